@@ -1,0 +1,78 @@
+# Small helpers so that every folder builds the same way: a folder's sources
+# are globbed, so adding a file needs no edit here.
+
+set(BELVARO_SHARED_DATA_DIR "${CMAKE_SOURCE_DIR}/../shared/data" CACHE PATH "Public test recordings")
+set(BELVARO_LSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+
+# belvaro_library(NAME DIR [QT] LIBS ...): a static library of DIR's *.cpp files
+# (not recursive). Core libraries must not pass QT.
+function(belvaro_library name dir)
+  cmake_parse_arguments(A "QT" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  file(GLOB cpps CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT cpps)
+    # A layer with no sources yet still takes part in the link graph.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${A_LIBS})
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+  if(NOT A_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  endif()
+endfunction()
+
+function(belvaro_test_env test)
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${BELVARO_LSAN_SUPPRESSIONS}:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;BELVARO_SHARED_DATA=${BELVARO_SHARED_DATA_DIR}")
+endfunction()
+
+# belvaro_gtest(NAME DIR LIBS ...): one GoogleTest program of DIR's *.cpp files.
+function(belvaro_gtest name dir)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${dir}"
+    SHARED_DATA_DIR="${BELVARO_SHARED_DATA_DIR}"
+    BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  belvaro_test_env(${name})
+endfunction()
+
+# belvaro_qttests(DIR LIBS ...): every tst_*.cpp in DIR is its own QtTest program.
+function(belvaro_qttests dir)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/tst_*.cpp)
+  foreach(src ${srcs})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE ${A_LIBS} Qt6::Test Qt6::Widgets)
+    target_compile_definitions(${name} PRIVATE
+      FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${dir}"
+      SHARED_DATA_DIR="${BELVARO_SHARED_DATA_DIR}"
+      BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+    add_test(NAME ${name} COMMAND ${name})
+    belvaro_test_env(${name})
+  endforeach()
+endfunction()
+
+# belvaro_bench(NAME SOURCE LIBS ...)
+function(belvaro_bench name src)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${src})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE SHARED_DATA_DIR="${BELVARO_SHARED_DATA_DIR}")
+endfunction()

@@ -1,0 +1,134 @@
+#include "platform/Fft.h"
+
+#include <fftw3.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+namespace platform {
+namespace {
+
+enum class Kind { RealForward, RealBackward, ComplexForward, ComplexBackward };
+
+// FFTW's planner is not thread-safe; the cache and planning share one lock.
+std::mutex planMutex;
+
+struct Plan {
+  fftw_plan plan = nullptr;
+  double* in = nullptr;
+  double* out = nullptr;
+};
+
+struct PlanCache : std::map<std::tuple<Kind, std::size_t>, Plan> {
+  ~PlanCache() {
+    for (auto& [key, p] : *this) {
+      fftw_destroy_plan(p.plan);
+      fftw_free(p.in);
+      fftw_free(p.out);
+    }
+    fftw_cleanup();
+  }
+};
+
+PlanCache& Cache() {
+  static PlanCache cache;
+  return cache;
+}
+
+// Plans work on their own aligned buffers; callers' arrays are copied in and
+// out, which costs far less than the transform and keeps any alignment legal.
+const Plan* GetPlan(Kind kind, std::size_t n, std::string* error) {
+  auto key = std::make_tuple(kind, n);
+  auto& cache = Cache();
+  auto it = cache.find(key);
+  if (it != cache.end()) return &it->second;
+  Plan p;
+  const std::size_t complexDoubles = 2 * (n / 2 + 1);
+  std::size_t inSize = 0, outSize = 0;
+  switch (kind) {
+    case Kind::RealForward: inSize = n; outSize = complexDoubles; break;
+    case Kind::RealBackward: inSize = complexDoubles; outSize = n; break;
+    default: inSize = outSize = 2 * n; break;
+  }
+  p.in = static_cast<double*>(fftw_malloc(sizeof(double) * inSize));
+  p.out = static_cast<double*>(fftw_malloc(sizeof(double) * outSize));
+  if (!p.in || !p.out) {
+    fftw_free(p.in);
+    fftw_free(p.out);
+    if (error) *error = "Not enough memory for the FFT.";
+    return nullptr;
+  }
+  const int ni = static_cast<int>(n);
+  switch (kind) {
+    case Kind::RealForward:
+      p.plan = fftw_plan_dft_r2c_1d(ni, p.in, reinterpret_cast<fftw_complex*>(p.out), FFTW_ESTIMATE);
+      break;
+    case Kind::RealBackward:
+      p.plan = fftw_plan_dft_c2r_1d(ni, reinterpret_cast<fftw_complex*>(p.in), p.out, FFTW_ESTIMATE);
+      break;
+    case Kind::ComplexForward:
+    case Kind::ComplexBackward:
+      p.plan = fftw_plan_dft_1d(ni, reinterpret_cast<fftw_complex*>(p.in),
+                                reinterpret_cast<fftw_complex*>(p.out),
+                                kind == Kind::ComplexForward ? FFTW_FORWARD : FFTW_BACKWARD,
+                                FFTW_ESTIMATE);
+      break;
+  }
+  if (!p.plan) {
+    fftw_free(p.in);
+    fftw_free(p.out);
+    if (error) *error = "The FFT of this length could not be planned.";
+    return nullptr;
+  }
+  return &cache.emplace(key, p).first->second;
+}
+
+bool CheckLength(std::size_t n, std::string* error) {
+  if (n >= 1 && n <= (std::size_t{1} << 30)) return true;
+  if (error) *error = "Invalid FFT length.";
+  return false;
+}
+
+}  // namespace
+
+bool RealForwardFft(const double* in, std::complex<double>* out, std::size_t n, std::string* error) {
+  if (!CheckLength(n, error)) return false;
+  std::lock_guard<std::mutex> lock(planMutex);
+  const Plan* p = GetPlan(Kind::RealForward, n, error);
+  if (!p) return false;
+  std::memcpy(p->in, in, sizeof(double) * n);
+  fftw_execute(p->plan);
+  std::memcpy(static_cast<void*>(out), p->out, sizeof(double) * 2 * (n / 2 + 1));
+  return true;
+}
+
+bool RealBackwardFft(const std::complex<double>* in, double* out, std::size_t n, std::string* error) {
+  if (!CheckLength(n, error)) return false;
+  std::lock_guard<std::mutex> lock(planMutex);
+  const Plan* p = GetPlan(Kind::RealBackward, n, error);
+  if (!p) return false;
+  std::memcpy(p->in, static_cast<const void*>(in), sizeof(double) * 2 * (n / 2 + 1));
+  fftw_execute(p->plan);  // c2r destroys its input; p->in is our own copy
+  std::memcpy(out, p->out, sizeof(double) * n);
+  return true;
+}
+
+bool ComplexFft(std::complex<double>* data, std::size_t n, int sign, std::string* error) {
+  if (!CheckLength(n, error)) return false;
+  std::lock_guard<std::mutex> lock(planMutex);
+  const Plan* p = GetPlan(sign < 0 ? Kind::ComplexForward : Kind::ComplexBackward, n, error);
+  if (!p) return false;
+  std::memcpy(p->in, static_cast<const void*>(data), sizeof(double) * 2 * n);
+  fftw_execute(p->plan);
+  std::memcpy(static_cast<void*>(data), p->out, sizeof(double) * 2 * n);
+  return true;
+}
+
+std::size_t FftPlanCount() {
+  std::lock_guard<std::mutex> lock(planMutex);
+  return Cache().size();
+}
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+// The FFT layer every spectrum of the system goes through: FFTW underneath,
+// one cached plan per length and direction, so that repeated transforms of one
+// size (the time-frequency analysis runs thousands) cost only the transform.
+#include <complex>
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// Forward real FFT, unnormalised: out[k] = sum_j in[j] * exp(-2*pi*i*j*k/n),
+// for k = 0 .. n/2 (n/2 + 1 bins). Returns false (and sets *error) when n < 1
+// or memory cannot be had.
+bool RealForwardFft(const double* in, std::complex<double>* out, std::size_t n,
+                    std::string* error = nullptr);
+
+// In-place complex FFT, unnormalised. sign = -1 forward, +1 backward.
+bool ComplexFft(std::complex<double>* data, std::size_t n, int sign,
+                std::string* error = nullptr);
+
+// Inverse of RealForwardFft, unnormalised: out[j] = sum_k X[k] exp(+2*pi*i*j*k/n)
+// over the full Hermitian spectrum given its first n/2 + 1 bins.
+bool RealBackwardFft(const std::complex<double>* in, double* out, std::size_t n,
+                     std::string* error = nullptr);
+
+// Number of plans held; for tests and benchmarks of the cache.
+std::size_t FftPlanCount();
+
+}  // namespace platform
