@@ -131,6 +131,7 @@ TResampleStatus ResampleRR(double dt) {
   const float tEnd = BeatTimes[lastBeat];
 
   std::vector<float> X, Y, carryX, carryY;
+  float firstKnotTime = 0;
   std::vector<TSplineCoef> coef;
   float knotTime = 0;
   int32_t b = 0;  // last beat taken as a knot
@@ -170,7 +171,7 @@ TResampleStatus ResampleRR(double dt) {
       if (t >= tEnd) continue;
       bool found = false;
       float y = SplineEval(X.data(), coef, n, t, found);
-      if (!found && k > 0 && t < X[0]) {
+      if (!found && k > 0 && t < X[0] && t >= firstKnotTime) {
         // A later window whose first beat comes after its first grid time
         // (a long pause): hold the value of that beat.
         y = Y[0];
@@ -194,6 +195,7 @@ TResampleStatus ResampleRR(double dt) {
   };
 
   if (!takeKnots(windowLength, advance)) return stop(knotLimitMessage());
+  if (!X.empty()) firstKnotTime = X[0];
   if (!evaluate(0, 0)) return stop(sampleLimitMessage());
 
   for (int64_t k = 1;; ++k) {

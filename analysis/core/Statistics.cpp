@@ -42,6 +42,10 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 double HeartRate(double rr) { return 60000.0 / rr; }
 
+// sum / divisor for the divisors n - 1 and n - 2 of too few values: a divisor
+// of 0 or below leaves the result undefined.
+double Per(double sum, double divisor) { return divisor > 0 ? sum / divisor : NaN; }
+
 void AddStatus(const std::string& line) {
   if (StatisticsStatus.find(line) != std::string::npos) return;
   if (!StatisticsStatus.empty()) StatisticsStatus += "\r\n";
@@ -75,7 +79,7 @@ void MeanAndSD(int n, Get get, double& mean, double& sd) {
   mean = sum / n;
   double squares = 0;
   for (int j = 0; j < n; ++j) squares += (get(j) - mean) * (get(j) - mean);
-  sd = std::sqrt(squares / (n - 1));
+  sd = std::sqrt(Per(squares, n - 1));
 }
 
 struct PoincareValues {
@@ -126,8 +130,8 @@ PoincareValues PoincareRaw(int64_t first, int64_t last) {
     maxBNU = std::max(maxBNU, bNU);
     minBNU = std::min(minBNU, bNU);
   }
-  v.SD1 = std::sqrt(squaresA / (m - 1));
-  v.SD2 = std::sqrt(squaresB / (m - 1));
+  v.SD1 = std::sqrt(Per(squaresA, m - 1));
+  v.SD2 = std::sqrt(Per(squaresB, m - 1));
   v.dRRt = maxA - minA;
   v.dRRr = maxB - minB;
 
@@ -138,8 +142,8 @@ PoincareValues PoincareRaw(int64_t first, int64_t last) {
     squaresANU += (aNU - meanANU) * (aNU - meanANU);
     squaresBNU += (bNU - meanBNU) * (bNU - meanBNU);
   }
-  v.SD1nu = std::sqrt(squaresANU / (m - 1));
-  v.SD2nu = std::sqrt(squaresBNU / (m - 1));
+  v.SD1nu = std::sqrt(Per(squaresANU, m - 1));
+  v.SD2nu = std::sqrt(Per(squaresBNU, m - 1));
   // Any NaN in the normalised values (centroid 0) makes these NaN too.
   v.dRRtnu = maxANU - minANU;
   v.dRRrnu = maxBNU - minBNU;
@@ -211,9 +215,9 @@ void CalcSummary() {
   PutSummary(SlotRange, maxR - minR, maxHR - minHR);
   const double meanRR = sumR / N, meanHR = HeartRate(meanRR);
   PutSummary(SlotMean, meanRR, meanHR);
-  PutSummary(SlotMSD, sumAbsD / (N - 1), sumAbsE / (N - 1));
+  PutSummary(SlotMSD, Per(sumAbsD, N - 1), Per(sumAbsE, N - 1));
 
-  const double meanD = sumD / (N - 1), meanE = sumE / (N - 1);
+  const double meanD = Per(sumD, N - 1), meanE = Per(sumE, N - 1);
   double squaresR = 0, squaresH = 0, sumD2 = 0, sumE2 = 0, devD = 0, devE = 0;
   for (int32_t i = F; i <= L; ++i) {
     const double r = RRIntervals[i], h = HeartRate(r);
@@ -228,7 +232,7 @@ void CalcSummary() {
       devE += (e - meanE) * (e - meanE);
     }
   }
-  const double varRR = squaresR / (N - 1), varHR = squaresH / (N - 1);
+  const double varRR = Per(squaresR, N - 1), varHR = Per(squaresH, N - 1);
   PutSummary(SlotVariance, varRR, varHR);
   const double sdRR = std::sqrt(varRR), sdHR = std::sqrt(varHR);
   PutSummary(SlotSDNN, sdRR, sdHR);
@@ -243,8 +247,8 @@ void CalcSummary() {
   PutSummary(SlotCI95, seRR * t[0], seHR * t[0]);
   PutSummary(SlotCI99, seRR * t[1], seHR * t[1]);
   PutSummary(SlotCoefVariation, 100.0 * sdRR / meanRR, 100.0 * sdHR / meanHR);
-  PutSummary(SlotRMSSD, std::sqrt(sumD2 / (N - 1)), std::sqrt(sumE2 / (N - 1)));
-  PutSummary(SlotSDSD, std::sqrt(devD / (N - 2)), std::sqrt(devE / (N - 2)));
+  PutSummary(SlotRMSSD, std::sqrt(Per(sumD2, N - 1)), std::sqrt(Per(sumE2, N - 1)));
+  PutSummary(SlotSDSD, std::sqrt(Per(devD, N - 2)), std::sqrt(Per(devE, N - 2)));
   PutSummary(SlotNN50, double(nnCount), double(nnCount));
   const double pnn = nnCount * 100.0 / N;
   PutSummary(SlotpNN50, pnn, pnn);
@@ -332,13 +336,13 @@ void CalcSegments() {
     seg[SegBeatCount][0][j] = seg[SegBeatCount][1][j] = c;
     seg[SegMean][0][j] = meanR;
     seg[SegMean][1][j] = meanH;
-    seg[SegRMSSD][0][j] = std::sqrt(sumD2 / (c - 1));
-    seg[SegRMSSD][1][j] = std::sqrt(sumE2 / (c - 1));
+    seg[SegRMSSD][0][j] = std::sqrt(Per(sumD2, c - 1));
+    seg[SegRMSSD][1][j] = std::sqrt(Per(sumE2, c - 1));
     seg[SegPNN][0][j] = seg[SegPNN][1][j] = nn * 100.0 / c;
-    seg[SegMSD][0][j] = sumAbsD / (c - 1);
-    seg[SegMSD][1][j] = sumAbsE / (c - 1);
+    seg[SegMSD][0][j] = Per(sumAbsD, c - 1);
+    seg[SegMSD][1][j] = Per(sumAbsE, c - 1);
     const TStatPair t = StudentTValue(count);
-    const double sd[2] = {std::sqrt(squaresR / (c - 1)), std::sqrt(squaresH / (c - 1))};
+    const double sd[2] = {std::sqrt(Per(squaresR, c - 1)), std::sqrt(Per(squaresH, c - 1))};
     for (int half = 0; half < 2; ++half) {
       const double se = sd[half] / std::sqrt(c);
       seg[SegSD][half][j] = sd[half];
