@@ -117,7 +117,7 @@ TEST(ShippedDefaults, DefaultCopiesEqualTheirFiles) {
   for (const std::string& name : AllShippedFiles()) {
     const std::string file = ReadBytes(name);
     ASSERT_FALSE(file.empty()) << name << " missing or empty";
-    EXPECT_EQ(file, ReadBytes(DefaultCopyName(name))) << name;
+    EXPECT_TRUE(file == ReadBytes(DefaultCopyName(name))) << name << " differs from its copy";
   }
 }
 
@@ -134,7 +134,7 @@ TEST(ShippedDefaults, PreferenceFilesHold320IntegerLines) {
       }
     }
     // The editable set starts as the sober standard look.
-    EXPECT_EQ(ReadBytes(e.custom), ReadBytes(e.standard)) << e.custom;
+    EXPECT_TRUE(ReadBytes(e.custom) == ReadBytes(e.standard)) << e.custom;
   }
 }
 
