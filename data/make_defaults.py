@@ -173,7 +173,8 @@ class Look:
 
 STANDARD = Look(
     back=rgb(255, 255, 255), panel=rgb(240, 240, 240), grad_start=rgb(255, 255, 255),
-    grid=rgb(215, 215, 215), axis=rgb(40, 40, 40), title=rgb(0, 0, 0), foot=rgb(80, 80, 80),
+    grid=rgb(215, 215, 215), axis=rgb(40, 40, 40), title=rgb(0, 0, 0), lines=rgb(64, 64, 64),
+    foot=rgb(80, 80, 80),
     trace=rgb(0, 0, 160), trace2=rgb(0, 0, 0), smooth=rgb(200, 0, 0), cursor=rgb(255, 0, 0),
     marker1=rgb(200, 255, 200), marker2=rgb(255, 215, 215), segment=rgb(255, 165, 0),
     event=rgb(0, 150, 0),
@@ -192,9 +193,11 @@ STANDARD = Look(
 )
 
 PRESENTATION = Look(
-    back=rgb(16, 24, 48), panel=rgb(40, 50, 90), grad_start=rgb(0, 0, 0),
-    grid=rgb(70, 80, 120), axis=rgb(255, 255, 255), title=rgb(255, 255, 255),
-    foot=rgb(210, 210, 210), trace=rgb(255, 220, 0), trace2=rgb(255, 255, 255),
+    # Dark plot area with bright, wide traces, framed by a light gradient panel that keeps
+    # the axis labels and the controls placed on the panel readable.
+    back=rgb(16, 24, 48), panel=rgb(176, 196, 222), grad_start=rgb(255, 255, 255),
+    grid=rgb(70, 80, 120), axis=rgb(0, 0, 96), title=rgb(0, 0, 96), lines=rgb(255, 255, 255),
+    foot=rgb(40, 40, 40), trace=rgb(255, 220, 0), trace2=rgb(255, 255, 255),
     smooth=rgb(255, 80, 80), cursor=rgb(0, 255, 255),
     marker1=rgb(120, 255, 120), marker2=rgb(255, 150, 150), segment=rgb(255, 0, 255),
     event=rgb(0, 255, 0),
@@ -203,8 +206,9 @@ PRESENTATION = Look(
     bars=rgb(0, 160, 255), gauss=rgb(255, 80, 80), stat_marks=rgb(255, 255, 160),
     accent=[rgb(255, 80, 80), rgb(0, 255, 120), rgb(255, 0, 255), rgb(0, 255, 255),
             rgb(255, 160, 0)],
-    stats_panel=rgb(16, 24, 48), stats_sub=rgb(60, 70, 120), stats_title=rgb(255, 220, 0),
-    stats_text=rgb(255, 255, 255),
+    # The statistics window's own background is not themed, so its text stays dark.
+    stats_panel=rgb(255, 255, 240), stats_sub=rgb(255, 220, 0), stats_title=rgb(0, 0, 160),
+    stats_text=rgb(0, 0, 0),
     zoom_border=rgb(255, 255, 0), zoom_area=rgb(60, 70, 120), original=rgb(160, 160, 160),
     point_fill=rgb(255, 220, 0),
     wf_fill=rgb(0, 90, 160), surface_pen=rgb(220, 220, 220),
@@ -368,7 +372,7 @@ def preference_set(L):
         s[start], s[middle], s[end] = (COLOUR, L.hot), (COLOUR, L.mid), (COLOUR, L.cold)
     for back, grid in ((240, 241), (254, 255)):
         s[back] = (COLOUR, L.back)
-        s[grid] = (COLOUR, L.axis)  # also the band-limit lines over the contour
+        s[grid] = (COLOUR, L.lines)  # also the band-limit lines over the contour
     for slot, colour in zip((70, 251, 252, 253, 71), L.bands):
         s[slot] = (COLOUR, colour)  # peak-frequency lines
     s[256] = (COLOUR, L.trace)  # tachogram overlay
