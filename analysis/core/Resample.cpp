@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
+#include "shared/Numbers.h"
 
 namespace belvaro {
 
@@ -125,7 +125,7 @@ TResampleStatus ResampleRR(double dt) {
     status.Message = "The resampling step must be greater than 0.";
     return status;
   }
-  const int64_t r = std::max<int64_t>(RoundHalfEven(0.5 / dt), 1);
+  const int64_t r = std::max<int64_t>(Round(0.5 / dt), 1);
   const double windowLength = 30.0 / r;
   const double advance = 2 * windowLength / 3;
   const float tEnd = BeatTimes[lastBeat];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/core/Variable.h"
+#include "shared/Numbers.h"
 
 namespace belvaro {
 
@@ -472,7 +473,7 @@ int32_t CountSegments(int32_t SegLen) {
   SelectStretch();
   if (2.0 * SegLen > WindowEnd - WindowStart) return 0;
   if (SegLen < 1) return 0;
-  while (RoundHalfEven(SegLen * double(SegmentStepPercent) / 100.0) < 1) ++SegmentStepPercent;
+  while (Round(SegLen * double(SegmentStepPercent) / 100.0) < 1) ++SegmentStepPercent;
   const double step = SegLen * double(SegmentStepPercent) / 100.0;
   int64_t s = FirstSegmentIndex(step);
   int64_t count = 0;

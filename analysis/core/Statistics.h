@@ -3,15 +3,11 @@
 // intervals and the heart rate, the same per time segment, Poincaré descriptors,
 // the median, Student t critical values and the segment count. Free routines
 // over the global state; results go to the store declared in StatTypes.h.
-#include <cmath>
 #include <cstdint>
 
 #include "analysis/core/StatTypes.h"
 
 namespace belvaro {
-
-// Nearest whole number, halves to the even neighbour.
-inline int64_t RoundHalfEven(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
 
 // Beat range of the analysed stretch (WindowStart .. WindowEnd) into
 // StretchFirstIndex, StretchLastIndex and StretchBeatCount.
