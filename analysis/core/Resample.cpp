@@ -89,8 +89,10 @@ void SplineSetup(const float* X, const float* Y, int n, std::vector<TSplineCoef>
   Coef[n - 1].d = static_cast<float>(-Ext(c[n - 1]) / (3 * Ext(h[n - 1])));
 }
 
-float SplineEval(const float* X, const std::vector<TSplineCoef>& Coef, int n, float t,
-                 bool& Found) {
+namespace {
+
+float EvalOnInterval(const float* X, const std::vector<TSplineCoef>& Coef, int n, float t,
+                     bool knotsRise, bool& Found) {
   Found = false;
   if (n < 0) return 0;
   if (n == 0) {
@@ -98,9 +100,8 @@ float SplineEval(const float* X, const std::vector<TSplineCoef>& Coef, int n, fl
     return Found ? Coef[0].a : 0.0f;
   }
   int i = -1;
-  if (std::is_sorted(X, X + n + 1)) {
-    // The knots rise: the first interval holding t is the one before the first
-    // knot after t.
+  if (knotsRise) {
+    // The first interval holding t is the one before the first knot after t.
     const int after = static_cast<int>(std::upper_bound(X, X + n + 1, t) - X);
     if (after >= 1 && after <= n) i = after - 1;
   } else {
@@ -114,6 +115,13 @@ float SplineEval(const float* X, const std::vector<TSplineCoef>& Coef, int n, fl
   if (i < 0) return 0;
   Found = true;
   return PolyEval(Coef[i], static_cast<float>(Ext(t) - X[i]));
+}
+
+}  // namespace
+
+float SplineEval(const float* X, const std::vector<TSplineCoef>& Coef, int n, float t,
+                 bool& Found) {
+  return EvalOnInterval(X, Coef, n, t, n >= 0 && std::is_sorted(X, X + n + 1), Found);
 }
 
 TResampleStatus ResampleRR(double dt) {
@@ -166,11 +174,12 @@ TResampleStatus ResampleRR(double dt) {
     const int n = static_cast<int>(X.size()) - 1;
     if (n < 0) return true;
     SplineSetup(X.data(), Y.data(), n, coef);
+    const bool knotsRise = std::is_sorted(X.begin(), X.end());
     for (int j = firstPoint; j <= 50; ++j) {
       const float t = static_cast<float>(Ext(k) * advance + Ext(j) * dt);
       if (t >= tEnd) continue;
       bool found = false;
-      float y = SplineEval(X.data(), coef, n, t, found);
+      float y = EvalOnInterval(X.data(), coef, n, t, knotsRise, found);
       if (!found && k > 0 && t < X[0] && t >= firstKnotTime) {
         // A later window whose first beat comes after its first grid time
         // (a long pause): hold the value of that beat.

@@ -504,14 +504,12 @@ bool CalcPoincare(int32_t First, int32_t Last, double& Centroid, double& SD1, do
 }
 
 void CalcMedian() {
-  const int32_t first = std::max(StretchFirstIndex, 0);
-  const int32_t last = std::min(StretchLastIndex, ClampedLastBeat());
-  const int64_t n = int64_t(last) - first + 1;
-  if (n <= 0 || n >= MedianWorkSize) {
+  const int64_t first = StretchFirstIndex, n = StretchBeatCount;
+  if (n <= 0 || first < 0 || first + n - 1 > ClampedLastBeat() || n >= MedianWorkSize) {
     PutSummary(SlotMedian, NaN, NaN);
     return;
   }
-  std::copy(RRIntervals.begin() + first, RRIntervals.begin() + last + 1, MedianWork.begin() + 1);
+  std::copy(RRIntervals.begin() + first, RRIntervals.begin() + first + n, MedianWork.begin() + 1);
   // Only the lower middle value is needed: partial ordering finds it in linear time.
   auto middle = MedianWork.begin() + (n + 1) / 2;
   std::nth_element(MedianWork.begin() + 1, middle, MedianWork.begin() + 1 + n);

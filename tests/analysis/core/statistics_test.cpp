@@ -274,8 +274,23 @@ TEST(Statistics, DegenerateStretchesAreFlaggedNotComputed) {
   EXPECT_DOUBLE_EQ(SummaryStats.Median[1], 75);
 }
 
-// An RR of 0 outside the analysed stretch but inside a segment only touches
-// that segment's heart-rate values.
+TEST(Statistics, StretchWithoutBeats) {
+  LoadSeries({800, 810, 790, 805, 795});
+  RecordDuration = BeatTimes[LastBeatIndex];
+  WindowStart = RecordDuration + 10;
+  WindowEnd = RecordDuration + 20;
+  CalcAllStatistics();
+  EXPECT_EQ(StretchBeatCount, 0);
+  EXPECT_TRUE(AllFinite());
+  for (int slot = SlotMaximum; slot < SummarySlotCount; ++slot) {
+    EXPECT_FALSE(SummaryStatsDefined[slot][0]) << slot;
+    EXPECT_FALSE(SummaryStatsDefined[slot][1]) << slot;
+  }
+  EXPECT_NE(StatisticsStatus.find("no beats"), std::string::npos);
+}
+
+// An RR of 0 leaves undefined only the heart-rate values of the segment that
+// holds it; every other segment and the RR values keep their numbers.
 TEST(Statistics, ZeroRRInsideSegmentsIsFlaggedPerSegment) {
   std::vector<float> rr(200, 1000.0f);
   for (size_t i = 0; i < rr.size(); ++i) rr[i] += (i % 7) * 10.0f;
