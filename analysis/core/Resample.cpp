@@ -141,7 +141,7 @@ TResampleStatus ResampleRR(double dt) {
   std::vector<float> X, Y, carryX, carryY;
   float firstKnotTime = 0;
   std::vector<TSplineCoef> coef;
-  float knotTime = 0;
+  float knotTime = 0, lastGridTime = 0;
   int32_t b = 0;  // last beat taken as a knot
 
   // Takes further beats into the window until one lies past windowEnd (still
@@ -190,6 +190,7 @@ TResampleStatus ResampleRR(double dt) {
       if (k == 0 && (y < 0 || RRIntervals[b] == 0)) y = Y[0];
       if (ResampledCount > MaxBeats) return false;
       ResampledRR[ResampledCount++] = y;
+      lastGridTime = t;
     }
     return true;
   };
@@ -200,7 +201,7 @@ TResampleStatus ResampleRR(double dt) {
   };
   auto sampleLimitMessage = [&]() {
     return "The resampled series is limited to " + std::to_string(MaxBeats + 1) +
-           " samples; it ends at " + Seconds(ResampledCount * dt) + " s of the grid.";
+           " samples; it ends at " + Seconds(lastGridTime) + " s.";
   };
 
   if (!takeKnots(windowLength, advance)) return stop(knotLimitMessage());
