@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "analysis/core/RRSeries.h"
@@ -459,4 +462,79 @@ TEST(Statistics, SummaryStatsSlotsFollowTheirOrder) {
   EXPECT_EQ(s[15][0], 15);
   EXPECT_EQ(s[22][1], 22);
   EXPECT_EQ(&s[SlotMedian], &s.Median);
+}
+
+namespace {
+
+// Beat times (samples) of an MIT annotation file.
+std::vector<int64_t> ReadBeatAnnotations(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  auto word = [&](size_t k) { return int(bytes[2 * k]) | (int(bytes[2 * k + 1]) << 8); };
+  const std::set<int> beatCodes = {1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
+                                   11, 13, 16, 25, 30, 34, 35, 38, 41};
+  std::vector<int64_t> beats;
+  int64_t time = 0;
+  for (size_t k = 0; k < bytes.size() / 2;) {
+    const int w = word(k++), code = w >> 10, value = w & 0x3FF;
+    if (code == 0 && value == 0) break;
+    if (code == 59) {
+      if (k + 1 >= bytes.size() / 2) break;
+      time += (int64_t(word(k)) << 16) | word(k + 1);
+      k += 2;
+    } else if (code == 63) {
+      k += (value + 1) / 2;
+    } else if (code < 59) {
+      time += value;
+      if (beatCodes.count(code)) beats.push_back(time);
+    }
+  }
+  return beats;
+}
+
+}  // namespace
+
+// A day-long recording: every segment's beats as the literal scan from the
+// first beat of the recording finds them.
+TEST(Statistics, LongRecordSegmentsMatchAFullScan) {
+  const std::string path = std::string(SHARED_DATA_DIR) + "/ltdb/14046.atr";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "not found: " << path;
+  const std::vector<int64_t> beats = ReadBeatAnnotations(path);
+  ASSERT_GT(beats.size(), 50000u);
+  std::vector<float> rr;
+  for (size_t i = 1; i < beats.size(); ++i)
+    rr.push_back(
+        static_cast<float>(std::round((beats[i] - beats[i - 1]) * 1000.0 / 128 * 100) / 100));
+  LoadSeries(rr);
+  LongTermEdition = true;
+  RecordDuration = WindowEnd = BeatTimes[LastBeatIndex];
+  WindowStart = 3600;
+  SegmentLength = 300;
+  SegmentStepPercent = 50;
+  MaxSegments = 10000;
+  SegmentCount = CountSegments(SegmentLength);
+  ASSERT_GT(SegmentCount, 100);
+  CalcAllStatistics();
+  ASSERT_TRUE(SegmentsAvailable);
+  EXPECT_TRUE(AllFinite());
+
+  const double step = 150;
+  const int64_t s0 = 24;  // 24 * 150 s = 3600 s
+  for (int j = 0; j < SegmentCount; ++j) {
+    const double start = (s0 + j) * step, end = start + SegmentLength;
+    int64_t count = 0;
+    double sum = 0;
+    for (int i = 0; i <= LastBeatIndex; ++i) {
+      if (i > 0 && BeatTimes[i] > start) {
+        ++count;
+        sum += RRIntervals[i];
+      }
+      if (BeatTimes[i] >= end) break;
+    }
+    ASSERT_EQ(SegmentStats[SegBeatCount][0][j], count) << "segment " << j;
+    EXPECT_NEAR(SegmentStats[SegMean][0][j], sum / count, 1e-9 * sum / count) << "segment " << j;
+  }
+  std::cout << "[ stats    ] ltdb 14046: " << LastBeatIndex + 1 << " beats, " << SegmentCount
+            << " segments checked\n";
 }
