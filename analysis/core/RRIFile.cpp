@@ -1,13 +1,15 @@
 #include "analysis/core/RRIFile.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 
-#include "analysis/core/StandIn.h"
 #include "analysis/core/TextLines.h"
 #include "analysis/core/Variable.h"
+#include "platform/AtomicFile.h"
+#include "shared/Numbers.h"
+#include "shared/StrCon.h"
 
 namespace belvaro {
 
@@ -20,19 +22,6 @@ constexpr std::size_t BeatCapacity = std::size_t(MaxBeats) + 1;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The line without leading and trailing blanks and with inner runs of blanks
-// made one (TABs are kept as they are).
-std::string CompactBlanks(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    if (c == Blank && (out.empty() || out.back() == Blank)) continue;
-    out.push_back(c);
-  }
-  if (!out.empty() && out.back() == Blank) out.pop_back();
-  return out;
-}
-
 // A blank in the line makes the blank the separator, a TAB wins over it; a
 // line with neither leaves the separator as it was.
 char UpdateSeparator(std::string_view compacted, char separator) {
@@ -41,31 +30,13 @@ char UpdateSeparator(std::string_view compacted, char separator) {
   return separator;
 }
 
-std::string_view Before(std::string_view s, char separator) {
-  if (separator == NoSeparator) return s;
-  std::size_t p = s.find(separator);
-  return p == std::string_view::npos ? s : s.substr(0, p);
+std::string_view Sep(const char& separator) {
+  return separator == NoSeparator ? std::string_view{} : std::string_view(&separator, 1);
 }
 
-std::string_view After(std::string_view s, char separator) {
-  if (separator == NoSeparator) return {};
-  std::size_t p = s.find(separator);
-  return p == std::string_view::npos ? std::string_view{} : s.substr(p + 1);
-}
-
-// True when the whole text (surrounding blanks allowed) is one number with
-// '.' as the decimal point.
 bool IsNumber(std::string_view s) {
-  std::size_t b = s.find_first_not_of(Blank);
-  if (b == std::string_view::npos) return false;
-  std::size_t e = s.find_last_not_of(Blank) + 1;
-  const char* first = s.data() + b;
-  const char* last = s.data() + e;
-  if (*first == '+' || *first == '-') ++first;
-  if (first == last || !(IsDigit(*first) || *first == '.')) return false;
   double v = 0;
-  auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
-  return ec == std::errc() && ptr == last;
+  return TryStrToFloat(s, v);
 }
 
 // The number at the start of the text ('.' as decimal point, optional leading
@@ -125,8 +96,8 @@ bool TryHeader(std::string_view time, std::string_view date, RRIRecording& rec) 
 // data line.
 void DetectHeader(const std::string& line1, char separator, RRIRecording& rec) {
   if (FieldCount(line1, separator) > 2) return;
-  std::string_view before = Before(line1, separator);
-  std::string_view after = After(line1, separator);
+  const std::string before = StrBefore(Sep(separator), line1);
+  const std::string after = StrAfter(Sep(separator), line1);
   TryHeader(after, before, rec);
   TryHeader(before, after, rec);
 }
@@ -227,12 +198,12 @@ RRIReadResult ReadRRIFile(const std::string& fileName) {
   if (hasLine2) line2.assign(view);
   if (line1.size() >= 3 && line1.compare(0, 3, "\xEF\xBB\xBF") == 0) line1.erase(0, 3);
 
-  const std::string compact1 = CompactBlanks(line1);
+  const std::string compact1 = CompactChar(line1, Blank);
   char separator = UpdateSeparator(compact1, NoSeparator);
   if (hasLine1) DetectHeader(compact1, separator, rec);
-  const std::string compact2 = CompactBlanks(line2);
+  const std::string compact2 = CompactChar(line2, Blank);
   separator = UpdateSeparator(compact2, separator);
-  if (!compact2.empty() && !IsNumber(Before(compact2, separator))) rec.hasClockTimes = true;
+  if (!compact2.empty() && !IsNumber(StrBefore(Sep(separator), compact2))) rec.hasClockTimes = true;
 
   rec.rrIntervals.reserve(std::min<std::size_t>(BeatCapacity, 4096));
   rec.beatTimes.reserve(rec.rrIntervals.capacity());
@@ -309,9 +280,14 @@ FileStatus LoadRRIFile() {
 
 FileStatus WriteRRIFile(const std::string& fileName, std::span<const float> beatTimes,
                         std::span<const float> rrIntervals, const RRIWriteOptions& options) {
+  FileStatus status;
+  std::string error;
+  platform::AtomicFileWriter writer;
+  if (!writer.Open(fileName, &error)) return {false, error, {}};
   const std::size_t n = std::min(beatTimes.size(), rrIntervals.size());
+  constexpr std::size_t ChunkSize = 1 << 20;
   std::string out;
-  out.reserve(n * 24 + 64);
+  out.reserve(ChunkSize + 128);
   if (options.writeHeader) {
     const double first = n > 0 ? beatTimes[0] : 0.0;
     out += options.headerDateText;
@@ -323,14 +299,17 @@ FileStatus WriteRRIFile(const std::string& fileName, std::span<const float> beat
     if (options.form == RRILineForm::Clock)
       out += FormatClockTime(options.startTime + double(beatTimes[i]) / 86400.0, true);
     else
-      out += standin::FloatStr(1000.0 * double(beatTimes[i]), 0, 2);
+      out += FloatStr(1000.0 * double(beatTimes[i]), 0, 2);
     out += options.separator;
-    out += standin::FloatStr(rrIntervals[i], 0, 2);
+    out += FloatStr(rrIntervals[i], 0, 2);
     out += "\r\n";
+    if (out.size() >= ChunkSize) {
+      writer.Write(out);
+      out.clear();
+    }
   }
-  FileStatus status;
-  std::string error;
-  if (!standin::WriteFileAtomically(fileName, out, &error)) status = {false, error, {}};
+  writer.Write(out);
+  if (!writer.Commit(&error)) status = {false, error, {}};
   return status;
 }
 

@@ -2,24 +2,15 @@
 
 #include <algorithm>
 
-#include "analysis/core/StandIn.h"
 #include "analysis/core/TextLines.h"
 #include "analysis/core/Variable.h"
+#include "platform/AtomicFile.h"
+#include "shared/Numbers.h"
+#include "shared/StrCon.h"
 
 namespace belvaro {
 
 namespace {
-
-std::string CompactBlanks(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out.push_back(c);
-  }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
 
 std::string Cut(std::string s, std::size_t length) {
   if (s.size() > length) s.resize(length);
@@ -37,25 +28,23 @@ std::string OneLine(std::string s) {
 FileStatus WriteWhole(const std::string& fileName, const std::string& content) {
   FileStatus status;
   std::string error;
-  if (!standin::WriteFileAtomically(fileName, content, &error)) status = {false, error, {}};
+  if (!platform::WriteFileAtomically(fileName, content, &error)) status = {false, error, {}};
   return status;
 }
 
 }  // namespace
 
-const std::string MarkerTextChars =
-    " ()+,-.0123456789:;ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+const CharSet MarkerTextChars = CharSet{' ', '(', ')', '+', ',', '-', '.', ':', ';'} |
+                                CharSet::Digits() | CharSet::Range('A', 'Z') |
+                                CharSet::Range('a', 'z');
 
 std::string SideFileName(const std::string& dataFileName, std::string_view extension) {
   const std::size_t keep = dataFileName.size() >= 3 ? dataFileName.size() - 3 : 0;
   return dataFileName.substr(0, keep) + std::string(extension);
 }
 
-std::string KeepCharsInSet(std::string_view s, std::string_view charSet) {
-  std::string out;
-  for (char c : s)
-    if (charSet.find(c) != std::string_view::npos) out.push_back(c);
-  return out;
+std::string KeepCharsInSet(std::string_view s, const CharSet& charSet) {
+  return KeepChars(s, charSet);
 }
 
 FileStatus LoadMarkerFile(const std::string& fileName) {
@@ -67,8 +56,7 @@ FileStatus LoadMarkerFile(const std::string& fileName) {
   int32_t k = 0;
   std::string_view line;
   while (reader.Next(line)) {
-    if (std::none_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
+    if (KeepChars(line, CharSet::Digits()).empty()) continue;
     if (k == MaxMarkers) {
       status.warnings.push_back("The event-marker file holds more than " +
                                 std::to_string(MaxMarkers) + " markers!\r\nOnly the first " +
@@ -81,7 +69,7 @@ FileStatus LoadMarkerFile(const std::string& fileName) {
     const std::string_view text =
         sep == std::string_view::npos ? std::string_view{} : line.substr(sep + 1);
     std::string t = Cut(std::string(text), MarkerTextLength);
-    t = Cut(CompactBlanks(t), MarkerTextLength);
+    t = Cut(CompactChar(t, ' '), MarkerTextLength);
     MarkerTexts[k] = Cut(KeepCharsInSet(t, MarkerTextChars), MarkerTextLength);
     MarkerTimes[k] = StrToFloatAnyDecimal(std::string(timeText)) / 1000.0;
   }
@@ -94,7 +82,7 @@ FileStatus SaveMarkerFile(const std::string& fileName) {
   std::string out;
   const int32_t count = std::clamp<int32_t>(MarkerCount, 0, MaxMarkers);
   for (int32_t k = 1; k <= count; ++k) {
-    out += standin::FloatStr(MarkerTimes[k] * 1000.0, 0, 2);
+    out += FloatStr(MarkerTimes[k] * 1000.0, 0, 2);
     out += '\t';
     out += OneLine(MarkerTexts[k]);
     out += "\r\n";
@@ -116,8 +104,8 @@ FileStatus LoadPatientRecord(const std::string& fileName) {
 
 FileStatus SavePatientRecord(const std::string& fileName) {
   if (fileName.empty())
-    return {false, "No data file is loaded!\r\n(the patient record is saved beside the data file)",
-            {}};
+    return {
+        false, "No data file is loaded!\r\n(the patient record is saved beside the data file)", {}};
   std::string out;
   for (int k = 1; k <= PatientLines; ++k) {
     out += OneLine(PatientRecord[k]);

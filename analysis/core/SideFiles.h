@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "analysis/core/RRIFile.h"
+#include "shared/StrCon.h"
 
 namespace belvaro {
 
@@ -13,10 +14,10 @@ namespace belvaro {
 std::string SideFileName(const std::string& dataFileName, std::string_view extension);
 
 // The characters of `s` that occur in `charSet`, in their order.
-std::string KeepCharsInSet(std::string_view s, std::string_view charSet);
+std::string KeepCharsInSet(std::string_view s, const CharSet& charSet);
 
 // Characters a marker text keeps: blank, ( ) + , - . 0-9 : ; A-Z a-z.
-extern const std::string MarkerTextChars;
+extern const CharSet MarkerTextChars;
 
 // Reads an event-marker file into MarkerTimes, MarkerTexts and MarkerCount:
 // per line the time in ms ('.' or ','), a blank or TAB, the text (at most 80

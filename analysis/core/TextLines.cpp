@@ -17,7 +17,7 @@ bool TextLineReader::Open(const std::string& fileName, std::string& error) {
   fileName_ = fileName;
   file_ = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb");
   if (!file_) {
-    error = CannotOpenMessage(fileName, fileName.empty() ? "No file name." : std::strerror(errno));
+    error = CannotOpenMessage(fileName, fileName.empty() ? "no file name" : std::strerror(errno));
     return false;
   }
   buffer_.resize(BlockSize);
@@ -79,11 +79,11 @@ bool TextLineReader::AtEnd() {
 
 std::string TextLineReader::ErrorText() const {
   if (!failed_) return {};
-  return "Cannot read file \"" + fileName_ + "\". " + std::strerror(errno_);
+  return "Cannot read file " + fileName_ + ": " + std::strerror(errno_);
 }
 
 std::string CannotOpenMessage(const std::string& fileName, const std::string& reason) {
-  return "Cannot open file \"" + fileName + "\". " + reason;
+  return "Cannot open file " + fileName + ": " + reason;
 }
 
 }  // namespace belvaro

@@ -39,7 +39,7 @@ class TextLineReader {
   int errno_ = 0;
 };
 
-// "Cannot open file "<name>". <reason>" — the message of every reader.
+// "Cannot open file <name>: <reason>", the message of every reader.
 std::string CannotOpenMessage(const std::string& fileName, const std::string& reason);
 
 }  // namespace belvaro
