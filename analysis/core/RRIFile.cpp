@@ -205,8 +205,10 @@ RRIReadResult ReadRRIFile(const std::string& fileName) {
   separator = UpdateSeparator(compact2, separator);
   if (!compact2.empty() && !IsNumber(StrBefore(Sep(separator), compact2))) rec.hasClockTimes = true;
 
-  rec.rrIntervals.reserve(std::min<std::size_t>(BeatCapacity, 4096));
-  rec.beatTimes.reserve(rec.rrIntervals.capacity());
+  // Reserving the capacity only maps address space; pages are touched as
+  // beats arrive, and no beat is ever copied to grow the arrays.
+  rec.rrIntervals.reserve(BeatCapacity);
+  rec.beatTimes.reserve(BeatCapacity);
   bool started = false;
   bool finalZeroDropped = false;
   bool overflow = false;
