@@ -258,6 +258,24 @@ RRIReadResult ReadRRIFile(const std::string& fileName) {
   return result;
 }
 
+bool LooksLikeRRIFile(const std::string& fileName) {
+  TextLineReader reader;
+  std::string error;
+  if (!reader.Open(fileName, error)) return false;
+  std::string_view line;
+  std::string second;
+  if (reader.Next(line) && reader.Next(line)) second.assign(line);
+  std::string compact = CompactChar(second, Blank);
+  std::replace(compact.begin(), compact.end(), Blank, Tab);
+  const std::string tab(1, Tab);
+  for (std::string field : {StrBefore(tab, compact), StrAfter(tab, compact)}) {
+    field = StrBefore(".", StrBefore(",", field));
+    std::int32_t value = 0;
+    if (TryStrToInt(field, value)) return true;
+  }
+  return false;
+}
+
 void ApplyRRIRecording(const RRIRecording& rec) {
   const std::size_t n = std::min(rec.rrIntervals.size(), BeatCapacity);
   std::copy_n(rec.rrIntervals.begin(), n, RRIntervals.begin());

@@ -44,6 +44,11 @@ RRIReadResult ReadRRIFile(const std::string& fileName);
 // LastBeatIndex, the header fields and RecordStartTime.
 void ApplyRRIRecording(const RRIRecording& recording);
 
+// The open command's check before loading: true when the first or the second
+// field of the file's second line begins with a whole number (a one-line file
+// fails). Files that fail are not RRI files.
+bool LooksLikeRRIFile(const std::string& fileName);
+
 // Reads CurrentFileName into the current recording. On failure the current
 // recording is left as it was.
 FileStatus LoadRRIFile();

@@ -224,6 +224,22 @@ TEST_F(RRIRead, FilesWithoutBeatsFailWithAMessage) {
   EXPECT_NE(missing.status.message.find("Cannot open file"), std::string::npos);
 }
 
+TEST_F(RRIRead, OpenCheckLooksAtTheSecondLine) {
+  struct Case {
+    const char* text;
+    bool rri;
+  } cases[] = {
+      {"12.03.2005\t10:30:15\r\n1834.50\t812.25\r\n", true},   // field 1
+      {"0:00:00.000 812.25\r\n0:00:00.812 790.50\r\n", true},  // field 2
+      {"0\t812,25\r\n812\t790,75\r\n", true},
+      {"0\t812.25\r\n", false},  // one line: the second is empty
+      {"Time\tRR\r\nfirst\tsecond\r\n", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LooksLikeRRIFile(Write("c.rri", c.text)), c.rri) << c.text;
+  EXPECT_FALSE(LooksLikeRRIFile(PathOf("absent.rri")));
+}
+
 TEST_F(RRIRead, LoadKeepsTheCurrentRecordingOnFailure) {
   ResetVariables();
   CurrentFileName = Write("good.rri", "12.03.2005\t10:30:15\r\n0\t800\r\n800\t810\r\n");
