@@ -79,24 +79,31 @@ void BM_WcLines(benchmark::State& state) {
 }
 BENCHMARK(BM_WcLines)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Arg 1: into a recording kept between reads, as the load does; arg 0: into
+// fresh memory each time (the first load of a session, which also pays for
+// mapping the pages).
 void BM_ReadRRIFile(benchmark::State& state) {
   const std::string& file = BenchFile();
+  const bool reuse = state.range(0) == 1;
   const double wc = MedianWc(file);
   std::vector<double> times;
+  belvaro::RRIRecording kept;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    belvaro::RRIReadResult r = belvaro::ReadRRIFile(file);
-    benchmark::DoNotOptimize(r);
+    belvaro::RRIRecording fresh;
+    belvaro::RRIRecording& rec = reuse ? kept : fresh;
+    belvaro::FileStatus status = belvaro::ReadRRIFile(file, rec);
+    benchmark::DoNotOptimize(rec);
     times.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (!r.status.ok || r.recording.rrIntervals.size() != std::size_t(Beats))
+    if (!status.ok || rec.rrIntervals.size() != std::size_t(Beats))
       state.SkipWithError("file not read whole");
   }
   std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
   state.counters["wc_ms"] = wc * 1e3;
   state.counters["x_wc"] = times[times.size() / 2] / wc;
 }
-BENCHMARK(BM_ReadRRIFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRRIFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Load into the recording (read plus the copy into the fixed arrays).
 void BM_LoadRRIFile(benchmark::State& state) {

@@ -179,14 +179,18 @@ std::string FormatClockTime(double days, bool withMilliseconds) {
   return buf;
 }
 
-RRIReadResult ReadRRIFile(const std::string& fileName) {
-  RRIReadResult result;
-  RRIRecording& rec = result.recording;
+FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
+  rec.rrIntervals.clear();
+  rec.beatTimes.clear();
+  rec.headerDateText.clear();
+  rec.headerTimeText.clear();
+  rec.headerStartTime = 0;
+  rec.hasHeaderLine = rec.hasClockTimes = false;
+  FileStatus status;
   TextLineReader reader;
   std::string error;
   if (!reader.Open(fileName, error)) {
-    result.status = {false, error, {}};
-    return result;
+    return {false, error, {}};
   }
 
   // The first two lines decide the separator, the header and the time form.
@@ -243,18 +247,22 @@ RRIReadResult ReadRRIFile(const std::string& fileName) {
   while (go && reader.Next(view)) go = take(view);
 
   if (reader.Failed()) {
-    result.status = {false, reader.ErrorText(), {}};
-    return result;
+    return {false, reader.ErrorText(), {}};
   }
   if (!started) {
-    result.status = {false, NoBeatsMessage(fileName), {}};
-    return result;
+    return {false, NoBeatsMessage(fileName), {}};
   }
   if (!finalZeroDropped && rec.rrIntervals.size() > 1 && rec.rrIntervals.back() == 0) {
     rec.rrIntervals.pop_back();
     rec.beatTimes.pop_back();
   }
-  if (overflow) result.status.warnings.push_back(TooManyBeatsMessage());
+  if (overflow) status.warnings.push_back(TooManyBeatsMessage());
+  return status;
+}
+
+RRIReadResult ReadRRIFile(const std::string& fileName) {
+  RRIReadResult result;
+  result.status = ReadRRIFile(fileName, result.recording);
   return result;
 }
 
@@ -293,9 +301,11 @@ void ApplyRRIRecording(const RRIRecording& rec) {
 }
 
 FileStatus LoadRRIFile() {
-  RRIReadResult r = ReadRRIFile(CurrentFileName);
-  if (r.status.ok) ApplyRRIRecording(r.recording);
-  return r.status;
+  // Kept between loads so that its pages are not mapped afresh each time.
+  static RRIRecording scratch;
+  FileStatus status = ReadRRIFile(CurrentFileName, scratch);
+  if (status.ok) ApplyRRIRecording(scratch);
+  return status;
 }
 
 FileStatus WriteRRIFile(const std::string& fileName, std::span<const float> beatTimes,

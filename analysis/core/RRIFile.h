@@ -39,6 +39,9 @@ struct RRIReadResult {
 // file cannot be read or holds no RR interval above 0; warns when it holds
 // more beats than the recording can take (the rest is not read).
 RRIReadResult ReadRRIFile(const std::string& fileName);
+// The same into `recording`, reusing its memory (repeated loads of long files
+// then touch no fresh pages).
+FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& recording);
 
 // Makes `recording` the current recording: RRIntervals, BeatTimes,
 // LastBeatIndex, the header fields and RecordStartTime.
