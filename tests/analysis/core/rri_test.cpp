@@ -222,6 +222,10 @@ TEST_F(RRIRead, FilesWithoutBeatsFailWithAMessage) {
   RRIReadResult missing = ReadRRIFile(PathOf("absent.rri"));
   EXPECT_FALSE(missing.status.ok);
   EXPECT_NE(missing.status.message.find("Cannot open file"), std::string::npos);
+  EXPECT_FALSE(ReadRRIFile(dir_.string()).status.ok);  // a folder
+  std::string binary(4096, '\0');
+  for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 131 % 256);
+  EXPECT_NO_FATAL_FAILURE(ReadRRIFile(Write("noise.rri", binary)));
 }
 
 TEST_F(RRIRead, OpenCheckLooksAtTheSecondLine) {
@@ -435,4 +439,8 @@ TEST_F(RRIWrite, ExampleRecordingRoundTrips) {
     EXPECT_EQ(back.recording.rrIntervals, original.recording.rrIntervals);
     EXPECT_EQ(back.recording.beatTimes, original.recording.beatTimes);
   }
+  RRIReadResult longOne = ReadRRIFile(ExampleFile("14046.RRI"));
+  ASSERT_TRUE(longOne.status.ok) << longOne.status.message;
+  EXPECT_EQ(longOne.recording.rrIntervals.size(), 115277u);
+  EXPECT_NEAR(longOne.recording.beatTimes.back() / 3600, 23.5, 0.01);  // hours
 }
