@@ -259,15 +259,18 @@ void TMainForm::BuildToolBars() {
   speedLT_ = addToolBar("SpeedLT");
   speedLT_->setObjectName("SpeedLT");
   speedLT_->setMovable(false);
-  const std::pair<const char*, const char*> lt[] = {
-      {"sb27", "Tachogram"},     {"sbStat", "Segmented Statistics"},
-      {"sbPC", "Poincaré Plot"}, {"sbPC3D", "Poincaré 3-D"},
-      {"sbWF", "Waterfall"},     {"sbSur", "Surface"},
-      {"sbCon1", "Contour"},     {"sbCon2", "Contour (Continuous)"},
-      {"sbPower", "Power"},      {"sbArea", "Stacked Power"},
-      {"sbLFHF", "LF/HF"},       {"sb4gr", "Grouped Display"},
-      {"sbRes", "Results"}};
-  for (const auto& [name, hint] : lt) AddButton(speedLT_, name, hint, hint);
+  struct LTButton {
+    const char *name, *caption, *hint;
+  };
+  const LTButton lt[] = {
+      {"sb27", "TD", "Tachogram"},     {"sbStat", "SS", "Segmented Statistics"},
+      {"sbPC", "PC", "Poincaré Plot"}, {"sbPC3D", "PC3D", "Poincaré 3-D"},
+      {"sbWF", "WF", "Waterfall"},     {"sbSur", "SUR", "Surface"},
+      {"sbCon1", "CON", "Contour"},    {"sbCon2", "CON2", "Contour (Continuous)"},
+      {"sbPower", "PW", "Power"},      {"sbArea", "SP", "Stacked Power"},
+      {"sbLFHF", "LF/HF", "LF/HF"},    {"sb4gr", "4G", "Grouped Display"},
+      {"sbRes", "RES", "Results"}};
+  for (const auto& b : lt) AddButton(speedLT_, b.name, b.caption, b.hint);
   controls_["sbTD"]->setFixedWidth(30);
   controls_["sbFFT"]->setFixedWidth(30);
   NavButtonWidth = 30;
@@ -439,7 +442,7 @@ void TMainForm::NarisiLogo() {
   logo_->yAxis->setVisible(false);
   logo_->xAxis->setRange(0, 600);
   logo_->yAxis->setRange(-15, 40);
-  logo_->setBackground(Qt::transparent);
+  logo_->setBackground(QBrush(Qt::white));
   logo_->replot();
 }
 
@@ -453,7 +456,10 @@ void TMainForm::Velikost() {
   if (logo_)
     logo_->setGeometry(area.width() / 8, area.height() / 6, area.width() * 3 / 4,
                        area.height() / 3);
-  if (auto* l = Control("LabelLogo")) l->move(area.width() / 8, area.height() / 6 - 10);
+  if (auto* l = Control("LabelLogo")) {
+    l->adjustSize();
+    l->move(area.width() / 8, area.height() / 6 - l->height() - 4);
+  }
   if (uvod_) uvod_->move(area.width() - uvod_->width(), area.height() - uvod_->height());
   if (uvod1_) uvod1_->move(area.width() - uvod1_->width(), uvod_->y() - uvod1_->height() - 20);
   if (panel16_) panel16_->move((area.width() - panel16_->width()) / 2, area.height() / 2);

@@ -103,6 +103,13 @@ class TestMainForm : public QObject {
     QVERIFY(!form->Command("FFT1")->isEnabled());
     QVERIFY(form->Command("w0")->isChecked());
 
+    // A look at the window, when asked for: BELVARO_SCREENSHOT_DIR=folder.
+    if (const char* shots = std::getenv("BELVARO_SCREENSHOT_DIR")) {
+      form->resize(1280, 800);
+      QTest::qWait(50);
+      form->grab().save(QString("%1/mainform-%2.png").arg(shots).arg(QChar(edition)));
+    }
+
     prompt.Answer(platform::PromptAnswer::No);
     form->FileExit();
     QVERIFY(form->isVisible());
