@@ -24,6 +24,9 @@ inline double AngleDegrees(double re, double im) {
 
 // a reduced into [0, 360).
 inline double Reduce360(double a) {
+  // Spectrum phases arrive in [0, 720): one exact subtraction (both operands
+  // within a factor of two) gives what fmod gives, at a fraction of its cost.
+  if (a >= 0 && a < 720) return a >= 360 ? a - 360 : a;
   a = std::fmod(a, 360.0);
   if (a < 0) a += 360;
   return a >= 360 ? 0 : a;
