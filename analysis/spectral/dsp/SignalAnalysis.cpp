@@ -4,6 +4,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <new>
 #include <numbers>
 
 #include "analysis/spectral/dsp/Dsp.h"
@@ -246,8 +247,14 @@ double TFFTAnalysis::WindowGain() const {
 void TFFTAnalysis::BuildWindow(int n) {
   std::vector<double> w;
   double gain = 1;
-  if (!ComputeTimeWindow(window_, n, kaiserBeta_, sidelobeAtt_, w, gain))
-    throw EFloatingPointErr("AmpltAnalysis.SetTimeWindow");
+  bool built = false;
+  try {
+    built = ComputeTimeWindow(window_, n, kaiserBeta_, sidelobeAtt_, w, gain);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory("Out of memory! Attempted to allocate " + std::to_string(8LL * n) +
+                       " bytes.");
+  }
+  if (!built) throw EFloatingPointErr("AmpltAnalysis.SetTimeWindow");
   windowVector_ = std::move(w);
   builtWindow_ = window_;
   builtAtt_ = sidelobeAtt_;

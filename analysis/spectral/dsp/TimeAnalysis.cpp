@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <new>
 #include <numbers>
 
 #include "analysis/spectral/dsp/Dsp.h"
@@ -63,7 +64,14 @@ void TTimeAnalysis::SetCorrTaps2(int n) {
 void TTimeAnalysis::BuildWindow(int n) {
   std::vector<double> w;
   double gain = 1;
-  if (!ComputeTimeWindow(window_, n, kaiserBeta_, sidelobeAtt_, w, gain))
+  bool built = false;
+  try {
+    built = ComputeTimeWindow(window_, n, kaiserBeta_, sidelobeAtt_, w, gain);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory("Out of memory! Attempted to allocate " + std::to_string(8LL * n) +
+                       " bytes.");
+  }
+  if (!built)
     throw EFloatingPointErr("The time window cannot be built for " + std::to_string(n) +
                             " samples.");
   windowVector_ = std::move(w);
