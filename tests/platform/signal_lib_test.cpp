@@ -87,20 +87,20 @@ TEST(SignalLib, InverseTransformsCarryOneOverN) {
   const int order = 6;
   const std::size_t n = 64;
   auto x = TestSignal(n);
-  std::vector<double> spec(n + 2), back(n);
-  nspdRealFftNip(x.data(), spec.data(), order, NSP_Forw);
-  nspdRealFftNip(spec.data(), back.data(), order, NSP_Inv);
+  std::vector<double> spectrum(n + 2), back(n);
+  nspdRealFftNip(x.data(), spectrum.data(), order, NSP_Forw);
+  nspdRealFftNip(spectrum.data(), back.data(), order, NSP_Inv);
   ASSERT_EQ(nspGetErrStatus(), NSP_StsOk);
   for (std::size_t j = 0; j < n; ++j) EXPECT_NEAR(back[j], x[j], 1e-12);
 
-  std::vector<double> packed(spec);
+  std::vector<double> packed(spectrum);
   nspdCcsFft(packed.data(), order, NSP_Inv);
   ASSERT_EQ(nspGetErrStatus(), NSP_StsOk);
   for (std::size_t j = 0; j < n; ++j) EXPECT_NEAR(packed[j], x[j], 1e-12);
   packed.assign(x.begin(), x.end());
   packed.resize(n + 2);
   nspdCcsFft(packed.data(), order, NSP_Forw);
-  for (std::size_t k = 0; k < n + 2; ++k) EXPECT_NEAR(packed[k], spec[k], 1e-12);
+  for (std::size_t k = 0; k < n + 2; ++k) EXPECT_NEAR(packed[k], spectrum[k], 1e-12);
 }
 
 TEST(SignalLib, ComplexSplitFftMatchesNaiveDftBothWays) {
