@@ -491,3 +491,22 @@ TEST(FFTAnalysis, OptionsInOneCall) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FFTAnalysis, AutoCalculateRecomputesOnceAndDoesNotRecurse) {
+  TSpectrumPoint point;
+  TFFTAnalysis fft;
+  fft.SetMPoint(&point);
+  fft.SetWindow(wtHanning);  // vector empty: built inside the computation
+  point.SetLength(512);
+  point.SetSampleTime(102.4);
+  for (int j = 0; j < 512; ++j) point.TimeSignal()->Samples()[j] = std::sin(2 * kPi * 10 * j / 512);
+  fft.SetAutoCalculate(true);
+  fft.SetSpectrumType(stRMS);  // recomputes by itself
+  EXPECT_FALSE(fft.Dirty());
+  EXPECT_NEAR(fft.ResultSpectrum.Values()[10], 0.707106781, 1e-9);
+  EXPECT_NEAR(fft.ResultSpectrum.Values()[11], 0.707106781 / 2, 1e-9);
+}
+
+}  // namespace
