@@ -4,6 +4,8 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -18,6 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <set>
+#include <tuple>
 
 #include "analysis/core/Editions.h"
 #include "analysis/core/Variable.h"
@@ -29,11 +32,109 @@ namespace belvaro {
 
 namespace {
 
-// Commands whose windows exist; every other file command stays disabled
-// until its window is built.
-const std::set<QString>& ImplementedCommands() {
-  static const std::set<QString> names{"FileExitItem", "SbExit", "HelpContents1"};
+// Commands that work without a loaded file.
+const std::set<QString>& AlwaysAvailable() {
+  static const std::set<QString> names{"FileExitItem", "SbExit",   "HelpContents1", "FileOpenItem",
+                                       "SbOpen",       "History1", "FileMenu1",     "Options1",
+                                       "Help1",        "Plot1",    "Analyse1",      "Analyse2",
+                                       "Show",         "Paging1",  "Preferences1"};
   return names;
+}
+
+// Commands whose windows exist and that need a loaded file.
+const std::set<QString>& ImplementedCommands() {
+  static const std::set<QString> names{"FileSaveAsItem",
+                                       "SbSaveAs",
+                                       "PrintPreview1",
+                                       "SaveAsBMP1",
+                                       "CopytoClipboard1",
+                                       "Zoom1",
+                                       "SbZoom",
+                                       "SetZoom1",
+                                       "sbEdZoom",
+                                       "Unzoom1",
+                                       "SbUnzoom",
+                                       "Activate1",
+                                       "First1",
+                                       "Previous1",
+                                       "Next1",
+                                       "Last1",
+                                       "Off1",
+                                       "TimeSegments1",
+                                       "sbTseg",
+                                       "ShowTimeSegments1",
+                                       "sbShowSeg",
+                                       "ShowMarkers1",
+                                       "sbShowMar",
+                                       "Grid1",
+                                       "Yscale1",
+                                       "sbYScale",
+                                       "imeAxisFormat1",
+                                       "cformat",
+                                       "Seconds1",
+                                       "HMS1",
+                                       "Elapsed1",
+                                       "Actual1",
+                                       "ShowRR",
+                                       "ShowHR",
+                                       "sbRR",
+                                       "sbHR",
+                                       "Standard1",
+                                       "Presentation2",
+                                       "Custom2",
+                                       "sb27",
+                                       "thg",
+                                       "sbTD"};
+  return names;
+}
+
+// Commands and buttons that open an analysis window.
+const std::map<QString, AnalysisTarget>& LauncherCommands() {
+  using T = AnalysisTarget;
+  static const std::map<QString, AnalysisTarget> table{{"Statistics1", T::Statistics},
+                                                       {"sbStatistics", T::Statistics},
+                                                       {"StatGraph1", T::SegmentedStatistics},
+                                                       {"sbEBars", T::SegmentedStatistics},
+                                                       {"sbStat", T::SegmentedStatistics},
+                                                       {"Statistics2", T::SegmentedStatistics},
+                                                       {"Trend1", T::Trend},
+                                                       {"SbTrend", T::Trend},
+                                                       {"Histogram1", T::Histogram},
+                                                       {"sbhistogram", T::Histogram},
+                                                       {"Scatterogram1", T::Poincare},
+                                                       {"sbScat", T::Poincare},
+                                                       {"CZFAnalysis1", T::CZF},
+                                                       {"sbCZF", T::CZF},
+                                                       {"Lomb1", T::Lomb},
+                                                       {"sbLomb", T::Lomb},
+                                                       {"AR1", T::AR},
+                                                       {"SbAR", T::AR},
+                                                       {"FFT1", T::FFT},
+                                                       {"sbFFT", T::FFT},
+                                                       {"Waterfall1", T::TimeFrequency},
+                                                       {"Surface1", T::TimeFrequency},
+                                                       {"Contour1", T::TimeFrequency},
+                                                       {"Fmax1", T::TimeFrequency},
+                                                       {"Power1", T::TimeFrequency},
+                                                       {"StackedPower1", T::TimeFrequency},
+                                                       {"LFHF1", T::TimeFrequency},
+                                                       {"Group1", T::TimeFrequency},
+                                                       {"PC1", T::TimeFrequency},
+                                                       {"sbWF", T::TimeFrequency},
+                                                       {"sbSur", T::TimeFrequency},
+                                                       {"sbCon1", T::TimeFrequency},
+                                                       {"sbCon2", T::TimeFrequency},
+                                                       {"sbPower", T::TimeFrequency},
+                                                       {"sbArea", T::TimeFrequency},
+                                                       {"sbLFHF", T::TimeFrequency},
+                                                       {"sb4gr", T::TimeFrequency},
+                                                       {"sbPC", T::TimeFrequency},
+                                                       {"sbPC3D", T::TimeFrequency},
+                                                       {"Results1", T::TimeFrequencyResults},
+                                                       {"sbRes", T::TimeFrequencyResults},
+                                                       {"DataEditor1", T::DataEditor},
+                                                       {"sbDataEditor", T::DataEditor}};
+  return table;
 }
 
 // The single-analysis commands and their function keys; the long-term
@@ -48,14 +149,20 @@ const AnalysisCommand kAnalyse1[] = {
     {"StatGraph1", "Se&gmented Statistics", Qt::Key_F3},
     {"Trend1", "&Trend", Qt::Key_F4},
     {"Histogram1", "&Histogram", Qt::Key_F5},
-    {"Scatterogram1", "&Poincaré Plot", Qt::Key_F6},
-    {"CZFAnalysis1", "&CZF Analysis", Qt::Key_F7},
-    {"Lomb1", "&Lomb Periodogram", Qt::Key_F8},
-    {"AR1", "&Autoregressive Spectrum", Qt::Key_F9},
-    {"FFT1", "&FFT", Qt::Key_F10},
+    {"Scatterogram1", "Poincare Plot", Qt::Key_F6},
+    {"CZFAnalysis1", "CZF Analysis", Qt::Key_F7},
+    {"Lomb1", "Lomb Periodogram", Qt::Key_F8},
+    {"AR1", "Auto&regressive Spectrum", Qt::Key_F9},
+    {"FFT1", "&FFT Spectrum", Qt::Key_F10},
 };
 
 }  // namespace
+
+// Where later issues plug in their windows: one entry per analysis window.
+std::map<AnalysisTarget, TMainForm::AnalysisFactory>& AnalysisFactoriesTable() {
+  static std::map<AnalysisTarget, TMainForm::AnalysisFactory> table;
+  return table;
+}
 
 TMainForm::TMainForm(const TStartupInput& input, std::unique_ptr<platform::TRegistry> registry,
                      QWidget* parent)
@@ -71,6 +178,10 @@ TMainForm::TMainForm(const TStartupInput& input, std::unique_ptr<platform::TRegi
   BuildMenus();
   BuildToolBars();
   BuildPanels();
+  BuildCharts();
+  BuildReadout();
+  BuildDialogs();
+  ConnectCommands();
   ApplyEditionLayout();
   Velikost();
   LoadWindowPlacement();
@@ -78,13 +189,38 @@ TMainForm::TMainForm(const TStartupInput& input, std::unique_ptr<platform::TRegi
   VrstaVhoda(InputKind);
   setWindowTitle(QString::fromStdString(ProgramDescription));
   NarisiLogo();
-  ViewReady = true;
+  Opcija();
   ApplyViewModeControls();
   NapisiUvod();
+  UpdateHistoryMenu();
   UpdateCommands();
 
   for (const auto& m : state_.Messages)
     platform::CurrentPrompt().Message(platform::PromptKind::Warning, m);
+
+  // A file named on the command line is an RRI file whatever kind was last used.
+  if (state_.HasCommandLineFile) {
+    auto& prompt = platform::CurrentPrompt();
+    if (!FileCanBeOpened(CurrentFileName)) {
+      prompt.Error("Cannot open file " + CurrentFileName);
+    } else if (!LooksLikeRRIFile(CurrentFileName)) {
+      ShowNotAnRRIFile();
+    } else {
+      InputKind = 1;
+      FileNalozi();
+    }
+  }
+}
+
+void TMainForm::RegisterAnalysisWindow(AnalysisTarget target, AnalysisFactory factory) {
+  if (factory)
+    AnalysisFactoriesTable()[target] = std::move(factory);
+  else
+    AnalysisFactoriesTable().erase(target);
+}
+
+bool TMainForm::AnalysisWindowAvailable(AnalysisTarget target) {
+  return AnalysisFactoriesTable().count(target) > 0;
 }
 
 TMainForm::~TMainForm() = default;
@@ -126,17 +262,17 @@ void TMainForm::BuildMenus() {
   file->setObjectName("FileMenu1");
   commands_["FileMenu1"] = file->menuAction();
   AddCommand(file, "FileOpenItem", "&Open...", QKeySequence::Open);
-  auto* history = file->addMenu("Recent &Files");
-  history->setObjectName("History1");
-  commands_["History1"] = history->menuAction();
+  historyMenu_ = file->addMenu("Recent &Files");
+  historyMenu_->setObjectName("History1");
+  commands_["History1"] = historyMenu_->menuAction();
   AddCommand(file, "FileSaveAsItem", "Save &As...", QKeySequence("Ctrl+S"));
   AddCommand(file, "PatientRecord1", "Patient &Record...");
   file->addSeparator();
   AddCommand(file, "PrintForm1", "&Print Report");
-  AddCommand(file, "PrintPreview1", "Prin&t Slide");
   AddCommand(file, "FilePrintItem", "Print Pre&view");
-  AddCommand(file, "SaveAsBMP1", "Save as &Bitmap...");
-  AddCommand(file, "CopytoClipboard1", "&Copy to Clipboard");
+  AddCommand(file, "PrintPreview1", "Prin&t Slide");
+  AddCommand(file, "SaveAsBMP1", "Save as &BMP File");
+  AddCommand(file, "CopytoClipboard1", "&Copy to Clipboard", QKeySequence("Ctrl+C"));
   commands_["N13"] = file->addSeparator();
   AddCommand(file, "ExportResults1", "Export Settings");
   AddCommand(file, "ExportResults2", "Export Results");
@@ -146,27 +282,39 @@ void TMainForm::BuildMenus() {
 
   auto* plot = bar->addMenu("&Plot");
   commands_["Plot1"] = plot->menuAction();
-  auto* show = plot->addMenu("&Show");
+  auto* show = plot->addMenu("Show");
   commands_["Show"] = show->menuAction();
-  auto* showRR = AddCommand(show, "ShowRR", "&RR Intervals");
-  auto* showHR = AddCommand(show, "ShowHR", "&Heart Rate");
-  showRR->setCheckable(true);
-  showHR->setCheckable(true);
+  AddCommand(show, "ShowRR", "RR Intervals")->setCheckable(true);
+  AddCommand(show, "ShowHR", "Heart Rate")->setCheckable(true);
+  plot->addSeparator();
   AddCommand(plot, "Zoom1", "&Zoom");
-  AddCommand(plot, "SetZoom1", "&Set Zoom...");
+  AddCommand(plot, "SetZoom1", "Set Zoom", QKeySequence("Ctrl+Z"));
   AddCommand(plot, "Unzoom1", "&Unzoom");
   auto* paging = plot->addMenu("Paging");
   commands_["Paging1"] = paging->menuAction();
   AddCommand(paging, "Activate1", "On");
-  AddCommand(plot, "TimeSegments1", "&Time Segments...");
-  AddCommand(plot, "ShowTimeSegments1", "Show Time Se&gments")->setCheckable(true);
-  AddCommand(plot, "ShowMarkers1", "Show &Markers")->setCheckable(true);
-  AddCommand(plot, "Grid1", "&Grid")->setCheckable(true);
-  AddCommand(plot, "Yscale1", "&Y Scale...");
-  AddCommand(plot, "imeAxisFormat1", "Time Axis");
-  AddCommand(plot, "cformat", "Time Format");
-  AddCommand(plot, "ChartEditor2", "Chart &Editor...");
-  AddCommand(plot, "DataEditor1", "&Data Editor");
+  AddCommand(paging, "First1", "First");
+  AddCommand(paging, "Previous1", "Previous", QKeySequence("Ctrl+L"));
+  AddCommand(paging, "Next1", "Next", QKeySequence("Ctrl+R"));
+  AddCommand(paging, "Last1", "Last");
+  AddCommand(paging, "Off1", "Off");
+  plot->addSeparator();
+  AddCommand(plot, "TimeSegments1", "Set Time Segments", QKeySequence("Ctrl+T"));
+  AddCommand(plot, "ShowTimeSegments1", "Show Time Segments")->setCheckable(true);
+  AddCommand(plot, "ShowMarkers1", "Show Event Markers")->setCheckable(true);
+  AddCommand(plot, "Grid1", "Grid")->setCheckable(true);
+  AddCommand(plot, "Yscale1", "&Y Axis Scale");
+  auto* axis = plot->addMenu("Time Axis");
+  commands_["imeAxisFormat1"] = axis->menuAction();
+  AddCommand(axis, "Seconds1", "Seconds")->setCheckable(true);
+  AddCommand(axis, "HMS1", "Hours : Minutes : Seconds")->setCheckable(true);
+  auto* format = plot->addMenu("Time Format");
+  commands_["cformat"] = format->menuAction();
+  AddCommand(format, "Elapsed1", "Elapsed Time")->setCheckable(true);
+  AddCommand(format, "Actual1", "Actual Time")->setCheckable(true);
+  plot->addSeparator();
+  AddCommand(plot, "ChartEditor2", "Chart Editor");
+  AddCommand(plot, "DataEditor1", "Data Editor", QKeySequence(Qt::Key_F11));
 
   auto* analyse = bar->addMenu("A&nalyse");
   commands_["Analyse1"] = analyse->menuAction();
@@ -175,17 +323,17 @@ void TMainForm::BuildMenus() {
   auto* analyseLT = bar->addMenu("Analyse");
   commands_["Analyse2"] = analyseLT->menuAction();
   AddCommand(analyseLT, "thg", "&Tachogram");
-  AddCommand(analyseLT, "Statistics2", "&Segmented Statistics");
-  AddCommand(analyseLT, "PC1", "&Poincaré Plot");
-  AddCommand(analyseLT, "Waterfall1", "&Waterfall");
-  AddCommand(analyseLT, "Surface1", "S&urface");
-  AddCommand(analyseLT, "Contour1", "&Contour");
-  AddCommand(analyseLT, "Fmax1", "&Peak Frequency");
-  AddCommand(analyseLT, "Power1", "P&ower");
-  AddCommand(analyseLT, "StackedPower1", "S&tacked Power");
-  AddCommand(analyseLT, "LFHF1", "&LF/HF");
-  AddCommand(analyseLT, "Group1", "&Grouped Display");
-  AddCommand(analyseLT, "Results1", "&Results");
+  AddCommand(analyseLT, "Statistics2", "Segmented Statistics");
+  AddCommand(analyseLT, "PC1", "Poincare Analysis");
+  AddCommand(analyseLT, "Waterfall1", "Waterfall");
+  AddCommand(analyseLT, "Surface1", "Surface");
+  AddCommand(analyseLT, "Contour1", "Contour");
+  AddCommand(analyseLT, "Fmax1", "F SDmax.");
+  AddCommand(analyseLT, "Power1", "Power");
+  AddCommand(analyseLT, "StackedPower1", "Stacked Power");
+  AddCommand(analyseLT, "LFHF1", "Spectral Results Graph");
+  AddCommand(analyseLT, "Group1", "Grouped Graphs");
+  AddCommand(analyseLT, "Results1", "Results");
   AddCommand(analyseLT, "Results2", "Grouped Results");
 
   auto* options = bar->addMenu("&Options");
@@ -200,18 +348,17 @@ void TMainForm::BuildMenus() {
   AddCommand(prefs, "System1", "&System");
   auto* kinds = options->addMenu("&Input Format");
   auto* kindGroup = new QActionGroup(this);
-  for (int k = 0; k < 21; ++k) {
+  for (int k = 0; k < InputKindCount; ++k) {
     const std::string name = "w" + std::to_string(k);
-    auto* a = AddCommand(kinds, name.c_str(), QString("Input kind %1").arg(k + 1));
+    auto* a =
+        AddCommand(kinds, name.c_str(), QString::fromStdString(InputKindInfo(k + 1).Description));
     a->setCheckable(true);
     kindGroup->addAction(a);
-    connect(a, &QAction::triggered, this, [this, k] { VrstaVhoda(k + 1); });
+    connect(a, &QAction::triggered, this, [this, k] {
+      VrstaVhoda(k + 1);
+      FileOpen();
+    });
   }
-  Command("w0")->setText("RR-Intervals files (*.RRI)");
-  Command("w20")->setText(
-      QString::fromStdString("Text Files (*." + ImportOptions.TextFormatExtension + ")"));
-  Command("w6")->setText(QString::fromStdString("Finometer™ Format - Beatscope™ files (*." +
-                                                ImportOptions.FinometerExtension + ")"));
 
   auto* help = bar->addMenu("&Help");
   commands_["Help1"] = help->menuAction();
@@ -230,28 +377,34 @@ void TMainForm::BuildToolBars() {
   AddButton(speedBar_, "sbPreview", "Preview", "Print Preview");
   AddButton(speedBar_, "sbPatient", "Patient", "Patient Record");
   speedBar_->addSeparator();
-  AddButton(speedBar_, "SbZoom", "Zoom", "Zoom between the markers");
+  AddButton(speedBar_, "SbZoom", "Zoom", "Zoom");
   AddButton(speedBar_, "sbEdZoom", "Set Zoom", "Set Zoom");
   AddButton(speedBar_, "SbUnzoom", "Unzoom", "Unzoom");
   AddButton(speedBar_, "sbShowMar", "Markers", "Show Event Markers")->setCheckable(true);
-  AddButton(speedBar_, "sbTseg", "Segments", "Time Segments");
+  AddButton(speedBar_, "sbTseg", "Segments", "Set Time Segment");
   AddButton(speedBar_, "sbShowSeg", "Show Seg.", "Show Time Segments")->setCheckable(true);
-  AddButton(speedBar_, "sbYScale", "Y Scale", "Y Scale");
+  AddButton(speedBar_, "sbYScale", "Y Scale", "Set Y Axis Scale");
   AddButton(speedBar_, "sbDataEditor", "Edit", "Data Editor");
   speedBar_->addSeparator();
-  AddButton(speedBar_, "sbRR", "RR", "RR Intervals")->setCheckable(true);
-  AddButton(speedBar_, "sbHR", "HR", "Heart Rate")->setCheckable(true);
+  auto* rrHr = new QButtonGroup(this);
+  rrHr->setExclusive(true);
+  for (auto [name, caption, hint] :
+       {std::tuple{"sbRR", "RR", "RR Intervals"}, std::tuple{"sbHR", "HR", "Heart Rate"}}) {
+    auto* b = AddButton(speedBar_, name, caption, hint);
+    b->setCheckable(true);
+    rrHr->addButton(b);
+  }
   AddButton(speedBar_, "sbTD", "TD", "Tachogram");
   AddButton(speedBar_, "sbStatistics", "ST", "Statistics");
-  AddButton(speedBar_, "sbEBars", "SG", "Segmented Statistics");
+  AddButton(speedBar_, "sbEBars", "SG", "Segmented");
   AddButton(speedBar_, "SbTrend", "TR", "Trend");
   AddButton(speedBar_, "sbhistogram", "HI", "Histogram");
-  AddButton(speedBar_, "sbScat", "PC", "Poincaré Plot");
-  AddButton(speedBar_, "sbCZF", "CZF", "CZF Analysis");
-  AddButton(speedBar_, "sbLomb", "LO", "Lomb Periodogram");
-  AddButton(speedBar_, "SbAR", "AR", "Autoregressive Spectrum");
+  AddButton(speedBar_, "sbScat", "PC", "Poincare");
+  AddButton(speedBar_, "sbCZF", "CZF", "CZF");
+  AddButton(speedBar_, "sbLomb", "LO", "Lomb");
+  AddButton(speedBar_, "SbAR", "AR", "Autoregressive");
   AddButton(speedBar_, "sbFFT", "FFT", "FFT");
-  AddButton(speedBar_, "sbHRVres", "RES", "Results");
+  AddButton(speedBar_, "sbHRVres", "RES", "RESULTS");
   speedBar_->addSeparator();
   auto* exitButton = AddButton(speedBar_, "SbExit", "Exit", "Exit");
   connect(exitButton, &QToolButton::clicked, this, &TMainForm::FileExit);
@@ -263,26 +416,47 @@ void TMainForm::BuildToolBars() {
     const char *name, *caption, *hint;
   };
   const LTButton lt[] = {
-      {"sb27", "TD", "Tachogram"},     {"sbStat", "SS", "Segmented Statistics"},
-      {"sbPC", "PC", "Poincaré Plot"}, {"sbPC3D", "PC3D", "Poincaré 3-D"},
-      {"sbWF", "WF", "Waterfall"},     {"sbSur", "SUR", "Surface"},
-      {"sbCon1", "CON", "Contour"},    {"sbCon2", "CON2", "Contour (Continuous)"},
-      {"sbPower", "PW", "Power"},      {"sbArea", "SP", "Stacked Power"},
-      {"sbLFHF", "LF/HF", "LF/HF"},    {"sb4gr", "4G", "Grouped Display"},
+      {"sb27", "TD", "Tachogram"},         {"sbStat", "SS", "Segmented Statistics"},
+      {"sbPC", "PC", "Poincare Analysis"}, {"sbPC3D", "PC3D", "3D Poincare Analysis"},
+      {"sbWF", "WF", "Waterfall Graph"},   {"sbSur", "SUR", "Surface Graph"},
+      {"sbCon1", "CON", "Contour Graph"},  {"sbCon2", "CON2", "FSDmax Graph"},
+      {"sbPower", "PW", "Power Graph"},    {"sbArea", "SP", "Stacked Power Graph"},
+      {"sbLFHF", "LF/HF", "LF/HF Graph"},  {"sb4gr", "4G", "Grouped Graphs"},
       {"sbRes", "RES", "Results"}};
-  for (const auto& b : lt) AddButton(speedLT_, b.name, b.caption, b.hint);
+  // One button of the long-term group is down at a time.
+  auto* group = new QButtonGroup(this);
+  group->setExclusive(true);
+  for (const auto& b : lt) {
+    auto* button = AddButton(speedLT_, b.name, b.caption, b.hint);
+    button->setCheckable(true);
+    group->addButton(button);
+  }
+  SetPressed("sb27", true);
+  SetButtonVisible("sbPC3D", false);
   controls_["sbTD"]->setFixedWidth(30);
   controls_["sbFFT"]->setFixedWidth(30);
   NavButtonWidth = 30;
+
+  // The event-marker bar under the tool bar.
+  addToolBarBreak();
+  speedBarMar_ = addToolBar("SpeedBarMar");
+  speedBarMar_->setObjectName("SpeedBarMar");
+  speedBarMar_->setMovable(false);
+  controls_["SpeedBarMar"] = speedBarMar_;
+  for (auto [caption, name, width] :
+       {std::tuple{"Event Marker:", "Label22", 70}, std::tuple{"  Time: ", "Label24", 90},
+        std::tuple{"  Text: ", "Label26", 400}}) {
+    speedBarMar_->addWidget(new QLabel(caption, speedBarMar_));
+    auto* l = new QLabel(speedBarMar_);
+    l->setObjectName(name);
+    l->setMinimumWidth(width);
+    speedBarMar_->addWidget(l);
+    controls_[name] = l;
+  }
+  speedBarMar_->hide();
 }
 
 void TMainForm::BuildPanels() {
-  // The tachogram; drawn once a file is loaded.
-  chart1_ = new QCustomPlot(mdi_->viewport());
-  chart1_->setObjectName("Chart1");
-  chart1_->hide();
-  controls_["Chart1"] = chart1_;
-
   logo_ = new QCustomPlot(mdi_->viewport());
   logo_->setObjectName("Chart3");
   controls_["Chart3"] = logo_;
@@ -324,38 +498,6 @@ void TMainForm::BuildPanels() {
   logoFont.setItalic(true);
   logoLabel->setFont(logoFont);
   controls_["LabelLogo"] = logoLabel;
-
-  // Cursor read-out and segment panel in the status bar.
-  panel5_ = new QFrame(this);
-  panel5_->setObjectName("Panel5");
-  auto* p5 = new QHBoxLayout(panel5_);
-  p5->setContentsMargins(4, 0, 4, 0);
-  for (const char* name : {"Label11", "Label2", "Label4", "Label7"}) {
-    auto* l = new QLabel(panel5_);
-    l->setObjectName(name);
-    p5->addWidget(l);
-    controls_[name] = l;
-  }
-  label17_ = new QLabel(panel5_);
-  label17_->setObjectName("Label17");
-  p5->addWidget(label17_);
-  controls_["Label17"] = label17_;
-  tsegEdit1_ = new QLineEdit(panel5_);
-  tsegEdit1_->setObjectName("TsegEdit1");
-  tsegEdit1_->setReadOnly(true);
-  tsegEdit1_->setMaximumWidth(60);
-  p5->addWidget(tsegEdit1_);
-  controls_["TsegEdit1"] = tsegEdit1_;
-  statusBar()->addWidget(panel5_, 1);
-  panel5_->hide();
-
-  panel16_ = new QFrame(mdi_->viewport());
-  panel16_->setObjectName("Panel16");
-  panel16_->setFrameShape(QFrame::Panel);
-  auto* p16 = new QVBoxLayout(panel16_);
-  p16->addWidget(new QLabel("Please wait ...", panel16_));
-  panel16_->hide();
-  controls_["Panel16"] = panel16_;
 }
 
 void TMainForm::ApplyEditionLayout() {
@@ -452,7 +594,10 @@ void TMainForm::Velikost() {
   ToolbarBottom = speedBar_ ? speedBar_->height() + 1 : 0;
   if (!mdi_) return;
   const QSize area = mdi_->viewport()->size();
-  if (chart1_) chart1_->setGeometry(0, 0, area.width(), area.height());
+  // The read-out panel at the right, the tachogram beside it.
+  const int panelWidth = panel5_ && panel5_->isVisibleTo(this) ? panel5_->sizeHint().width() : 0;
+  if (panel5_) panel5_->setGeometry(area.width() - panelWidth, 0, panelWidth, area.height());
+  if (chart1_) chart1_->setGeometry(0, 0, area.width() - panelWidth, area.height());
   if (logo_)
     logo_->setGeometry(area.width() / 8, area.height() / 6, area.width() * 3 / 4,
                        area.height() / 3);
@@ -462,7 +607,6 @@ void TMainForm::Velikost() {
   }
   if (uvod_) uvod_->move(area.width() - uvod_->width(), area.height() - uvod_->height());
   if (uvod1_) uvod1_->move(area.width() - uvod1_->width(), uvod_->y() - uvod1_->height() - 20);
-  if (panel16_) panel16_->move((area.width() - panel16_->width()) / 2, area.height() / 2);
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
@@ -476,40 +620,57 @@ void TMainForm::VrstaVhoda(int kind) {
   for (int k = 0; k < 21; ++k) Command(QString("w%1").arg(k))->setChecked(k == kind - 1);
 }
 
+// Enabled state of every command from the program's state, re-run after
+// every change.
 void TMainForm::UpdateCommands() {
+  const auto& always = AlwaysAvailable();
   const auto& implemented = ImplementedCommands();
-  static const std::set<QString> alwaysOn{"FileMenu1", "Options1", "Help1",
-                                          "Plot1",     "Analyse1", "Analyse2",
-                                          "Show",      "Paging1",  "Preferences1"};
+  const auto& launchers = LauncherCommands();
+  const bool ready = fileLoaded_ && !commandsLocked_;
+  auto enabled = [&](const QString& name) {
+    if (always.count(name)) return !commandsLocked_ || name == "FileExitItem" || name == "SbExit";
+    if (name == "sbLomb" && commandsLocked_) return true;
+    if (!ready) return false;
+    if (auto it = launchers.find(name); it != launchers.end()) {
+      if ((name == "sbEBars" || name == "StatGraph1") && PagingActive) return false;
+      return AnalysisWindowAvailable(it->second);
+    }
+    if (!implemented.count(name)) return false;
+    if (name == "Activate1") return !PagingActive;
+    if (name == "First1" || name == "Previous1" || name == "Next1" || name == "Last1" ||
+        name == "Off1")
+      return PagingActive;
+    if (name == "sbTseg" || name == "TimeSegments1") return !PagingActive && !LombWaitShown;
+    return true;
+  };
   for (auto& [name, action] : commands_) {
     if (name.startsWith('w') && name.size() <= 3) continue;  // input kinds stay usable
-    if (alwaysOn.count(name)) continue;
-    action->setEnabled(implemented.count(name) > 0);
+    action->setEnabled(enabled(name));
   }
   for (auto& [name, widget] : controls_)
-    if (qobject_cast<QToolButton*>(widget)) widget->setEnabled(implemented.count(name) > 0);
-  Command("ExportResults2")->setEnabled(ExportEnabled && implemented.count("ExportResults2"));
-  panel5_->setVisible(fileLoaded_);
-  chart1_->setVisible(fileLoaded_);
-  uvod_->setVisible(!fileLoaded_);
-  uvod1_->setVisible(!fileLoaded_);
-  logo_->setVisible(!fileLoaded_);
-  Control("LabelLogo")->setVisible(!fileLoaded_);
-  tsegEdit1_->setVisible(fileLoaded_ && CommonPreferenceTable[1] != 0);
+    if (qobject_cast<QToolButton*>(widget)) widget->setEnabled(enabled(name));
+  Command("ExportResults2")->setEnabled(false);
+  if (checkYAuto_) checkYAuto_->setEnabled(ready);
 }
 
 void TMainForm::NerediVidneUkaze() {
   fileLoaded_ = true;
+  commandsLocked_ = false;
   speedBar_->setVisible(true);
+  panel5_->show();
+  chart1_->show();
+  uvod_->hide();
+  uvod1_->hide();
+  logo_->hide();
+  Control("LabelLogo")->hide();
+  tsegEdit1_->setVisible(CommonPreferenceTable[1] != 0);
   UpdateCommands();
+  Velikost();
 }
 
 void TMainForm::NerediNeVidneUkaze() {
+  commandsLocked_ = true;
   UpdateCommands();
-  for (auto& [name, action] : commands_)
-    if (!(name.startsWith('w') && name.size() <= 3)) action->setEnabled(false);
-  for (auto& [name, widget] : controls_)
-    if (qobject_cast<QToolButton*>(widget)) widget->setEnabled(name == "sbLomb");
   panel5_->hide();
   chart1_->hide();
   uvod_->hide();
@@ -545,7 +706,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   closing_ = true;
-  panel16_->hide();
+  if (panel16_) panel16_->hide();
   auto& prompt = platform::CurrentPrompt();
   const auto messages = CloseProgram(state_, prompt, {});
   for (const auto& m : messages) prompt.Message(platform::PromptKind::Error, m);

@@ -3,10 +3,15 @@
 // the analysis windows, with the menus, tool bars and read-out panels of the
 // edition.
 #include <QMainWindow>
+#include <functional>
 #include <map>
 #include <memory>
 
+#include "analysis/core/Launchers.h"
+#include "analysis/core/OpenFile.h"
+#include "analysis/core/RRIFile.h"
 #include "analysis/core/Startup.h"
+#include "analysis/core/TachogramView.h"
 
 class QMdiArea;
 class QLabel;
@@ -15,12 +20,27 @@ class QToolButton;
 class QCustomPlot;
 class QFrame;
 class QLineEdit;
+class QCheckBox;
+class QCPGraph;
+class QCPItemStraightLine;
+class QCPTextElement;
+class QMenu;
 
 namespace platform {
 class TRegistry;
 }
 
 namespace belvaro {
+
+class TEdZoomDlgForm;
+class TtSegDlgForm;
+class TtSegFFTDlgForm;
+class TYscDlgForm;
+struct TSegFFTState;
+
+class TMainForm;
+// The registered analysis windows (see TMainForm::RegisterAnalysisWindow).
+std::map<AnalysisTarget, std::function<QWidget*(TMainForm&)>>& AnalysisFactoriesTable();
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -43,6 +63,95 @@ class TMainForm : public QMainWindow {
 
   const TStartupState& StartupState() const { return state_; }
 
+  // ---- Where later windows plug in ----
+  // An analysis window, created with the main window as owner; it releases
+  // itself and calls Timedomainplot1Click or another launcher when it leaves.
+  using AnalysisFactory = std::function<QWidget*(TMainForm&)>;
+  static void RegisterAnalysisWindow(AnalysisTarget target, AnalysisFactory factory);
+  static bool AnalysisWindowAvailable(AnalysisTarget target);
+  // The converter of an input kind 2..21: converts CurrentFileName into an RRI
+  // file and names it in CurrentFileName; true means "show the open dialog again".
+  using Importer = std::function<bool(TMainForm&)>;
+  static void RegisterImporter(int kind, Importer importer);
+
+  // ---- Opening a data file ----
+  void FileOpen();
+  void FileNalozi();
+  void HistoryListClick(const QString& fileName);
+  void FileSaveAs();
+  TRecentFiles RecentFiles() const { return TRecentFiles(registry_.get()); }
+
+  // ---- Display preferences ----
+  void Opcija();
+  void Standard1Click();
+  void Presentation2Click();
+  void Custom2Click();
+
+  // ---- Tachogram ----
+  void FileNarisi();
+  void sbRRClick();
+  void ShowRRClick();
+  void ShowHRClick();
+  void CheckYAutoClick();
+  void Yscale1Click();
+  void Seconds1Click();
+  void HMS1Click();
+  void Elapsed1Click();
+  void Actual1Click();
+  // The bookkeeping after each redraw, then the repaint; every command that
+  // changes what is shown ends here.
+  void Series1AfterDrawValues();
+  void Chart1MouseMove(const QPoint& pos);
+  void Chart1MouseDown(Qt::MouseButton button, const QPoint& pos);
+  void NarisiMarkerje();
+  void sbShowMarClick();
+  void NarisiSegmente(int32_t segLen);
+  void ShowTimeSegments1Click();
+  void Grid1Click();
+  void SaveAsBMP1Click();
+  void CopytoClipboard1Click();
+  void PrintPreview1Click();
+  QCustomPlot* Chart1() const { return chart1_; }
+  // The whole record, never shown: what the tachogram report copies.
+  QCustomPlot* Chart2() const { return chart2_; }
+
+  // ---- Zoom, paging, time segments ----
+  void Zoom1Click();
+  void Unzoom1Click();
+  void sbEdZoomClick();
+  void Activate1Click();
+  void First1Click();
+  void Next1Click();
+  void Previous1Click();
+  void Last1Click();
+  void TimeSegments1Click();
+  const TPaging& Paging() const { return paging_; }
+  TEdZoomDlgForm* EdZoomDlgForm() const { return edZoomDlg_; }
+  TtSegDlgForm* tSegDlgForm() const { return tSegDlg_; }
+  TtSegFFTDlgForm* tSegFFTDlgForm() const { return tSegFFTDlg_; }
+  TYscDlgForm* YscDlgForm() const { return yscDlg_; }
+
+  // ---- Launchers ----
+  void Statistics1Click();
+  void EBars1Click();
+  void Trend1Click();
+  void Histogram1Click();
+  void sbScatClick();
+  void sbCZFClick();
+  void sbLombClick();
+  void ARClick();
+  void FFT1Click();
+  // The time-frequency window; button is the graph button (0..9) the command
+  // sets down first, or -1 to take the buttons as they are.
+  void sbFFTseqClick(int button = -1);
+  void sbResClick();
+  void sbDataEditorClick();
+  void Timedomainplot1Click();
+  void TimedomainNewplot();
+  void TimedomainOldplot();
+  void CloseWindow1Click(QWidget* form);
+  void sbHRVresClick();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -59,6 +168,25 @@ class TMainForm : public QMainWindow {
   void VrstaVhoda(int kind);
   void UpdateCommands();
   void SetButtonVisible(const char* name, bool visible);
+  void BuildReadout();
+  void BuildCharts();
+  void BuildDialogs();
+  void ConnectCommands();
+  void SetLabel(const char* name, const std::string& text);
+  void ShowRangeTexts(const TRangeTexts& t);
+  void ShowMarkerLabelsZero();
+  void ApplyXRange();
+  void ApplyAxisStyle();
+  void SetPressed(const char* button, bool down);
+  bool Pressed(const char* button) const;
+  void UpdateHistoryMenu();
+  bool RunImporter(int kind);
+  void ShowNotAnRRIFile();
+  void ShowFileStatus(const FileStatus& status);
+  bool Launch(AnalysisTarget target, bool refusalHidesWait = true);
+  void LaunchWindow(AnalysisTarget target);
+  void ResetLongTermButtons(AnalysisTarget target);
+  void LongTermSegmentsRefresh(const TSegFFTState& s);
   void LoadWindowPlacement();
   void SaveWindowPlacement();
   QAction* AddCommand(QMenu* menu, const char* name, const QString& caption,
@@ -82,7 +210,30 @@ class TMainForm : public QMainWindow {
   QFrame* panel16_ = nullptr;  // wait panel of the Lomb program
   QLabel* label17_ = nullptr;
   QLineEdit* tsegEdit1_ = nullptr;
+  QCustomPlot* chart2_ = nullptr;  // the whole record for the report
+  QToolBar* speedBarMar_ = nullptr;
+  QCheckBox* checkYAuto_ = nullptr;
+  QMenu* historyMenu_ = nullptr;
+  QCPGraph* series1_ = nullptr;  // RR
+  QCPGraph* series4_ = nullptr;  // heart rate
+  QCPGraph* series6_ = nullptr;  // segment bars
+  QCPGraph* series2_ = nullptr;
+  QCPGraph* series5_ = nullptr;
+  QCPGraph* series3_ = nullptr;  // stretch start and end
+  QCPGraph* series7_ = nullptr;
+  QCPTextElement* title_ = nullptr;
+  QCPItemStraightLine* cursorLine_ = nullptr;
+  QCPItemStraightLine* marker1Line_ = nullptr;
+  QCPItemStraightLine* marker2Line_ = nullptr;
+  std::vector<QCPItemStraightLine*> eventLines_;
+  std::function<QCPItemStraightLine*(const QColor&)> eventLineFactory_;
+  TPaging paging_;
+  TEdZoomDlgForm* edZoomDlg_ = nullptr;
+  TtSegDlgForm* tSegDlg_ = nullptr;
+  TtSegFFTDlgForm* tSegFFTDlg_ = nullptr;
+  TYscDlgForm* yscDlg_ = nullptr;
   bool fileLoaded_ = false;
+  bool commandsLocked_ = false;  // while the Lomb program runs
   bool closing_ = false;
 };
 

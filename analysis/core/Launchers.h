@@ -1,0 +1,65 @@
+#pragma once
+// Preconditions of the analysis launchers, the time-frequency display kind and
+// the Lomb result cache. The main window asks these before it opens a window
+// and shows the refusal they return.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/Prompt.h"
+
+namespace belvaro {
+
+// Every analysis window the main window opens.
+enum class AnalysisTarget {
+  Statistics,
+  SegmentedStatistics,
+  Trend,
+  Histogram,
+  Poincare,
+  CZF,
+  Lomb,
+  AR,
+  FFT,
+  TimeFrequency,
+  TimeFrequencyResults,
+  DataEditor,
+  Count
+};
+
+struct TLaunchCheck {
+  bool Ok = true;
+  platform::PromptKind Kind = platform::PromptKind::Information;
+  std::string Message;
+};
+
+// The spectral windows need ResampledLastIndex - ResampledFirstIndex >= 64.
+bool NeedsSpectralRule(AnalysisTarget target);
+// Segmented statistics and the time-frequency windows need enough segments.
+bool NeedsSegmentRule(AnalysisTarget target);
+TLaunchCheck CheckSpectralRule(AnalysisTarget target);
+// The 32-second test (always for the time-frequency windows, in the
+// long-term edition for the segmented statistics), then 2..MaxSegments segments.
+TLaunchCheck CheckSegmentRule(AnalysisTarget target);
+// The precondition of any launcher: the rule it needs, or none.
+TLaunchCheck CheckLaunch(AnalysisTarget target);
+
+// Display kind of the time-frequency window from its ten graph buttons
+// (down[0] = Waterfall .. down[9] = 3-D Poincaré): unless TFGraphKindPreset
+// is set, the last button down wins; the preset flag is cleared in every case.
+void ChooseSequentialDisplayKind(const std::array<bool, 10>& down);
+
+// Version of the recording in memory: raised by every load and every edit
+// written into the recording, so a cached result of older data is not reused.
+extern uint64_t RecordingVersion;
+void NoteRecordingChanged();
+
+// The Lomb cache rule: fixes the stretch (SelectStretch) and sets
+// LombRecompute unless the cached run covers the same beats, the same data
+// version and the same options and its output file can still be read.
+// outputFile is the Lomb program's output in the program folder.
+bool DecideLombRecompute(const std::string& outputFile);
+// What the Lomb window stores after a run of the outside program.
+void StoreLombCache();
+
+}  // namespace belvaro

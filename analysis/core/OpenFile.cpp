@@ -1,0 +1,118 @@
+#include "analysis/core/OpenFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+
+#include "analysis/core/Variable.h"
+
+namespace belvaro {
+
+namespace {
+struct KindRow {
+  const char* description;  // nullptr: built from an importer's extension
+  const char* extension;
+  const char* importer;
+};
+const std::array<KindRow, InputKindCount> kKinds{{
+    {"Veltrasin\u2122 RRI files (*.RRI)", "RRI", nullptr},
+    {"Biopac\u2122 Zephyr BioHarness\u2122 files (*.CSV)", "CSV", "NaloziZephyr"},
+    {"BMEYE\u2122 Nexfin\u2122 files (*.CSV)", "CSV", "NaloziNexfin"},
+    {"Burdick\u2122 VP holter files (*.TXB)", "TXB", "NaloziBurdick"},
+    {"Del Mar Reynolds\u2122 holter binary files (*.DAT)", "DAT", "NaloziReynoldsDAT"},
+    {"Del Mar Reynolds\u2122 holter text files (*.TXT)", "TXT", "NaloziReynolds"},
+    {nullptr, nullptr, "NaloziFinometer"},
+    {"Freeze-Framer\u2122 files (*.DAT)", "DAT", "NaloziFFramer"},
+    {"GE\u2122 Marquette\u2122 holter files (*.MIB)", "MIB", "NaloziMarquette2"},
+    {"GE\u2122 Marquette\u2122 holter files (*.QRS)", "QRS", "NaloziMarquette"},
+    {"MiniAnalysis\u2122 files (*.ASC)", "ASC", "NaloziASC"},
+    {"Mini Mitter\u2122 ML2000 series files (*.HR_)", "hr_", "NaloziML2000"},
+    {"Mortara\u2122 (H-Scribe, ver. > 4.0) holter (*.TXT)", "TXT", "NaloziMortara"},
+    {"MS-Excel\u2122 files(*.CSV)", "CSV", "NaloziExcel"},
+    {"Nerve-Express\u2122 files (*.HRV)", "HRV", "NaloziNExpress"},
+    {"Philips\u2122 Zymed\u2122 holter files (*.BEA)", "BEA", "NaloziBEAZymed"},
+    {"Philips\u2122 Zymed\u2122 holter files (*.TXT)", "TXT", "NaloziTXTZymed"},
+    {"Polar\u2122 files (*.HRM)", "HRM", "NaloziPolar"},
+    {"PowerLab\u2122 Chart text files (*.TXT)", "TXT", "NaloziCHT"},
+    {"Suunto\u2122 files (*.SDF)", "SDF", "NaloziSuunto"},
+    {nullptr, nullptr, "NaloziTXTmult"},
+}};
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+}  // namespace
+
+TInputKind InputKindInfo(int kind) {
+  kind = std::clamp(kind, 1, InputKindCount);
+  const KindRow& row = kKinds[static_cast<size_t>(kind - 1)];
+  if (kind == 7)
+    return {"Finometer\u2122 Format - Beatscope\u2122 files (*." +
+                ImportOptions.FinometerExtension + ")",
+            ImportOptions.FinometerExtension, row.importer};
+  if (kind == 21)
+    return {"Text Files (*." + ImportOptions.TextFormatExtension + ")",
+            ImportOptions.TextFormatExtension, row.importer};
+  return {row.description, row.extension, row.importer};
+}
+
+std::string OpenDialogFilter() {
+  std::string filter;
+  for (int k = 1; k <= InputKindCount; ++k) {
+    const TInputKind info = InputKindInfo(k);
+    if (k > 1) filter += "|";
+    const std::string lower = "*." + Lower(info.Extension), upper = "*." + Upper(info.Extension);
+    filter += info.Description + "|" + upper;
+    if (lower != upper) filter += ";" + lower;
+  }
+  return filter;
+}
+
+std::vector<std::string> TRecentFiles::Items() const {
+  std::vector<std::string> items;
+  if (!registry_) return items;
+  for (int i = 1; i <= Capacity; ++i) {
+    const std::string name = registry_->ReadString(std::to_string(i), "", "HistoryList");
+    if (!name.empty()) items.push_back(name);
+  }
+  return items;
+}
+
+void TRecentFiles::Store(const std::vector<std::string>& items) {
+  if (!registry_) return;
+  registry_->DeleteKey("HistoryList");
+  for (size_t i = 0; i < items.size() && i < size_t(Capacity); ++i)
+    registry_->WriteString(std::to_string(i + 1), items[i], "HistoryList");
+}
+
+void TRecentFiles::Add(const std::string& fileName) {
+  auto items = Items();
+  std::erase(items, fileName);
+  items.insert(items.begin(), fileName);
+  if (items.size() > size_t(Capacity)) items.resize(Capacity);
+  Store(items);
+}
+
+void TRecentFiles::Remove(const std::string& fileName) {
+  auto items = Items();
+  std::erase(items, fileName);
+  Store(items);
+}
+
+std::string NotAnRRIFileText(const std::string& fileName) {
+  return "The file " + std::filesystem::path(fileName).filename().string() +
+         " is not in a Veltrasin\u2122 RRI format.";
+}
+
+std::string NoImporterText(int kind) {
+  return "Files of the kind \"" + InputKindInfo(kind).Description +
+         "\" cannot be converted by this version of the program.";
+}
+
+}  // namespace belvaro

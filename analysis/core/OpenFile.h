@@ -1,0 +1,47 @@
+#pragma once
+// What the open command needs without a window: the 21 input kinds of the
+// open dialog, the recent-files list and the messages of the load pipeline.
+#include <string>
+#include <vector>
+
+#include "platform/Registry.h"
+
+namespace belvaro {
+
+inline constexpr int InputKindCount = 21;
+
+struct TInputKind {
+  std::string Description;  // as the dialog shows it
+  std::string Extension;    // without the dot, as the description writes it
+  const char* Importer;     // name of the converter; nullptr for kind 1
+};
+// Kind 1..21 (the filter index); kinds 7 and 21 take the extensions of the
+// Finometer and text importers.
+TInputKind InputKindInfo(int kind);
+// The open dialog's filter, entries joined by "|". Each pattern is given in
+// both cases, so files match whatever case their extension has.
+std::string OpenDialogFilter();
+
+// The ten most recent files, newest first, kept in the registry sub-key
+// "HistoryList" (values "1" .. "10").
+class TRecentFiles {
+ public:
+  static constexpr int Capacity = 10;
+  explicit TRecentFiles(platform::TRegistry* registry) : registry_(registry) {}
+  std::vector<std::string> Items() const;
+  // Puts fileName first; an earlier entry of the same name is removed.
+  void Add(const std::string& fileName);
+  void Remove(const std::string& fileName);
+
+ private:
+  void Store(const std::vector<std::string>& items);
+  platform::TRegistry* registry_;
+};
+
+// Information box text of a file that fails the RRI check (when the
+// information box is not available).
+std::string NotAnRRIFileText(const std::string& fileName);
+// Refusal of a kind whose importer is not part of this build.
+std::string NoImporterText(int kind);
+
+}  // namespace belvaro

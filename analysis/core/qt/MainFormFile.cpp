@@ -1,0 +1,179 @@
+// Opening, loading and saving data files from the main window.
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <filesystem>
+
+#include "analysis/core/Launchers.h"
+#include "analysis/core/OpenFile.h"
+#include "analysis/core/RRIFile.h"
+#include "analysis/core/Resample.h"
+#include "analysis/core/SideFiles.h"
+#include "analysis/core/Variable.h"
+#include "analysis/core/qt/MainForm.h"
+#include "platform/Prompt.h"
+
+namespace belvaro {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::map<int, TMainForm::Importer>& Importers() {
+  static std::map<int, TMainForm::Importer> table;
+  return table;
+}
+
+// Shows the busy cursor for the life of the scope.
+struct BusyCursor {
+  BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+}  // namespace
+
+void TMainForm::RegisterImporter(int kind, Importer importer) {
+  if (importer)
+    Importers()[kind] = std::move(importer);
+  else
+    Importers().erase(kind);
+}
+
+bool TMainForm::RunImporter(int kind) {
+  auto it = Importers().find(kind);
+  if (it == Importers().end()) {
+    platform::CurrentPrompt().Error(NoImporterText(kind));
+    return true;
+  }
+  return it->second(*this);
+}
+
+void TMainForm::ShowNotAnRRIFile() {
+  auto& prompt = platform::CurrentPrompt();
+  prompt.Beep();
+  prompt.Message(platform::PromptKind::Information, NotAnRRIFileText(CurrentFileName));
+}
+
+void TMainForm::ShowFileStatus(const FileStatus& status) {
+  auto& prompt = platform::CurrentPrompt();
+  if (!status.ok) prompt.Error(status.message);
+  for (const auto& w : status.warnings) prompt.Message(platform::PromptKind::Warning, w);
+}
+
+void TMainForm::FileOpen() {
+  auto& prompt = platform::CurrentPrompt();
+  for (;;) {
+    uvod_->hide();
+    uvod1_->hide();
+    int kind = InputKind >= 1 && InputKind <= InputKindCount ? InputKind : 1;
+    auto chosen = prompt.OpenFileName("Open", DataFolder, OpenDialogFilter(), &kind);
+    if (!chosen || chosen->empty()) return;
+    CurrentFileName = *chosen;
+    DataFolder = fs::path(CurrentFileName).parent_path().string();
+    InputKind = static_cast<uint8_t>(std::clamp(kind, 1, InputKindCount));
+    if (state_.Settings) {
+      state_.Settings->WriteString("System", "Data directory", DataFolder);
+      state_.Settings->WriteInteger("System", "default format", InputKind);
+    }
+    ZbrisiTemp("templ.tmp");
+    ZbrisiTemp("templ.$$$");
+    DataEdited = false;
+    RecordStartTime = 0;
+    VrstaVhoda(InputKind);
+    if (InputKind >= 2 && RunImporter(InputKind)) continue;
+    MarkerFileName = SideFileName(CurrentFileName, "ema");
+    MarkerFileFound = FileCanBeOpened(MarkerFileName);
+    speedBarMar_->setVisible(MarkerFileFound && ShowMarkers);
+    SetPressed("sbShowMar", false);
+    Command("ShowMarkers1")->setChecked(false);
+    if (!LooksLikeRRIFile(CurrentFileName)) {
+      ShowNotAnRRIFile();
+      continue;
+    }
+    series6_->data()->clear();
+    FileNalozi();
+    return;
+  }
+}
+
+void TMainForm::FileNalozi() {
+  for (int k = 1; k <= 9; ++k) AnalysisDone[static_cast<size_t>(k)] = false;
+  DataEdited = false;
+  GetFileInfo(CurrentFileName, FileLinesText, FileDateText, FileTimeText);
+  ZoomActive = false;
+  PagingActive = false;
+  paging_ = {};
+  chart1_->hide();
+  panel5_->hide();
+  RecentFiles().Add(CurrentFileName);
+  UpdateHistoryMenu();
+  DataFileTitle = fs::path(CurrentFileName).filename().string();
+  setWindowTitle(QString::fromStdString(ProgramDescription + " - " + DataFileTitle));
+  BusyCursor busy;
+  title_->setText(QString::fromStdString("Data File: " + DataFileTitle));
+
+  const FileStatus loaded = LoadRRIFile();
+  if (!loaded.ok) {
+    ShowFileStatus(loaded);
+    fileLoaded_ = false;
+    setWindowTitle(QString::fromStdString(ProgramDescription));
+    uvod_->show();
+    uvod1_->show();
+    UpdateCommands();
+    return;
+  }
+  ShowFileStatus(loaded);
+  if (!ActualTimeFormat) RecordStartTime = 0;
+  Command("Elapsed1")->setChecked(RecordStartTime == 0 || !ActualTimeFormat);
+  Command("Actual1")->setChecked(RecordStartTime != 0 && ActualTimeFormat);
+  ZbrisiTemp("temp.$$$");
+  if (InputKind != 8) {
+    const TResampleStatus resampled = ResampleRR(SamplingInterval);
+    if (!resampled.Complete)
+      platform::CurrentPrompt().Message(platform::PromptKind::Warning, resampled.Message);
+  } else {
+    // Freeze-Framer files are evenly sampled already.
+    ResampledCount = LastBeatIndex;
+    for (int32_t i = 0; i < ResampledCount; ++i)
+      ResampledRR[static_cast<size_t>(i)] = RRIntervals[static_cast<size_t>(i)];
+  }
+  ZbrisiTemp("temp.$$$");
+  NoteRecordingChanged();
+  MarkerCount = 0;
+  if (MarkerFileFound) ShowFileStatus(LoadMarkerFile(MarkerFileName));
+  FileNarisi();
+  ShowFileStatus(LoadPatientRecord(SideFileName(CurrentFileName, "rec")));
+}
+
+void TMainForm::HistoryListClick(const QString& fileName) {
+  CurrentFileName = fileName.toStdString();
+  MarkerFileName = SideFileName(CurrentFileName, "ema");
+  MarkerFileFound = FileCanBeOpened(MarkerFileName);
+  speedBarMar_->setVisible(MarkerFileFound && ShowMarkers);
+  Control("sbShowMar")->setEnabled(MarkerFileFound && !LombWaitShown);
+  Command("ShowMarkers1")->setEnabled(MarkerFileFound);
+  InputKind = 1;
+  FileNalozi();
+}
+
+void TMainForm::UpdateHistoryMenu() {
+  historyMenu_->clear();
+  for (const auto& name : RecentFiles().Items()) {
+    const QString file = QString::fromStdString(name);
+    auto* a = historyMenu_->addAction(file);
+    connect(a, &QAction::triggered, this, [this, file] { HistoryListClick(file); });
+  }
+}
+
+void TMainForm::FileSaveAs() {
+  auto name = platform::CurrentPrompt().SaveFileName(
+      "Save As", DataFolder, "RR-Intervals files (*.RRI)|*.RRI;*.rri", nullptr, DataFileTitle);
+  if (!name || name->empty()) return;
+  std::string file = *name;
+  if (fs::path(file).extension().empty()) file += ".RRI";
+  BusyCursor busy;
+  const FileStatus saved = SaveRRIFile(file);
+  ShowFileStatus(saved);
+  if (saved.ok) DataEdited = false;
+}
+
+}  // namespace belvaro

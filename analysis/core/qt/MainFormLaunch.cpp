@@ -1,0 +1,201 @@
+// The analysis launchers of the main window and the return to the tachogram.
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "analysis/core/Launchers.h"
+#include "analysis/core/Resample.h"
+#include "analysis/core/Settings.h"
+#include "analysis/core/Variable.h"
+#include "analysis/core/qt/MainForm.h"
+#include "platform/Prompt.h"
+
+namespace belvaro {
+
+namespace {
+const char* const kGraphButtons[10] = {"sbWF",   "sbSur",  "sbCon1", "sbCon2", "sbPower",
+                                       "sbArea", "sbLFHF", "sb4gr",  "sbPC",   "sbPC3D"};
+// Button looks of the tachogram and Lomb buttons: sunken sky blue for the
+// window shown, money green otherwise.
+const char* const kCurrentLook = "background: #A6CAF0; border: 1px inset gray";
+const char* const kNormalLook = "background: #C0DCC0";
+}  // namespace
+
+void TMainForm::ResetLongTermButtons(AnalysisTarget target) {
+  // The exclusive group puts every other button up when the tachogram goes down.
+  (void)target;
+  SetPressed("sb27", true);
+}
+
+bool TMainForm::Launch(AnalysisTarget target, bool hideWaitPanel) {
+  if (hideWaitPanel) panel16_->hide();
+  const TLaunchCheck check = CheckLaunch(target);
+  if (check.Ok) return true;
+  auto& prompt = platform::CurrentPrompt();
+  prompt.Beep();
+  prompt.Message(check.Kind, check.Message);
+  if (NeedsSegmentRule(target)) ResetLongTermButtons(target);
+  return false;
+}
+
+void TMainForm::LaunchWindow(AnalysisTarget target) {
+  auto& factories = AnalysisFactoriesTable();
+  auto it = factories.find(target);
+  if (it == factories.end()) return;  // its command stays disabled until the window exists
+  if (target != AnalysisTarget::Statistics) speedBarMar_->hide();
+  if (target == AnalysisTarget::DataEditor) CloseWindow1Click(nullptr);
+  if (target != AnalysisTarget::DataEditor) chart1_->show();
+  if (QWidget* window = it->second(*this)) {
+    QMdiSubWindow* sub = mdi_->addSubWindow(window, Qt::FramelessWindowHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->showMaximized();
+  }
+  speedBar_->hide();
+  speedBar_->setEnabled(false);
+  panel5_->hide();
+  chart1_->hide();
+}
+
+void TMainForm::Statistics1Click() {
+  if (Launch(AnalysisTarget::Statistics)) LaunchWindow(AnalysisTarget::Statistics);
+}
+void TMainForm::EBars1Click() {
+  if (Launch(AnalysisTarget::SegmentedStatistics))
+    LaunchWindow(AnalysisTarget::SegmentedStatistics);
+}
+void TMainForm::Trend1Click() {
+  if (Launch(AnalysisTarget::Trend)) LaunchWindow(AnalysisTarget::Trend);
+}
+void TMainForm::Histogram1Click() {
+  if (Launch(AnalysisTarget::Histogram)) LaunchWindow(AnalysisTarget::Histogram);
+}
+void TMainForm::sbScatClick() {
+  if (Launch(AnalysisTarget::Poincare)) LaunchWindow(AnalysisTarget::Poincare);
+}
+void TMainForm::sbCZFClick() {
+  if (Launch(AnalysisTarget::CZF)) LaunchWindow(AnalysisTarget::CZF);
+}
+void TMainForm::ARClick() {
+  if (Launch(AnalysisTarget::AR)) LaunchWindow(AnalysisTarget::AR);
+}
+void TMainForm::FFT1Click() {
+  if (Launch(AnalysisTarget::FFT)) LaunchWindow(AnalysisTarget::FFT);
+}
+
+void TMainForm::sbLombClick() {
+  if (!Launch(AnalysisTarget::Lomb)) return;
+  if (DecideLombRecompute(ProgramFile("templ.tmp"))) {
+    NerediNeVidneUkaze();
+    LombWaitShown = true;
+    Control("sbTD")->setStyleSheet(kNormalLook);
+    Control("sbLomb")->setStyleSheet(kCurrentLook);
+    panel16_->move(chart1_->width() / 2 - panel16_->width() / 2,
+                   chart1_->height() / 2 - panel16_->height() / 2);
+    panel16_->show();
+    panel16_->raise();
+  }
+  LaunchWindow(AnalysisTarget::Lomb);
+}
+
+void TMainForm::sbFFTseqClick(int button) {
+  if (button >= 0 && button < 10) SetPressed(kGraphButtons[button], true);
+  if (!Launch(AnalysisTarget::TimeFrequency, false)) return;
+  std::array<bool, 10> down{};
+  for (int k = 0; k < 10; ++k) down[static_cast<size_t>(k)] = Pressed(kGraphButtons[k]);
+  ChooseSequentialDisplayKind(down);
+  LaunchWindow(AnalysisTarget::TimeFrequency);
+}
+
+void TMainForm::sbResClick() {
+  if (Launch(AnalysisTarget::TimeFrequencyResults, false))
+    LaunchWindow(AnalysisTarget::TimeFrequencyResults);
+}
+
+void TMainForm::sbDataEditorClick() {
+  if (Launch(AnalysisTarget::DataEditor, false)) LaunchWindow(AnalysisTarget::DataEditor);
+}
+
+void TMainForm::CloseWindow1Click(QWidget*) {}
+
+void TMainForm::sbHRVresClick() {}
+
+void TMainForm::Timedomainplot1Click() {
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  panel16_->hide();
+  NerediVidneUkaze();
+  Control("sbLomb")->setStyleSheet(kNormalLook);
+  Control("sbTD")->setStyleSheet(kCurrentLook);
+  speedBarMar_->setVisible(ShowMarkers && MarkerFileFound && MarkerCount != 0);
+  Opcija();
+  chart1_->show();
+  setWindowTitle(QString::fromStdString(ProgramDescription + " - " + DataFileTitle));
+  speedBar_->setEnabled(true);
+  speedBar_->show();
+  panel5_->setVisible(!LombWaitShown);
+  SetPressed("sb27", true);
+  for (const char* name : {"Statistics1", "StatGraph1", "Trend1", "Histogram1", "Scatterogram1",
+                           "CZFAnalysis1", "Lomb1", "AR1", "FFT1", "Results2"})
+    if (QAction* a = Command(name)) a->setChecked(false);
+  SetPressed(ViewMode == 1 ? "sbRR" : "sbHR", true);
+  checkYAuto_->setChecked(YAutoScale == 1);
+  QApplication::restoreOverrideCursor();
+  sbRRClick();
+  Velikost();
+}
+
+void TMainForm::TimedomainNewplot() {
+  Opcija();
+  const int32_t line1 = Marker1LineX, line2 = Marker2LineX;
+  const double viewStart = ViewStart, viewEnd = ViewEnd;
+  const int32_t first = StretchFirstSample, last = StretchLastSample;
+  const TResampleStatus resampled = ResampleRR(SamplingInterval);
+  if (!resampled.Complete)
+    platform::CurrentPrompt().Message(platform::PromptKind::Warning, resampled.Message);
+  ZbrisiTemp("temp.$$$");
+  NoteRecordingChanged();
+  FileNarisi();
+  Marker1LineX = line1;
+  Marker2LineX = line2;
+  ViewStart = viewStart;
+  ViewEnd = viewEnd;
+  StretchFirstSample = first;
+  StretchLastSample = last;
+  Command("Elapsed1")->setChecked(RecordStartTime == 0 || !ActualTimeFormat);
+  Command("Actual1")->setChecked(RecordStartTime != 0 && ActualTimeFormat);
+  if (Marker1LineX != -1 && Marker2LineX != -1) Zoom1Click();
+  chart1_->show();
+  setWindowTitle(QString::fromStdString(ProgramDescription + " - " + DataFileTitle));
+  speedBar_->setEnabled(true);
+  speedBar_->show();
+  panel5_->setVisible(!LombWaitShown);
+  chart1_->replot();
+}
+
+void TMainForm::TimedomainOldplot() {
+  Opcija();
+  const int32_t line1 = Marker1LineX, line2 = Marker2LineX;
+  const double viewStart = ViewStart, viewEnd = ViewEnd;
+  const int32_t first = StretchFirstSample, last = StretchLastSample;
+  FileNalozi();
+  Marker1LineX = line1;
+  Marker2LineX = line2;
+  ViewStart = viewStart;
+  ViewEnd = viewEnd;
+  StretchFirstSample = first;
+  StretchLastSample = last;
+  Command("Elapsed1")->setChecked(RecordStartTime == 0 || !ActualTimeFormat);
+  Command("Actual1")->setChecked(RecordStartTime != 0 && ActualTimeFormat);
+  if (Marker1LineX != -1 && Marker2LineX != -1) Zoom1Click();
+  chart1_->show();
+  setWindowTitle(QString::fromStdString(ProgramDescription + " - " + DataFileTitle));
+  speedBar_->setEnabled(true);
+  speedBar_->show();
+  panel5_->setVisible(!LombWaitShown);
+}
+
+}  // namespace belvaro
