@@ -113,7 +113,6 @@ void TMainForm::BuildCharts() {
   chart1_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TTimeTicker));
   // Cursors and markers live on their own layer, so moving them repaints
   // only that layer.
-  chart1_->addLayer("overlay", chart1_->layer("main"), QCustomPlot::limAbove);
   chart1_->layer("overlay")->setMode(QCPLayer::lmBuffered);
 
   auto lineGraph = [](QCustomPlot* plot, const char* name) {
@@ -236,14 +235,16 @@ void TMainForm::BuildReadout() {
   pair(nullptr, "Tmax=", "LTmax");
   pair(nullptr, "dT=", "LTdT");
   heading("Time Segments");
-  pair(nullptr, "Tseg=", "TsegLabel");
+  // The segment bars' colour beside the heading.
   tsegEdit1_ = new QLineEdit(panel5_);
   tsegEdit1_->setObjectName("TsegEdit1");
   tsegEdit1_->setReadOnly(true);
+  tsegEdit1_->setFrame(false);
   tsegEdit1_->setFixedSize(40, 8);
   tsegEdit1_->setFocusPolicy(Qt::NoFocus);
-  g->addWidget(tsegEdit1_, row - 1, 0, Qt::AlignRight | Qt::AlignVCenter);
+  g->addWidget(tsegEdit1_, row - 1, 1, Qt::AlignRight | Qt::AlignVCenter);
   controls_["TsegEdit1"] = tsegEdit1_;
+  pair(nullptr, "Tseg=", "TsegLabel");
   pair(nullptr, "No.=", "Label29");
   label17_ = new QLabel(panel5_);
   label17_->setObjectName("Label17");
@@ -554,7 +555,8 @@ void TMainForm::Series1AfterDrawValues() {
   if (!LongTermEdition) SetLabel("PageLabel", PageText(paging_));
   Control("Label30")->setVisible(PagingActive);
   Control("PageLabel")->setStyleSheet(PagingActive ? "background: #FFFF00" : "");
-  panel5_->setVisible(!LombWaitShown && chart1_->isVisible());
+  panel5_->setVisible(!LombWaitShown && !chart1_->isHidden());
+  Velikost();
   UpdateCommands();
   // The overview: stretch bounds and segment bars of the whole record.
   series3_->data()->clear();
@@ -623,14 +625,12 @@ void TMainForm::Seconds1Click() {
   TimeAxisHMS = false;
   Opcija();
   Series1AfterDrawValues();
-  chart2_->replot();
 }
 
 void TMainForm::HMS1Click() {
   TimeAxisHMS = true;
   Opcija();
   Series1AfterDrawValues();
-  chart2_->replot();
 }
 
 void TMainForm::Elapsed1Click() {
@@ -725,7 +725,7 @@ void TMainForm::NarisiMarkerje() {
   const bool shown = ShowMarkers && MarkerFileFound;
   SetPressed("sbShowMar", shown);
   Command("ShowMarkers1")->setChecked(shown);
-  speedBarMar_->setVisible(shown && MarkerCount != 0 && chart1_->isVisible());
+  speedBarMar_->setVisible(shown && MarkerCount != 0 && !chart1_->isHidden());
   const int32_t n = shown ? std::clamp(MarkerCount, 0, MaxMarkers) : 0;
   while (static_cast<int32_t>(eventLines_.size()) < n)
     eventLines_.push_back(eventLineFactory_(platform::ColorToQColor(MarkerLineColor)));
@@ -900,6 +900,8 @@ void TMainForm::Activate1Click() {
     return;
   }
   ShowSegments = false;
+  SetPressed("sbShowSeg", false);
+  Command("ShowTimeSegments1")->setChecked(false);
   paging_.PointsPerPage = PagingPointsPerPage();
   paging_.Page = 1;
   Series1AfterDrawValues();

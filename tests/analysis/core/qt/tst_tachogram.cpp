@@ -1,0 +1,216 @@
+// Opens a real recording in the main window offscreen, zooms, pages and
+// returns to the whole record.
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <filesystem>
+#include <qcustomplot.h>
+
+#include "analysis/core/Variable.h"
+#include "analysis/core/qt/EdZoomDlg.h"
+#include "analysis/core/qt/MainForm.h"
+#include "analysis/core/qt/YscDlg.h"
+#include "analysis/core/qt/tSegDlg.h"
+#include "analysis/core/qt/tSegFFTDlg.h"
+#include "platform/Prompt.h"
+#include "platform/Registry.h"
+
+using namespace belvaro;
+namespace fs = std::filesystem;
+
+class TestTachogram : public QObject {
+  Q_OBJECT
+
+  const fs::path data_ = fs::path(FIXTURE_DIR) / "../../../../data";
+
+  std::string InstalledFolder(const QTemporaryDir& dir) {
+    for (const auto& e : fs::directory_iterator(data_))
+      if (e.is_regular_file())
+        fs::copy_file(e.path(), fs::path(dir.path().toStdString()) / e.path().filename());
+    return dir.path().toStdString();
+  }
+
+  std::unique_ptr<TMainForm> Start(char edition, const std::string& folder,
+                                   std::vector<std::string> args) {
+    ResetVariables();
+    TStartupInput input;
+    input.Edition = edition;
+    input.ExecutableFolder = folder;
+    input.ShippedDefaultsFolder = folder;
+    input.PerUserFolder = folder + "/user";
+    input.Arguments = std::move(args);
+    input.FileVersion = "1.2.3";
+    return std::make_unique<TMainForm>(input, std::make_unique<platform::MemoryRegistry>());
+  }
+
+  static QString Text(TMainForm& f, const char* name) {
+    return static_cast<QLabel*>(f.Control(name))->text();
+  }
+
+  // Runs `fill` on the dialog once it is shown modally.
+  static void WhenShown(QDialog* dialog, std::function<void()> fill) {
+    QTimer::singleShot(0, dialog, [dialog, fill] {
+      QTRY_VERIFY(dialog->isVisible());
+      fill();
+    });
+  }
+
+  static void Shot(QWidget& w, const QString& name) {
+    if (const char* dir = std::getenv("BELVARO_SCREENSHOT_DIR")) {
+      QTest::qWait(30);
+      w.grab().save(QString("%1/%2.png").arg(dir, name));
+    }
+  }
+
+  // Clicks inside the plot at elapsed second t.
+  static void ClickAt(TMainForm& f, double t, Qt::MouseButton button) {
+    QCustomPlot* chart = f.Chart1();
+    const int x = int(chart->xAxis->coordToPixel(RecordStartTime * 86400 + t));
+    const int y = chart->axisRect()->center().y();
+    f.Chart1MouseDown(button, QPoint(x, y));
+  }
+
+ private slots:
+  void opensZoomsPagesAndReturns() {
+    const fs::path file = data_ / "RRIsamples/100.RRI";
+    if (!fs::exists(file)) QSKIP("data/RRIsamples/100.RRI is absent");
+    QTemporaryDir dir;
+    const std::string folder = InstalledFolder(dir);
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto form = Start('a', folder, {file.string()});
+    form->show();
+    form->setWindowState(Qt::WindowNoState);
+    form->resize(1280, 800);
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY2(prompt.Messages().empty(), prompt.LastText().c_str());
+
+    // The whole record is shown and analysed.
+    QVERIFY(ResampledCount > 1000);
+    QCOMPARE(RecordDuration, ResampledCount * SamplingInterval);
+    QCOMPARE(ResampledLastIndex, ResampledCount - 1);
+    QCOMPARE(WindowEnd, RecordDuration);
+    QVERIFY(form->Chart1()->isVisible());
+    QCOMPARE(form->windowTitle(), QString::fromStdString(ProgramDescription + " - 100.RRI"));
+    QCOMPARE(form->Chart1()->graph(0)->dataCount(), ResampledCount);
+    QVERIFY(form->Command("Zoom1")->isEnabled());
+    QCOMPARE(form->RecentFiles().Items().front(), file.string());
+    Shot(*form, "tachogram-rr");
+
+    // Zoom without markers explains the three steps.
+    form->Zoom1Click();
+    QVERIFY(prompt.LastText().rfind("Zoom in 3 steps:", 0) == 0);
+
+    // Markers right to left zoom to the same range as left to right; a
+    // click is as exact as one pixel of the chart.
+    const double pixel = form->Chart1()->xAxis->range().size() / form->Chart1()->axisRect()->width();
+    ClickAt(*form, 200, Qt::RightButton);
+    ClickAt(*form, 100, Qt::LeftButton);
+    QVERIFY(Text(*form, "DTime").toDouble() > 99);
+    form->Zoom1Click();
+    QVERIFY(ZoomActive);
+    QVERIFY(std::abs(WindowStart - 100) <= pixel + SamplingInterval);
+    QVERIFY(std::abs(WindowEnd - 200) <= pixel + SamplingInterval);
+    QVERIFY(ResampledFirstIndex >= 0);
+    QCOMPARE(form->Chart1()->xAxis->range().lower, WindowStart);
+    Shot(*form, "tachogram-zoomed");
+
+    // The zoom dialog: From = To is refused, then a valid range is taken.
+    TEdZoomDlgForm* zoom = form->EdZoomDlgForm();
+    WhenShown(zoom, [zoom] {
+      zoom->MinEditS->setText("300");
+      zoom->MaxEditS->setText("300");
+      zoom->accept();
+    });
+    QTimer::singleShot(200, zoom, [zoom] {
+      QTRY_VERIFY(zoom->isVisible());
+      zoom->MinEditS->setText("300");
+      zoom->MaxEditS->setText("900");
+      zoom->accept();
+    });
+    form->sbEdZoomClick();
+    QCOMPARE(prompt.LastText(), std::string("Invalid ZOOM entry!   (Tmax < Tmin)"));
+    QCOMPARE(WindowStart, 300.0);
+    QCOMPARE(WindowEnd, 900.0);
+    QCOMPARE(Text(*form, "LTdT"), QString("600.0"));
+
+    // Paging: pages of one segment length.
+    form->Activate1Click();
+    QVERIFY(PagingActive);
+    QVERIFY(!form->Command("Activate1")->isEnabled());
+    QVERIFY(form->Command("Next1")->isEnabled());
+    form->Next1Click();
+    form->Next1Click();
+    const int P = form->Paging().PointsPerPage;
+    QCOMPARE(P, int(SegmentLength / SamplingInterval));
+    QCOMPARE(ResampledFirstIndex, 2 * P);
+    QCOMPARE(ViewStart, 2 * P * SamplingInterval);
+    QVERIFY(form->Control("Label30")->isVisible());
+    Shot(*form, "tachogram-paging");
+    form->Last1Click();
+    QVERIFY(ResampledLastIndex <= ResampledCount - 1);
+    QCOMPARE(StretchLastSample, ResampledCount - 1);
+
+    // Unzoom returns to the whole record with paging off.
+    form->Unzoom1Click();
+    QVERIFY(!PagingActive && !ZoomActive);
+    QCOMPARE(WindowStart, 0.0);
+    QCOMPARE(WindowEnd, RecordDuration);
+    QCOMPARE(ResampledLastIndex, ResampledCount - 1);
+
+    // Heart rate in h:m:s.
+    form->ShowHRClick();
+    QCOMPARE(ViewMode, uint8_t(2));
+    QCOMPARE(form->Chart1()->yAxis->label(), QString("Heart Rate (bpm)"));
+    form->HMS1Click();
+    Shot(*form, "tachogram-hr-hms");
+    form->Seconds1Click();
+    form->ShowRRClick();
+
+    // Launchers refuse a too-short stretch before any window would open.
+    ClickAt(*form, 10, Qt::LeftButton);
+    ClickAt(*form, 40, Qt::RightButton);
+    form->Zoom1Click();
+    form->FFT1Click();
+    QCOMPARE(prompt.LastText(), std::string("Selected file is too short for FFT Analysis!\r\n\r\n"
+                                            "Record Duration must be more than 32 seconds!"));
+    form->Timedomainplot1Click();
+    QVERIFY(form->Chart1()->isVisible());
+    QVERIFY(prompt.Failures().empty());
+  }
+
+  void dialogsLookRight() {
+    if (!std::getenv("BELVARO_SCREENSHOT_DIR")) QSKIP("only for screenshots");
+    QTemporaryDir dir;
+    const std::string folder = InstalledFolder(dir);
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto form = Start('b', folder, {(data_ / "RRIsamples/100.RRI").string()});
+    form->show();
+    form->setWindowState(Qt::WindowNoState);
+    form->resize(1280, 800);
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->ShowTimeSegments1Click();
+    if (!ShowSegments) form->ShowTimeSegments1Click();
+    Shot(*form, "tachogram-longterm");
+    for (QDialog* d : std::initializer_list<QDialog*>{form->EdZoomDlgForm(), form->tSegDlgForm(),
+                                                      form->tSegFFTDlgForm(), form->YscDlgForm()}) {
+      if (d == form->EdZoomDlgForm()) form->EdZoomDlgForm()->Fill(FillZoomDialog());
+      if (d == form->tSegFFTDlgForm())
+        form->tSegFFTDlgForm()->Prepare(SegmentLength, SegmentStepSetting, true, SegmentCount);
+      d->show();
+      QVERIFY(QTest::qWaitForWindowExposed(d));
+      Shot(*d, d->objectName());
+      d->hide();
+    }
+    form->close();
+  }
+};
+
+QTEST_MAIN(TestTachogram)
+#include "tst_tachogram.moc"
