@@ -1,5 +1,7 @@
 // Opens a real recording in the main window offscreen, zooms, pages and
 // returns to the whole record.
+#include <qcustomplot.h>
+
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
@@ -9,7 +11,6 @@
 #include <QToolButton>
 #include <QtTest>
 #include <filesystem>
-#include <qcustomplot.h>
 
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/EdZoomDlg.h"
@@ -108,7 +109,8 @@ class TestTachogram : public QObject {
 
     // Markers right to left zoom to the same range as left to right; a
     // click is as exact as one pixel of the chart.
-    const double pixel = form->Chart1()->xAxis->range().size() / form->Chart1()->axisRect()->width();
+    const double pixel =
+        form->Chart1()->xAxis->range().size() / form->Chart1()->axisRect()->width();
     ClickAt(*form, 200, Qt::RightButton);
     ClickAt(*form, 100, Qt::LeftButton);
     QVERIFY(Text(*form, "DTime").toDouble() > 99);
