@@ -9,7 +9,7 @@
 #include <complex>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 
 #include "platform/Fft.h"
 
@@ -20,8 +20,8 @@ namespace {
 // Lagrange weights, and the grid is this many times finer than the highest
 // frequency needs. Together they keep the periodogram within about 1e-7
 // (relative) of the direct sums on real RR series.
-constexpr int kSpread = 16;
-constexpr std::size_t kGridFactor = 4;
+constexpr int kSpread = 48;
+constexpr std::size_t kGridFactor = 2;
 
 std::string LineText(std::size_t line) { return "line " + std::to_string(line) + ": "; }
 
@@ -260,46 +260,75 @@ LombSpectrum ComputeLomb(const LombSeries& series, const LombOptions& options) {
   return result;
 }
 
-std::string FormatLombOutput(const LombSpectrum& spectrum) {
-  std::string text;
-  text.reserve(spectrum.value.size() * 44);
+void AppendLombLines(const LombSpectrum& spectrum, std::size_t from, std::size_t to,
+                     std::string* text) {
   char buf[64];
-  for (std::size_t k = 0; k < spectrum.value.size(); ++k) {
+  for (std::size_t k = from; k < to; ++k) {
     auto r = std::to_chars(buf, buf + sizeof buf, spectrum.frequencyHz[k],
                            std::chars_format::general, 15);
     *r.ptr++ = ' ';
     r = std::to_chars(r.ptr, buf + sizeof buf, spectrum.value[k], std::chars_format::general, 10);
     *r.ptr++ = '\r';
     *r.ptr++ = '\n';
-    text.append(buf, r.ptr);
+    text->append(buf, r.ptr);
   }
+}
+
+std::string FormatLombOutput(const LombSpectrum& spectrum) {
+  std::string text;
+  AppendLombLines(spectrum, 0, spectrum.value.size(), &text);
   return text;
 }
 
-bool WriteFileWhole(const std::string& path, std::string_view text, std::string* error) {
+namespace {
+
+// Writes through fill into a temporary file beside path, then renames it over
+// path; on any failure the temporary file goes and path is left as it was.
+bool WriteWhole(const std::string& path, const std::function<bool(std::FILE*)>& fill,
+                std::string* error) {
   namespace fs = std::filesystem;
   const fs::path target(path);
   fs::path temp = target;
   temp += ".part" + std::to_string(static_cast<long long>(::getpid()));
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (out) out.flush();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temp, ec);
-      *error = "Cannot write the file \"" + path + "\".";
-      return false;
-    }
-  }
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  bool ok = f != nullptr && fill(f);
+  if (f && std::fclose(f) != 0) ok = false;
   std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
+  if (ok) {
+    fs::rename(temp, target, ec);
+    ok = !ec;
+  }
+  if (!ok) {
     fs::remove(temp, ec);
     *error = "Cannot write the file \"" + path + "\".";
-    return false;
   }
-  return true;
+  return ok;
+}
+
+}  // namespace
+
+bool WriteFileWhole(const std::string& path, std::string_view text, std::string* error) {
+  return WriteWhole(
+      path,
+      [&](std::FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); },
+      error);
+}
+
+bool WriteLombOutput(const std::string& path, const LombSpectrum& spectrum, std::string* error) {
+  // In slices, so that a million lines never sit in memory as one text.
+  constexpr std::size_t kSlice = 16384;
+  return WriteWhole(
+      path,
+      [&](std::FILE* f) {
+        std::string text;
+        for (std::size_t from = 0; from < spectrum.value.size(); from += kSlice) {
+          text.clear();
+          AppendLombLines(spectrum, from, std::min(from + kSlice, spectrum.value.size()), &text);
+          if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) return false;
+        }
+        return true;
+      },
+      error);
 }
 
 namespace {
@@ -338,6 +367,9 @@ error a message goes to standard error and no "templ.tmp" is left behind.
 bool ReadWholeFile(const std::string& path, std::string* text) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec) text->reserve(static_cast<std::size_t>(size));
   char buf[1 << 16];
   std::size_t got;
   while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, got);
@@ -384,8 +416,7 @@ int RunAdd1(const std::vector<std::string>& args, std::string* out, std::string*
     return Fail(kExitBadInput, "\"" + path + "\", " + error, err);
   const LombSpectrum spectrum = ComputeLomb(series, options);
   if (!spectrum.valid) return Fail(kExitFailed, spectrum.status, err);
-  if (!WriteFileWhole(kOutputName, FormatLombOutput(spectrum), &error))
-    return Fail(kExitFailed, error, err);
+  if (!WriteLombOutput(kOutputName, spectrum, &error)) return Fail(kExitFailed, error, err);
   return kExitOk;
 }
 

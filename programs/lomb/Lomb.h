@@ -75,6 +75,11 @@ LombSpectrum ComputeLomb(const LombSeries& series, const LombOptions& options);
 
 // Text of the output file: "f value" per line, CR LF.
 std::string FormatLombOutput(const LombSpectrum& spectrum);
+void AppendLombLines(const LombSpectrum& spectrum, std::size_t from, std::size_t to,
+                     std::string* text);
+
+// The output file, written whole or not at all.
+bool WriteLombOutput(const std::string& path, const LombSpectrum& spectrum, std::string* error);
 
 // Writes text to path whole or not at all (temporary name in the same folder,
 // then rename).
