@@ -242,11 +242,29 @@ TEST(LombSpectrum, TotalPowerMatchesVarianceOnRealSeries) {
     const double span = (series.timeMs.back() - series.timeMs.front()) / 1000;
     const double nyquist = series.timeMs.size() / (2 * span);
     const double ratio = BandPower(s, 0, nyquist) / Variance(series.rrMs);
+    RecordProperty(std::string("parseval") + name, std::to_string(ratio));
     EXPECT_GT(ratio, 0.95) << name;
     EXPECT_LT(ratio, 1.10) << name;
     // The grid goes on past the mean Nyquist frequency, up to 1 Hz here.
     EXPECT_GE(s.frequencyHz.back(), 1.0);
   }
+}
+
+// Beats 1 ms apart: at 500 Hz all 2wt coincide and the sine half of the
+// periodogram has nothing to divide by.
+TEST(LombSpectrum, DegenerateTimesGiveFiniteValues) {
+  const lomb::LombSeries series{{1, 2, 3, 4}, {1, 5, 2, 7}};
+  for (bool power : {false, true}) {
+    const lomb::LombSpectrum s = lomb::ComputeLomb(series, {power, true});
+    ASSERT_TRUE(s.valid);
+    ASSERT_GE(s.frequencyHz.size(), 2u);
+    EXPECT_GE(s.frequencyHz.back(), 500.0);
+    for (double v : s.value) EXPECT_TRUE(std::isfinite(v) && v >= 0) << v;
+  }
+  // Equal intervals: no variance, a flat zero spectrum.
+  const lomb::LombSpectrum flat = lomb::ComputeLomb({{800, 1600, 2400}, {800, 800, 800}}, {});
+  ASSERT_TRUE(flat.valid);
+  for (double v : flat.value) EXPECT_EQ(v, 0);
 }
 
 TEST(LombOutput, FormatsOneLinePerFrequency) {
