@@ -18,7 +18,7 @@ namespace {
 
 // Extirpolation: each sample is spread over this many grid points with
 // Lagrange weights, and the grid is this many times finer than the highest
-// frequency needs. Together they keep the periodogram within about 1e-7
+// frequency needs. Together they keep the periodogram within about 2e-8
 // (relative) of the direct sums on real RR series.
 constexpr int kSpread = 48;
 constexpr std::size_t kGridFactor = 2;
