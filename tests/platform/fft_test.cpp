@@ -14,7 +14,7 @@ std::vector<std::complex<long double>> NaiveDft(const std::vector<double>& x) {
   const long double pi = std::acos(-1.0L);
   for (std::size_t k = 0; k < n; ++k)
     for (std::size_t j = 0; j < n; ++j)
-      out[k] += std::polar<long double>(x[j], -2 * pi * (long double)(j * k % n) / n);
+      out[k] += (long double)x[j] * std::polar<long double>(1.0L, -2 * pi * (long double)(j * k % n) / n);
   return out;
 }
 

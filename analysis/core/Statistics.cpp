@@ -1,0 +1,7 @@
+#include "analysis/core/StatTypes.h"
+
+namespace belvaro {
+
+void ResetStatisticsResults() {}
+
+}  // namespace belvaro

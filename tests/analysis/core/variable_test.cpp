@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "analysis/core/Variable.h"
+
+using namespace belvaro;
+
+TEST(Variable, StrToFloatAnyDecimalTable) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"0,25", 0.25}, {"1.5", 1.5},   {"-3,75", -3.75}, {"abc", 0},  {"", 0},
+      {" 2.5 ", 2.5}, {"1e3", 1000},  {"+4", 4},        {"7", 7},    {"1,5 kg", 0},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(StrToFloatAnyDecimal(c.text), c.value) << c.text;
+}
+
+TEST(Variable, StartValuesBeforeAnyFile) {
+  LastBeatIndex = 5;
+  AnalysisDone[3] = true;
+  NNThresholdTable[2] = 33;
+  ResetVariables();
+  EXPECT_EQ(LastBeatIndex, 0);
+  EXPECT_EQ(ResampledCount, 0);
+  EXPECT_EQ(MarkerCount, 0);
+  for (bool done : AnalysisDone) EXPECT_FALSE(done);
+  EXPECT_EQ(NNThresholdTable[2], 100);
+  EXPECT_EQ(RRIntervals.size(), std::size_t(MaxBeats) + 1);
+}
+
+TEST(Variable, FileRoutines) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / "belvaro_variable_test";
+  fs::create_directories(dir);
+  fs::path file = dir / "three.txt";
+  { std::ofstream(file, std::ios::binary) << "a\r\nb\r\nc"; }
+  EXPECT_TRUE(FileCanBeOpened(file.string()));
+  EXPECT_FALSE(FileCanBeOpened(""));
+  EXPECT_FALSE(FileCanBeOpened((dir / "missing").string()));
+
+  std::string lines, date, time;
+  ASSERT_TRUE(GetFileInfo(file.string(), lines, date, time));
+  EXPECT_EQ(lines, "3");
+  EXPECT_FALSE(date.empty());
+  EXPECT_FALSE(time.empty());
+  std::string untouched = "x";
+  EXPECT_FALSE(GetFileInfo((dir / "missing").string(), untouched, untouched, untouched));
+  EXPECT_EQ(untouched, "x");
+  fs::remove_all(dir);
+}
