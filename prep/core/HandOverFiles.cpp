@@ -5,8 +5,9 @@
 #include <fstream>
 #include <system_error>
 
-#include "prep/core/AtomicWrite.h"
+#include "platform/AtomicFile.h"
 #include "prep/core/TextNumbers.h"
+#include "shared/Numbers.h"
 
 namespace prep {
 
@@ -91,7 +92,7 @@ SampleFileReader::~SampleFileReader() {
 }
 
 struct SampleFileWriter::Impl {
-  AtomicWriter writer;
+  platform::AtomicFileWriter writer;
   std::vector<unsigned char> bytes;
 };
 
@@ -99,17 +100,17 @@ SampleFileWriter::SampleFileWriter() : impl_(std::make_unique<Impl>()) {}
 SampleFileWriter::~SampleFileWriter() = default;
 
 bool SampleFileWriter::Open(const fs::path& target, std::string& error) {
-  return impl_->writer.Open(target, error);
+  return impl_->writer.Open(target, &error);
 }
 
 void SampleFileWriter::Write(std::span<const std::int16_t> words) {
   auto& bytes = impl_->bytes;
   bytes.resize(words.size() * 2);
   for (std::size_t i = 0; i < words.size(); ++i) WordToBytes(words[i], bytes.data() + 2 * i);
-  impl_->writer.Write(bytes.data(), bytes.size());
+  impl_->writer.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-bool SampleFileWriter::Commit(std::string& error) { return impl_->writer.Commit(error); }
+bool SampleFileWriter::Commit(std::string& error) { return impl_->writer.Commit(&error); }
 
 bool WriteSampleFile(const fs::path& path, std::span<const std::int16_t> samples,
                      double samplingRateHz, std::string& error) {
@@ -156,7 +157,7 @@ void StripLineEnd(std::string& s) {
 bool ParseRRLine(std::string_view text, RRLine& line) {
   const auto t = NextField(text);
   const auto r = NextField(text);
-  return ParseDotDecimal(t, line.timeMs) && ParseDotDecimal(r, line.rrMs);
+  return !t.empty() && !r.empty() && TryStrToFloat(t, line.timeMs) && TryStrToFloat(r, line.rrMs);
 }
 
 bool ReadRRTempFile(const fs::path& path, bool skipHeader, RRFileContent& content,
@@ -247,28 +248,26 @@ bool CopyFileTXT(const fs::path& source, const fs::path& destination, std::strin
     error = "Cannot open " + source.string() + ".";
     return false;
   }
-  AtomicWriter out;
-  if (!out.Open(destination, error)) {
+  platform::AtomicFileWriter out;
+  if (!out.Open(destination, &error)) {
     std::fclose(in);
     return false;
   }
   unsigned char block[65536];
   std::size_t got;
-  while ((got = std::fread(block, 1, sizeof block, in)) > 0) out.Write(block, got);
+  while ((got = std::fread(block, 1, sizeof block, in)) > 0)
+    out.Write(std::string_view(reinterpret_cast<const char*>(block), got));
   const bool readFailed = std::ferror(in) != 0;
   std::fclose(in);
   if (readFailed) {
     error = "Cannot read " + source.string() + ".";
     return false;
   }
-  return out.Commit(error);
+  return out.Commit(&error);
 }
 
 bool WriteTextFileAtomically(const fs::path& path, std::string_view content, std::string& error) {
-  AtomicWriter out;
-  if (!out.Open(path, error)) return false;
-  out.Write(content.data(), content.size());
-  return out.Commit(error);
+  return platform::WriteFileAtomically(path, content, &error);
 }
 
 }  // namespace prep

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "prep/core/AtomicWrite.h"
+#include "platform/AtomicFile.h"
 
 namespace prep {
 
@@ -277,14 +277,14 @@ DetectionResult Data2RR(const std::filesystem::path& ecgFile, const std::filesys
   }
   const double rateFactor = options.rateFactor > 0 ? options.rateFactor : 1.0;
   SampleFileReader reader;
-  AtomicWriter out;
-  if (!reader.Open(ecgFile, error) || !out.Open(rrFile, error)) {
+  platform::AtomicFileWriter out;
+  if (!reader.Open(ecgFile, error) || !out.Open(rrFile, &error)) {
     result.message = error;
     return result;
   }
   if (options.writeHeader) {
     const std::string header = FormatRRHeader(options.headerDate, options.headerTime);
-    out.Write(header.data(), header.size());
+    out.Write(header);
   }
 
   RWaveDetector detector(options.settings, options.conditioning);
@@ -308,7 +308,7 @@ DetectionResult Data2RR(const std::filesystem::path& ecgFile, const std::filesys
       lines.push_back(lineWriter.Next(p));
       text += FormatRRLine(lines.back());
     }
-    out.Write(text.data(), text.size());
+    out.Write(text);
     done += got;
     result.lines += lines.size();
     if (progress) progress({done, total, lines});
@@ -317,7 +317,7 @@ DetectionResult Data2RR(const std::filesystem::path& ecgFile, const std::filesys
     result.message = "Cannot read the ECG sample file " + ecgFile.string() + ".";
     return result;
   }
-  if (!out.Commit(error)) {
+  if (!out.Commit(&error)) {
     result.message = error;
     return result;
   }
