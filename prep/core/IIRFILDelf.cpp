@@ -1,5 +1,6 @@
 #include "prep/core/IIRFILDelf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -100,46 +101,107 @@ FilterDesign DesignFilter(FilterType type, double cutoff, double lowCutoff, doub
 
 ButterworthFilter::ButterworthFilter(const FilterDesign& design) : design_(design) {}
 
-double ButterworthFilter::Step(double x) {
-  // lines_[0] holds inputs, lines_[k] the outputs of section k; index 0 is the
-  // newest value, filled in this step.
-  lines_[0][0] = x;
+namespace {
+
+// Section outputs from the section input u0 (this step) and the past values.
+// The terms that do not depend on the newest past output come first, so the
+// recursion's dependency chain stays short.
+template <FilterType type>
+inline double SectionOutput(const FilterSection& s, double z, double u0, const double* u,
+                            const double* w) {
+  if constexpr (type == FilterType::LowPass)
+    return s.A * (u0 + 2.0 * u[0] + u[1]) - s.C * w[1] - s.B * w[0];
+  else if constexpr (type == FilterType::HighPass)
+    return s.A * (u0 - 2.0 * u[0] + u[1]) - s.C * w[1] - s.B * w[0];
+  else if constexpr (type == FilterType::BandPass)
+    return s.A * (u0 - 2.0 * u[1] + u[3]) - s.C * w[1] - s.D * w[2] - s.E * w[3] - s.B * w[0];
+  else
+    return s.A * (u0 + 2.0 * z * u[0] + (z * z + 2.0) * u[1] + 2.0 * z * u[2] + u[3]) - s.C * w[1] -
+           s.D * w[2] - s.E * w[3] - s.B * w[0];
+}
+
+inline double ToDouble(double v) { return v; }
+inline double ToDouble(std::int16_t v) { return v; }
+inline void Store(double& out, double y) { out = y; }
+inline void Store(std::int16_t& out, double y) { out = FilterOutputSample(y); }
+
+}  // namespace
+
+template <FilterType type, typename T>
+void ButterworthFilter::RunTyped(std::span<T> x) {
+  // Section by section over chunks that stay in the first-level cache: each
+  // section keeps its eight past values in registers.
+  constexpr std::size_t kChunk = 2048;
+  double buf[kChunk];
   const double z = design_.Z;
-  for (int k = 1; k <= FilterSectionCount; ++k) {
-    const double* u = lines_[k - 1];
-    double* w = lines_[k];
-    const FilterSection& s = design_.sections[k - 1];
-    switch (design_.type) {
-      case FilterType::LowPass:
-        w[0] = s.A * (u[0] + 2.0 * u[1] + u[2]) - s.B * w[1] - s.C * w[2];
-        break;
-      case FilterType::HighPass:
-        w[0] = s.A * (u[0] - 2.0 * u[1] + u[2]) - s.B * w[1] - s.C * w[2];
-        break;
-      case FilterType::BandPass:
-        w[0] = s.A * (u[0] - 2.0 * u[2] + u[4]) - s.B * w[1] - s.C * w[2] - s.D * w[3] - s.E * w[4];
-        break;
-      case FilterType::BandStop:
-        w[0] = s.A * (u[0] + 2.0 * z * u[1] + (z * z + 2.0) * u[2] + 2.0 * z * u[3] + u[4]) -
-               s.B * w[1] - s.C * w[2] - s.D * w[3] - s.E * w[4];
-        break;
+  for (std::size_t at = 0; at < x.size(); at += kChunk) {
+    const std::size_t n = std::min(kChunk, x.size() - at);
+    for (std::size_t i = 0; i < n; ++i) buf[i] = ToDouble(x[at + i]);
+    for (int k = 1; k <= FilterSectionCount; ++k) {
+      const FilterSection s = design_.sections[k - 1];
+      double u[4], w[4];
+      std::copy(past_[k - 1], past_[k - 1] + 4, u);
+      std::copy(past_[k], past_[k] + 4, w);
+      for (std::size_t i = 0; i < n; ++i) {
+        const double u0 = buf[i];
+        const double w0 = SectionOutput<type>(s, z, u0, u, w);
+        u[3] = u[2];
+        u[2] = u[1];
+        u[1] = u[0];
+        u[0] = u0;
+        w[3] = w[2];
+        w[2] = w[1];
+        w[1] = w[0];
+        w[0] = w0;
+        buf[i] = w0;
+      }
+      std::copy(u, u + 4, past_[k - 1]);
+      if (k == FilterSectionCount) std::copy(w, w + 4, past_[k]);
     }
+    for (std::size_t i = 0; i < n; ++i) Store(x[at + i], buf[i]);
   }
-  const double y = lines_[FilterSectionCount][0];
-  for (auto& line : lines_) {
-    line[4] = line[3];
-    line[3] = line[2];
-    line[2] = line[1];
-    line[1] = line[0];
+}
+
+void ButterworthFilter::Run(std::span<double> x) {
+  switch (design_.type) {
+    case FilterType::LowPass:
+      return RunTyped<FilterType::LowPass>(x);
+    case FilterType::HighPass:
+      return RunTyped<FilterType::HighPass>(x);
+    case FilterType::BandPass:
+      return RunTyped<FilterType::BandPass>(x);
+    case FilterType::BandStop:
+      return RunTyped<FilterType::BandStop>(x);
   }
-  return y;
+}
+
+void ButterworthFilter::Run(std::span<std::int16_t> x) {
+  switch (design_.type) {
+    case FilterType::LowPass:
+      return RunTyped<FilterType::LowPass>(x);
+    case FilterType::HighPass:
+      return RunTyped<FilterType::HighPass>(x);
+    case FilterType::BandPass:
+      return RunTyped<FilterType::BandPass>(x);
+    case FilterType::BandStop:
+      return RunTyped<FilterType::BandStop>(x);
+  }
+}
+
+double ButterworthFilter::Step(double x) {
+  Run(std::span<double>(&x, 1));
+  return x;
 }
 
 std::int16_t FilterOutputSample(double y) {
   if (std::isnan(y)) return 0;
   if (y < -32768.0) y = -32767.0;
   if (y > 32768.0) y = 32767.0;
-  const double r = std::nearbyint(y);
+  // Adding and taking away 1.5 * 2^52 rounds to the nearest integer, halves to
+  // even, in the default rounding mode; exact for |y| <= 32768.
+  constexpr double kRound = 6755399441055744.0;
+  const double shifted = y + kRound;
+  const double r = shifted - kRound;
   if (r > 32767.0) return 32767;
   if (r < -32768.0) return -32768;
   return static_cast<std::int16_t>(r);
@@ -176,7 +238,9 @@ FilterStatus FilterBuffer(FilterType type, std::span<const double> input, std::s
     return status;
   }
   ButterworthFilter filter(DesignFilter(type, cutoff, lowCutoff, highCutoff, sampleTime));
-  for (std::size_t i = 0; i < count; ++i) output[i] = FilterOutputSample(filter.Step(input[i]));
+  std::copy(input.begin(), input.begin() + count, output.begin());
+  filter.Run(output.first(count));
+  for (std::size_t i = 0; i < count; ++i) output[i] = FilterOutputSample(output[i]);
   return status;
 }
 
@@ -210,7 +274,7 @@ FilterStatus FilterTempFile(FilterType type, double cutoff, double lowCutoff, do
           static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), samples - done));
       const std::size_t got = reader.Read(std::span(block.data(), want));
       if (got == 0) break;
-      for (std::size_t i = 0; i < got; ++i) block[i] = FilterOutputSample(filter.Step(block[i]));
+      filter.Run(std::span(block.data(), got));
       writer.Write(std::span<const std::int16_t>(block.data(), got));
       done += got;
     }

@@ -32,16 +32,24 @@ FilterDesign DesignHighPass(int n, double fc, double T);
 FilterDesign DesignBandPass(int n, double f1, double f2, double T);
 FilterDesign DesignBandStop(int n, double f1, double f2, double T);
 
-// Runs a design sample by sample; five delay lines (input and the output of
-// each section), cleared at construction.
+// Runs a design over the signal; five delay lines (the input and the output
+// of each section, four past values each), cleared at construction.
 class ButterworthFilter {
  public:
   explicit ButterworthFilter(const FilterDesign& design);
   double Step(double x);
+  // Filters a block in place, continuing from the state of the last call.
+  void Run(std::span<double> x);
+  // Filters 16-bit samples in place, each output rounded by FilterOutputSample.
+  void Run(std::span<std::int16_t> x);
 
  private:
+  template <FilterType type, typename T>
+  void RunTyped(std::span<T> x);
+
   FilterDesign design_;
-  double lines_[FilterSectionCount + 1][5] = {};
+  // past_[j][i]: line j, i + 1 steps back.
+  double past_[FilterSectionCount + 1][4] = {};
 };
 
 // Clamps as the filter always has (beyond +-32768 to +-32767), rounds halves
