@@ -32,14 +32,15 @@ std::int64_t Trunc(double x) { return ClampToInt64(std::trunc(x)); }
 
 std::string FloatStr(double x, int width, int decimals) {
   if (decimals < 0) decimals = 0;
-  char buffer[400];
   std::string text;
   if (!std::isfinite(x)) {
     text = std::isnan(x) ? "Nan" : (x > 0 ? "+Inf" : "-Inf");
   } else {
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals);
-    text.assign(buffer, result.ptr);
+    // Room for the 309 integer digits of the largest double, sign and point.
+    text.resize(320 + static_cast<std::size_t>(decimals));
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), x,
+                                      std::chars_format::fixed, decimals);
+    text.resize(static_cast<std::size_t>(result.ptr - text.data()));
   }
   if (width > 0 && text.size() < static_cast<std::size_t>(width))
     text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');

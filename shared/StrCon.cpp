@@ -201,13 +201,42 @@ std::string StrReplaceOnce(std::string_view oldSub, std::string_view newSub, int
   return std::string(s);
 }
 
+// One forward pass that gives what repeating StrReplaceOnce gives, without
+// copying the whole text at every replacement (importers run it over long
+// texts). `out` plus the rest of s from `copied` on is always the text that
+// StrReplaceOnce would be searching.
 std::string StrReplaceAllEx(std::string_view oldSub, std::string_view newSub, const CharSet& delims,
                             bool caseSensitive, bool wholeWord, std::string_view s) {
-  std::string text(s);
-  int pos = 1;
-  while (pos != 0)
-    text = StrReplaceOnce(oldSub, newSub, pos, delims, caseSensitive, wholeWord, text);
-  return text;
+  if (oldSub.empty()) return std::string(s);
+  std::string upperOld, upperS;
+  std::string_view findIn = s, findWhat = oldSub;
+  if (!caseSensitive) {
+    upperOld = StrUpper(oldSub);
+    upperS = StrUpper(s);
+    findIn = upperS;
+    findWhat = upperOld;
+  }
+  const bool checkWords = wholeWord && !delims.Empty();
+  std::string out;
+  out.reserve(s.size());
+  Size copied = 0;
+  for (Size at = findIn.find(findWhat); at != std::string_view::npos;
+       at = findIn.find(findWhat, at)) {
+    if (checkWords) {
+      const bool hasBefore = at > copied || !out.empty();
+      const char before = at > copied ? s[at - 1] : (out.empty() ? '\0' : out.back());
+      const Size end = at + oldSub.size();
+      if ((hasBefore && !delims.Contains(before)) || (end < s.size() && !delims.Contains(s[end]))) {
+        ++at;
+        continue;
+      }
+    }
+    out.append(s.substr(copied, at - copied));
+    out.append(newSub);
+    copied = at = at + oldSub.size();
+  }
+  out.append(s.substr(copied));
+  return out;
 }
 
 std::string StrReplaceAll(std::string_view oldSub, std::string_view newSub, std::string_view s) {

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <charconv>
 #include <ctime>
 #include <fstream>
 
@@ -226,40 +225,6 @@ bool FileCanBeOpened(const std::string& fileName) {
   if (fileName.empty()) return false;
   std::ifstream f(fileName, std::ios::binary);
   return f.is_open();
-}
-
-namespace {
-
-// Parses the whole text (surrounding blanks allowed) as a number with '.' as
-// the decimal point.
-bool ParseWholeDot(const std::string& s, double& value) {
-  std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return false;
-  std::size_t e = s.find_last_not_of(" \t") + 1;
-  const char* first = s.data() + b;
-  const char* last = s.data() + e;
-  if (*first == '+') ++first;
-  if (first == last) return false;
-  auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-  return ec == std::errc() && ptr == last;
-}
-
-}  // namespace
-
-double StrToFloatAnyDecimal(const std::string& s) {
-  double v = 0;
-  if (ParseWholeDot(s, v)) return v;
-  const bool hasDot = s.find('.') != std::string::npos;
-  const bool hasComma = s.find(',') != std::string::npos;
-  if (!hasDot && !hasComma) return 0;
-  std::string second = s;
-  if (hasDot) std::replace(second.begin(), second.end(), '.', ',');
-  // The replacement made on the original text wins when both occur.
-  if (hasComma) {
-    second = s;
-    std::replace(second.begin(), second.end(), ',', '.');
-  }
-  return ParseWholeDot(second, v) ? v : 0;
 }
 
 bool GetFileInfo(const std::string& fileName, std::string& linesText, std::string& dateText,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis/core/StatTypes.h"
+#include "shared/Numbers.h"
 
 namespace belvaro {
 
@@ -252,8 +253,8 @@ void ResetVariables();
 // ---- File routines ----------------------------------------------------------------------
 // True when FileName is not empty and the file opens for reading.
 bool FileCanBeOpened(const std::string& fileName);
-// A number with '.' or ',' as decimal separator; 0 when neither reading parses.
-double StrToFloatAnyDecimal(const std::string& s);
+// A number with '.' or ',' as decimal separator (shared with the other program).
+using ::StrToFloatAnyDecimal;
 // Line count, modification date and time of a file as texts. The date comes
 // from stat; the file is only ever opened for reading. Returns false (texts
 // unchanged) when the file cannot be read.

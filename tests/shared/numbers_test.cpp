@@ -49,6 +49,8 @@ TEST(Numbers, FloatStrIsFixedWidthWithAPoint) {
   EXPECT_EQ(FloatStr(0.125, 0, 2), "0.12");  // exact tie: even digit
   EXPECT_EQ(FloatStr(812.345678, 10, 3), "   812.346");
   EXPECT_EQ(FloatStr(7, 0, 0), "7");
+  EXPECT_EQ(FloatStr(-1e300, 0, 2).size(), 305u);
+  EXPECT_EQ(FloatStr(0.5, 0, 60), "0." + std::string(1, '5') + std::string(59, '0'));
 }
 
 TEST(Numbers, FloatToStrDotGeneralForm) {

@@ -131,6 +131,29 @@ TEST(StrCon, TableOfCases) {
   for (const Case& c : cases) EXPECT_EQ(c.run(), c.expected) << c.what;
 }
 
+// Replacing all occurrences is the repetition of StrReplaceOnce from position
+// 1 until nothing is found; the fast form must agree with it everywhere,
+// including whole-word checks right after a replacement.
+TEST(StrCon, ReplaceAllAgreesWithRepeatedReplaceOnce) {
+  const char* const texts[] = {"", "a", "aa", "a a", "aba", "A a-a", "a  b a", "ba ab a", "aAa"};
+  const std::pair<const char*, const char*> edits[] = {
+      {"a", "aa"}, {"a", ""}, {"a", "b "}, {"a", " "}, {"ab", "x"}, {"a a", "a"}, {"A", "-"}};
+  const CharSet delimSets[] = {CharSet{}, CharSet{' '}, CharSet{' ', '-'}};
+  for (const char* text : texts)
+    for (const auto& [oldSub, newSub] : edits)
+      for (const CharSet& delims : delimSets)
+        for (bool caseSensitive : {true, false})
+          for (bool wholeWord : {true, false}) {
+            std::string slow = text;
+            int pos = 1;
+            while (pos != 0)
+              slow = StrReplaceOnce(oldSub, newSub, pos, delims, caseSensitive, wholeWord, slow);
+            EXPECT_EQ(StrReplaceAllEx(oldSub, newSub, delims, caseSensitive, wholeWord, text), slow)
+                << "'" << text << "' '" << oldSub << "'->'" << newSub << "' case " << caseSensitive
+                << " word " << wholeWord;
+          }
+}
+
 TEST(StrCon, RoutinesNeverTouchTheirArguments) {
   std::string s = "a,b";
   const std::string copy = s;
