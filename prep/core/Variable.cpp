@@ -292,17 +292,16 @@ bool GetNodraProgramDir(const RegistryAccess& registry, std::string& folder) {
 }
 
 std::string RRWindowStateKey() {
-  const std::string k = NodraEdition ? "Nodra"
-                        : HeartRateTurbulenceEdition
-                            ? "HRT"
-                            : EditionKey(LongTermEdition, SmallAnimalEdition);
-  return k + "\\RRposition";
+  return NodraEdition                 ? "Nodra"
+         : HeartRateTurbulenceEdition ? "HRT"
+                                      : EditionKey(LongTermEdition, SmallAnimalEdition);
 }
 
 bool EnsureRRWindowState(const RegistryAccess& registry) {
   if (!registry.makerKeyExists || !registry.open) return false;
   platform::TRegistry& key = registry.open(RRWindowStateKey());
-  if (key.ReadString("State").empty()) key.WriteString("State", "2");
+  if (key.ReadString("State", "", RRWindowStateSubKey).empty())
+    key.WriteString("State", "2", RRWindowStateSubKey);
   return true;
 }
 

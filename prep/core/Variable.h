@@ -186,11 +186,12 @@ void ResetVariables();
 
 // ---- Registry -------------------------------------------------------------------------
 // The maker key "\Software\Veltrasin" and the keys below it. `open` gives the
-// key of a sub-path ("Korv", "Nodra", "Korv\RRposition"), creating it when
-// missing; makerKeyExists tells whether the maker key is there at all.
+// store of one key under it ("Korv", "SA-LTKorv", "Nodra", "HRT"), created when
+// missing; deeper keys ("RRposition") are that store's sub-keys.
+// makerKeyExists tells whether the maker key is there at all.
 struct RegistryAccess {
   bool makerKeyExists = false;
-  std::function<platform::TRegistry&(const std::string& subPath)> open;
+  std::function<platform::TRegistry&(const std::string& key)> open;
 };
 
 // "ProgramDir" of the edition key; refreshes the default settings files when
@@ -201,8 +202,10 @@ bool GetLongTermAnalysisProgramDir(const RegistryAccess& registry, std::string& 
 bool GetNodraProgramDir(const RegistryAccess& registry, std::string& folder);
 // Writes "State" = "2" under the window-placement key when it is empty.
 bool EnsureRRWindowState(const RegistryAccess& registry);
-// The placement key's sub-path: edition key (or "Nodra", "HRT") + "\RRposition".
+// The key of the main window's placement: the edition key (or "Nodra",
+// "HRT"), with the sub-key RRWindowStateSubKey.
 std::string RRWindowStateKey();
+inline constexpr const char* RRWindowStateSubKey = "RRposition";
 
 // ---- Files ------------------------------------------------------------------------------
 bool FileCanBeOpened(const std::string& fileName);

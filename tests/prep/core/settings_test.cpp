@@ -306,12 +306,15 @@ TEST_F(SettingsTest, RegistryRoutines) {
   EXPECT_EQ(ReadAll(dir / "saRRsys.cfg"), ReadAll(dir / "saRRsys.dfl"));
 
   prep::SetEdition('l');
-  EXPECT_EQ(prep::RRWindowStateKey(), "HRT\\RRposition");
+  EXPECT_EQ(prep::RRWindowStateKey(), "HRT");
   ASSERT_TRUE(prep::EnsureRRWindowState(reg.Access()));
-  EXPECT_EQ(reg.Access().open("HRT\\RRposition").ReadString("State"), "2");
-  reg.Access().open("HRT\\RRposition").WriteString("State", "0");
+  auto& placement = reg.Access().open("HRT");
+  EXPECT_EQ(placement.ReadString("State", "", "RRposition"), "2");
+  placement.WriteString("State", "0", "RRposition");
   prep::EnsureRRWindowState(reg.Access());
-  EXPECT_EQ(reg.Access().open("HRT\\RRposition").ReadString("State"), "0");
+  EXPECT_EQ(placement.ReadString("State", "", "RRposition"), "0");
+  prep::SetEdition('b');
+  EXPECT_EQ(prep::RRWindowStateKey(), "LT-Korv");
 }
 
 TEST(PrepVariable, NumberAndTextRoutines) {
