@@ -1,6 +1,8 @@
 // Filtering and R-wave detection of a 24-hour, 500 Hz, one-channel recording
 // (43.2 million samples), against the time it takes just to read the file.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -66,6 +68,34 @@ void BM_ReadSampleFile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
+// The same read with the file's pages dropped from the page cache first, as
+// after a conversion of a recording larger than memory or on a fresh start.
+void DropFromCache(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
+void BM_ReadSampleFileCold(benchmark::State& state) {
+  const auto& path = Recording();
+  std::vector<std::int16_t> block(65536);
+  for (auto _ : state) {
+    state.PauseTiming();
+    DropFromCache(path);
+    state.ResumeTiming();
+    prep::SampleFileReader reader;
+    std::string error;
+    reader.Open(path, error);
+    long long sum = 0;
+    for (std::size_t got; (got = reader.Read(block)) > 0;)
+      for (std::size_t i = 0; i < got; ++i) sum += block[i];
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+
 void BM_FilterTempFile(benchmark::State& state) {
   const auto& path = Recording();
   const fs::path out = path.parent_path() / "Temp1.tmp";
@@ -106,6 +136,7 @@ void BM_FilterAndDetect(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReadSampleFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadSampleFileCold)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FilterTempFile)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Data2RR)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FilterAndDetect)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -40,7 +40,7 @@ int RWaveDetector::Condition(std::int16_t s) const {
   if (v > 2047) v = 2047;
   if (v < -2047) v = -2047;
   if (std::isnan(v)) v = 0;
-  return static_cast<int>(std::trunc(v)) - 2048;
+  return static_cast<int>(v) - 2048;  // the conversion truncates toward zero
 }
 
 void RWaveDetector::Feed(std::span<const std::int16_t> samples, std::vector<double>& peaks) {
@@ -51,7 +51,7 @@ void RWaveDetector::StepConditioned(int u, std::vector<double>& peaks) {
   position_ += 2;
   sinceBeat_ += 2;
   sampleRing_[ringWrite_] = u;
-  ringWrite_ = (ringWrite_ + 1) % 20;
+  if (++ringWrite_ == 20) ringWrite_ = 0;
   if (!learned_) {
     Learn(u);
     return;
@@ -62,7 +62,7 @@ void RWaveDetector::StepConditioned(int u, std::vector<double>& peaks) {
   else
     Search(u, peaks);
   prevSample_ = u;
-  ringRead_ = (ringRead_ + 1) % 20;
+  if (++ringRead_ == 20) ringRead_ = 0;
 }
 
 void RWaveDetector::Learn(int u) {
@@ -71,7 +71,7 @@ void RWaveDetector::Learn(int u) {
   if (learnCountdown_ >= 995) return;
   const int d = sampleRing_[ringRead_] - u;
   if (d > dropThreshold_) dropThreshold_ = d;
-  ringRead_ = (ringRead_ + 1) % 20;
+  if (++ringRead_ == 20) ringRead_ = 0;
   if (learnCountdown_ == 0) {
     learned_ = true;
     dropThreshold_ /= 2;
@@ -289,29 +289,33 @@ DetectionResult Data2RR(const std::filesystem::path& ecgFile, const std::filesys
 
   RWaveDetector detector(options.settings, options.conditioning);
   BeatLineWriter lineWriter(rateFactor);
-  constexpr std::size_t blockSize = 2048;
-  std::vector<std::int16_t> block(blockSize);
+  // Read in large pieces; detect and report in blocks of 2048 samples.
+  constexpr std::size_t blockSize = 2048, readSize = 32 * blockSize;
+  std::vector<std::int16_t> block(readSize);
   std::vector<double> peaks;
   std::vector<RRLine> lines;
   std::string text;
   const std::uint64_t total = info.SampleCount();
   std::uint64_t done = 0;
   while (done < total) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, total - done));
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(readSize, total - done));
     const std::size_t got = reader.Read(std::span(block.data(), want));
     if (got == 0) break;
-    peaks.clear();
-    detector.Feed(std::span<const std::int16_t>(block.data(), got), peaks);
-    lines.clear();
-    text.clear();
-    for (double p : peaks) {
-      lines.push_back(lineWriter.Next(p));
-      text += FormatRRLine(lines.back());
+    for (std::size_t at = 0; at < got; at += blockSize) {
+      const std::size_t n = std::min(blockSize, got - at);
+      peaks.clear();
+      detector.Feed(std::span<const std::int16_t>(block.data() + at, n), peaks);
+      lines.clear();
+      text.clear();
+      for (double p : peaks) {
+        lines.push_back(lineWriter.Next(p));
+        text += FormatRRLine(lines.back());
+      }
+      out.Write(text);
+      done += n;
+      result.lines += lines.size();
+      if (progress) progress({done, total, lines});
     }
-    out.Write(text);
-    done += got;
-    result.lines += lines.size();
-    if (progress) progress({done, total, lines});
   }
   if (reader.Failed() || done < total) {
     result.message = "Cannot read the ECG sample file " + ecgFile.string() + ".";
