@@ -177,6 +177,14 @@ void ChooseActiveDetector() {
   FilterHighCutoff = ActiveDetector.highCutoff;
 }
 
+FilterStatus FilterBuffer(FilterType type, int count, double cutoff, double lowCutoff,
+                          double highCutoff, double sampleTime) {
+  const auto n = static_cast<std::size_t>(std::clamp(count, 0, FilterPreviewCapacity));
+  return FilterBuffer(type, std::span<const double>(FilterInput.data() + 1, n),
+                      std::span<double>(FilterOutput.data() + 1, n), cutoff, lowCutoff, highCutoff,
+                      sampleTime);
+}
+
 TFormatSettings& Format(FormatSection section) {
   return FormatSettings[static_cast<std::size_t>(section)];
 }

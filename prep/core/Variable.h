@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "prep/core/HandOverFiles.h"
+#include "prep/core/IIRFILDelf.h"
 #include "prep/core/RWaveDetector.h"
 #include "prep/core/TextNumbers.h"
 
@@ -109,6 +110,10 @@ extern std::array<double, FilterPreviewCapacity + 1> FilterOutput;  // [1..10000
 // ActiveDetector and the cut-offs from the med-NATIC set for input kind 18,
 // else from the standard set.
 void ChooseActiveDetector();
+// Filters FilterInput[1..count] into FilterOutput[1..count] (count at most
+// 10000), as the reader windows filter their preview.
+FilterStatus FilterBuffer(FilterType type, int count, double cutoff, double lowCutoff,
+                          double highCutoff, double sampleTime);
 
 // ---- Per-format settings ---------------------------------------------------------------
 struct TFormatSettings {

@@ -349,6 +349,18 @@ TEST(PrepVariable, NumberAndTextRoutines) {
   EXPECT_EQ(prep::ChannelFolders[1], "/ch1");
   EXPECT_EQ(prep::ChannelExtensions[1], "CHANNE");
   EXPECT_EQ(prep::ECGFileExtension, "BFD");
+
+  // The preview filter works on the global buffers from index 1 and never
+  // beyond their 10000 places.
+  for (int i = 1; i <= prep::FilterPreviewCapacity; ++i) prep::FilterInput[i] = 1000;
+  auto st = prep::FilterBuffer(prep::FilterType::LowPass, 20000, 40, 0, 0, 1.0 / 500);
+  EXPECT_EQ(st.Error, 0);
+  EXPECT_EQ(prep::FilterOutput[0], 0);
+  EXPECT_NE(prep::FilterOutput[50], 0);
+  EXPECT_EQ(prep::FilterOutput[prep::FilterPreviewCapacity], 1000);
+  prep::FilterOutput.fill(0);
+  prep::FilterBuffer(prep::FilterType::LowPass, 0, 40, 0, 0, 1.0 / 500);
+  EXPECT_EQ(prep::FilterOutput[1], 0) << "Count 0 writes nothing";
 }
 
 }  // namespace
