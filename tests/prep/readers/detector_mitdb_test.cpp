@@ -55,6 +55,8 @@ std::vector<std::int64_t> ReadBeatAnnotations(const fs::path& path) {
 
 struct Score {
   int tp = 0, fn = 0, fp = 0;
+  double offsetSum = 0;  // detection minus reference, s, over the matches
+  double MeanOffsetMs() const { return tp ? 1000 * offsetSum / tp : 0; }
   double Se() const { return 100.0 * tp / std::max(1, tp + fn); }
   double PP() const { return 100.0 * tp / std::max(1, tp + fp); }
 };
@@ -75,6 +77,7 @@ Score ScoreBeats(const std::vector<double>& refS, const std::vector<double>& det
     if (best >= 0) {
       used[best] = true;
       ++s.tp;
+      s.offsetSum += detS[best] - r;
     } else {
       ++s.fn;
     }
@@ -134,8 +137,9 @@ TEST(DetectorOnMitdb, Record100IsDetectedAlmostPerfectly) {
     const Score settled = ScoreBeats(ref, det, 0.150, 10);
     std::printf(
         "record 100, gain %.0f: %zu reference beats, %zu detected; Se %.2f %%, +P %.2f %% "
-        "(after 10 s: Se %.2f %%, +P %.2f %%)\n",
-        gain, ref.size(), det.size(), all.Se(), all.PP(), settled.Se(), settled.PP());
+        "(after 10 s: Se %.2f %%, +P %.2f %%); detections %.1f ms after the reference\n",
+        gain, ref.size(), det.size(), all.Se(), all.PP(), settled.Se(), settled.PP(),
+        all.MeanOffsetMs());
     if (gain == 4.0) {
       EXPECT_GT(all.Se(), 99.0);
       EXPECT_GT(all.PP(), 99.0);
@@ -144,8 +148,8 @@ TEST(DetectorOnMitdb, Record100IsDetectedAlmostPerfectly) {
   // The second lead (V5) has smaller, differently shaped complexes; reported, not held.
   const auto det = DetectRecord(kMitdb / "100.hea", 1, 4.0, dir);
   const Score v5 = ScoreBeats(ref, det, 0.150, 0);
-  std::printf("record 100 lead V5, gain 4: %zu detected; Se %.2f %%, +P %.2f %%\n", det.size(),
-              v5.Se(), v5.PP());
+  std::printf("record 100 lead V5, gain 4: %zu detected; Se %.2f %%, +P %.2f %%; %.1f ms after\n",
+              det.size(), v5.Se(), v5.PP(), v5.MeanOffsetMs());
 }
 
 }  // namespace
