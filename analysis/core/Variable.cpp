@@ -18,7 +18,7 @@ const std::array<std::string, 4> SpectrumTypeNames{"Amplitude", "RMS", "Power", 
 const std::array<std::string, 3> SpectralUnitsSeconds{"sec/sqrt(Hz)", "sec/sqrt(Hz)", "sec*sec/Hz"};
 const std::array<std::string, 3> SpectralUnitsMs{"ms/sqrt(Hz)", "ms/sqrt(Hz)", "ms*ms/Hz"};
 const std::array<std::string, 12> WindowFunctionNames{
-    "Rectangular", "Hanning", "Hamming",         "FlatTop",   "Bartlet",         "Blackman",
+    "Rectangular", "Hanning",        "Hamming",         "FlatTop",   "Bartlet",         "Blackman",
     "Exponent",    "Blackman Exact", "Blackman Harris", "Chebyshev", "Cosine Tappered", "Kaiser"};
 int ToolbarBase = 522;
 
@@ -115,8 +115,8 @@ std::array<double, 3> CZFResults{};
 TTimeFrequencyResults TimeFrequencyResults;
 int32_t TimeFrequencyFirstSegment = 0;
 
-double Marker1Index = 0, Marker2Index = 0, Marker1Value = 0, Marker2Value = 0,
-       Marker1AxisTime = 0, Marker2AxisTime = 0;
+double Marker1Index = 0, Marker2Index = 0, Marker1Value = 0, Marker2Value = 0, Marker1AxisTime = 0,
+       Marker2AxisTime = 0;
 int32_t Marker1LineX = 0, Marker2LineX = 0, CrossCursorX = 0, CrossCursorY = 0;
 bool ViewReady = false, WindowReady = false;
 std::array<bool, 11> PreviewBusy{};

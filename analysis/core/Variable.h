@@ -23,7 +23,7 @@ inline constexpr int MaxSettingsLines = 200;
 inline constexpr int BandCount = 5;
 inline constexpr int MaxTFSegments = 10000;
 
-extern std::array<uint16_t, 3> NNThresholdTable;  // 50, 27, custom (start 100)
+extern std::array<uint16_t, 3> NNThresholdTable;        // 50, 27, custom (start 100)
 extern const std::array<std::string, 3> ViewModeNames;  // [1], [2]
 extern const std::array<std::string, 3> ViewModeUnits;
 extern const std::array<std::string, 3> ViewModeCodes;
@@ -121,10 +121,10 @@ extern int32_t RRScaleMin, RRScaleMax, HRScaleMin, HRScaleMax;
 extern double TachoAutoYMin, TachoAutoYMax, TachoFixedYMin, TachoFixedYMax;
 extern bool TimeAxisHMS;
 extern bool ActualTimeFormat;
-extern int32_t ReportPaper;  // 0 A4, 1 Letter
-extern uint8_t CurrentPreferenceSet;  // 1..3
+extern int32_t ReportPaper;                                        // 0 A4, 1 Letter
+extern uint8_t CurrentPreferenceSet;                               // 1..3
 using PreferenceTable = std::array<int32_t, PreferenceSlots + 1>;  // [1..320]
-extern std::array<PreferenceTable, 4> PreferenceTables;  // [1..3][1..320]
+extern std::array<PreferenceTable, 4> PreferenceTables;            // [1..3][1..320]
 extern PreferenceTable CommonPreferenceTable;
 extern int32_t PreferencePage;
 extern bool ShowSegments, ShowGrid;
@@ -133,8 +133,8 @@ extern uint32_t CrossCursorColor;
 // ---- TExportSettings ---------------------------------------------------------------
 inline constexpr int ExportGroups = 8;  // info, stat, hist, scat, czf, lo, ar, fft
 extern const std::array<const char*, ExportGroups> ExportGroupKeys;
-extern const std::array<int, ExportGroups> ExportGroupSizes;     // 8, 24, 8, 16, 16, 28, 28, 28
-extern const std::array<int, ExportGroups> ExportGroupDecoded;   // 6, 24, 6, 16, 14, 27, 27, 27
+extern const std::array<int, ExportGroups> ExportGroupSizes;    // 8, 24, 8, 16, 16, 28, 28, 28
+extern const std::array<int, ExportGroups> ExportGroupDecoded;  // 6, 24, 6, 16, 14, 27, 27, 27
 extern bool ExportEnabled, ExportOnExit;
 extern std::string ExportFileName;
 extern std::array<std::string, ExportGroups> ExportSelectionText;

@@ -1,9 +1,9 @@
+#include "analysis/core/Variable.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "analysis/core/Variable.h"
 
 using namespace belvaro;
 
