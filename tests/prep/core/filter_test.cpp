@@ -92,6 +92,76 @@ TEST(ButterworthFilter, ResponseMatchesScipyAndAnalyticButterworth) {
               rows, worstScipy, worstAnalytic);
 }
 
+// The recurrences written out plainly: five delay lines of five values,
+// newest first, shifted after every sample, terms in the order of the formula.
+class PlainFilter {
+ public:
+  explicit PlainFilter(const prep::FilterDesign& d) : d_(d) {}
+  double Step(double x) {
+    line_[0][0] = x;
+    const double z = d_.Z;
+    for (int k = 1; k <= 4; ++k) {
+      const double* u = line_[k - 1];
+      double* w = line_[k];
+      const auto& s = d_.sections[k - 1];
+      switch (d_.type) {
+        case FilterType::LowPass:
+          w[0] = s.A * (u[0] + 2 * u[1] + u[2]) - s.B * w[1] - s.C * w[2];
+          break;
+        case FilterType::HighPass:
+          w[0] = s.A * (u[0] - 2 * u[1] + u[2]) - s.B * w[1] - s.C * w[2];
+          break;
+        case FilterType::BandPass:
+          w[0] = s.A * (u[0] - 2 * u[2] + u[4]) - s.B * w[1] - s.C * w[2] - s.D * w[3] - s.E * w[4];
+          break;
+        case FilterType::BandStop:
+          w[0] = s.A * (u[0] + 2 * z * u[1] + (z * z + 2) * u[2] + 2 * z * u[3] + u[4]) -
+                 s.B * w[1] - s.C * w[2] - s.D * w[3] - s.E * w[4];
+          break;
+      }
+    }
+    const double y = line_[4][0];
+    for (auto& l : line_)
+      for (int i = 4; i > 0; --i) l[i] = l[i - 1];
+    return y;
+  }
+
+ private:
+  prep::FilterDesign d_;
+  double line_[5][5] = {};
+};
+
+TEST(ButterworthFilter, FastKernelGivesThePlainRecurrencesResults) {
+  const double T = 1.0 / 500;
+  std::vector<double> x(20000);
+  unsigned seed = 12345;
+  for (auto& v : x) {
+    seed = seed * 1103515245u + 12345u;
+    v = static_cast<int>((seed >> 8) % 4001) - 2000;
+  }
+  const prep::FilterDesign designs[] = {
+      prep::DesignLowPass(4, 40, T), prep::DesignHighPass(4, 0.5, T),
+      prep::DesignBandPass(4, 0.5, 40, T), prep::DesignBandStop(4, 45, 55, T)};
+  for (const auto& d : designs) {
+    PlainFilter plain(d);
+    std::vector<double> fast = x;
+    prep::ButterworthFilter filter(d);
+    // In uneven pieces, as a file is read.
+    for (std::size_t at = 0; at < fast.size(); at += 3001)
+      filter.Run(std::span(fast).subspan(at, std::min<std::size_t>(3001, fast.size() - at)));
+    double worst = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const double ref = plain.Step(x[i]);
+      worst = std::max(worst, std::abs(fast[i] - ref));
+      ASSERT_EQ(prep::FilterOutputSample(fast[i]), prep::FilterOutputSample(ref))
+          << "type " << static_cast<int>(d.type) << " sample " << i;
+    }
+    EXPECT_LT(worst, 1e-6) << "type " << static_cast<int>(d.type);
+    std::printf("filter type %d: fast kernel within %.1e of the plain recurrences\n",
+                static_cast<int>(d.type), worst);
+  }
+}
+
 TEST(ButterworthFilter, BandStopRejectsItsBandAndPassesTheRest) {
   const double T = 1.0 / 500;
   auto d = prep::DesignBandStop(4, 45, 55, T);
