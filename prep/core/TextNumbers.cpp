@@ -5,25 +5,12 @@
 namespace prep {
 
 double StrToFloatAnyDecimal(std::string_view text) {
+  // This program's files may hold blanks inside a number ("1 234,5").
   std::string s;
   s.reserve(text.size());
   for (char c : text)
     if (c != ' ') s += c;
-  double value = 0;
-  if (!s.empty() && TryStrToFloat(s, value)) return value;
-  char from = 0, to = 0;
-  if (s.find(',') != std::string::npos) {
-    from = ',';
-    to = '.';
-  } else if (s.find('.') != std::string::npos) {
-    from = '.';
-    to = ',';
-  } else {
-    return 0;
-  }
-  for (char& c : s)
-    if (c == from) c = to;
-  return TryStrToFloat(s, value) ? value : 0;
+  return ::StrToFloatAnyDecimal(s);
 }
 
 std::string FixedDot(double value, int decimals) { return FloatStr(value, 0, decimals); }
