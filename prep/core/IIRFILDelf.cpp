@@ -162,7 +162,8 @@ void ButterworthFilter::RunTyped(std::span<T> x) {
   }
 }
 
-void ButterworthFilter::Run(std::span<double> x) {
+template <typename T>
+void ButterworthFilter::Run(std::span<T> x) {
   switch (design_.type) {
     case FilterType::LowPass:
       return RunTyped<FilterType::LowPass>(x);
@@ -174,19 +175,8 @@ void ButterworthFilter::Run(std::span<double> x) {
       return RunTyped<FilterType::BandStop>(x);
   }
 }
-
-void ButterworthFilter::Run(std::span<std::int16_t> x) {
-  switch (design_.type) {
-    case FilterType::LowPass:
-      return RunTyped<FilterType::LowPass>(x);
-    case FilterType::HighPass:
-      return RunTyped<FilterType::HighPass>(x);
-    case FilterType::BandPass:
-      return RunTyped<FilterType::BandPass>(x);
-    case FilterType::BandStop:
-      return RunTyped<FilterType::BandStop>(x);
-  }
-}
+template void ButterworthFilter::Run<double>(std::span<double>);
+template void ButterworthFilter::Run<std::int16_t>(std::span<std::int16_t>);
 
 double ButterworthFilter::Step(double x) {
   Run(std::span<double>(&x, 1));

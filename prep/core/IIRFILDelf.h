@@ -39,9 +39,10 @@ class ButterworthFilter {
   explicit ButterworthFilter(const FilterDesign& design);
   double Step(double x);
   // Filters a block in place, continuing from the state of the last call.
-  void Run(std::span<double> x);
-  // Filters 16-bit samples in place, each output rounded by FilterOutputSample.
-  void Run(std::span<std::int16_t> x);
+  // T is double, or std::int16_t with each output rounded by
+  // FilterOutputSample.
+  template <typename T>
+  void Run(std::span<T> x);
 
  private:
   template <FilterType type, typename T>

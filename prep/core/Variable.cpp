@@ -315,38 +315,6 @@ bool EnsureRRWindowState(const RegistryAccess& registry) {
 
 // ---- Files ----
 
-bool FileCanBeOpened(const std::string& fileName) {
-  if (fileName.empty()) return false;
-  std::ifstream f(fileName, std::ios::binary);
-  return f.is_open();
-}
-
-bool GetFileInfo(const std::string& fileName, std::string& lineCount, std::string& dateText,
-                 std::string& timeText) {
-  std::ifstream f(fileName, std::ios::binary);
-  if (!f.is_open()) return false;
-  if (const auto t = platform::FileModificationTime(fileName)) {
-    std::tm tm{};
-    localtime_r(&*t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%d.%m.%Y", &tm);
-    dateText = buf;
-    std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
-    timeText = buf;
-  }
-  long long lines = 0;
-  char last = '\n';
-  char chunk[1 << 16];
-  while (f.read(chunk, sizeof chunk) || f.gcount() > 0) {
-    const std::streamsize n = f.gcount();
-    lines += std::count(chunk, chunk + n, '\n');
-    last = chunk[n - 1];
-  }
-  if (last != '\n') ++lines;
-  lineCount = std::to_string(lines);
-  return true;
-}
-
 bool GetFileDateAndSize(const std::string& fileName, std::int64_t& size, std::string& dateText) {
   std::error_code ec;
   const auto bytes = std::filesystem::file_size(fileName, ec);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileInfo.h"
 #include "prep/core/HandOverFiles.h"
 #include "prep/core/IIRFILDelf.h"
 #include "prep/core/RWaveDetector.h"
@@ -213,11 +214,8 @@ std::string RRWindowStateKey();
 inline constexpr const char* RRWindowStateSubKey = "RRposition";
 
 // ---- Files ------------------------------------------------------------------------------
-bool FileCanBeOpened(const std::string& fileName);
-// Line count and the file's date and time of last change as texts; false
-// (texts unchanged) when the file cannot be read.
-bool GetFileInfo(const std::string& fileName, std::string& lineCount, std::string& dateText,
-                 std::string& timeText);
+using platform::FileCanBeOpened;
+using platform::GetFileInfo;
 // Date "mmmm d. yyyy - hh:mm AM/PM" and size in bytes of a file (the ADC
 // separator passes ADCFileName). False, with both unchanged, when the file
 // cannot be read.
