@@ -1,10 +1,36 @@
+// The analysis program. Each edition is its own executable: the letter is
+// fixed at compile time (BELVARO_EDITION).
 #include <QApplication>
-#include <QMainWindow>
+
+#include "analysis/core/Editions.h"
+#include "analysis/core/qt/MainForm.h"
+#include "platform/SystemInfo.h"
+#include "platform/qt/QtPaths.h"
+#include "platform/qt/QtPrompt.h"
+#include "platform/qt/QtRegistry.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QMainWindow w;
-  w.setWindowTitle("Belvaro");
-  w.show();
+  QApplication::setApplicationName("Long-term Small Animal HRV Analysis");
+  QApplication::setOrganizationName("Veltrasin");
+
+  platform::QtPrompt prompt;
+  platform::SetCurrentPrompt(&prompt);
+
+  belvaro::TStartupInput input;
+  input.Edition = BELVARO_EDITION;
+  belvaro::DecodeEdition(input.Edition);
+  const std::string key = belvaro::CurrentEdition().Key;
+  auto registry = std::make_unique<platform::QtRegistry>(QString::fromStdString(key));
+  QApplication::setApplicationName(QString::fromStdString(key));
+  const auto folders = platform::StandardProgramFolderInputs(*registry);
+  input.ExecutableFolder = folders.executableFolder.string();
+  input.ShippedDefaultsFolder = folders.defaultsFolder.string();
+  input.PerUserFolder = folders.perUserFolder.string();
+  for (int i = 1; i < argc; ++i) input.Arguments.emplace_back(argv[i]);
+  input.FileVersion = platform::ProgramVersion();
+
+  belvaro::TMainForm mainForm(input, std::move(registry));
+  mainForm.show();
   return app.exec();
 }

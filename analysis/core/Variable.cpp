@@ -1,11 +1,6 @@
 #include "analysis/core/Variable.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <charconv>
-#include <ctime>
-#include <fstream>
 
 namespace belvaro {
 
@@ -19,7 +14,7 @@ const std::array<std::string, 4> SpectrumTypeNames{"Amplitude", "RMS", "Power", 
 const std::array<std::string, 3> SpectralUnitsSeconds{"sec/sqrt(Hz)", "sec/sqrt(Hz)", "sec*sec/Hz"};
 const std::array<std::string, 3> SpectralUnitsMs{"ms/sqrt(Hz)", "ms/sqrt(Hz)", "ms*ms/Hz"};
 const std::array<std::string, 12> WindowFunctionNames{
-    "Rectangular", "Hanning", "Hamming",         "FlatTop",   "Bartlet",         "Blackman",
+    "Rectangular", "Hanning",        "Hamming",         "FlatTop",   "Bartlet",         "Blackman",
     "Exponent",    "Blackman Exact", "Blackman Harris", "Chebyshev", "Cosine Tappered", "Kaiser"};
 int ToolbarBase = 522;
 
@@ -116,8 +111,8 @@ std::array<double, 3> CZFResults{};
 TTimeFrequencyResults TimeFrequencyResults;
 int32_t TimeFrequencyFirstSegment = 0;
 
-double Marker1Index = 0, Marker2Index = 0, Marker1Value = 0, Marker2Value = 0,
-       Marker1AxisTime = 0, Marker2AxisTime = 0;
+double Marker1Index = 0, Marker2Index = 0, Marker1Value = 0, Marker2Value = 0, Marker1AxisTime = 0,
+       Marker2AxisTime = 0;
 int32_t Marker1LineX = 0, Marker2LineX = 0, CrossCursorX = 0, CrossCursorY = 0;
 bool ViewReady = false, WindowReady = false;
 std::array<bool, 11> PreviewBusy{};
@@ -220,73 +215,6 @@ void ResetVariables() {
 
   for (auto& l : SettingsFileLines) l.clear();
   SettingsFileLineCount = SaveSettingsMode = 0;
-}
-
-bool FileCanBeOpened(const std::string& fileName) {
-  if (fileName.empty()) return false;
-  std::ifstream f(fileName, std::ios::binary);
-  return f.is_open();
-}
-
-namespace {
-
-// Parses the whole text (surrounding blanks allowed) as a number with '.' as
-// the decimal point.
-bool ParseWholeDot(const std::string& s, double& value) {
-  std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return false;
-  std::size_t e = s.find_last_not_of(" \t") + 1;
-  const char* first = s.data() + b;
-  const char* last = s.data() + e;
-  if (*first == '+') ++first;
-  if (first == last) return false;
-  auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-  return ec == std::errc() && ptr == last;
-}
-
-}  // namespace
-
-double StrToFloatAnyDecimal(const std::string& s) {
-  double v = 0;
-  if (ParseWholeDot(s, v)) return v;
-  const bool hasDot = s.find('.') != std::string::npos;
-  const bool hasComma = s.find(',') != std::string::npos;
-  if (!hasDot && !hasComma) return 0;
-  std::string second = s;
-  if (hasDot) std::replace(second.begin(), second.end(), '.', ',');
-  // The replacement made on the original text wins when both occur.
-  if (hasComma) {
-    second = s;
-    std::replace(second.begin(), second.end(), ',', '.');
-  }
-  return ParseWholeDot(second, v) ? v : 0;
-}
-
-bool GetFileInfo(const std::string& fileName, std::string& linesText, std::string& dateText,
-                 std::string& timeText) {
-  std::ifstream f(fileName, std::ios::binary);
-  if (!f.is_open()) return false;
-  struct stat st {};
-  if (::stat(fileName.c_str(), &st) == 0) {
-    std::tm tm{};
-    localtime_r(&st.st_mtime, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%d.%m.%Y", &tm);
-    dateText = buf;
-    std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
-    timeText = buf;
-  }
-  long long lines = 0;
-  char last = '\n';
-  char chunk[1 << 16];
-  while (f.read(chunk, sizeof chunk) || f.gcount() > 0) {
-    const std::streamsize n = f.gcount();
-    lines += std::count(chunk, chunk + n, '\n');
-    last = chunk[n - 1];
-  }
-  if (last != '\n') ++lines;  // a last line without its line end still counts
-  linesText = std::to_string(lines);
-  return true;
 }
 
 }  // namespace belvaro

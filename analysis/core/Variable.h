@@ -9,6 +9,8 @@
 #include <string>
 
 #include "analysis/core/StatTypes.h"
+#include "platform/FileInfo.h"
+#include "shared/Numbers.h"
 
 namespace belvaro {
 
@@ -22,7 +24,7 @@ inline constexpr int MaxSettingsLines = 200;
 inline constexpr int BandCount = 5;
 inline constexpr int MaxTFSegments = 10000;
 
-extern std::array<uint16_t, 3> NNThresholdTable;  // 50, 27, custom (start 100)
+extern std::array<uint16_t, 3> NNThresholdTable;        // 50, 27, custom (start 100)
 extern const std::array<std::string, 3> ViewModeNames;  // [1], [2]
 extern const std::array<std::string, 3> ViewModeUnits;
 extern const std::array<std::string, 3> ViewModeCodes;
@@ -120,10 +122,10 @@ extern int32_t RRScaleMin, RRScaleMax, HRScaleMin, HRScaleMax;
 extern double TachoAutoYMin, TachoAutoYMax, TachoFixedYMin, TachoFixedYMax;
 extern bool TimeAxisHMS;
 extern bool ActualTimeFormat;
-extern int32_t ReportPaper;  // 0 A4, 1 Letter
-extern uint8_t CurrentPreferenceSet;  // 1..3
+extern int32_t ReportPaper;                                        // 0 A4, 1 Letter
+extern uint8_t CurrentPreferenceSet;                               // 1..3
 using PreferenceTable = std::array<int32_t, PreferenceSlots + 1>;  // [1..320]
-extern std::array<PreferenceTable, 4> PreferenceTables;  // [1..3][1..320]
+extern std::array<PreferenceTable, 4> PreferenceTables;            // [1..3][1..320]
 extern PreferenceTable CommonPreferenceTable;
 extern int32_t PreferencePage;
 extern bool ShowSegments, ShowGrid;
@@ -132,8 +134,8 @@ extern uint32_t CrossCursorColor;
 // ---- TExportSettings ---------------------------------------------------------------
 inline constexpr int ExportGroups = 8;  // info, stat, hist, scat, czf, lo, ar, fft
 extern const std::array<const char*, ExportGroups> ExportGroupKeys;
-extern const std::array<int, ExportGroups> ExportGroupSizes;     // 8, 24, 8, 16, 16, 28, 28, 28
-extern const std::array<int, ExportGroups> ExportGroupDecoded;   // 6, 24, 6, 16, 14, 27, 27, 27
+extern const std::array<int, ExportGroups> ExportGroupSizes;    // 8, 24, 8, 16, 16, 28, 28, 28
+extern const std::array<int, ExportGroups> ExportGroupDecoded;  // 6, 24, 6, 16, 14, 27, 27, 27
 extern bool ExportEnabled, ExportOnExit;
 extern std::string ExportFileName;
 extern std::array<std::string, ExportGroups> ExportSelectionText;
@@ -250,14 +252,9 @@ extern int32_t SaveSettingsMode;
 void ResetVariables();
 
 // ---- File routines ----------------------------------------------------------------------
-// True when FileName is not empty and the file opens for reading.
-bool FileCanBeOpened(const std::string& fileName);
-// A number with '.' or ',' as decimal separator; 0 when neither reading parses.
-double StrToFloatAnyDecimal(const std::string& s);
-// Line count, modification date and time of a file as texts. The date comes
-// from stat; the file is only ever opened for reading. Returns false (texts
-// unchanged) when the file cannot be read.
-bool GetFileInfo(const std::string& fileName, std::string& linesText, std::string& dateText,
-                 std::string& timeText);
+// Shared with the other program.
+using ::StrToFloatAnyDecimal;
+using platform::FileCanBeOpened;
+using platform::GetFileInfo;
 
 }  // namespace belvaro

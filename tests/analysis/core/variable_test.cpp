@@ -1,22 +1,11 @@
+#include "analysis/core/Variable.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "analysis/core/Variable.h"
-
 using namespace belvaro;
-
-TEST(Variable, StrToFloatAnyDecimalTable) {
-  struct Case {
-    const char* text;
-    double value;
-  } cases[] = {
-      {"0,25", 0.25}, {"1.5", 1.5},   {"-3,75", -3.75}, {"abc", 0},  {"", 0},
-      {" 2.5 ", 2.5}, {"1e3", 1000},  {"+4", 4},        {"7", 7},    {"1,5 kg", 0},
-  };
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(StrToFloatAnyDecimal(c.text), c.value) << c.text;
-}
 
 TEST(Variable, StartValuesBeforeAnyFile) {
   LastBeatIndex = 5;

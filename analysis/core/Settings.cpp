@@ -1,0 +1,481 @@
+#include "analysis/core/Settings.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <variant>
+
+#include "analysis/core/Editions.h"
+#include "analysis/core/Variable.h"
+#include "platform/AtomicFile.h"
+#include "shared/Numbers.h"
+
+namespace belvaro {
+
+std::string ProgramFile(const std::string& name) { return ProgramFolder + "/" + name; }
+
+namespace {
+
+using VarPtr = std::variant<std::string*, int32_t*, uint8_t*, uint16_t*, bool*, double*>;
+
+// One key of the settings file. Min/Max bound integer keys (the variable's
+// type range unless the program needs less); Fallback is the working value
+// used when the key is out of range, or absent where Required.
+struct SettingKey {
+  const char* Section;
+  const char* Key;
+  VarPtr Var;
+  long long Min = 0, Max = 0;
+  double Fallback = 0;
+  bool Required = false;  // absent or invalid: take Fallback
+};
+
+constexpr long long kInt32Min = INT32_MIN, kInt32Max = INT32_MAX;
+
+// The key table in read order. Importer sections sit between "Lomb" and
+// "Markers" and after "Edit", as start-up reads them.
+std::vector<SettingKey> KeyTable() {
+  auto& io = ImportOptions;
+  std::vector<SettingKey> t = {
+      {"settings", "savesett.", &SaveSettingsMode, kInt32Min, kInt32Max},
+      {"System", "Data directory", &DataFolder},
+      {"System", "Results directory", &ResultsFolder},
+      {"System", "where", &ExportFileName},
+  };
+  for (int g = 0; g < ExportGroups; ++g)
+    t.push_back({"System", ExportGroupKeys[g], &ExportSelectionText[g]});
+  const double defaultSegment = SmallAnimalEdition ? 60 : 300;
+  std::vector<SettingKey> rest = {
+      {"System", "export", &ExportEnabled},
+      {"System", "onexit", &ExportOnExit},
+      {"System", "default format", &InputKind, 1, 21, 1, true},
+      {"System", "screen", &CurrentPreferenceSet, 1, 3, 1, true},
+      {"System", "Report format", &ReportPaper, 0, 1, 0},
+      {"System", "time format", &ActualTimeFormat},
+      {"System", "time axis", &TimeAxisHMS},
+      {"System", "tsegment", &SegmentLength, 1, 86400, defaultSegment, true},
+      {"System", "ol", &SegmentStepSetting, 0, 100, 50},
+      {"System", "overlap", &OverlapEnabled},
+      {"System", "nu", &NormalizedUnits},
+      {"System", "max. segments", &MaxSegments, 2, MaxTFSegments, 1000, true},
+      {"Statistics", "NN", &NNThresholdIndex, 0, 2, 0},
+      {"Statistics", "NNcustom", &NNThresholdTable[2], 0, 65535, 100},
+      {"Statistics", "decimals1", &Decimals1, 0, 9, 1},
+      {"Statistics", "decimals2", &Decimals2, 0, 9, 2},
+      {"Lomb", "Power", &LombPower},
+      {"Lomb", "Smooth", &LombSmooth},
+      {"CSV Format", "RRI column", &io.CSVRRIColumn, 0, 255},
+      {"CSV Format", "offset", &io.CSVOffset, kInt32Min, kInt32Max},
+      {"CSV Format", "gain", &io.CSVGain},
+      {"CSV Format", "ECG format", &io.CSVECGFormat, 0, 65535},
+      {"Burdick Format", "RRI column", &io.BurdickRRIColumn, 0, 255},
+      {"Burdick Format", "offset", &io.BurdickOffset, kInt32Min, kInt32Max},
+      {"Burdick Format", "gain", &io.BurdickGain},
+      {"Burdick Format", "ECG format", &io.BurdickECGFormat, 0, 65535},
+      {"Burdick Format", "remove ect", &io.BurdickRemoveEct},
+      {"Burdick Format", "max. dRRI", &io.BurdickMaxDRRI, 0, 65535},
+      {"Mortara Format", "sampling rate", &io.MortaraSamplingRate, 0, 65535},
+      {"Mortara Format", "remove ect", &io.MortaraRemoveEct},
+      {"Mortara Format", "max. dRRI", &io.MortaraMaxDRRI, 0, 65535},
+      {"Mortara Format", "nr. RRI", &io.MortaraNrRRI, 0, 65535},
+      {"Mini-Logger Format", "RRI column", &io.MiniLoggerRRIColumn, 0, 255},
+      {"Mini-Logger Format", "offset", &io.MiniLoggerOffset, kInt32Min, kInt32Max},
+      {"Text Format", "file extension", &io.TextFormatExtension},
+      {"Text Format", "scale", &io.TextScale},
+      {"Text Format", "offset", &io.TextOffset[1], 0, 255},
+      {"Text Format", "RRI column", &io.TextRRIColumn[1], 0, 255},
+      {"Text Format", "ECG format", &io.TextECGFormat[1], 0, 255},
+      {"Text Format", "gain", &io.TextGain[1]},
+      {"Zymed Format", "ECG format (one)", &io.ZymedECGFormatOne, 0, 65535},
+      {"Zymed Format", "APC", &io.ZymedAPC},
+      {"Zymed Format", "SUBTYPE", &io.ZymedSUBTYPE},
+      {"Zymed Format", "ARFCT", &io.ZymedARFCT},
+      {"Zymed Format", "AESC", &io.ZymedAESC},
+      {"Zymed Format", "remove ect", &io.ZymedRemoveEct},
+      {"Zymed Format", "max. dRRI", &io.ZymedMaxDRRI, 0, 65535},
+      {"Finometer Format", "RRI column", &io.FinometerRRIColumn, 0, 255},
+      {"Finometer Format", "Markers column", &io.FinometerMarkersColumn, 0, 255},
+      {"Finometer Format", "offset", &io.FinometerOffset, kInt32Min, kInt32Max},
+      {"Finometer Format", "gain", &io.FinometerGain},
+      {"Finometer Format", "ECG format", &io.FinometerECGFormat, 0, 65535},
+      {"Finometer Format", "file extension", &io.FinometerExtension},
+      {"Finometer Format", "show markers", &io.FinometerShowMarkers},
+      {"Reynolds Dat Format", "aberrant", &io.ReynoldsAberrant},
+      {"Reynolds Dat Format", "inhibited", &io.ReynoldsInhibited},
+      {"Reynolds Dat Format", "paced", &io.ReynoldsPaced},
+      {"Reynolds Dat Format", "hrvexc", &io.ReynoldsHrvexc},
+      {"Markers", "show", &ShowMarkers},
+      {"Sequential FFT", "default screen", &SequentialDisplayKind, 1, 10, 1, true},
+  };
+  t.insert(t.end(), rest.begin(), rest.end());
+  static const char* bandKeys[BandCount] = {"ulf", "vlf", "lf", "hf", "vhf"};
+  for (int b = 0; b < BandCount; ++b) {
+    t.push_back({"Freq. Limits", nullptr, &BandLow[b]});
+    t.push_back({"Freq. Limits", nullptr, &BandHigh[b]});
+  }
+  for (int b = 0; b < BandCount; ++b) t.push_back({"Freq. Limits", nullptr, &BandEnabled[b]});
+  // Band key names are built once and kept alive for the table's life.
+  static std::vector<std::string> bandNames = [] {
+    std::vector<std::string> n;
+    for (int b = 0; b < BandCount; ++b) {
+      n.push_back(std::string("f-") + bandKeys[b] + "-min");
+      n.push_back(std::string("f-") + bandKeys[b] + "-max");
+    }
+    for (int b = 0; b < BandCount; ++b) n.push_back(std::string(bandKeys[b]) + "-enable");
+    return n;
+  }();
+  std::size_t bandIndex = 0;
+  for (auto& k : t)
+    if (k.Key == nullptr) k.Key = bandNames[bandIndex++].c_str();
+  std::vector<SettingKey> tail = {
+      {"Scale", "RRI/HR", &ViewMode, 1, 2, 1, true},
+      {"Scale", "auto", &YAutoScale, kInt32Min, kInt32Max},
+      {"Scale", "RRImin", &RRScaleMin, kInt32Min, kInt32Max},
+      {"Scale", "RRImax", &RRScaleMax, kInt32Min, kInt32Max},
+      {"Scale", "HRmin", &HRScaleMin, kInt32Min, kInt32Max},
+      {"Scale", "HRmax", &HRScaleMax, kInt32Min, kInt32Max},
+      // "AR" "resolution" is handled on its own (it is stored as 1 / value).
+      {"Edit", "auto", &EditAutomatic},
+      {"Edit", "ID", &EditIdentification, 0, 1, 0},
+      {"Edit", "corr", &EditCorrection, 0, 1, 0},
+      {"Edit", "nr rri", &EditPrecedingBeats, 0, 255},
+      {"Edit", "proc", &EditPercent, 0, 255},
+      {"Edit", "sd", &EditSDFactor},
+      {"Chart Format", "offset", &io.ChartOffset, kInt32Min, kInt32Max},
+      {"Chart Format", "RRI column", &io.ChartRRIColumn, 0, 255},
+      {"Chart Format", "ECG format", &io.ChartECGFormat, 0, 255},
+      {"Chart Format", "gain", &io.ChartGain},
+      {"Nexfin Format", "RRI column", &io.NexfinRRIColumn, 0, 255},
+      {"Nexfin Format", "offset", &io.NexfinOffset, kInt32Min, kInt32Max},
+      {"Nexfin Format", "gain", &io.NexfinGain},
+      {"Nexfin Format", "ECG format", &io.NexfinECGFormat, 0, 255},
+  };
+  t.insert(t.end(), tail.begin(), tail.end());
+  return t;
+}
+
+constexpr double kDefaultARResolutionHz = 0.001;
+
+std::string Where(const SettingKey& k) {
+  return std::string("[") + k.Section + "] \"" + k.Key + "\"";
+}
+
+template <typename T>
+void SetInteger(T* p, long long v) {
+  *p = static_cast<T>(v);
+}
+
+void ReadKey(const TBiggerIniFile& ini, const SettingKey& k, SettingsMessages& messages) {
+  const bool present = ini.ValueExists(k.Section, k.Key);
+  std::visit(
+      [&](auto* p) {
+        using T = std::remove_pointer_t<decltype(p)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          *p = ini.ReadString(k.Section, k.Key, *p);
+        } else if constexpr (std::is_same_v<T, double>) {
+          if (present) *p = StrToFloatAnyDecimal(ini.ReadString(k.Section, k.Key, ""));
+        } else if constexpr (std::is_same_v<T, bool>) {
+          *p = ini.ReadBool(k.Section, k.Key, *p);
+        } else {
+          if (!present) {
+            if (k.Required) SetInteger(p, static_cast<long long>(k.Fallback));
+            return;
+          }
+          const int32_t invalid = INT32_MIN;
+          const long long v = ini.ReadInteger(k.Section, k.Key, invalid);
+          if (v == invalid && k.Min != kInt32Min) {
+            messages.push_back("Invalid value of " + Where(k) + " in the settings file; " +
+                               std::to_string(static_cast<long long>(k.Fallback)) + " is used.");
+            SetInteger(p, static_cast<long long>(k.Fallback));
+          } else if (v < k.Min || v > k.Max) {
+            messages.push_back("Value " + std::to_string(v) + " of " + Where(k) +
+                               " is out of range (" + std::to_string(k.Min) + ".." +
+                               std::to_string(k.Max) + "); " +
+                               std::to_string(static_cast<long long>(k.Fallback)) + " is used.");
+            SetInteger(p, static_cast<long long>(k.Fallback));
+          } else {
+            SetInteger(p, v);
+          }
+        }
+      },
+      k.Var);
+}
+
+void WriteKey(TBiggerIniFile& ini, const char* section, const char* key) {
+  for (const auto& k : KeyTable()) {
+    if (std::string(k.Section) != section || std::string(k.Key) != key) continue;
+    std::visit(
+        [&](auto* p) {
+          using T = std::remove_pointer_t<decltype(p)>;
+          if constexpr (std::is_same_v<T, std::string>)
+            ini.WriteString(section, key, *p);
+          else if constexpr (std::is_same_v<T, double>)
+            ini.WriteString(section, key, FloatToStrDot(*p));
+          else if constexpr (std::is_same_v<T, bool>)
+            ini.WriteBool(section, key, *p);
+          else
+            ini.WriteInteger(section, key, static_cast<int32_t>(*p));
+        },
+        k.Var);
+    return;
+  }
+}
+
+std::string ReadWholeFile(const std::string& path, bool& ok) {
+  std::ifstream f(path, std::ios::binary);
+  ok = f.is_open();
+  if (!ok) return {};
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string PreferenceText(const PreferenceTable& table) {
+  std::string text;
+  for (int k = 1; k <= PreferenceSlots; ++k) text += std::to_string(table[k]) + "\r\n";
+  return text;
+}
+
+bool LoadTableFile(const std::string& name, PreferenceTable& table, SettingsMessages& messages) {
+  bool ok = false;
+  const std::string text = ReadWholeFile(ProgramFile(name), ok);
+  PreferenceTable read{};
+  if (ok && ParsePreferenceTable(text, read)) {
+    table = read;
+    return true;
+  }
+  const std::string copy = DefaultCopyName(name);
+  bool copyOk = false;
+  const std::string copyText = ReadWholeFile(ProgramFile(copy), copyOk);
+  PreferenceTable fromCopy{};
+  const bool copyUsable = copyOk && ParsePreferenceTable(copyText, fromCopy);
+  messages.push_back("The preference file \"" + name + "\" " +
+                     (ok ? "is damaged" : "cannot be read") + "; " +
+                     (copyUsable ? "its default copy is used." : "built-in defaults are used."));
+  table = copyUsable ? fromCopy : PreferenceTable{};
+  return false;
+}
+
+}  // namespace
+
+bool ParsePreferenceTable(const std::string& text, PreferenceTable& table) {
+  table.fill(0);
+  const auto lines = SplitLines(text);
+  for (int k = 1; k <= PreferenceSlots && k <= static_cast<int>(lines.size()); ++k) {
+    // An integer read that skips the rest of the line.
+    const char* s = lines[k - 1].c_str();
+    char* end = nullptr;
+    const long long v = std::strtoll(s, &end, 10);
+    if (end == s || v < INT32_MIN || v > INT32_MAX) return false;
+    table[k] = static_cast<int32_t>(v);
+  }
+  return true;
+}
+
+bool ReadSettingsLines(const std::string& path, SettingsMessages& messages) {
+  bool ok = false;
+  const std::string text = ReadWholeFile(path, ok);
+  for (auto& l : SettingsFileLines) l.clear();
+  SettingsFileLineCount = 0;
+  if (!ok) {
+    messages.push_back("The settings file \"" + path + "\" cannot be read; defaults are used.");
+    return false;
+  }
+  const auto lines = SplitLines(text);
+  const int count = static_cast<int>(std::min<std::size_t>(lines.size(), MaxSettingsLines));
+  for (int i = 0; i < count; ++i) SettingsFileLines[i + 1] = lines[i];
+  SettingsFileLineCount = count;
+  if (lines.size() > static_cast<std::size_t>(MaxSettingsLines)) {
+    messages.push_back("The settings file has more than " + std::to_string(MaxSettingsLines) +
+                       " lines; the lines after line " + std::to_string(MaxSettingsLines) +
+                       " are not kept when the settings are restored.");
+    return false;
+  }
+  return true;
+}
+
+void ReadSettingsKeys(const TBiggerIniFile& ini, SettingsMessages& messages) {
+  for (const auto& k : KeyTable()) {
+    ReadKey(ini, k, messages);
+    if (std::string(k.Section) == "Scale" && std::string(k.Key) == "HRmax") {
+      // "AR" sits between "Scale" and "Edit" in the read order.
+      double resolution = kDefaultARResolutionHz;
+      if (ini.ValueExists("AR", "resolution")) {
+        const double v = StrToFloatAnyDecimal(ini.ReadString("AR", "resolution", ""));
+        if (v > 0 && v <= 1)
+          resolution = v;
+        else
+          messages.push_back("Invalid value of [AR] \"resolution\" in the settings file; " +
+                             FloatToStrDot(kDefaultARResolutionHz) + " is used.");
+      }
+      ARResolution = static_cast<int32_t>(Round(1 / resolution));
+    }
+  }
+  DecodeExportSelections(messages);
+  AdjustSegmentStep();
+}
+
+void DecodeExportSelections(SettingsMessages& messages) {
+  for (int g = 0; g < ExportGroups; ++g) {
+    ExportItems[g].fill(false);
+    if (g == 4 && LongTermEdition) continue;  // czf selections stay off
+    std::string& text = ExportSelectionText[g];
+    const int needed = ExportGroupDecoded[g];
+    if (static_cast<int>(text.size()) < needed) {
+      if (!text.empty())
+        messages.push_back(std::string("The export selection [System] \"") + ExportGroupKeys[g] +
+                           "\" is too short; the missing items are off.");
+      text.resize(needed, '0');
+    }
+    for (int k = 0; k < needed; ++k) ExportItems[g][k] = text[k] == '1';
+  }
+}
+
+void AdjustSegmentStep() {
+  if (SegmentLength <= 0) SegmentLength = SmallAnimalEdition ? 60 : 300;
+  if (SegmentStepSetting < 0) SegmentStepSetting = 0;
+  SegmentStepSetting -= 1;
+  do {
+    SegmentStepSetting += 1;
+  } while (Round(double(SegmentLength) * SegmentStepSetting / 100) <= 0);
+  SegmentStepPercent = (OverlapEnabled && LongTermEdition) ? SegmentStepSetting : 100;
+}
+
+void WriteExitKeys(TBiggerIniFile& ini) {
+  WriteKey(ini, "System", "Results directory");
+  WriteKey(ini, "System", "where");
+  for (int g = 0; g < ExportGroups; ++g) WriteKey(ini, "System", ExportGroupKeys[g]);
+  for (const char* key :
+       {"export", "onexit", "time format", "time axis", "tsegment", "ol", "overlap", "nu"})
+    WriteKey(ini, "System", key);
+  for (const char* key : {"NN", "NNcustom", "decimals1", "decimals2"})
+    WriteKey(ini, "Statistics", key);
+  WriteKey(ini, "Lomb", "Power");
+  WriteKey(ini, "Lomb", "Smooth");
+  WriteKey(ini, "Sequential FFT", "default screen");
+  WriteKey(ini, "System", "screen");
+  static const char* bandKeys[BandCount] = {"ulf", "vlf", "lf", "hf", "vhf"};
+  for (int b = 0; b < BandCount; ++b) {
+    const std::string k = bandKeys[b];
+    WriteKey(ini, "Freq. Limits", (k + "-enable").c_str());
+    WriteKey(ini, "Freq. Limits", ("f-" + k + "-min").c_str());
+    WriteKey(ini, "Freq. Limits", ("f-" + k + "-max").c_str());
+  }
+  for (const char* key : {"RRI/HR", "auto", "RRImin", "RRImax", "HRmin", "HRmax"})
+    WriteKey(ini, "Scale", key);
+  if (ARResolution > 0) ini.WriteString("AR", "resolution", FloatToStrDot(1.0 / ARResolution));
+  for (const char* key : {"auto", "ID", "corr", "nr rri", "proc", "sd"}) WriteKey(ini, "Edit", key);
+}
+
+bool RestoreSettingsFile(const std::string& path, std::string* error) {
+  if (SettingsFileLineCount == 0) return true;  // nothing was read: nothing to restore
+  std::string text = SettingsFileLines[1] + "\r\n";
+  text += "savesett.=" + std::to_string(SaveSettingsMode) + "\r\n";
+  for (int i = 3; i <= SettingsFileLineCount; ++i) text += SettingsFileLines[i] + "\r\n";
+  return platform::WriteFileAtomically(path, text, error);
+}
+
+bool LoadSettingsTable(const std::string& name, int set, SettingsMessages& messages) {
+  return LoadTableFile(name, PreferenceTables[set], messages);
+}
+
+bool LoadCommonSettings(SettingsMessages& messages) {
+  return LoadTableFile(CurrentEdition().CommonFile, CommonPreferenceTable, messages);
+}
+
+bool SaveSettingsTables(SettingsMessages& messages) {
+  const auto& e = CurrentEdition();
+  const std::pair<const char*, const PreferenceTable*> files[] = {
+      {e.CustomFile, &PreferenceTables[3]},
+      {e.StandardFile, &PreferenceTables[1]},
+      {e.PresentationFile, &PreferenceTables[2]},
+      {e.CommonFile, &CommonPreferenceTable}};
+  bool all = true;
+  for (const auto& [name, table] : files) {
+    std::string error;
+    if (!platform::WriteFileAtomically(ProgramFile(name), PreferenceText(*table), &error)) {
+      messages.push_back(error);
+      all = false;
+    }
+  }
+  return all;
+}
+
+bool ReadInstallInfo(TRegistry& registry, std::string& programDir) {
+  if (!registry.ValueExists("ProgramDir")) return false;
+  programDir = registry.ReadString("ProgramDir");
+  ProductVersion = registry.ReadString("Product version");
+  if (registry.ReadString("Ainst") == "1") {
+    // The refresh works on the folder as read, with its trailing separator.
+    const std::string saved = ProgramFolder;
+    ProgramFolder = programDir;
+    while (!ProgramFolder.empty() && (ProgramFolder.back() == '/' || ProgramFolder.back() == '\\'))
+      ProgramFolder.pop_back();
+    RefreshSettingsFiles();
+    ProgramFolder = saved;
+  }
+  registry.WriteString("Ainst", "0");
+  return true;
+}
+
+bool EnsureWindowState(TRegistry& registry) {
+  if (registry.ReadString("State").empty()) registry.WriteString("State", "2");
+  return true;
+}
+
+void RefreshSettingsFile(const std::string& name) {
+  const std::string path = ProgramFile(name);
+  bool ok = false;
+  const std::string copy = ReadWholeFile(ProgramFile(DefaultCopyName(name)), ok);
+  if (!ok) return;
+  // Only as many lines as the copy has: padding a settings file to 320 lines
+  // would push it past what start-up reads.
+  std::string text;
+  const auto lines = SplitLines(copy);
+  for (std::size_t i = 0; i < lines.size() && i < PreferenceSlots; ++i) text += lines[i] + "\r\n";
+  std::string error;
+  platform::WriteFileAtomically(path, text, &error);
+}
+
+void RefreshSettingsFiles() {
+  const auto& e = CurrentEdition();
+  for (const char* name :
+       {e.SettingsFile, e.CommonFile, e.CustomFile, e.StandardFile, e.PresentationFile})
+    RefreshSettingsFile(name);
+}
+
+void SaveSettingsAtExit(TBiggerIniFile& ini, const std::string& settingsPath, Prompt& prompt,
+                        SettingsMessages& messages) {
+  int mode = SaveSettingsMode;
+  if (mode == 2) {
+    const auto answer =
+        prompt.Message(PromptKind::Confirmation, "Save Setting Changes?", PromptButtons::YesNo);
+    mode = answer == PromptAnswer::Yes ? 0 : 1;
+  }
+  std::string error;
+  if (mode == 0) {
+    SaveSettingsTables(messages);
+    if (!ini.Save(&error)) messages.push_back(error);
+  } else if (mode == 1) {
+    if (!RestoreSettingsFile(settingsPath, &error)) messages.push_back(error);
+  }
+}
+
+}  // namespace belvaro

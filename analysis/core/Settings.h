@@ -1,0 +1,80 @@
+#pragma once
+// The settings file, the preference-set files and the install information of
+// the analysis program. Settings are read once at start-up into the globals,
+// changed in memory while the program runs and reach the disk only at exit,
+// by the save mode.
+#include <string>
+#include <vector>
+
+#include "analysis/core/Variable.h"
+#include "platform/IniFile.h"
+#include "platform/Prompt.h"
+#include "platform/Registry.h"
+
+namespace belvaro {
+
+using platform::Prompt;
+using platform::PromptAnswer;
+using platform::PromptButtons;
+using platform::PromptKind;
+using platform::TBiggerIniFile;
+using platform::TRegistry;
+
+// Messages for the user collected while reading; start-up shows them once.
+using SettingsMessages = std::vector<std::string>;
+
+// Path of a file in the program folder.
+std::string ProgramFile(const std::string& name);
+
+// ---- Settings file -------------------------------------------------------------
+// Reads the settings file as plain lines into SettingsFileLines (at most 200).
+bool ReadSettingsLines(const std::string& path, SettingsMessages& messages);
+// Reads every key into its global in the order of the key table, then the
+// importers' sections, then decodes the export selections, the AR resolution
+// and the segment step. A missing key keeps the start value, except where the
+// start value would leave the program unusable (segment length, view mode, AR
+// resolution and the like): those take a working default. A value out of its
+// range is reported and replaced by the same default.
+void ReadSettingsKeys(const TBiggerIniFile& ini, SettingsMessages& messages);
+// Writes the keys that change while the program runs, in the exit order.
+void WriteExitKeys(TBiggerIniFile& ini);
+// Rewrites the settings file from SettingsFileLines with the current save mode
+// in line 2; everything else changed while the program ran is dropped.
+bool RestoreSettingsFile(const std::string& path, std::string* error);
+
+// Decodes ExportSelectionText into ExportItems (czf only outside the
+// long-term edition).
+void DecodeExportSelections(SettingsMessages& messages);
+// Raises SegmentStepSetting until a step is at least one whole second, and
+// sets SegmentStepPercent.
+void AdjustSegmentStep();
+
+// ---- Preference sets ------------------------------------------------------------
+// Reads 320 integers (one per line) into PreferenceTables[set]; a missing or
+// malformed file falls back to its default copy, then to zeros, with a message.
+bool LoadSettingsTable(const std::string& name, int set, SettingsMessages& messages);
+bool LoadCommonSettings(SettingsMessages& messages);
+// Writes the custom, standard, presentation sets and the common block.
+bool SaveSettingsTables(SettingsMessages& messages);
+// Parses a preference file's text; false on a line that holds no integer.
+bool ParsePreferenceTable(const std::string& text, PreferenceTable& table);
+
+// ---- Registry and default copies ----------------------------------------------------
+// Reads "ProgramDir" and "Product version" from the edition's key, restores
+// the default copies when "Ainst" is "1", and writes "Ainst" = "0". False when
+// the install information is absent.
+bool ReadInstallInfo(TRegistry& registry, std::string& programDir);
+bool EnsureWindowState(TRegistry& registry);
+// Replaces Name in the program folder by the first 320 lines of its default
+// copy, when the copy exists.
+void RefreshSettingsFile(const std::string& name);
+void RefreshSettingsFiles();
+
+// ---- Exit --------------------------------------------------------------------------
+// The settings part of closing the main window: by SaveSettingsMode, writes
+// the preference sets and the settings file (0, or 2 answered Yes), restores
+// the file as read (1, or 2 answered No), or does nothing (other values).
+void SaveSettingsAtExit(TBiggerIniFile& ini, const std::string& settingsPath, Prompt& prompt,
+                        SettingsMessages& messages);
+
+}  // namespace belvaro

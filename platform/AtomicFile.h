@@ -1,0 +1,48 @@
+#pragma once
+// Files are written whole or not at all: the content goes to a temporary file
+// in the target's folder, which replaces the target by a rename only once
+// everything was written. A failure at any point leaves the old file as it was
+// and removes the temporary.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Writes `content` to `target` whole or not at all. On failure returns false
+// and puts a message naming the file into *error (when given).
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view content,
+                         std::string* error = nullptr);
+
+// Streaming form for large files: Open, Write any number of chunks, Commit.
+// Destroying the writer (or calling Discard) before Commit removes the
+// temporary and leaves the target untouched. Write errors are remembered and
+// reported by Commit, so a writing loop need not check every call.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter() = default;
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  bool Open(const std::filesystem::path& target, std::string* error = nullptr);
+  // False once any write has failed.
+  bool Write(std::string_view chunk);
+  // Renames the temporary onto the target. False (with *error) when any write
+  // or the rename failed; the target is then unchanged.
+  bool Commit(std::string* error = nullptr);
+  void Discard();
+
+  bool IsOpen() const { return file_ != nullptr; }
+  const std::filesystem::path& Target() const { return target_; }
+  const std::filesystem::path& TemporaryPath() const { return temporary_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  int writeErrno_ = 0;
+};
+
+}  // namespace platform

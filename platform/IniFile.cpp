@@ -1,0 +1,248 @@
+#include "platform/IniFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/AtomicFile.h"
+#include "shared/Numbers.h"
+
+namespace platform {
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string_view Trim(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(" \t");
+  return s.substr(first, last - first + 1);
+}
+
+bool InMatchingQuotes(std::string_view v) {
+  return v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
+}
+
+// A line break inside a value would split it into lines of their own (and
+// could forge a section header), so stored texts keep to one line.
+std::string OneLine(std::string_view s) {
+  std::string out(s);
+  std::replace_if(
+      out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  return out;
+}
+
+// The value as written to the file, such that reading gives `value` back:
+// quotes are added when reading would otherwise strip blanks or quotes.
+std::string ValueForFile(const std::string& value) {
+  const bool blankAtEnd = !value.empty() && (value.front() == ' ' || value.front() == '\t' ||
+                                             value.back() == ' ' || value.back() == '\t');
+  if (blankAtEnd || InMatchingQuotes(value)) return '"' + value + '"';
+  return value;
+}
+
+}  // namespace
+
+TBiggerIniFile::TBiggerIniFile(std::filesystem::path path) : path_(std::move(path)) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path_, ec)) return;
+  std::FILE* file = std::fopen(path_.c_str(), "rb");
+  if (!file) {
+    loadError_ = "Cannot open file " + path_.string() + ": " + std::strerror(errno);
+    return;
+  }
+  std::string text;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  const bool failed = std::ferror(file) != 0;
+  const int err = errno;
+  std::fclose(file);
+  if (failed) {
+    loadError_ = "Cannot read file " + path_.string() + ": " + std::strerror(err);
+    return;
+  }
+  SetText(text);
+}
+
+void TBiggerIniFile::SetText(std::string_view text) {
+  sections_.clear();
+  Section* current = nullptr;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = Trim(text.substr(start, end - start));
+    start = end + 1;
+    // A CR of a CR LF line end may remain after Trim when blanks precede it.
+    const std::string_view content =
+        Trim(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+    if (content.empty() || content.front() == ';') continue;
+    if (content.front() == '[') {
+      const auto close = content.find(']');
+      if (close == std::string_view::npos) continue;
+      const std::string_view name = Trim(content.substr(1, close - 1));
+      current = FindSection(name);
+      if (!current) current = &sections_.emplace_back(Section{std::string(name), {}});
+      continue;
+    }
+    const auto equals = content.find('=');
+    if (equals == std::string_view::npos || !current) continue;
+    const std::string_view key = Trim(content.substr(0, equals));
+    std::string_view value = Trim(content.substr(equals + 1));
+    if (key.empty()) continue;
+    if (InMatchingQuotes(value)) value = value.substr(1, value.size() - 2);
+    // The first of repeated keys is the one read, as with any INI reader.
+    const bool known = std::any_of(current->entries.begin(), current->entries.end(),
+                                   [&](const Entry& e) { return SameName(e.key, key); });
+    if (!known) current->entries.push_back(Entry{std::string(key), std::string(value)});
+  }
+  modified_ = false;
+}
+
+std::string TBiggerIniFile::Text() const {
+  std::string out;
+  for (const Section& section : sections_) {
+    if (section.entries.empty()) continue;
+    out += "[" + section.name + "]\r\n";
+    for (const Entry& e : section.entries) out += e.key + "=" + ValueForFile(e.value) + "\r\n";
+    out += "\r\n";
+  }
+  return out;
+}
+
+const TBiggerIniFile::Section* TBiggerIniFile::FindSection(std::string_view name) const {
+  for (const Section& s : sections_)
+    if (SameName(s.name, name)) return &s;
+  return nullptr;
+}
+
+TBiggerIniFile::Section* TBiggerIniFile::FindSection(std::string_view name) {
+  for (Section& s : sections_)
+    if (SameName(s.name, name)) return &s;
+  return nullptr;
+}
+
+const TBiggerIniFile::Entry* TBiggerIniFile::FindEntry(std::string_view section,
+                                                       std::string_view key) const {
+  const Section* s = FindSection(section);
+  if (!s) return nullptr;
+  for (const Entry& e : s->entries)
+    if (SameName(e.key, key)) return &e;
+  return nullptr;
+}
+
+std::string TBiggerIniFile::ReadString(std::string_view section, std::string_view key,
+                                       std::string_view defaultValue) const {
+  const Entry* e = FindEntry(section, key);
+  return e ? e->value : std::string(defaultValue);
+}
+
+void TBiggerIniFile::WriteString(std::string_view section, std::string_view key,
+                                 std::string_view value) {
+  const std::string sectionName = OneLine(Trim(section));
+  const std::string keyName = OneLine(Trim(key));
+  const std::string text = OneLine(value);
+  Section* s = FindSection(sectionName);
+  if (!s) s = &sections_.emplace_back(Section{sectionName, {}});
+  for (Entry& e : s->entries) {
+    if (SameName(e.key, keyName)) {
+      if (e.value != text) {
+        e.value = text;
+        modified_ = true;
+      }
+      return;
+    }
+  }
+  s->entries.push_back(Entry{keyName, text});
+  modified_ = true;
+}
+
+std::int32_t TBiggerIniFile::ReadInteger(std::string_view section, std::string_view key,
+                                         std::int32_t defaultValue) const {
+  const Entry* e = FindEntry(section, key);
+  std::int32_t value = 0;
+  return e && TryStrToInt(e->value, value) ? value : defaultValue;
+}
+
+void TBiggerIniFile::WriteInteger(std::string_view section, std::string_view key,
+                                  std::int64_t value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+bool TBiggerIniFile::ReadBool(std::string_view section, std::string_view key,
+                              bool defaultValue) const {
+  return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void TBiggerIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+double TBiggerIniFile::ReadFloat(std::string_view section, std::string_view key,
+                                 double defaultValue) const {
+  const Entry* e = FindEntry(section, key);
+  return e ? StrToFloatAnyDecimal(e->value) : defaultValue;
+}
+
+void TBiggerIniFile::WriteFloat(std::string_view section, std::string_view key, double value) {
+  WriteString(section, key, FloatToStrDot(value));
+}
+
+bool TBiggerIniFile::SectionExists(std::string_view section) const {
+  return FindSection(section) != nullptr;
+}
+
+bool TBiggerIniFile::ValueExists(std::string_view section, std::string_view key) const {
+  return FindEntry(section, key) != nullptr;
+}
+
+std::vector<std::string> TBiggerIniFile::ReadSections() const {
+  std::vector<std::string> names;
+  for (const Section& s : sections_) names.push_back(s.name);
+  return names;
+}
+
+std::vector<std::string> TBiggerIniFile::ReadSection(std::string_view section) const {
+  std::vector<std::string> keys;
+  if (const Section* s = FindSection(section))
+    for (const Entry& e : s->entries) keys.push_back(e.key);
+  return keys;
+}
+
+void TBiggerIniFile::EraseSection(std::string_view section) {
+  const auto it = std::find_if(sections_.begin(), sections_.end(),
+                               [&](const Section& s) { return SameName(s.name, section); });
+  if (it == sections_.end()) return;
+  sections_.erase(it);
+  modified_ = true;
+}
+
+void TBiggerIniFile::DeleteKey(std::string_view section, std::string_view key) {
+  Section* s = FindSection(section);
+  if (!s) return;
+  const auto it = std::find_if(s->entries.begin(), s->entries.end(),
+                               [&](const Entry& e) { return SameName(e.key, key); });
+  if (it == s->entries.end()) return;
+  s->entries.erase(it);
+  modified_ = true;
+}
+
+bool TBiggerIniFile::Save(std::string* error) {
+  if (path_.empty()) {
+    if (error) *error = "Cannot save settings: no file name";
+    return false;
+  }
+  if (!WriteFileAtomically(path_, Text(), error)) return false;
+  modified_ = false;
+  return true;
+}
+
+}  // namespace platform

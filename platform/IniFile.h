@@ -1,0 +1,89 @@
+#pragma once
+// The settings-file object: an INI text file held in memory, read and changed
+// by section and key, and written back whole by Save().
+//
+// Reading keeps sections and keys in the order first met and never reorders
+// them. Lines starting with ';' and lines without '=' are dropped, blanks and
+// tabs around '=' are removed, and a value in matching quotes (" or ') loses
+// them. Section and key names match without regard to case, as INI files do.
+// Save() writes, for every section with entries, "[name]", its key=value
+// lines and an empty line, with CR LF line ends. Lines of any length are kept
+// whole: cutting a long folder path would corrupt it.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class TBiggerIniFile {
+ public:
+  TBiggerIniFile() = default;
+  // Loads `path`. A missing file gives an empty object (Save creates it); a
+  // file that exists but cannot be read leaves the object empty and sets
+  // LoadError().
+  explicit TBiggerIniFile(std::filesystem::path path);
+
+  const std::filesystem::path& FileName() const { return path_; }
+  const std::string& LoadError() const { return loadError_; }
+
+  // Replaces the contents by the parsed `text`; clears Modified().
+  void SetText(std::string_view text);
+  // The file as Save() would write it.
+  std::string Text() const;
+
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view defaultValue) const;
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  // Decimal, or hexadecimal after "0x"; text that is no integer gives the
+  // default.
+  std::int32_t ReadInteger(std::string_view section, std::string_view key,
+                           std::int32_t defaultValue) const;
+  void WriteInteger(std::string_view section, std::string_view key, std::int64_t value);
+  // An integer key: any value other than 0 is true.
+  bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+  // "1" or "0".
+  void WriteBool(std::string_view section, std::string_view key, bool value);
+  // A real number with '.' or ',' as decimal separator; 0 when the text is no
+  // number, the default when the key is absent.
+  double ReadFloat(std::string_view section, std::string_view key, double defaultValue) const;
+  // General number form with '.' (FloatToStrDot).
+  void WriteFloat(std::string_view section, std::string_view key, double value);
+
+  bool SectionExists(std::string_view section) const;
+  bool ValueExists(std::string_view section, std::string_view key) const;
+  // The section names, in file order.
+  std::vector<std::string> ReadSections() const;
+  // The keys of a section, in file order (empty when the section is absent).
+  std::vector<std::string> ReadSection(std::string_view section) const;
+  void EraseSection(std::string_view section);
+  void DeleteKey(std::string_view section, std::string_view key);
+
+  // True after any change since loading or the last successful Save().
+  bool Modified() const { return modified_; }
+  // Writes the whole file whole-or-nothing to FileName(). On failure returns
+  // false with a message in *error and keeps the old file.
+  bool Save(std::string* error = nullptr);
+
+ private:
+  struct Entry {
+    std::string key;
+    std::string value;
+  };
+  struct Section {
+    std::string name;
+    std::vector<Entry> entries;
+  };
+
+  const Section* FindSection(std::string_view name) const;
+  Section* FindSection(std::string_view name);
+  const Entry* FindEntry(std::string_view section, std::string_view key) const;
+
+  std::filesystem::path path_;
+  std::string loadError_;
+  std::vector<Section> sections_;
+  bool modified_ = false;
+};
+
+}  // namespace platform

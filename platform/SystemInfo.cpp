@@ -1,0 +1,46 @@
+#include "platform/SystemInfo.h"
+
+#include <fstream>
+#include <sstream>
+
+#ifndef BELVARO_VERSION
+#error "BELVARO_VERSION must be defined by the build"
+#endif
+
+namespace platform {
+
+MemoryStatus ReadMemoryStatus(const std::filesystem::path& meminfo) {
+  MemoryStatus status;
+  std::ifstream in(meminfo);
+  bool haveTotal = false, haveAvailable = false, haveFree = false;
+  std::uint64_t freeBytes = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string name, unit;
+    std::uint64_t amount = 0;
+    if (!(fields >> name >> amount)) continue;
+    fields >> unit;
+    const std::uint64_t bytes = unit == "kB" ? amount * 1024 : amount;
+    if (name == "MemTotal:") {
+      status.totalBytes = bytes;
+      haveTotal = true;
+    } else if (name == "MemAvailable:") {
+      status.availableBytes = bytes;
+      haveAvailable = true;
+    } else if (name == "MemFree:") {
+      freeBytes = bytes;
+      haveFree = true;
+    }
+  }
+  if (!haveAvailable && haveFree) {
+    status.availableBytes = freeBytes;
+    haveAvailable = true;
+  }
+  status.valid = haveTotal && haveAvailable;
+  return status;
+}
+
+std::string ProgramVersion() { return BELVARO_VERSION; }
+
+}  // namespace platform

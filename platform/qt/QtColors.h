@@ -1,0 +1,19 @@
+#pragma once
+// Colour integers of the files (see platform/Colors.h) to and from QColor.
+// System colours take the matching role of the application's palette, so the
+// charts follow the desktop scheme as they did on the original desktop.
+#include <QColor>
+#include <QPalette>
+#include <cstdint>
+
+namespace platform {
+
+QColor ColorToQColor(std::uint32_t color);
+// The plain colour integer 0x00BBGGRR (alpha is dropped; an invalid colour
+// gives black). ColorToQColor(QColorToColor(c)) == c for every opaque c.
+std::uint32_t QColorToColor(const QColor& color);
+// The palette role standing in for a system colour index; false when the
+// palette has none (the classic default RGB is used then).
+bool SystemColorRole(int index, QPalette::ColorGroup& group, QPalette::ColorRole& role);
+
+}  // namespace platform

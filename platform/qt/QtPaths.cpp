@@ -1,0 +1,30 @@
+#include "platform/qt/QtPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace platform {
+namespace {
+
+std::filesystem::path P(const QString& s) { return std::filesystem::path(s.toStdString()); }
+
+}  // namespace
+
+ProgramFolderInputs StandardProgramFolderInputs(const TRegistry& registry) {
+  ProgramFolderInputs inputs;
+  inputs.registryProgramDir = registry.ReadString("ProgramDir");
+  inputs.executableFolder = P(QCoreApplication::applicationDirPath());
+  inputs.perUserFolder = P(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+  inputs.defaultsFolder = inputs.executableFolder;
+  return inputs;
+}
+
+std::filesystem::path StandardRuntimeFolder() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+  const QString app = QCoreApplication::applicationName();
+  return P(app.isEmpty() ? folder : folder + "/" + app);
+}
+
+}  // namespace platform

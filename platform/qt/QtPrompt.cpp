@@ -1,0 +1,138 @@
+#include "platform/qt/QtPrompt.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace platform {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+
+QString Caption(const std::string& caption) {
+  return caption.empty() ? QApplication::applicationDisplayName() : Q(caption);
+}
+
+QStringList QtFilters(const std::string& filter) {
+  QStringList list;
+  for (const FileFilter& f : ParseFileFilter(filter)) {
+    QString patterns;
+    for (const std::string& p : f.patterns) patterns += (patterns.isEmpty() ? "" : " ") + Q(p);
+    QString text = Q(f.description);
+    if (!text.contains(QLatin1Char('(')) || !text.trimmed().endsWith(QLatin1Char(')')))
+      text += " (" + patterns + ")";
+    else
+      // Qt reads the patterns from the last parentheses; make them the real
+      // ones even where the description shows fewer.
+      text = text.left(text.lastIndexOf(QLatin1Char('('))).trimmed() + " (" + patterns + ")";
+    list << text;
+  }
+  return list;
+}
+
+std::optional<std::string> FileResult(const QString& chosen, const QString& selectedFilter,
+                                      const QStringList& filters, int* filterIndex) {
+  if (chosen.isEmpty()) return std::nullopt;
+  if (filterIndex) {
+    const int i = int(filters.indexOf(selectedFilter));
+    if (i >= 0) *filterIndex = i + 1;
+  }
+  return S(chosen);
+}
+
+QString InitialFilter(const QStringList& filters, const int* filterIndex) {
+  if (!filterIndex || *filterIndex < 1 || *filterIndex > filters.size()) return {};
+  return filters[*filterIndex - 1];
+}
+
+}  // namespace
+
+QString QtFilterText(const std::string& filter) { return QtFilters(filter).join(";;"); }
+
+PromptAnswer QtPrompt::Message(PromptKind kind, const std::string& text, PromptButtons buttons,
+                               const std::string& caption) {
+  QMessageBox box(QApplication::activeWindow());
+  switch (kind) {
+    case PromptKind::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case PromptKind::Warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case PromptKind::Error:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case PromptKind::Confirmation:
+      box.setIcon(QMessageBox::Question);
+      break;
+  }
+  box.setWindowTitle(Caption(caption));
+  box.setText(Q(DisplayText(text)));
+  switch (buttons) {
+    case PromptButtons::Ok:
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+    case PromptButtons::OkCancel:
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      break;
+    case PromptButtons::YesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      break;
+    case PromptButtons::YesNoCancel:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Ok:
+      return PromptAnswer::Ok;
+    case QMessageBox::Yes:
+      return PromptAnswer::Yes;
+    case QMessageBox::No:
+      return PromptAnswer::No;
+    case QMessageBox::Cancel:
+      return PromptAnswer::Cancel;
+    default:
+      // Closed by the window's close button or Esc.
+      return buttons == PromptButtons::Ok      ? PromptAnswer::Ok
+             : buttons == PromptButtons::YesNo ? PromptAnswer::No
+                                               : PromptAnswer::Cancel;
+  }
+}
+
+void QtPrompt::Beep() { QApplication::beep(); }
+
+std::optional<std::string> QtPrompt::OpenFileName(const std::string& caption,
+                                                  const std::string& folder,
+                                                  const std::string& filter, int* filterIndex) {
+  const QStringList filters = QtFilters(filter);
+  QString selected = InitialFilter(filters, filterIndex);
+  const QString chosen = QFileDialog::getOpenFileName(
+      QApplication::activeWindow(), Caption(caption), Q(folder), filters.join(";;"), &selected);
+  return FileResult(chosen, selected, filters, filterIndex);
+}
+
+std::optional<std::string> QtPrompt::SaveFileName(const std::string& caption,
+                                                  const std::string& folder,
+                                                  const std::string& filter, int* filterIndex,
+                                                  const std::string& fileName) {
+  const QStringList filters = QtFilters(filter);
+  QString selected = InitialFilter(filters, filterIndex);
+  QString start = Q(folder);
+  if (!fileName.empty()) start = start.isEmpty() ? Q(fileName) : start + "/" + Q(fileName);
+  const QString chosen = QFileDialog::getSaveFileName(
+      QApplication::activeWindow(), Caption(caption), start, filters.join(";;"), &selected);
+  return FileResult(chosen, selected, filters, filterIndex);
+}
+
+std::optional<std::string> QtPrompt::FolderName(const std::string& caption,
+                                                const std::string& folder) {
+  const QString chosen =
+      QFileDialog::getExistingDirectory(QApplication::activeWindow(), Caption(caption), Q(folder));
+  if (chosen.isEmpty()) return std::nullopt;
+  return S(chosen);
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+// Number rounding, formatting and parsing shared by both programs. None of it
+// follows the C locale: files always carry '.' as the decimal point, and
+// readers accept ',' only where the caller asks for it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Nearest integer, halves to the even one (2.5 -> 2, 3.5 -> 4, -0.5 -> 0).
+// NaN gives 0; values beyond the 64-bit range are clamped.
+std::int64_t Round(double x);
+// The integer part (towards zero), with the same NaN and range handling.
+std::int64_t Trunc(double x);
+
+// x in fixed notation with `decimals` digits after a '.', right-aligned in
+// `width` characters (a longer text is not cut; width 0 adds no padding).
+// FloatStr(3.14159, 8, 2) == "    3.14".
+std::string FloatStr(double x, int width, int decimals);
+
+// General number form with at most 15 significant digits, '.' as the decimal
+// point, no trailing zeros, and exponent form ("1E20", "1.5E-7") only for
+// values of 1E15 and above or below 1E-5: the form settings values are
+// written in. FloatToStrDot(0.04) == "0.04".
+std::string FloatToStrDot(double x);
+
+// The whole of `text` (blanks around it allowed) read as a number with '.' as
+// the decimal point and an optional exponent. False for anything else,
+// including an empty text.
+bool TryStrToFloat(std::string_view text, double& value);
+// A number written with either '.' or ',' as decimal separator ("0,25" ->
+// 0.25); 0 when it is no number either way.
+double StrToFloatAnyDecimal(std::string_view text);
+// The whole of `text` (blanks around it allowed) read as a 32-bit integer:
+// decimal with an optional sign, or hexadecimal after "0x" / "0X".
+bool TryStrToInt(std::string_view text, std::int32_t& value);

@@ -1,0 +1,252 @@
+#include "analysis/core/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "analysis/core/Editions.h"
+#include "analysis/core/Variable.h"
+#include "platform/Prompt.h"
+
+using namespace belvaro;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetVariables();
+    DecodeEdition('a');
+    dir_ = fs::temp_directory_path() /
+           ("belvaro_settings_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    ProgramFolder = dir_.string();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream f(dir_ / name, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  TBiggerIniFile Ini(const std::string& text) {
+    TBiggerIniFile ini;
+    ini.SetText(text);
+    return ini;
+  }
+  fs::path dir_;
+};
+
+TEST_F(SettingsTest, SegmentStepIsRaisedToAWholeSecond) {
+  struct Case {
+    int ol, tsegment, expected;
+  } cases[] = {{1, 60, 1}, {0, 60, 1}, {1, 32, 2}, {1, 50, 2}, {50, 300, 50}, {0, 1, 51}};
+  for (const auto& c : cases) {
+    SegmentStepSetting = c.ol;
+    SegmentLength = c.tsegment;
+    AdjustSegmentStep();
+    EXPECT_EQ(SegmentStepSetting, c.expected) << c.ol << " " << c.tsegment;
+  }
+}
+
+TEST_F(SettingsTest, StepPercentFollowsOverlapOnlyInLongTermEdition) {
+  SegmentLength = 300;
+  SegmentStepSetting = 50;
+  OverlapEnabled = true;
+  AdjustSegmentStep();
+  EXPECT_EQ(SegmentStepPercent, 100);
+  DecodeEdition('b');
+  AdjustSegmentStep();
+  EXPECT_EQ(SegmentStepPercent, 50);
+}
+
+TEST_F(SettingsTest, KeysAreReadWithEitherDecimalSeparator) {
+  SettingsMessages messages;
+  ReadSettingsKeys(Ini("[settings]\r\nsavesett.=2\r\n[System]\r\ntsegment=120\r\nol=0x32\r\n"
+                       "[Freq. Limits]\r\nf-lf-min=0,04\r\nf-lf-max=0.15\r\nlf-enable=1\r\n"
+                       "[AR]\r\nresolution=0.1\r\n[Scale]\r\nRRI/HR=2\r\n"),
+                   messages);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(SaveSettingsMode, 2);
+  EXPECT_EQ(SegmentLength, 120);
+  EXPECT_EQ(SegmentStepSetting, 50);
+  EXPECT_DOUBLE_EQ(BandLow[2], 0.04);
+  EXPECT_DOUBLE_EQ(BandHigh[2], 0.15);
+  EXPECT_TRUE(BandEnabled[2]);
+  EXPECT_EQ(ARResolution, 10);
+  EXPECT_EQ(ViewMode, 2);
+
+  TBiggerIniFile out;
+  WriteExitKeys(out);
+  EXPECT_EQ(out.ReadString("AR", "resolution", ""), "0.1");
+  EXPECT_EQ(out.ReadString("Freq. Limits", "f-lf-min", ""), "0.04");
+  EXPECT_EQ(out.ReadString("System", "tsegment", ""), "120");
+}
+
+TEST_F(SettingsTest, MissingKeysKeepStartValuesExceptThoseTheProgramCannotRunWithout) {
+  SettingsMessages messages;
+  ReadSettingsKeys(Ini(""), messages);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(NNThresholdTable[2], 100);
+  EXPECT_EQ(Decimals1, 0);
+  EXPECT_FALSE(ExportEnabled);
+  // Working values where a zero would divide by zero or index out of range.
+  EXPECT_EQ(ViewMode, 1);
+  EXPECT_EQ(CurrentPreferenceSet, 1);
+  EXPECT_EQ(InputKind, 1);
+  EXPECT_EQ(SegmentLength, 300);
+  EXPECT_GE(MaxSegments, 2);
+  EXPECT_GT(ARResolution, 0);
+  EXPECT_EQ(SequentialDisplayKind, 1);
+}
+
+TEST_F(SettingsTest, OutOfRangeValuesAreReportedAndReplaced) {
+  struct Case {
+    const char* text;
+    const char* named;
+  } cases[] = {
+      {"[System]\r\ntsegment=0\r\n", "tsegment"},
+      {"[System]\r\nscreen=7\r\n", "screen"},
+      {"[Scale]\r\nRRI/HR=0\r\n", "RRI/HR"},
+      {"[AR]\r\nresolution=0\r\n", "resolution"},
+      {"[System]\r\nmax. segments=20000\r\n", "max. segments"},
+      {"[Edit]\r\nproc=300\r\n", "proc"},
+      {"[CSV Format]\r\nRRI column=abc\r\n", "RRI column"},
+      {"[System]\r\nstat=101\r\n", "stat"},
+  };
+  for (const auto& c : cases) {
+    ResetVariables();
+    DecodeEdition('a');
+    SettingsMessages messages;
+    ReadSettingsKeys(Ini(c.text), messages);
+    ASSERT_EQ(messages.size(), 1u) << c.text;
+    EXPECT_NE(messages[0].find(c.named), std::string::npos) << messages[0];
+  }
+  EXPECT_EQ(ExportItems[1][0], true);
+  EXPECT_EQ(ExportItems[1][3], false);
+  EXPECT_EQ(ExportSelectionText[1].size(), 24u);
+}
+
+TEST_F(SettingsTest, CzfSelectionsStayOffInLongTermEdition) {
+  const std::string ones(28, '1');
+  for (char edition : {'a', 'b'}) {
+    DecodeEdition(edition);
+    SettingsMessages messages;
+    ReadSettingsKeys(Ini("[System]\r\nczf=" + ones + "\r\nfft=" + ones + "\r\n"), messages);
+    EXPECT_EQ(ExportItems[4][0], edition == 'a');
+    EXPECT_TRUE(ExportItems[7][26]);
+    EXPECT_FALSE(ExportItems[7][27]);  // only 27 fft items are decoded
+  }
+}
+
+TEST_F(SettingsTest, PreferenceFilesReadOneIntegerPerLineAndFallBackToTheDefaultCopy) {
+  PreferenceTable t{};
+  EXPECT_TRUE(ParsePreferenceTable("5 trailing text\r\n-2147483644\r\n7", t));
+  EXPECT_EQ(t[1], 5);
+  EXPECT_EQ(t[2], -2147483644);
+  EXPECT_EQ(t[3], 7);
+  EXPECT_EQ(t[4], 0);  // a short file gives 0 for the missing slots
+  EXPECT_FALSE(ParsePreferenceTable("1\r\nred\r\n", t));
+
+  std::string copy;
+  for (int k = 1; k <= 320; ++k) copy += std::to_string(k) + "\r\n";
+  Write("custom.cfg", "1\r\nnot a number\r\n");
+  Write("custom.dfl", copy);
+  SettingsMessages messages;
+  EXPECT_FALSE(LoadSettingsTable("custom.cfg", 3, messages));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(PreferenceTables[3][320], 320);
+
+  messages.clear();
+  EXPECT_FALSE(LoadSettingsTable("standard.cfg", 1, messages));  // no file, no copy
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(PreferenceTables[1][1], 0);
+}
+
+TEST_F(SettingsTest, PreferenceSetsAreSavedWholeOneIntegerPerLine) {
+  PreferenceTables[3][1] = -2147483640;  // a system colour, stored signed
+  PreferenceTables[3][320] = 9;
+  SettingsMessages messages;
+  ASSERT_TRUE(SaveSettingsTables(messages));
+  const std::string text = Read("custom.cfg");
+  EXPECT_EQ(text.substr(0, 13), "-2147483640\r\n");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 320);
+  PreferenceTable back{};
+  ASSERT_TRUE(ParsePreferenceTable(text, back));
+  EXPECT_EQ(back, PreferenceTables[3]);
+  EXPECT_TRUE(fs::exists(dir_ / "common.cfg"));
+}
+
+TEST_F(SettingsTest, RefreshReplacesAFileByItsDefaultCopyOnlyWhenTheCopyExists) {
+  Write("custom.cfg", "1\r\n2\r\n");
+  Write("custom.dfl", "9\r\n8\r\n7\r\n");
+  RefreshSettingsFile("custom.cfg");
+  EXPECT_EQ(Read("custom.cfg"), "9\r\n8\r\n7\r\n");
+  Write("common.cfg", "1\r\n");
+  RefreshSettingsFile("common.cfg");
+  EXPECT_EQ(Read("common.cfg"), "1\r\n");
+}
+
+TEST_F(SettingsTest, InstallInfoRestoresDefaultCopiesWhenAsked) {
+  platform::MemoryRegistry registry;
+  std::string programDir;
+  EXPECT_FALSE(ReadInstallInfo(registry, programDir));
+  Write("custom.cfg", "1\r\n");
+  Write("custom.dfl", "2\r\n");
+  registry.WriteString("ProgramDir", dir_.string() + "/");
+  registry.WriteString("Product version", "5.8.0");
+  registry.WriteString("Ainst", "1");
+  ASSERT_TRUE(ReadInstallInfo(registry, programDir));
+  EXPECT_EQ(programDir, dir_.string() + "/");
+  EXPECT_EQ(ProductVersion, "5.8.0");
+  EXPECT_EQ(Read("custom.cfg"), "2\r\n");
+  EXPECT_EQ(registry.ReadString("Ainst"), "0");
+}
+
+// The three save modes of the exit, and the "ask" mode's two answers.
+TEST_F(SettingsTest, SaveModesAtExit) {
+  const std::string original =
+      "[settings]\r\nsavesett.=1\r\n[System]\r\ntsegment=300\r\n; a comment\r\n";
+  struct Case {
+    int mode;
+    std::optional<PromptAnswer> answer;
+    bool saved;
+  } cases[] = {
+      {0, {}, true}, {1, {}, false}, {2, PromptAnswer::Yes, true}, {2, PromptAnswer::No, false}};
+  for (const auto& c : cases) {
+    Write("DUDAraziv.cfg", original);
+    Write("custom.cfg", "1\r\n");
+    SettingsMessages messages;
+    ReadSettingsLines((dir_ / "DUDAraziv.cfg").string(), messages);
+    TBiggerIniFile ini((dir_ / "DUDAraziv.cfg"));
+    ReadSettingsKeys(ini, messages);
+    SaveSettingsMode = c.mode;  // the system page may change it while running
+    SegmentLength = 600;
+    WriteExitKeys(ini);
+    platform::ScriptedPrompt prompt;
+    if (c.answer) prompt.Answer(*c.answer);
+    SaveSettingsAtExit(ini, (dir_ / "DUDAraziv.cfg").string(), prompt, messages);
+    EXPECT_TRUE(messages.empty());
+    const std::string text = Read("DUDAraziv.cfg");
+    if (c.saved) {
+      EXPECT_NE(text.find("tsegment=600"), std::string::npos) << c.mode;
+      EXPECT_EQ(Read("custom.cfg").size(), 320u * 3);  // "0\r\n" per slot
+    } else {
+      EXPECT_EQ(text, "[settings]\r\nsavesett.=" + std::to_string(c.mode) +
+                          "\r\n[System]\r\ntsegment=300\r\n; a comment\r\n");
+      EXPECT_EQ(Read("custom.cfg"), "1\r\n");
+    }
+    EXPECT_EQ(prompt.Messages().size(), c.mode == 2 ? 1u : 0u);
+  }
+}
+
+}  // namespace

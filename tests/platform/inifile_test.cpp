@@ -1,0 +1,151 @@
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/TempFolder.h"
+
+namespace {
+
+using platform::TBiggerIniFile;
+
+const char* const kSample =
+    "[settings]\r\n"
+    "savesett.=1\r\n"
+    "; a comment\r\n"
+    "\r\n"
+    "[System]\r\n"
+    "Data directory = \"/home/user/my data\"\r\n"
+    "where\t=\t'/tmp/test.CSV'\r\n"
+    "a line without equals sign\r\n"
+    "default format=0x1F\r\n"
+    "screen=abc\r\n"
+    "[Freq. Limits]\n"  // LF alone is read too
+    "f-lf-min=0,04\n"
+    "f-lf-max=0.15\n"
+    "[Empty]\r\n"
+    "[zeta]\r\n"
+    "k=v\r\n";
+
+TEST(IniFile, ReadsTheLineForms) {
+  TBiggerIniFile ini;
+  ini.SetText(kSample);
+  EXPECT_EQ(ini.ReadInteger("settings", "savesett.", -1), 1);
+  EXPECT_EQ(ini.ReadString("System", "Data directory", ""), "/home/user/my data");
+  EXPECT_EQ(ini.ReadString("System", "where", ""), "/tmp/test.CSV");
+  EXPECT_EQ(ini.ReadInteger("System", "default format", 0), 31);
+  EXPECT_EQ(ini.ReadInteger("System", "screen", 7), 7);  // no integer: default
+  EXPECT_TRUE(ini.ReadBool("System", "default format", false));
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("Freq. Limits", "f-lf-min", -1), 0.04);
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("Freq. Limits", "f-lf-max", -1), 0.15);
+  EXPECT_EQ(ini.ReadFloat("Freq. Limits", "absent", 0), 0);
+  EXPECT_EQ(ini.ReadString("system", "WHERE", ""), "/tmp/test.CSV");  // case-insensitive
+  EXPECT_EQ(ini.ReadString("System", "a line without equals sign", "dropped"), "dropped");
+  EXPECT_EQ(ini.ReadSection("System"),
+            (std::vector<std::string>{"Data directory", "where", "default format", "screen"}));
+  EXPECT_TRUE(ini.SectionExists("Empty"));
+  EXPECT_FALSE(ini.Modified());
+}
+
+TEST(IniFile, RewriteKeepsOrderAndDropsCommentsAndEmptySections) {
+  TBiggerIniFile ini;
+  ini.SetText(kSample);
+  ini.WriteInteger("System", "screen", 2);      // existing key: stays in place
+  ini.WriteBool("Markers", "show", true);       // new section: at the end
+  ini.WriteString("settings", "new key", "x");  // new key: end of its section
+  ini.WriteFloat("Freq. Limits", "f-lf-min", 0.04);
+  EXPECT_TRUE(ini.Modified());
+  EXPECT_EQ(ini.Text(),
+            "[settings]\r\nsavesett.=1\r\nnew key=x\r\n\r\n"
+            "[System]\r\nData directory=/home/user/my data\r\nwhere=/tmp/test.CSV\r\n"
+            "default format=0x1F\r\nscreen=2\r\n\r\n"
+            "[Freq. Limits]\r\nf-lf-min=0.04\r\nf-lf-max=0.15\r\n\r\n"
+            "[zeta]\r\nk=v\r\n\r\n"
+            "[Markers]\r\nshow=1\r\n\r\n");
+}
+
+TEST(IniFile, ValuesSurviveARoundTrip) {
+  // Values that reading would alter (blanks at the ends, matching quotes) and
+  // values with line breaks, which must not break the file into new lines.
+  const std::string values[] = {" padded ", "\"quoted\"", "'single'", "a=b", "", "x\r\n[Evil]"};
+  TBiggerIniFile ini;
+  for (std::size_t i = 0; i < std::size(values); ++i)
+    ini.WriteString("S", "k" + std::to_string(i), values[i]);
+  TBiggerIniFile back;
+  back.SetText(ini.Text());
+  for (std::size_t i = 0; i < 5; ++i)
+    EXPECT_EQ(back.ReadString("S", "k" + std::to_string(i), "?"), values[i]) << i;
+  EXPECT_EQ(back.ReadString("S", "k5", "?"), "x  [Evil]");
+  EXPECT_EQ(back.ReadSections(), std::vector<std::string>{"S"});
+}
+
+TEST(IniFile, WritingTheSameValueIsNoChange) {
+  TBiggerIniFile ini;
+  ini.SetText("[A]\r\nk=1\r\n");
+  ini.WriteInteger("a", "K", 1);
+  EXPECT_FALSE(ini.Modified());
+  ini.WriteBool("A", "k", false);
+  EXPECT_TRUE(ini.Modified());
+}
+
+TEST(IniFile, DeleteKeyAndEraseSection) {
+  TBiggerIniFile ini;
+  ini.SetText("[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
+  ini.DeleteKey("A", "x");
+  ini.EraseSection("b");
+  ini.DeleteKey("Missing", "x");
+  EXPECT_EQ(ini.Text(), "[A]\r\ny=2\r\n\r\n");
+  EXPECT_FALSE(ini.ValueExists("A", "x"));
+  EXPECT_FALSE(ini.SectionExists("B"));
+}
+
+TEST(IniFile, RepeatedSectionsAndKeysKeepTheFirst) {
+  TBiggerIniFile ini;
+  ini.SetText("[A]\r\nk=1\r\n[B]\r\nm=2\r\n[a]\r\nk=9\r\nn=3\r\nbefore-any-section=1\r\n");
+  EXPECT_EQ(ini.ReadInteger("A", "k", 0), 1);
+  EXPECT_EQ(ini.Text(), "[A]\r\nk=1\r\nn=3\r\nbefore-any-section=1\r\n\r\n[B]\r\nm=2\r\n\r\n");
+}
+
+TEST(IniFile, LongLinesAreKeptWhole) {
+  const std::string longPath(600, 'p');
+  TBiggerIniFile ini;
+  ini.SetText("[System]\r\nResults directory=" + longPath + "\r\n");
+  EXPECT_EQ(ini.ReadString("System", "Results directory", ""), longPath);
+}
+
+TEST(IniFile, MissingFileIsEmptyAndSaveCreatesIt) {
+  TempFolder folder;
+  const auto path = folder / "DUDAraziv.cfg";
+  TBiggerIniFile ini(path);
+  EXPECT_TRUE(ini.LoadError().empty());
+  EXPECT_TRUE(ini.ReadSections().empty());
+  ini.WriteInteger("settings", "savesett.", 0);
+  std::string error;
+  ASSERT_TRUE(ini.Save(&error)) << error;
+  EXPECT_FALSE(ini.Modified());
+  EXPECT_EQ(TempFolder::Read(path), "[settings]\r\nsavesett.=0\r\n\r\n");
+  TBiggerIniFile again(path);
+  EXPECT_EQ(again.ReadInteger("settings", "savesett.", -1), 0);
+}
+
+TEST(IniFile, CorruptFileReadsWhatItCan) {
+  TempFolder folder;
+  const auto path = folder / "broken.cfg";
+  TempFolder::Write(path, std::string("\0\xff\xfe[A\r\n=novalue\r\n[B]\r\nk=\x01\x02\r\n[C", 27));
+  TBiggerIniFile ini(path);
+  EXPECT_TRUE(ini.LoadError().empty());
+  EXPECT_EQ(ini.ReadSections(), std::vector<std::string>{"B"});
+  EXPECT_EQ(ini.ReadString("B", "k", ""), "\x01\x02");
+}
+
+TEST(IniFile, UnreadableFileGivesAnError) {
+  TempFolder folder;
+  // A folder in place of the file cannot be read as one, even by root.
+  std::filesystem::create_directory(folder / "settings.cfg");
+  TBiggerIniFile ini(folder / "settings.cfg");
+  EXPECT_FALSE(ini.LoadError().empty());
+  std::string error;
+  EXPECT_FALSE(ini.Save(&error));
+  EXPECT_NE(error.find("settings.cfg"), std::string::npos) << error;
+}
+
+}  // namespace
