@@ -1,7 +1,5 @@
 #include "programs/lomb/Lomb.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -9,8 +7,8 @@
 #include <complex>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 
+#include "platform/AtomicFile.h"
 #include "platform/Fft.h"
 
 namespace lomb {
@@ -280,55 +278,18 @@ std::string FormatLombOutput(const LombSpectrum& spectrum) {
   return text;
 }
 
-namespace {
-
-// Writes through fill into a temporary file beside path, then renames it over
-// path; on any failure the temporary file goes and path is left as it was.
-bool WriteWhole(const std::string& path, const std::function<bool(std::FILE*)>& fill,
-                std::string* error) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  fs::path temp = target;
-  temp += ".part" + std::to_string(static_cast<long long>(::getpid()));
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  bool ok = f != nullptr && fill(f);
-  if (f && std::fclose(f) != 0) ok = false;
-  std::error_code ec;
-  if (ok) {
-    fs::rename(temp, target, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    fs::remove(temp, ec);
-    *error = "Cannot write the file \"" + path + "\".";
-  }
-  return ok;
-}
-
-}  // namespace
-
-bool WriteFileWhole(const std::string& path, std::string_view text, std::string* error) {
-  return WriteWhole(
-      path,
-      [&](std::FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); },
-      error);
-}
-
 bool WriteLombOutput(const std::string& path, const LombSpectrum& spectrum, std::string* error) {
   // In slices, so that a million lines never sit in memory as one text.
   constexpr std::size_t kSlice = 16384;
-  return WriteWhole(
-      path,
-      [&](std::FILE* f) {
-        std::string text;
-        for (std::size_t from = 0; from < spectrum.value.size(); from += kSlice) {
-          text.clear();
-          AppendLombLines(spectrum, from, std::min(from + kSlice, spectrum.value.size()), &text);
-          if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) return false;
-        }
-        return true;
-      },
-      error);
+  platform::AtomicFileWriter writer;
+  if (!writer.Open(path, error)) return false;
+  std::string text;
+  for (std::size_t from = 0; from < spectrum.value.size(); from += kSlice) {
+    text.clear();
+    AppendLombLines(spectrum, from, std::min(from + kSlice, spectrum.value.size()), &text);
+    if (!writer.Write(text)) break;
+  }
+  return writer.Commit(error);
 }
 
 namespace {

@@ -81,10 +81,6 @@ void AppendLombLines(const LombSpectrum& spectrum, std::size_t from, std::size_t
 // The output file, written whole or not at all.
 bool WriteLombOutput(const std::string& path, const LombSpectrum& spectrum, std::string* error);
 
-// Writes text to path whole or not at all (temporary name in the same folder,
-// then rename).
-bool WriteFileWhole(const std::string& path, std::string_view text, std::string* error);
-
 // The program: arguments as main receives them without the program name.
 // Writes kOutputName in the working directory. Messages go to err, --help to out.
 inline constexpr const char* kOutputName = "templ.tmp";

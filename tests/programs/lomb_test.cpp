@@ -280,13 +280,18 @@ TEST(LombOutput, WritesWholeOrNotAtAll) {
       ("lomb_write_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   std::filesystem::create_directories(dir);
   const std::string target = (dir / "templ.tmp").string();
+  // More lines than one slice of the writer.
+  lomb::LombSpectrum s;
+  for (int k = 1; k <= 40000; ++k) {
+    s.frequencyHz.push_back(k * 0.001);
+    s.value.push_back(1.0 / k);
+  }
   std::string error;
-  ASSERT_TRUE(lomb::WriteFileWhole(target, "old\r\n", &error)) << error;
-  ASSERT_TRUE(lomb::WriteFileWhole(target, "new\r\n", &error)) << error;
-  EXPECT_EQ(ReadText(target), "new\r\n");
+  ASSERT_TRUE(lomb::WriteLombOutput(target, s, &error)) << error;
+  EXPECT_EQ(ReadText(target), lomb::FormatLombOutput(s));
   // A folder that does not exist: an error, and nothing half-written.
-  EXPECT_FALSE(lomb::WriteFileWhole((dir / "missing" / "templ.tmp").string(), "x", &error));
-  EXPECT_NE(error.find("Cannot write"), std::string::npos);
+  EXPECT_FALSE(lomb::WriteLombOutput((dir / "missing" / "templ.tmp").string(), s, &error));
+  EXPECT_NE(error.find("templ.tmp"), std::string::npos) << error;
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
   EXPECT_EQ(files, 1u);
