@@ -10,15 +10,6 @@
 #include "analysis/spectral/dsp/SignalAnalysis.h"
 
 namespace belvaro::dsp {
-namespace {
-
-void CheckLibrary(const char* what) {
-  const int status = platform::nspGetErrStatus();
-  if (status != platform::NSP_StsOk)
-    throw std::runtime_error(std::string(what) + ": " + platform::nspErrorStr(status));
-}
-
-}  // namespace
 
 void TFFTAnalysis::Average() {
   TSpectrum& r = ResultSpectrum;

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <new>
 #include <numbers>
+#include <stdexcept>
 
 #include "analysis/spectral/dsp/Dsp.h"
 #include "analysis/spectral/dsp/DspErrors.h"
+#include "platform/SignalLib.h"
 
 namespace belvaro::dsp {
 
@@ -244,18 +246,31 @@ double TFFTAnalysis::WindowGain() const {
   }
 }
 
-void TFFTAnalysis::BuildWindow(int n) {
+std::vector<double> BuildTimeWindow(TTimeWindow window, int n, double kaiserBeta,
+                                    double sidelobeAtt, double& gain, const std::string& failText) {
   std::vector<double> w;
-  double gain = 1;
+  gain = 1;
   bool built = false;
   try {
-    built = ComputeTimeWindow(window_, n, kaiserBeta_, sidelobeAtt_, w, gain);
+    built = ComputeTimeWindow(window, n, kaiserBeta, sidelobeAtt, w, gain);
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory("Out of memory! Attempted to allocate " + std::to_string(8LL * n) +
                        " bytes.");
   }
-  if (!built) throw EFloatingPointErr("AmpltAnalysis.SetTimeWindow");
-  windowVector_ = std::move(w);
+  if (!built) throw EFloatingPointErr(failText);
+  return w;
+}
+
+void CheckLibrary(const char* what) {
+  const int status = platform::nspGetErrStatus();
+  if (status != platform::NSP_StsOk)
+    throw std::runtime_error(std::string(what) + ": " + platform::nspErrorStr(status));
+}
+
+void TFFTAnalysis::BuildWindow(int n) {
+  double gain = 1;
+  windowVector_ =
+      BuildTimeWindow(window_, n, kaiserBeta_, sidelobeAtt_, gain, "AmpltAnalysis.SetTimeWindow");
   builtWindow_ = window_;
   builtAtt_ = sidelobeAtt_;
   if (n > 0) {

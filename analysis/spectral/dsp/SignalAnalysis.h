@@ -129,6 +129,12 @@ double KaiserBetaFor(double sidelobeAtt);
 // one point). Rectangular gives all ones.
 bool ComputeTimeWindow(TTimeWindow window, int n, double kaiserBeta, double sidelobeAtt,
                        std::vector<double>& w, double& gain);
+// ComputeTimeWindow for the analyses: an allocation failure becomes
+// EOutOfMemory, a window that cannot be built EFloatingPointErr(failText).
+std::vector<double> BuildTimeWindow(TTimeWindow window, int n, double kaiserBeta,
+                                    double sidelobeAtt, double& gain, const std::string& failText);
+// Throws when the signal library reports an error for the last call.
+void CheckLibrary(const char* what);
 
 // ---- TAnalysis -------------------------------------------------------------------
 

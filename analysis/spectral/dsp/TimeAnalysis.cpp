@@ -14,12 +14,6 @@
 namespace belvaro::dsp {
 namespace {
 
-void CheckLibrary(const char* what) {
-  const int status = platform::nspGetErrStatus();
-  if (status != platform::NSP_StsOk)
-    throw std::runtime_error(std::string(what) + ": " + platform::nspErrorStr(status));
-}
-
 void ZeroFirst(TTimeSignal& s, int count) {
   count = std::min(count, s.Length());
   std::fill_n(s.Samples(), count, 0.0);
@@ -62,19 +56,10 @@ void TTimeAnalysis::SetCorrTaps2(int n) {
 }
 
 void TTimeAnalysis::BuildWindow(int n) {
-  std::vector<double> w;
   double gain = 1;
-  bool built = false;
-  try {
-    built = ComputeTimeWindow(window_, n, kaiserBeta_, sidelobeAtt_, w, gain);
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory("Out of memory! Attempted to allocate " + std::to_string(8LL * n) +
-                       " bytes.");
-  }
-  if (!built)
-    throw EFloatingPointErr("The time window cannot be built for " + std::to_string(n) +
-                            " samples.");
-  windowVector_ = std::move(w);
+  windowVector_ =
+      BuildTimeWindow(window_, n, kaiserBeta_, sidelobeAtt_, gain,
+                      "The time window cannot be built for " + std::to_string(n) + " samples.");
   builtWindow_ = window_;
   builtAtt_ = sidelobeAtt_;
 }
