@@ -190,6 +190,8 @@ TMainForm::TMainForm(const TStartupInput& input, std::unique_ptr<platform::TRegi
   setWindowTitle(QString::fromStdString(ProgramDescription));
   NarisiLogo();
   Opcija();
+  Command("Elapsed1")->setChecked(!ActualTimeFormat);
+  Command("Actual1")->setChecked(ActualTimeFormat);
   ApplyViewModeControls();
   NapisiUvod();
   UpdateHistoryMenu();

@@ -186,6 +186,52 @@ class TestTachogram : public QObject {
     QVERIFY(prompt.Failures().empty());
   }
 
+  void dialogsRefuseAndKeepTheSettings() {
+    const fs::path file = data_ / "RRIsamples/100.RRI";
+    if (!fs::exists(file)) QSKIP("data/RRIsamples/100.RRI is absent");
+    QTemporaryDir dir;
+    const std::string folder = InstalledFolder(dir);
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto form = Start('a', folder, {file.string()});
+    form->show();
+
+    // A reversed Y range is refused and, when the dialog is then cancelled, never stored.
+    const int rrMin = RRScaleMin, rrMax = RRScaleMax;
+    TYscDlgForm* ysc = form->YscDlgForm();
+    WhenShown(ysc, [ysc] {
+      ysc->CheckYAuto->setChecked(false);
+      ysc->minEdit->setText("1500");
+      ysc->maxEdit->setText("300");
+      ysc->accept();
+      QTimer::singleShot(0, ysc, [ysc] {
+        QTRY_VERIFY(ysc->isVisible());
+        QCOMPARE(ysc->minEdit->text(), QString("1500"));
+        ysc->reject();
+      });
+    });
+    form->Yscale1Click();
+    QCOMPARE(prompt.LastText(), std::string("Invalid Y SCALE entry!   (max<min)"));
+    QCOMPARE(RRScaleMin, rrMin);
+    QCOMPARE(RRScaleMax, rrMax);
+
+    // The segment length: 0 is refused in the dialog, 60 is taken.
+    TtSegDlgForm* seg = form->tSegDlgForm();
+    WhenShown(seg, [seg] {
+      seg->tsegEdit->setText("0");
+      seg->accept();
+      QVERIFY(seg->isVisible());
+      seg->tsegEdit->setText("60");
+      seg->accept();
+    });
+    form->TimeSegments1Click();
+    QCOMPARE(prompt.LastText(), std::string("Invalid entry!"));
+    QCOMPARE(SegmentLength, 60);
+    QCOMPARE(SegmentCount, 30);
+    QCOMPARE(static_cast<QLabel*>(form->Control("Label29"))->text(), QString("30"));
+    QVERIFY(prompt.Failures().empty());
+  }
+
   void dialogsLookRight() {
     if (!std::getenv("BELVARO_SCREENSHOT_DIR")) QSKIP("only for screenshots");
     QTemporaryDir dir;
@@ -203,6 +249,9 @@ class TestTachogram : public QObject {
     for (QDialog* d : std::initializer_list<QDialog*>{form->EdZoomDlgForm(), form->tSegDlgForm(),
                                                       form->tSegFFTDlgForm(), form->YscDlgForm()}) {
       if (d == form->EdZoomDlgForm()) form->EdZoomDlgForm()->Fill(FillZoomDialog());
+      if (d == form->YscDlgForm())
+        form->YscDlgForm()->Fill({RRScaleMin, RRScaleMax, HRScaleMin, HRScaleMax, false});
+      if (d == form->tSegDlgForm()) form->tSegDlgForm()->SetValue(SegmentLength);
       if (d == form->tSegFFTDlgForm())
         form->tSegFFTDlgForm()->Prepare(SegmentLength, SegmentStepSetting, true, SegmentCount);
       d->show();
