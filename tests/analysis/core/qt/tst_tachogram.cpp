@@ -229,6 +229,56 @@ class TestTachogram : public QObject {
     QCOMPARE(SegmentLength, 60);
     QCOMPARE(SegmentCount, 30);
     QCOMPARE(static_cast<QLabel*>(form->Control("Label29"))->text(), QString("30"));
+
+    // Actual time needs a start time in the file.
+    form->Actual1Click();
+    QCOMPARE(prompt.LastText(),
+             std::string("No information on the start time of the recording is available."));
+    QVERIFY(!ActualTimeFormat);
+    QVERIFY(form->Command("Elapsed1")->isChecked());
+    QVERIFY(prompt.Failures().empty());
+  }
+
+  void longTermSegmentsFollowTheDialog() {
+    const fs::path file = data_ / "RRIsamples/100.RRI";
+    if (!fs::exists(file)) QSKIP("data/RRIsamples/100.RRI is absent");
+    QTemporaryDir dir;
+    const std::string folder = InstalledFolder(dir);
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto form = Start('b', folder, {file.string()});
+    form->show();
+    const int32_t length = SegmentLength, step = SegmentStepSetting;
+    const bool overlap = OverlapEnabled;
+    TtSegFFTDlgForm* dlg = form->tSegFFTDlgForm();
+    auto* pageLabel = static_cast<QLabel*>(form->Control("PageLabel"));
+    // While open, the main window's read-outs follow every change; Cancel keeps the settings.
+    WhenShown(dlg, [dlg, pageLabel] {
+      dlg->CheckOL->setChecked(true);
+      dlg->UpDown2->setValue(50);
+      dlg->tSegEdit->setText("120");
+      QCOMPARE(pageLabel->text(), QString("50% (60 s)"));
+      QCOMPARE(dlg->LabelFFTdp->text(), QString("128"));
+      dlg->reject();
+    });
+    form->TimeSegments1Click();
+    QCOMPARE(SegmentLength, length);
+    QCOMPARE(SegmentStepSetting, step);
+    QCOMPARE(OverlapEnabled, overlap);
+    // OK takes the length, the overlap and the FFT points.
+    WhenShown(dlg, [dlg] {
+      dlg->CheckOL->setChecked(true);
+      dlg->UpDown2->setValue(50);
+      dlg->tSegEdit->setText("120");
+      dlg->UpDown1->setValue(5);
+      dlg->accept();
+    });
+    form->TimeSegments1Click();
+    QCOMPARE(SegmentLength, 120);
+    QVERIFY(OverlapEnabled);
+    QCOMPARE(SegmentStepPercent, 50);
+    QCOMPARE(FFTPoints, 64);
+    QCOMPARE(pageLabel->text(), QString("50% (60 s)"));
     QVERIFY(prompt.Failures().empty());
   }
 
