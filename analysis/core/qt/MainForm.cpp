@@ -411,6 +411,8 @@ void TMainForm::BuildToolBars() {
   auto* exitButton = AddButton(speedBar_, "SbExit", "Exit", "Exit");
   connect(exitButton, &QToolButton::clicked, this, &TMainForm::FileExit);
 
+  // The long-term group gets a row of its own.
+  addToolBarBreak();
   speedLT_ = addToolBar("SpeedLT");
   speedLT_->setObjectName("SpeedLT");
   speedLT_->setMovable(false);

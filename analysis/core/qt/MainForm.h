@@ -176,6 +176,7 @@ class TMainForm : public QMainWindow {
   void ShowRangeTexts(const TRangeTexts& t);
   void ShowMarkerLabelsZero();
   void ApplyXRange();
+  void ApplyYAxis();
   void ApplyAxisStyle();
   void SetPressed(const char* button, bool down);
   bool Pressed(const char* button) const;

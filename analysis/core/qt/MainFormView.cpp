@@ -434,16 +434,7 @@ void TMainForm::Opcija() {
   FFTPoints = CommonPreferenceTable[205];
   SetLabel("TsegLabel", SegmentLengthText());
 
-  const TYRange y = ApplyYRange();
-  chart1_->yAxis->setRange(y.Min, y.Max);
-  if (y.Increment > 0) {
-    auto fixed = QSharedPointer<QCPAxisTickerFixed>(new QCPAxisTickerFixed);
-    fixed->setTickStep(double(y.Increment));
-    fixed->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
-    chart1_->yAxis->setTicker(fixed);
-  } else {
-    chart1_->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
-  }
+  ApplyYAxis();
 
   TachoLineWidth = SlotValue(47) == 1 ? 2 : 1;
   series1_->setPen(QPen(Slot(1), TachoLineWidth));
@@ -528,13 +519,28 @@ void TMainForm::FileNarisi() {
   NerediVidneUkaze();
   DrawBookkeeping();
   ShowRangeTexts(RangeTexts(ViewStart, ViewEnd));
-  const TYRange y = ApplyYRange();
-  chart1_->yAxis->setRange(y.Min, y.Max);
-  chart2_->yAxis->setRange(y.Min, y.Max);
+  ApplyYAxis();
   chart2_->xAxis->setRange(AxisSeconds(0), AxisSeconds(RecordDuration));
   if (LongTermEdition) SetLabel("PageLabel", OverlapText());
   SetLabel("Label29", std::to_string(SegmentCount));
   sbRRClick();
+}
+
+// The value axis: range and a whole-number tick step of a tenth of it (none
+// for a range narrower than that allows).
+void TMainForm::ApplyYAxis() {
+  const TYRange y = ApplyYRange();
+  for (QCustomPlot* chart : {chart1_, chart2_}) {
+    chart->yAxis->setRange(y.Min, y.Max);
+    if (y.Increment > 0) {
+      auto fixed = QSharedPointer<QCPAxisTickerFixed>(new QCPAxisTickerFixed);
+      fixed->setTickStep(double(y.Increment));
+      fixed->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+      chart->yAxis->setTicker(fixed);
+    } else {
+      chart->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+    }
+  }
 }
 
 void TMainForm::ApplyXRange() {
@@ -574,9 +580,7 @@ void TMainForm::sbRRClick() {
   series4_->setVisible(ViewMode == 2);
   series5_->setVisible(ViewMode == 2);
   ApplyViewModeControls();
-  const TYRange y = ApplyYRange();
-  chart1_->yAxis->setRange(y.Min, y.Max);
-  chart2_->yAxis->setRange(y.Min, y.Max);
+  ApplyYAxis();
   chart2_->yAxis->setLabel(chart1_->yAxis->label());
   Series1AfterDrawValues();
 }
@@ -594,8 +598,6 @@ void TMainForm::ShowHRClick() {
 void TMainForm::CheckYAutoClick() {
   if (!ViewReady) return;
   YAutoScale = checkYAuto_->isChecked() ? 1 : 0;
-  const TYRange y = ApplyYRange();
-  chart1_->yAxis->setRange(y.Min, y.Max);
   Opcija();
   Series1AfterDrawValues();
 }

@@ -296,6 +296,10 @@ class TestTachogram : public QObject {
     form->ShowTimeSegments1Click();
     if (!ShowSegments) form->ShowTimeSegments1Click();
     Shot(*form, "tachogram-longterm");
+    form->Presentation2Click();
+    form->ShowHRClick();
+    Shot(*form, "tachogram-presentation-hr");
+    form->Standard1Click();
     for (QDialog* d : std::initializer_list<QDialog*>{form->EdZoomDlgForm(), form->tSegDlgForm(),
                                                       form->tSegFFTDlgForm(), form->YscDlgForm()}) {
       if (d == form->EdZoomDlgForm()) form->EdZoomDlgForm()->Fill(FillZoomDialog());
