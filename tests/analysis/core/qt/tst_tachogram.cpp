@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <filesystem>
+#include <fstream>
 
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/EdZoomDlg.h"
@@ -237,6 +238,49 @@ class TestTachogram : public QObject {
     QVERIFY(!ActualTimeFormat);
     QVERIFY(form->Command("Elapsed1")->isChecked());
     QVERIFY(prompt.Failures().empty());
+  }
+
+  void openDialogComesBackUntilALoadOrCancel() {
+    QTemporaryDir dir;
+    const std::string folder = InstalledFolder(dir);
+    const std::string oneLine = folder + "/one.RRI", twoBeats = folder + "/two.rri",
+                      foreign = folder + "/rec.hr_";
+    std::ofstream(oneLine) << "800.00\r\n";
+    std::ofstream(twoBeats) << "0.00\t800.00\r\n810.00\t810.00\r\n1600.00\t790.00\r\n";
+    std::ofstream(foreign) << "1 2 3\r\n";
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto form = Start('a', folder, {});
+    form->show();
+
+    // A one-line file is no RRI file; a kind without its converter is refused;
+    // both bring the dialog back, and cancel ends it.
+    prompt.ChooseFile(oneLine, 1);
+    prompt.ChooseFile(foreign, 12);
+    prompt.ChooseFile(std::nullopt);
+    form->FileOpen();
+    QCOMPARE(prompt.Dialogs().size(), size_t(3));
+    QCOMPARE(prompt.Dialogs()[0].filterIndex, 1);
+    QCOMPARE(prompt.Dialogs()[2].filterIndex, 12);  // the last kind chosen is offered
+    QVERIFY(prompt.Messages()[0].text.find("one.RRI") != std::string::npos);
+    QVERIFY(prompt.Messages()[1].text.find("Mini Mitter") != std::string::npos);
+    QCOMPARE(InputKind, uint8_t(12));
+    QVERIFY(!form->Chart1()->isVisible());
+
+    // A tiny file loads without trouble; Save As writes the whole record.
+    prompt.ChooseFile(twoBeats, 1);
+    form->FileOpen();
+    QVERIFY(form->Chart1()->isVisible());
+    QCOMPARE(InputKind, uint8_t(1));
+    QCOMPARE(LastBeatIndex, 2);
+    prompt.ChooseFile(folder + "/copy");
+    form->FileSaveAs();
+    QVERIFY(fs::exists(folder + "/copy.RRI"));
+    // The recent-files list reopens it as an RRI file.
+    form->HistoryListClick(QString::fromStdString(twoBeats));
+    QCOMPARE(form->RecentFiles().Items().front(), twoBeats);
+    QVERIFY(prompt.Failures().empty());
+    QCOMPARE(prompt.Unused(), size_t(0));
   }
 
   void longTermSegmentsFollowTheDialog() {
