@@ -3,7 +3,10 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -103,6 +106,16 @@ class TestTachogram : public QObject {
     QVERIFY(form->Command("Zoom1")->isEnabled());
     QCOMPARE(form->RecentFiles().Items().front(), file.string());
     Shot(*form, "tachogram-rr");
+
+    // The chart as a bitmap file and on the clipboard.
+    prompt.ChooseFile(folder + "/chart", 2);
+    form->SaveAsBMP1Click();
+    QVERIFY(QImage(QString::fromStdString(folder + "/chart.png")).width() > 100);
+    prompt.ChooseFile(folder + "/chart.bmp", 1);
+    form->SaveAsBMP1Click();
+    QVERIFY(QImage(QString::fromStdString(folder + "/chart.bmp")).width() > 100);
+    form->CopytoClipboard1Click();
+    QVERIFY(!QGuiApplication::clipboard()->image().isNull());
 
     // Zoom without markers explains the three steps.
     form->Zoom1Click();
