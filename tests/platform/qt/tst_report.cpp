@@ -150,6 +150,19 @@ class TestReport : public QObject {
     QCOMPARE(text.count("Segment "), layout.PageCount());
   }
 
+  // A chart that was never shown prints the same the first and second time.
+  void sameReportTwice() {
+    QTemporaryDir dir;
+    QCustomPlot chart;
+    TReportLayout layout(ReportPaperSize::Letter);
+    layout.Chart("c", QRectF(20, 20, 100, 60), &chart);
+    layout.Chart("d", QRectF(20, 100, 170, 120), &chart);
+    QVERIFY(SaveReportPdf(layout, dir.filePath("1.pdf")));
+    QVERIFY(SaveReportPdf(layout, dir.filePath("2.pdf")));
+    QCOMPARE(PdfText(dir.filePath("2.pdf")).split('\n'),
+             PdfText(dir.filePath("1.pdf")).split('\n'));
+  }
+
   void emptyReportStillHasAPage() {
     QTemporaryDir dir;
     TReportLayout layout;
