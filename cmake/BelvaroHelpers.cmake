@@ -30,6 +30,17 @@ function(belvaro_test_env test)
     "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${BELVARO_LSAN_SUPPRESSIONS}:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;BELVARO_SHARED_DATA=${BELVARO_SHARED_DATA_DIR}")
 endfunction()
 
+# Definitions, include paths and the ctest entry every test program shares.
+function(belvaro_test_target name dir)
+  target_compile_definitions(${name} PRIVATE
+    FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${dir}"
+    SHARED_DATA_DIR="${BELVARO_SHARED_DATA_DIR}"
+    BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  belvaro_test_env(${name})
+endfunction()
+
 # belvaro_gtest(NAME DIR LIBS ...): one GoogleTest program of DIR's *.cpp files.
 function(belvaro_gtest name dir)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
@@ -40,13 +51,7 @@ function(belvaro_gtest name dir)
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${dir}"
-    SHARED_DATA_DIR="${BELVARO_SHARED_DATA_DIR}"
-    BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${name})
-  belvaro_test_env(${name})
+  belvaro_test_target(${name} ${dir})
 endfunction()
 
 # belvaro_qttests(DIR LIBS ...): every tst_*.cpp in DIR is its own QtTest program.
@@ -57,13 +62,7 @@ function(belvaro_qttests dir)
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${A_LIBS} Qt6::Test Qt6::Widgets)
-    target_compile_definitions(${name} PRIVATE
-      FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${dir}"
-      SHARED_DATA_DIR="${BELVARO_SHARED_DATA_DIR}"
-      BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-    add_test(NAME ${name} COMMAND ${name})
-    belvaro_test_env(${name})
+    belvaro_test_target(${name} ${dir})
   endforeach()
 endfunction()
 

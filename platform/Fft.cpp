@@ -10,7 +10,14 @@
 namespace platform {
 namespace {
 
-enum class Kind { RealForward, RealBackward, ComplexForward, ComplexBackward };
+enum class Kind {
+  RealForward,
+  RealBackward,
+  ComplexForward,
+  ComplexBackward,
+  DctForward,
+  DctBackward
+};
 
 // FFTW's planner is not thread-safe; the cache and planning share one lock.
 std::mutex planMutex;
@@ -48,9 +55,21 @@ const Plan* GetPlan(Kind kind, std::size_t n, std::string* error) {
   const std::size_t complexDoubles = 2 * (n / 2 + 1);
   std::size_t inSize = 0, outSize = 0;
   switch (kind) {
-    case Kind::RealForward: inSize = n; outSize = complexDoubles; break;
-    case Kind::RealBackward: inSize = complexDoubles; outSize = n; break;
-    default: inSize = outSize = 2 * n; break;
+    case Kind::RealForward:
+      inSize = n;
+      outSize = complexDoubles;
+      break;
+    case Kind::RealBackward:
+      inSize = complexDoubles;
+      outSize = n;
+      break;
+    case Kind::DctForward:
+    case Kind::DctBackward:
+      inSize = outSize = n;
+      break;
+    default:
+      inSize = outSize = 2 * n;
+      break;
   }
   p.in = static_cast<double*>(fftw_malloc(sizeof(double) * inSize));
   p.out = static_cast<double*>(fftw_malloc(sizeof(double) * outSize));
@@ -63,17 +82,23 @@ const Plan* GetPlan(Kind kind, std::size_t n, std::string* error) {
   const int ni = static_cast<int>(n);
   switch (kind) {
     case Kind::RealForward:
-      p.plan = fftw_plan_dft_r2c_1d(ni, p.in, reinterpret_cast<fftw_complex*>(p.out), FFTW_ESTIMATE);
+      p.plan =
+          fftw_plan_dft_r2c_1d(ni, p.in, reinterpret_cast<fftw_complex*>(p.out), FFTW_ESTIMATE);
       break;
     case Kind::RealBackward:
-      p.plan = fftw_plan_dft_c2r_1d(ni, reinterpret_cast<fftw_complex*>(p.in), p.out, FFTW_ESTIMATE);
+      p.plan =
+          fftw_plan_dft_c2r_1d(ni, reinterpret_cast<fftw_complex*>(p.in), p.out, FFTW_ESTIMATE);
       break;
     case Kind::ComplexForward:
     case Kind::ComplexBackward:
-      p.plan = fftw_plan_dft_1d(ni, reinterpret_cast<fftw_complex*>(p.in),
-                                reinterpret_cast<fftw_complex*>(p.out),
-                                kind == Kind::ComplexForward ? FFTW_FORWARD : FFTW_BACKWARD,
-                                FFTW_ESTIMATE);
+      p.plan = fftw_plan_dft_1d(
+          ni, reinterpret_cast<fftw_complex*>(p.in), reinterpret_cast<fftw_complex*>(p.out),
+          kind == Kind::ComplexForward ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
+      break;
+    case Kind::DctForward:
+    case Kind::DctBackward:
+      p.plan = fftw_plan_r2r_1d(
+          ni, p.in, p.out, kind == Kind::DctForward ? FFTW_REDFT10 : FFTW_REDFT01, FFTW_ESTIMATE);
       break;
   }
   if (!p.plan) {
@@ -93,7 +118,8 @@ bool CheckLength(std::size_t n, std::string* error) {
 
 }  // namespace
 
-bool RealForwardFft(const double* in, std::complex<double>* out, std::size_t n, std::string* error) {
+bool RealForwardFft(const double* in, std::complex<double>* out, std::size_t n,
+                    std::string* error) {
   if (!CheckLength(n, error)) return false;
   std::lock_guard<std::mutex> lock(planMutex);
   const Plan* p = GetPlan(Kind::RealForward, n, error);
@@ -104,7 +130,8 @@ bool RealForwardFft(const double* in, std::complex<double>* out, std::size_t n, 
   return true;
 }
 
-bool RealBackwardFft(const std::complex<double>* in, double* out, std::size_t n, std::string* error) {
+bool RealBackwardFft(const std::complex<double>* in, double* out, std::size_t n,
+                     std::string* error) {
   if (!CheckLength(n, error)) return false;
   std::lock_guard<std::mutex> lock(planMutex);
   const Plan* p = GetPlan(Kind::RealBackward, n, error);
@@ -123,6 +150,23 @@ bool ComplexFft(std::complex<double>* data, std::size_t n, int sign, std::string
   std::memcpy(p->in, static_cast<const void*>(data), sizeof(double) * 2 * n);
   fftw_execute(p->plan);
   std::memcpy(static_cast<void*>(data), p->out, sizeof(double) * 2 * n);
+  return true;
+}
+
+bool PrepareRealForwardFft(std::size_t n, std::string* error) {
+  if (!CheckLength(n, error)) return false;
+  std::lock_guard<std::mutex> lock(planMutex);
+  return GetPlan(Kind::RealForward, n, error) != nullptr;
+}
+
+bool RealDct(const double* in, double* out, std::size_t n, bool backward, std::string* error) {
+  if (!CheckLength(n, error)) return false;
+  std::lock_guard<std::mutex> lock(planMutex);
+  const Plan* p = GetPlan(backward ? Kind::DctBackward : Kind::DctForward, n, error);
+  if (!p) return false;
+  std::memcpy(p->in, in, sizeof(double) * n);
+  fftw_execute(p->plan);
+  std::memcpy(out, p->out, sizeof(double) * n);
   return true;
 }
 

@@ -15,13 +15,23 @@ bool RealForwardFft(const double* in, std::complex<double>* out, std::size_t n,
                     std::string* error = nullptr);
 
 // In-place complex FFT, unnormalised. sign = -1 forward, +1 backward.
-bool ComplexFft(std::complex<double>* data, std::size_t n, int sign,
-                std::string* error = nullptr);
+bool ComplexFft(std::complex<double>* data, std::size_t n, int sign, std::string* error = nullptr);
 
 // Inverse of RealForwardFft, unnormalised: out[j] = sum_k X[k] exp(+2*pi*i*j*k/n)
 // over the full Hermitian spectrum given its first n/2 + 1 bins.
 bool RealBackwardFft(const std::complex<double>* in, double* out, std::size_t n,
                      std::string* error = nullptr);
+
+// Builds the plan of a real forward transform of length n ahead of its first
+// use, so that a caller can pay the planning once, outside its loop.
+bool PrepareRealForwardFft(std::size_t n, std::string* error = nullptr);
+
+// Discrete cosine transforms, unnormalised (FFTW's REDFT10 and REDFT01):
+// forward  out[k] = 2 * sum_j in[j] * cos(pi * (2j + 1) * k / (2n));
+// backward out[j] = in[0] + 2 * sum_{k>=1} in[k] * cos(pi * (2j + 1) * k / (2n)).
+// backward(forward(x)) = 2n * x.
+bool RealDct(const double* in, double* out, std::size_t n, bool backward,
+             std::string* error = nullptr);
 
 // Number of plans held; for tests and benchmarks of the cache.
 std::size_t FftPlanCount();

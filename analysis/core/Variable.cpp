@@ -1,10 +1,6 @@
 #include "analysis/core/Variable.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <ctime>
-#include <fstream>
 
 namespace belvaro {
 
@@ -219,39 +215,6 @@ void ResetVariables() {
 
   for (auto& l : SettingsFileLines) l.clear();
   SettingsFileLineCount = SaveSettingsMode = 0;
-}
-
-bool FileCanBeOpened(const std::string& fileName) {
-  if (fileName.empty()) return false;
-  std::ifstream f(fileName, std::ios::binary);
-  return f.is_open();
-}
-
-bool GetFileInfo(const std::string& fileName, std::string& linesText, std::string& dateText,
-                 std::string& timeText) {
-  std::ifstream f(fileName, std::ios::binary);
-  if (!f.is_open()) return false;
-  struct stat st {};
-  if (::stat(fileName.c_str(), &st) == 0) {
-    std::tm tm{};
-    localtime_r(&st.st_mtime, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%d.%m.%Y", &tm);
-    dateText = buf;
-    std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
-    timeText = buf;
-  }
-  long long lines = 0;
-  char last = '\n';
-  char chunk[1 << 16];
-  while (f.read(chunk, sizeof chunk) || f.gcount() > 0) {
-    const std::streamsize n = f.gcount();
-    lines += std::count(chunk, chunk + n, '\n');
-    last = chunk[n - 1];
-  }
-  if (last != '\n') ++lines;  // a last line without its line end still counts
-  linesText = std::to_string(lines);
-  return true;
 }
 
 }  // namespace belvaro

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis/core/StatTypes.h"
+#include "platform/FileInfo.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
@@ -251,14 +252,9 @@ extern int32_t SaveSettingsMode;
 void ResetVariables();
 
 // ---- File routines ----------------------------------------------------------------------
-// True when FileName is not empty and the file opens for reading.
-bool FileCanBeOpened(const std::string& fileName);
-// A number with '.' or ',' as decimal separator (shared with the other program).
+// Shared with the other program.
 using ::StrToFloatAnyDecimal;
-// Line count, modification date and time of a file as texts. The date comes
-// from stat; the file is only ever opened for reading. Returns false (texts
-// unchanged) when the file cannot be read.
-bool GetFileInfo(const std::string& fileName, std::string& linesText, std::string& dateText,
-                 std::string& timeText);
+using platform::FileCanBeOpened;
+using platform::GetFileInfo;
 
 }  // namespace belvaro

@@ -1,0 +1,358 @@
+#include "analysis/core/RRIFile.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+
+#include "analysis/core/TextLines.h"
+#include "analysis/core/Variable.h"
+#include "platform/AtomicFile.h"
+#include "shared/Numbers.h"
+#include "shared/StrCon.h"
+
+namespace belvaro {
+
+namespace {
+
+constexpr char Blank = ' ';
+constexpr char Tab = '\t';
+constexpr char NoSeparator = 0;
+constexpr std::size_t BeatCapacity = std::size_t(MaxBeats) + 1;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A blank in the line makes the blank the separator, a TAB wins over it; a
+// line with neither leaves the separator as it was.
+char UpdateSeparator(std::string_view compacted, char separator) {
+  if (compacted.find(Blank) != std::string_view::npos) separator = Blank;
+  if (compacted.find(Tab) != std::string_view::npos) separator = Tab;
+  return separator;
+}
+
+std::string_view Sep(const char& separator) {
+  return separator == NoSeparator ? std::string_view{} : std::string_view(&separator, 1);
+}
+
+bool IsNumber(std::string_view s) {
+  double v = 0;
+  return TryStrToFloat(s, v);
+}
+
+// The number at the start of the text ('.' as decimal point, optional leading
+// blanks, sign and exponent); what follows it is ignored, so "81.2x" is 81.2
+// and "812,50" is 812. No number, or one a single cannot hold, reads as 0.
+double LeadingNumber(std::string_view s) {
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n && (s[i] == Blank || s[i] == Tab)) ++i;
+  bool negative = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (i >= n) return 0;
+  if (!IsDigit(s[i]) && !(s[i] == '.' && i + 1 < n && IsDigit(s[i + 1]))) return 0;
+  double v = 0;
+  auto [ptr, ec] = std::from_chars(s.data() + i, s.data() + n, v, std::chars_format::general);
+  if (ec != std::errc() || !(std::fabs(v) <= FLT_MAX)) return 0;
+  return negative ? -v : v;
+}
+
+// The value of a data line: the number after the last separator of the line
+// compacted on blanks; 0 when the line holds no separator.
+double LineValue(std::string_view line, char separator) {
+  if (separator == Blank) {
+    std::size_t b = line.find_first_not_of(Blank);
+    if (b == std::string_view::npos) return 0;
+    std::size_t e = line.find_last_not_of(Blank);
+    line = line.substr(b, e - b + 1);
+  } else if (separator != Tab) {
+    return 0;
+  }
+  std::size_t p = line.rfind(separator);
+  if (p == std::string_view::npos) return 0;
+  return LeadingNumber(line.substr(p + 1));
+}
+
+std::size_t FieldCount(std::string_view compacted, char separator) {
+  if (separator == NoSeparator) return 1;
+  return static_cast<std::size_t>(std::count(compacted.begin(), compacted.end(), separator)) + 1;
+}
+
+// Tries one layout of the header line; true when `time` is a valid clock time.
+bool TryHeader(std::string_view time, std::string_view date, RRIRecording& rec) {
+  if (!PassesHeaderTimeTest(time)) return false;
+  std::string normalised = NormaliseHeaderTime(time);
+  double days = 0;
+  if (!ParseTimeOfDay(normalised, days)) return false;
+  rec.hasHeaderLine = true;
+  rec.headerTimeText = normalised;
+  rec.headerStartTime = days;
+  rec.headerDateText = std::string(date);
+  return true;
+}
+
+// Header detection on the first line: date then time, or time then date (the
+// second layout wins when both are times). A line of more than two fields, or
+// a candidate that is no valid time, is no header: the line then counts as a
+// data line.
+void DetectHeader(const std::string& line1, char separator, RRIRecording& rec) {
+  if (FieldCount(line1, separator) > 2) return;
+  const std::string before = StrBefore(Sep(separator), line1);
+  const std::string after = StrAfter(Sep(separator), line1);
+  TryHeader(after, before, rec);
+  TryHeader(before, after, rec);
+}
+
+std::string NoBeatsMessage(const std::string& fileName) {
+  return "Selected file holds no RR intervals!\r\n(" + fileName +
+         ": every data line must end with an RR interval in ms greater than 0, after a blank "
+         "or a TAB)";
+}
+
+std::string TooManyBeatsMessage() {
+  return "Selected file holds more than " + std::to_string(BeatCapacity) +
+         " beats!\r\nOnly the first " + std::to_string(BeatCapacity) + " beats were read.";
+}
+
+}  // namespace
+
+bool PassesHeaderTimeTest(std::string_view candidate) {
+  if (IsNumber(candidate)) return false;
+  if (candidate.find_first_of(":.") == std::string_view::npos) return false;
+  std::size_t k = candidate.find_first_not_of("0123456789");
+  std::size_t last = candidate.rfind(candidate[k]);
+  return candidate.size() - last - 1 <= 2;
+}
+
+std::string NormaliseHeaderTime(std::string_view candidate) {
+  std::string out(candidate);
+  for (char& c : out)
+    if (!IsDigit(c) && c != '.' && c != 'A' && c != 'P' && c != 'M' && c != Blank) c = ':';
+  return out;
+}
+
+bool ParseTimeOfDay(std::string_view text, double& days) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  auto skipBlanks = [&] {
+    while (i < n && text[i] == Blank) ++i;
+  };
+  auto number = [&](int& value) {
+    std::size_t start = i;
+    value = 0;
+    while (i < n && IsDigit(text[i]) && i - start < 4) value = value * 10 + (text[i++] - '0');
+    return i > start && !(i < n && IsDigit(text[i]));
+  };
+  int h = 0, m = 0, s = 0;
+  skipBlanks();
+  if (!number(h)) return false;
+  if (i < n && text[i] == ':') {
+    ++i;
+    if (!number(m)) return false;
+    if (i < n && text[i] == ':') {
+      ++i;
+      if (!number(s)) return false;
+    }
+  }
+  skipBlanks();
+  if (i + 1 < n && (text[i] == 'A' || text[i] == 'P') && text[i + 1] == 'M') {
+    if (h < 1 || h > 12) return false;
+    if (text[i] == 'A' && h == 12) h = 0;
+    if (text[i] == 'P' && h < 12) h += 12;
+    i += 2;
+    skipBlanks();
+  }
+  if (i != n || h > 23 || m > 59 || s > 59) return false;
+  days = (h * 3600.0 + m * 60.0 + s) / 86400.0;
+  return true;
+}
+
+std::string FormatClockTime(double days, bool withMilliseconds) {
+  constexpr long long MsPerDay = 86400000;
+  long long ms = std::llround(days * double(MsPerDay)) % MsPerDay;
+  if (ms < 0) ms += MsPerDay;
+  const long long h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, f = ms % 1000;
+  char buf[32];
+  if (withMilliseconds)
+    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld.%03lld", h, m, s, f);
+  else
+    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", h, m, s);
+  return buf;
+}
+
+FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
+  rec.rrIntervals.clear();
+  rec.beatTimes.clear();
+  rec.headerDateText.clear();
+  rec.headerTimeText.clear();
+  rec.headerStartTime = 0;
+  rec.hasHeaderLine = rec.hasClockTimes = false;
+  FileStatus status;
+  TextLineReader reader;
+  std::string error;
+  if (!reader.Open(fileName, error)) {
+    return {false, error, {}};
+  }
+
+  // The first two lines decide the separator, the header and the time form.
+  std::string_view view;
+  std::string line1, line2;
+  bool hasLine1 = reader.Next(view);
+  if (hasLine1) line1.assign(view);
+  bool hasLine2 = hasLine1 && reader.Next(view);
+  if (hasLine2) line2.assign(view);
+  if (line1.size() >= 3 && line1.compare(0, 3, "\xEF\xBB\xBF") == 0) line1.erase(0, 3);
+
+  const std::string compact1 = CompactChar(line1, Blank);
+  char separator = UpdateSeparator(compact1, NoSeparator);
+  if (hasLine1) DetectHeader(compact1, separator, rec);
+  const std::string compact2 = CompactChar(line2, Blank);
+  separator = UpdateSeparator(compact2, separator);
+  if (!compact2.empty() && !IsNumber(StrBefore(Sep(separator), compact2))) rec.hasClockTimes = true;
+
+  // Reserving the capacity only maps address space; pages are touched as
+  // beats arrive, and no beat is ever copied to grow the arrays.
+  rec.rrIntervals.reserve(BeatCapacity);
+  rec.beatTimes.reserve(BeatCapacity);
+  bool started = false;
+  bool finalZeroDropped = false;
+  bool overflow = false;
+  // Returns false when reading must stop.
+  auto take = [&](std::string_view line) {
+    const double value = LineValue(line, separator);
+    if (!started) {
+      if (value > 0) {
+        rec.rrIntervals.push_back(static_cast<float>(value));
+        rec.beatTimes.push_back(0.0f);
+        started = true;
+      }
+      return true;
+    }
+    if (rec.rrIntervals.size() == BeatCapacity) {
+      // A final 0 would be dropped anyway; anything else is past capacity.
+      if (value == 0 && reader.AtEnd()) {
+        finalZeroDropped = true;
+      } else {
+        overflow = true;
+      }
+      return false;
+    }
+    rec.rrIntervals.push_back(static_cast<float>(value));
+    rec.beatTimes.push_back(static_cast<float>(double(rec.beatTimes.back()) + value / 1000.0));
+    return true;
+  };
+
+  bool go = true;
+  if (hasLine1 && !rec.hasHeaderLine) go = take(line1);
+  if (go && hasLine2) go = take(line2);
+  while (go && reader.Next(view)) go = take(view);
+
+  if (reader.Failed()) {
+    return {false, reader.ErrorText(), {}};
+  }
+  if (!started) {
+    return {false, NoBeatsMessage(fileName), {}};
+  }
+  if (!finalZeroDropped && rec.rrIntervals.size() > 1 && rec.rrIntervals.back() == 0) {
+    rec.rrIntervals.pop_back();
+    rec.beatTimes.pop_back();
+  }
+  if (overflow) status.warnings.push_back(TooManyBeatsMessage());
+  return status;
+}
+
+RRIReadResult ReadRRIFile(const std::string& fileName) {
+  RRIReadResult result;
+  result.status = ReadRRIFile(fileName, result.recording);
+  return result;
+}
+
+bool LooksLikeRRIFile(const std::string& fileName) {
+  TextLineReader reader;
+  std::string error;
+  if (!reader.Open(fileName, error)) return false;
+  std::string_view line;
+  std::string second;
+  if (reader.Next(line) && reader.Next(line)) second.assign(line);
+  std::string compact = CompactChar(second, Blank);
+  std::replace(compact.begin(), compact.end(), Blank, Tab);
+  const std::string tab(1, Tab);
+  for (std::string field : {StrBefore(tab, compact), StrAfter(tab, compact)}) {
+    field = StrBefore(".", StrBefore(",", field));
+    std::int32_t value = 0;
+    if (TryStrToInt(field, value)) return true;
+  }
+  return false;
+}
+
+void ApplyRRIRecording(const RRIRecording& rec) {
+  const std::size_t n = std::min(rec.rrIntervals.size(), BeatCapacity);
+  std::copy_n(rec.rrIntervals.begin(), n, RRIntervals.begin());
+  std::copy_n(rec.beatTimes.begin(), n, BeatTimes.begin());
+  // Values past the new end belong to no beat.
+  std::fill(RRIntervals.begin() + n, RRIntervals.end(), 0.0f);
+  std::fill(BeatTimes.begin() + n, BeatTimes.end(), 0.0f);
+  LastBeatIndex = n == 0 ? 0 : static_cast<int32_t>(n - 1);
+  HeaderDateText = rec.headerDateText;
+  HeaderTimeText = rec.headerTimeText;
+  HeaderStartTime = rec.headerStartTime;
+  HasHeaderLine = rec.hasHeaderLine;
+  HasClockTimes = rec.hasClockTimes;
+  RecordStartTime = HeaderStartTime;
+}
+
+FileStatus LoadRRIFile() {
+  // Kept between loads so that its pages are not mapped afresh each time.
+  static RRIRecording scratch;
+  FileStatus status = ReadRRIFile(CurrentFileName, scratch);
+  if (status.ok) ApplyRRIRecording(scratch);
+  return status;
+}
+
+FileStatus WriteRRIFile(const std::string& fileName, std::span<const float> beatTimes,
+                        std::span<const float> rrIntervals, const RRIWriteOptions& options) {
+  FileStatus status;
+  std::string error;
+  platform::AtomicFileWriter writer;
+  if (!writer.Open(fileName, &error)) return {false, error, {}};
+  const std::size_t n = std::min(beatTimes.size(), rrIntervals.size());
+  constexpr std::size_t ChunkSize = 1 << 20;
+  std::string out;
+  out.reserve(ChunkSize + 128);
+  if (options.writeHeader) {
+    const double first = n > 0 ? beatTimes[0] : 0.0;
+    out += options.headerDateText;
+    out += options.separator;
+    out += FormatClockTime(options.startTime + first / 86400.0, false);
+    out += "\r\n";
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (options.form == RRILineForm::Clock)
+      out += FormatClockTime(options.startTime + double(beatTimes[i]) / 86400.0, true);
+    else
+      out += FloatStr(1000.0 * double(beatTimes[i]), 0, 2);
+    out += options.separator;
+    out += FloatStr(rrIntervals[i], 0, 2);
+    out += "\r\n";
+    if (out.size() >= ChunkSize) {
+      writer.Write(out);
+      out.clear();
+    }
+  }
+  writer.Write(out);
+  if (!writer.Commit(&error)) status = {false, error, {}};
+  return status;
+}
+
+FileStatus SaveRRIFile(const std::string& fileName) {
+  RRIWriteOptions options;
+  options.separator = Blank;
+  options.writeHeader = HasHeaderLine;
+  options.headerDateText = HeaderDateText;
+  options.startTime = HeaderStartTime;
+  options.form = (HasClockTimes && !HasHeaderLine) ? RRILineForm::Clock : RRILineForm::Elapsed;
+  const std::size_t n = static_cast<std::size_t>(LastBeatIndex) + 1;
+  return WriteRRIFile(fileName, std::span<const float>(BeatTimes.data(), n),
+                      std::span<const float>(RRIntervals.data(), n), options);
+}
+
+}  // namespace belvaro

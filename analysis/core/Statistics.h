@@ -1,0 +1,40 @@
+#pragma once
+// Time-domain statistics of the analysed stretch: summary measures for the RR
+// intervals and the heart rate, the same per time segment, Poincaré descriptors,
+// the median, Student t critical values and the segment count. Free routines
+// over the global state; results go to the store declared in StatTypes.h.
+#include <cstdint>
+
+#include "analysis/core/StatTypes.h"
+
+namespace belvaro {
+
+// Beat range of the analysed stretch (WindowStart .. WindowEnd) into
+// StretchFirstIndex, StretchLastIndex and StretchBeatCount.
+void SelectStretch();
+
+// Every summary and per-segment measure of the analysed stretch. Undefined
+// values are 0 with their Defined flag cleared, and StatisticsStatus says why.
+void CalcAllStatistics();
+
+// Number of whole time segments of SegLen seconds in the analysed stretch; may
+// raise SegmentStepPercent so that a step is at least one second after
+// rounding. The caller stores the result in SegmentCount.
+int32_t CountSegments(int32_t SegLen);
+
+// Poincaré descriptors of the beat pairs (First, First + 1) .. (Last - 1, Last).
+// Returns false when some value is undefined (fewer than two pairs, a centroid
+// of 0); those values are 0.
+bool CalcPoincare(int32_t First, int32_t Last, double& Centroid, double& SD1, double& SD1nu,
+                  double& dRRt, double& dRRtnu, double& SD2, double& SD2nu, double& dRRr,
+                  double& dRRrnu);
+
+// Lower median of the stretch's RR values into SummaryStats.Median (and its
+// heart rate).
+void CalcMedian();
+
+// Two-sided (t95, t99) for a sample of N values (df = N - 1); {0, 0} when
+// N < 2, where no interval exists.
+TStatPair StudentTValue(int64_t N);
+
+}  // namespace belvaro

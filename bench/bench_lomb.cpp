@@ -1,0 +1,62 @@
+// Speed of the Lomb program on a 24-hour recording (about 100,000 beats).
+// bench_lomb_scipy.py times the direct sums of scipy on the same series and grid.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+#include "programs/lomb/Lomb.h"
+
+namespace {
+
+// 24 hours of beats around 860 ms with respiratory and slower waves, whole ms,
+// as the analysis program writes them. bench_lomb_scipy.py builds the same.
+const lomb::LombSeries& DaySeries() {
+  static const lomb::LombSeries series = [] {
+    lomb::LombSeries s;
+    double t = 0;
+    for (int i = 0; t < 86400000.0; ++i) {
+      const double ts = t / 1000;
+      const double rr = 860 + 45 * std::sin(2 * M_PI * 0.25 * ts) +
+                        30 * std::sin(2 * M_PI * 0.09 * ts) + 60 * std::sin(2 * M_PI * ts / 5400) +
+                        15 * std::sin(0.7 * i);
+      t += rr;
+      s.timeMs.push_back(std::round(t));
+      s.rrMs.push_back(std::round(rr));
+    }
+    return s;
+  }();
+  return series;
+}
+
+void SetCounters(benchmark::State& state) {
+  const lomb::LombSeries& s = DaySeries();
+  const double span = (s.timeMs.back() - s.timeMs.front()) / 1000;
+  const lomb::LombGrid grid = lomb::ChooseLombGrid(s.timeMs.size(), span);
+  state.counters["beats"] = static_cast<double>(s.timeMs.size());
+  state.counters["frequencies"] = static_cast<double>(grid.count);
+}
+
+// The periodogram alone: what scipy is compared with.
+void BM_Lomb24h(benchmark::State& state) {
+  const lomb::LombSeries& s = DaySeries();
+  for (auto _ : state) {
+    lomb::LombSpectrum spectrum = lomb::ComputeLomb(s, {true, false});
+    benchmark::DoNotOptimize(spectrum.value.data());
+  }
+  SetCounters(state);
+}
+BENCHMARK(BM_Lomb24h)->Unit(benchmark::kMillisecond);
+
+// The program's whole work after reading: periodogram, smoothing, output text.
+void BM_Lomb24hWithOutputText(benchmark::State& state) {
+  const lomb::LombSeries& s = DaySeries();
+  for (auto _ : state) {
+    std::string text = lomb::FormatLombOutput(lomb::ComputeLomb(s, {true, true}));
+    benchmark::DoNotOptimize(text.data());
+  }
+  SetCounters(state);
+}
+BENCHMARK(BM_Lomb24hWithOutputText)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,485 @@
+#include "prep/core/Settings.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/AtomicFile.h"
+#include "prep/core/TessinaDefaults.h"
+#include "shared/Numbers.h"
+
+namespace prep {
+
+std::string SystemSettingsFileName(bool smallAnimal) {
+  return smallAnimal ? "saRRsys.cfg" : "DIrizuru.cfg";
+}
+std::string CustomPresetFileName(bool smallAnimal) {
+  return smallAnimal ? "saRRcus.cfg" : "RRcustom.cfg";
+}
+std::string StandardPresetFileName(bool smallAnimal) {
+  return smallAnimal ? "saRRsta.cfg" : "RRstand.cfg";
+}
+
+std::string DefaultCopyName(std::string_view name) {
+  return std::string(name.substr(0, name.find('.'))) + ".dfl";
+}
+
+namespace {
+
+using T = SettingType;
+
+SettingKey Key(std::string section, std::string key, T type,
+               std::variant<int*, bool*, std::string*, double*> target, std::size_t maxLength = 0) {
+  return {std::move(section), std::move(key), type, target, maxLength};
+}
+
+void AddDetectorKeys(std::vector<SettingKey>& keys, const std::string& section,
+                     DetectorSettings& d) {
+  keys.push_back(Key(section, "constevnn", T::Integer, &d.constevnn));
+  keys.push_back(Key(section, "convalr", T::Integer, &d.convalr));
+  keys.push_back(Key(section, "zak", T::Integer, &d.zak));
+  keys.push_back(Key(section, "contime", T::Integer, &d.contime));
+  keys.push_back(Key(section, "constev", T::Integer, &d.constev));
+  keys.push_back(Key(section, "scale", T::Float, &d.scale));
+}
+
+// Which fields each format section holds: S source directory, D delete source,
+// R sampling rate kept in the file, O offset, C channel, G gain, Z zero adjust,
+// I invert, F filter. [Vitaport] and [Embla] keep their delete-source in
+// [Converter]; [BIN Format]'s source folder is [System] "ECG directory".
+std::string_view FieldsOf(FormatSection s) {
+  using F = FormatSection;
+  switch (s) {
+    case F::BIN:
+      return "DROGZIF";
+    case F::Vitaport:
+    case F::Embla:
+      return "SROGF";
+    case F::Europe:
+      return "SDOCGZIF";
+    case F::Text:
+      return "SDROCGZIF";
+    case F::RAW:
+      return "SDROCGF";
+    case F::CSV:
+      return "SDRCGZIF";
+    case F::Dataquest:
+    case F::MedNatic:
+      return "SDGZIF";
+    case F::WAV:
+      return "SD";
+    default:
+      return "SDCGZIF";
+  }
+}
+
+// Names of the keys a format-open handler writes after its conversion.
+std::vector<std::string_view> HandlerKeyNames(FormatSection s) {
+  using F = FormatSection;
+  switch (s) {
+    case F::BIN:
+      return {"delete source", "sampling rate", "offset", "ECG gain",
+              "zero adj.",     "invert",        "filter"};
+    case F::Vitaport:
+      return {"source directory", "sampling rate", "offset", "ECG gain", "format", "filter"};
+    case F::Embla:
+      return {"source directory", "sampling rate", "offset", "ECG gain", "filter"};
+    case F::Europe:
+      return {"source directory", "ECG gain",       "zero adj.",     "offset",
+              "delete source",    "ECG channel",    "little endian", "invert",
+              "RRI format",       "RRI first line", "filter"};
+    case F::Text:
+      return {"source directory", "delete source", "sampling rate", "offset", "ECG channel",
+              "ECG gain",         "zero adj.",     "invert",        "filter"};
+    case F::RAW:
+      return {"delete source", "sampling rate", "no. of channels", "offset",
+              "ECG channel",   "ECG gain",      "filter"};
+    case F::CSV:
+      return {"delete source", "sampling rate", "ECG channel", "ECG gain",
+              "zero adj.",     "invert",        "filter"};
+    case F::Dataquest:
+    case F::MedNatic:
+      return {"delete source", "ECG gain", "zero adj.", "invert", "filter"};
+    case F::WAV:
+      return {"delete source", "smooth"};
+    default:
+      return {"delete source", "ECG channel", "ECG gain", "zero adj.", "invert", "filter"};
+  }
+}
+
+std::string SectionName(FormatSection s) {
+  return std::string(FormatSectionNames[static_cast<std::size_t>(s)]);
+}
+
+}  // namespace
+
+std::vector<SettingKey> FormatSectionKeys(FormatSection s) {
+  using F = FormatSection;
+  const std::string sec = SectionName(s);
+  TFormatSettings& f = Format(s);
+  std::vector<SettingKey> keys;
+  for (char field : FieldsOf(s)) {
+    switch (field) {
+      case 'S':
+        keys.push_back(Key(sec, "source directory", T::Text, &f.SourceDirectory));
+        break;
+      case 'D':
+        keys.push_back(Key(sec, "delete source", T::Integer, &f.DeleteSource));
+        break;
+      case 'R':
+        keys.push_back(Key(sec, "sampling rate", T::Integer, &f.SamplingRate));
+        break;
+      case 'O':
+        keys.push_back(Key(sec, "offset", s == F::Europe ? T::Float : T::Integer, &f.Offset));
+        break;
+      case 'C':
+        keys.push_back(Key(sec, "ECG channel", T::Integer, &f.ECGChannel));
+        break;
+      case 'G':
+        keys.push_back(Key(sec, "ECG gain", T::Float, &f.ECGGain));
+        break;
+      case 'Z':
+        keys.push_back(Key(sec, "zero adj.", T::Integer, &f.ZeroAdjust));
+        break;
+      case 'I':
+        keys.push_back(Key(sec, "invert", T::Boolean, &f.Invert));
+        break;
+      case 'F':
+        keys.push_back(Key(sec, "filter", T::Boolean, &f.Filter));
+        break;
+    }
+  }
+  switch (s) {
+    case F::Vitaport:
+      keys.push_back(Key(sec, "format", T::Integer, &f.RecordFormat));
+      break;
+    case F::Europe:
+      keys.push_back(Key(sec, "little endian", T::Boolean, &f.LittleEndian));
+      keys.push_back(Key(sec, "RRI format", T::Integer, &f.RRIFormat));
+      break;
+    case F::Text:
+      keys.push_back(Key(sec, "TXT extension", T::Text, &f.TextExtension, 6));
+      break;
+    case F::RAW:
+      keys.push_back(Key(sec, "no. of channels", T::Integer, &f.ChannelCount));
+      break;
+    case F::DynaVision:
+      keys.push_back(Key(sec, "baseline", T::Integer, &f.Baseline));
+      break;
+    case F::WAV:
+      keys.push_back(Key(sec, "smooth", T::Integer, &f.Smooth));
+      for (int i = 0; i < 3; ++i)
+        keys.push_back(
+            Key(sec, "time window " + std::to_string(i + 1), T::Integer, &f.TimeWindows[i]));
+      break;
+    default:
+      break;
+  }
+  return keys;
+}
+
+std::vector<SettingKey> FormatHandlerKeys(FormatSection s) {
+  using F = FormatSection;
+  const auto all = FormatSectionKeys(s);
+  std::vector<SettingKey> keys;
+  for (std::string_view name : HandlerKeyNames(s)) {
+    if (name == "RRI first line") {
+      keys.push_back(Key(SectionName(s), "RRI first line", T::Boolean, &RRIHeaderEnabled));
+      continue;
+    }
+    for (const auto& k : all)
+      if (k.key == name) keys.push_back(k);
+  }
+  // The Vitaport and Embla converters share one delete-source key.
+  if (s == F::Vitaport || s == F::Embla)
+    keys.push_back(Key("Converter", "delete source", T::Integer, &Format(s).DeleteSource));
+  return keys;
+}
+
+std::vector<SettingKey> ExitHandlerKeys() {
+  std::vector<SettingKey> keys;
+  keys.push_back(Key("System", "ADC directory", T::Text, &SystemFolders[6]));
+  keys.push_back(Key("System", "ECG directory", T::Text, &SystemFolders[0]));
+  keys.push_back(Key("System", "RR directory", T::Text, &SystemFolders[1]));
+  for (int i = 1; i <= 8; ++i)
+    keys.push_back(
+        Key("System", "Channel " + std::to_string(i) + " dir.", T::Text, &SystemFolders[6 + i]));
+  keys.push_back(Key("System", "ADC extension", T::Text, &SystemFolders[15]));
+  for (int i = 1; i <= 8; ++i)
+    keys.push_back(
+        Key("System", "Channel " + std::to_string(i) + " ext.", T::Text, &SystemFolders[15 + i]));
+  keys.push_back(Key("System", "ECG extension", T::Text, &SystemFolders[24]));
+  keys.push_back(Key("System", "ECG index", T::Integer, &ECGChannelIndex));
+  keys.push_back(
+      Key("Text Format", "TXT extension", T::Text, &Format(FormatSection::Text).TextExtension, 6));
+  keys.push_back(Key("General", "RRI first line", T::Boolean, &RRIHeaderEnabled));
+  return keys;
+}
+
+std::vector<SettingKey> StartupSettingKeys() {
+  using F = FormatSection;
+  std::vector<SettingKey> k;
+  auto add = [&k](std::vector<SettingKey> more) { k.insert(k.end(), more.begin(), more.end()); };
+  k.push_back(Key("settings", "savesett.", T::Integer, &SaveSettingsMode));
+  k.push_back(Key("General", "autosave RRI", T::Integer, &AutosaveRRIMode));
+  k.push_back(Key("General", "screen", T::Text, &SystemFolders[2]));
+  k.push_back(Key("General", "time axis format", T::Boolean, &TimeAxisHMS));
+  k.push_back(Key("General", "delete ADC source", T::Integer, &DeleteADCSource));
+  k.push_back(Key("General", "sampling rate", T::Integer, &SamplingRate));
+  k.push_back(Key("General", "default format", T::Integer, &InputFormat));
+  k.push_back(Key("General", "show R-Wave graph", T::Boolean, &ShowRWaveGraph));
+  k.push_back(Key("General", "RRIpath is ECGpath", T::Boolean, &RRIPathIsECGPath));
+  k.push_back(Key("General", "h:m:s leading zero", T::Boolean, &HMSLeadingZero));
+  k.push_back(Key("General", "time", T::Boolean, &TimeOfDayAxis));
+  k.push_back(Key("General", "RRI first line", T::Boolean, &RRIHeaderEnabled));
+  k.push_back(Key("General", "zoomrob1", T::Integer, &ZoomBorderColors[1]));
+  k.push_back(Key("General", "zoomarea1", T::Integer, &ZoomAreaColors[1]));
+  k.push_back(Key("General", "zoomrob2", T::Integer, &ZoomBorderColors[3]));
+  k.push_back(Key("General", "zoomarea2", T::Integer, &ZoomAreaColors[3]));
+  // [System]: folders and extensions, then the ECG channel settings.
+  for (const auto& e : ExitHandlerKeys())
+    if (e.section == "System" && e.key != "ECG index") k.push_back(e);
+  k.push_back(Key("System", "ECG index", T::Integer, &ECGChannelIndex));
+  k.push_back(Key("System", "invert", T::Boolean, &SystemInvert));
+  k.push_back(Key("System", "ECG gain", T::Float, &SystemECGGain));
+  AddDetectorKeys(k, "R-wave Detector", StandardDetector);
+  k.push_back(Key("Converter", "delete source", T::Integer, &Format(F::Vitaport).DeleteSource));
+  k.push_back(Key("Converter", "delete source", T::Integer, &Format(F::Embla).DeleteSource));
+  add(FormatSectionKeys(F::Vitaport));
+  add(FormatSectionKeys(F::BIN));
+  add(FormatSectionKeys(F::Europe));
+  add(FormatSectionKeys(F::Text));
+  add(FormatSectionKeys(F::Embla));
+  k.push_back(Key("Y scale", "minimum", T::Integer, &YScaleMin));
+  k.push_back(Key("Y scale", "maximum", T::Integer, &YScaleMax));
+  k.push_back(Key("Y scale", "autoscale", T::Boolean, &YAutoScale));
+  for (F s : {F::RAW, F::AcqKnowledge, F::Poly5TMS, F::CSV, F::CODAS, F::MIT, F::VAGUS, F::SON})
+    add(FormatSectionKeys(s));
+  k.push_back(Key("ECG Filter", "active", T::Boolean, &FilterEnabled));
+  k.push_back(Key("ECG Filter", "low freq.", T::Float, &StandardDetector.lowCutoff));
+  k.push_back(Key("ECG Filter", "high freq.", T::Float, &StandardDetector.highCutoff));
+  for (F s : {F::Dataquest, F::DSIPonemah, F::DSIAPonemah, F::DynaVision, F::MedNatic})
+    add(FormatSectionKeys(s));
+  AddDetectorKeys(k, "medNATIC Format", MedNaticDetector);
+  k.push_back(Key("medNATIC Format", "low freq.", T::Float, &MedNaticDetector.lowCutoff));
+  k.push_back(Key("medNATIC Format", "high freq.", T::Float, &MedNaticDetector.highCutoff));
+  for (F s : {F::WAV, F::Mortara, F::CustoMed}) add(FormatSectionKeys(s));
+  k.push_back(Key("Markers", "show", T::Boolean, &ShowMarkers));
+  return k;
+}
+
+void ReadSettingKeys(const platform::TBiggerIniFile& ini, std::span<const SettingKey> keys) {
+  for (const auto& k : keys) {
+    if (!ini.ValueExists(k.section, k.key)) continue;
+    switch (k.type) {
+      case T::Integer:
+        if (auto* i = std::get_if<int*>(&k.target))
+          **i = ini.ReadInteger(k.section, k.key, **i);
+        else if (auto* d = std::get_if<double*>(&k.target))
+          **d = ini.ReadInteger(k.section, k.key, static_cast<std::int32_t>(Round(**d)));
+        break;
+      case T::Boolean:
+        if (auto* b = std::get_if<bool*>(&k.target)) **b = ini.ReadBool(k.section, k.key, **b);
+        break;
+      case T::Text:
+        if (auto* s = std::get_if<std::string*>(&k.target)) {
+          **s = ini.ReadString(k.section, k.key, **s);
+          if (k.maxLength > 0 && (*s)->size() > k.maxLength) (*s)->resize(k.maxLength);
+        }
+        break;
+      case T::Float:
+        if (auto* d = std::get_if<double*>(&k.target))
+          **d = StrToFloatAnyDecimal(ini.ReadString(k.section, k.key, ""));
+        break;
+    }
+  }
+}
+
+void WriteSettingKeys(platform::TBiggerIniFile& ini, std::span<const SettingKey> keys) {
+  for (const auto& k : keys) {
+    switch (k.type) {
+      case T::Integer:
+        if (auto* i = std::get_if<int*>(&k.target))
+          ini.WriteInteger(k.section, k.key, **i);
+        else if (auto* d = std::get_if<double*>(&k.target))
+          ini.WriteInteger(k.section, k.key, Round(**d));
+        break;
+      case T::Boolean:
+        if (auto* b = std::get_if<bool*>(&k.target)) ini.WriteBool(k.section, k.key, **b);
+        break;
+      case T::Text:
+        if (auto* s = std::get_if<std::string*>(&k.target)) ini.WriteString(k.section, k.key, **s);
+        break;
+      case T::Float:
+        if (auto* d = std::get_if<double*>(&k.target)) ini.WriteFloat(k.section, k.key, **d);
+        break;
+    }
+  }
+}
+
+namespace {
+
+bool ReadWholeFile(const fs::path& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) return false;
+  text = s.str();
+  return true;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const auto nl = text.find('\n');
+    std::string line(text.substr(0, nl));
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  return lines;
+}
+
+// A settings text the program can use: text without NUL bytes that holds the
+// section header of the save mode.
+bool LooksLikeSettings(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return false;
+  for (const auto& line : SplitLines(text))
+    if (line == "[settings]") return true;
+  return false;
+}
+
+void KeepSettingsLines(std::string_view text) {
+  SettingsFileLines = {};
+  SettingsFileOverflowLines.clear();
+  SettingsLineCount = 0;
+  for (auto& line : SplitLines(text)) {
+    if (SettingsLineCount < MaxSettingsFileLines)
+      SettingsFileLines[++SettingsLineCount] = std::move(line);
+    else
+      SettingsFileOverflowLines.push_back(std::move(line));
+  }
+}
+
+// Reads a table text: 350 lines, each starting with an integer. False with the
+// reason otherwise.
+bool ParsePresetTable(std::string_view text, PresetTable& table, std::string& reason) {
+  const auto lines = SplitLines(text);
+  PresetTable t{};
+  for (int slot = 1; slot <= PresetSlots; ++slot) {
+    if (slot > static_cast<int>(lines.size())) {
+      reason = "it holds only " + std::to_string(lines.size()) + " of 350 lines";
+      return false;
+    }
+    std::string_view line = lines[slot - 1];
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    std::size_t n = 0;
+    if (n < line.size() && (line[n] == '-' || line[n] == '+')) ++n;
+    while (n < line.size() && line[n] >= '0' && line[n] <= '9') ++n;
+    std::int32_t value = 0;
+    if (!TryStrToInt(line.substr(0, n), value)) {
+      reason = "line " + std::to_string(slot) + " does not start with a number";
+      return false;
+    }
+    t[slot] = value;
+  }
+  table = t;
+  return true;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+}  // namespace
+
+std::string LoadSystemSettings(platform::TBiggerIniFile& ini) {
+  const std::string name = SystemSettingsFileName(SmallAnimalEdition);
+  const fs::path path = fs::path(WorkFolder) / name;
+  const fs::path copy = fs::path(WorkFolder) / DefaultCopyName(name);
+  std::string text, message;
+  if (!ReadWholeFile(path, text) || !LooksLikeSettings(text)) {
+    if (ReadWholeFile(copy, text) && LooksLikeSettings(text)) {
+      message = "The settings file " + name + " is missing or damaged; the default settings of " +
+                DefaultCopyName(name) + " are used.";
+    } else {
+      text = std::string(BuiltInSettingsText(SmallAnimalEdition));
+      message = "The settings file " + name +
+                " and its default copy are missing or damaged; the built-in default settings "
+                "are used.";
+    }
+  }
+  KeepSettingsLines(text);
+  ini = platform::TBiggerIniFile(path);
+  ini.SetText(text);
+  ReadSettingKeys(ini, StartupSettingKeys());
+  ChooseActiveDetector();
+  std::int32_t preset = 1;
+  if (!TryStrToInt(SystemFolders[2], preset) || (preset != 1 && preset != 3)) preset = 1;
+  ActivePreset = preset;
+  return message;
+}
+
+std::string LoadSettingsTable(std::string_view name, int table) {
+  if (table < 1 || table > PresetTableCount)
+    return "There is no preference table " + std::to_string(table) + ".";
+  const fs::path path = fs::path(WorkFolder) / std::string(name);
+  std::string text, reason;
+  PresetTable& target = PresetTables[table];
+  if (ReadWholeFile(path, text)) {
+    if (ParsePresetTable(text, target, reason)) return {};
+  } else {
+    reason = "it cannot be read";
+  }
+  const std::string copyName = DefaultCopyName(name);
+  std::string why =
+      "The preference file " + std::string(name) + " is not usable (" + reason + "); ";
+  std::string copyReason;
+  if (ReadWholeFile(fs::path(WorkFolder) / copyName, text) &&
+      ParsePresetTable(text, target, copyReason))
+    return why + "its default copy " + copyName + " is used.";
+  ParsePresetTable(BuiltInPreferenceTableText(SmallAnimalEdition), target, copyReason);
+  return why + "the built-in preferences are used.";
+}
+
+bool SaveSettingsTables(std::string& error) {
+  auto write = [&error](const std::string& name, const PresetTable& t) {
+    std::string text;
+    for (int slot = 1; slot <= PresetSlots; ++slot) text += std::to_string(t[slot]) + "\r\n";
+    return platform::WriteFileAtomically(fs::path(WorkFolder) / name, text, &error);
+  };
+  return write(CustomPresetFileName(SmallAnimalEdition), PresetTables[3]) &&
+         write(StandardPresetFileName(SmallAnimalEdition), PresetTables[1]);
+}
+
+bool RestoreSettingsFile(std::string& error) {
+  std::vector<std::string> lines;
+  lines.push_back(SettingsFileLines[1]);
+  lines.push_back("savesett.=" + std::to_string(SaveSettingsMode));
+  for (int i = 3; i <= SettingsLineCount; ++i) lines.push_back(SettingsFileLines[i]);
+  lines.insert(lines.end(), SettingsFileOverflowLines.begin(), SettingsFileOverflowLines.end());
+  return platform::WriteFileAtomically(
+      fs::path(WorkFolder) / SystemSettingsFileName(SmallAnimalEdition), JoinLines(lines), &error);
+}
+
+void RefreshSettingsFile(const fs::path& folder, std::string_view name) {
+  std::string text;
+  if (!ReadWholeFile(folder / DefaultCopyName(name), text)) return;
+  auto lines = SplitLines(text);
+  if (lines.size() > static_cast<std::size_t>(PresetSlots)) lines.resize(PresetSlots);
+  std::string error;
+  // Written whole over the old file: a failure keeps the old one.
+  platform::WriteFileAtomically(folder / std::string(name), JoinLines(lines), &error);
+}
+
+void RefreshSettingsFiles(const fs::path& folder) {
+  RefreshSettingsFile(folder, SystemSettingsFileName(SmallAnimalEdition));
+  RefreshSettingsFile(folder, CustomPresetFileName(SmallAnimalEdition));
+  RefreshSettingsFile(folder, StandardPresetFileName(SmallAnimalEdition));
+}
+
+}  // namespace prep

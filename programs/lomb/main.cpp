@@ -1,0 +1,15 @@
+// The Lomb periodogram program that the Lomb window starts; see README.md.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "programs/lomb/Lomb.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string out, err;
+  const int code = lomb::RunAdd1(args, &out, &err);
+  std::fputs(out.c_str(), stdout);
+  std::fputs(err.c_str(), stderr);
+  return code;
+}

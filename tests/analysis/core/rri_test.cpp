@@ -1,0 +1,446 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "analysis/core/RRIFile.h"
+#include "analysis/core/TempFiles.h"
+#include "analysis/core/Variable.h"
+
+using namespace belvaro;
+
+namespace {
+
+double Clock(int h, int m, int s) { return (h * 3600.0 + m * 60.0 + s) / 86400.0; }
+
+std::string ExampleFile(const char* name) {
+  return std::string(FIXTURE_DIR) + "/../../../data/RRIsamples/" + name;
+}
+
+}  // namespace
+
+class RRIRead : public TempFolder {};
+
+TEST_F(RRIRead, LinesAndHeaders) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool header;
+    std::string date, time;
+    double start;
+    bool clock;
+    std::vector<float> rr;
+  } cases[] = {
+      {"date TAB time, TAB data",
+       "12.03.2005\t10:30:15\r\n1834.50\t812.25\r\n2646.75\t790.50\r\n",
+       true,
+       "12.03.2005",
+       "10:30:15",
+       Clock(10, 30, 15),
+       false,
+       {812.25f, 790.5f}},
+      {"time blank date",
+       "10:30:15 12/03/05\r\n1834.50 812.25\r\n2646.75 790.50\r\n",
+       true,
+       "12/03/05",
+       "10:30:15",
+       Clock(10, 30, 15),
+       false,
+       {812.25f, 790.5f}},
+      // The date passes the first test but is no time: the date-first layout stands.
+      {"date like a time",
+       "01.02.05\t10:30:15\r\n0\t800\r\n800\t810\r\n",
+       true,
+       "01.02.05",
+       "10:30:15",
+       Clock(10, 30, 15),
+       false,
+       {800, 810}},
+      // Fractions of a second are no header time: the line is data, its last field reads 10.
+      {"fractional header time",
+       "12.03.2005\t10:30:15.250\r\n1834.50\t812.25\r\n",
+       false,
+       "",
+       "",
+       0,
+       false,
+       {10, 812.25f}},
+      {"out-of-range time is data",
+       "12.03.2005\t25:30:15\r\n0\t800\r\n",
+       false,
+       "",
+       "",
+       0,
+       false,
+       {25, 800}},
+      {"column titles skipped",
+       "Time RR\r\n0 0\r\n-1 -5\r\n0 800\r\n800 0\r\n800 810\r\n",
+       false,
+       "",
+       "",
+       0,
+       false,
+       {800, 0, 810}},
+      {"three fields are data",
+       "1 1834.50 812.25\r\n2 2646.75 790.50\r\n",
+       false,
+       "",
+       "",
+       0,
+       false,
+       {812.25f, 790.5f}},
+      {"three TAB fields are data",
+       "1\t1834.50\t812.25\r\n2\t2646.75\t790.50\r\n",
+       false,
+       "",
+       "",
+       0,
+       false,
+       {812.25f, 790.5f}},
+      {"LF line ends", "0\t800\n800\t810\n", false, "", "", 0, false, {800, 810}},
+      {"no line end at the end", "0\t800\r\n800\t810", false, "", "", 0, false, {800, 810}},
+      {"final empty line dropped",
+       "0\t800\r\n800\t810\r\n\r\n",
+       false,
+       "",
+       "",
+       0,
+       false,
+       {800, 810}},
+      {"two final zeros leave one",
+       "0\t800\r\n800\t0\r\n800\t0\r\n",
+       false,
+       "",
+       "",
+       0,
+       false,
+       {800, 0}},
+      {"decimal comma ends the number",
+       "0\t812,25\r\n812\t790,75\r\n",
+       false,
+       "",
+       "",
+       0,
+       false,
+       {812, 790}},
+      {"trailing text after a number",
+       "0\t81.2x\r\n81\t800ms\r\n",
+       false,
+       "",
+       "",
+       0,
+       false,
+       {81.2f, 800}},
+      {"line ending in a TAB reads 0",
+       "0\t800\r\n800\t810\t\r\n1610\t790\r\n",
+       false,
+       "",
+       "",
+       0,
+       false,
+       {800, 0, 790}},
+      {"blanks around fields",
+       "  0    800  \r\n 800  810\r\n",
+       false,
+       "",
+       "",
+       0,
+       false,
+       {800, 810}},
+      {"sign and exponent",
+       "0\t+8.0e2\r\n800\t-5\r\n795\t8.1E2\r\n",
+       false,
+       "",
+       "",
+       0,
+       false,
+       {800, -5, 810}},
+      {"clock form",
+       "0:00:00.812 790.50\r\n0:00:01.603 791.00\r\n",
+       false,
+       "",
+       "",
+       0,
+       true,
+       {790.5f, 791}},
+      {"byte order mark",
+       "\xEF\xBB\xBF"
+       "12.03.2005\t10:30:15\r\n0\t800\r\n",
+       true,
+       "12.03.2005",
+       "10:30:15",
+       Clock(10, 30, 15),
+       false,
+       {800}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RRIReadResult r = ReadRRIFile(Write("case.rri", c.text));
+    ASSERT_TRUE(r.status.ok) << r.status.message;
+    EXPECT_TRUE(r.status.warnings.empty());
+    const RRIRecording& rec = r.recording;
+    EXPECT_EQ(rec.hasHeaderLine, c.header);
+    EXPECT_EQ(rec.headerDateText, c.date);
+    EXPECT_EQ(rec.headerTimeText, c.time);
+    EXPECT_NEAR(rec.headerStartTime, c.start, 1e-12);
+    EXPECT_EQ(rec.hasClockTimes, c.clock);
+    EXPECT_EQ(rec.rrIntervals, c.rr);
+    ASSERT_EQ(rec.beatTimes.size(), c.rr.size());
+  }
+}
+
+TEST_F(RRIRead, BlankAndTabSeparatorsGiveTheSameBeats) {
+  RRIReadResult blank = ReadRRIFile(Write("b.rri", "0 812.25\r\n812.25 790.50\r\n"));
+  RRIReadResult tab = ReadRRIFile(Write("t.rri", "0\t812.25\r\n812.25\t790.50\r\n"));
+  ASSERT_TRUE(blank.status.ok && tab.status.ok);
+  EXPECT_EQ(blank.recording.rrIntervals, tab.recording.rrIntervals);
+  EXPECT_EQ(blank.recording.beatTimes, tab.recording.beatTimes);
+}
+
+TEST_F(RRIRead, BeatTimesAccumulateInSinglePrecision) {
+  RRIReadResult r = ReadRRIFile(Write("z.rri", "0\t800.1\r\n0\t0\r\n0\t810.7\r\n0\t333.3\r\n"));
+  ASSERT_TRUE(r.status.ok);
+  const auto& bt = r.recording.beatTimes;
+  ASSERT_EQ(bt.size(), 4u);
+  float expected = 0;
+  EXPECT_EQ(bt[0], expected);
+  for (double v : {0.0, 810.7, 333.3}) {
+    expected = static_cast<float>(double(expected) + v / 1000.0);
+  }
+  EXPECT_EQ(bt[1], bt[0]);  // a zero RR keeps the previous beat's time
+  EXPECT_EQ(bt[3], expected);
+}
+
+TEST_F(RRIRead, FilesWithoutBeatsFailWithAMessage) {
+  for (const std::string& text : {std::string(""), std::string("Time RR\r\n0 0\r\n"),
+                                  std::string("812\r\n790\r\n"), std::string("0\t-800\r\n")}) {
+    RRIReadResult r = ReadRRIFile(Write("none.rri", text));
+    EXPECT_FALSE(r.status.ok) << text;
+    EXPECT_NE(r.status.message.find("no RR intervals"), std::string::npos) << r.status.message;
+  }
+  RRIReadResult missing = ReadRRIFile(PathOf("absent.rri"));
+  EXPECT_FALSE(missing.status.ok);
+  EXPECT_NE(missing.status.message.find("Cannot open file"), std::string::npos);
+  EXPECT_FALSE(ReadRRIFile(dir_.string()).status.ok);  // a folder
+  std::string binary(4096, '\0');
+  for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 131 % 256);
+  EXPECT_NO_FATAL_FAILURE(ReadRRIFile(Write("noise.rri", binary)));
+}
+
+TEST_F(RRIRead, OpenCheckLooksAtTheSecondLine) {
+  struct Case {
+    const char* text;
+    bool rri;
+  } cases[] = {
+      {"12.03.2005\t10:30:15\r\n1834.50\t812.25\r\n", true},   // field 1
+      {"0:00:00.000 812.25\r\n0:00:00.812 790.50\r\n", true},  // field 2
+      {"0\t812,25\r\n812\t790,75\r\n", true},
+      {"0\t812.25\r\n", false},  // one line: the second is empty
+      {"Time\tRR\r\nfirst\tsecond\r\n", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LooksLikeRRIFile(Write("c.rri", c.text)), c.rri) << c.text;
+  EXPECT_FALSE(LooksLikeRRIFile(PathOf("absent.rri")));
+}
+
+TEST_F(RRIRead, LoadKeepsTheCurrentRecordingOnFailure) {
+  ResetVariables();
+  CurrentFileName = Write("good.rri", "12.03.2005\t10:30:15\r\n0\t800\r\n800\t810\r\n");
+  ASSERT_TRUE(LoadRRIFile().ok);
+  EXPECT_EQ(LastBeatIndex, 1);
+  EXPECT_FLOAT_EQ(RRIntervals[1], 810);
+  EXPECT_FLOAT_EQ(BeatTimes[1], 0.81f);
+  EXPECT_TRUE(HasHeaderLine);
+  EXPECT_DOUBLE_EQ(RecordStartTime, Clock(10, 30, 15));
+
+  CurrentFileName = Write("bad.rri", "no beats here\r\n");
+  EXPECT_FALSE(LoadRRIFile().ok);
+  EXPECT_EQ(LastBeatIndex, 1);
+  EXPECT_FLOAT_EQ(RRIntervals[0], 800);
+
+  // A shorter file leaves nothing of the longer one behind.
+  CurrentFileName = Write("short.rri", "0 700\r\n");
+  ASSERT_TRUE(LoadRRIFile().ok);
+  EXPECT_EQ(LastBeatIndex, 0);
+  EXPECT_EQ(RRIntervals[1], 0);
+  EXPECT_FALSE(HasHeaderLine);
+  EXPECT_EQ(HeaderDateText, "");
+  EXPECT_EQ(RecordStartTime, 0);
+}
+
+TEST_F(RRIRead, CapacityStopsWithAWarning) {
+  const std::size_t capacity = std::size_t(MaxBeats) + 1;
+  auto file = [&](std::size_t lines, const char* tail) {
+    std::string text;
+    text.reserve(lines * 8 + 16);
+    for (std::size_t i = 0; i < lines; ++i) {
+      text += "0\t";
+      text += std::to_string(300 + i % 1000);
+      text += "\n";
+    }
+    return Write("big.rri", text + tail);
+  };
+  // Exactly full, with a final empty line: no warning.
+  RRIReadResult full = ReadRRIFile(file(capacity, "\n"));
+  ASSERT_TRUE(full.status.ok);
+  EXPECT_TRUE(full.status.warnings.empty());
+  EXPECT_EQ(full.recording.rrIntervals.size(), capacity);
+
+  // One beat more: the first `capacity` beats and a warning.
+  RRIReadResult over = ReadRRIFile(file(capacity, "0\t999\n0\t998\n"));
+  ASSERT_TRUE(over.status.ok);
+  ASSERT_EQ(over.status.warnings.size(), 1u);
+  EXPECT_NE(over.status.warnings[0].find("1000001"), std::string::npos);
+  ASSERT_EQ(over.recording.rrIntervals.size(), capacity);
+  EXPECT_EQ(over.recording.rrIntervals.back(), float(300 + (capacity - 1) % 1000));
+
+  ResetVariables();
+  ApplyRRIRecording(over.recording);
+  EXPECT_EQ(LastBeatIndex, MaxBeats);
+}
+
+TEST(RRIHeaderTime, TestAndParse) {
+  struct Case {
+    const char* text;
+    bool passes;
+  } tests[] = {{"10:30:15", true},      {"01.02.2005", false}, {"01.02.05", true},
+               {"10:30:15.250", false}, {"812.25", false},     {"", false},
+               {"RR", false},           {"12/03/05", false},   {"9:5", true}};
+  for (const auto& c : tests) EXPECT_EQ(PassesHeaderTimeTest(c.text), c.passes) << c.text;
+
+  struct Parse {
+    const char* text;
+    bool ok;
+    double days;
+  } parses[] = {{"10:30:15", true, Clock(10, 30, 15)},
+                {"0:00", true, 0},
+                {"23:59:59", true, Clock(23, 59, 59)},
+                {"12:00 AM", true, 0},
+                {"12:30PM", true, Clock(12, 30, 0)},
+                {"24:00:00", false, 0},
+                {"10:60", false, 0},
+                {"01.02.05", false, 0},
+                {"10::15", false, 0},
+                {"13:00 PM", false, 0}};
+  for (const auto& c : parses) {
+    double days = -1;
+    EXPECT_EQ(ParseTimeOfDay(c.text, days), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_NEAR(days, c.days, 1e-12) << c.text;
+    }
+  }
+  EXPECT_EQ(NormaliseHeaderTime("10-30/15 AM"), "10:30:15 AM");
+  EXPECT_EQ(FormatClockTime(Clock(9, 5, 3) + 0.25 / 86400, true), "9:05:03.250");
+  EXPECT_EQ(FormatClockTime(Clock(23, 59, 59) + 0.9996 / 86400, true), "0:00:00.000");
+  EXPECT_EQ(FormatClockTime(Clock(10, 30, 15), false), "10:30:15");
+}
+
+class RRIWrite : public TempFolder {
+ protected:
+  void SetUp() override {
+    TempFolder::SetUp();
+    ResetVariables();
+    const float rr[] = {812.25f, 790.5f, 0, 1003.75f};
+    float t = 0;
+    for (int i = 0; i < 4; ++i) {
+      RRIntervals[i] = rr[i];
+      if (i > 0) t = static_cast<float>(double(t) + rr[i] / 1000.0);
+      BeatTimes[i] = t;
+    }
+    LastBeatIndex = 3;
+  }
+};
+
+TEST_F(RRIWrite, ThreeFormsRoundTrip) {
+  struct Case {
+    const char* what;
+    bool header, clock;
+    std::string expected;
+  } cases[] = {
+      {"header", true, false,
+       "12.03.2005 10:30:15\r\n0.00 812.25\r\n790.50 790.50\r\n790.50 0.00\r\n1794.25 1003.75\r\n"},
+      {"clock", false, true,
+       "0:00:00.000 812.25\r\n0:00:00.790 790.50\r\n0:00:00.790 0.00\r\n0:00:01.794 "
+       "1003.75\r\n"},
+      {"elapsed", false, false,
+       "0.00 812.25\r\n790.50 790.50\r\n790.50 0.00\r\n1794.25 1003.75\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HasHeaderLine = c.header;
+    HasClockTimes = c.clock;
+    HeaderDateText = c.header ? "12.03.2005" : "";
+    HeaderStartTime = c.header ? Clock(10, 30, 15) : 0;
+    const std::string path = PathOf("out.rri");
+    ASSERT_TRUE(SaveRRIFile(path).ok);
+    EXPECT_EQ(Read(path), c.expected);
+
+    RRIReadResult r = ReadRRIFile(path);
+    ASSERT_TRUE(r.status.ok) << r.status.message;
+    EXPECT_EQ(r.recording.hasHeaderLine, c.header);
+    EXPECT_EQ(r.recording.hasClockTimes, c.clock);
+    EXPECT_EQ(r.recording.headerDateText, HeaderDateText);
+    EXPECT_DOUBLE_EQ(r.recording.headerStartTime, HeaderStartTime);
+    // The whole record comes back, first and last beat included.
+    ASSERT_EQ(r.recording.rrIntervals.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(r.recording.rrIntervals[i], RRIntervals[i]);
+      EXPECT_EQ(r.recording.beatTimes[i], BeatTimes[i]);
+    }
+  }
+}
+
+TEST_F(RRIWrite, TabFormWithHeaderAsThePreparationProgramWritesIt) {
+  RRIWriteOptions options;
+  options.writeHeader = true;
+  options.headerDateText = "12.03.2005";
+  options.startTime = Clock(8, 0, 0);
+  const float times[] = {1.0f, 1.8f};
+  const float rr[] = {800, 800};
+  const std::string path = PathOf("tab.rri");
+  ASSERT_TRUE(WriteRRIFile(path, times, rr, options).ok);
+  // The header carries the clock of the first written beat.
+  EXPECT_EQ(Read(path), "12.03.2005\t8:00:01\r\n1000.00\t800.00\r\n1800.00\t800.00\r\n");
+  RRIReadResult r = ReadRRIFile(path);
+  ASSERT_TRUE(r.status.ok);
+  EXPECT_EQ(r.recording.headerTimeText, "8:00:01");
+  EXPECT_EQ(r.recording.rrIntervals, (std::vector<float>{800, 800}));
+}
+
+TEST_F(RRIWrite, FailedSaveLeavesTheOldFileIntact) {
+  const std::string path = Write("keep.rri", "0 700\r\n");
+  LastBeatIndex = 20000;  // about 300 kB to write
+  {
+    FileSizeLimit limit(4096);
+    FileStatus s = SaveRRIFile(path);
+    EXPECT_FALSE(s.ok);
+    EXPECT_FALSE(s.message.empty());
+  }
+  EXPECT_EQ(Read(path), "0 700\r\n");
+  EXPECT_EQ(FileCount(), 1u);  // no temporary left behind
+  FileStatus folder = SaveRRIFile(PathOf("missing/x.rri"));
+  EXPECT_FALSE(folder.ok);
+}
+
+TEST_F(RRIWrite, ExampleRecordingRoundTrips) {
+  const std::string example = ExampleFile("100.RRI");
+  RRIReadResult original = ReadRRIFile(example);
+  ASSERT_TRUE(original.status.ok) << original.status.message;
+  ASSERT_EQ(original.recording.rrIntervals.size(), 2272u);
+  EXPECT_NEAR(original.recording.beatTimes.back() / 60, 30.075, 0.001);  // minutes
+  ApplyRRIRecording(original.recording);
+  for (bool clock : {false, true}) {
+    HasClockTimes = clock;
+    const std::string copy = PathOf(clock ? "clock.rri" : "copy.rri");
+    ASSERT_TRUE(SaveRRIFile(copy).ok);
+    RRIReadResult back = ReadRRIFile(copy);
+    ASSERT_TRUE(back.status.ok);
+    EXPECT_EQ(back.recording.rrIntervals, original.recording.rrIntervals);
+    EXPECT_EQ(back.recording.beatTimes, original.recording.beatTimes);
+  }
+  RRIReadResult longOne = ReadRRIFile(ExampleFile("14046.RRI"));
+  ASSERT_TRUE(longOne.status.ok) << longOne.status.message;
+  EXPECT_EQ(longOne.recording.rrIntervals.size(), 115277u);
+  EXPECT_NEAR(longOne.recording.beatTimes.back() / 3600, 23.5, 0.01);  // hours
+}

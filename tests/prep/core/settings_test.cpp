@@ -1,0 +1,366 @@
+#include "prep/core/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "platform/Registry.h"
+#include "prep/core/TestFolder.h"
+#include "prep/core/Variable.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kData = fs::path(FIXTURE_DIR) / "../../../data";
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// A work folder seeded with the shipped files of one edition.
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    prep::ResetVariables();
+    prep::SetEdition('a');
+    prep::WorkFolder = dir.path().string();
+  }
+  void Seed(bool smallAnimal) {
+    for (const auto& name :
+         {prep::SystemSettingsFileName(smallAnimal), prep::CustomPresetFileName(smallAnimal),
+          prep::StandardPresetFileName(smallAnimal)}) {
+      fs::copy_file(kData / name, dir / name);
+      fs::copy_file(kData / prep::DefaultCopyName(name), dir / prep::DefaultCopyName(name));
+    }
+  }
+  prep::test::TestFolder dir;
+};
+
+TEST_F(SettingsTest, ShippedDefaultsLoadEveryKey) {
+  Seed(false);
+  platform::TBiggerIniFile ini;
+  EXPECT_EQ(prep::LoadSystemSettings(ini), "");
+  EXPECT_EQ(prep::SettingsFileLines[1], "[settings]");
+  EXPECT_EQ(prep::SettingsFileLines[2], "savesett.=0");
+  EXPECT_GT(prep::SettingsLineCount, 200);
+  EXPECT_EQ(prep::SaveSettingsMode, 0);
+  EXPECT_EQ(prep::ActivePreset, 1);
+  EXPECT_EQ(prep::InputFormat, 4);
+  EXPECT_EQ(prep::SamplingRate, 500);
+  EXPECT_TRUE(prep::FilterEnabled);
+  EXPECT_TRUE(prep::ShowMarkers);
+  EXPECT_EQ(prep::StandardDetector.constevnn, 9);
+  EXPECT_EQ(prep::StandardDetector.convalr, -1800);
+  EXPECT_EQ(prep::StandardDetector.zak, 500);
+  EXPECT_EQ(prep::StandardDetector.contime, 200);
+  EXPECT_EQ(prep::StandardDetector.constev, 64);
+  EXPECT_DOUBLE_EQ(prep::StandardDetector.scale, 1);
+  EXPECT_DOUBLE_EQ(prep::FilterLowCutoff, 0.5);
+  EXPECT_DOUBLE_EQ(prep::FilterHighCutoff, 40);
+  EXPECT_EQ(prep::ActiveDetector.zak, 500);
+  EXPECT_EQ(prep::MedNaticDetector.convalr, -800);
+  EXPECT_DOUBLE_EQ(prep::MedNaticDetector.scale, 3);
+  EXPECT_DOUBLE_EQ(prep::Format(prep::FormatSection::MIT).ECGGain, 4);
+  EXPECT_EQ(prep::Format(prep::FormatSection::WAV).TimeWindows[2], 150);
+  EXPECT_EQ(prep::Format(prep::FormatSection::Text).TextExtension, "TXT");
+  EXPECT_EQ(prep::Format(prep::FormatSection::Vitaport).DeleteSource, 1);
+  EXPECT_DOUBLE_EQ(prep::YScaleMax, 1500);
+  EXPECT_EQ(prep::SystemFolders[24], "BFD");
+  // Every key start-up reads is in the shipped file.
+  for (const auto& k : prep::StartupSettingKeys())
+    EXPECT_TRUE(ini.ValueExists(k.section, k.key)) << k.section << " " << k.key;
+
+  // Input kind 18 takes the med-NATIC set and its cut-offs.
+  prep::InputFormat = 18;
+  prep::MedNaticDetector.highCutoff = 35;
+  prep::ChooseActiveDetector();
+  EXPECT_EQ(prep::ActiveDetector.zak, 50);
+  EXPECT_DOUBLE_EQ(prep::FilterHighCutoff, 35);
+}
+
+TEST_F(SettingsTest, MissingKeysKeepTheirStartValues) {
+  WriteFile(dir / "DIrizuru.cfg",
+            "[settings]\r\nsavesett.=1\r\n[Y scale]\r\nminimum=200\r\n[ECG Filter]\r\n"
+            "low freq.=0,7\r\n");
+  platform::TBiggerIniFile ini;
+  EXPECT_EQ(prep::LoadSystemSettings(ini), "");
+  EXPECT_FALSE(prep::ShowMarkers);
+  EXPECT_FALSE(prep::YAutoScale);
+  EXPECT_DOUBLE_EQ(prep::YScaleMin, 200);
+  EXPECT_DOUBLE_EQ(prep::StandardDetector.lowCutoff, 0.7) << "either decimal separator";
+  EXPECT_EQ(prep::SaveSettingsMode, 1);
+}
+
+TEST_F(SettingsTest, MissingOrDamagedFilesFallBackWithAMessage) {
+  Seed(false);
+  struct Case {
+    bool damageFile, removeCopy;
+    const char* expect;
+  } cases[] = {{true, false, "default settings of DIrizuru.dfl are used"},
+               {true, true, "built-in default settings are used"}};
+  for (const auto& c : cases) {
+    prep::ResetVariables();
+    prep::SetEdition('a');
+    prep::WorkFolder = dir.path().string();
+    if (c.damageFile) WriteFile(dir / "DIrizuru.cfg", std::string("\0\x01garbage", 9));
+    if (c.removeCopy) fs::remove(dir / "DIrizuru.dfl");
+    platform::TBiggerIniFile ini;
+    const std::string message = prep::LoadSystemSettings(ini);
+    EXPECT_NE(message.find(c.expect), std::string::npos) << message;
+    EXPECT_EQ(prep::StandardDetector.zak, 500);
+    EXPECT_EQ(prep::SettingsFileLines[1], "[settings]");
+    // Saving writes a sound file in place of the damaged one.
+    std::string error;
+    ASSERT_TRUE(ini.Save(&error)) << error;
+    EXPECT_NE(ReadAll(dir / "DIrizuru.cfg").find("[R-wave Detector]"), std::string::npos);
+  }
+  fs::remove(dir / "DIrizuru.cfg");
+  platform::TBiggerIniFile ini;
+  EXPECT_NE(prep::LoadSystemSettings(ini).find("built-in"), std::string::npos);
+}
+
+TEST_F(SettingsTest, SaveModeOneRestoresTheFileAsRead) {
+  Seed(false);
+  const std::string original = ReadAll(dir / "DIrizuru.cfg");
+  platform::TBiggerIniFile ini;
+  prep::LoadSystemSettings(ini);
+  ini.WriteBool("General", "time axis format", true);
+  prep::SaveSettingsMode = 1;
+  std::string error;
+  ASSERT_TRUE(prep::RestoreSettingsFile(error)) << error;
+  std::string expected = original;
+  expected.replace(expected.find("savesett.=0"), 11, "savesett.=1");
+  EXPECT_EQ(ReadAll(dir / "DIrizuru.cfg"), expected);
+
+  // A file longer than the 300 line places loses nothing either.
+  std::string longFile = "[settings]\r\nsavesett.=1\r\n[Many]\r\n";
+  for (int i = 0; i < 400; ++i)
+    longFile += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+  WriteFile(dir / "DIrizuru.cfg", longFile);
+  prep::LoadSystemSettings(ini);
+  EXPECT_EQ(prep::SettingsLineCount, 300);
+  ASSERT_TRUE(prep::RestoreSettingsFile(error));
+  EXPECT_EQ(ReadAll(dir / "DIrizuru.cfg"), longFile);
+}
+
+TEST_F(SettingsTest, ChosenFolderAndHandlerKeysSurviveARestart) {
+  Seed(false);
+  platform::TBiggerIniFile ini;
+  prep::LoadSystemSettings(ini);
+  ini.WriteString("RAW Format", "source directory", "/data/raw recordings");
+  auto& mit = prep::Format(prep::FormatSection::MIT);
+  mit.ECGGain = 2.5;
+  mit.ECGChannel = 2;
+  mit.Invert = true;
+  prep::WriteSettingKeys(ini, prep::FormatHandlerKeys(prep::FormatSection::MIT));
+  prep::Format(prep::FormatSection::Embla).DeleteSource = 2;
+  prep::WriteSettingKeys(ini, prep::FormatHandlerKeys(prep::FormatSection::Embla));
+  std::string error;
+  ASSERT_TRUE(ini.Save(&error)) << error;
+
+  prep::ResetVariables();
+  prep::SetEdition('a');
+  prep::WorkFolder = dir.path().string();
+  platform::TBiggerIniFile again;
+  prep::LoadSystemSettings(again);
+  EXPECT_EQ(prep::Format(prep::FormatSection::RAW).SourceDirectory, "/data/raw recordings");
+  EXPECT_DOUBLE_EQ(prep::Format(prep::FormatSection::MIT).ECGGain, 2.5);
+  EXPECT_EQ(prep::Format(prep::FormatSection::MIT).ECGChannel, 2);
+  EXPECT_TRUE(prep::Format(prep::FormatSection::MIT).Invert);
+  EXPECT_EQ(again.ReadInteger("Converter", "delete source", -1), 2);
+  EXPECT_EQ(prep::Format(prep::FormatSection::Vitaport).DeleteSource, 2) << "shared key";
+
+  // Handler key lists: names as the handlers write them.
+  auto names = [](prep::FormatSection s) {
+    std::string out;
+    for (const auto& k : prep::FormatHandlerKeys(s)) out += "[" + k.section + "]" + k.key + ";";
+    return out;
+  };
+  EXPECT_EQ(names(prep::FormatSection::WAV), "[WAV Format]delete source;[WAV Format]smooth;");
+  EXPECT_EQ(names(prep::FormatSection::Dataquest),
+            "[Dataquest Format]delete source;[Dataquest Format]ECG gain;[Dataquest Format]zero "
+            "adj.;[Dataquest Format]invert;[Dataquest Format]filter;");
+  EXPECT_NE(names(prep::FormatSection::Europe).find("[Europe]RRI first line;"), std::string::npos);
+  EXPECT_EQ(prep::FormatHandlerKeys(prep::FormatSection::Europe).size(), 11u);
+}
+
+TEST_F(SettingsTest, PreferenceTablesLoadFallBackAndSave) {
+  Seed(false);
+  EXPECT_EQ(prep::LoadSettingsTable("RRcustom.cfg", 3), "");
+  EXPECT_EQ(prep::LoadSettingsTable("RRstand.cfg", 1), "");
+  EXPECT_EQ(prep::PresetTables[1][20], 1);
+  EXPECT_EQ(prep::PresetTables[1][21], 10);
+
+  std::string bad = ReadAll(dir / "RRstand.cfg");
+  bad.replace(0, bad.find('\r'), "colour");
+  WriteFile(dir / "RRstand.cfg", bad);
+  prep::PresetTables[1] = {};
+  auto message = prep::LoadSettingsTable("RRstand.cfg", 1);
+  EXPECT_NE(message.find("line 1 does not start with a number"), std::string::npos) << message;
+  EXPECT_NE(message.find("RRstand.dfl is used"), std::string::npos) << message;
+  EXPECT_EQ(prep::PresetTables[1][21], 10);
+
+  fs::remove(dir / "RRstand.dfl");
+  fs::remove(dir / "RRstand.cfg");
+  prep::PresetTables[1] = {};
+  message = prep::LoadSettingsTable("RRstand.cfg", 1);
+  EXPECT_NE(message.find("built-in preferences are used"), std::string::npos) << message;
+  EXPECT_EQ(prep::PresetTables[1][21], 10);
+
+  prep::PresetTables[3][5] = 12345;
+  prep::PresetTables[1][350] = -7;
+  std::string error;
+  ASSERT_TRUE(prep::SaveSettingsTables(error)) << error;
+  const std::string custom = ReadAll(dir / "RRcustom.cfg");
+  EXPECT_EQ(std::count(custom.begin(), custom.end(), '\n'), 350);
+  EXPECT_EQ(prep::LoadSettingsTable("RRcustom.cfg", 3), "");
+  EXPECT_EQ(prep::PresetTables[3][5], 12345);
+  EXPECT_EQ(prep::LoadSettingsTable("RRstand.cfg", 1), "");
+  EXPECT_EQ(prep::PresetTables[1][350], -7);
+}
+
+TEST_F(SettingsTest, RefreshReplacesFromTheDefaultCopyOnly) {
+  Seed(false);
+  WriteFile(dir / "DIrizuru.cfg", "[settings]\r\nsavesett.=2\r\n");
+  prep::RefreshSettingsFile(dir.path(), "DIrizuru.cfg");
+  EXPECT_EQ(ReadAll(dir / "DIrizuru.cfg"), ReadAll(dir / "DIrizuru.dfl"));
+  fs::remove(dir / "DIrizuru.dfl");
+  WriteFile(dir / "DIrizuru.cfg", "[settings]\r\nsavesett.=2\r\n");
+  prep::RefreshSettingsFile(dir.path(), "DIrizuru.cfg");
+  EXPECT_EQ(ReadAll(dir / "DIrizuru.cfg"), "[settings]\r\nsavesett.=2\r\n");
+}
+
+TEST_F(SettingsTest, SmallAnimalEditionTouchesOnlyItsOwnFiles) {
+  Seed(false);
+  Seed(true);
+  prep::SetEdition('g');
+  WriteFile(dir / "DIrizuru.cfg", "human");
+  WriteFile(dir / "saRRsys.cfg", "changed");
+  prep::RefreshSettingsFiles(dir.path());
+  EXPECT_EQ(ReadAll(dir / "DIrizuru.cfg"), "human");
+  EXPECT_EQ(ReadAll(dir / "saRRsys.cfg"), ReadAll(dir / "saRRsys.dfl"));
+  platform::TBiggerIniFile ini;
+  EXPECT_EQ(prep::LoadSystemSettings(ini), "");
+  EXPECT_EQ(prep::StandardDetector.zak, 100);
+  EXPECT_EQ(prep::StandardDetector.contime, 100);
+  EXPECT_EQ(prep::LoadSettingsTable(prep::CustomPresetFileName(true), 3), "");
+  std::string error;
+  ASSERT_TRUE(prep::SaveSettingsTables(error));
+  EXPECT_EQ(ReadAll(dir / "DIrizuru.cfg"), "human");
+  EXPECT_EQ(ReadAll(dir / "RRcustom.cfg"), ReadAll(kData / "RRcustom.cfg"));
+}
+
+// Registry keys below the maker key, each a MemoryRegistry.
+struct FakeRegistry {
+  std::map<std::string, std::unique_ptr<platform::MemoryRegistry>> keys;
+  bool maker = true;
+  prep::RegistryAccess Access() {
+    return {maker, [this](const std::string& path) -> platform::TRegistry& {
+              auto& k = keys[path];
+              if (!k) k = std::make_unique<platform::MemoryRegistry>();
+              return *k;
+            }};
+  }
+};
+
+TEST_F(SettingsTest, RegistryRoutines) {
+  FakeRegistry reg;
+  reg.maker = false;
+  std::string folder = "unchanged";
+  EXPECT_FALSE(prep::ReadInstallInfo(reg.Access(), folder));
+  EXPECT_FALSE(prep::GetAnalysisProgramDir(reg.Access(), folder));
+  EXPECT_FALSE(prep::GetNodraProgramDir(reg.Access(), folder));
+  EXPECT_FALSE(prep::EnsureRRWindowState(reg.Access()));
+  EXPECT_EQ(folder, "unchanged");
+  EXPECT_TRUE(reg.keys.empty()) << "no key is created";
+
+  reg.maker = true;
+  EXPECT_TRUE(prep::GetNodraProgramDir(reg.Access(), folder));
+  EXPECT_EQ(folder, "");
+  reg.Access().open("SA-Korv").WriteString("ProgramDir", "/opt/sa-korv/");
+  reg.Access().open("SA-LTKorv").WriteString("ProgramDir", "/opt/sa-ltkorv/");
+  prep::SetEdition('g');
+  ASSERT_TRUE(prep::GetAnalysisProgramDir(reg.Access(), folder));
+  EXPECT_EQ(folder, "/opt/sa-korv/");
+  ASSERT_TRUE(prep::GetLongTermAnalysisProgramDir(reg.Access(), folder));
+  EXPECT_EQ(folder, "/opt/sa-ltkorv/");
+
+  // An installation asks for the shipped settings: they are restored from the
+  // default copies in the registry's folder, and the request is cleared.
+  Seed(true);
+  WriteFile(dir / "saRRsys.cfg", "[settings]\r\nsavesett.=2\r\n");
+  auto& edition = reg.Access().open("SA-LTKorv");
+  edition.WriteString("ProgramDir", dir.path().string() + "/");
+  edition.WriteString("Binst", "1");
+  ASSERT_TRUE(prep::ReadInstallInfo(reg.Access(), folder));
+  EXPECT_EQ(folder, dir.path().string() + "/");
+  EXPECT_EQ(edition.ReadString("Binst"), "0");
+  EXPECT_EQ(ReadAll(dir / "saRRsys.cfg"), ReadAll(dir / "saRRsys.dfl"));
+
+  prep::SetEdition('l');
+  EXPECT_EQ(prep::RRWindowStateKey(), "HRT");
+  ASSERT_TRUE(prep::EnsureRRWindowState(reg.Access()));
+  auto& placement = reg.Access().open("HRT");
+  EXPECT_EQ(placement.ReadString("State", "", "RRposition"), "2");
+  placement.WriteString("State", "0", "RRposition");
+  prep::EnsureRRWindowState(reg.Access());
+  EXPECT_EQ(placement.ReadString("State", "", "RRposition"), "0");
+  prep::SetEdition('b');
+  EXPECT_EQ(prep::RRWindowStateKey(), "LT-Korv");
+}
+
+TEST(PrepVariable, NumberAndTextRoutines) {
+  struct Case {
+    const char* text;
+    double value;
+  } numbers[] = {{"1.5", 1.5}, {"1,5", 1.5},     {" 1 . 5 ", 1.5}, {"abc", 0},
+                 {"", 0},      {"-2,25", -2.25}, {"1.000,5", 0}};
+  for (const auto& c : numbers)
+    EXPECT_DOUBLE_EQ(prep::StrToFloatAnyDecimal(c.text), c.value) << c.text;
+  EXPECT_EQ(prep::CopyToFirstOf(":", "12:30"), "12");
+  EXPECT_EQ(prep::CopyToFirstOf(";", "12:30"), "12:30");
+  EXPECT_EQ(prep::CopyToFirstOf(":", ""), "");
+
+  prep::FormatSection s;
+  ASSERT_TRUE(prep::FormatSectionOfInputKind(10, s));
+  EXPECT_EQ(s, prep::FormatSection::Europe);
+  ASSERT_TRUE(prep::FormatSectionOfInputKind(12, s));
+  EXPECT_EQ(prep::FormatSectionNames[static_cast<int>(s)], "MIT Format");
+  ASSERT_TRUE(prep::FormatSectionOfInputKind(23, s));
+  EXPECT_EQ(s, prep::FormatSection::CustoMed);
+  EXPECT_FALSE(prep::FormatSectionOfInputKind(1, s));
+  EXPECT_FALSE(prep::FormatSectionOfInputKind(24, s));
+
+  prep::ResetVariables();
+  prep::SystemFolders[0] = "/ecg";
+  prep::SystemFolders[7] = "/ch1";
+  prep::SystemFolders[16] = "CHANNEL1X";
+  prep::SystemFolders[24] = "BFD";
+  prep::RefreshFolderCopies();
+  EXPECT_EQ(prep::ECGFolder, "/ecg");
+  EXPECT_EQ(prep::ChannelFolders[1], "/ch1");
+  EXPECT_EQ(prep::ChannelExtensions[1], "CHANNE");
+  EXPECT_EQ(prep::ECGFileExtension, "BFD");
+
+  // The preview filter works on the global buffers from index 1 and never
+  // beyond their 10000 places.
+  for (int i = 1; i <= prep::FilterPreviewCapacity; ++i) prep::FilterInput[i] = 1000;
+  auto st = prep::FilterBuffer(prep::FilterType::LowPass, 20000, 40, 0, 0, 1.0 / 500);
+  EXPECT_EQ(st.Error, 0);
+  EXPECT_EQ(prep::FilterOutput[0], 0);
+  EXPECT_NE(prep::FilterOutput[50], 0);
+  EXPECT_EQ(prep::FilterOutput[prep::FilterPreviewCapacity], 1000);
+  prep::FilterOutput.fill(0);
+  prep::FilterBuffer(prep::FilterType::LowPass, 0, 40, 0, 0, 1.0 / 500);
+  EXPECT_EQ(prep::FilterOutput[1], 0) << "Count 0 writes nothing";
+}
+
+}  // namespace

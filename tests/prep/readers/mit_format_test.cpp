@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "prep/core/TestFolder.h"
+#include "prep/readers/MitFormat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kMitdb = fs::path(SHARED_DATA_DIR) / "mitdb";
+
+#define REQUIRE_SHARED(file) \
+  if (!fs::exists(kMitdb / (file))) GTEST_SKIP() << "shared data missing: " << (file)
+
+std::vector<std::vector<int>> ReadAllFrames(const fs::path& data, int format, int signals,
+                                            std::vector<int> initial) {
+  prep::MitSignalFile f;
+  std::string error;
+  EXPECT_TRUE(f.Open(data, format, signals, initial, error)) << error;
+  std::vector<std::vector<int>> frames;
+  std::vector<int> frame(signals);
+  while (f.ReadFrame(frame)) frames.push_back(frame);
+  return frames;
+}
+
+TEST(MitFormat, EverySampleOfTheReadFormatsMatchesTheReference) {
+  REQUIRE_SHARED("binformats.hea");
+  prep::MitHeader h;
+  std::string error;
+  ASSERT_TRUE(prep::ReadMitHeaderFile(kMitdb / "binformats.hea", h, error)) << error;
+  ASSERT_EQ(h.signalCount, 10);
+  ASSERT_EQ(h.signals.size(), 10u);
+  EXPECT_EQ(h.sampleCount, 499);
+
+  std::ifstream ref(FIXTURE_DIR "/binformats_expected.txt");
+  ASSERT_TRUE(ref);
+  std::vector<std::vector<int>> expected(5);
+  std::string line;
+  while (std::getline(ref, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    for (auto& col : expected) {
+      int v;
+      in >> v;
+      col.push_back(v);
+    }
+  }
+  const int signalOfColumn[5] = {0, 1, 2, 3, 5};
+  for (int c = 0; c < 5; ++c) {
+    const auto& s = h.signals[signalOfColumn[c]];
+    auto frames = ReadAllFrames(kMitdb / s.fileName, s.format, 1, {s.initialValue});
+    ASSERT_EQ(frames.size(), expected[c].size()) << "format " << s.format;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      ASSERT_EQ(frames[i][0], expected[c][i]) << "format " << s.format << " sample " << i;
+  }
+}
+
+TEST(MitFormat, RecordsOfOtherFormatsOrMixedSignalsAreRefused) {
+  REQUIRE_SHARED("binformats.hea");
+  // The shared record keeps each signal in its own file and format.
+  auto r = prep::CheckMitHeaderFile(kMitdb / "binformats.hea");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.detail, "The signals of the record are stored in different files or formats!");
+
+  prep::MitHeader h;
+  std::string error;
+  ASSERT_TRUE(prep::ReadMitHeaderFile(kMitdb / "binformats.hea", h, error));
+  for (const auto& s : h.signals) {
+    const std::string header = "one 1 200 499\n" + s.fileName + " " + s.formatText + " 200 12 0\n";
+    auto check = prep::CheckMitHeader(header, kMitdb);
+    const bool read =
+        s.format == 8 || s.format == 16 || s.format == 61 || s.format == 80 || s.format == 212;
+    EXPECT_EQ(check.ok, read) << s.formatText;
+    if (!read) {
+      EXPECT_EQ(check.detail, "Format" + s.formatText + " is not supported.");
+      prep::MitSignalFile f;
+      std::string openError;
+      EXPECT_FALSE(f.Open(kMitdb / s.fileName, s.format, 1, {}, openError));
+      EXPECT_EQ(openError, "Format" + s.formatText + " is not supported.");
+    }
+  }
+}
+
+TEST(MitFormat, HeaderChecksGiveTheirDetailLines) {
+  prep::test::TestFolder dir;
+  std::ofstream(dir / "r.dat") << "x";
+  struct Case {
+    const char* header;
+    bool ok;
+    const char* detail;
+  } cases[] = {
+      {"# comment\n r indented\nr 1 360 10\nr.dat 212 200 11 0\n", true, ""},
+      {"100/2 1 360\nr.dat 212 200 11 0\n", false, "The file is a multi-segment record!"},
+      {"r 1 360.5 10\nr.dat 212 200 11 0\n", false, ""},
+      {"r 1 abc 10\nr.dat 212 200 11 0\n", false, ""},
+      {"r 1 360.0 10\nr.dat 212 200 11 0\n", true, ""},
+      {"r 1 360 10\nr.dat 310 200 11 0\n", false, "Format310 is not supported."},
+      {"r 2 360 10\nr.dat 16 200 11 0\nr.dat 61 200 11 0\n", false,
+       "The signals of the record are stored in different files or formats!"},
+      {"r 2 360 10\nr.dat 16 200 11 0\nr.dat 16 200 11 0\n", true, ""},
+      {"r 0 360 10\n", false, "The record has no signals!"},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    auto r = prep::CheckMitHeader(c.header, dir.path());
+    EXPECT_EQ(r.ok, c.ok) << c.header;
+    EXPECT_EQ(r.detail, c.detail) << c.header;
+  }
+  auto missing = prep::CheckMitHeader("r 1 360\nother.dat 212 200 11 0\n", dir.path());
+  EXPECT_EQ(missing.detail, "File " + (dir / "other.dat").string() + " is missing.");
+}
+
+TEST(MitFormat, RecordLineGivesBaseTimeAndDate) {
+  struct Case {
+    const char* line;
+    const char* time;
+    const char* date;
+  } cases[] = {{"r 1 360 6000", "", ""},
+               {"r 1 360 6000 10:00:00", "10:00:00", ""},
+               {"r 1 360 6000 10:00:00 01/02/2003", "10:00:00", "01/02/2003"},
+               {"r 1 360", "", ""}};
+  for (const auto& c : cases) {
+    prep::MitHeader h;
+    std::string error;
+    ASSERT_TRUE(prep::ParseMitHeader(std::string(c.line) + "\nr.dat 212 200 11 0\n", h, error))
+        << error;
+    EXPECT_EQ(h.baseTime, c.time) << c.line;
+    EXPECT_EQ(h.baseDate, c.date) << c.line;
+  }
+  prep::MitHeader h;
+  std::string error;
+  EXPECT_FALSE(prep::ParseMitHeader("r 2 360 10\nr.dat 212 200 11 0\n", h, error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(MitFormat, Format212PacksPairsAcrossFrames) {
+  prep::test::TestFolder dir;
+  {
+    std::ofstream f(dir / "a.dat", std::ios::binary);
+    f << std::string("\x01\x23\x45\xFF\x8F\x00", 6);
+  }
+  auto two = ReadAllFrames(dir / "a.dat", 212, 2, {0, 0});
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0], (std::vector<int>{0x301, 0x245}));
+  EXPECT_EQ(two[1], (std::vector<int>{-1, -2048}));
+  auto one = ReadAllFrames(dir / "a.dat", 212, 1, {0});
+  EXPECT_EQ(one.size(), 4u);
+  // Three signals: the pair of the second group spans two frames; a lone last
+  // sample takes two bytes.
+  {
+    std::ofstream f(dir / "b.dat", std::ios::binary);
+    f << std::string("\x01\x00\x02\x03\x00\x04\x05\x00", 8);
+  }
+  auto three = ReadAllFrames(dir / "b.dat", 212, 3, {0, 0, 0});
+  ASSERT_EQ(three.size(), 1u);
+  EXPECT_EQ(three[0], (std::vector<int>{1, 2, 3}));
+  auto byOne = ReadAllFrames(dir / "b.dat", 212, 1, {0});
+  EXPECT_EQ(byOne.size(), 5u);
+  EXPECT_EQ(byOne.back()[0], 5);
+  // Format 61 is big-endian.
+  std::ofstream(dir / "c.dat", std::ios::binary) << std::string("\xFF\xFE", 2);
+  EXPECT_EQ(ReadAllFrames(dir / "c.dat", 61, 1, {0})[0][0], -2);
+}
+
+TEST(MitFormat, Record100StartsAtItsInitialValues) {
+  REQUIRE_SHARED("100.hea");
+  prep::MitRecord rec;
+  std::string error;
+  ASSERT_TRUE(prep::OpenMitRecord(kMitdb / "100.hea", rec, error)) << error;
+  ASSERT_EQ(rec.header.signalCount, 2);
+  EXPECT_EQ(rec.header.samplingFrequency, 360);
+  EXPECT_EQ(rec.header.sampleCount, 650000);
+  EXPECT_EQ(rec.header.signals[0].description, "MLII");
+  EXPECT_EQ(rec.header.signals[0].adcZero, 1024);
+  prep::MitSignalFile f;
+  ASSERT_TRUE(f.Open(rec.dataFile, rec.format, 2, std::vector<int>{995, 1011}, error));
+  std::vector<int> frame(2);
+  ASSERT_TRUE(f.ReadFrame(frame));
+  EXPECT_EQ(frame[0], rec.header.signals[0].initialValue);
+  EXPECT_EQ(frame[1], rec.header.signals[1].initialValue);
+  EXPECT_EQ(prep::MitReaderValue(frame[0], rec.header.signals[0]), 995 - 1024);
+  std::size_t frames = 1;
+  while (f.ReadFrame(frame)) ++frames;
+  EXPECT_EQ(frames, 650000u);
+}
+
+TEST(MitFormat, ThreeSignalRecordDecodesEveryFrame) {
+  REQUIRE_SHARED("100_3chan.hea");
+  prep::MitRecord rec;
+  std::string error;
+  ASSERT_TRUE(prep::OpenMitRecord(kMitdb / "100_3chan.hea", rec, error)) << error;
+  ASSERT_EQ(rec.header.signalCount, 3);
+  EXPECT_EQ(rec.header.signals[1].adcGain, "200(1024)/mV");
+  EXPECT_EQ(rec.header.comments.size(), 1u);
+  EXPECT_EQ(rec.header.comments[0], "Made this to test fmt 212 with odd number of samples");
+  std::vector<int> initial;
+  for (const auto& s : rec.header.signals) initial.push_back(s.initialValue);
+  auto frames = ReadAllFrames(rec.dataFile, 212, 3, initial);
+  ASSERT_EQ(frames.size(), 999u);
+  EXPECT_EQ(frames[0], initial);
+  // The record's first and third signals are copies of each other.
+  for (const auto& f : frames) ASSERT_EQ(f[0], f[2]);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// The Lomb program as the Lomb window runs it: its own process, an argument
+// list (never a shell), the working directory set to the folder of its files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "programs/lomb/Lomb.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string stdOut, stdErr;
+};
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class Add1 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "add1_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Starts BIN_DIR/add1 with args in dir_ and waits for it.
+  RunResult Run(const std::vector<std::string>& args) {
+    const std::string program = BIN_DIR "/add1";
+    const fs::path outPath = dir_ / ".stdout", errPath = dir_ / ".stderr";
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    RunResult r;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+          ::chdir(dir_.c_str()) != 0)
+        ::_exit(127);
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+      r.exitCode = WEXITSTATUS(status);
+    r.stdOut = ReadText(outPath);
+    r.stdErr = ReadText(errPath);
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return r;
+  }
+
+  // The files left in dir_ (names only).
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::vector<std::pair<double, double>> ReadOutput() const {
+    std::vector<std::pair<double, double>> lines;
+    std::ifstream in(dir_ / "templ.tmp");
+    std::string line;
+    while (std::getline(in, line)) {
+      EXPECT_TRUE(!line.empty() && line.back() == '\r') << "CR LF line ends";
+      std::istringstream ls(line);
+      double f, v;
+      EXPECT_TRUE(ls >> f >> v) << line;
+      lines.emplace_back(f, v);
+    }
+    return lines;
+  }
+
+  // Five minutes of beats around 800 ms, written as the analysis program does.
+  std::string BeatFile() const {
+    std::string text;
+    double t = 0;
+    for (int i = 0; i < 375; ++i) {
+      const double rr = 800 + 40 * std::sin(0.9 * i) + 25 * std::sin(0.11 * i);
+      t += rr;
+      text += std::to_string(std::lround(t)) + " " + std::to_string(std::lround(rr)) + "\r\n";
+    }
+    return text;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Add1, WritesTheSpectrumIntoTheWorkingFolder) {
+  // A name with blanks and shell characters reaches the program unchanged.
+  const std::string input = "templ $(x); rm -rf y.$$$";
+  WriteText(dir_ / input, BeatFile());
+  const RunResult r = Run({"-P", "-s", (dir_ / input).string()});
+  ASSERT_EQ(r.exitCode, 0) << r.stdErr;
+  EXPECT_EQ(r.stdErr, "");
+  EXPECT_EQ(Files(), (std::vector<std::string>{input, "templ.tmp"}));
+
+  const auto lines = ReadOutput();
+  ASSERT_GE(lines.size(), 2u);
+  ASSERT_LE(lines.size(), lomb::kMaxLines);
+  const double step = lines[1].first - lines[0].first;
+  EXPECT_NEAR(lines[0].first, step, 1e-12);
+  for (std::size_t k = 1; k < lines.size(); ++k)
+    ASSERT_NEAR(lines[k].first - lines[k - 1].first, step, 1e-9 * step) << k;
+  EXPECT_GE(lines.back().first, 1.0);
+
+  // The same numbers as the computation in this process.
+  lomb::LombSeries series;
+  std::string error;
+  ASSERT_TRUE(lomb::ParseLombInput(BeatFile(), &series, &error));
+  const lomb::LombSpectrum s = lomb::ComputeLomb(series, {true, true});
+  ASSERT_EQ(s.value.size(), lines.size());
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    ASSERT_NEAR(lines[k].second, s.value[k], 1e-9 * std::fabs(s.value[k]) + 1e-300) << k;
+}
+
+TEST_F(Add1, AmplitudeIsTheRootOfPower) {
+  WriteText(dir_ / "templ.$$$", BeatFile());
+  const std::string input = (dir_ / "templ.$$$").string();
+  ASSERT_EQ(Run({"-P", "", input}).exitCode, 0);
+  const auto power = ReadOutput();
+  // Both options off: the window passes empty arguments in their places.
+  ASSERT_EQ(Run({"", "", input}).exitCode, 0);
+  const auto amplitude = ReadOutput();
+  ASSERT_EQ(Run({input}).exitCode, 0);
+  EXPECT_EQ(ReadOutput(), amplitude);
+  ASSERT_EQ(power.size(), amplitude.size());
+  for (std::size_t k = 0; k < power.size(); ++k) {
+    EXPECT_EQ(power[k].first, amplitude[k].first);
+    // value * 10 = sqrt(value_power * 1000), both in seconds.
+    EXPECT_NEAR(amplitude[k].second * 10, std::sqrt(power[k].second * 1000),
+                1e-8 * amplitude[k].second * 10);
+  }
+}
+
+TEST_F(Add1, HelpDescribesTheContract) {
+  const RunResult r = Run({"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  for (const char* text : {"Usage: add1 [-P] [-s] INPUT", "templ.tmp", "-P", "-s", "Exit status"})
+    EXPECT_NE(r.stdOut.find(text), std::string::npos) << text;
+  EXPECT_EQ(Files(), std::vector<std::string>{});
+}
+
+// Every failure: a message, a non-zero exit code and no output file, not even
+// the one an earlier run left.
+TEST_F(Add1, FailuresLeaveNoOutput) {
+  WriteText(dir_ / "good.txt", BeatFile());
+  WriteText(dir_ / "two.txt", "800 800\r\n1600 800\r\n");
+  WriteText(dir_ / "bad.txt", "800 800\r\n1600 800\r\n1500 800\r\n");
+  WriteText(dir_ / "junk.txt", "800 800\r\nhello\r\n2400 800\r\n");
+  fs::create_directory(dir_ / "folder");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* message;
+  };
+  const std::string d = dir_.string() + "/";
+  const Case cases[] = {
+      {{}, lomb::kExitUsage, "no input file"},
+      {{"-P", "-x", d + "good.txt"}, lomb::kExitUsage, "unknown option \"-x\""},
+      {{d + "missing.txt"}, lomb::kExitBadInput, "cannot read the beat file"},
+      {{d + "folder"}, lomb::kExitBadInput, "cannot read the beat file"},
+      {{d + "two.txt"}, lomb::kExitBadInput, "At least 3 beats"},
+      {{d + "bad.txt"}, lomb::kExitBadInput, "line 3: the time must be later"},
+      {{"-P", d + "junk.txt"}, lomb::kExitBadInput, "line 2: expected a time"},
+  };
+  for (const Case& c : cases) {
+    WriteText(dir_ / "templ.tmp", "0.1 1\r\n0.2 2\r\n");  // left by an earlier run
+    const RunResult r = Run(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.stdErr;
+    EXPECT_NE(r.stdErr.find(c.message), std::string::npos) << r.stdErr;
+    EXPECT_FALSE(fs::exists(dir_ / "templ.tmp")) << r.stdErr;
+  }
+  EXPECT_EQ(Files(),
+            (std::vector<std::string>{"bad.txt", "folder", "good.txt", "junk.txt", "two.txt"}));
+}
+
+}  // namespace
