@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "analysis/core/Editions.h"
+#include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/About.h"
 #include "analysis/core/qt/TimeDiagramChart.h"
@@ -74,6 +75,7 @@ TAnalysisShell::TAnalysisShell(QMainWindow* window, TLauncher& launcher,
   };
   OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   ShowAbout = [this] { ShowAboutBox(window_); };
+  CountSegments = [](int32_t length) { return belvaro::CountSegments(length); };
 
   if (options_.ReportTachogram) {
     // Never shown: it only lays out the tachogram the report copies.
@@ -395,7 +397,7 @@ bool TAnalysisShell::Navigate(TAnalysisTarget target) {
     return false;
   }
   if (target == TAnalysisTarget::Segmented) {
-    const int32_t count = launcher_.CountSegments(SegmentLength);
+    const int32_t count = CountSegments(SegmentLength);
     if (auto refusal = SegmentGuard(count, options_.LongSegmentTexts)) {
       ShowRefusal(*refusal);
       return false;

@@ -44,8 +44,6 @@ class TLauncher {
   // The preference sets editor opened on `page`, filled from the current
   // set; false when cancelled.
   virtual bool EditPreferences(int page) = 0;
-  // CountSegments(segmentLength) of the statistics engine.
-  virtual int32_t CountSegments(int32_t segmentLength) = 0;
   // The logo chart copied into every report header (may be null).
   virtual QCustomPlot* LogoChart() = 0;
 };
@@ -90,6 +88,8 @@ class TAnalysisShell : public QObject {
   std::function<void()> RunPrinterSetup;
   std::function<bool(const QUrl&)> OpenUrl;
   std::function<void()> ShowAbout;
+  // The segment count of the guard (the statistics engine's CountSegments).
+  std::function<int32_t(int32_t segmentLength)> CountSegments;
 
   // ---- What the window builds on -----------------------------------------
   QMainWindow* Window() const { return window_; }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "analysis/core/SideFiles.h"
 #include "platform/Prompt.h"
 
 namespace belvaro {
@@ -52,18 +53,13 @@ void TPatientDlgForm::Store(std::array<std::string, PatientLines + 1>& record) c
     record[static_cast<std::size_t>(k)] = Field(k)->text().toStdString();
 }
 
-TPatientResult sbPatientClick(TPatientDlgForm& dialog, const PatientRecordWriter& write) {
+TPatientResult sbPatientClick(TPatientDlgForm& dialog) {
   dialog.Load(PatientRecord);
   if (dialog.exec() != QDialog::Accepted) return TPatientResult::Cancelled;
   dialog.Store(PatientRecord);
-  std::string error;
-  if (PatientFileName.empty())
-    error = "No data file is open: the patient record cannot be saved.";
-  else if (!write || !write(PatientFileName, error)) {
-    if (error.empty()) error = "Cannot write " + PatientFileName;
-  }
-  if (!error.empty()) {
-    platform::CurrentPrompt().Error(error);
+  const FileStatus status = SavePatientRecord(PatientFileName);
+  if (!status.ok) {
+    platform::CurrentPrompt().Error(status.message);
     return TPatientResult::NotSaved;
   }
   return TPatientResult::Saved;

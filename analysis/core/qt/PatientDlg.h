@@ -3,7 +3,6 @@
 // record and writes it to the patient record file.
 #include <QDialog>
 #include <array>
-#include <functional>
 #include <string>
 
 #include "analysis/core/Variable.h"
@@ -27,17 +26,13 @@ class TPatientDlgForm : public QDialog {
   std::array<QLineEdit*, PatientLines + 1> fields_{};
 };
 
-// Writes PatientRecord[1..12] to a file, whole or not at all; false with a
-// message on failure.
-using PatientRecordWriter = std::function<bool(const std::string& fileName, std::string& error)>;
-
 enum class TPatientResult { Cancelled, Saved, NotSaved };
 
 // The patient record command: the dialog filled from PatientRecord, shown
 // modally; unless cancelled the fields go back into PatientRecord and the
-// record is written to PatientFileName by `write`. With no data file loaded
+// record file PatientFileName is written whole. With no data file loaded
 // (empty name) or a failed write the error is shown and the file is left as
 // it was; PatientRecord keeps the new fields.
-TPatientResult sbPatientClick(TPatientDlgForm& dialog, const PatientRecordWriter& write);
+TPatientResult sbPatientClick(TPatientDlgForm& dialog);
 
 }  // namespace belvaro

@@ -39,7 +39,6 @@ class FakeLauncher : public TLauncher {
     calls.push_back("preferences " + std::to_string(page));
     return preferencesAccepted;
   }
-  int32_t CountSegments(int32_t) override { return segments; }
   QCustomPlot* LogoChart() override { return nullptr; }
 };
 
@@ -62,6 +61,9 @@ class TTestForm : public QMainWindow {
       r->Chart("QRChart1", QRectF(21.8, 43.7, 169.7, 80), shell->ReportTachogramChart());
       r->Chart("QRChart2", QRectF(21.8, 130, 169.7, 100), chart);
       return r;
+    };
+    shell->CountSegments = [&launcher](int32_t) {
+      return static_cast<FakeLauncher&>(launcher).segments;
     };
     shell->Opcija();
   }

@@ -42,17 +42,6 @@ std::string ReadAll(const std::string& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A writer as the record file needs it: twelve lines, CR LF.
-bool WriteRecord(const std::string& fileName, std::string& error) {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    error = "Cannot create " + fileName;
-    return false;
-  }
-  for (int k = 1; k <= PatientLines; ++k) out << PatientRecord[k] << "\r\n";
-  return static_cast<bool>(out);
-}
-
 }  // namespace
 
 class TestDialogs : public QObject {
@@ -98,7 +87,7 @@ class TestDialogs : public QObject {
       dialog.Field(6)->clear();
       dialog.accept();
     });
-    QCOMPARE(sbPatientClick(dialog, WriteRecord), TPatientResult::Saved);
+    QCOMPARE(sbPatientClick(dialog), TPatientResult::Saved);
     QCOMPARE(PatientRecord[1], std::string("Ann Smith"));
     QCOMPARE(PatientRecord[6], std::string());
     std::string expected;
@@ -110,16 +99,12 @@ class TestDialogs : public QObject {
     QTemporaryDir dir;
     PatientFileName = dir.filePath("rec01.rec").toStdString();
     PatientRecord[1] = "kept";
-    bool written = false;
     TPatientDlgForm dialog;
     WhenShown(dialog, [&] {
       dialog.Field(1)->setText("changed");
       dialog.reject();
     });
-    QCOMPARE(
-        sbPatientClick(dialog, [&](const std::string&, std::string&) { return written = true; }),
-        TPatientResult::Cancelled);
-    QVERIFY(!written);
+    QCOMPARE(sbPatientClick(dialog), TPatientResult::Cancelled);
     QCOMPARE(PatientRecord[1], std::string("kept"));
     QVERIFY(!QFile::exists(QString::fromStdString(PatientFileName)));
   }
@@ -127,29 +112,25 @@ class TestDialogs : public QObject {
   void patientRecordRefusesEmptyFileNameAndReportsWriteErrors() {
     platform::ScriptedPrompt prompt;
     platform::ScopedPrompt scoped(prompt);
-    bool written = false;
-    auto writer = [&](const std::string&, std::string& error) {
-      written = true;
-      error = "Cannot write /ro/x.rec";
-      return false;
-    };
     TPatientDlgForm dialog;
     PatientFileName.clear();
     WhenShown(dialog, [&] {
       dialog.Field(2)->setText("17");
       dialog.accept();
     });
-    QCOMPARE(sbPatientClick(dialog, writer), TPatientResult::NotSaved);
-    QVERIFY(!written);
+    QCOMPARE(sbPatientClick(dialog), TPatientResult::NotSaved);
     QCOMPARE(PatientRecord[2], std::string("17"));  // the fields are kept
     QCOMPARE(prompt.Messages().size(), std::size_t(1));
     QCOMPARE(prompt.Messages()[0].kind, platform::PromptKind::Error);
+    QVERIFY(prompt.LastText().find("No data file is loaded") != std::string::npos);
 
-    PatientFileName = "/ro/x.rec";
+    QTemporaryDir dir;
+    PatientFileName = dir.filePath("missing/x.rec").toStdString();
     WhenShown(dialog, [&] { dialog.accept(); });
-    QCOMPARE(sbPatientClick(dialog, writer), TPatientResult::NotSaved);
-    QVERIFY(written);
-    QCOMPARE(prompt.LastText(), std::string("Cannot write /ro/x.rec"));
+    QCOMPARE(sbPatientClick(dialog), TPatientResult::NotSaved);
+    QCOMPARE(prompt.Messages().size(), std::size_t(2));
+    QVERIFY(prompt.LastText().find("x.rec") != std::string::npos);
+    QVERIFY(!QFile::exists(QString::fromStdString(PatientFileName)));
     QVERIFY(prompt.Failures().empty());
   }
 
