@@ -1,8 +1,12 @@
 // Report pages rendered to PDF and read back with the poppler tools.
 #include <qcustomplot.h>
 
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "platform/qt/Report.h"
@@ -161,6 +165,61 @@ class TestReport : public QObject {
     QVERIFY(SaveReportPdf(layout, dir.filePath("2.pdf")));
     QCOMPARE(PdfText(dir.filePath("2.pdf")).split('\n'),
              PdfText(dir.filePath("1.pdf")).split('\n'));
+  }
+
+  // The printer path draws the same pages as the PDF writer.
+  void printerGetsEveryPage() {
+    QTemporaryDir dir;
+    TReportLayout layout(ReportPaperSize::Letter, "Rows");
+    AddReportHeaderFooter(layout, Header());
+    ReportTable table;
+    table.columns = {{"Row", 40, Qt::AlignLeft}};
+    for (int r = 1; r <= 120; ++r) table.rows.push_back({QString("row%1x").arg(r)});
+    layout.Table(table);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = dir.filePath("printed.pdf");
+    printer.setOutputFileName(pdf);
+    QString error;
+    QVERIFY2(PrintReport(layout, printer, &error), qPrintable(error));
+    QCOMPARE(PdfPages(pdf), layout.PageCount());
+    QVERIFY(qAbs(PdfPageSize(pdf).height() - 792.0) < 0.5);
+    const QString text = PdfText(pdf);
+    QVERIFY(text.contains("row1x"));
+    QVERIFY(text.contains("row120x"));
+  }
+
+  // The preview shows every page at the report's zoom.
+  void previewShowsEveryPage() {
+    TReportLayout layout(ReportPaperSize::A4, "Rows");
+    layout.PreviewZoomPercent = 80;
+    ReportTable table;
+    table.columns = {{"Row", 40, Qt::AlignLeft}};
+    for (int r = 1; r <= 150; ++r) table.rows.push_back({QString::number(r)});
+    layout.Table(table);
+    int pages = -1;
+    double zoom = 0;
+    QString title;
+    QTimer::singleShot(0, [&] {
+      QTRY_VERIFY(qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget()));
+      auto* dialog = QApplication::activeModalWidget();
+      auto* view = dialog->findChild<QPrintPreviewWidget*>();
+      QTRY_VERIFY(view->pageCount() > 0);
+      pages = view->pageCount();
+      zoom = view->zoomFactor();
+      title = dialog->windowTitle();
+      if (const char* shots = std::getenv("BELVARO_SCREENSHOT_DIR")) {
+        dialog->resize(1000, 800);
+        QTest::qWait(50);
+        dialog->grab().save(QString("%1/report-preview.png").arg(shots));
+      }
+      dialog->close();
+    });
+    PreviewReport(layout);
+    QCOMPARE(pages, layout.PageCount());
+    QVERIFY(pages >= 3);
+    QCOMPARE(zoom, 0.8);
+    QCOMPARE(title, QString("Rows"));
   }
 
   void emptyReportStillHasAPage() {
