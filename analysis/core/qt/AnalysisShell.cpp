@@ -20,6 +20,7 @@
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/About.h"
+#include "analysis/core/qt/ReportForms.h"
 #include "analysis/core/qt/TimeDiagramChart.h"
 #include "platform/Prompt.h"
 #include "platform/qt/ChartEditor.h"
@@ -270,6 +271,11 @@ void TAnalysisShell::BuildToolBar() {
     if (entry.Target == TAnalysisTarget::Results) placed->setVisible(false);
   }
   if (!LongTermEdition) NavButtonWidth = Button("sbFFT")->width();
+}
+
+std::unique_ptr<platform::TReportLayout> TAnalysisShell::NewReportForm(
+    const QString& caption, const QString& title, int previewZoomPercent) const {
+  return belvaro::NewReportForm(caption, title, launcher_.LogoChart(), previewZoomPercent);
 }
 
 void TAnalysisShell::Opcija() {

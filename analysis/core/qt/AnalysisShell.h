@@ -107,6 +107,11 @@ class TAnalysisShell : public QObject {
   TTimeDiagramChart* ReportTachogram() const { return reportTachogram_.get(); }
   QCustomPlot* ReportTachogramChart() const { return reportChart_; }
   const TAnalysisShellOptions& Options() const { return options_; }
+  // A report form of ReportPaper with the common header (the main window's
+  // logo chart), for PrintForm1Click to fill.
+  std::unique_ptr<platform::TReportLayout> NewReportForm(const QString& caption,
+                                                         const QString& title,
+                                                         int previewZoomPercent = 100) const;
 
   // ---- Commands -----------------------------------------------------------
   void Opcija();

@@ -83,6 +83,8 @@ class TestReport : public QObject {
     AddReportHeaderFooter(layout, Header());
     layout.Text("label", 23.8, 47, "Zoomed Data", ReportFont{"Arial", 13}.Italic());
     layout.Chart("QRChart1", QRectF(23.8, 51.9, 165.4, 92.1), &chart);
+    layout.Memo("note", QRectF(23.8, 150, 40, 30),
+                "A memo wraps its words inside the box it is given here");
     const QString pdf = dir.filePath("r.pdf");
     QString error;
     QVERIFY2(SaveReportPdf(layout, pdf, &error), qPrintable(error));
@@ -92,9 +94,11 @@ class TestReport : public QObject {
     QVERIFY(qAbs(size.height() - heightPt) < 0.5);
     QCOMPARE(PdfPages(pdf), 1);
     const QString text = PdfText(pdf);
-    for (const char* s : {"Korv - HRV Analysis / Ver. 1.2", "veltrasin", "TACHOGRAM",
-                          "subject-07.RRI", "12.12.2026 14:00", "Zoomed Data", "Time (s)"})
+    for (const char* s :
+         {"Korv - HRV Analysis / Ver. 1.2", "veltrasin", "TACHOGRAM", "subject-07.RRI",
+          "12.12.2026 14:00", "Zoomed Data", "Time (s)", "A memo", "inside", "here"})
       QVERIFY2(text.contains(s), s);
+    QVERIFY(!text.contains("wraps its words inside the box it is given"));  // on several lines
   }
 
   // Every row appears exactly once, in order, over as many pages as needed,

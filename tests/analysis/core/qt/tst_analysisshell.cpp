@@ -12,7 +12,6 @@
 #include "analysis/core/Editions.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/AnalysisShell.h"
-#include "analysis/core/qt/ReportForms.h"
 #include "analysis/core/qt/TimeDiagramChart.h"
 #include "platform/Prompt.h"
 
@@ -57,7 +56,7 @@ class TTestForm : public QMainWindow {
     shell->ApplyPreset = [this] { ++presetsApplied; };
     shell->Redraw = [this] { ++redraws; };
     shell->PrintForm1Click = [this] {
-      auto r = NewReportForm("Histogram", "HISTOGRAM", nullptr);
+      auto r = shell->NewReportForm("Histogram", "HISTOGRAM");
       r->Chart("QRChart1", QRectF(21.8, 43.7, 169.7, 80), shell->ReportTachogramChart());
       r->Chart("QRChart2", QRectF(21.8, 130, 169.7, 100), chart);
       return r;
