@@ -177,12 +177,12 @@ class TReportLayout {
 
 // The header and footer every report form carries.
 struct ReportHeader {
-  QPointer<QCustomPlot> logoChart;  // QRChart3; a plain frame when absent
-  QString programLine;              // QRprogram
-  QString logoWord;                 // QRLogo
-  QString title;                    // QRLabel1
-  QString fileTitle;                // QRLabel2
-  QString printedAt;                // QRSysData1
+  QCustomPlot* logoChart = nullptr;  // QRChart3 (not owned); a plain frame when absent
+  QString programLine;               // QRprogram
+  QString logoWord;                  // QRLogo
+  QString title;                     // QRLabel1
+  QString fileTitle;                 // QRLabel2
+  QString printedAt;                 // QRSysData1
 };
 // Places the header (logo chart, program line, maker word, title, data file)
 // and the footer (line and date of printing) on every page, and ends the
