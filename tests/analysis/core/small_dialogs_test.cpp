@@ -100,7 +100,9 @@ TEST(ExMessage, LinesByEditionAndExampleFile) {
       EXPECT_EQ(box.LinkCaption, "click here.");
       EXPECT_EQ(box.LinkUrl, std::string(MakerWebSite) + "Examples/" + RriExamples.For(c.edition));
     }
-    if (!RriExamples.For(c.edition).empty()) EXPECT_EQ(asked, pathA);
+    if (!RriExamples.For(c.edition).empty()) {
+      EXPECT_EQ(asked, pathA);
+    }
   }
 }
 
@@ -117,7 +119,7 @@ TEST(ExMessage, ExampleFileOnDisk) {
 TEST(ExMessage, PlaceholderNames) {
   EXPECT_TRUE(IsExamplePlaceholder("/data/ZephyrNOTE.csv"));
   EXPECT_TRUE(IsExamplePlaceholder("NOTE"));
-  EXPECT_TRUE(IsExamplePlaceholder("a.b/xNOTE.tar.txt") == false);
+  EXPECT_FALSE(IsExamplePlaceholder("a.b/xNOTE.tar.txt"));
   EXPECT_TRUE(IsExamplePlaceholder("x.y/recNOTE.RRI"));
   EXPECT_FALSE(IsExamplePlaceholder("/data/Zephyrnote.csv"));
   EXPECT_FALSE(IsExamplePlaceholder("/data/NOTES.csv"));
