@@ -1,0 +1,46 @@
+#pragma once
+// The information box shown when an opened or imported file is not of the
+// expected format: which lines it shows, decided without a window so that the
+// file-opening code, every importer and the preparation program share it.
+#include <array>
+#include <functional>
+#include <string>
+
+namespace belvaro {
+
+// The maker's web site behind the links of the About box and the information
+// box.
+inline constexpr const char* MakerWebSite = "https://www.veltrasin.com/";
+
+// True when the part of the file name before its last '.' ends in "NOTE"
+// (capitals): the program's placeholders for example files it does not ship.
+bool IsExamplePlaceholder(const std::string& fileName);
+
+// Example file names, one per edition code 'a', 'b', 'f', 'g', 'k'; an empty
+// name means the edition has no example of this format.
+struct TExampleFiles {
+  std::string A, B, F, G, K;
+  // The name for `editionCode`; empty for any other code.
+  const std::string& For(char editionCode) const;
+};
+
+struct TExMessageText {
+  std::array<std::string, 5> Lines;  // lines 1..5 as [0..4]
+  bool Line3Bold = false;
+  bool LinkVisible = false;  // "click here." after line 5
+  std::string LinkCaption;
+  std::string LinkUrl;
+};
+
+// The box's lines for a file that is not a `formatText` file. The example
+// path is programFolder/RRIsamples/<name>; canOpen tells whether it can be
+// read (FileCanBeOpened when not given).
+TExMessageText ExMessageText(bool isPlaceholder, const std::string& formatText,
+                             const std::string& note, const TExampleFiles& examples,
+                             char editionCode, const std::string& programFolder,
+                             const std::function<bool(const std::string&)>& canOpen = {});
+
+// The example path the box names: programFolder/RRIsamples/name.
+std::string ExamplePath(const std::string& programFolder, const std::string& name);
+
+}  // namespace belvaro

@@ -1,0 +1,42 @@
+#pragma once
+// A chart holding the whole-record tachogram the reports copy: the line, the
+// segment bars and the bars that mark the analysed stretch.
+#include "analysis/core/TimeDiagram.h"
+
+class QCustomPlot;
+class QCPGraph;
+class QCPBars;
+class QColor;
+
+namespace belvaro {
+
+class TTimeDiagramChart {
+ public:
+  // Draws into `chart` (not owned), adding its three series to it.
+  explicit TTimeDiagramChart(QCustomPlot* chart);
+
+  // NarisiTimeDiagram: computes the data from the global state and draws it.
+  void NarisiTimeDiagram(TTimeAxisSpan span, bool storeAutoRange);
+  void Draw(const TTimeDiagramData& data);
+  // Two bars at WindowStart and WindowEnd reaching `height`, in `color`
+  // (earlier marks are removed).
+  void MarkStretch(double height, const QColor& color);
+
+  QCustomPlot* Chart() const { return chart_; }
+  QCPGraph* Line() const { return line_; }
+  QCPBars* SegmentBars() const { return segments_; }
+  QCPBars* StretchBars() const { return stretch_; }
+
+ private:
+  QCustomPlot* chart_;
+  QCPGraph* line_;
+  QCPBars* segments_;
+  QCPBars* stretch_;
+  double stretchHeight_ = 0;  // top of the stretch marks, kept over a change of base
+};
+
+// The time-axis value as the chart's axis takes it: date-times in days
+// become seconds since 1970 for the date-time ticker; seconds stay.
+double ChartTimeValue(double timeAxisValue, bool dateTimeAxis);
+
+}  // namespace belvaro

@@ -1,0 +1,265 @@
+// Report pages rendered to PDF and read back with the poppler tools.
+#include <qcustomplot.h>
+
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "platform/qt/Report.h"
+
+using namespace platform;
+
+namespace {
+
+// Runs a poppler tool with an argument list; its standard output.
+QString RunTool(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString PdfText(const QString& pdf) { return RunTool("pdftotext", {"-layout", pdf, "-"}); }
+
+// "Page size: 595.276 x 841.89 pts (A4)" -> the two numbers.
+QSizeF PdfPageSize(const QString& pdf) {
+  const QString info = RunTool("pdfinfo", {pdf});
+  const QRegularExpression re("Page size:\\s+([0-9.]+) x ([0-9.]+) pts");
+  const auto m = re.match(info);
+  if (!m.hasMatch()) return {};
+  return QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+}
+
+int PdfPages(const QString& pdf) {
+  const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(RunTool("pdfinfo", {pdf}));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+ReportHeader Header() {
+  ReportHeader h;
+  h.programLine = "Korv - HRV Analysis / Ver. 1.2";
+  h.logoWord = "veltrasin";
+  h.title = "TACHOGRAM";
+  h.fileTitle = "subject-07.RRI";
+  h.printedAt = "12.12.2026 14:00";
+  return h;
+}
+
+}  // namespace
+
+class TestReport : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+      QSKIP("pdftotext (poppler-utils) is not installed");
+  }
+
+  void pageSizeFollowsPaper_data() {
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<double>("widthPt");
+    QTest::addColumn<double>("heightPt");
+    QTest::newRow("A4") << 0 << 595.28 << 841.89;
+    QTest::newRow("Letter") << 1 << 612.0 << 792.0;
+    QTest::newRow("any other value is Letter") << 7 << 612.0 << 792.0;
+  }
+
+  void pageSizeFollowsPaper() {
+    QFETCH(int, setting);
+    QFETCH(double, widthPt);
+    QFETCH(double, heightPt);
+    QTemporaryDir dir;
+    QCustomPlot chart;
+    chart.addGraph()->setData({0, 1, 2, 3}, {800, 820, 790, 805});
+    chart.xAxis->setLabel("Time (s)");
+    chart.rescaleAxes();
+
+    TReportLayout layout(PaperFromSetting(setting), "Time Diagram");
+    AddReportHeaderFooter(layout, Header());
+    layout.Text("label", 23.8, 47, "Zoomed Data", ReportFont{"Arial", 13}.Italic());
+    layout.Chart("QRChart1", QRectF(23.8, 51.9, 165.4, 92.1), &chart);
+    layout.Memo("note", QRectF(23.8, 150, 40, 30),
+                "A memo wraps its words inside the box it is given here");
+    const QString pdf = dir.filePath("r.pdf");
+    QString error;
+    QVERIFY2(SaveReportPdf(layout, pdf, &error), qPrintable(error));
+
+    const QSizeF size = PdfPageSize(pdf);
+    QVERIFY(qAbs(size.width() - widthPt) < 0.5);
+    QVERIFY(qAbs(size.height() - heightPt) < 0.5);
+    QCOMPARE(PdfPages(pdf), 1);
+    const QString text = PdfText(pdf);
+    for (const char* s :
+         {"Korv - HRV Analysis / Ver. 1.2", "veltrasin", "TACHOGRAM", "subject-07.RRI",
+          "12.12.2026 14:00", "Zoomed Data", "Time (s)", "A memo", "inside", "here"})
+      QVERIFY2(text.contains(s), s);
+    QVERIFY(!text.contains("wraps its words inside the box it is given"));  // on several lines
+  }
+
+  // Every row appears exactly once, in order, over as many pages as needed,
+  // and the header comes back on each page.
+  void longTablePaginatesWithoutLosingRows_data() {
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("A4, 130 rows") << 0 << 130;
+    QTest::newRow("Letter, 130 rows") << 1 << 130;
+    QTest::newRow("A4, exactly one page") << 0 << -1;
+  }
+
+  void longTablePaginatesWithoutLosingRows() {
+    QFETCH(int, setting);
+    QFETCH(int, rows);
+    QTemporaryDir dir;
+    TReportLayout layout(PaperFromSetting(setting), "Segments");
+    AddReportHeaderFooter(layout, Header());
+    ReportTable table;
+    table.name = "segments";
+    table.topMm = 120;
+    table.continueTopMm = 45;
+    table.columns = {{"Segment", 30, Qt::AlignLeft}, {"Mean RR", 40, Qt::AlignRight}};
+    auto& placed = layout.Table(table);
+    if (rows < 0) {  // as many rows as fit the first page
+      const auto [b, e] = layout.TableRowsOnPage(placed, 0);
+      rows = e - b;
+      placed.rows.resize(static_cast<std::size_t>(rows) + 1000);
+      rows = layout.TableRowsOnPage(placed, 0).second;
+    }
+    placed.rows.clear();
+    for (int r = 1; r <= rows; ++r)
+      placed.rows.push_back({QString("seg%1x").arg(r), QString::number(700 + r)});
+
+    // Ranges are contiguous and cover every row.
+    int next = 0;
+    for (int p = 0; p < layout.PageCount(); ++p) {
+      const auto [b, e] = layout.TableRowsOnPage(placed, p);
+      QCOMPARE(b, next);
+      QVERIFY(e > b);
+      next = e;
+    }
+    QCOMPARE(next, rows);
+
+    const QString pdf = dir.filePath("t.pdf");
+    QVERIFY(SaveReportPdf(layout, pdf));
+    QCOMPARE(PdfPages(pdf), layout.PageCount());
+    if (rows > 100) QVERIFY(layout.PageCount() >= 2);
+    const QString text = PdfText(pdf);
+    int from = 0;
+    for (int r = 1; r <= rows; ++r) {
+      const int at = text.indexOf(QString("seg%1x").arg(r), from);
+      QVERIFY2(at >= 0, qPrintable(QString("row %1 lost").arg(r)));
+      from = at;
+    }
+    QCOMPARE(text.count("TACHOGRAM"), layout.PageCount());
+    QCOMPARE(text.count("Segment "), layout.PageCount());
+  }
+
+  // A chart that was never shown prints the same the first and second time.
+  void sameReportTwice() {
+    QTemporaryDir dir;
+    QCustomPlot chart;
+    TReportLayout layout(ReportPaperSize::Letter);
+    layout.Chart("c", QRectF(20, 20, 100, 60), &chart);
+    layout.Chart("d", QRectF(20, 100, 170, 120), &chart);
+    QVERIFY(SaveReportPdf(layout, dir.filePath("1.pdf")));
+    QVERIFY(SaveReportPdf(layout, dir.filePath("2.pdf")));
+    QCOMPARE(PdfText(dir.filePath("2.pdf")).split('\n'),
+             PdfText(dir.filePath("1.pdf")).split('\n'));
+  }
+
+  // The printer path draws the same pages as the PDF writer.
+  void printerGetsEveryPage() {
+    QTemporaryDir dir;
+    TReportLayout layout(ReportPaperSize::Letter, "Rows");
+    AddReportHeaderFooter(layout, Header());
+    ReportTable table;
+    table.columns = {{"Row", 40, Qt::AlignLeft}};
+    for (int r = 1; r <= 120; ++r) table.rows.push_back({QString("row%1x").arg(r)});
+    layout.Table(table);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = dir.filePath("printed.pdf");
+    printer.setOutputFileName(pdf);
+    QString error;
+    QVERIFY2(PrintReport(layout, printer, &error), qPrintable(error));
+    QCOMPARE(PdfPages(pdf), layout.PageCount());
+    QVERIFY(qAbs(PdfPageSize(pdf).height() - 792.0) < 0.5);
+    const QString text = PdfText(pdf);
+    QVERIFY(text.contains("row1x"));
+    QVERIFY(text.contains("row120x"));
+  }
+
+  // The preview shows every page at the report's zoom.
+  void previewShowsEveryPage() {
+    TReportLayout layout(ReportPaperSize::A4, "Rows");
+    layout.PreviewZoomPercent = 80;
+    ReportTable table;
+    table.columns = {{"Row", 40, Qt::AlignLeft}};
+    for (int r = 1; r <= 150; ++r) table.rows.push_back({QString::number(r)});
+    layout.Table(table);
+    int pages = -1;
+    double zoom = 0;
+    QString title;
+    QTimer::singleShot(0, [&] {
+      QTRY_VERIFY(qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget()));
+      auto* dialog = QApplication::activeModalWidget();
+      auto* view = dialog->findChild<QPrintPreviewWidget*>();
+      QTRY_VERIFY(view->pageCount() > 0);
+      pages = view->pageCount();
+      zoom = view->zoomFactor();
+      title = dialog->windowTitle();
+      if (const char* shots = std::getenv("BELVARO_SCREENSHOT_DIR")) {
+        dialog->resize(1000, 800);
+        QTest::qWait(50);
+        dialog->grab().save(QString("%1/report-preview.png").arg(shots));
+      }
+      dialog->close();
+    });
+    PreviewReport(layout);
+    QCOMPARE(pages, layout.PageCount());
+    QVERIFY(pages >= 3);
+    QCOMPARE(zoom, 0.8);
+    QCOMPARE(title, QString("Rows"));
+  }
+
+  void emptyReportStillHasAPage() {
+    QTemporaryDir dir;
+    TReportLayout layout;
+    QCOMPARE(layout.PageCount(), 1);
+    const QString pdf = dir.filePath("e.pdf");
+    QVERIFY(SaveReportPdf(layout, pdf));
+    QCOMPARE(PdfPages(pdf), 1);
+  }
+
+  void unwritableTargetLeavesNothing() {
+    QTemporaryDir dir;
+    TReportLayout layout;
+    QString error;
+    QVERIFY(!SaveReportPdf(layout, dir.filePath("missing/r.pdf"), &error));
+    QVERIFY(error.contains("r.pdf"));
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+  }
+
+  void windowsFontsHaveStandIns() {
+    QCOMPARE(ReportFontFamily("Arial"), QString("Liberation Sans"));
+    QCOMPARE(ReportFontFamily("Times New Roman"), QString("Liberation Serif"));
+    QCOMPARE(ReportFontFamily("Courier New"), QString("Liberation Mono"));
+    QCOMPARE(ReportFontFamily("News Gothic MT"), QString("Liberation Sans"));
+    QCOMPARE(QFontInfo(ReportQFont({"Arial", 13})).family(), QString("Liberation Sans"));
+  }
+
+  void textsCanBeSetByName() {
+    TReportLayout layout;
+    layout.Text("QRtmin", 10, 10, "");
+    QVERIFY(layout.SetText("QRtmin", "0:00:10"));
+    QCOMPARE(layout.Find("QRtmin")->text, QString("0:00:10"));
+    QVERIFY(!layout.SetText("nothing", "x"));
+  }
+};
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"
