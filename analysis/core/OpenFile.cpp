@@ -105,11 +105,6 @@ void TRecentFiles::Remove(const std::string& fileName) {
   Store(items);
 }
 
-std::string NotAnRRIFileText(const std::string& fileName) {
-  return "The file " + std::filesystem::path(fileName).filename().string() +
-         " is not in a Veltrasin\u2122 RRI format.";
-}
-
 std::string NoImporterText(int kind) {
   return "Files of the kind \"" + InputKindInfo(kind).Description +
          "\" cannot be converted by this version of the program.";

@@ -38,9 +38,6 @@ class TRecentFiles {
   platform::TRegistry* registry_;
 };
 
-// Information box text of a file that fails the RRI check (when the
-// information box is not available).
-std::string NotAnRRIFileText(const std::string& fileName);
 // Refusal of a kind whose importer is not part of this build.
 std::string NoImporterText(int kind);
 

@@ -24,6 +24,7 @@
 
 #include "analysis/core/Editions.h"
 #include "analysis/core/Variable.h"
+#include "analysis/core/qt/TimeDiagramChart.h"
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
@@ -457,6 +458,7 @@ void TMainForm::BuildToolBars() {
     speedBarMar_->addWidget(l);
     controls_[name] = l;
   }
+  AddButton(speedBarMar_, "SpeedButton1", "List", "List of Event Markers");
   speedBarMar_->hide();
 }
 

@@ -7,11 +7,13 @@
 #include <map>
 #include <memory>
 
+#include "analysis/core/ExMessage.h"
 #include "analysis/core/Launchers.h"
 #include "analysis/core/OpenFile.h"
 #include "analysis/core/RRIFile.h"
 #include "analysis/core/Startup.h"
 #include "analysis/core/TachogramView.h"
+#include "analysis/core/qt/AnalysisShell.h"
 
 class QMdiArea;
 class QLabel;
@@ -36,13 +38,16 @@ class TEdZoomDlgForm;
 class TtSegDlgForm;
 class TtSegFFTDlgForm;
 class TYscDlgForm;
+class TTimeDiagramChart;
+class TPatientDlgForm;
+class TMarkerDlgForm;
 struct TSegFFTState;
 
 class TMainForm;
 // The registered analysis windows (see TMainForm::RegisterAnalysisWindow).
 std::map<AnalysisTarget, std::function<QWidget*(TMainForm&)>>& AnalysisFactoriesTable();
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public TLauncher {
   Q_OBJECT
 
  public:
@@ -58,8 +63,34 @@ class TMainForm : public QMainWindow {
 
   void NerediVidneUkaze();
   void NerediNeVidneUkaze();
-  void FileExit();
+  void FileExit() override;
   void HelpContents1Click();
+
+  // ---- What the analysis windows use (TLauncher) ----
+  void Launch(TAnalysisTarget target) override;
+  void ReturnToTachogram() override { Timedomainplot1Click(); }
+  void LaunchTimeFrequency() override { sbFFTseqClick(-1); }
+  void RepaintTachogram() override;
+  // The preference sets editor is not part of this build: nothing to edit.
+  bool EditPreferences(int page) override;
+  QCustomPlot* LogoChart() override { return logo_; }
+
+  // ---- Reports and small dialogs of the main window ----
+  // The tachogram report: of the view when zoomed or paging, else of the
+  // whole record with the patient record.
+  std::unique_ptr<platform::TReportLayout> TachogramReportForm();
+  void PrintForm1Click();     // print, with the printer dialog
+  void FilePrintItemClick();  // preview
+  void ChartEditor2Click();
+  void PatientRecord1Click();
+  void SpeedButton1Click();  // the event-marker list
+  void About2Click();
+  // Seams for the modal parts; the defaults show the real dialogs.
+  std::function<void(bool isPlaceholder, const std::string& formatText, const std::string& note,
+                     const TExampleFiles& examples)>
+      ShowExMessage;
+  std::function<void(const platform::TReportLayout&)> ShowReportPreview;
+  std::function<bool(const platform::TReportLayout&)> PrintReport;
 
   const TStartupState& StartupState() const { return state_; }
 
@@ -75,7 +106,7 @@ class TMainForm : public QMainWindow {
   static void RegisterImporter(int kind, Importer importer);
 
   // ---- Opening a data file ----
-  void FileOpen();
+  void FileOpen() override;
   void FileNalozi();
   void HistoryListClick(const QString& fileName);
   void FileSaveAs();
@@ -212,16 +243,15 @@ class TMainForm : public QMainWindow {
   QLabel* label17_ = nullptr;
   QLineEdit* tsegEdit1_ = nullptr;
   QCustomPlot* chart2_ = nullptr;  // the whole record for the report
+  std::unique_ptr<TTimeDiagramChart> overview_;
+  TPatientDlgForm* patientDlg_ = nullptr;
+  TMarkerDlgForm* markerDlg_ = nullptr;
   QToolBar* speedBarMar_ = nullptr;
   QCheckBox* checkYAuto_ = nullptr;
   QMenu* historyMenu_ = nullptr;
   QCPGraph* series1_ = nullptr;  // RR
   QCPGraph* series4_ = nullptr;  // heart rate
   QCPGraph* series6_ = nullptr;  // segment bars
-  QCPGraph* series2_ = nullptr;
-  QCPGraph* series5_ = nullptr;
-  QCPGraph* series3_ = nullptr;  // stretch start and end
-  QCPGraph* series7_ = nullptr;
   QCPTextElement* title_ = nullptr;
   QCPItemStraightLine* cursorLine_ = nullptr;
   QCPItemStraightLine* marker1Line_ = nullptr;

@@ -48,9 +48,9 @@ bool TMainForm::RunImporter(int kind) {
 }
 
 void TMainForm::ShowNotAnRRIFile() {
-  auto& prompt = platform::CurrentPrompt();
-  prompt.Beep();
-  prompt.Message(platform::PromptKind::Information, NotAnRRIFileText(CurrentFileName));
+  ShowExMessage(IsExamplePlaceholder(CurrentFileName), "a Veltrasin\u2122 RRI format", "",
+                {"RRI-Veltrasin_example.RRI", "RRI-L_Veltrasin_example.RRI",
+                 "SARRI-Veltrasin_example.RRI", "", ""});
 }
 
 void TMainForm::ShowFileStatus(const FileStatus& status) {
@@ -141,7 +141,8 @@ void TMainForm::FileNalozi() {
   MarkerCount = 0;
   if (MarkerFileFound) ShowFileStatus(LoadMarkerFile(MarkerFileName));
   FileNarisi();
-  ShowFileStatus(LoadPatientRecord(SideFileName(CurrentFileName, "rec")));
+  PatientFileName = SideFileName(CurrentFileName, "rec");
+  ShowFileStatus(LoadPatientRecord(PatientFileName));
 }
 
 void TMainForm::HistoryListClick(const QString& fileName) {

@@ -120,6 +120,44 @@ void TMainForm::sbDataEditorClick() {
   if (Launch(AnalysisTarget::DataEditor, false)) LaunchWindow(AnalysisTarget::DataEditor);
 }
 
+void TMainForm::Launch(TAnalysisTarget target) {
+  switch (target) {
+    case TAnalysisTarget::Tachogram:
+      Timedomainplot1Click();
+      break;
+    case TAnalysisTarget::Statistics:
+      Statistics1Click();
+      break;
+    case TAnalysisTarget::Segmented:
+      EBars1Click();
+      break;
+    case TAnalysisTarget::Trend:
+      Trend1Click();
+      break;
+    case TAnalysisTarget::Histogram:
+      Histogram1Click();
+      break;
+    case TAnalysisTarget::Poincare:
+      sbScatClick();
+      break;
+    case TAnalysisTarget::CZF:
+      sbCZFClick();
+      break;
+    case TAnalysisTarget::Lomb:
+      sbLombClick();
+      break;
+    case TAnalysisTarget::AR:
+      ARClick();
+      break;
+    case TAnalysisTarget::FFT:
+      FFT1Click();
+      break;
+    case TAnalysisTarget::Results:
+      sbHRVresClick();
+      break;
+  }
+}
+
 void TMainForm::CloseWindow1Click(QWidget*) {}
 
 void TMainForm::sbHRVresClick() {}

@@ -18,16 +18,26 @@
 #include "analysis/core/Editions.h"
 #include "analysis/core/Settings.h"
 #include "analysis/core/Statistics.h"
+#include "analysis/core/TimeDiagram.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/ViewDialogs.h"
+#include "analysis/core/qt/About.h"
 #include "analysis/core/qt/EdZoomDlg.h"
+#include "analysis/core/qt/ExForm.h"
 #include "analysis/core/qt/MainForm.h"
+#include "analysis/core/qt/MarkerDlg.h"
+#include "analysis/core/qt/PatientDlg.h"
+#include "analysis/core/qt/TachogramReport.h"
+#include "analysis/core/qt/TimeDiagramChart.h"
 #include "analysis/core/qt/YscDlg.h"
 #include "analysis/core/qt/tSegDlg.h"
 #include "analysis/core/qt/tSegFFTDlg.h"
 #include "platform/Colors.h"
 #include "platform/Prompt.h"
+#include "platform/qt/ChartEditor.h"
+#include "platform/qt/ChartExport.h"
 #include "platform/qt/QtColors.h"
+#include "platform/qt/Report.h"
 
 namespace belvaro {
 
@@ -128,23 +138,13 @@ void TMainForm::BuildCharts() {
   series6_->setName("Series6");
   series6_->setLineStyle(QCPGraph::lsImpulse);
 
+  // The whole record as the tachogram report copies it; never shown.
   chart2_ = new QCustomPlot(this);
   chart2_->setObjectName("Chart2");
-  chart2_->setGeometry(0, 0, 0, 0);
+  chart2_->setGeometry(0, 0, 640, 400);
   chart2_->hide();
   controls_["Chart2"] = chart2_;
-  chart2_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TTimeTicker));
-  series2_ = lineGraph(chart2_, "Series2");
-  series5_ = lineGraph(chart2_, "Series5");
-  series3_ = chart2_->addGraph();
-  series3_->setName("Series3");
-  series3_->setLineStyle(QCPGraph::lsImpulse);
-  series7_ = chart2_->addGraph();
-  series7_->setName("Series7");
-  series7_->setLineStyle(QCPGraph::lsImpulse);
-  // The overview shares the tachogram's points.
-  series2_->setData(series1_->data());
-  series5_->setData(series4_->data());
+  overview_ = std::make_unique<TTimeDiagramChart>(chart2_);
 
   auto vertical = [this](const QColor& color, int width) {
     auto* line = new QCPItemStraightLine(chart1_);
@@ -275,6 +275,19 @@ void TMainForm::BuildDialogs() {
   tSegFFTDlg_ = new TtSegFFTDlgForm(this);
   tSegFFTDlg_->OnRefresh = [this](const TSegFFTState& s) { LongTermSegmentsRefresh(s); };
   yscDlg_ = new TYscDlgForm(this);
+  patientDlg_ = new TPatientDlgForm(this);
+  markerDlg_ = new TMarkerDlgForm(this);
+  ShowExMessage = [this](bool isPlaceholder, const std::string& formatText, const std::string& note,
+                         const TExampleFiles& examples) {
+    TExForm box(this);
+    ExMessage(box, isPlaceholder, formatText, note, examples);
+  };
+  ShowReportPreview = [this](const platform::TReportLayout& r) {
+    platform::PreviewReport(r, this);
+  };
+  PrintReport = [this](const platform::TReportLayout& r) {
+    return platform::PrintReportWithDialog(r, this);
+  };
 }
 
 void TMainForm::ConnectCommands() {
@@ -348,6 +361,15 @@ void TMainForm::ConnectCommands() {
   on("DataEditor1", &TMainForm::sbDataEditorClick);
   on("sbDataEditor", &TMainForm::sbDataEditorClick);
   on("sbHRVres", &TMainForm::sbHRVresClick);
+  on("ChartEditor2", &TMainForm::ChartEditor2Click);
+  on("PrintForm1", &TMainForm::PrintForm1Click);
+  on("SbPrint", &TMainForm::PrintForm1Click);
+  on("FilePrintItem", &TMainForm::FilePrintItemClick);
+  on("sbPreview", &TMainForm::FilePrintItemClick);
+  on("PatientRecord1", &TMainForm::PatientRecord1Click);
+  on("sbPatient", &TMainForm::PatientRecord1Click);
+  on("SpeedButton1", &TMainForm::SpeedButton1Click);
+  on("About2", &TMainForm::About2Click);
   on("Results2", &TMainForm::sbHRVresClick);
   const char* graphButtons[] = {"sbWF",   "sbSur",  "sbCon1", "sbCon2", "sbPower",
                                 "sbArea", "sbLFHF", "sb4gr",  "sbPC",   "sbPC3D"};
@@ -371,8 +393,6 @@ void TMainForm::Opcija() {
 
   series1_->setPen(QPen(Slot(1), 1));
   series4_->setPen(QPen(Slot(1), 1));
-  series2_->setPen(QPen(Slot(1), 1));
-  series5_->setPen(QPen(Slot(1), 1));
   SegmentBarColor = static_cast<uint32_t>(SlotValue(18));
   const bool markers = ShowMarkers && MarkerFileFound;
   SetPressed("sbShowMar", markers);
@@ -443,7 +463,6 @@ void TMainForm::Opcija() {
   Command("Seconds1")->setChecked(!TimeAxisHMS);
   Command("HMS1")->setChecked(TimeAxisHMS);
   chart1_->xAxis->setLabel(TimeAxisHMS ? "Time (h:m:s)" : "Time (s)");
-  chart2_->xAxis->setLabel(chart1_->xAxis->label());
 
   if (LongTermEdition)
     SetLabel("PageLabel", OverlapText());
@@ -451,7 +470,6 @@ void TMainForm::Opcija() {
     SegmentStepPercent = 100;
   series6_->setVisible(ShowSegments);
   series6_->setPen(QPen(Slot(18), 1));
-  series7_->setPen(QPen(Slot(18), 1));
   SetPressed("sbShowSeg", ShowSegments);
   Command("ShowTimeSegments1")->setChecked(ShowSegments);
 }
@@ -520,7 +538,6 @@ void TMainForm::FileNarisi() {
   DrawBookkeeping();
   ShowRangeTexts(RangeTexts(ViewStart, ViewEnd));
   ApplyYAxis();
-  chart2_->xAxis->setRange(AxisSeconds(0), AxisSeconds(RecordDuration));
   if (LongTermEdition) SetLabel("PageLabel", OverlapText());
   SetLabel("Label29", std::to_string(SegmentCount));
   sbRRClick();
@@ -530,7 +547,7 @@ void TMainForm::FileNarisi() {
 // for a range narrower than that allows).
 void TMainForm::ApplyYAxis() {
   const TYRange y = ApplyYRange();
-  for (QCustomPlot* chart : {chart1_, chart2_}) {
+  for (QCustomPlot* chart : {chart1_}) {
     chart->yAxis->setRange(y.Min, y.Max);
     if (y.Increment > 0) {
       auto fixed = QSharedPointer<QCPAxisTickerFixed>(new QCPAxisTickerFixed);
@@ -564,10 +581,6 @@ void TMainForm::Series1AfterDrawValues() {
   panel5_->setVisible(!LombWaitShown && !chart1_->isHidden());
   Velikost();
   UpdateCommands();
-  // The overview: stretch bounds and segment bars of the whole record.
-  series3_->data()->clear();
-  series3_->addData(AxisSeconds(WindowStart), 10000);
-  series3_->addData(AxisSeconds(WindowEnd), 10000);
   ApplyXRange();
   chart1_->replot();
 }
@@ -576,12 +589,9 @@ void TMainForm::sbRRClick() {
   if (!ViewReady) return;
   ViewMode = Pressed("sbRR") ? 1 : 2;
   series1_->setVisible(ViewMode == 1);
-  series2_->setVisible(ViewMode == 1);
   series4_->setVisible(ViewMode == 2);
-  series5_->setVisible(ViewMode == 2);
   ApplyViewModeControls();
   ApplyYAxis();
-  chart2_->yAxis->setLabel(chart1_->yAxis->label());
   Series1AfterDrawValues();
 }
 
@@ -772,7 +782,6 @@ void TMainForm::NarisiSegmente(int32_t segLen) {
   for (size_t k = 0; k < times.size(); ++k)
     bars[static_cast<int>(k)] = QCPGraphData(AxisSeconds(times[k]), 10000);
   series6_->data()->set(bars, true);
-  series7_->data()->set(bars, true);
   series6_->setVisible(ShowSegments);
   SetPressed("sbShowSeg", ShowSegments);
   Command("ShowTimeSegments1")->setChecked(ShowSegments);
@@ -818,32 +827,76 @@ void TMainForm::SaveAsBMP1Click() {
   const bool png = file.endsWith(".png", Qt::CaseInsensitive) ||
                    (index == 2 && !file.endsWith(".bmp", Qt::CaseInsensitive));
   if (QFileInfo(file).suffix().isEmpty()) file += png ? ".png" : ".BMP";
-  const bool ok = png ? chart1_->savePng(file) : chart1_->saveBmp(file);
-  if (!ok) platform::CurrentPrompt().Error("Cannot write file " + file.toStdString());
+  QString error;
+  bool ok = false;
+  if (png) {
+    ok = chart1_->savePng(file);
+    if (!ok) error = "Cannot write file " + file;
+  } else {
+    ok = platform::SaveChartBitmap(chart1_, file, &error);
+  }
+  if (!ok) platform::CurrentPrompt().Error(error.toStdString());
   chart1_->replot();
 }
 
-void TMainForm::CopytoClipboard1Click() {
-  QApplication::clipboard()->setPixmap(chart1_->toPixmap(chart1_->width(), chart1_->height()));
-}
+void TMainForm::CopytoClipboard1Click() { platform::CopyChartToClipboard(chart1_); }
 
 void TMainForm::PrintPreview1Click() {
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setPageOrientation(QPageLayout::Landscape);
-  QPrintPreviewDialog preview(&printer, this);
-  preview.setWindowTitle(QString::fromStdString("Print Preview / Data File = " + DataFileTitle));
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
-    QCPPainter painter(p);
-    const QRectF page = p->pageRect(QPrinter::DevicePixel);
-    const double scale =
-        std::min(page.width() / chart1_->width(), page.height() / chart1_->height());
-    painter.scale(scale, scale);
-    chart1_->toPainter(&painter, chart1_->width(), chart1_->height());
-  });
-  preview.setWindowState(Qt::WindowMaximized);
-  preview.exec();
+  platform::ChartPrintPreview(
+      chart1_, QString::fromStdString("Print Preview / Data File = " + DataFileTitle), this);
   chart1_->replot();
 }
+
+void TMainForm::ChartEditor2Click() {
+  platform::EditChart(chart1_, this);
+  chart1_->replot();
+}
+
+void TMainForm::RepaintTachogram() {
+  if (fileLoaded_) chart1_->replot();
+}
+
+bool TMainForm::EditPreferences(int) { return false; }
+
+std::unique_ptr<platform::TReportLayout> TMainForm::TachogramReportForm() {
+  overview_->NarisiTimeDiagram(TTimeAxisSpan::WholeRecord, false);
+  double yMin = 0, yMax = 0;
+  SeriesMinMax(yMin, yMax);
+  overview_->MarkStretch(YAutoScale != 0 ? yMax : TachoFixedYMax, Qt::darkGreen);
+  TTachogramReportInput in;
+  in.Chart1 = chart1_;
+  in.Chart2 = chart2_;
+  in.Chart3 = logo_;
+  const TRangeTexts t = RangeTexts(ViewStart, ViewEnd);
+  in.TminText = QString::fromStdString(t.Tmin);
+  in.TmaxText = QString::fromStdString(t.Tmax);
+  in.TspanText = QString::fromStdString(t.Tspan);
+  in.CurrentPage = paging_.Page;
+  in.PageCount = paging_.PageCount();
+  return TachogramReport(in);
+}
+
+void TMainForm::PrintForm1Click() {
+  try {
+    if (auto report = TachogramReportForm()) PrintReport(*report);
+  } catch (const std::exception& e) {
+    platform::CurrentPrompt().Error(e.what());
+  }
+}
+
+void TMainForm::FilePrintItemClick() {
+  try {
+    if (auto report = TachogramReportForm()) ShowReportPreview(*report);
+  } catch (const std::exception& e) {
+    platform::CurrentPrompt().Error(e.what());
+  }
+}
+
+void TMainForm::PatientRecord1Click() { sbPatientClick(*patientDlg_); }
+
+void TMainForm::SpeedButton1Click() { belvaro::SpeedButton1Click(*markerDlg_); }
+
+void TMainForm::About2Click() { ShowAboutBox(this); }
 
 // ---- Zoom ------------------------------------------------------------------------------------
 

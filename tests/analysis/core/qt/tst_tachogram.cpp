@@ -24,6 +24,7 @@
 #include "analysis/core/qt/tSegFFTDlg.h"
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
+#include "platform/qt/Report.h"
 
 using namespace belvaro;
 namespace fs = std::filesystem;
@@ -135,6 +136,16 @@ class TestTachogram : public QObject {
     QVERIFY(ResampledFirstIndex >= 0);
     QCOMPARE(form->Chart1()->xAxis->range().lower, WindowStart);
     Shot(*form, "tachogram-zoomed");
+
+    // The report of a zoomed view names the zoomed stretch.
+    int previews = 0;
+    form->ShowReportPreview = [&previews](const platform::TReportLayout& report) {
+      ++previews;
+      QVERIFY(report.Find("QRLabelZoomed"));
+      QCOMPARE(report.PageCount(), 1);
+    };
+    form->FilePrintItemClick();
+    QCOMPARE(previews, 1);
 
     // The zoom dialog: From = To is refused, then a valid range is taken.
     TEdZoomDlgForm* zoom = form->EdZoomDlgForm();
@@ -265,6 +276,11 @@ class TestTachogram : public QObject {
     platform::ScopedPrompt scoped(prompt);
     auto form = Start('a', folder, {});
     form->show();
+    std::vector<std::string> boxes;  // formats named by the information box
+    form->ShowExMessage = [&boxes](bool, const std::string& format, const std::string&,
+                                   const TExampleFiles& examples) {
+      boxes.push_back(format + " " + examples.For('a'));
+    };
 
     // A one-line file is no RRI file; a kind without its converter is refused;
     // both bring the dialog back, and cancel ends it.
@@ -275,8 +291,9 @@ class TestTachogram : public QObject {
     QCOMPARE(prompt.Dialogs().size(), size_t(3));
     QCOMPARE(prompt.Dialogs()[0].filterIndex, 1);
     QCOMPARE(prompt.Dialogs()[2].filterIndex, 12);  // the last kind chosen is offered
-    QVERIFY(prompt.Messages()[0].text.find("one.RRI") != std::string::npos);
-    QVERIFY(prompt.Messages()[1].text.find("Mini Mitter") != std::string::npos);
+    QCOMPARE(boxes,
+             std::vector<std::string>{"a Veltrasin\u2122 RRI format RRI-Veltrasin_example.RRI"});
+    QVERIFY(prompt.Messages()[0].text.find("Mini Mitter") != std::string::npos);
     QCOMPARE(InputKind, uint8_t(12));
     QVERIFY(!form->Chart1()->isVisible());
 
