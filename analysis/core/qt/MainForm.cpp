@@ -509,6 +509,7 @@ void TMainForm::BuildPanels() {
 void TMainForm::ApplyEditionLayout() {
   const bool lt = LongTermEdition;
   SetButtonVisible("sbPatient", !SmallAnimalEdition);
+  Command("PatientRecord1")->setVisible(!SmallAnimalEdition);
   for (const char* name : {"sbStatistics", "sbEBars", "SbTrend", "sbhistogram", "sbScat", "sbCZF",
                            "sbLomb", "SbAR", "sbFFT", "sbHRVres", "sbTD"})
     SetButtonVisible(name, !lt);

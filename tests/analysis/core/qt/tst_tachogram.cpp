@@ -24,6 +24,7 @@
 #include "analysis/core/qt/tSegFFTDlg.h"
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
+#include "platform/qt/QtColors.h"
 #include "platform/qt/Report.h"
 
 using namespace belvaro;
@@ -196,6 +197,23 @@ class TestTachogram : public QObject {
     QCOMPARE(form->Chart1()->yAxis->label(), QString("Heart Rate (bpm)"));
     form->HMS1Click();
     Shot(*form, "tachogram-hr-hms");
+
+    // The presets switch at once and are written into the settings object.
+    const auto& settings = *form->StartupState().Settings;
+    for (int set : {2, 3, 1}) {
+      if (set == 1) form->Standard1Click();
+      if (set == 2) form->Presentation2Click();
+      if (set == 3) form->Custom2Click();
+      QCOMPARE(int(CurrentPreferenceSet), set);
+      QCOMPARE(settings.ReadInteger("System", "screen", 0), set);
+      QVERIFY(form->Command(set == 1   ? "Standard1"
+                            : set == 2 ? "Presentation2"
+                                       : "Custom2")
+                  ->isChecked());
+      // The line colour is slot 1 of the set.
+      QCOMPARE(form->Chart1()->graph(1)->pen().color().rgb(),
+               platform::ColorToQColor(uint32_t(PreferenceTables[set][1])).rgb());
+    }
     form->Seconds1Click();
     form->ShowRRClick();
 
