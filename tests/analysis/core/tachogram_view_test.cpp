@@ -224,3 +224,34 @@ TEST(TachogramView, OverlapAndSegmentLabels) {
   TimeAxisHMS = false;
   EXPECT_EQ(SegmentLengthText(), "90");
 }
+
+TEST(TachogramView, ValueAxisRangeByViewAndScaleMode) {
+  Recording(1000);  // values 600 .. 606 ms
+  RRScaleMin = 300;
+  RRScaleMax = 1500;
+  HRScaleMin = 40;
+  HRScaleMax = 200;
+  YAutoScale = 0;
+  TYRange r = ApplyYRange();
+  EXPECT_DOUBLE_EQ(r.Min, 300);
+  EXPECT_DOUBLE_EQ(r.Max, 1500);
+  EXPECT_EQ(r.Increment, 120);
+  ViewMode = 2;
+  r = ApplyYRange();
+  EXPECT_DOUBLE_EQ(TachoFixedYMax, 200);
+  EXPECT_EQ(r.Increment, 16);
+  YAutoScale = 1;
+  r = ApplyYRange();
+  EXPECT_NEAR(r.Min, 60000.0 / 606, 1e-9);
+  EXPECT_NEAR(r.Max, 100.0, 1e-9);
+  EXPECT_EQ(r.Increment, 0);  // a range narrower than 5 has automatic ticks
+  EXPECT_DOUBLE_EQ(TachoAutoYMax, r.Max);
+  ViewMode = 1;
+  r = ApplyYRange();
+  EXPECT_DOUBLE_EQ(r.Min, 600);
+  EXPECT_DOUBLE_EQ(r.Max, 606);
+  // A marker beyond the record has the value 0.
+  AfterDraw({});
+  EXPECT_EQ(SetMarker(1, 500.0).Y, "0.00");
+  EXPECT_EQ(SetMarker(1, 499.9).Y, "605.00");  // sample 999: 600 + 999 % 7
+}
