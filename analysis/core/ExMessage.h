@@ -9,8 +9,9 @@
 namespace belvaro {
 
 // The maker's web site behind the links of the About box and the information
-// box.
-inline constexpr const char* MakerWebSite = "https://www.veltrasin.com/";
+// box. No public site exists yet; a reserved name keeps the links from
+// reaching someone else's server until the real address is known.
+inline constexpr const char* MakerWebSite = "https://www.veltrasin.example/";
 
 // True when the part of the file name before its last '.' ends in "NOTE"
 // (capitals): the program's placeholders for example files it does not ship.
