@@ -34,17 +34,18 @@ QApplication& App() {
   return *app;
 }
 
-// A day-long recording of 1,000,000 beats, written once.
+// 1,000,000 beats at about 125 bpm (5.5 days), written once: the resampled
+// series (0.5 s) stays just within its 1,000,000 samples.
 const std::string& LongFile() {
   static const std::string path = [] {
-    const fs::path file = fs::temp_directory_path() / "bench_mainwin_1M.RRI";
+    const fs::path file = fs::temp_directory_path() / "bench_mainwin_1M_480.RRI";
     if (!fs::exists(file)) {
       std::ofstream out(file, std::ios::binary);
       std::mt19937 rng(7);
-      std::normal_distribution<double> noise(0, 25);
+      std::normal_distribution<double> noise(0, 10);
       double t = 0;
       for (int i = 0; i < 1000000; ++i) {
-        const double rr = 800 + 60 * std::sin(i / 40.0) + noise(rng);
+        const double rr = 480 + 30 * std::sin(i / 40.0) + noise(rng);
         t += rr;
         char line[64];
         std::snprintf(line, sizeof line, "%.2f\t%.2f\r\n", t, rr);
