@@ -38,7 +38,7 @@ const std::set<QString>& AlwaysAvailable() {
   static const std::set<QString> names{"FileExitItem", "SbExit",   "HelpContents1", "FileOpenItem",
                                        "SbOpen",       "History1", "FileMenu1",     "Options1",
                                        "Help1",        "Plot1",    "Analyse1",      "Analyse2",
-                                       "Show",         "Paging1",  "Preferences1"};
+                                       "Show",         "Paging1",  "Preferences1",  "About2"};
   return names;
 }
 
@@ -46,6 +46,14 @@ const std::set<QString>& AlwaysAvailable() {
 const std::set<QString>& ImplementedCommands() {
   static const std::set<QString> names{"FileSaveAsItem",
                                        "SbSaveAs",
+                                       "PrintForm1",
+                                       "SbPrint",
+                                       "FilePrintItem",
+                                       "sbPreview",
+                                       "PatientRecord1",
+                                       "sbPatient",
+                                       "SpeedButton1",
+                                       "ChartEditor2",
                                        "PrintPreview1",
                                        "SaveAsBMP1",
                                        "CopytoClipboard1",
