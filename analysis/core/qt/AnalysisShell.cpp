@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "analysis/core/Editions.h"
+#include "analysis/core/Help.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/About.h"
@@ -305,17 +306,9 @@ void TAnalysisShell::Preferences1Click() {
 }
 
 void TAnalysisShell::HelpContents1Click() {
-  const std::string path =
-      (std::filesystem::path(ProgramFolder) / CurrentEdition().HelpProgram).string();
-  if (FileCanBeOpened(path)) {
+  ShowHelpContents([this](const std::string& path) {
     OpenUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
-    return;
-  }
-  auto& prompt = platform::CurrentPrompt();
-  prompt.Beep();
-  prompt.Message(platform::PromptKind::Information,
-                 std::string("Veltrasin ") + CurrentEdition().Key +
-                     " Help file is NOT installed on this computer!");
+  });
 }
 
 void TAnalysisShell::About1Click() { ShowAbout(); }

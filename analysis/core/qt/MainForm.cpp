@@ -23,6 +23,7 @@
 #include <tuple>
 
 #include "analysis/core/Editions.h"
+#include "analysis/core/Help.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/TimeDiagramChart.h"
 #include "platform/Prompt.h"
@@ -694,16 +695,9 @@ void TMainForm::NerediNeVidneUkaze() {
 }
 
 void TMainForm::HelpContents1Click() {
-  const std::string path = ProgramFile(CurrentEdition().HelpProgram);
-  if (FileCanBeOpened(path)) {
+  ShowHelpContents([](const std::string& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
-    return;
-  }
-  auto& prompt = platform::CurrentPrompt();
-  prompt.Beep();
-  prompt.Message(platform::PromptKind::Information,
-                 std::string("Veltrasin ") + CurrentEdition().Key +
-                     " Help file is NOT installed on this computer!");
+  });
 }
 
 void TMainForm::FileExit() {

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "analysis/core/Editions.h"
+#include "analysis/core/Help.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/AnalysisShell.h"
 #include "analysis/core/qt/TimeDiagramChart.h"
@@ -372,7 +373,7 @@ class TestAnalysisShell : public QObject {
     QCOMPARE(prompt_->LastText(),
              std::string("Veltrasin SA-LTKorv Help file is NOT installed on this computer!"));
 
-    const std::string help = ProgramFolder + "/" + CurrentEdition().HelpProgram;
+    const std::string help = HelpDocumentPath();
     { std::ofstream(help) << "help"; }
     form->shell->Command("HelpContents1")->trigger();
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(help))});

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "analysis/core/Editions.h"
+#include "analysis/core/Help.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/MainForm.h"
 #include "platform/Prompt.h"
@@ -102,6 +103,8 @@ class TestMainForm : public QObject {
     QVERIFY2(prompt.Messages().empty(), prompt.LastText().c_str());
     QVERIFY(!form->Command("FFT1")->isEnabled());
     QVERIFY(form->Command("w0")->isChecked());
+    // Every edition ships its help document.
+    QVERIFY2(FileCanBeOpened(HelpDocumentPath()), HelpDocumentPath().c_str());
 
     // A look at the window, when asked for: BELVARO_SCREENSHOT_DIR=folder.
     if (const char* shots = std::getenv("BELVARO_SCREENSHOT_DIR")) {
