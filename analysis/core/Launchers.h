@@ -10,8 +10,11 @@
 
 namespace belvaro {
 
-// Every analysis window the main window opens.
+// Every view the main window opens: the tachogram, then the analysis windows
+// in the order of the navigation group (Results is its hidden last button),
+// then the long-term windows and the data editor.
 enum class AnalysisTarget {
+  Tachogram,
   Statistics,
   SegmentedStatistics,
   Trend,
@@ -21,6 +24,7 @@ enum class AnalysisTarget {
   Lomb,
   AR,
   FFT,
+  Results,
   TimeFrequency,
   TimeFrequencyResults,
   DataEditor,

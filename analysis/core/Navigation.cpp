@@ -4,12 +4,13 @@
 
 namespace belvaro {
 
-using T = TAnalysisTarget;
+using T = AnalysisTarget;
 
 const std::array<TNavigationEntry, AnalysisTargetCount> NavigationTable{{
     {T::Tachogram, "sbTD", "TD", "Tachogram", "Tachogram", "Ins"},
     {T::Statistics, "SbStatistics", "ST", "Statistics", "Statistics", "F2"},
-    {T::Segmented, "sbEBars", "SG", "Segmented\nStatistics", "Segmented Statistics", "F3"},
+    {T::SegmentedStatistics, "sbEBars", "SG", "Segmented\nStatistics", "Segmented Statistics",
+     "F3"},
     {T::Trend, "SbTrend", "TR", "Trend", "Trend", "F4"},
     {T::Histogram, "sbhistogram", "HI", "Histogram", "Histogram", "F5"},
     {T::Poincare, "sbScat", "PC", "Poincare\nPlot", "Poincare Plot", "F6"},
@@ -20,11 +21,11 @@ const std::array<TNavigationEntry, AnalysisTargetCount> NavigationTable{{
     {T::Results, "sbHRVres", "RES", "RESULTS", "Grouped Results", ""},
 }};
 
-const TNavigationEntry& NavigationEntry(TAnalysisTarget target) {
+const TNavigationEntry& NavigationEntry(AnalysisTarget target) {
   return NavigationTable[static_cast<std::size_t>(target)];
 }
 
-std::optional<TGuardRefusal> SpectralGuard(TAnalysisTarget target) {
+std::optional<TGuardRefusal> SpectralGuard(AnalysisTarget target) {
   const char* name = nullptr;
   switch (target) {
     case T::CZF:

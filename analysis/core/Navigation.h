@@ -7,27 +7,16 @@
 #include <optional>
 #include <string>
 
+#include "analysis/core/Launchers.h"
 #include "platform/Prompt.h"
 
 namespace belvaro {
 
-enum class TAnalysisTarget {
-  Tachogram,
-  Statistics,
-  Segmented,
-  Trend,
-  Histogram,
-  Poincare,
-  CZF,
-  Lomb,
-  AR,
-  FFT,
-  Results,
-};
-inline constexpr int AnalysisTargetCount = 11;
+// The navigation group holds the targets from the tachogram to Results.
+inline constexpr int AnalysisTargetCount = static_cast<int>(AnalysisTarget::Results) + 1;
 
 struct TNavigationEntry {
-  TAnalysisTarget Target;
+  AnalysisTarget Target;
   const char* Button;       // object name of the button and its command
   const char* Caption;      // short button caption
   const char* Hint;         // hint, with the second line after '\n' where there is one
@@ -36,7 +25,7 @@ struct TNavigationEntry {
 };
 // In the order of the group, left to right.
 extern const std::array<TNavigationEntry, AnalysisTargetCount> NavigationTable;
-const TNavigationEntry& NavigationEntry(TAnalysisTarget target);
+const TNavigationEntry& NavigationEntry(AnalysisTarget target);
 
 struct TGuardRefusal {
   platform::PromptKind Kind;
@@ -45,7 +34,7 @@ struct TGuardRefusal {
 
 // Spectral targets (CZF, Lomb, AR, FFT) need ResampledLastIndex -
 // ResampledFirstIndex >= 64; other targets pass.
-std::optional<TGuardRefusal> SpectralGuard(TAnalysisTarget target);
+std::optional<TGuardRefusal> SpectralGuard(AnalysisTarget target);
 // The segmented statistics need 2 .. MaxSegments segments. `longTexts` gives
 // the summary-statistics window's longer messages.
 std::optional<TGuardRefusal> SegmentGuard(int32_t segmentCount, bool longTexts = false);

@@ -1,10 +1,10 @@
+#include "platform/Fft.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <vector>
-
-#include "platform/Fft.h"
 
 namespace {
 
@@ -14,7 +14,8 @@ std::vector<std::complex<long double>> NaiveDft(const std::vector<double>& x) {
   const long double pi = std::acos(-1.0L);
   for (std::size_t k = 0; k < n; ++k)
     for (std::size_t j = 0; j < n; ++j)
-      out[k] += (long double)x[j] * std::polar<long double>(1.0L, -2 * pi * (long double)(j * k % n) / n);
+      out[k] +=
+          (long double)x[j] * std::polar<long double>(1.0L, -2 * pi * (long double)(j * k % n) / n);
   return out;
 }
 
@@ -36,13 +37,13 @@ TEST(Fft, RoundTripsAndRefusesZeroLength) {
   const std::size_t n = 64;
   std::vector<double> x(n), back(n);
   for (std::size_t i = 0; i < n; ++i) x[i] = double(i * i % 13);
-  std::vector<std::complex<double>> spec(n / 2 + 1);
-  ASSERT_TRUE(platform::RealForwardFft(x.data(), spec.data(), n));
-  ASSERT_TRUE(platform::RealBackwardFft(spec.data(), back.data(), n));
+  std::vector<std::complex<double>> spectrum(n / 2 + 1);
+  ASSERT_TRUE(platform::RealForwardFft(x.data(), spectrum.data(), n));
+  ASSERT_TRUE(platform::RealBackwardFft(spectrum.data(), back.data(), n));
   for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(back[i] / n, x[i], 1e-12);
 
   std::string error;
-  EXPECT_FALSE(platform::RealForwardFft(x.data(), spec.data(), 0, &error));
+  EXPECT_FALSE(platform::RealForwardFft(x.data(), spectrum.data(), 0, &error));
   EXPECT_FALSE(error.empty());
 }
 

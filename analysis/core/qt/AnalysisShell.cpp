@@ -152,7 +152,7 @@ void TAnalysisShell::BuildMenus() {
   Command("FilePrintSetupItem")->setVisible(false);
   fileMenu_->addSeparator();
   connect(AddCommand(fileMenu_, "Close1", "Clo&se", QKeySequence("Ctrl+Q")), &QAction::triggered,
-          this, [this] { Navigate(TAnalysisTarget::Tachogram); });
+          this, [this] { Navigate(AnalysisTarget::Tachogram); });
   connect(AddCommand(fileMenu_, "FileExitItem", "E&xit", QKeySequence("Ctrl+X")),
           &QAction::triggered, this, &TAnalysisShell::Exit1Click);
 
@@ -193,7 +193,7 @@ void TAnalysisShell::BuildMenus() {
     const bool own = entry.Target == options_.Own;
     a->setChecked(own);
     if (!own) {
-      const TAnalysisTarget target = entry.Target;
+      const AnalysisTarget target = entry.Target;
       connect(a, &QAction::triggered, this, [this, target, a] {
         a->setChecked(false);
         Navigate(target);
@@ -266,10 +266,10 @@ void TAnalysisShell::BuildToolBar() {
     QAction* placed = speedBar_->addWidget(b);
     buttons_[entry.Button] = b;
     if (!own) {
-      const TAnalysisTarget target = entry.Target;
+      const AnalysisTarget target = entry.Target;
       connect(b, &QToolButton::clicked, this, [this, target] { Navigate(target); });
     }
-    if (entry.Target == TAnalysisTarget::Results) placed->setVisible(false);
+    if (entry.Target == AnalysisTarget::Results) placed->setVisible(false);
   }
   if (!LongTermEdition) NavButtonWidth = Button("sbFFT")->width();
 }
@@ -389,25 +389,25 @@ void TAnalysisShell::Release() {
     window_->deleteLater();
 }
 
-bool TAnalysisShell::Navigate(TAnalysisTarget target) {
-  if (released_ || target == options_.Own || target == TAnalysisTarget::Results) return false;
+bool TAnalysisShell::Navigate(AnalysisTarget target) {
+  if (released_ || target == options_.Own || target == AnalysisTarget::Results) return false;
   if (auto refusal = SpectralGuard(target)) {
     ShowRefusal(*refusal);
     return false;
   }
-  if (target == TAnalysisTarget::Segmented) {
+  if (target == AnalysisTarget::SegmentedStatistics) {
     const int32_t count = CountSegments(SegmentLength);
     if (auto refusal = SegmentGuard(count, options_.LongSegmentTexts)) {
       ShowRefusal(*refusal);
       return false;
     }
   }
-  if (target == TAnalysisTarget::Lomb) {
+  if (target == AnalysisTarget::Lomb) {
     // Nothing may be chosen while the main window waits for the outside
     // Lomb program.
     for (QAction* menu : window_->menuBar()->actions()) menu->setEnabled(false);
   }
-  if (target == TAnalysisTarget::Tachogram) {
+  if (target == AnalysisTarget::Tachogram) {
     if (options_.ResetDisplayKindOnReturn) SequentialDisplayKind = 0;
     launcher_.ReturnToTachogram();
   } else {

@@ -32,7 +32,7 @@ class TLauncher {
   virtual ~TLauncher() = default;
   // The main window's launcher of `target` (Statistics1Click, EBars1Click,
   // sbScatClick, FFT1Click, ...). Tachogram means Timedomainplot1Click.
-  virtual void Launch(TAnalysisTarget target) = 0;
+  virtual void Launch(AnalysisTarget target) = 0;
   // Timedomainplot1Click: the tachogram view back.
   virtual void ReturnToTachogram() = 0;
   // sbFFTseqClick: the time-frequency window with SequentialDisplayKind.
@@ -49,11 +49,11 @@ class TLauncher {
 };
 
 struct TAnalysisShellOptions {
-  TAnalysisTarget Own = TAnalysisTarget::Statistics;  // checked item, sky-blue button
-  int PreferencePage = 0;                             // 0: the window has no "Preferences"
-  int PreviewBusyIndex = -1;  // its PreviewBusy flag; -1: no report commands
-  bool SaveAs = false;        // the window has a text file ("&Save As...")
-  bool ChartExport = true;    // bitmap, clipboard, print slide
+  AnalysisTarget Own = AnalysisTarget::Statistics;  // checked item, sky-blue button
+  int PreferencePage = 0;                           // 0: the window has no "Preferences"
+  int PreviewBusyIndex = -1;                        // its PreviewBusy flag; -1: no report commands
+  bool SaveAs = false;                              // the window has a text file ("&Save As...")
+  bool ChartExport = true;                          // bitmap, clipboard, print slide
   bool ChartEditor = true;
   bool ReportTachogram = true;  // a hidden whole-record tachogram for the report
   bool PresetMenu = true;
@@ -131,7 +131,7 @@ class TAnalysisShell : public QObject {
   void SbPrintClick();
   // A navigation command: guard, launcher, release. Refused moves beep, show
   // their message and leave everything as it was; false then.
-  bool Navigate(TAnalysisTarget target);
+  bool Navigate(AnalysisTarget target);
   // The long-term group: SequentialDisplayKind := kind, the tachogram, the
   // time-frequency window; release.
   void LaunchLongTerm(int kind);

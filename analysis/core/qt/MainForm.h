@@ -67,7 +67,7 @@ class TMainForm : public QMainWindow, public TLauncher {
   void HelpContents1Click();
 
   // ---- What the analysis windows use (TLauncher) ----
-  void Launch(TAnalysisTarget target) override;
+  void Launch(AnalysisTarget target) override;
   void ReturnToTachogram() override { Timedomainplot1Click(); }
   void LaunchTimeFrequency() override { sbFFTseqClick(-1); }
   void RepaintTachogram() override;
@@ -215,7 +215,7 @@ class TMainForm : public QMainWindow, public TLauncher {
   bool RunImporter(int kind);
   void ShowNotAnRRIFile();
   void ShowFileStatus(const FileStatus& status);
-  bool Launch(AnalysisTarget target, bool refusalHidesWait = true);
+  bool PassesLaunchCheck(AnalysisTarget target, bool refusalHidesWait = true);
   void LaunchWindow(AnalysisTarget target);
   void ResetLongTermButtons(AnalysisTarget target);
   void LongTermSegmentsRefresh(const TSegFFTState& s);

@@ -32,7 +32,7 @@ void TMainForm::ResetLongTermButtons(AnalysisTarget target) {
   SetPressed("sb27", true);
 }
 
-bool TMainForm::Launch(AnalysisTarget target, bool hideWaitPanel) {
+bool TMainForm::PassesLaunchCheck(AnalysisTarget target, bool hideWaitPanel) {
   if (hideWaitPanel) panel16_->hide();
   const TLaunchCheck check = CheckLaunch(target);
   if (check.Ok) return true;
@@ -62,33 +62,33 @@ void TMainForm::LaunchWindow(AnalysisTarget target) {
 }
 
 void TMainForm::Statistics1Click() {
-  if (Launch(AnalysisTarget::Statistics)) LaunchWindow(AnalysisTarget::Statistics);
+  if (PassesLaunchCheck(AnalysisTarget::Statistics)) LaunchWindow(AnalysisTarget::Statistics);
 }
 void TMainForm::EBars1Click() {
-  if (Launch(AnalysisTarget::SegmentedStatistics))
+  if (PassesLaunchCheck(AnalysisTarget::SegmentedStatistics))
     LaunchWindow(AnalysisTarget::SegmentedStatistics);
 }
 void TMainForm::Trend1Click() {
-  if (Launch(AnalysisTarget::Trend)) LaunchWindow(AnalysisTarget::Trend);
+  if (PassesLaunchCheck(AnalysisTarget::Trend)) LaunchWindow(AnalysisTarget::Trend);
 }
 void TMainForm::Histogram1Click() {
-  if (Launch(AnalysisTarget::Histogram)) LaunchWindow(AnalysisTarget::Histogram);
+  if (PassesLaunchCheck(AnalysisTarget::Histogram)) LaunchWindow(AnalysisTarget::Histogram);
 }
 void TMainForm::sbScatClick() {
-  if (Launch(AnalysisTarget::Poincare)) LaunchWindow(AnalysisTarget::Poincare);
+  if (PassesLaunchCheck(AnalysisTarget::Poincare)) LaunchWindow(AnalysisTarget::Poincare);
 }
 void TMainForm::sbCZFClick() {
-  if (Launch(AnalysisTarget::CZF)) LaunchWindow(AnalysisTarget::CZF);
+  if (PassesLaunchCheck(AnalysisTarget::CZF)) LaunchWindow(AnalysisTarget::CZF);
 }
 void TMainForm::ARClick() {
-  if (Launch(AnalysisTarget::AR)) LaunchWindow(AnalysisTarget::AR);
+  if (PassesLaunchCheck(AnalysisTarget::AR)) LaunchWindow(AnalysisTarget::AR);
 }
 void TMainForm::FFT1Click() {
-  if (Launch(AnalysisTarget::FFT)) LaunchWindow(AnalysisTarget::FFT);
+  if (PassesLaunchCheck(AnalysisTarget::FFT)) LaunchWindow(AnalysisTarget::FFT);
 }
 
 void TMainForm::sbLombClick() {
-  if (!Launch(AnalysisTarget::Lomb)) return;
+  if (!PassesLaunchCheck(AnalysisTarget::Lomb)) return;
   if (DecideLombRecompute(ProgramFile("templ.tmp"))) {
     NerediNeVidneUkaze();
     LombWaitShown = true;
@@ -104,7 +104,7 @@ void TMainForm::sbLombClick() {
 
 void TMainForm::sbFFTseqClick(int button) {
   if (button >= 0 && button < 10) SetPressed(kGraphButtons[button], true);
-  if (!Launch(AnalysisTarget::TimeFrequency, false)) return;
+  if (!PassesLaunchCheck(AnalysisTarget::TimeFrequency, false)) return;
   std::array<bool, 10> down{};
   for (int k = 0; k < 10; ++k) down[static_cast<size_t>(k)] = Pressed(kGraphButtons[k]);
   ChooseSequentialDisplayKind(down);
@@ -112,48 +112,60 @@ void TMainForm::sbFFTseqClick(int button) {
 }
 
 void TMainForm::sbResClick() {
-  if (Launch(AnalysisTarget::TimeFrequencyResults, false))
+  if (PassesLaunchCheck(AnalysisTarget::TimeFrequencyResults, false))
     LaunchWindow(AnalysisTarget::TimeFrequencyResults);
 }
 
 void TMainForm::sbDataEditorClick() {
-  if (Launch(AnalysisTarget::DataEditor, false)) LaunchWindow(AnalysisTarget::DataEditor);
+  if (PassesLaunchCheck(AnalysisTarget::DataEditor, false))
+    LaunchWindow(AnalysisTarget::DataEditor);
 }
 
-void TMainForm::Launch(TAnalysisTarget target) {
+void TMainForm::Launch(AnalysisTarget target) {
   switch (target) {
-    case TAnalysisTarget::Tachogram:
+    case AnalysisTarget::Tachogram:
       Timedomainplot1Click();
       break;
-    case TAnalysisTarget::Statistics:
+    case AnalysisTarget::Statistics:
       Statistics1Click();
       break;
-    case TAnalysisTarget::Segmented:
+    case AnalysisTarget::SegmentedStatistics:
       EBars1Click();
       break;
-    case TAnalysisTarget::Trend:
+    case AnalysisTarget::Trend:
       Trend1Click();
       break;
-    case TAnalysisTarget::Histogram:
+    case AnalysisTarget::Histogram:
       Histogram1Click();
       break;
-    case TAnalysisTarget::Poincare:
+    case AnalysisTarget::Poincare:
       sbScatClick();
       break;
-    case TAnalysisTarget::CZF:
+    case AnalysisTarget::CZF:
       sbCZFClick();
       break;
-    case TAnalysisTarget::Lomb:
+    case AnalysisTarget::Lomb:
       sbLombClick();
       break;
-    case TAnalysisTarget::AR:
+    case AnalysisTarget::AR:
       ARClick();
       break;
-    case TAnalysisTarget::FFT:
+    case AnalysisTarget::FFT:
       FFT1Click();
       break;
-    case TAnalysisTarget::Results:
+    case AnalysisTarget::Results:
       sbHRVresClick();
+      break;
+    case AnalysisTarget::TimeFrequency:
+      LaunchTimeFrequency();
+      break;
+    case AnalysisTarget::TimeFrequencyResults:
+      sbResClick();
+      break;
+    case AnalysisTarget::DataEditor:
+      sbDataEditorClick();
+      break;
+    case AnalysisTarget::Count:
       break;
   }
 }

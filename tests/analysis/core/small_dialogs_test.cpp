@@ -182,10 +182,10 @@ TEST(AboutBox, MemoryTexts) {
 TEST(Navigation, SpectralGuardAt64Samples) {
   ResetVariables();
   ResampledFirstIndex = 100;
-  for (auto [target, name] : {std::pair{TAnalysisTarget::FFT, "FFT"},
-                              {TAnalysisTarget::AR, "AR"},
-                              {TAnalysisTarget::CZF, "CZF"},
-                              {TAnalysisTarget::Lomb, "Lomb"}}) {
+  for (auto [target, name] : {std::pair{AnalysisTarget::FFT, "FFT"},
+                              {AnalysisTarget::AR, "AR"},
+                              {AnalysisTarget::CZF, "CZF"},
+                              {AnalysisTarget::Lomb, "Lomb"}}) {
     ResampledLastIndex = 164;
     EXPECT_FALSE(SpectralGuard(target));
     ResampledLastIndex = 163;
@@ -196,8 +196,8 @@ TEST(Navigation, SpectralGuardAt64Samples) {
   }
   ResampledLastIndex = 100;
   for (auto target :
-       {TAnalysisTarget::Tachogram, TAnalysisTarget::Statistics, TAnalysisTarget::Trend,
-        TAnalysisTarget::Histogram, TAnalysisTarget::Poincare, TAnalysisTarget::Segmented})
+       {AnalysisTarget::Tachogram, AnalysisTarget::Statistics, AnalysisTarget::Trend,
+        AnalysisTarget::Histogram, AnalysisTarget::Poincare, AnalysisTarget::SegmentedStatistics})
     EXPECT_FALSE(SpectralGuard(target));
   ResetVariables();
 }
@@ -241,5 +241,5 @@ TEST(Navigation, SegmentGuardBounds) {
 TEST(Navigation, TableInGroupOrder) {
   for (int k = 0; k < AnalysisTargetCount; ++k)
     EXPECT_EQ(static_cast<int>(NavigationTable[k].Target), k);
-  EXPECT_STREQ(NavigationEntry(TAnalysisTarget::Results).MenuCaption, "Grouped Results");
+  EXPECT_STREQ(NavigationEntry(AnalysisTarget::Results).MenuCaption, "Grouped Results");
 }

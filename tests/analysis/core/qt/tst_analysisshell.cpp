@@ -27,7 +27,7 @@ class FakeLauncher : public TLauncher {
   int segments = 10;
   bool preferencesAccepted = true;
 
-  void Launch(TAnalysisTarget target) override {
+  void Launch(AnalysisTarget target) override {
     calls.push_back(std::string("launch ") + NavigationEntry(target).Button);
   }
   void ReturnToTachogram() override { calls.push_back("tachogram"); }
@@ -75,7 +75,7 @@ class TTestForm : public QMainWindow {
 
 TAnalysisShellOptions HistogramOptions() {
   TAnalysisShellOptions o;
-  o.Own = TAnalysisTarget::Histogram;
+  o.Own = AnalysisTarget::Histogram;
   o.PreferencePage = 5;
   o.PreviewBusyIndex = 6;
   o.SaveAs = true;
@@ -241,7 +241,7 @@ class TestAnalysisShell : public QObject {
     QFETCH(QString, text);
     launcher_.segments = segments;
     auto form = NewForm();
-    QCOMPARE(form->shell->Navigate(TAnalysisTarget::Segmented), passes);
+    QCOMPARE(form->shell->Navigate(AnalysisTarget::SegmentedStatistics), passes);
     FlushDeletes();
     QCOMPARE(!form, passes);
     if (passes) {
@@ -259,12 +259,12 @@ class TestAnalysisShell : public QObject {
 
   void summaryWindowTexts() {
     TAnalysisShellOptions o;
-    o.Own = TAnalysisTarget::Statistics;
+    o.Own = AnalysisTarget::Statistics;
     o.LongSegmentTexts = true;
     o.ResetDisplayKindOnReturn = true;
     launcher_.segments = 501;
     auto form = NewForm(o);
-    QVERIFY(!form->shell->Navigate(TAnalysisTarget::Segmented));
+    QVERIFY(!form->shell->Navigate(AnalysisTarget::SegmentedStatistics));
     QCOMPARE(prompt_->LastText(),
              std::string("Total number of Time Segments in the record must be less than "
                          "500!\r\nClick on the icon \"Set Time Segment\"!"));
@@ -295,7 +295,7 @@ class TestAnalysisShell : public QObject {
     QCOMPARE(SequentialDisplayKind, 3);
     QCOMPARE(launcher_.calls, (std::vector<std::string>{"tachogram", "time-frequency"}));
     // A second command before the release has happened does nothing.
-    QVERIFY(!form->shell->Navigate(TAnalysisTarget::Trend));
+    QVERIFY(!form->shell->Navigate(AnalysisTarget::Trend));
     FlushDeletes();
     QVERIFY(!form);
   }
@@ -421,7 +421,7 @@ class TestAnalysisShell : public QObject {
   void spectralWindowsHideNavigationInLongTerm() {
     DecodeEdition('b');
     TAnalysisShellOptions o;
-    o.Own = TAnalysisTarget::FFT;
+    o.Own = AnalysisTarget::FFT;
     o.HideNavigationInLongTerm = true;
     auto form = NewForm(o);
     QVERIFY(!form->shell->Button("sbTD"));
