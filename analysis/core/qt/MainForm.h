@@ -216,6 +216,7 @@ class TMainForm : public QMainWindow, public TLauncher {
   void ShowNotAnRRIFile();
   void ShowFileStatus(const FileStatus& status);
   bool PassesLaunchCheck(AnalysisTarget target, bool refusalHidesWait = true);
+  void RedrawKeepingView(const std::function<void()>& redraw);
   void LaunchWindow(AnalysisTarget target);
   void ResetLongTermButtons(AnalysisTarget target);
   void LongTermSegmentsRefresh(const TSegFFTState& s);

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 
 #include "analysis/core/Launchers.h"
 #include "analysis/core/Resample.h"
@@ -199,39 +200,29 @@ void TMainForm::Timedomainplot1Click() {
 }
 
 void TMainForm::TimedomainNewplot() {
-  Opcija();
-  const int32_t line1 = Marker1LineX, line2 = Marker2LineX;
-  const double viewStart = ViewStart, viewEnd = ViewEnd;
-  const int32_t first = StretchFirstSample, last = StretchLastSample;
-  const TResampleStatus resampled = ResampleRR(SamplingInterval);
-  if (!resampled.Complete)
-    platform::CurrentPrompt().Message(platform::PromptKind::Warning, resampled.Message);
-  ZbrisiTemp("temp.$$$");
-  NoteRecordingChanged();
-  FileNarisi();
-  Marker1LineX = line1;
-  Marker2LineX = line2;
-  ViewStart = viewStart;
-  ViewEnd = viewEnd;
-  StretchFirstSample = first;
-  StretchLastSample = last;
-  Command("Elapsed1")->setChecked(RecordStartTime == 0 || !ActualTimeFormat);
-  Command("Actual1")->setChecked(RecordStartTime != 0 && ActualTimeFormat);
-  if (Marker1LineX != -1 && Marker2LineX != -1) Zoom1Click();
-  chart1_->show();
-  setWindowTitle(QString::fromStdString(ProgramDescription + " - " + DataFileTitle));
-  speedBar_->setEnabled(true);
-  speedBar_->show();
-  panel5_->setVisible(!LombWaitShown);
+  RedrawKeepingView([this] {
+    const TResampleStatus resampled = ResampleRR(SamplingInterval);
+    if (!resampled.Complete)
+      platform::CurrentPrompt().Message(platform::PromptKind::Warning, resampled.Message);
+    ZbrisiTemp("temp.$$$");
+    NoteRecordingChanged();
+    FileNarisi();
+  });
   chart1_->replot();
 }
 
 void TMainForm::TimedomainOldplot() {
+  RedrawKeepingView([this] { FileNalozi(); });
+}
+
+// Draws the recording anew (redraw) and puts the markers, the shown range and
+// the zoom back as they were.
+void TMainForm::RedrawKeepingView(const std::function<void()>& redraw) {
   Opcija();
   const int32_t line1 = Marker1LineX, line2 = Marker2LineX;
   const double viewStart = ViewStart, viewEnd = ViewEnd;
   const int32_t first = StretchFirstSample, last = StretchLastSample;
-  FileNalozi();
+  redraw();
   Marker1LineX = line1;
   Marker2LineX = line2;
   ViewStart = viewStart;
