@@ -173,7 +173,7 @@ void SeriesMinMax(double& minValue, double& maxValue) {
   }
 }
 
-TYRange ApplyYRange() {
+void SetFixedYRangeFromScale() {
   if (ViewMode == 1) {
     TachoFixedYMin = RRScaleMin;
     TachoFixedYMax = RRScaleMax;
@@ -181,6 +181,10 @@ TYRange ApplyYRange() {
     TachoFixedYMin = HRScaleMin;
     TachoFixedYMax = HRScaleMax;
   }
+}
+
+TYRange ApplyYRange() {
+  SetFixedYRangeFromScale();
   TYRange r;
   if (YAutoScale != 0) {
     SeriesMinMax(TachoAutoYMin, TachoAutoYMax);

@@ -63,6 +63,8 @@ struct TYRange {
 void SeriesMinMax(double& minValue, double& maxValue);
 // Fixed range from the scale settings of the view mode; auto range from the
 // series when YAutoScale. Sets TachoFixed*/TachoAuto* as the view does.
+// The fixed Y range of the current view from the RR or HR scale settings.
+void SetFixedYRangeFromScale();
 TYRange ApplyYRange();
 
 // ---- Markers ---------------------------------------------------------------------------

@@ -441,13 +441,7 @@ void TMainForm::Opcija() {
   tsegEdit1_->setVisible(fileLoaded_ && ShowSegments);
   CommonPreferenceTable[2] = 0;
   VrstaVhoda(InputKind);
-  if (ViewMode == 1) {
-    TachoFixedYMin = RRScaleMin;
-    TachoFixedYMax = RRScaleMax;
-  } else {
-    TachoFixedYMin = HRScaleMin;
-    TachoFixedYMax = HRScaleMax;
-  }
+  SetFixedYRangeFromScale();
   checkYAuto_->setChecked(YAutoScale == 1);
   ViewReady = true;
   swatch("TsegEdit1", Slot(18));
