@@ -10,6 +10,7 @@
 #include "analysis/core/Help.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/MainForm.h"
+#include "analysis/core/qt/MainFormFixture.h"
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
 
@@ -20,26 +21,10 @@ class TestMainForm : public QObject {
   Q_OBJECT
 
  private:
-  // A program folder holding the shipped defaults, as an install has it.
-  std::string InstalledFolder(const QTemporaryDir& dir) {
-    const fs::path data = fs::path(FIXTURE_DIR) / "../../../../data";
-    for (const auto& e : fs::directory_iterator(data))
-      if (e.is_regular_file())
-        fs::copy_file(e.path(), fs::path(dir.path().toStdString()) / e.path().filename());
-    return dir.path().toStdString();
-  }
-
+  std::string InstalledFolder(const QTemporaryDir& dir) { return testing::InstalledFolder(dir); }
   std::unique_ptr<TMainForm> Start(char edition, const std::string& folder,
                                    std::vector<std::string> args = {}) {
-    ResetVariables();
-    TStartupInput input;
-    input.Edition = edition;
-    input.ExecutableFolder = folder;
-    input.ShippedDefaultsFolder = folder;
-    input.PerUserFolder = folder + "/user";
-    input.Arguments = std::move(args);
-    input.FileVersion = "1.2.3";
-    return std::make_unique<TMainForm>(input, std::make_unique<platform::MemoryRegistry>());
+    return testing::StartMainForm(edition, folder, std::move(args));
   }
 
   // A tool-bar button is shown through its tool-bar action (an overflowing

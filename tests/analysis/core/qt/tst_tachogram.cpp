@@ -19,6 +19,7 @@
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/EdZoomDlg.h"
 #include "analysis/core/qt/MainForm.h"
+#include "analysis/core/qt/MainFormFixture.h"
 #include "analysis/core/qt/YscDlg.h"
 #include "analysis/core/qt/tSegDlg.h"
 #include "analysis/core/qt/tSegFFTDlg.h"
@@ -33,26 +34,10 @@ namespace fs = std::filesystem;
 class TestTachogram : public QObject {
   Q_OBJECT
 
-  const fs::path data_ = fs::path(FIXTURE_DIR) / "../../../../data";
-
-  std::string InstalledFolder(const QTemporaryDir& dir) {
-    for (const auto& e : fs::directory_iterator(data_))
-      if (e.is_regular_file())
-        fs::copy_file(e.path(), fs::path(dir.path().toStdString()) / e.path().filename());
-    return dir.path().toStdString();
-  }
-
+  std::string InstalledFolder(const QTemporaryDir& dir) { return testing::InstalledFolder(dir); }
   std::unique_ptr<TMainForm> Start(char edition, const std::string& folder,
-                                   std::vector<std::string> args) {
-    ResetVariables();
-    TStartupInput input;
-    input.Edition = edition;
-    input.ExecutableFolder = folder;
-    input.ShippedDefaultsFolder = folder;
-    input.PerUserFolder = folder + "/user";
-    input.Arguments = std::move(args);
-    input.FileVersion = "1.2.3";
-    return std::make_unique<TMainForm>(input, std::make_unique<platform::MemoryRegistry>());
+                                   std::vector<std::string> args = {}) {
+    return testing::StartMainForm(edition, folder, std::move(args));
   }
 
   static QString Text(TMainForm& f, const char* name) {
@@ -84,7 +69,7 @@ class TestTachogram : public QObject {
 
  private slots:
   void opensZoomsPagesAndReturns() {
-    const fs::path file = data_ / "RRIsamples/100.RRI";
+    const fs::path file = testing::ShippedDataFolder / "RRIsamples/100.RRI";
     if (!fs::exists(file)) QSKIP("data/RRIsamples/100.RRI is absent");
     QTemporaryDir dir;
     const std::string folder = InstalledFolder(dir);
@@ -230,7 +215,7 @@ class TestTachogram : public QObject {
   }
 
   void dialogsRefuseAndKeepTheSettings() {
-    const fs::path file = data_ / "RRIsamples/100.RRI";
+    const fs::path file = testing::ShippedDataFolder / "RRIsamples/100.RRI";
     if (!fs::exists(file)) QSKIP("data/RRIsamples/100.RRI is absent");
     QTemporaryDir dir;
     const std::string folder = InstalledFolder(dir);
@@ -332,7 +317,7 @@ class TestTachogram : public QObject {
   }
 
   void longTermSegmentsFollowTheDialog() {
-    const fs::path file = data_ / "RRIsamples/100.RRI";
+    const fs::path file = testing::ShippedDataFolder / "RRIsamples/100.RRI";
     if (!fs::exists(file)) QSKIP("data/RRIsamples/100.RRI is absent");
     QTemporaryDir dir;
     const std::string folder = InstalledFolder(dir);
@@ -380,7 +365,7 @@ class TestTachogram : public QObject {
     const std::string folder = InstalledFolder(dir);
     platform::ScriptedPrompt prompt;
     platform::ScopedPrompt scoped(prompt);
-    auto form = Start('b', folder, {(data_ / "RRIsamples/100.RRI").string()});
+    auto form = Start('b', folder, {(testing::ShippedDataFolder / "RRIsamples/100.RRI").string()});
     form->show();
     form->setWindowState(Qt::WindowNoState);
     form->resize(1280, 800);
