@@ -184,6 +184,7 @@ TMainForm::TMainForm(const TStartupInput& input, std::unique_ptr<platform::TRegi
 
   mdi_ = new QMdiArea(this);
   mdi_->setObjectName("ClientArea");
+  mdi_->viewport()->installEventFilter(this);
   setCentralWidget(mdi_);
   BuildMenus();
   BuildToolBars();
@@ -610,6 +611,10 @@ void TMainForm::Velikost() {
   ToolbarBottom = speedBar_ ? speedBar_->height() + 1 : 0;
   if (!mdi_) return;
   const QSize area = mdi_->viewport()->size();
+  // Before the window is shown the client area has no size of its own yet;
+  // charts sized to nothing would be drawn into empty buffers. The client
+  // area's own resize brings the layout here again.
+  if (area.width() < 50 || area.height() < 50) return;
   // The read-out panel at the right, the tachogram beside it.
   const int panelWidth = panel5_ && panel5_->isVisibleTo(this) ? panel5_->sizeHint().width() : 0;
   if (panel5_) panel5_->setGeometry(area.width() - panelWidth, 0, panelWidth, area.height());
@@ -628,6 +633,11 @@ void TMainForm::Velikost() {
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   Velikost();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (mdi_ && watched == mdi_->viewport() && event->type() == QEvent::Resize) Velikost();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::VrstaVhoda(int kind) {
