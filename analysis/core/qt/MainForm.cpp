@@ -727,7 +727,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   closing_ = true;
   if (panel16_) panel16_->hide();
   auto& prompt = platform::CurrentPrompt();
-  const auto messages = CloseProgram(state_, prompt, {});
+  const auto messages = CloseProgram(state_, prompt, [this] { FileSaveAs(); });
   for (const auto& m : messages) prompt.Message(platform::PromptKind::Error, m);
   SaveWindowPlacement();
   event->accept();

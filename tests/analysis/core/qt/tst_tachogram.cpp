@@ -359,6 +359,37 @@ class TestTachogram : public QObject {
     QVERIFY(prompt.Failures().empty());
   }
 
+  // Closing with edited data asks whether to save them: No leaves the file
+  // as it was, Yes saves through the Save As dialog.
+  void closeAsksAboutEditedData() {
+    const fs::path source = testing::ShippedDataFolder / "RRIsamples/100.RRI";
+    if (!fs::exists(source)) QSKIP("data/RRIsamples/100.RRI is absent");
+    QTemporaryDir dir;
+    const std::string folder = InstalledFolder(dir);
+    const fs::path file = fs::path(folder) / "rec.RRI";
+    fs::copy_file(source, file);
+    const auto before = fs::file_size(file);
+    const auto written = fs::last_write_time(file);
+    const std::string saved = folder + "/saved.RRI";
+    for (const auto answer : {platform::PromptAnswer::No, platform::PromptAnswer::Yes}) {
+      platform::ScriptedPrompt prompt;
+      platform::ScopedPrompt scoped(prompt);
+      auto form = Start('a', folder, {file.string()});
+      RRIntervals[5] += 100;  // as the data editor would
+      DataEdited = true;
+      prompt.Answer(answer);
+      if (answer == platform::PromptAnswer::Yes) prompt.ChooseFile(saved);
+      form->close();
+      QCOMPARE(prompt.Messages().front().text,
+               std::string("Save changes made by Data Editor to RRI file?"));
+      QVERIFY(prompt.Failures().empty());
+      QCOMPARE(prompt.Unused(), size_t(0));
+    }
+    QCOMPARE(fs::file_size(file), before);
+    QVERIFY(fs::last_write_time(file) == written);
+    QVERIFY(fs::exists(saved));
+  }
+
   void dialogsLookRight() {
     if (!std::getenv("BELVARO_SCREENSHOT_DIR")) QSKIP("only for screenshots");
     QTemporaryDir dir;
