@@ -2,6 +2,7 @@
 // fixed at compile time (BELVARO_EDITION).
 #include <QApplication>
 
+#include "analysis/app/RegisterWindows.h"
 #include "analysis/core/Editions.h"
 #include "analysis/core/qt/MainForm.h"
 #include "platform/SystemInfo.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Long-term Small Animal HRV Analysis");
   QApplication::setOrganizationName("Veltrasin");
 
+  belvaro::RegisterWindows();
   platform::QtPrompt prompt;
   platform::SetCurrentPrompt(&prompt);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/app/RegisterWindows.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/MainForm.h"
 #include "platform/Registry.h"
@@ -27,6 +28,7 @@ inline std::string InstalledFolder(const QTemporaryDir& dir) {
 
 inline std::unique_ptr<TMainForm> StartMainForm(char edition, const std::string& folder,
                                                 std::vector<std::string> args = {}) {
+  RegisterWindows();
   ResetVariables();
   TStartupInput input;
   input.Edition = edition;
