@@ -1,5 +1,6 @@
 #include "analysis/app/RegisterWindows.h"
 
+#include "analysis/core/qt/DataEditorForm.h"
 #include "analysis/core/qt/MainForm.h"
 
 namespace belvaro {
@@ -12,6 +13,13 @@ void RegisterWindows() {
   // Time-frequency windows.
 
   // Preference and data editors.
+  TMainForm::RegisterAnalysisWindow(AnalysisTarget::DataEditor, [](TMainForm& main) {
+    auto* editor = new TDataEditorForm(main);
+    editor->NewPlot = [&main] { main.TimedomainNewplot(); };
+    editor->OldPlot = [&main] { main.TimedomainOldplot(); };
+    editor->ShowMarkerList = [&main] { main.SpeedButton1Click(); };
+    return editor;
+  });
 
   // Importers and results export.
 }

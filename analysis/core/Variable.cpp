@@ -71,7 +71,8 @@ bool TFGraphKindPreset = false, NormalizedUnits = false;
 int32_t ARResolution = 0;
 bool LombPower = false, LombSmooth = false;
 bool EditAutomatic = false;
-uint8_t EditIdentification = 0, EditCorrection = 0, EditPrecedingBeats = 0, EditPercent = 0;
+uint8_t EditIdentification = 0, EditCorrection = 0, EditPercent = 0;
+uint16_t EditPrecedingBeats = 0;
 double EditSDFactor = 0;
 
 std::array<double, BandCount> BandLow{}, BandHigh{};

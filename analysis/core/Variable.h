@@ -108,7 +108,10 @@ extern bool NormalizedUnits;
 extern int32_t ARResolution;
 extern bool LombPower, LombSmooth;
 extern bool EditAutomatic;
-extern uint8_t EditIdentification, EditCorrection, EditPrecedingBeats, EditPercent;
+extern uint8_t EditIdentification, EditCorrection, EditPercent;
+// N of the data editor, 2..1000: wider than a byte so every N the entry
+// accepts is kept.
+extern uint16_t EditPrecedingBeats;
 extern double EditSDFactor;
 
 // ---- TBandLimits (0..4 = ULF, VLF, LF, HF, VHF) --------------------------------------

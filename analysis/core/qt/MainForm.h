@@ -41,6 +41,7 @@ class TYscDlgForm;
 class TTimeDiagramChart;
 class TPatientDlgForm;
 class TMarkerDlgForm;
+class TDesktopForm;
 struct TSegFFTState;
 
 class TMainForm;
@@ -71,7 +72,7 @@ class TMainForm : public QMainWindow, public TLauncher {
   void ReturnToTachogram() override { Timedomainplot1Click(); }
   void LaunchTimeFrequency() override { sbFFTseqClick(-1); }
   void RepaintTachogram() override;
-  // The preference sets editor is not part of this build: nothing to edit.
+  // The preference sets editor on `page`, filled from the current set.
   bool EditPreferences(int page) override;
   QCustomPlot* LogoChart() override { return logo_; }
 
@@ -114,6 +115,11 @@ class TMainForm : public QMainWindow, public TLauncher {
 
   // ---- Display preferences ----
   void Opcija();
+  void Preferences1Click();  // page 1 of the Custom set
+  void System1Click();       // the system page
+  TDesktopForm* DesktopForm();
+  // The live preview of page 1: slot of `set` shown on the tachogram.
+  void PreviewTachogram(const PreferenceTable& set, int slot);
   void Standard1Click();
   void Presentation2Click();
   void Custom2Click();
@@ -265,6 +271,7 @@ class TMainForm : public QMainWindow, public TLauncher {
   TtSegDlgForm* tSegDlg_ = nullptr;
   TtSegFFTDlgForm* tSegFFTDlg_ = nullptr;
   TYscDlgForm* yscDlg_ = nullptr;
+  TDesktopForm* desktop_ = nullptr;
   bool fileLoaded_ = false;
   bool commandsLocked_ = false;  // while the Lomb program runs
   bool closing_ = false;

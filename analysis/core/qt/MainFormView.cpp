@@ -362,6 +362,8 @@ void TMainForm::ConnectCommands() {
   on("sbDataEditor", &TMainForm::sbDataEditorClick);
   on("sbHRVres", &TMainForm::sbHRVresClick);
   on("ChartEditor2", &TMainForm::ChartEditor2Click);
+  on("Tachogram1", &TMainForm::Preferences1Click);
+  on("System1", &TMainForm::System1Click);
   on("PrintForm1", &TMainForm::PrintForm1Click);
   on("SbPrint", &TMainForm::PrintForm1Click);
   on("FilePrintItem", &TMainForm::FilePrintItemClick);
@@ -849,8 +851,6 @@ void TMainForm::ChartEditor2Click() {
 void TMainForm::RepaintTachogram() {
   if (fileLoaded_) chart1_->replot();
 }
-
-bool TMainForm::EditPreferences(int) { return false; }
 
 std::unique_ptr<platform::TReportLayout> TMainForm::TachogramReportForm() {
   overview_->NarisiTimeDiagram(TTimeAxisSpan::WholeRecord, false);

@@ -8,8 +8,8 @@
 namespace belvaro {
 
 namespace {
-
 constexpr double UnixEpochDays = 25569.0;  // 1970-01-01 as a day count from 1899-12-30
+}  // namespace
 
 QGradient PanelGradient(const QColor& start, const QColor& end, int direction) {
   // Directions as the preference sets number them: top to bottom, bottom to
@@ -44,6 +44,8 @@ QGradient PanelGradient(const QColor& start, const QColor& end, int direction) {
   g.setColorAt(1, end);
   return g;
 }
+
+namespace {
 
 void StyleAxis(QCPAxis* axis, const QColor& color, const QColor& grid, bool showGrid) {
   axis->setBasePen(QPen(color));

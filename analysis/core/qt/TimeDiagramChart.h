@@ -7,6 +7,7 @@ class QCustomPlot;
 class QCPGraph;
 class QCPBars;
 class QColor;
+class QGradient;
 
 namespace belvaro {
 
@@ -38,5 +39,9 @@ class TTimeDiagramChart {
 // The time-axis value as the chart's axis takes it: date-times in days
 // become seconds since 1970 for the date-time ticker; seconds stay.
 double ChartTimeValue(double timeAxisValue, bool dateTimeAxis);
+
+// The panel gradient of a preference set: from `start` to `end` in one of the
+// seven directions the sets number (0 top to bottom .. 6 from the bottom left).
+QGradient PanelGradient(const QColor& start, const QColor& end, int direction);
 
 }  // namespace belvaro
