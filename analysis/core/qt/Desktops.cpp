@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/Prompt.h"
 #include "platform/qt/QtColors.h"
@@ -92,71 +93,102 @@ QWidget* TDesktopForm::BuildPage(int page) {
   auto* w = new QWidget(pages_);
   auto* layout = new QVBoxLayout(w);
   auto* colours = new QGroupBox("Colors", w);
-  auto* grid = new QGridLayout(colours);
-  grid->setHorizontalSpacing(6);
+  auto* box = new QVBoxLayout(colours);
+  auto* bands = new QGridLayout;  // a colour with its fill pattern, one per row
+  auto* grid = new QGridLayout;   // the other colours, in columns
+  box->addLayout(bands);
+  box->addLayout(grid);
   auto* options = new QGridLayout;
   const auto entries = PageSlots(page);
-  std::map<int, int> rowOfSlot;  // colour slot -> grid row, for the pattern selectors
-  int colourIndex = 0, optionRow = 0;
-  for (const auto& c : entries) {
-    const QString name = Text(c.Control);
-    if (c.Kind == TSlotKind::Colour) {
-      const int row = colourIndex / kColorColumns, col = (colourIndex % kColorColumns) * 5;
-      ++colourIndex;
-      auto* button = new QPushButton(Text(c.Label), colours);
-      button->setObjectName("Button" + name);
-      button->setMinimumWidth(112);
-      auto* swatch = new TColorSwatch(colours);
-      swatch->setObjectName(name);
-      grid->addWidget(button, row, col);
-      grid->addWidget(swatch, row, col + 1);
-      controls_[name] = swatch;
-      colorButtons_[name] = button;
-      rowOfSlot[c.Slot] = row * 1000 + col;
-      connect(button, &QPushButton::clicked, this, [this, name] { ColorButtonClick(name); });
-    } else if (c.Kind == TSlotKind::Flag) {
-      auto* box = new QCheckBox(Text(c.Label), w);
-      box->setObjectName(name);
-      options->addWidget(box, optionRow / 2, optionRow % 2);
-      ++optionRow;
-      controls_[name] = box;
-      const int slot = c.Slot;
-      connect(box, &QCheckBox::toggled, this, [this, slot] { Preview(slot); });
-    }
-  }
-  // Selectors: a pattern sits on its band's colour row, a direction among
-  // the options.
-  for (const auto& c : entries) {
-    if (c.Kind != TSlotKind::Direction && c.Kind != TSlotKind::Pattern) continue;
+  auto patternOf = [&entries](int slot) -> const TSlotControl* {
+    for (const auto& c : entries)
+      if (c.Kind == TSlotKind::Pattern && c.Beside == slot) return &c;
+    return nullptr;
+  };
+  // Bands in spectral order, then the other colours in map order.
+  static const char* const bandOrder[] = {"ULF", "VLF", "LF", "HF", "VHF"};
+  auto bandRank = [](const char* label) {
+    for (int i = 0; i < 5; ++i)
+      if (std::string(label) == bandOrder[i]) return i;
+    return 5;
+  };
+  std::vector<TSlotControl> colourEntries;
+  for (const auto& c : entries)
+    if (c.Kind == TSlotKind::Colour) colourEntries.push_back(c);
+  std::stable_sort(colourEntries.begin(), colourEntries.end(),
+                   [&](const TSlotControl& a, const TSlotControl& b) {
+                     const bool pa = patternOf(a.Slot), pb = patternOf(b.Slot);
+                     if (pa != pb) return pa;
+                     return pa && bandRank(a.Label) < bandRank(b.Label);
+                   });
+  auto addSelector = [this, w, page](const TSlotControl& c) {
     const QString name = Text(c.Control);
     auto* combo = Selector(w, c.Kind);
     combo->setObjectName(name);
+    combo->setFixedWidth(150);
     auto* label = new QLabel(Text(c.Label), w);
     label->setObjectName("Label" + name);
     controls_[name] = combo;
     controls_["Label" + name] = label;
-    const auto beside = rowOfSlot.find(c.Beside);
-    if (c.Kind == TSlotKind::Pattern && beside != rowOfSlot.end()) {
-      const int row = beside->second / 1000, col = beside->second % 1000;
-      auto* cell = new QHBoxLayout;
-      cell->addWidget(label);
-      cell->addWidget(combo);
-      grid->addLayout(cell, row, col + 2, 1, 3);
-    } else {
-      const int row = (optionRow + 1) / 2;
-      options->addWidget(label, row, 0, Qt::AlignRight);
-      options->addWidget(combo, row, 1);
-      optionRow = (row + 1) * 2;
-    }
     const int slot = c.Slot;
     connect(combo, &QComboBox::currentIndexChanged, this, [this, slot, page](int index) {
       if (page == 1 && slot == 46 && !filling_) TachogramGradientDirection = index;
       Preview(slot);
     });
+    return std::pair{label, combo};
+  };
+  int bandRow = 0, colourIndex = 0;
+  for (const auto& c : colourEntries) {
+    const QString name = Text(c.Control);
+    auto* button = new QPushButton(Text(c.Label), colours);
+    button->setObjectName("Button" + name);
+    button->setMinimumWidth(112);
+    auto* swatch = new TColorSwatch(colours);
+    swatch->setObjectName(name);
+    controls_[name] = swatch;
+    colorButtons_[name] = button;
+    connect(button, &QPushButton::clicked, this, [this, name] { ColorButtonClick(name); });
+    if (const TSlotControl* pattern = patternOf(c.Slot)) {
+      auto [label, combo] = addSelector(*pattern);
+      bands->addWidget(button, bandRow, 0);
+      bands->addWidget(swatch, bandRow, 1);
+      bands->addWidget(label, bandRow, 2, Qt::AlignRight);
+      bands->addWidget(combo, bandRow, 3);
+      ++bandRow;
+    } else {
+      const int row = colourIndex / kColorColumns, col = (colourIndex % kColorColumns) * 2;
+      ++colourIndex;
+      grid->addWidget(button, row, col);
+      grid->addWidget(swatch, row, col + 1);
+    }
   }
-  grid->setColumnStretch(kColorColumns * 5, 1);
+  bands->setColumnStretch(4, 1);
+  grid->setColumnStretch(kColorColumns * 2, 1);
+  int optionIndex = 0;
+  for (const auto& c : entries) {
+    if (c.Kind != TSlotKind::Flag) continue;
+    auto* check = new QCheckBox(Text(c.Label), w);
+    check->setObjectName(Text(c.Control));
+    options->addWidget(check, optionIndex / kColorColumns, optionIndex % kColorColumns);
+    ++optionIndex;
+    controls_[Text(c.Control)] = check;
+    const int slot = c.Slot;
+    connect(check, &QCheckBox::toggled, this, [this, slot] { Preview(slot); });
+  }
+  options->setColumnStretch(kColorColumns, 1);
   layout->addWidget(colours);
   layout->addLayout(options);
+  for (const auto& c : entries) {
+    const bool onBandRow =
+        c.Kind == TSlotKind::Pattern && c.Beside != 0 && controls_.count(Text(c.Control));
+    if ((c.Kind != TSlotKind::Direction && c.Kind != TSlotKind::Pattern) || onBandRow) continue;
+    auto [label, combo] = addSelector(c);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(combo);
+    row->addStretch();
+    layout->addLayout(row);
+  }
   if (page == 5) {
     // "Rect. Gradient" draws the bars with a gradient, so no pattern applies.
     auto* rect = static_cast<QCheckBox*>(controls_["CheckRG"]);
@@ -357,6 +389,7 @@ void TDesktopForm::Activate() {
 
 bool TDesktopForm::Execute() {
   Activate();
+  setResult(QDialog::Rejected);
   return RunModal(*this) == QDialog::Accepted;
 }
 
