@@ -207,9 +207,12 @@ void TDataEditorForm::BuildCharts() {
     auto* chart = new QCustomPlot(this);
     chart->setObjectName(name);
     chart->setMinimumHeight(120);
-    chart->plotLayout()->insertRow(0);
     element = new QCPTextElement(chart, title, QFont("Arial", 10, QFont::Bold));
-    chart->plotLayout()->addElement(0, 0, element);
+    chart->plotLayout()->addElement(1, 0, element);
+    // At least 100 pixels between the time labels.
+    connect(chart, &QCustomPlot::afterLayout, chart, [chart] {
+      chart->xAxis->ticker()->setTickCount(std::max(2, chart->axisRect()->width() / 100));
+    });
     for (QCPAxis* axis : {chart->xAxis, chart->yAxis}) {
       axis->ticker()->setTickCount(8);
       axis->setSubTicks(true);
@@ -460,7 +463,6 @@ void TDataEditorForm::SetAxes() {
   for (QCustomPlot* chart : {chart1_, chart2_}) {
     if (high > low) chart->yAxis->setRange(low, high);
     if (x1 > x0) chart->xAxis->setRange(x0, x1);
-    chart->xAxis->ticker()->setTickCount(std::max(2, chart->width() / 100));
   }
 }
 
@@ -538,13 +540,20 @@ void TDataEditorForm::SwitchMode() {
   static_cast<QToolButton*>(Control("sbManual"))->setChecked(!automatic);
   static_cast<QToolButton*>(Control("sbAutomatic"))->setChecked(automatic);
   panels_->setCurrentIndex(automatic ? 1 : 0);
-  Control("SbUnzoom")->setVisible(!automatic);
+  for (QAction* a : shell_->SpeedBar()->actions())
+    if (shell_->SpeedBar()->widgetForAction(a) == Control("SbUnzoom")) a->setVisible(!automatic);
   if (automatic) SetAxes();
   chart1_->setSelectionRectMode(automatic ? QCP::srmNone : QCP::srmZoom);
   chart2_->setVisible(automatic);
   chart1_->legend->setVisible(!automatic);
-  title1_->setVisible(automatic);
-  chart1_->plotLayout()->setRowStretchFactor(0, automatic ? 1 : 0.001);
+  // The title sits under the upper chart only while the lower one is shown.
+  QCPLayoutGrid* layout = chart1_->plotLayout();
+  if (!automatic && layout->hasElement(1, 0)) {
+    layout->take(title1_);
+    layout->simplify();
+  } else if (automatic && !layout->hasElement(1, 0)) {
+    layout->addElement(1, 0, title1_);
+  }
   chart1_->setCursor(automatic ? Qt::ArrowCursor : Qt::PointingHandCursor);
   model_.MutableState().ApplyPending = true;
   ShowPanelState();
