@@ -240,6 +240,20 @@ void TDataEditorForm::BuildCharts() {
           [this] { ApplyDisplayRules(); });
 }
 
+void TDataEditorForm::AddPanelButtons(QWidget* panel, QVBoxLayout* layout,
+                                      std::initializer_list<TPanelButton> buttons) {
+  for (const TPanelButton& b : buttons) {
+    auto* button = new QToolButton(panel);
+    button->setObjectName(b.Name);
+    button->setText(b.Caption);
+    button->setToolTip(b.Hint);
+    button->setMinimumWidth(kPanelWidth - 24);
+    layout->addWidget(button);
+    controls_[b.Name] = button;
+    connect(button, &QToolButton::clicked, this, b.Handler);
+  }
+}
+
 QWidget* TDataEditorForm::BuildManualPanel() {
   auto* panel = new QWidget(this);
   panel->setObjectName("PanelManual");
@@ -248,25 +262,11 @@ QWidget* TDataEditorForm::BuildManualPanel() {
                     {"PROCEDURE", "", "1. Zoom with the ", "   left mouse ", "   button to a time ",
                      "   interval of less ", "   than 60 s.", "", "2. Drag and drop ",
                      "    the data point.", "", "3. Press the ", "    Accept button."}));
-  struct B {
-    const char* name;
-    const char* caption;
-    const char* hint;
-    void (TDataEditorForm::*handler)();
-  };
-  for (const B& b :
-       {B{"sbAccept", "Accept", "Accept the Last Modification", &TDataEditorForm::sbAcceptClick},
-        B{"sbUndoLast", "Undo Last", "Undo Last Modification", &TDataEditorForm::sbUndoLastClick},
-        B{"sbUndoAll", "Undo All", "Undo All Modifications", &TDataEditorForm::sbUndoAllClick}}) {
-    auto* button = new QToolButton(panel);
-    button->setObjectName(b.name);
-    button->setText(b.caption);
-    button->setToolTip(b.hint);
-    button->setMinimumWidth(kPanelWidth - 24);
-    l->addWidget(button);
-    controls_[b.name] = button;
-    connect(button, &QToolButton::clicked, this, b.handler);
-  }
+  AddPanelButtons(
+      panel, l,
+      {{"sbAccept", "Accept", "Accept the Last Modification", &TDataEditorForm::sbAcceptClick},
+       {"sbUndoLast", "Undo Last", "Undo Last Modification", &TDataEditorForm::sbUndoLastClick},
+       {"sbUndoAll", "Undo All", "Undo All Modifications", &TDataEditorForm::sbUndoAllClick}});
   l->addStretch();
   return panel;
 }
@@ -335,27 +335,12 @@ QWidget* TDataEditorForm::BuildAutomaticPanel() {
     });
   l->addWidget(group);
 
-  struct B {
-    const char* name;
-    const char* caption;
-    const char* hint;
-    void (TDataEditorForm::*handler)();
-  };
-  for (const B& b :
-       {B{"SpeedButton4", "Apply", "Execute data correction", &TDataEditorForm::SpeedButton4Click},
-        B{"SpeedButton2", "Accept", "Accept the Last Modification",
-          &TDataEditorForm::SpeedButton2Click},
-        B{"SpeedButton5", "Undo All", "Undo All Modifications",
-          &TDataEditorForm::sbUndoAllClick}}) {
-    auto* button = new QToolButton(panel);
-    button->setObjectName(b.name);
-    button->setText(b.caption);
-    button->setToolTip(b.hint);
-    button->setMinimumWidth(kPanelWidth - 24);
-    l->addWidget(button);
-    controls_[b.name] = button;
-    connect(button, &QToolButton::clicked, this, b.handler);
-  }
+  AddPanelButtons(
+      panel, l,
+      {{"SpeedButton4", "Apply", "Execute data correction", &TDataEditorForm::SpeedButton4Click},
+       {"SpeedButton2", "Accept", "Accept the Last Modification",
+        &TDataEditorForm::SpeedButton2Click},
+       {"SpeedButton5", "Undo All", "Undo All Modifications", &TDataEditorForm::sbUndoAllClick}});
   auto* countRow = new QHBoxLayout;
   countRow->addWidget(new QLabel(" Corrected beats: ", panel));
   auto* count = new QLabel(" 0 ", panel);

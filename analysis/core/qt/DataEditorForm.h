@@ -5,6 +5,7 @@
 // accepted series into the recording, "Cancel" drops them.
 #include <QMainWindow>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -22,6 +23,7 @@ class QRadioButton;
 class QStackedWidget;
 class QToolButton;
 class QFrame;
+class QVBoxLayout;
 
 namespace belvaro {
 
@@ -71,6 +73,14 @@ class TDataEditorForm : public QMainWindow {
   void BuildCharts();
   QWidget* BuildManualPanel();
   QWidget* BuildAutomaticPanel();
+  struct TPanelButton {
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+    void (TDataEditorForm::*Handler)();
+  };
+  void AddPanelButtons(QWidget* panel, QVBoxLayout* layout,
+                       std::initializer_list<TPanelButton> buttons);
   void BuildMarkerBar();
   QToolButton* AddButton(const char* name, const QString& caption, const QString& hint);
   void Push(std::unique_ptr<TEditorCommand> command);

@@ -211,6 +211,8 @@ class TMainForm : public QMainWindow, public TLauncher {
   void BuildDialogs();
   void ConnectCommands();
   void SetLabel(const char* name, const std::string& text);
+  // The colour of a read-out field (marker, cursor and segment fields).
+  void SetFieldColor(const char* name, const QColor& color);
   void ShowRangeTexts(const TRangeTexts& t);
   void ShowMarkerLabelsZero();
   void ApplyXRange();

@@ -64,17 +64,18 @@ void TMainForm::System1Click() {
   chart1_->replot();
 }
 
+void TMainForm::SetFieldColor(const char* name, const QColor& color) {
+  if (QWidget* w = Control(name)) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, color);
+    p.setColor(QPalette::Base, color);
+    w->setPalette(p);
+  }
+}
+
 void TMainForm::PreviewTachogram(const PreferenceTable& set, int slot) {
   auto colour = [&set](int s) {
     return platform::ColorToQColor(static_cast<uint32_t>(set[static_cast<size_t>(s)]));
-  };
-  auto field = [this](const char* name, const QColor& c) {
-    if (QWidget* w = Control(name)) {
-      QPalette p = w->palette();
-      p.setColor(QPalette::Window, c);
-      p.setColor(QPalette::Base, c);
-      w->setPalette(p);
-    }
   };
   switch (slot) {
     case 1:
@@ -104,19 +105,19 @@ void TMainForm::PreviewTachogram(const PreferenceTable& set, int slot) {
       }
       break;
     case 7:
-      field("Marker1Edit", colour(7));
-      field("Marker1Edit1", colour(7));
+      SetFieldColor("Marker1Edit", colour(7));
+      SetFieldColor("Marker1Edit1", colour(7));
       break;
     case 8:
-      field("Marker2Edit", colour(8));
-      field("Marker2Edit2", colour(8));
+      SetFieldColor("Marker2Edit", colour(8));
+      SetFieldColor("Marker2Edit2", colour(8));
       break;
     case 9:
-      field("Cursor1Edit", colour(9));
-      field("Cursor2Edit", colour(9));
+      SetFieldColor("Cursor1Edit", colour(9));
+      SetFieldColor("Cursor2Edit", colour(9));
       break;
     case 18:
-      field("TsegEdit1", colour(18));
+      SetFieldColor("TsegEdit1", colour(18));
       break;
     default:
       return;  // "Plot&Back", "No B&ack" and "Event m." have no preview

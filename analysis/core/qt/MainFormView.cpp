@@ -422,18 +422,10 @@ void TMainForm::Opcija() {
   chart1_->yAxis->setPadding(10);
   title_->setTextColor(Slot(6));
 
-  auto swatch = [this](const char* name, const QColor& c) {
-    if (QWidget* w = Control(name)) {
-      QPalette p = w->palette();
-      p.setColor(QPalette::Window, c);
-      p.setColor(QPalette::Base, c);
-      w->setPalette(p);
-    }
-  };
-  swatch("Marker1Edit", Slot(7));
-  swatch("Marker2Edit", Slot(8));
-  swatch("Cursor1Edit", Slot(9));
-  swatch("Cursor2Edit", Slot(9));
+  SetFieldColor("Marker1Edit", Slot(7));
+  SetFieldColor("Marker2Edit", Slot(8));
+  SetFieldColor("Cursor1Edit", Slot(9));
+  SetFieldColor("Cursor2Edit", Slot(9));
   marker1Line_->setPen(QPen(Slot(7), 2));
   marker2Line_->setPen(QPen(Slot(8), 2));
   cursorLine_->setPen(QPen(Slot(9), 1));
@@ -446,7 +438,7 @@ void TMainForm::Opcija() {
   SetFixedYRangeFromScale();
   checkYAuto_->setChecked(YAutoScale == 1);
   ViewReady = true;
-  swatch("TsegEdit1", Slot(18));
+  SetFieldColor("TsegEdit1", Slot(18));
   FFTPoints = CommonPreferenceTable[205];
   SetLabel("TsegLabel", SegmentLengthText());
 

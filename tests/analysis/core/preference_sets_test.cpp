@@ -17,8 +17,9 @@ TEST(PreferenceSets, SlotMapIsConsistent) {
     EXPECT_GE(c.Slot, 1);
     EXPECT_LE(c.Slot, PreferenceSlots);
     EXPECT_NE(c.Page, SystemPreferencePage);
-    if (c.Kind == TSlotKind::Pattern)
-      EXPECT_TRUE(c.Page == 5 || c.Beside != 0) << c.Control << " has no band row";
+    if (c.Kind == TSlotKind::Pattern) {
+      EXPECT_NE(c.Beside, 0) << c.Control << " has no colour row";
+    }
   }
   // Slot 16 is on two pages: the FFT's "VHF" and the Lomb window's "HF".
   int pagesOf16 = 0;

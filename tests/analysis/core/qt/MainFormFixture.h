@@ -2,6 +2,9 @@
 // Starting the main window in a window test: a program folder holding the
 // shipped files, as an install has it, and a registry that lives in memory.
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,6 +41,14 @@ inline std::unique_ptr<TMainForm> StartMainForm(char edition, const std::string&
   input.Arguments = std::move(args);
   input.FileVersion = "1.2.3";
   return std::make_unique<TMainForm>(input, std::make_unique<platform::MemoryRegistry>());
+}
+
+// Saves the window as a PNG into $BELVARO_SCREENSHOT_DIR, when it is set.
+inline void Shot(QWidget& w, const QString& name) {
+  if (const char* dir = std::getenv("BELVARO_SCREENSHOT_DIR")) {
+    QTest::qWait(50);
+    w.grab().save(QString("%1/%2.png").arg(dir, name));
+  }
 }
 
 }  // namespace belvaro::testing

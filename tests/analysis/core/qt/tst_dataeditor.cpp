@@ -24,13 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Shot(QWidget& w, const QString& name) {
-  if (const char* dir = std::getenv("BELVARO_SCREENSHOT_DIR")) {
-    QTest::qWait(50);
-    w.grab().save(QString("%1/%2.png").arg(dir, name));
-  }
-}
-
 QString Text(TDataEditorForm& e, const char* name) {
   return static_cast<QLabel*>(e.Control(name))->text();
 }
@@ -86,7 +79,7 @@ class TestDataEditor : public QObject {
     const int32_t beats = LastBeatIndex + 1;
     QCOMPARE(Text(*e, "LabelTotal"), QString(" %1 ").arg(beats));
     QVERIFY(!form_->Chart1()->isVisible());
-    Shot(*form_, "dataeditor-manual");
+    testing::Shot(*form_, "dataeditor-manual");
 
     // Zoom to 20 s: points and value labels appear, and a beat can be dragged.
     QCustomPlot* chart = e->Chart1();
@@ -106,7 +99,7 @@ class TestDataEditor : public QObject {
     QVERIFY2(std::abs(dragged - (RRIntervals[100] + 150)) < 5,
              qPrintable(QString::number(dragged)));
     QCOMPARE(chart->xAxis->range().lower, x0 - 2);  // the drag drew no zoom rectangle
-    Shot(*form_, "dataeditor-manual-zoomed");
+    testing::Shot(*form_, "dataeditor-manual-zoomed");
 
     // Accepted and used: the recording takes the dragged beat, the rest
     // stays, the first beat time stays 0.
@@ -166,7 +159,7 @@ class TestDataEditor : public QObject {
     QVERIFY(e->Control("SpeedButton2")->isEnabled());
     QCOMPARE(int(EditPrecedingBeats), 10);
     QCOMPARE(int(EditCorrection), 0);
-    Shot(*form_, "dataeditor-automatic");
+    testing::Shot(*form_, "dataeditor-automatic");
 
     Click(*e, "SpeedButton2");
     Click(*e, "btBack");

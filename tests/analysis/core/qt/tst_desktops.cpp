@@ -26,13 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Shot(QWidget& w, const QString& name) {
-  if (const char* dir = std::getenv("BELVARO_SCREENSHOT_DIR")) {
-    QTest::qWait(30);
-    w.grab().save(QString("%1/%2.png").arg(dir, name));
-  }
-}
-
 // The modal run of a test: `act` on the shown dialog, then OK.
 std::function<int(TDesktopForm&)> Confirm(std::function<void(TDesktopForm&)> act = {}) {
   return [act](TDesktopForm& d) {
@@ -185,7 +178,7 @@ class TestDesktops : public QObject {
       d->show();
       QVERIFY(QTest::qWaitForWindowExposed(d));
       QCOMPARE(d->Pages()->currentIndex(), page - 1);
-      Shot(*d, QString("prefs-page-%1").arg(page, 2, 10, QChar('0')));
+      testing::Shot(*d, QString("prefs-page-%1").arg(page, 2, 10, QChar('0')));
       d->hide();
     }
   }
