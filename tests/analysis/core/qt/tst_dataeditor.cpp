@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "analysis/core/SideFiles.h"
 #include "analysis/core/TachogramView.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/DataEditorForm.h"
@@ -168,6 +169,46 @@ class TestDataEditor : public QObject {
     for (int32_t i = 0; i <= LastBeatIndex; ++i) QVERIFY(RRIntervals[i] > 0);
     QCOMPARE(BeatTimes[0], 0.0f);
     QVERIFY(DataEdited);
+  }
+
+  void markerLinesAndBar() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    const std::string folder = testing::InstalledFolder(*dir_);
+    const std::string copy = folder + "/100.RRI";
+    fs::copy_file(File(), copy);
+    MarkerCount = 2;
+    MarkerTimes[1] = 300;
+    MarkerTexts[1] = "tilt up";
+    MarkerTimes[2] = 900;
+    MarkerTexts[2] = "tilt down";
+    QVERIFY(SaveMarkerFile(folder + "/100.ema").ok);
+    form_ = testing::StartMainForm('g', folder, {copy});
+    form_->show();
+    form_->resize(1280, 800);
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(MarkerFileFound);
+    QCOMPARE(MarkerCount, 2);
+    ShowMarkers = true;
+    form_->sbDataEditorClick();
+    QApplication::processEvents();
+    TDataEditorForm* e = Editor();
+    QVERIFY(e);
+    QVERIFY(e->Control("SpeedBarMar")->isVisible());
+    QCOMPARE(e->Chart1()->itemCount() >= 2, true);
+    // The mouse near the second marker names it in the bar.
+    QCustomPlot* chart = e->Chart1();
+    const QPoint at(int(chart->xAxis->coordToPixel(AxisSeconds(880))),
+                    chart->axisRect()->center().y());
+    QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, {}, {});
+    QApplication::sendEvent(chart, &move);
+    QCOMPARE(Text(*e, "Label22"), QString("2/2"));
+    QCOMPARE(Text(*e, "Label26"), QString("tilt down"));
+    QCOMPARE(Text(*e, "Label24"), QString("900.0"));
+    testing::Shot(*form_, "dataeditor-markers");
+    // Hiding them takes the bar away.
+    e->sbShowMarClick();
+    QVERIFY(!ShowMarkers);
+    QVERIFY(!e->Control("SpeedBarMar")->isVisible());
   }
 
   void cancelDropsTheSession() {
