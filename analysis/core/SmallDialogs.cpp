@@ -35,8 +35,8 @@ TMarkerList MarkerListText() {
 
 std::string PhysicalMemoryText(const platform::MemoryStatus& status,
                                const std::string& groupSeparator) {
-  return "Physical memory available: " + platform::GroupThousands(status.totalBytes / 1024, groupSeparator) +
-         " kB";
+  return "Physical memory available: " +
+         platform::GroupThousands(status.totalBytes / 1024, groupSeparator) + " kB";
 }
 
 std::string MemoryInUseText(const platform::MemoryStatus& status) {

@@ -117,6 +117,11 @@ QAction* TMainForm::Command(const QString& name) const {
   return it == commands_.end() ? nullptr : it->second;
 }
 
+QAction* TMainForm::ToolBarPlace(const QString& name) const {
+  const auto it = toolbarActions_.find(name);
+  return it == toolbarActions_.end() ? nullptr : it->second;
+}
+
 QWidget* TMainForm::Control(const QString& name) const {
   const auto it = controls_.find(name);
   return it == controls_.end() ? nullptr : it->second;
@@ -148,12 +153,24 @@ QAction* TMainForm::AddButton(const char* name, const QString& caption, const QS
     a->setObjectName(name);
   }
   auto* b = new QToolButton(speedBar_);
-  b->setDefaultAction(a);
+  if (command) {
+    // A button that runs a menu command keeps its own caption; it follows
+    // the command's enabled and checked state.
+    connect(b, &QToolButton::clicked, command, &QAction::trigger);
+    connect(command, &QAction::changed, b, [b, command] {
+      b->setEnabled(command->isEnabled());
+      b->setCheckable(command->isCheckable());
+      b->setChecked(command->isChecked());
+    });
+    b->setEnabled(command->isEnabled());
+  } else {
+    b->setDefaultAction(a);
+  }
   b->setObjectName(name);
   b->setText(caption);
   b->setToolTip(hint);
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  speedBar_->addWidget(b);
+  toolbarActions_[name] = speedBar_->addWidget(b);
   controls_[name] = b;
   if (!command) commands_[name] = a;
   return a;
@@ -349,8 +366,10 @@ void TMainForm::BuildToolBar() {
 void TMainForm::ApplyEditionControls() {
   const bool hrt = HeartRateTurbulenceEdition;
   auto show = [this](const char* name, bool visible) {
-    if (QWidget* w = Control(name)) w->setVisible(visible);
-    if (QAction* a = Command(name); a && !Control(name)) a->setVisible(visible);
+    if (const auto it = toolbarActions_.find(name); it != toolbarActions_.end())
+      it->second->setVisible(visible);
+    else if (QAction* a = Command(name))
+      a->setVisible(visible);
   };
   for (const char* n : {"sbPVC", "sbHRT", "SbPrint", "sbPreview", "HRT1"}) show(n, hrt);
   for (const char* n : {"SpeedButton1", "SpeedButton4", "SpeedButton5"}) show(n, !hrt);
@@ -364,14 +383,14 @@ void TMainForm::ApplyEditionControls() {
   if (SmallAnimalEdition) {
     caption("Analiza1", "SA-Korv Analysis", false);
     caption("Analiza2", "SA-LTKorv Analysis", false);
-    Command("Analiza3")->setVisible(false);
+    show("Analiza3", false);
     show("SpeedButton5", false);
     caption("SpeedButton1", "SA-Korv", true);
     caption("SpeedButton4", "SA-LTKorv", true);
   } else if (EditionCode == 'a' || EditionCode == 'b') {
     caption("Analiza1", "Korv Analysis", false);
     caption("Analiza2", "LT-Korv Analysis", false);
-    Command("Analiza3")->setVisible(false);
+    show("Analiza3", false);
     show("SpeedButton5", false);
     caption("SpeedButton1", "Korv", true);
     caption("SpeedButton4", "LT-Korv", true);

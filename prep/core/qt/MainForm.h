@@ -63,6 +63,8 @@ class TMainForm : public QMainWindow {
   ~TMainForm() override;
 
   QAction* Command(const QString& name) const;
+  // A tool button's place on the tool bar: hidden buttons are hidden here.
+  QAction* ToolBarPlace(const QString& name) const;
   QWidget* Control(const QString& name) const;
 
   // ---- Where the readers plug in ----
@@ -207,6 +209,7 @@ class TMainForm : public QMainWindow {
   bool settingsReleased_ = false;
   std::map<QString, QAction*> commands_;
   std::map<QString, QWidget*> controls_;
+  std::map<QString, QAction*> toolbarActions_;  // the tool bar's places of the buttons
 
   QToolBar* speedBar_ = nullptr;
   QWidget* client_ = nullptr;

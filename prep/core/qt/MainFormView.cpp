@@ -26,6 +26,10 @@ class TClockTicker : public QCPAxisTicker {
   explicit TClockTicker(bool leadingZero) : leadingZero_(leadingZero) {}
 
  protected:
+  // Whole seconds at least: a clock label has no fractions.
+  double getTickStep(const QCPRange& range) override {
+    return std::max(1.0, std::round(QCPAxisTicker::getTickStep(range)));
+  }
   QString getTickLabel(double tick, const QLocale&, QChar, int) override {
     auto s = static_cast<long long>(std::floor(tick + 0.5));
     s = ((s % 86400) + 86400) % 86400;
@@ -212,8 +216,6 @@ void TMainForm::RR() {
     for (QCPAxis* a : {chart3_->xAxis, chart3_->yAxis}) a->setVisible(ShowRWaveGraph);
     series5_->setVisible(ShowRWaveGraph);
     series5_->data()->clear();
-    Opcija();
-    chart3_->show();
     panel7_->setText("Wait, processing data ...");
     panel7_->setVisible(!ShowRWaveGraph);
     panel7_->raise();
@@ -245,9 +247,6 @@ void TMainForm::RR() {
   }
   PripraviGrafe();
   FileNalozi();
-  if (BeatCount == 0 && recordDuration_ == 0) {
-    // Nothing was detected: the views stay where they are.
-  }
   view_ = View::Editor;
   cursorTime_ = 0;
   maliEDI();
