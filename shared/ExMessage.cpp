@@ -29,7 +29,7 @@ const std::string& TExampleFiles::For(char editionCode) const {
   }
 }
 
-TExMessageText ExMessageText(bool isPlaceholder, const std::string& formatText,
+TExMessageText ExMessageLines(bool isPlaceholder, const std::string& formatText,
                              const std::string& note, const TExampleFiles& examples,
                              char editionCode, const std::string& exampleFolder,
                              const std::function<bool(const std::string&)>& canOpen) {

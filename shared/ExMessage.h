@@ -40,7 +40,7 @@ inline constexpr const char* AcqKnowledgeOldFormatText = "an AcqKnowledge\u2122 
 
 // The box's lines for a file that is not a `formatText` file. The example
 // path is exampleFolder/<name>; canOpen tells whether it can be read.
-TExMessageText ExMessageText(bool isPlaceholder, const std::string& formatText,
+TExMessageText ExMessageLines(bool isPlaceholder, const std::string& formatText,
                              const std::string& note, const TExampleFiles& examples,
                              char editionCode, const std::string& exampleFolder,
                              const std::function<bool(const std::string&)>& canOpen);

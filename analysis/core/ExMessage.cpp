@@ -14,7 +14,7 @@ TExMessageText ExMessageText(bool isPlaceholder, const std::string& formatText,
                              const std::string& note, const TExampleFiles& examples,
                              char editionCode, const std::string& programFolder,
                              const std::function<bool(const std::string&)>& canOpen) {
-  return shared::ExMessageText(
+  return shared::ExMessageLines(
       isPlaceholder, formatText, note, examples, editionCode,
       (std::filesystem::path(programFolder) / "RRIsamples").string(),
       canOpen ? canOpen : [](const std::string& path) { return FileCanBeOpened(path); });

@@ -101,7 +101,7 @@ TMainForm::TMainForm(const TTessinaStartup& input, QWidget* parent) : QMainWindo
   ShowExMessage = [this](bool isPlaceholder, const std::string& formatText, const std::string& note,
                          const shared::TExampleFiles& examples) {
     platform::TExForm box(this);
-    box.Fill(shared::ExMessageText(isPlaceholder, formatText, note, examples, EditionCode,
+    box.Fill(shared::ExMessageLines(isPlaceholder, formatText, note, examples, EditionCode,
                                    (std::filesystem::path(WorkFolder) / "ECGsamples").string(),
                                    [](const std::string& path) { return FileCanBeOpened(path); }));
     ExecDialog(box);
