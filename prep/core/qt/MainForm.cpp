@@ -102,8 +102,8 @@ TMainForm::TMainForm(const TTessinaStartup& input, QWidget* parent) : QMainWindo
                          const shared::TExampleFiles& examples) {
     platform::TExForm box(this);
     box.Fill(shared::ExMessageLines(isPlaceholder, formatText, note, examples, EditionCode,
-                                   (std::filesystem::path(WorkFolder) / "ECGsamples").string(),
-                                   [](const std::string& path) { return FileCanBeOpened(path); }));
+                                    (std::filesystem::path(WorkFolder) / "ECGsamples").string(),
+                                    [](const std::string& path) { return FileCanBeOpened(path); }));
     ExecDialog(box);
   };
   ExecDialog = [](QDialog& d) { return d.exec(); };
@@ -894,28 +894,16 @@ void TMainForm::ExMessage(bool isPlaceholder, const std::string& formatText,
   ShowExMessage(isPlaceholder, formatText, note, examples);
 }
 
-void TMainForm::Elapsed1Click() {
-  TimeOfDayAxis = false;
-  SetChecked("Elapsed1", true);
-  SetChecked("Actual1", false);
-  settingsIni_.WriteBool("General", "time", false);
-  if (!CurrentRRFile.empty() && BeatCount > 0) {
-    FileNalozi();
-    FileNarisi();
-    NaloziSource();
-  }
+void TMainForm::SetTimeOfDayAxis(bool actual) {
+  TimeOfDayAxis = actual;
+  SetChecked("Elapsed1", !actual);
+  SetChecked("Actual1", actual);
+  settingsIni_.WriteBool("General", "time", actual);
+  ReloadViews();
 }
 
-void TMainForm::Actual1Click() {
-  TimeOfDayAxis = true;
-  SetChecked("Elapsed1", false);
-  SetChecked("Actual1", true);
-  settingsIni_.WriteBool("General", "time", true);
-  if (!CurrentRRFile.empty() && BeatCount > 0) {
-    FileNalozi();
-    FileNarisi();
-    NaloziSource();
-  }
-}
+void TMainForm::Elapsed1Click() { SetTimeOfDayAxis(false); }
+
+void TMainForm::Actual1Click() { SetTimeOfDayAxis(true); }
 
 }  // namespace prep

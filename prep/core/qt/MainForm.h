@@ -188,6 +188,10 @@ class TMainForm : public QMainWindow {
   void Launch(int kind);
   bool WriteRRI(const std::string& file, std::string& error);
   void RedrawPositionLine();
+  void ReloadViews();
+  void SetTimeAxisHMS(bool hms);
+  void SetTimeOfDayAxis(bool actual);
+  void AskECGWindow(int slot, int maximum);
   void SetTimeAxes();
   void ApplyRRYAxis();
   void UpdateReadouts();

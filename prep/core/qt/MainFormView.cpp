@@ -20,7 +20,19 @@ namespace {
 
 platform::Prompt& P() { return platform::CurrentPrompt(); }
 
-// Axis labels as a clock: the axis value is seconds, the clock start included.
+// A clock time of an axis value in seconds (the clock start included).
+QString ClockText(double x, bool leadingZero) {
+  auto s = static_cast<long long>(std::floor(x + 0.5));
+  s = ((s % 86400) + 86400) % 86400;
+  const auto h = s / 3600, m = s / 60 % 60, sec = s % 60;
+  return leadingZero ? QString("%1:%2:%3")
+                           .arg(h, 2, 10, QChar('0'))
+                           .arg(m, 2, 10, QChar('0'))
+                           .arg(sec, 2, 10, QChar('0'))
+                     : QString("%1:%2:%3").arg(h).arg(m).arg(sec, 2, 10, QChar('0'));
+}
+
+// Axis labels as a clock.
 class TClockTicker : public QCPAxisTicker {
  public:
   explicit TClockTicker(bool leadingZero) : leadingZero_(leadingZero) {}
@@ -31,14 +43,7 @@ class TClockTicker : public QCPAxisTicker {
     return std::max(1.0, std::round(QCPAxisTicker::getTickStep(range)));
   }
   QString getTickLabel(double tick, const QLocale&, QChar, int) override {
-    auto s = static_cast<long long>(std::floor(tick + 0.5));
-    s = ((s % 86400) + 86400) % 86400;
-    const auto h = s / 3600, m = s / 60 % 60, sec = s % 60;
-    return leadingZero_ ? QString("%1:%2:%3")
-                              .arg(h, 2, 10, QChar('0'))
-                              .arg(m, 2, 10, QChar('0'))
-                              .arg(sec, 2, 10, QChar('0'))
-                        : QString("%1:%2:%3").arg(h).arg(m).arg(sec, 2, 10, QChar('0'));
+    return ClockText(tick, leadingZero_);
   }
 
  private:
@@ -120,11 +125,7 @@ double TMainForm::X(double tS) const { return AxisX(tS, clockStart_); }
 
 std::string TMainForm::TimeLabel(double x) const {
   if (!TimeAxisHMS) return FixedDot(x, 1);
-  struct Access : TClockTicker {
-    using TClockTicker::getTickLabel;
-    using TClockTicker::TClockTicker;
-  } a(HMSLeadingZero);
-  return a.getTickLabel(x, QLocale(), QChar(), 0).toStdString();
+  return ClockText(x, HMSLeadingZero).toStdString();
 }
 
 void TMainForm::SetTimeAxes() {
@@ -615,27 +616,24 @@ void TMainForm::Yscale1Click() {
   RedrawPositionLine();
 }
 
-void TMainForm::ECGWindow1Click() {
+// Asks for an ECG window length in seconds and stores it in `slot` of the
+// standard and the custom table alike.
+void TMainForm::AskECGWindow(int slot, int maximum) {
   dialg_->setWindowTitle("ECG Window (s)");
-  dialg_->stevEdit->SetRange(2, 20);
+  dialg_->stevEdit->SetRange(2, maximum);
   const auto p = static_cast<std::size_t>(std::clamp(ActivePreset, 1, 3));
-  dialg_->stevEdit->SetValue(std::clamp(PresetTables[p][21], 2, 20));
+  dialg_->stevEdit->SetValue(
+      std::clamp(PresetTables[p][static_cast<std::size_t>(slot)], 2, maximum));
   if (ExecDialog(*dialg_) != QDialog::Accepted) return;
   const int v = static_cast<int>(std::nearbyint(dialg_->stevEdit->Value()));
-  PresetTables[1][21] = PresetTables[3][21] = v;
+  PresetTables[1][static_cast<std::size_t>(slot)] =
+      PresetTables[3][static_cast<std::size_t>(slot)] = v;
   NaloziSource();
 }
 
-void TMainForm::ECGWindow2Click() {
-  dialg_->setWindowTitle("ECG Window (s)");
-  dialg_->stevEdit->SetRange(2, 60);
-  const auto p = static_cast<std::size_t>(std::clamp(ActivePreset, 1, 3));
-  dialg_->stevEdit->SetValue(std::clamp(PresetTables[p][23], 2, 60));
-  if (ExecDialog(*dialg_) != QDialog::Accepted) return;
-  const int v = static_cast<int>(std::nearbyint(dialg_->stevEdit->Value()));
-  PresetTables[1][23] = PresetTables[3][23] = v;
-  NaloziSource();
-}
+void TMainForm::ECGWindow1Click() { AskECGWindow(21, 20); }
+
+void TMainForm::ECGWindow2Click() { AskECGWindow(23, 60); }
 
 void TMainForm::Grid1Click() {
   rrGrid_ = !rrGrid_;
@@ -657,31 +655,25 @@ void TMainForm::Grid2Click() {
   chart2_->replot();
 }
 
-void TMainForm::Seconds1Click() {
-  TimeAxisHMS = false;
-  SetChecked("Seconds1", true);
-  SetChecked("HMS1", false);
-  settingsIni_.WriteBool("General", "time axis format", false);
-  SetTimeAxes();
-  if (!CurrentRRFile.empty() && BeatCount > 0) {
-    FileNalozi();
-    FileNarisi();
-    NaloziSource();
-  }
+void TMainForm::ReloadViews() {
+  if (CurrentRRFile.empty() || BeatCount == 0) return;
+  FileNalozi();
+  FileNarisi();
+  NaloziSource();
 }
 
-void TMainForm::HMS1Click() {
-  TimeAxisHMS = true;
-  SetChecked("Seconds1", false);
-  SetChecked("HMS1", true);
-  settingsIni_.WriteBool("General", "time axis format", true);
+void TMainForm::SetTimeAxisHMS(bool hms) {
+  TimeAxisHMS = hms;
+  SetChecked("Seconds1", !hms);
+  SetChecked("HMS1", hms);
+  settingsIni_.WriteBool("General", "time axis format", hms);
   SetTimeAxes();
-  if (!CurrentRRFile.empty() && BeatCount > 0) {
-    FileNalozi();
-    FileNarisi();
-    NaloziSource();
-  }
+  ReloadViews();
 }
+
+void TMainForm::Seconds1Click() { SetTimeAxisHMS(false); }
+
+void TMainForm::HMS1Click() { SetTimeAxisHMS(true); }
 
 // ---- Open ----
 
