@@ -43,4 +43,22 @@ MemoryStatus ReadMemoryStatus(const std::filesystem::path& meminfo) {
 
 std::string ProgramVersion() { return BELVARO_VERSION; }
 
+int MemoryLoadPercent(const MemoryStatus& status) {
+  if (!status.valid || status.totalBytes == 0) return 0;
+  const std::uint64_t used =
+      status.totalBytes > status.availableBytes ? status.totalBytes - status.availableBytes : 0;
+  return static_cast<int>(used * 100 / status.totalBytes);
+}
+
+std::string GroupThousands(std::uint64_t value, const std::string& separator) {
+  const std::string digits = std::to_string(value);
+  std::string out;
+  const std::size_t n = digits.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out += separator;
+    out += digits[i];
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -18,6 +18,12 @@ struct MemoryStatus {
 // missing.
 MemoryStatus ReadMemoryStatus(const std::filesystem::path& meminfo = "/proc/meminfo");
 
+// Percent of physical memory in use (0 when the status is not valid).
+int MemoryLoadPercent(const MemoryStatus& status);
+
+// A whole number with `separator` between groups of three digits.
+std::string GroupThousands(std::uint64_t value, const std::string& separator);
+
 // The program's version, "major.minor.patch", from the build.
 std::string ProgramVersion();
 

@@ -1,37 +1,14 @@
 #pragma once
-// The information box shown when an opened or imported file is not of the
-// expected format: which lines it shows, decided without a window so that the
-// file-opening code, every importer and the preparation program share it.
-#include <array>
-#include <functional>
-#include <string>
+// The information box for a file that is not of the expected format, as the
+// analysis program shows it: its example files lie in "RRIsamples".
+#include "shared/ExMessage.h"
 
 namespace belvaro {
 
-// The maker's web site behind the links of the About box and the information
-// box. No public site exists yet; a reserved name keeps the links from
-// reaching someone else's server until the real address is known.
-inline constexpr const char* MakerWebSite = "https://www.veltrasin.example/";
-
-// True when the part of the file name before its last '.' ends in "NOTE"
-// (capitals): the program's placeholders for example files it does not ship.
-bool IsExamplePlaceholder(const std::string& fileName);
-
-// Example file names, one per edition code 'a', 'b', 'f', 'g', 'k'; an empty
-// name means the edition has no example of this format.
-struct TExampleFiles {
-  std::string A, B, F, G, K;
-  // The name for `editionCode`; empty for any other code.
-  const std::string& For(char editionCode) const;
-};
-
-struct TExMessageText {
-  std::array<std::string, 5> Lines;  // lines 1..5 as [0..4]
-  bool Line3Bold = false;
-  bool LinkVisible = false;  // "click here." after line 5
-  std::string LinkCaption;
-  std::string LinkUrl;
-};
+using shared::IsExamplePlaceholder;
+using shared::MakerWebSite;
+using shared::TExampleFiles;
+using shared::TExMessageText;
 
 // The box's lines for a file that is not a `formatText` file. The example
 // path is programFolder/RRIsamples/<name>; canOpen tells whether it can be

@@ -33,31 +33,14 @@ TMarkerList MarkerListText() {
   return list;
 }
 
-std::string GroupThousands(std::uint64_t value, const std::string& separator) {
-  std::string digits = std::to_string(value);
-  std::string out;
-  const std::size_t n = digits.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out += separator;
-    out += digits[i];
-  }
-  return out;
-}
-
 std::string PhysicalMemoryText(const platform::MemoryStatus& status,
                                const std::string& groupSeparator) {
-  return "Physical memory available: " + GroupThousands(status.totalBytes / 1024, groupSeparator) +
-         " kB";
+  return "Physical memory available: " +
+         platform::GroupThousands(status.totalBytes / 1024, groupSeparator) + " kB";
 }
 
 std::string MemoryInUseText(const platform::MemoryStatus& status) {
-  std::uint64_t load = 0;
-  if (status.valid && status.totalBytes > 0) {
-    const std::uint64_t used =
-        status.totalBytes > status.availableBytes ? status.totalBytes - status.availableBytes : 0;
-    load = used * 100 / status.totalBytes;
-  }
-  return "Memory in Use: " + std::to_string(load) + " %";
+  return "Memory in Use: " + std::to_string(platform::MemoryLoadPercent(status)) + " %";
 }
 
 }  // namespace belvaro

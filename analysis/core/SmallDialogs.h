@@ -28,7 +28,6 @@ std::string MarkerTimeText(double seconds, double startDays, bool hms);
 std::string PhysicalMemoryText(const platform::MemoryStatus& status,
                                const std::string& groupSeparator);
 std::string MemoryInUseText(const platform::MemoryStatus& status);
-// `value` written with `separator` between groups of three digits.
-std::string GroupThousands(std::uint64_t value, const std::string& separator);
+using platform::GroupThousands;
 
 }  // namespace belvaro

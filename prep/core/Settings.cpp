@@ -1,5 +1,6 @@
 #include "prep/core/Settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -458,10 +459,25 @@ bool SaveSettingsTables(std::string& error) {
 
 bool RestoreSettingsFile(std::string& error) {
   std::vector<std::string> lines;
-  lines.push_back(SettingsFileLines[1]);
-  lines.push_back("savesett.=" + std::to_string(SaveSettingsMode));
-  for (int i = 3; i <= SettingsLineCount; ++i) lines.push_back(SettingsFileLines[i]);
+  for (int i = 1; i <= std::min(SettingsLineCount, MaxSettingsFileLines); ++i)
+    lines.push_back(SettingsFileLines[static_cast<std::size_t>(i)]);
   lines.insert(lines.end(), SettingsFileOverflowLines.begin(), SettingsFileOverflowLines.end());
+  // The save mode is updated where its key stands, so a file whose second
+  // line is something else loses nothing; a file without the key gets it
+  // as its second line.
+  const std::string saveKey = "savesett.=" + std::to_string(SaveSettingsMode);
+  auto isSaveKey = [](const std::string& line) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) return false;
+    std::string key = line.substr(0, eq);
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+    return key == "savesett.";
+  };
+  const auto it = std::find_if(lines.begin(), lines.end(), isSaveKey);
+  if (it != lines.end())
+    *it = saveKey;
+  else
+    lines.insert(lines.begin() + std::min<std::size_t>(1, lines.size()), saveKey);
   return platform::WriteFileAtomically(
       fs::path(WorkFolder) / SystemSettingsFileName(SmallAnimalEdition), JoinLines(lines), &error);
 }

@@ -1,0 +1,32 @@
+#pragma once
+// The information box that explains why a file was not accepted; both
+// programs show it.
+#include <QDialog>
+#include <array>
+
+#include "shared/ExMessage.h"
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace platform {
+
+class TExForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TExForm(QWidget* parent = nullptr);
+
+  void Fill(const shared::TExMessageText& text);
+  // Line k (1..5).
+  QLabel* Line(int k) const { return lines_[static_cast<std::size_t>(k - 1)]; }
+  QLabel* Link() const { return link_; }
+  QPlainTextEdit* Memo() const { return memo_; }
+
+ private:
+  std::array<QLabel*, 5> lines_{};
+  QLabel* link_;
+  QPlainTextEdit* memo_;
+};
+
+}  // namespace platform

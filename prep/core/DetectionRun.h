@@ -1,0 +1,110 @@
+#pragma once
+// The detection run without its window: naming the outputs, filtering the
+// sample file, the rate from its trailer, the R-wave detector into the RR
+// temp file, loading the beats, and the arithmetic of the ECG window, the
+// cursor, paging and zoom that the views draw with.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "prep/core/HandOverFiles.h"
+#include "prep/core/IIRFILDelf.h"
+#include "prep/core/RWaveDetector.h"
+
+namespace prep {
+
+namespace fs = std::filesystem;
+
+// ---- Naming ----
+// OutputStem from SourceFileName, RRIFileName in RROutputFolder (passed
+// through `jeCD`, which may redirect it), CurrentRRFile the RR temp file,
+// ECGFileName the sample file.
+void NameRunOutputs(const std::function<std::string(const std::string&)>& jeCD);
+
+// ---- Filtering ----
+// Moves the sample file to its work copy and filters it back with the band
+// in force. Whatever fails, the sample file is there afterwards: a failed
+// filter puts the work copy back. The status carries the message to show.
+FilterStatus FilterSampleFile(const fs::path& workFolder, double lowCutoff, double highCutoff,
+                              int samplingRateSetting);
+
+// ---- Rate ----
+// RateFactor after a run has inspected the sample file: the trailer's rate /
+// 500; without a trailer 1.0 for input kind 1, else `current`.
+double RunRateFactor(const SampleFileInfo& info, int inputFormat, double current);
+
+// ---- Detection ----
+// The detector options of the current state (ActiveDetector, the rate, the
+// header line by the header conditions).
+DetectionOptions CurrentDetectionOptions();
+
+// ---- Loading ----
+struct RRLoadResult {
+  bool ok = false;
+  std::string message;  // why not, or a warning when beats were left out
+  int beatCount = 0;
+  double endTimeMs = 0;  // time of the last line of the file
+  double rrMin = 0, rrMax = 0;
+};
+// Reads CurrentRRFile into BeatTimes (s) and RRIntervals (ms): every line
+// with an interval. The beat arrays hold MaxBeatIndex + 1 beats; a longer
+// series keeps its first beats and says so.
+RRLoadResult LoadRRSeries(const fs::path& rrFile, bool skipHeader);
+
+// ---- ECG window ----
+// Samples of a window of `seconds`, rounded; never more than the sample
+// store holds.
+int ECGWindowLength(double samplesPerMs, double seconds);
+// First sample of the window centred on `cursorS`: within 0 ..
+// realSamples - n - 1, and 0 when the file is shorter than the window.
+std::int64_t ECGWindowStartFor(double cursorS, double samplesPerMs, int n,
+                               std::uint64_t realSamples);
+
+struct ECGWindow {
+  std::int64_t start = 0;
+  int length = 0;                     // n
+  std::vector<std::int16_t> samples;  // up to n + 1 real samples, trailer never
+  std::uint64_t fileWords = 0;        // ECGFileSamples
+  std::uint64_t realSamples = 0;
+};
+// Reads the window around `cursorS`. `gain` multiplies each sample (the raw
+// one-channel binary case) and the result is rounded.
+bool ReadECGWindow(const fs::path& ecgFile, double cursorS, double samplesPerMs, int n, double gain,
+                   ECGWindow& window, std::string& error);
+
+// ---- Times on the chart axes ----
+// A time from the start of the record on the axis: ClockStart (days) × 86400
+// + t, in seconds; the h:m:s axis shows the same value as a clock time.
+double AxisX(double tS, double clockStartDays);
+// The cursor under a right click at axis value x: snapped to multiples of
+// SamplesPerMs seconds, back in time from the start of the record.
+double SnapCursor(double x, double samplesPerMs, double clockStartDays);
+
+// The ECG Viewer's RR excerpt: the start e of its span (may be negative on a
+// short record), then the beat indices from the first beat at or after e up
+// to and including the first beat after e + W.
+double RRExcerptStart(double cursorS, double windowS, double recordDurationS);
+std::vector<int> RRExcerptBeats(const double* beatTimesS, int beatCount, double startS,
+                                double windowS);
+
+// ECG zoom by `factorPercent`: min + w(f-100)/100 .. max - w(f-100)/100. A
+// factor that would empty or invert the range is held just below 150.
+struct AxisRange {
+  double lower = 0, upper = 0;
+};
+AxisRange ECGZoomRange(double minX, double maxX, double factorPercent);
+
+// ECG paging: the visible range moves by `stepS` (5 s) per press; whether
+// a press may act, and after the move whether the loaded window must follow.
+bool CanPageForward(double visibleMax, double lastBeatX);
+bool CanPageBack(double visibleMin, double firstBeatX);
+
+// Y-axis scale: the entries are accepted when min < max.
+bool ValidYScale(double minimum, double maximum);
+
+// The position line's vertical span on the RR chart.
+AxisRange PositionLineSpan(bool autoScale, double rrMin, double rrMax);
+
+}  // namespace prep

@@ -1,0 +1,176 @@
+#include "prep/core/RRIOutput.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "platform/AtomicFile.h"
+#include "platform/ProgramFolder.h"
+#include "prep/core/Startup.h"
+#include "prep/core/Variable.h"
+
+namespace prep {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Without(std::string s, std::string_view chars) {
+  s.erase(std::remove_if(s.begin(), s.end(),
+                         [&](char c) { return chars.find(c) != std::string_view::npos; }),
+          s.end());
+  return s;
+}
+
+std::string HourOf(const std::string& s) {
+  const auto colon = s.find(':');
+  return colon == std::string::npos ? s : s.substr(0, colon);
+}
+
+std::string TwoDigits(int v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", v);
+  return b;
+}
+
+}  // namespace
+
+std::string NormaliseStartTime(std::string_view time) {
+  std::string s = Without(std::string(time), " ");
+  // Fractions of seconds go, but an AM/PM mark after them stays: dropping
+  // everything after the '.' would turn an afternoon into a morning.
+  if (const auto dot = s.rfind('.'); dot != std::string::npos) {
+    std::size_t end = dot + 1;
+    while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end]))) ++end;
+    s.erase(dot, end - dot);
+  }
+  if (s.find('A') != std::string::npos) {
+    s = Without(s, "AM");
+    // 12 o'clock in the morning is hour 0 of the day.
+    if (HourOf(s) == "12") s = "0" + s.substr(2);
+    return s;
+  }
+  if (s.find('P') != std::string::npos && HourOf(s) == "12") s = Without(s, "PM");
+  if (s.find('P') != std::string::npos) {
+    s = Without(s, "PM");
+    int h = 0, m = 0, sec = 0;
+    char tail = 0;
+    const int n = std::sscanf(s.c_str(), "%d:%d:%d%c", &h, &m, &sec, &tail);
+    if ((n == 3 || n == 2) && h >= 0 && h < 12 && m >= 0 && m < 60 && sec >= 0 && sec < 60)
+      s = std::to_string(h + 12) + ":" + TwoDigits(m) + ":" + TwoDigits(sec);
+  }
+  return s;
+}
+
+bool RRIHeaderWanted() { return RRIHeaderEnabled && StartTimeKnown && !FromRepository; }
+
+std::string RRIFileText(std::span<const double> beatTimesS, std::span<const double> rrMs,
+                        bool withHeader, std::string_view date, std::string_view startTime) {
+  std::string text;
+  if (withHeader) text += std::string(date) + "\t" + NormaliseStartTime(startTime) + "\r\n";
+  const std::size_t n = std::min(beatTimesS.size(), rrMs.size());
+  text.reserve(text.size() + n * 20);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (rrMs[i] == 0) continue;
+    text += FixedDot(beatTimesS[i] * 1000.0, 2) + "\t" + FixedDot(rrMs[i], 2) + "\r\n";
+  }
+  return text;
+}
+
+std::string CurrentRRIFileText() {
+  const auto n = static_cast<std::size_t>(std::clamp(BeatCount, 0, MaxBeatIndex + 1));
+  return RRIFileText(std::span<const double>(BeatTimes.data(), n),
+                     std::span<const double>(RRIntervals.data(), n), RRIHeaderWanted(),
+                     RecordingDate, RecordingStartTime);
+}
+
+bool WriteRRIFile(const fs::path& file, std::string& error) {
+  return platform::WriteFileAtomically(file, CurrentRRIFileText(), &error);
+}
+
+std::string JeCDPath(const std::string& fileName, const std::string& rrFolder, bool& redirected) {
+  redirected = false;
+  const fs::path p(fileName);
+  fs::path folder = p.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  // A source folder that does not exist is not a read-only drive: the
+  // output simply goes where it was asked to.
+  if (!fs::is_directory(folder, ec) || platform::FolderIsWritable(folder)) return fileName;
+  redirected = true;
+  return (fs::path(rrFolder) / p.filename()).string();
+}
+
+std::string JeCDMessage(const std::string& rrFolder) {
+  return "A data file from the CD-ROM drive was selected!\r\nThe RRI file will be written on " +
+         rrFolder +
+         "\r\n(The Results File Path can be modified in the Options/System/Results menu)";
+}
+
+fs::path MarkerCopyPath(const fs::path& rriFile) {
+  fs::path p = rriFile;
+  p.replace_extension(".ema");
+  return p;
+}
+
+std::string RepositoryRRIName(const std::string& rrFolder, const std::string& entryName) {
+  return (fs::path(rrFolder) / (entryName + ".rri")).string();
+}
+
+std::string ReplaceRRIQuestion(const std::string& fileName) {
+  std::string upper = fileName;
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return "RRI file " + upper + " already exists!\r\n\r\nDo you want to replace it?";
+}
+
+LaunchPlan PlanLaunch(LaunchKind kind, const std::string& rriFile,
+                      const std::string& fallbackFolder,
+                      const std::function<bool(const std::string&)>& exists) {
+  LaunchPlan plan;
+  std::string folder;
+  std::string name;
+  switch (kind) {
+    case LaunchKind::ShortTerm:
+      folder = AnalysisProgramFolder;
+      name = AnalysisExecutable(false, SmallAnimalEdition);
+      break;
+    case LaunchKind::LongTerm:
+      folder = LongTermAnalysisProgramFolder;
+      name = AnalysisExecutable(true, SmallAnimalEdition);
+      break;
+    case LaunchKind::Nodra:
+      folder = NodraProgramFolder;
+      name = NodraExecutable;
+      break;
+  }
+  if (folder.empty()) folder = fallbackFolder;
+  plan.program = (fs::path(folder) / name).string();
+  plan.arguments = {rriFile};
+  plan.installed = exists ? exists(plan.program) : FileCanBeOpened(plan.program);
+  plan.notInstalledMessage =
+      kind == LaunchKind::Nodra
+          ? "Veltrasin Nodra (Nodra) software\r\n is NOT installed on this computer!"
+          : "Veltrasin " + EditionKey(LongTermEdition, SmallAnimalEdition) +
+                " software is NOT installed on this computer!";
+  return plan;
+}
+
+std::string HelpDocumentPath(const std::string& fallbackFolder) {
+  std::string folder = LongTermEdition ? LongTermAnalysisProgramFolder : AnalysisProgramFolder;
+  std::string name = HelpProgramTable(LongTermEdition, SmallAnimalEdition);
+  if (NodraEdition) {
+    folder = NodraProgramFolder;
+    name = NodraHelpProgram;
+  }
+  if (folder.empty()) folder = fallbackFolder;
+  name = name.substr(0, name.rfind('.')) + ".html";
+  return (fs::path(folder) / name).string();
+}
+
+std::string HelpNotInstalledMessage() {
+  return "Veltrasin " + EditionKey(LongTermEdition, SmallAnimalEdition) +
+         " Help file is NOT installed on this computer!";
+}
+
+}  // namespace prep

@@ -1,0 +1,71 @@
+#pragma once
+// The RRI file the preparation program writes, the marker copy beside it, the
+// redirection of output away from a read-only source, and the commands that
+// start the analysis programs and the help document.
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace prep {
+
+// The recording's start time as the header line carries it: blanks removed,
+// fractions of seconds dropped, AM/PM turned into a 24-hour clock
+// ("1:05:09 PM" -> "13:05:09", "12:30:00 AM" -> "0:30:00"); anything else
+// stays as it is.
+std::string NormaliseStartTime(std::string_view time);
+
+// The header line is written when it is switched on, the input kind carries
+// a start time and the recording did not come from the repository.
+bool RRIHeaderWanted();
+
+// The whole RRI text of the beat series: the optional header (date TAB
+// normalised time), then "time ms TAB rr ms" with two decimals for every beat
+// whose interval is not 0; CR LF line ends.
+std::string RRIFileText(std::span<const double> beatTimesS, std::span<const double> rrMs,
+                        bool withHeader, std::string_view date, std::string_view startTime);
+// The text of the current recording (BeatTimes, RRIntervals, BeatCount and
+// the header condition).
+std::string CurrentRRIFileText();
+// Writes the current recording whole or not at all.
+bool WriteRRIFile(const std::filesystem::path& file, std::string& error);
+
+// The output path of a source file: when the source's folder cannot be
+// written (the stand-in for a CD-ROM drive), RRFolder/name, else the file
+// unchanged. `redirected` tells which.
+std::string JeCDPath(const std::string& fileName, const std::string& rrFolder, bool& redirected);
+// The information text shown when an output is redirected.
+std::string JeCDMessage(const std::string& rrFolder);
+
+// The marker copy of an RRI file: the same folder and stem, extension "ema".
+std::filesystem::path MarkerCopyPath(const std::filesystem::path& rriFile);
+// The RRI name of a recording opened from the repository: RRFolder/entry.rri.
+std::string RepositoryRRIName(const std::string& rrFolder, const std::string& entryName);
+// "RRI file <PATH IN CAPITALS> already exists!..." as the overwrite question.
+std::string ReplaceRRIQuestion(const std::string& fileName);
+
+// ---- Launch ----
+enum class LaunchKind { ShortTerm, LongTerm, Nodra };
+
+struct LaunchPlan {
+  bool installed = false;
+  std::string program;                 // the executable to start
+  std::vector<std::string> arguments;  // the RRI path, as one argument
+  std::string notInstalledMessage;     // shown when !installed
+};
+// What a launch button starts: the program of the edition in its folder
+// (registry folder, else `fallbackFolder`, the folder of this program),
+// checked with `exists` (FileCanBeOpened when not given).
+LaunchPlan PlanLaunch(LaunchKind kind, const std::string& rriFile,
+                      const std::string& fallbackFolder,
+                      const std::function<bool(const std::string&)>& exists = {});
+
+// The edition's help document: the help program's name with ".html", in the
+// folder the Part names (long-term, short-term or Nodra program folder; this
+// program's folder when that is empty).
+std::string HelpDocumentPath(const std::string& fallbackFolder);
+std::string HelpNotInstalledMessage();
+
+}  // namespace prep

@@ -1,0 +1,109 @@
+#include "prep/core/Startup.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "prep/core/HandOverFiles.h"
+#include "prep/core/Settings.h"
+#include "prep/core/Variable.h"
+#include "shared/StrCon.h"
+
+namespace prep {
+
+std::string CaptionTable(bool longTerm, bool smallAnimal) {
+  static const char* const t[2][2] = {
+      {"Korv File Preparation", "Small Animal Korv File Preparation"},
+      {"LT-Korv File Preparation", "Small Animal LTKorv File Preparation"}};
+  return t[longTerm][smallAnimal];
+}
+
+std::string AnalysisProgramTable(bool longTerm, bool smallAnimal) {
+  static const char* const t[2][2] = {{"Korv.EXE", "Korvidu.EXE"}, {"Korvamo.EXE", "Belvaro.EXE"}};
+  return t[longTerm][smallAnimal];
+}
+
+std::string AnalysisExecutable(bool longTerm, bool smallAnimal) {
+  static const char* const t[2][2] = {{"belvaro-a", "belvaro-f"}, {"belvaro-b", "belvaro"}};
+  return t[longTerm][smallAnimal];
+}
+
+std::string HelpProgramTable(bool longTerm, bool smallAnimal) {
+  static const char* const t[2][2] = {{"KorvFPhelp_Help.exe", "SA-KorvFPhelp_Help.exe"},
+                                      {"LTKorvFThelp_Help.exe", "SA-LTKorvFPhelp_Help.exe"}};
+  return t[longTerm][smallAnimal];
+}
+
+std::string EditionCaption() {
+  if (NodraEdition) return NodraCaption;
+  if (HeartRateTurbulenceEdition) return HeartRateTurbulenceCaption;
+  return CaptionTable(LongTermEdition, SmallAnimalEdition);
+}
+
+std::string EditionProgramName() {
+  if (NodraEdition) return "FP";
+  if (HeartRateTurbulenceEdition) return "HRT";
+  return EditionKey(LongTermEdition, SmallAnimalEdition);
+}
+
+std::string VersionTextOf(const std::string& fileVersion) {
+  std::string v = fileVersion;
+  const auto dot = v.rfind('.');
+  if (v.empty())
+    v = "No version information found";
+  else if (dot != std::string::npos)
+    v.erase(dot);
+  // VersionText holds 20 characters.
+  return ("Ver. " + v).substr(0, 20);
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& arguments) {
+  std::string joined;
+  for (const auto& a : arguments) {
+    if (!joined.empty()) joined += ' ';
+    joined += a;
+  }
+  return CompactChar(joined, ' ');
+}
+
+bool IsCommandLineEDF(const std::string& file) {
+  if (file.empty() || !FileCanBeOpened(file)) return false;
+  std::string ext = std::filesystem::path(file).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return ext == ".EDF";
+}
+
+std::string StartPanelLine1() {
+  return "This is the correct " + EditionKey(LongTermEdition, SmallAnimalEdition) +
+         " module if you use files describing the complete ECG signal.";
+}
+
+std::string StartPanelLine2() {
+  const std::string key = EditionKey(LongTermEdition, SmallAnimalEdition);
+  return "and start the " + key + " Analysis (" + key + "A) module.";
+}
+
+std::string PhysicalMemoryKB(const platform::MemoryStatus& status, const std::string& separator) {
+  return platform::GroupThousands(status.totalBytes / 1024, separator) + " kB";
+}
+
+std::string MemoryLoadText(const platform::MemoryStatus& status) {
+  return std::to_string(platform::MemoryLoadPercent(status)) + " %";
+}
+
+void WriteExitKeys(platform::TBiggerIniFile& ini) {
+  const auto keys = ExitHandlerKeys();
+  WriteSettingKeys(ini, keys);
+}
+
+std::vector<std::string> DeleteTemporaryFiles(const std::filesystem::path& workFolder) {
+  std::vector<std::string> errors;
+  for (const auto& file :
+       {ECGTempFile(workFolder), RRTempFile(workFolder), EventMarkerFile(workFolder)}) {
+    std::string e = DeleteHandOverFile(file);
+    if (!e.empty()) errors.push_back(std::move(e));
+  }
+  return errors;
+}
+
+}  // namespace prep

@@ -1,0 +1,64 @@
+#pragma once
+// Start-up and close of the file-preparation program without its window: the
+// edition tables, the command line, the version text, the texts of the start
+// panels and the steps of the close sequence.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/IniFile.h"
+#include "platform/SystemInfo.h"
+
+namespace prep {
+
+// ---- Edition tables, by [LongTermEdition][SmallAnimalEdition] ----
+// The main-window caption; the Nodra and heart-rate-turbulence editions have their own.
+std::string CaptionTable(bool longTerm, bool smallAnimal);
+inline constexpr const char* NodraCaption = "Nodra File Preparation";
+inline constexpr const char* HeartRateTurbulenceCaption = "Heart Rate Turbulence Analysis";
+inline constexpr const char* ApplicationTitle = "HRV File Prep.";
+// "Korv.EXE", "Korvidu.EXE", "Korvamo.EXE", "Belvaro.EXE": the names the
+// program reports; AnalysisExecutable gives the file that is started here.
+std::string AnalysisProgramTable(bool longTerm, bool smallAnimal);
+// The executable of the analysis program of an edition: "belvaro" is the
+// delivered edition, the others carry their letter.
+std::string AnalysisExecutable(bool longTerm, bool smallAnimal);
+inline constexpr const char* NodraExecutable = "nodra";
+std::string HelpProgramTable(bool longTerm, bool smallAnimal);
+inline constexpr const char* NodraHelpProgram = "NodraFPhelp_Help.exe";
+
+// The caption of the running edition (the edition flags of Variable.h).
+std::string EditionCaption();
+// The program name of the start panel and the About box: the edition key,
+// "FP" in the Nodra edition, "HRT" in the heart-rate-turbulence edition.
+std::string EditionProgramName();
+
+// ---- Version ----
+// "Ver. " + the file version without its last "."-separated part, at most 20
+// characters in all; "No version information found" without a version.
+std::string VersionTextOf(const std::string& fileVersion);
+
+// ---- Command line ----
+// The parameters joined with single blanks and compacted: a path with blanks
+// that the shell split comes back whole.
+std::string JoinCommandLine(const std::vector<std::string>& arguments);
+// True when `file` can be opened and its extension is ".EDF" in any case: the
+// only file the command line opens.
+bool IsCommandLineEDF(const std::string& file);
+
+// ---- Start panels ----
+std::string StartPanelLine1();  // "This is the correct ... module if ..."
+std::string StartPanelLine2();  // "and start the ... Analysis (...A) module."
+// "2,097,152 kB" and "45 %" with the locale's thousands separator.
+std::string PhysicalMemoryKB(const platform::MemoryStatus& status, const std::string& separator);
+std::string MemoryLoadText(const platform::MemoryStatus& status);
+
+// ---- Close ----
+// Writes the folders, extensions, ECG index, text extension and header flag
+// into the settings object, as the close handler does before its save mode.
+void WriteExitKeys(platform::TBiggerIniFile& ini);
+// Deletes Temp1.tmp, Temp.tmp and Temp.ema of the work folder; one
+// "File I/O error." per file that exists but cannot be removed.
+std::vector<std::string> DeleteTemporaryFiles(const std::filesystem::path& workFolder);
+
+}  // namespace prep

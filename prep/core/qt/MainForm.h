@@ -1,0 +1,260 @@
+#pragma once
+// The main window of the file-preparation program: the RR series above a
+// window of the ECG, the detection run that fills them, the RRI output and
+// the launch of the analysis program.
+//
+// Readers plug in per input kind through RegisterFormatOpenHandler. A
+// handler opens its reader; once the reader has written the temporary
+// sample file (WorkFolder/Temp1.tmp, with SourceFileName, SourceFolder,
+// RROutputFolder, RateFactor and the recording's date and start time set),
+// the handler writes its settings section into SettingsIni(), sets
+// ConverterMode to 7 and calls RRDClick(). Input kind 1 (the separated ADC
+// channel, no filtering) calls RR() instead.
+#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/IniFile.h"
+#include "platform/Registry.h"
+#include "prep/core/DetectionRun.h"
+#include "prep/core/Variable.h"
+#include "shared/ExMessage.h"
+
+class QCustomPlot;
+class QCPGraph;
+class QCPItemStraightLine;
+class QCPItemLine;
+class QLabel;
+class QFrame;
+class QToolBar;
+class QToolButton;
+class QPushButton;
+class QPlainTextEdit;
+class QProgressBar;
+class QMenu;
+
+namespace prep {
+
+class TYscDlgForm;
+class TDialgForm;
+class TDesktopForm;
+
+struct TTessinaStartup {
+  char Edition = 'g';
+  std::vector<std::string> Arguments;  // the command line without the program
+  std::string FileVersion;             // "major.minor.patch"; empty: none
+  // Where the program keeps its files when the registry names no folder.
+  std::string DefaultWorkFolder;
+  // The folder of this program: where the analysis programs lie when the
+  // registry names no folder for them.
+  std::string ExecutableFolder;
+  // One store per registry key under the maker key; null when there is none.
+  std::function<std::unique_ptr<platform::TRegistry>(const std::string& key)> OpenRegistryKey;
+};
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TMainForm(const TTessinaStartup& input, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  QAction* Command(const QString& name) const;
+  // A tool button's place on the tool bar: hidden buttons are hidden here.
+  QAction* ToolBarPlace(const QString& name) const;
+  QWidget* Control(const QString& name) const;
+
+  // ---- Where the readers plug in ----
+  // The format-open handler of an input kind (0..22); true means "show the
+  // open dialog again" (the reader's "Back").
+  using FormatOpenHandler = std::function<bool(TMainForm&)>;
+  static void RegisterFormatOpenHandler(int kind, FormatOpenHandler handler);
+  static bool FormatOpenHandlerRegistered(int kind);
+  platform::TBiggerIniFile& SettingsIni() { return settingsIni_; }
+  // The information box for a file that is not of the chosen format.
+  void ExMessage(bool isPlaceholder, const std::string& formatText, const std::string& note,
+                 const shared::TExampleFiles& examples);
+  // The output path of a source file; redirects away from a read-only folder.
+  std::string JeCD(const std::string& fileName, bool showMessage);
+  bool OpenFromCommandLine() const { return openFromCommandLine_; }
+  const std::string& CommandLineFile() const { return commandLineFile_; }
+  void ClearOpenFromCommandLine() { openFromCommandLine_ = false; }
+
+  // ---- Lifecycle ----
+  void FormActivate();
+  void FileExit();
+  void Opcija();
+  void Velikost();
+  void NerediVidneUkaze();
+  int ViewLayout() const { return viewLayout_; }
+
+  // ---- File ----
+  void Open1Click();
+  void FileSave();
+  void FileSaveAs();
+  void SpeedButton1Click();
+  void SpeedButton4Click();
+  void SpeedButton5Click();
+  void Elapsed1Click();
+  void Actual1Click();
+  void HelpContents1Click();
+  void About2Click();
+
+  // ---- Options ----
+  void Standard1Click();
+  void Custom2Click();
+  void Preferences1Click();
+  TDesktopForm* DesktopForm() const { return desktop_; }
+  // Colours, flags and gradients of a preset table on the charts; the
+  // preferences dialog shows its working copy with it.
+  void ApplyPresetToCharts(const PresetTable& table, std::int32_t zoomBorder,
+                           std::int32_t zoomArea);
+
+  // ---- Detection run ----
+  void RRDClick(bool askFile = false);
+  void RR();
+  void PripraviGrafe();
+  void FileNalozi();
+  void maliEDI();
+  void NaloziSource();
+
+  // ---- Views ----
+  enum class View { None, Separation, Detection, Editor, Viewer };
+  View CurrentView() const { return view_; }
+  void EDIClick();
+  void DediClick();
+  void FileNarisi();
+  void NarisiCrtice();
+  void NarisiDelRR();
+  void Chart1MouseMove(const QPoint& pos);
+  void Chart1MouseDown(Qt::MouseButton button, const QPoint& pos);
+  void Unzoom1Click();
+  void SbZoomClick();
+  void BitBtn1Click();  // ECG zoom
+  void BitBtn2Click();  // ECG unzoom
+  void PageForward();   // ">>"
+  void PageBack();      // "<<"
+  void Yscale1Click();
+  void ECGWindow1Click();
+  void ECGWindow2Click();
+  void Grid1Click();
+  void Grid2Click();
+  void Seconds1Click();
+  void HMS1Click();
+
+  double CursorTime() const { return cursorTime_; }
+  const ECGWindow& LoadedECGWindow() const { return ecgWindow_; }
+  double RecordDuration() const { return recordDuration_; }
+  QCustomPlot* Chart1() const { return chart1_; }
+  QCustomPlot* Chart2() const { return chart2_; }
+  QCustomPlot* Chart3() const { return chart3_; }
+  int BeatMarkCount() const { return static_cast<int>(beatMarks_.size()); }
+  TYscDlgForm* YscDlgForm() const { return yscDlg_; }
+  TDialgForm* DialgForm() const { return dialg_; }
+
+  // ---- Seams for tests; the defaults start processes and open documents ----
+  std::function<bool(const std::string& program, const std::vector<std::string>& args)>
+      StartProgram;
+  std::function<void(const std::string& path)> OpenDocument;
+  std::function<void(bool, const std::string&, const std::string&, const shared::TExampleFiles&)>
+      ShowExMessage;
+  // Modal dialogs run through these so that tests can fill and answer them.
+  std::function<int(QDialog&)> ExecDialog;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FormCreate(const TTessinaStartup& input);
+  void FormClose();
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildCharts();
+  void BuildPanels();
+  void ApplyEditionControls();
+  void NapisiUvod();
+  QAction* AddCommand(QMenu* menu, const char* name, const QString& caption,
+                      const QKeySequence& shortcut = {});
+  QAction* AddButton(const char* name, const QString& caption, const QString& hint,
+                     QAction* command = nullptr);
+  void SetEnabled(const char* name, bool enabled);
+  void SetChecked(const char* name, bool checked);
+  void Launch(int kind);
+  bool WriteRRI(const std::string& file, std::string& error);
+  void RedrawPositionLine();
+  void ReloadViews();
+  void SetTimeAxisHMS(bool hms);
+  void SetTimeOfDayAxis(bool actual);
+  void AskECGWindow(int slot, int maximum);
+  void SetTimeAxes();
+  void ApplyRRYAxis();
+  void UpdateReadouts();
+  double X(double tS) const;
+  std::string TimeLabel(double x) const;
+  void SetECGRange(double lower, double upper);
+  void AfterECGPage();
+  void ReportRunError(const std::string& message);
+  void SaveWindowPlacement();
+  void RestoreWindowPlacement();
+
+  static std::map<int, FormatOpenHandler>& Handlers();
+
+  std::function<std::unique_ptr<platform::TRegistry>(const std::string&)> openRegistryKey_;
+  std::map<std::string, std::unique_ptr<platform::TRegistry>> registryStores_;
+  RegistryAccess registry_;
+  std::string executableFolder_;
+  platform::TBiggerIniFile settingsIni_;
+  bool settingsReleased_ = false;
+  std::map<QString, QAction*> commands_;
+  std::map<QString, QWidget*> controls_;
+  std::map<QString, QAction*> toolbarActions_;  // the tool bar's places of the buttons
+
+  QToolBar* speedBar_ = nullptr;
+  QWidget* client_ = nullptr;
+  QCustomPlot* chart1_ = nullptr;  // RR series
+  QCustomPlot* chart2_ = nullptr;  // ECG window
+  QCustomPlot* chart3_ = nullptr;  // detector
+  QCustomPlot* chart4_ = nullptr;  // premature beats
+  QCustomPlot* chart5_ = nullptr;  // turbulence
+  QCPGraph* series1_ = nullptr;
+  QCPGraph* series3_ = nullptr;
+  QCPGraph* series4_ = nullptr;
+  QCPGraph* series7_ = nullptr;
+  QCPGraph* series5_ = nullptr;
+  QCPGraph* ecg_ = nullptr;  // FastLineSeries1
+  QCPGraph* series6_ = nullptr;
+  std::vector<QCPItemLine*> beatMarks_;  // Series2
+  QCPItemStraightLine* crosshair_ = nullptr;
+  QFrame* panel5_ = nullptr;
+  QFrame* panel8_ = nullptr;
+  QFrame* uvod_ = nullptr;
+  QFrame* uvod1_ = nullptr;
+  QLabel* panel7_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  TYscDlgForm* yscDlg_ = nullptr;
+  TDialgForm* dialg_ = nullptr;
+  TDesktopForm* desktop_ = nullptr;
+
+  int viewLayout_ = 0;
+  View view_ = View::None;
+  int currentMode_ = 0;
+  double cursorTime_ = 0;
+  double clockStart_ = 0;  // days
+  double rrMin_ = 0, rrMax_ = 0;
+  double recordDuration_ = 0;
+  ECGWindow ecgWindow_;
+  bool ecgZoomed_ = false;
+  bool rrGrid_ = false, ecgGrid_ = false;
+  int editorZoomFactor_ = 200, viewerZoomFactor_ = 140;
+  bool openFromCommandLine_ = false;
+  std::string commandLineFile_;
+  bool closing_ = false;
+};
+
+}  // namespace prep

@@ -1,0 +1,710 @@
+// The detection run and the ECG and RR views of the main window.
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+#include <cmath>
+
+#include "platform/Prompt.h"
+#include "platform/qt/QtColors.h"
+#include "prep/core/RRIOutput.h"
+#include "prep/core/qt/MainForm.h"
+#include "prep/core/qt/NumEdit.h"
+#include "prep/core/qt/SmallDialogs.h"
+
+namespace prep {
+
+namespace {
+
+platform::Prompt& P() { return platform::CurrentPrompt(); }
+
+// A clock time of an axis value in seconds (the clock start included).
+QString ClockText(double x, bool leadingZero) {
+  auto s = static_cast<long long>(std::floor(x + 0.5));
+  s = ((s % 86400) + 86400) % 86400;
+  const auto h = s / 3600, m = s / 60 % 60, sec = s % 60;
+  return leadingZero ? QString("%1:%2:%3")
+                           .arg(h, 2, 10, QChar('0'))
+                           .arg(m, 2, 10, QChar('0'))
+                           .arg(sec, 2, 10, QChar('0'))
+                     : QString("%1:%2:%3").arg(h).arg(m).arg(sec, 2, 10, QChar('0'));
+}
+
+// Axis labels as a clock.
+class TClockTicker : public QCPAxisTicker {
+ public:
+  explicit TClockTicker(bool leadingZero) : leadingZero_(leadingZero) {}
+
+ protected:
+  // Whole seconds at least: a clock label has no fractions.
+  double getTickStep(const QCPRange& range) override {
+    return std::max(1.0, std::round(QCPAxisTicker::getTickStep(range)));
+  }
+  QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+    return ClockText(tick, leadingZero_);
+  }
+
+ private:
+  bool leadingZero_;
+};
+
+QCPGraph* Line(QCustomPlot* chart, const char* name, const QColor& colour, int width = 1) {
+  auto* g = chart->addGraph();
+  g->setName(name);
+  g->setPen(QPen(colour, width));
+  g->setAdaptiveSampling(true);
+  return g;
+}
+
+// Reads the clock time of a recording's start text as days.
+double ClockStartDays() {
+  if (!(TimeOfDayAxis && StartTimeKnown && !FromRepository)) return 0;
+  int h = 0, m = 0, s = 0;
+  const std::string t = NormaliseStartTime(RecordingStartTime);
+  if (std::sscanf(t.c_str(), "%d:%d:%d", &h, &m, &s) < 2) return 0;
+  return (h * 3600.0 + m * 60.0 + s) / 86400.0;
+}
+
+}  // namespace
+
+void TMainForm::BuildCharts() {
+  client_ = new QWidget(this);
+  client_->setObjectName("ClientArea");
+  setCentralWidget(client_);
+  auto make = [this](const char* name) {
+    auto* c = new QCustomPlot(client_);
+    c->setObjectName(name);
+    c->setNoAntialiasingOnDrag(true);
+    c->hide();
+    controls_[name] = c;
+    return c;
+  };
+  chart1_ = make("Chart1");
+  chart2_ = make("Chart2");
+  chart3_ = make("Chart3");
+  chart4_ = make("Chart4");
+  chart5_ = make("Chart5");
+  series1_ = Line(chart1_, "Series1", QColor("navy"));
+  series3_ = Line(chart1_, "Series3", Qt::red);
+  series4_ = Line(chart1_, "Series4", Qt::red);
+  series4_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, Qt::red, 5));
+  series7_ = Line(chart1_, "Series7", Qt::black, 2);
+  series5_ = Line(chart3_, "Series5", QColor("navy"));
+  ecg_ = Line(chart2_, "FastLineSeries1", QColor("navy"));
+  series6_ = Line(chart2_, "Series6", Qt::red);
+  crosshair_ = new QCPItemStraightLine(chart1_);
+  crosshair_->setVisible(false);
+  crosshair_->setSelectable(false);
+  // The RR chart zooms by the rectangle the user drags.
+  chart1_->setSelectionRectMode(QCP::srmZoom);
+  chart1_->setMouseTracking(true);
+  chart1_->installEventFilter(this);
+  chart1_->xAxis->setLabel("Time (s)");
+  chart2_->yAxis->setLabel("");
+  for (QCustomPlot* c : {chart1_, chart2_, chart3_, chart4_, chart5_})
+    c->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == chart1_) {
+    if (event->type() == QEvent::MouseMove)
+      Chart1MouseMove(static_cast<QMouseEvent*>(event)->pos());
+    else if (event->type() == QEvent::MouseButtonPress) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      Chart1MouseDown(e->button(), e->pos());
+      // The right button moves the cursor; it starts no zoom rectangle.
+      if (e->button() == Qt::RightButton) return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+double TMainForm::X(double tS) const { return AxisX(tS, clockStart_); }
+
+std::string TMainForm::TimeLabel(double x) const {
+  if (!TimeAxisHMS) return FixedDot(x, 1);
+  return ClockText(x, HMSLeadingZero).toStdString();
+}
+
+void TMainForm::SetTimeAxes() {
+  const QString title = TimeAxisHMS ? "Time (h:m:s)" : "Time (s)";
+  for (QCustomPlot* c : {chart1_, chart2_, chart3_, chart4_}) {
+    c->xAxis->setLabel(title);
+    if (TimeAxisHMS)
+      c->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TClockTicker(HMSLeadingZero)));
+    else
+      c->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+  }
+}
+
+void TMainForm::ApplyRRYAxis() {
+  if (YAutoScale) {
+    if (series1_->dataCount() > 0) {
+      chart1_->yAxis->rescale();
+      const QCPRange r = chart1_->yAxis->range();
+      chart1_->yAxis->setRange(r.lower - r.size() / 10, r.upper + r.size() / 10);
+    }
+    chart3_->yAxis->rescale();
+  } else {
+    chart1_->yAxis->setRange(YScaleMin, YScaleMax);
+    chart3_->yAxis->setRange(YScaleMin, YScaleMax);
+  }
+}
+
+// ---- Detection run ----
+
+void TMainForm::ReportRunError(const std::string& message) {
+  QApplication::restoreOverrideCursor();
+  panel7_->hide();
+  progress_->hide();
+  P().Error(message);
+}
+
+void TMainForm::RRDClick(bool) {
+  Control("Memo1")->show();
+  Control("Memo2")->hide();
+  NameRunOutputs([this](const std::string& f) { return JeCD(f, true); });
+  uvod_->hide();
+  uvod1_->hide();
+  (void)DeleteHandOverFile(UnfilteredECGFile(WorkFolder));
+  if (FilterEnabled) {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    chart3_->show();
+    for (QCPAxis* a : {chart3_->xAxis, chart3_->yAxis}) a->setVisible(false);
+    series5_->setVisible(false);
+    chart3_->setBackground(palette().button());
+    panel7_->setText("Wait, filtering data ...");
+    panel7_->show();
+    panel7_->raise();
+    Velikost();
+    chart3_->replot();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    SamplesPerMs = RateFactor * 0.5;
+    const FilterStatus st =
+        FilterSampleFile(WorkFolder, FilterLowCutoff, FilterHighCutoff, SamplingRate);
+    QApplication::restoreOverrideCursor();
+    if (!st.Message.empty()) P().Error(st.Message);
+  }
+  Control("Panel5")->hide();
+  view_ = View::Detection;
+  for (const char* b : {"SbEDI", "sbDedi", "sbPVC", "sbHRT"}) SetEnabled(b, false);
+  for (QCustomPlot* c : {chart1_, chart2_, chart4_, chart5_}) c->hide();
+  SetEnabled("YScale1", true);
+  SetEnabled("Grid1", true);
+  for (const char* c : {"Grid2", "ECGWindow1", "ECGWindow2"}) SetEnabled(c, false);
+  series5_->data()->clear();
+  RR();
+}
+
+void TMainForm::RR() {
+  for (const char* c : {"FileSaveItem", "FileSaveAsItem", "SbSaveAs"}) SetEnabled(c, true);
+  currentMode_ = 2;
+  setWindowTitle(QString::fromStdString("R-Wave Detector - " +
+                                        std::filesystem::path(RRIFileName).filename().string()));
+  if (ECGFileName.empty()) ECGFileName = ECGTempFile(WorkFolder).string();
+  if (CurrentRRFile.empty()) CurrentRRFile = RRTempFile(WorkFolder).string();
+  SampleFileInfo info;
+  std::string error;
+  if (!InspectSampleFile(ECGFileName, info, error)) return ReportRunError(error);
+  RateFactor = RunRateFactor(info, InputFormat, RateFactor);
+  SamplesPerMs = RateFactor * 0.5;
+
+  if (InputFormat != 21) {
+    // The detector chart shows the RR series as it grows, or the wait panel.
+    chart3_->show();
+    for (QCPAxis* a : {chart3_->xAxis, chart3_->yAxis}) a->setVisible(ShowRWaveGraph);
+    series5_->setVisible(ShowRWaveGraph);
+    series5_->data()->clear();
+    panel7_->setText("Wait, processing data ...");
+    panel7_->setVisible(!ShowRWaveGraph);
+    panel7_->raise();
+    progress_->setValue(0);
+    progress_->show();
+    Velikost();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    int blocks = 0;
+    const auto result = Data2RR(
+        ECGFileName, CurrentRRFile, CurrentDetectionOptions(),
+        [this, &blocks](const DetectionProgress& p) {
+          if (ShowRWaveGraph)
+            for (const RRLine& l : p.newLines)
+              if (l.rrMs != 0) series5_->addData(l.timeMs / 1000.0, l.rrMs);
+          if (++blocks % 64 != 0) return;
+          progress_->setValue(
+              p.samplesTotal ? static_cast<int>(100.0 * p.samplesDone / p.samplesTotal) : 0);
+          if (ShowRWaveGraph) {
+            series5_->rescaleAxes();
+            chart3_->replot(QCustomPlot::rpImmediateRefresh);
+          }
+          QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    QApplication::restoreOverrideCursor();
+    progress_->hide();
+    panel7_->hide();
+    chart3_->hide();
+    if (!result.ok) return ReportRunError(result.message);
+  }
+  PripraviGrafe();
+  FileNalozi();
+  view_ = View::Editor;
+  cursorTime_ = 0;
+  maliEDI();
+  RedrawPositionLine();
+  SetEnabled("SbEDI", true);
+  const bool any = recordDuration_ != 0;
+  for (const char* b : {"sbDedi", "sbPVC", "sbHRT", "SpeedButton1", "SpeedButton4", "SpeedButton5",
+                        "Analiza1", "Analiza2", "Analiza3"})
+    SetEnabled(b, any);
+}
+
+void TMainForm::PripraviGrafe() {
+  for (QCPGraph* g : {series1_, ecg_, series3_, series6_, series7_, series4_}) g->data()->clear();
+  for (QCPItemLine* m : beatMarks_) chart2_->removeItem(m);
+  beatMarks_.clear();
+  ApplyRRYAxis();
+}
+
+void TMainForm::FileNalozi() {
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  CurrentRRFile = JeCD(CurrentRRFile, false);
+  clockStart_ = ClockStartDays();
+  const auto r = LoadRRSeries(CurrentRRFile, RRIHeaderWanted());
+  QApplication::restoreOverrideCursor();
+  series1_->data()->clear();
+  if (!r.ok) return ReportRunError(r.message);
+  if (!r.message.empty()) P().Message(platform::PromptKind::Warning, r.message);
+  QVector<QCPGraphData> points(BeatCount);
+  for (int i = 0; i < BeatCount; ++i)
+    points[i] = QCPGraphData(X(BeatTimes[static_cast<std::size_t>(i)]),
+                             RRIntervals[static_cast<std::size_t>(i)]);
+  series1_->data()->set(points, true);
+  rrMin_ = r.rrMin;
+  rrMax_ = r.rrMax;
+  recordDuration_ = r.endTimeMs / 1000.0;
+}
+
+void TMainForm::maliEDI() {
+  Command("SbEDI")->setChecked(true);
+  Command("sbDedi")->setChecked(false);
+  SetEnabled("ECGWindow1", true);
+  SetEnabled("ECGWindow2", false);
+  for (const char* c : {"sbShowMar", "ShowMarkers1", "SbZoom", "SbUnzoom", "FileSaveItem",
+                        "FileSaveAsItem", "SbSaveAs", "Save1", "Clear1"})
+    SetEnabled(c, true);
+  currentMode_ = 3;
+  setWindowTitle(QString::fromStdString("RR Interval Editor - " +
+                                        std::filesystem::path(RRIFileName).filename().string()));
+  FileNarisi();
+  NaloziSource();
+}
+
+void TMainForm::FileNarisi() {
+  series4_->data()->clear();
+  NerediVidneUkaze();
+  SetEnabled("Grid2", true);
+  // The RR chart spans the sample file: its bytes over 1000 x RateFactor.
+  SampleFileInfo info;
+  std::string error;
+  double spanS = recordDuration_;
+  if (InspectSampleFile(ECGFileName, info, error) && RateFactor > 0)
+    spanS = std::nearbyint(static_cast<double>(info.words * 2) / (1000.0 * RateFactor));
+  chart1_->xAxis->setRange(X(0), X(std::max(spanS, 1.0)));
+  ApplyRRYAxis();
+  chart1_->replot();
+  UpdateReadouts();
+}
+
+void TMainForm::NaloziSource() {
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  const PresetTable& t = PresetTables[static_cast<std::size_t>(std::clamp(ActivePreset, 1, 3))];
+  const double seconds =
+      view_ == View::Viewer ? std::clamp(t[23], 2, 60) : std::clamp(t[21], 2, 20);
+  const int n = ECGWindowLength(SamplesPerMs, seconds);
+  const double gain = (ConverterMode == 0 && InputFormat == 2) ? SystemECGGain : 1.0;
+  std::string error;
+  const bool ok = ReadECGWindow(ECGFileName, cursorTime_, SamplesPerMs, n, gain, ecgWindow_, error);
+  QApplication::restoreOverrideCursor();
+  ecg_->data()->clear();
+  if (!ok) return ReportRunError(error);
+  const std::size_t count = std::min(ecgWindow_.samples.size(), ECGSamples.size());
+  QVector<QCPGraphData> points(static_cast<int>(count));
+  double lo = 0, hi = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::int16_t v = ecgWindow_.samples[k];
+    ECGSamples[k] = v;
+    points[static_cast<int>(k)] = QCPGraphData(
+        X((ecgWindow_.start + static_cast<std::int64_t>(k)) / (1000.0 * SamplesPerMs)), v);
+    lo = k == 0 ? v : std::min<double>(lo, v);
+    hi = k == 0 ? v : std::max<double>(hi, v);
+  }
+  ecg_->data()->set(points, true);
+  if (count > 0) chart2_->xAxis->setRange(points.front().key, points.back().key);
+  const bool fixed = t[20] == 1;
+  if (fixed)
+    chart2_->yAxis->setRange(-2048, 2048);
+  else
+    chart2_->yAxis->setRange(lo - (hi - lo) / 20, hi + (hi - lo) / 20 + (hi == lo ? 1 : 0));
+  if (view_ == View::Editor) NarisiCrtice();
+  if (view_ == View::Viewer) NarisiDelRR();
+  chart2_->show();
+  const double centre = (n / 2 + ecgWindow_.start) / (1000.0 * SamplesPerMs);
+  series6_->data()->clear();
+  series6_->addData(X(centre), -3000);
+  series6_->addData(X(centre), 3000);
+  ecgZoomed_ = false;
+  SetEnabled("BitBtn1", true);
+  SetEnabled("BitBtn2", false);
+  SetEnabled("BitBtn3", true);
+  SetEnabled("BitBtn4", true);
+  chart2_->replot();
+  UpdateReadouts();
+}
+
+// ---- Views ----
+
+void TMainForm::EDIClick() {
+  if (BeatCount == 0 && CurrentRRFile.empty()) return;
+  Velikost();
+  Control("Memo1")->show();
+  Control("Memo2")->hide();
+  Control("BitBtn1")->show();
+  Control("BitBtn2")->show();
+  SetEnabled("BitBtn3", true);
+  SetEnabled("BitBtn4", true);
+  view_ = View::Editor;
+  maliEDI();
+  RedrawPositionLine();
+}
+
+void TMainForm::DediClick() {
+  if (BeatCount == 0 && CurrentRRFile.empty()) return;
+  Velikost();
+  series7_->data()->clear();
+  Control("BitBtn1")->hide();
+  Control("BitBtn2")->hide();
+  for (const char* c : {"BitBtn3", "BitBtn4", "sbShowMar", "ShowMarkers1", "SbZoom", "SbUnzoom"})
+    SetEnabled(c, true);
+  SetChecked("ShowMarkers1", ShowMarkers);
+  Control("Memo1")->hide();
+  Control("Memo2")->show();
+  view_ = View::Viewer;
+  Command("sbDedi")->setChecked(true);
+  Command("SbEDI")->setChecked(false);
+  SetEnabled("ECGWindow1", false);
+  SetEnabled("ECGWindow2", true);
+  for (QCPItemLine* m : beatMarks_) chart2_->removeItem(m);
+  beatMarks_.clear();
+  currentMode_ = 4;
+  setWindowTitle(QString::fromStdString("ECG Viewer - " +
+                                        std::filesystem::path(RRIFileName).filename().string()));
+  FileNarisi();
+  NaloziSource();
+  RedrawPositionLine();
+}
+
+void TMainForm::RedrawPositionLine() {
+  const AxisRange span = PositionLineSpan(YAutoScale, rrMin_, rrMax_);
+  series7_->data()->clear();
+  series7_->addData(X(cursorTime_), span.lower);
+  series7_->addData(X(cursorTime_), span.upper);
+  chart1_->replot();
+}
+
+void TMainForm::NarisiCrtice() {
+  for (QCPItemLine* m : beatMarks_) chart2_->removeItem(m);
+  beatMarks_.clear();
+  const QCPRange r = chart2_->xAxis->range();
+  const QCPRange y = chart2_->yAxis->range();
+  const PresetTable& t = PresetTables[static_cast<std::size_t>(std::clamp(ActivePreset, 1, 3))];
+  const QPen pen(platform::ColorToQColor(static_cast<std::uint32_t>(t[79])), 2);
+  for (int i = 0; i < BeatCount; ++i) {
+    const double x = X(BeatTimes[static_cast<std::size_t>(i)]);
+    if (x > r.upper) break;
+    if (x < r.lower) continue;
+    auto* arrow = new QCPItemLine(chart2_);
+    arrow->setPen(pen);
+    arrow->start->setCoords(x, y.upper - y.size() * 0.02);
+    arrow->end->setCoords(x, y.upper - y.size() * 0.12);
+    arrow->setHead(QCPLineEnding::esSpikeArrow);
+    arrow->setSelectable(false);
+    beatMarks_.push_back(arrow);
+  }
+  chart2_->replot();
+}
+
+void TMainForm::NarisiDelRR() {
+  const PresetTable& t = PresetTables[static_cast<std::size_t>(std::clamp(ActivePreset, 1, 3))];
+  const double w = std::clamp(t[23], 2, 60);
+  const double e = RRExcerptStart(cursorTime_, w, recordDuration_);
+  series4_->data()->clear();
+  for (int i : RRExcerptBeats(BeatTimes.data(), BeatCount, e, w))
+    series4_->addData(X(BeatTimes[static_cast<std::size_t>(i)]),
+                      RRIntervals[static_cast<std::size_t>(i)]);
+  chart1_->replot();
+}
+
+void TMainForm::UpdateReadouts() {
+  auto set = [this](const char* name, const std::string& text) {
+    static_cast<QLabel*>(Control(name))->setText(QString::fromStdString(text));
+  };
+  set("Marker1Time", TimeLabel(X(cursorTime_)));
+  if (!ecgWindow_.samples.empty())
+    set("Marker2Time",
+        TimeLabel(X((ecgWindow_.start + ecgWindow_.length / 2) / (1000.0 * SamplesPerMs))));
+}
+
+void TMainForm::Chart1MouseMove(const QPoint& pos) {
+  if (!chart1_->axisRect()->rect().contains(pos)) {
+    crosshair_->setVisible(false);
+    chart1_->replot(QCustomPlot::rpQueuedReplot);
+    return;
+  }
+  const double x = chart1_->xAxis->pixelToCoord(pos.x());
+  crosshair_->point1->setCoords(x, 0);
+  crosshair_->point2->setCoords(x, 1);
+  crosshair_->setVisible(true);
+  static_cast<QLabel*>(Control("tempT"))->setText(QString::fromStdString(TimeLabel(x)));
+  if (ShowMarkers && Markers.MarkersPresent && Markers.MarkerCount > 0) {
+    // The nearest marker: boundaries at the midpoints between marker times.
+    const int n = std::min<int>(Markers.MarkerCount, static_cast<int>(Markers.MarkerTimes.size()));
+    int best = 0;
+    for (int i = 1; i < n; ++i) {
+      const double mid = X((Markers.MarkerTimes[i - 1] + Markers.MarkerTimes[i]) / 2);
+      if (x >= mid) best = i;
+    }
+    if (n > 0) {
+      static_cast<QLabel*>(Control("Label22"))
+          ->setText(QString("%1/%2").arg(best + 1).arg(Markers.MarkerCount));
+      static_cast<QLabel*>(Control("Label26"))
+          ->setText(QString::fromStdString(Markers.MarkerLabels[best]));
+      static_cast<QLabel*>(Control("Label24"))
+          ->setText(QString::fromStdString(TimeLabel(X(Markers.MarkerTimes[best]))));
+    }
+  }
+  chart1_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TMainForm::Chart1MouseDown(Qt::MouseButton button, const QPoint& pos) {
+  if (BeatCount == 0 || !chart1_->axisRect()->rect().contains(pos)) return;
+  if (button == Qt::RightButton) {
+    cursorTime_ = SnapCursor(chart1_->xAxis->pixelToCoord(pos.x()), SamplesPerMs, clockStart_);
+    if (view_ == View::Viewer) NarisiDelRR();
+  } else {
+    return;  // the left button draws the zoom rectangle
+  }
+  SetEnabled("BitBtn3", true);
+  SetEnabled("BitBtn4", true);
+  RedrawPositionLine();
+  NaloziSource();
+}
+
+void TMainForm::SbZoomClick() {
+  P().Message(platform::PromptKind::Information,
+              "You can zoom by drawing a rectangle around\r\nthe RRI Chart area you want to see "
+              "in detail.");
+}
+
+void TMainForm::Unzoom1Click() {
+  static_cast<QLabel*>(Control("Marker1Time"))->setText("0");
+  static_cast<QLabel*>(Control("Marker2Time"))->setText("0");
+  chart1_->xAxis->setRange(X(0), X(std::max(recordDuration_, 1.0)));
+  ApplyRRYAxis();
+  chart1_->replot();
+}
+
+void TMainForm::SetECGRange(double lower, double upper) {
+  if (!(upper > lower)) return;
+  chart2_->xAxis->setRange(lower, upper);
+  if (view_ == View::Editor) NarisiCrtice();
+  chart2_->replot();
+}
+
+void TMainForm::BitBtn1Click() {
+  if (ecg_->dataCount() == 0) return;
+  const double lo = ecg_->data()->constBegin()->key, hi = (ecg_->data()->constEnd() - 1)->key;
+  const AxisRange r =
+      ECGZoomRange(lo, hi, view_ == View::Editor ? editorZoomFactor_ : viewerZoomFactor_);
+  SetECGRange(r.lower, r.upper);
+  ecgZoomed_ = true;
+  for (const char* b : {"BitBtn1", "BitBtn3", "BitBtn4"}) SetEnabled(b, false);
+  SetEnabled("BitBtn2", true);
+}
+
+void TMainForm::BitBtn2Click() {
+  if (ecg_->dataCount() == 0) return;
+  const double lo = ecg_->data()->constBegin()->key, hi = (ecg_->data()->constEnd() - 1)->key;
+  // The chart's own unzoom follows the widened range: the loaded window.
+  SetECGRange(lo, hi);
+  ecgZoomed_ = false;
+  for (const char* b : {"BitBtn1", "BitBtn3", "BitBtn4"}) SetEnabled(b, true);
+  SetEnabled("BitBtn2", false);
+}
+
+void TMainForm::AfterECGPage() {
+  const QCPRange r = chart2_->xAxis->range();
+  const int n = ecgWindow_.length;
+  auto sampleX = [this](std::int64_t k) { return X(k / (1000.0 * SamplesPerMs)); };
+  if (r.lower < sampleX(ecgWindow_.start)) {
+    cursorTime_ = r.lower - clockStart_ * 86400 + (r.size() / 2);
+    NaloziSource();
+  } else if (r.upper > sampleX(ecgWindow_.start + n)) {
+    cursorTime_ = r.upper - clockStart_ * 86400 - (r.size() / 2);
+    NaloziSource();
+  } else {
+    cursorTime_ = r.center() - clockStart_ * 86400;
+  }
+  chart2_->xAxis->setRange(r);
+  if (view_ == View::Editor) NarisiCrtice();
+  if (view_ == View::Viewer) NarisiDelRR();
+  UpdateReadouts();
+  RedrawPositionLine();
+  chart2_->replot();
+}
+
+void TMainForm::PageForward() {
+  if (BeatCount == 0) return;
+  int last = BeatCount - 1;
+  while (last > 0 && BeatTimes[static_cast<std::size_t>(last)] <= 0) --last;
+  SetEnabled("BitBtn3", true);
+  const bool can =
+      CanPageForward(chart2_->xAxis->range().upper, X(BeatTimes[static_cast<std::size_t>(last)]));
+  SetEnabled("BitBtn4", can);
+  if (!can) return;
+  chart2_->xAxis->moveRange(5);
+  AfterECGPage();
+}
+
+void TMainForm::PageBack() {
+  if (BeatCount == 0) return;
+  SetEnabled("BitBtn4", true);
+  const bool can = CanPageBack(chart2_->xAxis->range().lower, X(BeatTimes[0]));
+  SetEnabled("BitBtn3", can);
+  if (!can) return;
+  chart2_->xAxis->moveRange(-5);
+  AfterECGPage();
+}
+
+void TMainForm::Yscale1Click() {
+  for (;;) {
+    yscDlg_->maxEdit->SetValue(YScaleMax);
+    yscDlg_->minEdit->SetValue(YScaleMin);
+    yscDlg_->CheckYAuto->setChecked(YAutoScale);
+    if (ExecDialog(*yscDlg_) != QDialog::Accepted) return;
+    if (yscDlg_->CheckYAuto->isChecked()) {
+      YAutoScale = true;
+      break;
+    }
+    const double mx = yscDlg_->maxEdit->Value(), mn = yscDlg_->minEdit->Value();
+    if (!ValidYScale(mn, mx)) {
+      P().Beep();
+      if (P().Message(platform::PromptKind::Error, "Invalid Y SCALE entry!   (max<min)",
+                      platform::PromptButtons::OkCancel) == platform::PromptAnswer::Ok)
+        continue;
+      return;
+    }
+    YAutoScale = false;
+    YScaleMax = mx;
+    YScaleMin = mn;
+    break;
+  }
+  settingsIni_.WriteInteger("Y scale", "minimum", static_cast<std::int64_t>(YScaleMin));
+  settingsIni_.WriteInteger("Y scale", "maximum", static_cast<std::int64_t>(YScaleMax));
+  settingsIni_.WriteBool("Y scale", "autoscale", YAutoScale);
+  ApplyRRYAxis();
+  RedrawPositionLine();
+}
+
+// Asks for an ECG window length in seconds and stores it in `slot` of the
+// standard and the custom table alike.
+void TMainForm::AskECGWindow(int slot, int maximum) {
+  dialg_->setWindowTitle("ECG Window (s)");
+  dialg_->stevEdit->SetRange(2, maximum);
+  const auto p = static_cast<std::size_t>(std::clamp(ActivePreset, 1, 3));
+  dialg_->stevEdit->SetValue(
+      std::clamp(PresetTables[p][static_cast<std::size_t>(slot)], 2, maximum));
+  if (ExecDialog(*dialg_) != QDialog::Accepted) return;
+  const int v = static_cast<int>(std::nearbyint(dialg_->stevEdit->Value()));
+  PresetTables[1][static_cast<std::size_t>(slot)] =
+      PresetTables[3][static_cast<std::size_t>(slot)] = v;
+  NaloziSource();
+}
+
+void TMainForm::ECGWindow1Click() { AskECGWindow(21, 20); }
+
+void TMainForm::ECGWindow2Click() { AskECGWindow(23, 60); }
+
+void TMainForm::Grid1Click() {
+  rrGrid_ = !rrGrid_;
+  SetChecked("Grid1", rrGrid_);
+  PresetTables[static_cast<std::size_t>(std::clamp(ActivePreset, 1, 3))][12] = rrGrid_;
+  for (QCustomPlot* c : {chart1_, chart3_}) {
+    c->xAxis->grid()->setVisible(rrGrid_);
+    c->yAxis->grid()->setVisible(rrGrid_);
+    c->replot();
+  }
+}
+
+void TMainForm::Grid2Click() {
+  ecgGrid_ = !ecgGrid_;
+  SetChecked("Grid2", ecgGrid_);
+  PresetTables[static_cast<std::size_t>(std::clamp(ActivePreset, 1, 3))][74] = ecgGrid_;
+  chart2_->xAxis->grid()->setVisible(ecgGrid_);
+  chart2_->yAxis->grid()->setVisible(ecgGrid_);
+  chart2_->replot();
+}
+
+void TMainForm::ReloadViews() {
+  if (CurrentRRFile.empty() || BeatCount == 0) return;
+  FileNalozi();
+  FileNarisi();
+  NaloziSource();
+}
+
+void TMainForm::SetTimeAxisHMS(bool hms) {
+  TimeAxisHMS = hms;
+  SetChecked("Seconds1", !hms);
+  SetChecked("HMS1", hms);
+  settingsIni_.WriteBool("General", "time axis format", hms);
+  SetTimeAxes();
+  ReloadViews();
+}
+
+void TMainForm::Seconds1Click() { SetTimeAxisHMS(false); }
+
+void TMainForm::HMS1Click() { SetTimeAxisHMS(true); }
+
+// ---- Open ----
+
+void TMainForm::Open1Click() {
+  const int kind = InputFormat;
+  if (FormatOpenHandlerRegistered(kind)) {
+    while (Handlers()[kind](*this)) {
+    }
+    openFromCommandLine_ = false;
+    return;
+  }
+  openFromCommandLine_ = false;
+  // No reader of this kind: a sample file prepared before can still be run.
+  const auto name =
+      P().OpenFileName("Open", ECGFolder, "Sample files (*.tmp)|*.tmp|All files (*.*)|*.*");
+  if (!name) return;
+  std::string error;
+  SampleFileInfo info;
+  if (!InspectSampleFile(*name, info, error)) return P().Error(error);
+  const auto target = ECGTempFile(WorkFolder);
+  std::error_code ec;
+  if (!std::filesystem::equivalent(*name, target, ec) && !CopyFileTXT(*name, target, error))
+    return P().Error(error);
+  SourceFileName = *name;
+  SourceFolder = std::filesystem::path(*name).parent_path().string();
+  RROutputFolder = RRIPathIsECGPath ? SourceFolder : RRFolder;
+  StartTimeKnown = false;
+  FromRepository = false;
+  RateFactor = RunRateFactor(info, InputFormat, SamplingRate > 0 ? SamplingRate / 500.0 : 1.0);
+  ConverterMode = 7;
+  RRDClick();
+}
+
+}  // namespace prep

@@ -1,0 +1,253 @@
+// The main window's logic without the window: command line, RRI output,
+// launch, the detection run's files and the arithmetic of the views.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "analysis/core/RRIFile.h"
+#include "platform/ProgramFolder.h"
+#include "prep/core/DetectionRun.h"
+#include "prep/core/RRIOutput.h"
+#include "prep/core/Settings.h"
+#include "prep/core/Startup.h"
+#include "prep/core/TestFolder.h"
+#include "prep/core/Variable.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+TEST(CommandLine, SplitPathIsRejoinedAndOnlyEDFOpens) {
+  prep::test::TestFolder dir;
+  WriteFile(dir / "my record.Edf", "x");
+  WriteFile(dir / "notes.txt", "x");
+  const std::string joined =
+      prep::JoinCommandLine({(dir.path() / "my").string(), "", "record.Edf"});
+  EXPECT_EQ(joined, (dir / "my record.Edf").string());
+  EXPECT_TRUE(prep::IsCommandLineEDF(joined));
+  EXPECT_FALSE(prep::IsCommandLineEDF((dir / "notes.txt").string()));
+  EXPECT_FALSE(prep::IsCommandLineEDF((dir / "missing.edf").string()));
+}
+
+TEST(Editions, TablesAndVersion) {
+  prep::SetEdition('g');
+  EXPECT_EQ(prep::EditionCaption(), "Small Animal LTKorv File Preparation");
+  EXPECT_EQ(prep::SystemSettingsFileName(prep::SmallAnimalEdition), "saRRsys.cfg");
+  EXPECT_EQ(prep::StartPanelLine2(), "and start the SA-LTKorv Analysis (SA-LTKorvA) module.");
+  prep::SetEdition('l');
+  EXPECT_EQ(prep::EditionCaption(), "Heart Rate Turbulence Analysis");
+  EXPECT_EQ(prep::EditionProgramName(), "HRT");
+  prep::SetEdition('k');
+  EXPECT_EQ(prep::EditionProgramName(), "FP");
+  EXPECT_EQ(prep::VersionTextOf("2.4.1"), "Ver. 2.4");
+  EXPECT_EQ(prep::VersionTextOf(""), "Ver. No version info");
+}
+
+TEST(RRIOutput, StartTimeNormalisation) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1:05:09 PM", "13:05:09"},  {"12:30:00 PM", "12:30:00"}, {"9:5:3 AM", "9:5:3"},
+      {"10:20:30.75", "10:20:30"}, {"12:15:00 AM", "0:15:00"},  {"1:05:09.5 PM", "13:05:09"},
+      {" 08:00:00 ", "08:00:00"},  {"11:59:59 PM", "23:59:59"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(prep::NormaliseStartTime(in), out) << in;
+}
+
+TEST(RRIOutput, ZeroIntervalsAreLeftOutAndTheAnalysisReaderTakesTheFile) {
+  const double times[] = {0, 0.8125, 1.6025};
+  const double rr[] = {0, 812.5, 790};
+  EXPECT_EQ(prep::RRIFileText(times, rr, false, "", ""), "812.50\t812.50\r\n1602.50\t790.00\r\n");
+
+  prep::test::TestFolder dir;
+  const auto file = dir / "rec.rri";
+  std::vector<double> t, r;
+  double now = 0;
+  for (int i = 0; i < 50; ++i) {
+    const double interval = 700 + 13 * (i % 7);
+    now += interval / 1000;
+    t.push_back(now);
+    r.push_back(interval);
+  }
+  WriteFile(file, prep::RRIFileText(t, r, true, "12.03.2024", "1:05:09 PM"));
+  const auto read = belvaro::ReadRRIFile(file.string());
+  ASSERT_TRUE(read.status.ok) << read.status.message;
+  EXPECT_TRUE(read.recording.hasHeaderLine);
+  EXPECT_EQ(read.recording.headerTimeText, "13:05:09");
+  ASSERT_EQ(read.recording.rrIntervals.size(), r.size());
+  for (std::size_t i = 0; i < r.size(); ++i)
+    EXPECT_FLOAT_EQ(read.recording.rrIntervals[i], static_cast<float>(r[i]));
+}
+
+TEST(RRIOutput, ReadOnlySourceIsRedirectedAndMarkersFollowTheRRIFile) {
+  prep::test::TestFolder dir;
+  fs::create_directories(dir / "cd");
+  fs::create_directories(dir / "rr");
+  const std::string source = (dir / "cd" / "rec.rri").string();
+  bool redirected = true;
+  EXPECT_EQ(prep::JeCDPath(source, (dir / "rr").string(), redirected), source);
+  EXPECT_FALSE(redirected);
+  fs::permissions(dir / "cd", fs::perms::owner_write, fs::perm_options::remove);
+  if (!platform::FolderIsWritable(dir / "cd")) {  // root writes anywhere
+    EXPECT_EQ(prep::JeCDPath(source, (dir / "rr").string(), redirected),
+              (dir / "rr" / "rec.rri").string());
+    EXPECT_TRUE(redirected);
+  }
+  fs::permissions(dir / "cd", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(prep::MarkerCopyPath("/out/rr/rec.rri"), fs::path("/out/rr/rec.ema"));
+  EXPECT_EQ(prep::ReplaceRRIQuestion("/a/b.rri"),
+            "RRI file /A/B.RRI already exists!\r\n\r\nDo you want to replace it?");
+}
+
+TEST(Launch, ProgramOfTheEditionWithThePathAsOneArgument) {
+  prep::SetEdition('g');
+  prep::LongTermAnalysisProgramFolder.clear();
+  const auto plan = prep::PlanLaunch(prep::LaunchKind::LongTerm, "/data/my rec.rri", "/opt/hrv",
+                                     [](const std::string&) { return true; });
+  EXPECT_EQ(plan.program, "/opt/hrv/belvaro");
+  EXPECT_EQ(plan.arguments, std::vector<std::string>{"/data/my rec.rri"});
+  const auto missing = prep::PlanLaunch(prep::LaunchKind::ShortTerm, "x.rri", "/opt/hrv",
+                                        [](const std::string&) { return false; });
+  EXPECT_FALSE(missing.installed);
+  EXPECT_EQ(missing.notInstalledMessage,
+            "Veltrasin SA-LTKorv software is NOT installed on this computer!");
+  EXPECT_EQ(prep::PlanLaunch(prep::LaunchKind::Nodra, "x", "/f", {}).notInstalledMessage,
+            "Veltrasin Nodra (Nodra) software\r\n is NOT installed on this computer!");
+}
+
+TEST(DetectionRun, RRTempFileLoadSkipsZeroIntervals) {
+  prep::test::TestFolder dir;
+  WriteFile(dir / "Temp.tmp",
+            "0.00\t0.00\r\n800.00\t800.00\r\n1000.00\t0.00\r\n1810.00\t810.00\r\n");
+  const auto r = prep::LoadRRSeries(dir / "Temp.tmp", false);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(prep::BeatCount, 2);
+  EXPECT_DOUBLE_EQ(prep::BeatTimes[1], 1.81);
+  EXPECT_DOUBLE_EQ(prep::RRIntervals[0], 800);
+  EXPECT_DOUBLE_EQ(r.endTimeMs, 1810);
+  EXPECT_DOUBLE_EQ(r.rrMin, 800);
+  EXPECT_DOUBLE_EQ(r.rrMax, 810);
+  WriteFile(dir / "Temp.tmp", "0.00\t0.00\r\n800,00\t800,00\r\n");
+  EXPECT_FALSE(prep::LoadRRSeries(dir / "Temp.tmp", false).ok);
+}
+
+TEST(DetectionRun, FailedFilterPutsTheSampleFileBack) {
+  prep::test::TestFolder dir;
+  std::vector<std::int16_t> samples(2000, 100);
+  std::string error;
+  ASSERT_TRUE(prep::WriteSampleFile(dir / "Temp1.tmp", samples, 500, error));
+  const std::string before = ReadAll(dir / "Temp1.tmp");
+  // A cut-off above half the sampling rate is refused: the data pass unfiltered.
+  auto st = prep::FilterSampleFile(dir.path(), 0.5, 400, 500);
+  EXPECT_FALSE(st.Filtered);
+  EXPECT_EQ(ReadAll(dir / "Temp1.tmp"), before);
+  EXPECT_FALSE(fs::exists(dir / "Temp4.tmp"));
+  // A missing sample file is reported and nothing is left behind.
+  fs::remove(dir / "Temp1.tmp");
+  st = prep::FilterSampleFile(dir.path(), 0.5, 40, 500);
+  EXPECT_FALSE(st.Filtered);
+  EXPECT_FALSE(st.Message.empty());
+  EXPECT_FALSE(fs::exists(dir / "Temp4.tmp"));
+}
+
+TEST(Views, ECGWindowArithmetic) {
+  struct Case {
+    double cursor, spm, seconds;
+    std::uint64_t samples;
+    int n;
+    std::int64_t start;
+  } cases[] = {
+      {0, 0.5, 10, 100000, 5000, 0},          // 500 Hz, 10 s: 5001 samples from 0
+      {2, 0.5, 10, 100000, 5000, 0},          // closer to the start than half the window
+      {100, 0.5, 10, 100000, 5000, 47500},    // centred
+      {199.9, 0.5, 10, 100000, 5000, 94999},  // the end: the last sample is the last real one
+      {50, 0.5, 10, 3000, 5000, 0},           // a file shorter than the window
+      {0, 0.5, 100000, 10, 1000000, 0},       // never more than the store holds
+  };
+  for (const auto& c : cases) {
+    const int n = prep::ECGWindowLength(c.spm, c.seconds);
+    EXPECT_EQ(n, c.n);
+    EXPECT_EQ(prep::ECGWindowStartFor(c.cursor, c.spm, n, c.samples), c.start) << c.cursor;
+  }
+}
+
+TEST(Views, ECGWindowNeverDrawsTheTrailer) {
+  prep::test::TestFolder dir;
+  std::vector<std::int16_t> samples(1000);
+  for (int i = 0; i < 1000; ++i)
+    samples[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i);
+  std::string error;
+  ASSERT_TRUE(prep::WriteSampleFile(dir / "Temp1.tmp", samples, 500, error));
+  prep::ECGWindow w;
+  ASSERT_TRUE(prep::ReadECGWindow(dir / "Temp1.tmp", 1.9, 0.5, 100, 1.0, w, error)) << error;
+  EXPECT_EQ(w.fileWords, 1004u);
+  EXPECT_EQ(w.start, 899);
+  ASSERT_EQ(w.samples.size(), 101u);
+  EXPECT_EQ(w.samples.back(), 999);
+  ASSERT_TRUE(prep::ReadECGWindow(dir / "Temp1.tmp", 0.5, 0.5, 5000, 2.0, w, error));
+  EXPECT_EQ(w.start, 0);
+  EXPECT_EQ(w.samples.size(), 1000u);
+  EXPECT_EQ(w.samples[10], 20);
+}
+
+TEST(Views, CursorExcerptZoomAndScale) {
+  EXPECT_DOUBLE_EQ(prep::SnapCursor(12.34, 0.5, 0), 12.5);
+  EXPECT_DOUBLE_EQ(prep::SnapCursor(36012.34, 0.5, 10.0 / 24), 12.5);
+  // A 60 s excerpt of a 50 s record starts at -11 s: with the first beat.
+  EXPECT_DOUBLE_EQ(prep::RRExcerptStart(20, 60, 50), -11);
+  EXPECT_DOUBLE_EQ(prep::RRExcerptStart(100, 10, 500), 95);
+  const double beats[] = {0.8, 1.6, 2.4, 3.2, 4.0, 4.8};
+  EXPECT_EQ(prep::RRExcerptBeats(beats, 6, 1.5, 2.0), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(prep::RRExcerptBeats(beats, 6, -11, 60), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  auto z = prep::ECGZoomRange(0, 10, 200);  // the editor's factor: an inverted request
+  EXPECT_LT(z.lower, z.upper);
+  z = prep::ECGZoomRange(0, 10, 140);
+  EXPECT_DOUBLE_EQ(z.lower, 4);
+  EXPECT_DOUBLE_EQ(z.upper, 6);
+  z = prep::ECGZoomRange(0, 10, 50);
+  EXPECT_DOUBLE_EQ(z.lower, -5);
+  EXPECT_DOUBLE_EQ(z.upper, 15);
+  EXPECT_FALSE(prep::ValidYScale(900, 600));
+  EXPECT_TRUE(prep::ValidYScale(600, 900));
+  EXPECT_TRUE(prep::CanPageForward(10, 20));
+  EXPECT_FALSE(prep::CanPageForward(25, 20));
+  EXPECT_FALSE(prep::CanPageBack(0, 0.8));
+  const auto span = prep::PositionLineSpan(true, 600, 1000);
+  EXPECT_DOUBLE_EQ(span.lower, 560);
+  EXPECT_DOUBLE_EQ(span.upper, 1040);
+}
+
+TEST(Close, RestoreKeepsEveryLineAndUpdatesTheSaveModeWhereItStands) {
+  prep::test::TestFolder dir;
+  prep::SetEdition('a');
+  prep::WorkFolder = dir.path().string();
+  const std::string file =
+      "; comment first\r\n[settings]\r\nsavesett.=0\r\n[General]\r\nscreen=1\r\n";
+  WriteFile(dir / "DIrizuru.cfg", file);
+  platform::TBiggerIniFile ini;
+  prep::LoadSystemSettings(ini);
+  prep::SaveSettingsMode = 1;
+  std::string error;
+  ASSERT_TRUE(prep::RestoreSettingsFile(error)) << error;
+  EXPECT_EQ(ReadAll(dir / "DIrizuru.cfg"),
+            "; comment first\r\n[settings]\r\nsavesett.=1\r\n[General]\r\nscreen=1\r\n");
+  // The temporary files go at exit; a missing one is no error.
+  WriteFile(dir / "Temp1.tmp", "x");
+  WriteFile(dir / "Temp.ema", "x");
+  EXPECT_TRUE(prep::DeleteTemporaryFiles(dir.path()).empty());
+  EXPECT_FALSE(fs::exists(dir / "Temp1.tmp"));
+  EXPECT_FALSE(fs::exists(dir / "Temp.ema"));
+}
+
+}  // namespace
