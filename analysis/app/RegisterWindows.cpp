@@ -1,6 +1,8 @@
 #include "analysis/app/RegisterWindows.h"
 
 #include "analysis/core/qt/MainForm.h"
+#include "analysis/interchange/qt/ExpSettDlg.h"
+#include "analysis/interchange/qt/TXTFileDlg.h"
 
 namespace belvaro {
 
@@ -14,6 +16,8 @@ void RegisterWindows() {
   // Preference and data editors.
 
   // Importers and results export.
+  RegisterImporterKind(ColumnTextImporter(), AskColumnTextOptions);
+  TMainForm::RegisterResultsExport(ExportResults1Click, ExportResultsCommand);
 }
 
 }  // namespace belvaro

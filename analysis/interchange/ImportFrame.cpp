@@ -193,6 +193,11 @@ std::vector<std::string> ReadFirstLines(const std::string& fileName, int count) 
   return lines;
 }
 
+std::string InvalidEntryText(const std::string& name, double minimum, double maximum) {
+  return "Invalid " + name + " entry!\r\n(" + name + " must be in the range of " +
+         std::to_string(Trunc(minimum)) + " to " + std::to_string(Trunc(maximum)) + ")";
+}
+
 // ---- RunImport ----------------------------------------------------------------------------------
 
 namespace {

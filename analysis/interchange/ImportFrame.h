@@ -104,6 +104,12 @@ class TLineReader {
 // The first `count` lines of a file (fewer when it is shorter), as they stand.
 std::vector<std::string> ReadFirstLines(const std::string& fileName, int count);
 
+// ---- Option dialogs ------------------------------------------------------------------
+// The text of an invalid numeric entry in an option dialog; the limits are
+// written as whole numbers ("Invalid GAIN entry!\r\n(GAIN must be in the
+// range of 0 to 100000)").
+std::string InvalidEntryText(const std::string& name, double minimum, double maximum);
+
 // ---- One import ------------------------------------------------------------------------
 using TProgress = std::function<void(int percent)>;
 
