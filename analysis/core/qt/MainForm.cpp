@@ -363,8 +363,7 @@ void TMainForm::BuildMenus() {
   auto* kindGroup = new QActionGroup(this);
   for (int k = 0; k < InputKindCount; ++k) {
     const std::string name = "w" + std::to_string(k);
-    auto* a =
-        AddCommand(kinds, name.c_str(), QString::fromStdString(InputKindMenuCaption(k + 1)));
+    auto* a = AddCommand(kinds, name.c_str(), QString::fromStdString(InputKindMenuCaption(k + 1)));
     a->setCheckable(true);
     kindGroup->addAction(a);
     connect(a, &QAction::triggered, this, [this, k] {
