@@ -93,10 +93,14 @@ bool ExportBoxEnabled(int group, int item, bool exportOn) {
 
 void RebuildExportSelectionTexts() {
   for (int g = 0; g < ExportGroups; ++g) {
+    // The stored strings are longer than the items they select; the spare
+    // characters are kept as they were.
     std::string& text = ExportSelectionText[static_cast<size_t>(g)];
-    text.clear();
+    const size_t length = static_cast<size_t>(ExportGroupSizes[static_cast<size_t>(g)]);
+    if (text.size() < length) text.resize(length, '0');
     for (int k = 0; k < ExportBoxCount(g); ++k)
-      text += ExportItems[static_cast<size_t>(g)][static_cast<size_t>(k)] ? '1' : '0';
+      text[static_cast<size_t>(k)] =
+          ExportItems[static_cast<size_t>(g)][static_cast<size_t>(k)] ? '1' : '0';
   }
 }
 

@@ -19,7 +19,8 @@ extern const std::vector<std::string> ExportBandCaptions;
 // `exportOn`: the four boxes of a disabled band never can.
 bool ExportBoxEnabled(int group, int item, bool exportOn);
 
-// ExportSelectionText rebuilt from ExportItems: "1" or "0" per item.
+// ExportSelectionText rebuilt from ExportItems: "1" or "0" per item, at
+// least as long as the settings file keeps it.
 void RebuildExportSelectionTexts();
 
 // Number of items (boxes) of a group: info 6 (0..5), stat 24, hist 6,

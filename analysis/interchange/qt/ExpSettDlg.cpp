@@ -146,7 +146,7 @@ QGroupBox* TfrmExpSettDlg::GroupBox(int g) {
     grid->addWidget(note, 7, 0, 1, BandCount + 1);
     return box;
   }
-  const int rows = g == GroupStat ? 6 : g == GroupScat ? 4 : g == GroupCzf ? 4 : 6;
+  const int rows = g == GroupStat ? 6 : g == GroupScat || g == GroupCzf ? 4 : 2;
   const size_t first = g == GroupInfo ? 1 : 0;  // "Column Labels Visible" sits at the top
   for (size_t k = first; k < items.size(); ++k) {
     const int i = static_cast<int>(k - first);
