@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Form { D1, D2, W2, F0, F2, F3, F4, Int };
+// Fixed decimals (F0..F4), the settings' decimal counts (D1, D2; W2 is D2
+// right-aligned in 10 characters) or a whole number.
+enum class Form : int { F0 = 0, F2 = 2, F3 = 3, F4 = 4, D1 = -1, D2 = -2, W2 = -3, Int = -4 };
 
 // One column of a group: its label and how its number is taken and written.
 struct ColumnDef {
@@ -220,31 +222,13 @@ bool BandColumnShown(int group, int item) {
 std::string Number(double value, Form form, const TExportFormat& format) {
   if (!std::isfinite(value)) return " ";
   std::string text;
-  switch (form) {
-    case Form::D1:
-      text = FloatStr(value, 0, Decimals1);
-      break;
-    case Form::D2:
-      text = FloatStr(value, 0, Decimals2);
-      break;
-    case Form::W2:
-      text = FloatStr(value, 10, Decimals2);
-      break;
-    case Form::F0:
-      text = FloatStr(value, 0, 0);
-      break;
-    case Form::F2:
-      text = FloatStr(value, 0, 2);
-      break;
-    case Form::F3:
-      text = FloatStr(value, 0, 3);
-      break;
-    case Form::F4:
-      text = FloatStr(value, 0, 4);
-      break;
-    case Form::Int:
-      text = std::to_string(Round(value));
-      break;
+  if (form == Form::Int) {
+    text = std::to_string(Round(value));
+  } else {
+    const int decimals = form == Form::D1                       ? Decimals1
+                         : form == Form::D2 || form == Form::W2 ? Decimals2
+                                                                : static_cast<int>(form);
+    text = FloatStr(value, form == Form::W2 ? 10 : 0, decimals);
   }
   for (char& c : text)
     if (c == '.') c = format.DecimalPoint;

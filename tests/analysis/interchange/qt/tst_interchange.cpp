@@ -20,6 +20,7 @@
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/MainForm.h"
 #include "analysis/core/qt/MainFormFixture.h"
+#include "analysis/core/qt/Screenshot.h"
 #include "analysis/interchange/ColumnText.h"
 #include "analysis/interchange/ExportSettings.h"
 #include "analysis/interchange/ResultsExport.h"
@@ -33,15 +34,7 @@ using platform::PromptAnswer;
 
 namespace {
 
-// A look at a window, when asked for: BELVARO_SCREENSHOT_DIR=folder.
-void Shot(QWidget& w, const char* name) {
-  if (const char* shots = std::getenv("BELVARO_SCREENSHOT_DIR")) {
-    w.show();
-    QTest::qWait(30);
-    w.grab().save(QString("%1/%2.png").arg(shots, name));
-    w.hide();
-  }
-}
+using testing::Shot;
 
 // Runs `act` on the active modal dialog once its loop has started.
 void WhenModal(std::function<void(QWidget*)> act) {
@@ -59,10 +52,17 @@ std::string SeriesFile(const std::string& path, int lines, const std::string& fi
   return path;
 }
 
-std::string ReadAll(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+// The main window started in a fresh program folder, with a scripted prompt.
+struct RunningForm {
+  RunningForm() : folder(testing::InstalledFolder(dir)), scoped(prompt) {
+    form = testing::StartMainForm('a', folder);
+  }
+  QTemporaryDir dir;
+  std::string folder;
+  platform::ScriptedPrompt prompt;
+  platform::ScopedPrompt scoped;
+  std::unique_ptr<TMainForm> form;
+};
 
 }  // namespace
 
@@ -71,11 +71,10 @@ class TestInterchange : public QObject {
 
  private slots:
   void columnTextImportLoadsThroughTheOpenCommand() {
-    QTemporaryDir dir;
-    const std::string folder = testing::InstalledFolder(dir);
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scoped(prompt);
-    auto form = testing::StartMainForm('a', folder);
+    RunningForm running;
+    const std::string& folder = running.folder;
+    auto& prompt = running.prompt;
+    auto& form = running.form;
     form->resize(1000, 700);
     const std::string source = SeriesFile(folder + "/series.txt", 300, "RR (ms)");
     SetImportOptionsProvider(21, [&](const std::string&) {
@@ -97,11 +96,10 @@ class TestInterchange : public QObject {
   }
 
   void backAndRefusalShowTheOpenDialogAgain() {
-    QTemporaryDir dir;
-    const std::string folder = testing::InstalledFolder(dir);
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scoped(prompt);
-    auto form = testing::StartMainForm('a', folder);
+    RunningForm running;
+    const std::string& folder = running.folder;
+    auto& prompt = running.prompt;
+    auto& form = running.form;
     std::vector<std::string> boxes;
     form->ShowExMessage = [&](bool, const std::string& format, const std::string&,
                               const TExampleFiles& examples) {
@@ -123,11 +121,9 @@ class TestInterchange : public QObject {
   }
 
   void inputKindMenu() {
-    QTemporaryDir dir;
-    const std::string folder = testing::InstalledFolder(dir);
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scoped(prompt);
-    auto form = testing::StartMainForm('a', folder);
+    RunningForm running;
+    auto& prompt = running.prompt;
+    auto& form = running.form;
     QCOMPARE(form->Command("w12")->text(),
              QString("Mortara\u2122 (H-Scribe, ver 4.0 and later) holter files (*.TXT)"));
     ImportOptions.TextFormatExtension = "DAT";
@@ -192,11 +188,9 @@ class TestInterchange : public QObject {
   }
 
   void columnTextDialogInTheImport() {
-    QTemporaryDir dir;
-    const std::string folder = testing::InstalledFolder(dir);
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scoped(prompt);
-    auto form = testing::StartMainForm('a', folder);
+    RunningForm running;
+    const std::string& folder = running.folder;
+    auto& form = running.form;
     SetColumnTextOptions({0, 0, 1, ValueRRms});
     const std::string source = SeriesFile(folder + "/rec.txt", 40);
     // Back keeps the options in memory as they were.
@@ -269,11 +263,10 @@ class TestInterchange : public QObject {
   }
 
   void exportSettingsCommandAndExportOnExit() {
-    QTemporaryDir dir;
-    const std::string folder = testing::InstalledFolder(dir);
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scoped(prompt);
-    auto form = testing::StartMainForm('a', folder);
+    RunningForm running;
+    const std::string& folder = running.folder;
+    auto& prompt = running.prompt;
+    auto& form = running.form;
     const std::string results = folder + "/study/results.csv";
 
     // Cancel leaves every export setting as it was.
@@ -320,7 +313,9 @@ class TestInterchange : public QObject {
     prompt.Answer(PromptAnswer::Yes);  // the new results file
     form->close();
     QVERIFY2(prompt.Failures().empty(), prompt.LastText().c_str());
-    QCOMPARE(ReadAll(results), std::string("File,Samples,\r\nrec.RRI,400,"));
+    QFile written(QString::fromStdString(results));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("File,Samples,\r\nrec.RRI,400,"));
   }
 };
 
