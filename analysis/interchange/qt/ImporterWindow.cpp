@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QProgressBar>
+#include <QToolBar>
 #include <map>
 
 #include "analysis/core/Variable.h"
@@ -46,10 +47,19 @@ bool RunImporterInWindow(TMainForm& form, const TImporter& importer,
   host.Settings = form.StartupState().Settings.get();
 
   QProgressBar* bar = nullptr;
+  // The tachogram, its tool bar and read-out make way for the progress bar
+  // and come back as they were.
+  std::vector<std::pair<QWidget*, bool>> hidden;
   host.Busy = [&](bool busy) {
     if (busy) {
       QApplication::setOverrideCursor(Qt::BusyCursor);
-      form.Chart1()->hide();
+      for (QWidget* w :
+           {static_cast<QWidget*>(form.Chart1()),
+            static_cast<QWidget*>(form.findChild<QToolBar*>("SpeedBar")), form.Control("Panel5")})
+        if (w) {
+          hidden.emplace_back(w, !w->isHidden());
+          w->hide();
+        }
       bar = new QProgressBar(&form);
       bar->setObjectName("ImportProgress");
       bar->setRange(0, 100);
@@ -58,7 +68,8 @@ bool RunImporterInWindow(TMainForm& form, const TImporter& importer,
     } else {
       delete bar;
       bar = nullptr;
-      form.Chart1()->show();
+      for (auto [w, shown] : hidden) w->setVisible(shown);
+      hidden.clear();
       QApplication::restoreOverrideCursor();
     }
   };

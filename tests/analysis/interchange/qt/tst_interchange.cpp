@@ -93,6 +93,7 @@ class TestInterchange : public QObject {
     QVERIFY(!form->Chart1()->isHidden());
     QVERIFY(form->findChild<QProgressBar*>("ImportProgress") == nullptr);
     QCOMPARE(form->StartupState().Settings->ReadInteger("Text Format", "offset", -1), 1);
+    Shot(*form, "imported-text-file");
   }
 
   void backAndRefusalShowTheOpenDialogAgain() {
