@@ -341,7 +341,7 @@ std::string NotPerformedAnalyses() {
 
 std::string ExportTextCell(const std::string& text) {
   std::string cell = StripChars(text, CharSet{',', ';', '\r', '\n'});
-  if (!cell.empty() && CharInStr(cell.front(), "=+-@\t")) cell.insert(0, "'");
+  if (!cell.empty() && CharInStr(cell.front(), "=+-@\t")) cell = "'" + cell;
   return cell;
 }
 
