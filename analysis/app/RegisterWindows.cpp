@@ -2,6 +2,8 @@
 
 #include "analysis/core/qt/DataEditorForm.h"
 #include "analysis/core/qt/MainForm.h"
+#include "analysis/interchange/qt/ExpSettDlg.h"
+#include "analysis/interchange/qt/TXTFileDlg.h"
 
 namespace belvaro {
 
@@ -22,6 +24,8 @@ void RegisterWindows() {
   });
 
   // Importers and results export.
+  RegisterImporterKind(ColumnTextImporter(), AskColumnTextOptions);
+  TMainForm::RegisterResultsExport(ExportResults1Click, ExportResultsCommand);
 }
 
 }  // namespace belvaro

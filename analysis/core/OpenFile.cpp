@@ -62,6 +62,23 @@ TInputKind InputKindInfo(int kind) {
   return {row.description, row.extension, row.importer};
 }
 
+std::string InputKindMenuCaption(int kind) {
+  switch (kind) {
+    case 7:
+      return "Finometer\u2122 Format - Beatscope\u2122 files (*.OUT)";
+    case 13:
+      return "Mortara\u2122 (H-Scribe, ver 4.0 and later) holter files (*.TXT)";
+    case 14:
+      return "MS-Excel\u2122 files (*.CSV)";
+    case 21:
+      return "Text files (*.TXT)";
+    default:
+      return InputKindInfo(kind).Description;
+  }
+}
+
+bool InputKindMenuOpensFile(int kind) { return kind != 4 && kind != 12; }
+
 std::string OpenDialogFilter() {
   std::string filter;
   for (int k = 1; k <= InputKindCount; ++k) {

@@ -18,6 +18,12 @@ struct TInputKind {
 // Kind 1..21 (the filter index); kinds 7 and 21 take the extensions of the
 // Finometer and text importers.
 TInputKind InputKindInfo(int kind);
+// The caption of the kind's item in the input-kind menu: fixed texts, which
+// for a few kinds differ from the filter row.
+std::string InputKindMenuCaption(int kind);
+// The input-kind menu items that only choose the kind; the others also open
+// the open dialog.
+bool InputKindMenuOpensFile(int kind);
 // The open dialog's filter, entries joined by "|". Each pattern is given in
 // both cases, so files match whatever case their extension has.
 std::string OpenDialogFilter();

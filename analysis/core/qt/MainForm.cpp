@@ -288,7 +288,7 @@ void TMainForm::BuildMenus() {
   AddCommand(file, "CopytoClipboard1", "&Copy to Clipboard", QKeySequence("Ctrl+C"));
   commands_["N13"] = file->addSeparator();
   AddCommand(file, "ExportResults1", "Export Settings");
-  AddCommand(file, "ExportResults2", "Export Results");
+  AddCommand(file, "ExportResults2", "Export Results", QKeySequence("Ctrl+E"));
   file->addSeparator();
   auto* exitItem = AddCommand(file, "FileExitItem", "E&xit");
   connect(exitItem, &QAction::triggered, this, &TMainForm::FileExit);
@@ -363,13 +363,12 @@ void TMainForm::BuildMenus() {
   auto* kindGroup = new QActionGroup(this);
   for (int k = 0; k < InputKindCount; ++k) {
     const std::string name = "w" + std::to_string(k);
-    auto* a =
-        AddCommand(kinds, name.c_str(), QString::fromStdString(InputKindInfo(k + 1).Description));
+    auto* a = AddCommand(kinds, name.c_str(), QString::fromStdString(InputKindMenuCaption(k + 1)));
     a->setCheckable(true);
     kindGroup->addAction(a);
     connect(a, &QAction::triggered, this, [this, k] {
       VrstaVhoda(k + 1);
-      FileOpen();
+      if (InputKindMenuOpensFile(k + 1)) FileOpen();
     });
   }
 
@@ -675,7 +674,8 @@ void TMainForm::UpdateCommands() {
   }
   for (auto& [name, widget] : controls_)
     if (qobject_cast<QToolButton*>(widget)) widget->setEnabled(enabled(name));
-  Command("ExportResults2")->setEnabled(false);
+  Command("ExportResults1")->setEnabled(ready);
+  Command("ExportResults2")->setEnabled(ready && ExportEnabled);
   if (checkYAuto_) checkYAuto_->setEnabled(ready);
 }
 
@@ -727,6 +727,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   closing_ = true;
   if (panel16_) panel16_->hide();
   auto& prompt = platform::CurrentPrompt();
+  if (ExportEnabled && ExportOnExit) ExportResults2Click();
   const auto messages = CloseProgram(state_, prompt, [this] { FileSaveAs(); });
   for (const auto& m : messages) prompt.Message(platform::PromptKind::Error, m);
   SaveWindowPlacement();

@@ -105,6 +105,13 @@ class TMainForm : public QMainWindow, public TLauncher {
   // file and names it in CurrentFileName; true means "show the open dialog again".
   using Importer = std::function<bool(TMainForm&)>;
   static void RegisterImporter(int kind, Importer importer);
+  // The results export of the File menu: `settings` is the Export Settings
+  // command, `exportResults` the export itself, which the close handler also
+  // runs when the export and the export on exit are switched on.
+  using ResultsExportHook = std::function<void(TMainForm&)>;
+  static void RegisterResultsExport(ResultsExportHook settings, ResultsExportHook exportResults);
+  void ExportResults1Click();
+  void ExportResults2Click();
 
   // ---- Opening a data file ----
   void FileOpen() override;

@@ -31,6 +31,28 @@ struct BusyCursor {
 };
 }  // namespace
 
+namespace {
+struct ResultsExportHooks {
+  TMainForm::ResultsExportHook settings, exportResults;
+};
+ResultsExportHooks& ExportHooks() {
+  static ResultsExportHooks hooks;
+  return hooks;
+}
+}  // namespace
+
+void TMainForm::RegisterResultsExport(ResultsExportHook settings, ResultsExportHook exportResults) {
+  ExportHooks() = {std::move(settings), std::move(exportResults)};
+}
+
+void TMainForm::ExportResults1Click() {
+  if (ExportHooks().settings) ExportHooks().settings(*this);
+}
+
+void TMainForm::ExportResults2Click() {
+  if (ExportEnabled && ExportHooks().exportResults) ExportHooks().exportResults(*this);
+}
+
 void TMainForm::RegisterImporter(int kind, Importer importer) {
   if (importer)
     Importers()[kind] = std::move(importer);

@@ -300,6 +300,8 @@ void TMainForm::ConnectCommands() {
   on("FileOpenItem", &TMainForm::FileOpen);
   on("SbOpen", &TMainForm::FileOpen);
   on("FileSaveAsItem", &TMainForm::FileSaveAs);
+  on("ExportResults1", &TMainForm::ExportResults1Click);
+  on("ExportResults2", &TMainForm::ExportResults2Click);
   on("SbSaveAs", &TMainForm::FileSaveAs);
   on("PrintPreview1", &TMainForm::PrintPreview1Click);
   on("SaveAsBMP1", &TMainForm::SaveAsBMP1Click);

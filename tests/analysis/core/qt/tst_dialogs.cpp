@@ -12,21 +12,14 @@
 #include "analysis/core/qt/ExForm.h"
 #include "analysis/core/qt/MarkerDlg.h"
 #include "analysis/core/qt/PatientDlg.h"
+#include "analysis/core/qt/Screenshot.h"
 #include "platform/Prompt.h"
 
 using namespace belvaro;
 
 namespace {
 
-// A look at a dialog, when asked for: BELVARO_SCREENSHOT_DIR=folder.
-void Shot(QWidget& w, const char* name) {
-  if (const char* shots = std::getenv("BELVARO_SCREENSHOT_DIR")) {
-    w.show();
-    QTest::qWait(30);
-    w.grab().save(QString("%1/%2.png").arg(shots, name));
-    w.hide();
-  }
-}
+using testing::Shot;
 
 // Runs `act` on the dialog once its modal loop has started.
 template <class Dialog, class Act>

@@ -1,0 +1,196 @@
+#include "analysis/interchange/ColumnText.h"
+
+#include <algorithm>
+
+#include "analysis/core/Variable.h"
+#include "platform/IniFile.h"
+#include "shared/Numbers.h"
+#include "shared/StrCon.h"
+
+namespace belvaro {
+
+namespace {
+
+constexpr int kSignatureLines = 33;
+constexpr int kProbeLines = 28;
+constexpr int kMaxFields = 64;
+constexpr double kMaxValue = 3000;
+
+// A field keeps only what a number can hold; a decimal comma becomes a point.
+std::string CleanField(const std::string& field) {
+  static const CharSet numberChars = CharSet::Of("+,-.0123456789Ee");
+  return StrReplaceAll(",", ".", KeepChars(field, numberChars));
+}
+
+// The N fields of a data line; the last takes the rest of the line, and
+// fields past the last separator are empty.
+std::string Field(const std::string& line, char separator, int fieldCount, int index) {
+  if (fieldCount <= 1) return CleanField(line);
+  size_t start = 0;
+  for (int k = 0; k < index; ++k) {
+    const size_t next = line.find(separator, start);
+    if (next == std::string::npos) return "";
+    start = next + 1;
+  }
+  if (index == fieldCount - 1) return CleanField(line.substr(start));
+  const size_t end = line.find(separator, start);
+  return CleanField(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+}
+
+bool ReadValue(const std::string& line, char separator, int fieldCount, int column, double& value) {
+  return TryStrToFloat(Field(line, separator, fieldCount, column), value);
+}
+
+}  // namespace
+
+TColumnTextOptions ColumnTextOptions() {
+  const auto& io = ImportOptions;
+  return {io.TextOffset[1], io.TextRRIColumn[1], io.TextGain[1], io.TextECGFormat[1]};
+}
+
+void SetColumnTextOptions(const TColumnTextOptions& o) {
+  auto& io = ImportOptions;
+  io.TextOffset[1] = static_cast<uint8_t>(std::clamp(o.Offset, 0, 255));
+  io.TextRRIColumn[1] = static_cast<uint8_t>(std::clamp(o.Column, 0, ColumnTextColumns - 1));
+  io.TextGain[1] = o.Gain;
+  io.TextECGFormat[1] = static_cast<uint8_t>(std::clamp(o.ValueKind, 0, 2));
+}
+
+std::string CompactLine(const std::string& line) {
+  return CompactChar(CompactChar(line, ' '), '\t');
+}
+
+bool ColumnTextSignature(const std::string& source) {
+  std::vector<std::string> lines = ReadFirstLines(source, kSignatureLines);
+  if (static_cast<int>(lines.size()) < kSignatureLines) return false;
+  for (auto& l : lines) l = CompactChar(l, ' ');
+  if (ContainsWord("Study", lines[0])) return false;
+  const size_t b1 = lines[0].find(' ');
+  if (b1 != std::string::npos) {
+    const size_t b2 = lines[0].find(' ', b1 + 1);
+    if (b2 != std::string::npos && lines[0].find(' ', b2 + 1) == std::string::npos &&
+        lines[0].substr(b1 + 1, b2 - b1 - 1) == lines[0].substr(b2 + 1))
+      return false;
+  }
+  return lines[3] != "Patient demographics";
+}
+
+std::vector<std::string> ColumnTextPreview(const std::string& source) {
+  std::vector<std::string> lines = ReadFirstLines(source, ColumnTextPreviewLines);
+  lines.push_back("... etc. ...");
+  return lines;
+}
+
+char ColumnTextSeparator(const std::string& line) {
+  char separator = '\0';
+  const bool blank = CharInStr(' ', line), comma = CharInStr(',', line);
+  if (blank) separator = ' ';
+  if (comma && blank) {
+    for (size_t p = line.find(','); p != std::string::npos; p = line.find(',', p + 1))
+      if (p + 1 < line.size() && line[p + 1] == ' ') separator = ',';
+  }
+  if (comma && !blank) separator = ',';
+  if (CharInStr(';', line)) separator = ';';
+  if (CharInStr('\t', line)) separator = '\t';
+  return separator;
+}
+
+TConversion ConvertColumnText(const std::string& source, TColumnTextOptions& options,
+                              TRRIWriter& out, const TProgress& progress) {
+  TConversion result;
+  auto readFailed = [&] {
+    result.Result = TConversion::Outcome::Failed;
+    result.Message = "Cannot read file " + source + ".";
+    return result;
+  };
+  TLineReader in;
+  if (!in.Open(source)) return readFailed();
+  std::string line;
+  for (int k = 0; k < options.Offset && in.ReadLine(line); ++k) {
+  }
+  if (!in.ReadLine(line)) {
+    if (in.Failed()) return readFailed();
+    line.clear();
+  }
+  const std::string first = CompactLine(line);
+  const char separator = ColumnTextSeparator(first);
+  const int fieldCount =
+      separator == '\0'
+          ? 1
+          : std::min(kMaxFields,
+                     static_cast<int>(std::count(first.begin(), first.end(), separator)) + 1);
+  if (options.Column > fieldCount - 1) options.Column = fieldCount - 1;
+
+  bool found = false;
+  double value = 0;
+  for (int tried = 0; tried < kProbeLines && !found && in.ReadLine(line); ++tried)
+    found = ReadValue(CompactLine(line), separator, fieldCount, options.Column, value);
+  if (in.Failed()) return readFailed();
+  if (!found) {
+    result.Result = TConversion::Outcome::NotCompatible;
+    result.Message = "or the parameters were set incorrectly.";
+    return result;
+  }
+  result.StoreOptions = true;
+
+  if (!in.Open(source)) return readFailed();
+  for (int k = 0; k < options.Offset && in.ReadLine(line); ++k) {
+  }
+  double cumulative = 0, previous = 0;
+  bool hasPrevious = false;
+  while (in.ReadLine(line)) {
+    std::string text = CompactLine(line);
+    if (separator == '\t') text = StripChar(text, ' ');
+    if (ReadValue(text, separator, fieldCount, options.Column, value)) {
+      if (options.ValueKind != ValueHeartRate) value *= options.Gain;
+      if (value < 0) value = 1.0;
+      bool write = false;
+      int64_t rr = 0;
+      if (options.ValueKind == ValueRunningTime) {
+        if (hasPrevious) {
+          rr = std::min<int64_t>(Trunc(value - previous), static_cast<int64_t>(kMaxValue));
+          // Times that stand still or run backwards give no interval.
+          write = rr > 0;
+        }
+      } else {
+        if (value > kMaxValue) value = kMaxValue;
+        // A heart rate of 0 has no interval.
+        if (options.ValueKind == ValueHeartRate) value = value > 0 ? 60000 / value : -1;
+        rr = Trunc(value);
+        write = value >= 0;
+      }
+      if (write) {
+        cumulative += static_cast<double>(rr);
+        if (!out.WriteBeat(cumulative, static_cast<double>(rr))) break;
+      }
+      previous = value;
+      hasPrevious = true;
+    }
+    if (progress) progress(in.Percent());
+  }
+  if (in.Failed()) return readFailed();
+  return result;
+}
+
+TImporter ColumnTextImporter() {
+  TImporter importer;
+  importer.Kind = 21;
+  importer.Form = {TRRINumberForm::Real23, TRRINumberForm::Whole, ' '};
+  importer.Signature = ColumnTextSignature;
+  importer.Convert = [](const std::string& source, TRRIWriter& out, const TProgress& progress) {
+    TColumnTextOptions options = ColumnTextOptions();
+    TConversion result = ConvertColumnText(source, options, out, progress);
+    SetColumnTextOptions(options);
+    return result;
+  };
+  importer.StoreOptions = [](platform::TBiggerIniFile& ini) {
+    const TColumnTextOptions o = ColumnTextOptions();
+    ini.WriteInteger("Text Format", "offset", o.Offset);
+    ini.WriteInteger("Text Format", "RRI column", o.Column);
+    ini.WriteFloat("Text Format", "gain", o.Gain);
+    ini.WriteInteger("Text Format", "ECG format", o.ValueKind);
+  };
+  return importer;
+}
+
+}  // namespace belvaro

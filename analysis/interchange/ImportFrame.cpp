@@ -1,0 +1,290 @@
+#include "analysis/interchange/ImportFrame.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+#include "analysis/core/SideFiles.h"
+#include "analysis/core/Variable.h"
+#include "platform/IniFile.h"
+#include "platform/OutputFolder.h"
+#include "platform/Prompt.h"
+#include "shared/Numbers.h"
+
+namespace belvaro {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct KindRow {
+  const char* formatName;  // nullptr: built from the Finometer extension
+  const char *a, *b, *f, *g;
+};
+const std::array<KindRow, 21> kKindRows{{
+    {"a Veltrasin\u2122 RRI format", "RRI-Veltrasin_example.RRI", "RRI-L_Veltrasin_example.RRI",
+     "SARRI-Veltrasin_example.RRI", ""},
+    {"a Biopac\u2122 Zephyr BioHarness\u2122 CSV format", "RRI-BioHarness_example.CSV",
+     "RRI-L_BioHarness_example.CSV", "", ""},
+    {"a BMEYE\u2122 Nexfin\u2122 CSV format", "RRI-Nexfin_example.CSV", "RRI-L_Nexfin_example.CSV",
+     "", ""},
+    {"a Burdick\u2122 TXB format", "RRI-Burdick_example.TXB", "RRI-L_Burdick_example.TXB", "", ""},
+    {"a Del Mar Reynolds-Pathfinder\u2122 DAT format", "RRI-DelMarReynolds_example.DAT",
+     "RRI-L_DelMarReynolds_example.DAT", "", ""},
+    {"a Del Mar Reynolds-Pathfinder\u2122 TXT format", "RRI-DelMarReynolds_example.TXT",
+     "RRI-L_DelMarReynolds_example.DAT", "", ""},
+    {nullptr, "RRI-Finometer_example.OUT", "RRI-L_Finometer-Beatscope_example.OUT", "", ""},
+    {"a Freeze-Framer\u2122 format", "RRI-FreezeFramer_example.DAT",
+     "RRI-L_FreezeFramer_example.DAT", "", ""},
+    {"a Marquette\u2122 MIB format", "RRI-Marquette_example.MIB", "RRI-L_Marquette_example.MIB", "",
+     ""},
+    {"a Marquette\u2122 QRS format", "RRI-Marquette_example.QRS", "RRI-L_Marquette_example.QRS", "",
+     ""},
+    {"a MiniAnalysis\u2122 format", "", "", "SARRI-MiniAnalysis_example.ASC", ""},
+    {"a Mini Mitter\u2122 ML2000 format", "RRI-MiniMitter_example.HR_",
+     "RRI-L_MiniMitter_example.HR_", "", ""},
+    {"a Mortara\u2122 TXT format", "RRI-Mortara_example.TXT", "RRI-L_Mortara_example.TXT", "", ""},
+    {"an MS-Excel\u2122 CSV format", "RRI-MS-Excel_example.CSV", "RRI-L_MS-Excel_example.CSV",
+     "SARRI-MS-Excel_example.CSV", "SARRI-MS-Excel_example.CSV"},
+    {"a Nerve-Express\u2122 format", "RRI-NerveExpress_example.HRV",
+     "RRI-L_NerveExpress_example.HRV", "", ""},
+    {"a Philips\u2122 Zymed\u2122 BEA format", "RRI-Philips-Zymed_example.BEA",
+     "RRI-L_Philips-Zymed_example.BEA", "", ""},
+    {"a Philips\u2122 Zymed\u2122 TXT format", "RRI-Philips-Zymed_example.TXT",
+     "RRI-L_Philips-Zymed_example.zip", "", ""},
+    {"a Polar\u2122 format", "RRI-Polar_example.HRM", "RRI-L_Polar_example.HRM", "", ""},
+    {"a PowerLab\u2122 Chart TXT format", "RRI-PowerLab_example.TXT", "RRI-L_PowerLab_example.zip",
+     "SARRI-PowerLab_example.TXT", "SARRI-PowerLab_example.zip"},
+    {"a Suunto\u2122 format", "RRI-Suunto_example.SDF", "RRI-L_Suunto_example.SDF", "", ""},
+    {"a TEXT format", "RRI-TEXT_example.TXT", "RRI-L_TEXT_example.TXT", "SARRI-TEXT_example.TXT",
+     ""},
+}};
+
+std::string FormatNumber(double x, TRRINumberForm form) {
+  switch (form) {
+    case TRRINumberForm::Whole:
+      return std::to_string(Round(x));
+    case TRRINumberForm::Real23:
+      return RealDefaultText(x);
+    case TRRINumberForm::TwoDecimals:
+      break;
+  }
+  return FloatStr(x, 0, 2);
+}
+
+}  // namespace
+
+TKindExamples KindExamples(int kind) {
+  const KindRow& row = kKindRows[static_cast<size_t>(std::clamp(kind, 1, 21) - 1)];
+  TKindExamples k;
+  k.FormatName = row.formatName
+                     ? row.formatName
+                     : "a Finometer\u2122 " + ImportOptions.FinometerExtension + " format";
+  k.Examples = {row.a, row.b, row.f, row.g, ""};
+  return k;
+}
+
+std::string ImportOutputName(const std::string& sourceFile) {
+  fs::path path(sourceFile);
+  const std::string name = path.filename().string();
+  const auto dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+  return (path.parent_path() / (stem + ".RRI")).string();
+}
+
+bool SameFile(const std::string& sourceFile, const std::string& outputFile) {
+  std::error_code ec;
+  if (fs::exists(outputFile, ec) && fs::equivalent(sourceFile, outputFile, ec)) return true;
+  return fs::weakly_canonical(sourceFile, ec) == fs::weakly_canonical(outputFile, ec) && !ec;
+}
+
+std::string RealDefaultText(double x) {
+  if (!std::isfinite(x)) return std::isnan(x) ? " Nan" : (x > 0 ? " +Inf" : " -Inf");
+  char buffer[64];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
+                               std::chars_format::scientific, 14);
+  const std::string sci(buffer, r.ptr);
+  const auto e = sci.find('e');
+  const int exponent = std::atoi(sci.c_str() + e + 1);
+  std::string digits = std::to_string(std::abs(exponent));
+  digits.insert(0, 4 - std::min<size_t>(4, digits.size()), '0');
+  return std::string(x < 0 ? "-" : " ") + sci.substr(0, e) + "E" + (exponent < 0 ? "-" : "+") +
+         digits;
+}
+
+// ---- TRRIWriter ----------------------------------------------------------------------------
+
+bool TRRIWriter::Open(const std::string& fileName, const TRRILineForm& form, std::string* error) {
+  form_ = form;
+  fileName_ = fileName;
+  beats_ = 0;
+  full_ = false;
+  return file_.Open(fileName, error);
+}
+
+void TRRIWriter::WriteHeader(const std::string& dateText, const std::string& timeText) {
+  file_.Write(dateText + "\t" + timeText + "\r\n");
+}
+
+bool TRRIWriter::WriteBeat(double timeMs, double rrMs) {
+  if (beats_ >= RRIBeatCapacity) {
+    full_ = true;
+    return false;
+  }
+  ++beats_;
+  return file_.Write(FormatNumber(timeMs, form_.Time) + form_.Separator +
+                     FormatNumber(rrMs, form_.RR) + "\r\n");
+}
+
+bool TRRIWriter::Commit(std::string* error) { return file_.Commit(error); }
+
+// ---- TLineReader ------------------------------------------------------------------------------
+
+bool TLineReader::Open(const std::string& fileName) {
+  in_.close();
+  in_.clear();
+  position_ = size_ = 0;
+  failed_ = false;
+  std::error_code ec;
+  size_ = fs::file_size(fileName, ec);
+  if (ec) size_ = 0;
+  in_.open(fileName, std::ios::binary);
+  failed_ = !in_.is_open();
+  return !failed_;
+}
+
+bool TLineReader::ReadLine(std::string& line) {
+  line.clear();
+  if (failed_ || !in_.is_open()) return false;
+  bool any = false;
+  for (;;) {
+    const int c = in_.get();
+    if (c == std::char_traits<char>::eof()) {
+      if (in_.bad()) failed_ = true;
+      return any && !failed_;
+    }
+    ++position_;
+    any = true;
+    if (c == '\n') return true;
+    if (c == '\r') {
+      if (in_.peek() == '\n') {
+        in_.get();
+        ++position_;
+      }
+      return true;
+    }
+    if (line.size() < MaxLineLength) line.push_back(static_cast<char>(c));
+  }
+}
+
+int TLineReader::Percent() const {
+  if (size_ == 0) return 100;
+  return static_cast<int>(std::min<uint64_t>(100, position_ * 100 / size_));
+}
+
+std::vector<std::string> ReadFirstLines(const std::string& fileName, int count) {
+  std::vector<std::string> lines;
+  TLineReader reader;
+  if (!reader.Open(fileName)) return lines;
+  std::string line;
+  while (static_cast<int>(lines.size()) < count && reader.ReadLine(line)) lines.push_back(line);
+  return lines;
+}
+
+std::string InvalidEntryText(const std::string& name, double minimum, double maximum) {
+  return "Invalid " + name + " entry!\r\n(" + name + " must be in the range of " +
+         std::to_string(Trunc(minimum)) + " to " + std::to_string(Trunc(maximum)) + ")";
+}
+
+// ---- RunImport ----------------------------------------------------------------------------------
+
+namespace {
+
+// Ends the busy state however the import leaves.
+struct BusyScope {
+  explicit BusyScope(TImportHost& host) : host_(host) {
+    if (host_.Busy) host_.Busy(true);
+  }
+  ~BusyScope() {
+    if (host_.Busy) host_.Busy(false);
+  }
+  TImportHost& host_;
+};
+
+bool Refuse(const TImporter& importer, TImportHost& host, const std::string& remark) {
+  const TKindExamples k = KindExamples(importer.Kind);
+  if (host.ShowExMessage)
+    host.ShowExMessage(IsExamplePlaceholder(CurrentFileName), k.FormatName, remark, k.Examples);
+  return true;
+}
+
+bool Fail(const std::string& message) {
+  platform::CurrentPrompt().Error(message);
+  return true;
+}
+
+}  // namespace
+
+bool RunImport(const TImporter& importer, TImportHost& host) {
+  const std::string source = CurrentFileName;
+  if (!FileCanBeOpened(source)) return Fail("Cannot open file " + source + ".");
+  if (importer.Signature && !importer.Signature(source)) return Refuse(importer, host, "");
+  if (host.AskOptions && !host.AskOptions(source)) return true;
+
+  const std::string planned = ImportOutputName(source);
+  if (SameFile(source, planned))
+    return Fail("The converted file would replace its own source:\r\n\r\n" + source +
+                "\r\n\r\nRename the source file or give it another extension.");
+  const std::string output = platform::JeCD(planned, true, ResultsFolder, host.ReadOnlyFolder);
+  if (SameFile(source, output))
+    return Fail("The converted file would replace its own source:\r\n\r\n" + source);
+
+  BusyScope busy(host);
+  TRRIWriter writer;
+  std::string error;
+  if (!writer.Open(output, importer.Form, &error)) return Fail(error);
+  int shown = -1;
+  const TProgress progress = [&](int percent) {
+    if (percent > shown && host.Progress) host.Progress(percent);
+    shown = std::max(shown, percent);
+  };
+  TConversion result = importer.Convert(source, writer, progress);
+  if (result.StoreOptions && importer.StoreOptions && host.Settings)
+    importer.StoreOptions(*host.Settings);
+  switch (result.Result) {
+    case TConversion::Outcome::NotCompatible:
+      writer.Discard();
+      return Refuse(importer, host, result.Message);
+    case TConversion::Outcome::Failed:
+      writer.Discard();
+      return Fail(result.Message);
+    case TConversion::Outcome::Converted:
+      break;
+  }
+  if (writer.BeatCount() == 0) {
+    writer.Discard();
+    return Fail("The file " + source + " holds no RR intervals; nothing was converted.");
+  }
+  if (!writer.Commit(&error)) return Fail(error);
+  auto side = [&](const std::string& text, const char* extension) {
+    if (text.empty()) return;
+    const std::string name = SideFileName(output, extension);
+    std::string sideError;
+    if (!platform::WriteFileAtomically(name, text, &sideError))
+      result.Warnings.push_back(sideError);
+  };
+  side(result.MarkerFileText, "ema");
+  side(result.PatientFileText, "rec");
+  if (writer.CapacityReached())
+    result.Warnings.push_back(
+        "The file holds more beats than the program can take; only the first " +
+        std::to_string(RRIBeatCapacity) + " were converted.");
+  for (const auto& w : result.Warnings)
+    platform::CurrentPrompt().Message(platform::PromptKind::Warning, w);
+  CurrentFileName = output;
+  return false;
+}
+
+}  // namespace belvaro

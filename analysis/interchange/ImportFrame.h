@@ -1,0 +1,163 @@
+#pragma once
+// What every importer shares: the format names and example files of the input
+// kinds, the output naming, the RRI writer in the forms the importers use, a
+// line reader, and the course of one import from the signature test to the
+// finished RRI file. An importer itself is only a signature test and a
+// conversion (and, where it has options, a dialog in the window half).
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analysis/core/ExMessage.h"
+#include "platform/AtomicFile.h"
+
+namespace platform {
+class TBiggerIniFile;
+}
+
+namespace belvaro {
+
+// ---- Input kinds -------------------------------------------------------------------
+// The format name and the example files that the information box names when a
+// file is not of kind `kind` (1..21).
+struct TKindExamples {
+  std::string FormatName;
+  TExampleFiles Examples;
+};
+TKindExamples KindExamples(int kind);
+
+// ---- Output naming ------------------------------------------------------------------
+// The RRI file of a source: the extension of the file-name part replaced by
+// "RRI" (appended when the name has none); folders with dots keep them.
+std::string ImportOutputName(const std::string& sourceFile);
+// True when writing `outputFile` would replace `sourceFile` itself.
+bool SameFile(const std::string& sourceFile, const std::string& outputFile);
+
+// ---- Numbers -----------------------------------------------------------------------
+// The 23-character real form some importers write: a blank or '-', one digit,
+// '.', 14 digits, 'E', the exponent's sign and 4 digits (812 gives
+// " 8.12000000000000E+0002").
+std::string RealDefaultText(double x);
+
+// ---- RRI writer ----------------------------------------------------------------------
+enum class TRRINumberForm {
+  TwoDecimals,  // 812.00
+  Whole,        // 812
+  Real23,       //  8.12000000000000E+0002
+};
+struct TRRILineForm {
+  TRRINumberForm Time = TRRINumberForm::TwoDecimals;
+  TRRINumberForm RR = TRRINumberForm::TwoDecimals;
+  char Separator = '\t';
+};
+
+// Beats an RRI file can bring into the program (indices 0..MaxBeats).
+inline constexpr int64_t RRIBeatCapacity = 1000001;
+
+// Writes an RRI file whole or not at all: lines go to a temporary that
+// replaces the target only on Commit. Beats past the program's capacity are
+// refused (WriteBeat returns false) so that a conversion can stop.
+class TRRIWriter {
+ public:
+  bool Open(const std::string& fileName, const TRRILineForm& form, std::string* error);
+  void WriteHeader(const std::string& dateText, const std::string& timeText);
+  // One data line: cumulative time and RR interval, both in ms.
+  bool WriteBeat(double timeMs, double rrMs);
+  int64_t BeatCount() const { return beats_; }
+  bool CapacityReached() const { return full_; }
+  bool Commit(std::string* error);
+  void Discard() { file_.Discard(); }
+  const std::string& FileName() const { return fileName_; }
+
+ private:
+  platform::AtomicFileWriter file_;
+  TRRILineForm form_;
+  std::string fileName_;
+  int64_t beats_ = 0;
+  bool full_ = false;
+};
+
+// ---- Line reader ---------------------------------------------------------------------
+// Reads a text file line by line; CR LF, LF and a lone CR end a line. A line
+// longer than MaxLineLength keeps its first MaxLineLength bytes. ReadLine is
+// false at the end of the file or after a read error (Failed() tells which).
+class TLineReader {
+ public:
+  static constexpr std::size_t MaxLineLength = 1 << 20;
+  bool Open(const std::string& fileName);
+  bool ReadLine(std::string& line);
+  bool Failed() const { return failed_; }
+  // Bytes read so far and the file's size, for progress.
+  uint64_t Position() const { return position_; }
+  uint64_t Size() const { return size_; }
+  // Percent of the file read, 0..100.
+  int Percent() const;
+
+ private:
+  std::ifstream in_;
+  uint64_t position_ = 0, size_ = 0;
+  bool failed_ = false;
+};
+
+// The first `count` lines of a file (fewer when it is shorter), as they stand.
+std::vector<std::string> ReadFirstLines(const std::string& fileName, int count);
+
+// ---- Option dialogs ------------------------------------------------------------------
+// The text of an invalid numeric entry in an option dialog; the limits are
+// written as whole numbers ("Invalid GAIN entry!\r\n(GAIN must be in the
+// range of 0 to 100000)").
+std::string InvalidEntryText(const std::string& name, double minimum, double maximum);
+
+// ---- One import ------------------------------------------------------------------------
+using TProgress = std::function<void(int percent)>;
+
+// What a conversion reports back to the frame.
+struct TConversion {
+  enum class Outcome { Converted, NotCompatible, Failed };
+  Outcome Result = Outcome::Converted;
+  std::string Message;          // Failed: the error text; NotCompatible: the box's remark
+  bool StoreOptions = false;    // the kind's settings section is to be written
+  std::string MarkerFileText;   // an event-marker file beside the output, when not empty
+  std::string PatientFileText;  // a patient-record file beside the output, when not empty
+  std::vector<std::string> Warnings;
+};
+
+// An importer: the test of the file's layout and the conversion into the
+// writer the frame opened. The frame owns everything else.
+struct TImporter {
+  int Kind = 0;
+  TRRILineForm Form;
+  // True when the file has the layout of the kind.
+  std::function<bool(const std::string& source)> Signature;
+  std::function<TConversion(const std::string& source, TRRIWriter& out, const TProgress& progress)>
+      Convert;
+  // Writes the kind's settings section (after the options were confirmed).
+  std::function<void(platform::TBiggerIniFile& settings)> StoreOptions;
+};
+
+// What the program around the import provides.
+struct TImportHost {
+  // The information box for a file that is not of the kind.
+  std::function<void(bool isPlaceholder, const std::string& formatName, const std::string& remark,
+                     const TExampleFiles& examples)>
+      ShowExMessage;
+  // The options dialog of the kind; false when the user went back. Empty for
+  // a kind without options.
+  std::function<bool(const std::string& source)> AskOptions;
+  // Conversion under way (busy cursor, progress bar) and its end.
+  std::function<void(bool busy)> Busy;
+  TProgress Progress;
+  platform::TBiggerIniFile* Settings = nullptr;
+  // Replaces the read-only-folder test of the output redirection (tests).
+  std::function<bool(const std::filesystem::path&)> ReadOnlyFolder;
+};
+
+// The whole import of CurrentFileName by `importer`. Returns true when the
+// open dialog is to be shown again (file refused, Back, an error); false when
+// the RRI file is written and CurrentFileName names it. Errors reach the user
+// through the current prompt; nothing is left behind on a failure.
+bool RunImport(const TImporter& importer, TImportHost& host);
+
+}  // namespace belvaro

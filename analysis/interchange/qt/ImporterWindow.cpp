@@ -1,0 +1,112 @@
+#include "analysis/interchange/qt/ImporterWindow.h"
+
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QToolBar>
+#include <map>
+
+#include "analysis/core/Variable.h"
+#include "analysis/core/qt/MainForm.h"
+#include "platform/Prompt.h"
+#include "shared/Numbers.h"
+
+namespace belvaro {
+
+namespace {
+std::map<int, std::function<bool(const std::string&)>>& Providers() {
+  static std::map<int, std::function<bool(const std::string&)>> table;
+  return table;
+}
+}  // namespace
+
+void SetImportOptionsProvider(int kind, std::function<bool(const std::string& source)> provider) {
+  if (provider)
+    Providers()[kind] = std::move(provider);
+  else
+    Providers().erase(kind);
+}
+
+void RegisterImporterKind(TImporter importer, ImportOptionsDialog dialog) {
+  const int kind = importer.Kind;
+  TMainForm::RegisterImporter(
+      kind, [importer = std::move(importer), dialog = std::move(dialog)](TMainForm& form) {
+        return RunImporterInWindow(form, importer, dialog);
+      });
+}
+
+bool RunImporterInWindow(TMainForm& form, const TImporter& importer,
+                         const ImportOptionsDialog& dialog) {
+  TImportHost host;
+  host.ShowExMessage = form.ShowExMessage;
+  if (auto it = Providers().find(importer.Kind); it != Providers().end())
+    host.AskOptions = it->second;
+  else if (dialog)
+    host.AskOptions = [&form, &dialog](const std::string& source) { return dialog(form, source); };
+  host.Settings = form.StartupState().Settings.get();
+
+  QProgressBar* bar = nullptr;
+  // The tachogram, its tool bar and read-out make way for the progress bar
+  // and come back as they were.
+  std::vector<std::pair<QWidget*, bool>> hidden;
+  host.Busy = [&](bool busy) {
+    if (busy) {
+      QApplication::setOverrideCursor(Qt::BusyCursor);
+      for (QWidget* w :
+           {static_cast<QWidget*>(form.Chart1()),
+            static_cast<QWidget*>(form.findChild<QToolBar*>("SpeedBar")), form.Control("Panel5")})
+        if (w) {
+          hidden.emplace_back(w, !w->isHidden());
+          w->hide();
+        }
+      bar = new QProgressBar(&form);
+      bar->setObjectName("ImportProgress");
+      bar->setRange(0, 100);
+      bar->setGeometry(0, form.height() - 24, form.width(), 24);
+      bar->show();
+    } else {
+      delete bar;
+      bar = nullptr;
+      for (auto [w, shown] : hidden) w->setVisible(shown);
+      hidden.clear();
+      QApplication::restoreOverrideCursor();
+    }
+  };
+  host.Progress = [&](int percent) {
+    if (!bar) return;
+    bar->setValue(percent);
+    bar->repaint();
+  };
+  return RunImport(importer, host);
+}
+
+TNumericEdit::TNumericEdit(const std::string& name, double minimum, double maximum, int decimals,
+                           QWidget* parent)
+    : QLineEdit(parent), name_(name), min_(minimum), max_(maximum), decimals_(decimals) {
+  connect(this, &QLineEdit::editingFinished, this, [this] {
+    if (isModified()) Validate();
+  });
+}
+
+void TNumericEdit::SetValue(double value) {
+  value_ = value;
+  setText(QString::fromStdString(FloatStr(value, 0, decimals_)));
+  setModified(false);
+}
+
+bool TNumericEdit::Validate() {
+  // Either decimal separator is taken, as everywhere in the program.
+  const std::string entered = text().trimmed().replace(',', '.').toStdString();
+  double value = 0;
+  if (TryStrToFloat(entered, value) && value >= min_ && value <= max_) {
+    SetValue(value);
+    return true;
+  }
+  platform::CurrentPrompt().Error(InvalidEntryText(name_, min_, max_));
+  SetValue(value_);
+  setFocus();
+  return false;
+}
+
+}  // namespace belvaro

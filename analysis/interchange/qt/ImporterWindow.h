@@ -1,0 +1,63 @@
+#pragma once
+// The importers inside the main window: registration of a kind with its
+// options dialog, and the window's part of an import (busy cursor, progress
+// bar, the information box, the settings object). Everything else of an
+// import is the core frame's (analysis/interchange/ImportFrame.h).
+#include <QLineEdit>
+#include <functional>
+#include <string>
+
+#include "analysis/core/qt/MainForm.h"
+#include "analysis/interchange/ImportFrame.h"
+
+namespace belvaro {
+
+// The options step of a kind: fills and shows its dialog for `source`, and
+// on "Continue" applies the dialog to the kind's options. False is "Back".
+using ImportOptionsDialog = std::function<bool(TMainForm& form, const std::string& source)>;
+
+// Makes `importer` the converter of its kind in the open command.
+void RegisterImporterKind(TImporter importer, ImportOptionsDialog dialog = {});
+
+// Stands in for a kind's options dialog (window tests run importers without
+// showing it); an empty provider brings the dialog back.
+void SetImportOptionsProvider(int kind, std::function<bool(const std::string& source)> provider);
+
+// One import of CurrentFileName in the main window; true shows the open
+// dialog again.
+bool RunImporterInWindow(TMainForm& form, const TImporter& importer,
+                         const ImportOptionsDialog& dialog);
+
+// The main window's auto-created dialog of type T: made on first use, owned
+// by the main window and reused, so it keeps its last state.
+template <class T>
+T& ImportDialog(TMainForm& form) {
+  const QString name = T::staticMetaObject.className();
+  if (auto* existing = form.findChild<T*>(name, Qt::FindDirectChildrenOnly)) return *existing;
+  auto* dialog = new T(&form);
+  dialog->setObjectName(name);
+  return *dialog;
+}
+
+// A numeric entry of an option dialog. An entry that is no number or lies
+// outside its range gives a beep, the error box, the last accepted value back
+// and the focus back in the field.
+class TNumericEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  TNumericEdit(const std::string& name, double minimum, double maximum, int decimals,
+               QWidget* parent = nullptr);
+  void SetValue(double value);
+  double Value() const { return value_; }
+  // Takes the text as the new value when it is valid; otherwise reports it.
+  bool Validate();
+
+ private:
+  std::string name_;
+  double min_, max_;
+  int decimals_;
+  double value_ = 0;
+};
+
+}  // namespace belvaro

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include "ImportHarness.h"
+#include "platform/OutputFolder.h"
+
+namespace belvaro {
+namespace {
+
+using testing::ImportTest;
+namespace fs = std::filesystem;
+
+TEST(ImportOutputName, ReplacesOnlyTheFileNamesExtension) {
+  struct Case {
+    const char* source;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"/data/rec01.hrm", "/data/rec01.RRI"},
+      {"/data/rec.day2.txt", "/data/rec.day2.RRI"},
+      {"/data/study.2024/rec01", "/data/study.2024/rec01.RRI"},
+      {"/data/study.2024/rec01.txt", "/data/study.2024/rec01.RRI"},
+      {"rec01.csv", "rec01.RRI"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ImportOutputName(c.source), c.output) << c.source;
+}
+
+TEST(ImportOutputName, LongPathsAreKeptWhole) {
+  const std::string folder = "/data/" + std::string(200, 'f');
+  EXPECT_EQ(ImportOutputName(folder + "/rec.txt"), folder + "/rec.RRI");
+}
+
+TEST(RealDefaultText, TwentyThreeCharacterForm) {
+  EXPECT_EQ(RealDefaultText(812), " 8.12000000000000E+0002");
+  EXPECT_EQ(RealDefaultText(0), " 0.00000000000000E+0000");
+  EXPECT_EQ(RealDefaultText(-0.05), "-5.00000000000000E-0002");
+  EXPECT_EQ(RealDefaultText(123456789), " 1.23456789000000E+0008");
+  EXPECT_EQ(RealDefaultText(812).size(), 23u);
+}
+
+class FrameTest : public ImportTest {
+ protected:
+  // A test importer: the signature is a first line "BEATS", every further
+  // line one RR interval.
+  TImporter Beats(TRRILineForm form = {}) {
+    TImporter imp;
+    imp.Kind = 20;
+    imp.Form = form;
+    imp.Signature = [](const std::string& s) {
+      auto lines = ReadFirstLines(s, 1);
+      return !lines.empty() && lines[0] == "BEATS";
+    };
+    imp.Convert = [this](const std::string& s, TRRIWriter& out, const TProgress& progress) {
+      TLineReader in;
+      in.Open(s);
+      std::string line;
+      in.ReadLine(line);
+      double t = 0;
+      TConversion result;
+      result.StoreOptions = true;
+      while (in.ReadLine(line)) {
+        if (line == "FAIL") {
+          result.Result = TConversion::Outcome::Failed;
+          result.Message = "broken at FAIL";
+          return result;
+        }
+        const double rr = std::stod(line);
+        t += rr;
+        if (!out.WriteBeat(t, rr)) break;
+        progress(in.Percent());
+      }
+      result.MarkerFileText = markerText;
+      return result;
+    };
+    imp.StoreOptions = [](platform::TBiggerIniFile& ini) {
+      ini.WriteInteger("Test Format", "stored", 1);
+    };
+    return imp;
+  }
+  std::string markerText;
+};
+
+TEST_F(FrameTest, ConvertsAndNamesTheOutput) {
+  const std::string src = Write("rec.day2.txt", "BEATS\r\n812\r\n790.5\n800");
+  const auto r = Import(Beats(), src);
+  ASSERT_FALSE(r.openAgain);
+  EXPECT_EQ(r.output, PathOf("rec.day2.RRI"));
+  EXPECT_EQ(Read(r.output), "812.00\t812.00\r\n1602.50\t790.50\r\n2402.50\t800.00\r\n");
+  EXPECT_EQ(r.rr, (std::vector<float>{812, 790.5f, 800}));
+  EXPECT_EQ(r.percentShown, 100);
+  EXPECT_EQ(settings.ReadInteger("Test Format", "stored", 0), 1);
+  EXPECT_TRUE(prompt.Messages().empty());
+}
+
+TEST_F(FrameTest, WriterForms) {
+  const std::string src = Write("rec.txt", "BEATS\n812\n");
+  const auto whole = Import(Beats({TRRINumberForm::Whole, TRRINumberForm::Whole, '\t'}), src);
+  EXPECT_EQ(Read(whole.output), "812\t812\r\n");
+  CurrentFileName = src;
+  const auto real = Import(Beats({TRRINumberForm::Real23, TRRINumberForm::TwoDecimals, ' '}), src);
+  EXPECT_EQ(Read(real.output), " 8.12000000000000E+0002 812.00\r\n");
+  EXPECT_EQ(real.rr, std::vector<float>{812});
+}
+
+TEST_F(FrameTest, RefusedFileShowsTheBoxAndWritesNothing) {
+  const std::string src = Write("rec.sdf", "NOT BEATS\n812\n");
+  const auto r = Import(Beats(), src);
+  EXPECT_TRUE(r.openAgain);
+  EXPECT_EQ(r.output, src);
+  EXPECT_EQ(r.boxes, std::vector<std::string>{"a Suunto\u2122 format|"});
+  EXPECT_FALSE(fs::exists(PathOf("rec.RRI")));
+  EXPECT_FALSE(settings.SectionExists("Test Format"));
+}
+
+TEST_F(FrameTest, BackWritesNothingAndStoresNothing) {
+  const std::string src = Write("rec.sdf", "BEATS\n812\n");
+  const auto r = Import(Beats(), src, [](const std::string&) { return false; });
+  EXPECT_TRUE(r.openAgain);
+  EXPECT_EQ(FileCount(), 1u);
+  EXPECT_FALSE(settings.SectionExists("Test Format"));
+}
+
+TEST_F(FrameTest, FailureLeavesNoOutputAndKeepsAnOldOne) {
+  Write("rec.RRI", "old\r\n");
+  const std::string src = Write("rec.sdf", "BEATS\n812\nFAIL\n");
+  const auto r = Import(Beats(), src);
+  EXPECT_TRUE(r.openAgain);
+  EXPECT_EQ(prompt.LastText(), "broken at FAIL");
+  EXPECT_EQ(Read(PathOf("rec.RRI")), "old\r\n");
+  EXPECT_EQ(FileCount(), 2u);  // no temporary left behind
+}
+
+TEST_F(FrameTest, NoBeatsIsAnErrorNotAnEmptyFile) {
+  const std::string src = Write("rec.sdf", "BEATS\n");
+  const auto r = Import(Beats(), src);
+  EXPECT_TRUE(r.openAgain);
+  EXPECT_NE(prompt.LastText().find("holds no RR intervals"), std::string::npos);
+  EXPECT_FALSE(fs::exists(PathOf("rec.RRI")));
+}
+
+TEST_F(FrameTest, OutputThatWouldReplaceItsSourceIsRefused) {
+  const std::string src = Write("rec.RRI", "BEATS\n812\n");
+  const auto r = Import(Beats(), src);
+  EXPECT_TRUE(r.openAgain);
+  EXPECT_NE(prompt.LastText().find("would replace its own source"), std::string::npos);
+  EXPECT_EQ(Read(src), "BEATS\n812\n");
+}
+
+TEST_F(FrameTest, ReadOnlySourceFolderWritesToTheResultsFolderAfterTheMessage) {
+  fs::create_directories(ResultsFolder);
+  const std::string src = Write("rec01.hrm", "BEATS\n812\n");
+  markerText = "812.00\tmark\r\n";
+  const auto r = Import(Beats(), src, {}, [this](const fs::path& folder) {
+    return folder == dir_;  // the source's folder is the "CD-ROM"
+  });
+  ASSERT_FALSE(r.openAgain);
+  EXPECT_EQ(r.output, (fs::path(ResultsFolder) / "rec01.RRI").string());
+  ASSERT_EQ(prompt.Messages().size(), 1u);
+  EXPECT_EQ(prompt.Messages()[0].text, platform::ReadOnlySourceMessage(ResultsFolder));
+  EXPECT_EQ(prompt.Messages()[0].beepsBefore, 1);
+  EXPECT_FALSE(fs::exists(PathOf("rec01.RRI")));
+  // Side files lie beside the output, where the loader looks for them.
+  EXPECT_EQ(Read((fs::path(ResultsFolder) / "rec01.ema").string()), markerText);
+}
+
+TEST_F(FrameTest, BeatsPastTheCapacityAreLeftOutWithAWarning) {
+  std::string text = "BEATS\n";
+  text.reserve(RRIBeatCapacity * 4 + 100);
+  for (int64_t i = 0; i < RRIBeatCapacity + 5; ++i) text += "800\n";
+  const std::string src = Write("long.sdf", text);
+  TImporter imp = Beats({TRRINumberForm::Whole, TRRINumberForm::Whole, '\t'});
+  CurrentFileName = src;
+  TImportHost host;
+  ASSERT_FALSE(RunImport(imp, host));
+  EXPECT_NE(prompt.LastText().find("only the first 1000001"), std::string::npos);
+  TLineReader in;
+  in.Open(CurrentFileName);
+  std::string line;
+  int64_t lines = 0;
+  while (in.ReadLine(line)) ++lines;
+  EXPECT_EQ(lines, RRIBeatCapacity);
+}
+
+TEST(LineReader, EveryLineEndAndAMissingLastOne) {
+  const std::string path = (fs::temp_directory_path() / "belvaro_line_reader.txt").string();
+  std::ofstream(path, std::ios::binary) << "a\r\nb\nc\rd\n\ne";
+  TLineReader in;
+  ASSERT_TRUE(in.Open(path));
+  std::vector<std::string> lines;
+  std::string line;
+  while (in.ReadLine(line)) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
+  EXPECT_EQ(in.Percent(), 100);
+  EXPECT_FALSE(in.Failed());
+  fs::remove(path);
+}
+
+TEST(OutputFolder, RedirectsOnlyFromReadOnlyFolders) {
+  auto ro = [](const fs::path& p) { return p == "/cdrom"; };
+  EXPECT_EQ(platform::RedirectFromReadOnly("/cdrom/rec.RRI", "/results", ro).Path,
+            "/results/rec.RRI");
+  EXPECT_EQ(platform::RedirectFromReadOnly("/data/rec.RRI", "/results", ro).Path, "/data/rec.RRI");
+  EXPECT_FALSE(platform::IsReadOnlyFolder(fs::temp_directory_path()));
+}
+
+TEST(KindExamples, FormatNamesAndEditionExamples) {
+  EXPECT_EQ(KindExamples(21).FormatName, "a TEXT format");
+  EXPECT_EQ(KindExamples(21).Examples.For('f'), "SARRI-TEXT_example.TXT");
+  EXPECT_EQ(KindExamples(18).Examples.For('g'), "");
+  ImportOptions.FinometerExtension = "OUT";
+  EXPECT_EQ(KindExamples(7).FormatName, "a Finometer\u2122 OUT format");
+}
+
+}  // namespace
+}  // namespace belvaro

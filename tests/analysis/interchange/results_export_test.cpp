@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "analysis/core/TempFiles.h"
+#include "analysis/core/Variable.h"
+#include "analysis/interchange/ResultsExport.h"
+#include "platform/Prompt.h"
+
+namespace belvaro {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::PromptAnswer;
+
+// A results store as the analysis windows leave it, with values that tell the
+// columns apart.
+void FillStore() {
+  ResetVariables();
+  CurrentFileName = "/data/rec01.RRI";
+  DataFileTitle = "rec01.RRI";
+  HeaderDateText = "1/1/00";
+  WindowStart = 0;
+  WindowEnd = 600;
+  Decimals1 = 1;
+  Decimals2 = 2;
+  SegmentLength = 300;
+  ViewMode = 1;
+  SegmentsAvailable = true;
+  BandEnabled = {true, true, true, true, true};
+  for (int slot = 0; slot < SummarySlotCount; ++slot)
+    SummaryStats[slot] = {100.0 + slot + 0.25, 50.0 + slot + 0.5};
+  SummaryStats[SlotSampleCount] = {742, 742};
+  SummaryStats[SlotMean] = {800, 75};
+  for (int k = 0; k < 7; ++k) HistogramResults[static_cast<size_t>(k)] = {10.0 + k, 20.0 + k};
+  PoincareResults.Pairs = {TStatPair{30, 60}, TStatPair{0.3, 0.6}, TStatPair{90, 180},
+                           TStatPair{0.9, 1.8}};
+  PoincareResults.Value = 812.5;
+  PoincareResults.ArrayA[4] = 0.75;
+  PoincareResults.ArrayB[4] = 12.5;
+  CZFResults = {100, 200, 300};
+  for (int b = 0; b < BandCount; ++b) {
+    FFTResults.Bands[0][b] = 1000.0 * (b + 1);
+    FFTResults.Bands[1][b] = 50.0 * (b + 1);
+    FFTResults.Bands[2][b] = 10.0 * (b + 1);
+    FFTResults.Bands[3][b] = 0.01 * (b + 1);
+    ARResults.Bands[0][b] = 400.0 * (b + 1);
+    ARResults.Bands[1][b] = 4.0 * (b + 1);
+    ARResults.Bands[2][b] = 0.02 * (b + 1);
+    LombResults.Bands[0][b] = 100.0 * (b + 1);
+    LombResults.Bands[1][b] = 1.0 * (b + 1);
+    LombResults.Bands[2][b] = 0.03 * (b + 1);
+  }
+  FFTResults.Total1 = 15000;
+  FFTResults.Total2 = 150;
+  ARResults.Total1 = 6000;
+  ARResults.Total2 = 60;
+  LombResults.Total1 = 1500;
+  LombResults.Total2 = 15;
+  for (int k : {1, 4, 5, 6, 7, 8, 9}) AnalysisDone[static_cast<size_t>(k)] = true;
+  for (auto& g : ExportItems) g.fill(false);
+}
+
+void Select(int group, std::initializer_list<int> items) {
+  for (int item : items)
+    ExportItems[static_cast<size_t>(group)]
+               [static_cast<size_t>(group == GroupInfo ? item : item - 1)] = true;
+}
+
+void SelectAll() {
+  for (int g = 0; g < ExportGroups; ++g)
+    for (int k = 0; k < ExportGroupDecoded[static_cast<size_t>(g)]; ++k)
+      ExportItems[static_cast<size_t>(g)][static_cast<size_t>(k)] = true;
+}
+
+class ExportTest : public TempFolder {
+ protected:
+  void SetUp() override {
+    TempFolder::SetUp();
+    FillStore();
+    ExportFileName = PathOf("study.csv");
+  }
+  bool Export(std::initializer_list<PromptAnswer> answers = {PromptAnswer::Yes}) {
+    for (auto a : answers) prompt.Answer(a);
+    return ExportResultsToExcel(format);
+  }
+  TExportFormat format{'.', ",", "12/12/2026"};
+  platform::ScriptedPrompt prompt;
+  platform::ScopedPrompt scoped{prompt};
+};
+
+TEST_F(ExportTest, NewFileWithLabels) {
+  Select(GroupInfo, {0});
+  Select(GroupStat, {1, 14});
+  ASSERT_TRUE(Export());
+  EXPECT_EQ(Read(ExportFileName), "Samples,SDNN,\r\n742,108.25,");
+  EXPECT_EQ(prompt.Messages()[0].text,
+            "Do you want to save the results to a NEW file:\r\n\r\n" + ExportFileName);
+}
+
+TEST_F(ExportTest, NewFileWithoutLabelsThenTwoAppends) {
+  Select(GroupStat, {1});
+  ASSERT_TRUE(Export());
+  EXPECT_EQ(Read(ExportFileName), "\r\n742,");
+  Select(GroupInfo, {0});  // labels are written only into a new file
+  ASSERT_TRUE(Export());
+  ASSERT_TRUE(Export());
+  EXPECT_EQ(Read(ExportFileName), "\r\n742,\r\n742,\r\n742,");
+  EXPECT_EQ(prompt.LastText(),
+            "Do you want to APPEND the results to a file:\r\n\r\n" + ExportFileName);
+}
+
+TEST_F(ExportTest, NoAnswerLeavesTheFileUntouched) {
+  Select(GroupStat, {1});
+  std::ofstream(ExportFileName, std::ios::binary) << "old";
+  EXPECT_FALSE(Export({PromptAnswer::No}));
+  EXPECT_EQ(Read(ExportFileName), "old");
+}
+
+TEST_F(ExportTest, HeartRateViewKeepsSamplesAndCoefficientsOnRR) {
+  ViewMode = 2;
+  Select(GroupStat, {1, 2});
+  Select(GroupHist, {6});
+  Select(GroupFft, {26});
+  ASSERT_TRUE(Export());
+  // Samples from RR, maximum and mode from HR, CCVLF from the RR mean.
+  EXPECT_EQ(Read(ExportFileName), "\r\n742,51.5,20.00,6.8465,");
+}
+
+TEST_F(ExportTest, DisabledBandLeavesItsColumnsOut) {
+  BandEnabled[4] = false;
+  Select(GroupInfo, {0});
+  Select(GroupLo, {16, 17, 20, 21});
+  Select(GroupAr, {17});
+  Select(GroupFft, {17, 21});
+  ASSERT_TRUE(Export());
+  EXPECT_EQ(Read(ExportFileName), "lo HF %,lo Total,fft Total,\r\n26.67,1500.000,15000.000,");
+}
+
+TEST_F(ExportTest, CzfWithoutFftAndPoincareWidths) {
+  AnalysisDone[7] = false;
+  Select(GroupInfo, {0});
+  Select(GroupScat, {1, 7});
+  Select(GroupCzf, {1, 12});
+  ASSERT_TRUE(Export());  // the FFT items are not selected: no question
+  EXPECT_EQ(prompt.Messages().size(), 1u);
+  EXPECT_EQ(Read(ExportFileName),
+            "SD1,CVI,czf VLF,czf VLF(FFT)/VLF(CZ,\r\n     30.00,      4.46,    100.00,no FFT an.,");
+}
+
+TEST_F(ExportTest, NotPerformedNamesInOrder) {
+  AnalysisDone[4] = AnalysisDone[8] = AnalysisDone[9] = false;
+  Select(GroupHist, {1});
+  Select(GroupCzf, {1});
+  Select(GroupLo, {1});
+  EXPECT_EQ(NotPerformedAnalyses(), "Histogram, CZF and Lomb");
+  ASSERT_TRUE(Export({PromptAnswer::Yes, PromptAnswer::Yes}));
+  EXPECT_EQ(prompt.Messages()[0].text,
+            "Histogram, CZF and Lomb Analysis not performed.\r\n\r\nDo you wish to save incomplete "
+            "results?");
+  EXPECT_EQ(Read(ExportFileName), "\r\n , , ,");
+}
+
+TEST_F(ExportTest, SegmentsInvalidWriteZeros) {
+  SegmentsAvailable = false;
+  Select(GroupStat, {20, 21, 22});
+  ASSERT_TRUE(Export());
+  EXPECT_EQ(Read(ExportFileName), "\r\n300,0,0.00,");
+}
+
+TEST_F(ExportTest, TextCellsCannotBecomeFormulasOrSplitTheRow) {
+  DataFileTitle = "=HYPERLINK(x;y),z.RRI";
+  HeaderDateText = "1,1;00";
+  Select(GroupInfo, {1, 4, 5});
+  ASSERT_TRUE(Export());
+  EXPECT_EQ(Read(ExportFileName), "\r\n'=HYPERLINK(xy)z.RRI,1100,12/12/2026,");
+  EXPECT_EQ(ExportTextCell("-1"), "'-1");
+  EXPECT_EQ(ExportTextCell("a\r\nb"), "ab");
+}
+
+TEST_F(ExportTest, DecimalCommaLocale) {
+  format = {',', ";", "12.12.2026"};
+  Select(GroupStat, {1, 14});
+  ASSERT_TRUE(Export());
+  EXPECT_EQ(Read(ExportFileName), "\r\n742;108,25;");
+}
+
+TEST_F(ExportTest, NonFiniteValuesAreBlank) {
+  FFTResults.Bands[0][3] = 0;  // no HF power: no ratio
+  SummaryStats[SlotSDNN][0] = std::numeric_limits<double>::infinity();
+  Select(GroupStat, {14});
+  Select(GroupFft, {23});
+  ASSERT_TRUE(Export());
+  EXPECT_EQ(Read(ExportFileName), "\r\n , ,");
+}
+
+TEST_F(ExportTest, FolderRules) {
+  Select(GroupStat, {1});
+  ExportFileName = PathOf("new/study.csv");
+  ASSERT_TRUE(Export());  // one missing level is created
+  ExportFileName = PathOf("a/b/study.csv");
+  EXPECT_FALSE(Export({}));
+  EXPECT_EQ(prompt.LastText(), "Cannot create " + PathOf("a/b"));
+  ExportFileName = "study.csv";
+  EXPECT_FALSE(Export({}));
+  EXPECT_EQ(prompt.LastText(), "Cannot create ");
+}
+
+TEST_F(ExportTest, UnreadableFileIsReportedNotReplaced) {
+  Select(GroupStat, {1});
+  fs::create_directories(ExportFileName);
+  EXPECT_FALSE(Export({}));
+  EXPECT_NE(prompt.LastText().find("cannot be read"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(ExportFileName));
+}
+
+TEST_F(ExportTest, NothingWithoutAFile) {
+  Select(GroupStat, {1});
+  CurrentFileName.clear();
+  EXPECT_FALSE(Export({}));
+  EXPECT_TRUE(prompt.Messages().empty());
+}
+
+// Every column at once against the row computed independently by
+// make_export_fixture.py, which also reads the file back with Python's csv
+// module and finds one cell per label.
+TEST_F(ExportTest, AllColumnsMatchTheCheckedFixture) {
+  SelectAll();
+  ASSERT_TRUE(Export());
+  EXPECT_EQ(Read(ExportFileName), Read(std::string(FIXTURE_DIR) + "/export_all_columns.csv"));
+  EXPECT_EQ(ExportColumns().size(), 5u + 24 + 6 + 16 + 14 + 3 * 27);
+}
+
+}  // namespace
+}  // namespace belvaro
