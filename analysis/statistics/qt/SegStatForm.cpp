@@ -28,6 +28,7 @@
 #include "analysis/statistics/SegStat.h"
 #include "analysis/statistics/StretchTexts.h"
 #include "analysis/statistics/qt/SegmentChart.h"
+#include "analysis/statistics/qt/WindowControls.h"
 #include "platform/Prompt.h"
 #include "platform/qt/QtColors.h"
 
@@ -36,25 +37,21 @@ namespace belvaro {
 namespace {
 
 struct TKindControl {
-  const char* Button;
-  const char* Caption;
-  const char* Hint;
-  const char* MenuName;
-  const char* MenuCaption;
+  TToggleControl Control;
   int Slot;
   bool Common;
 };
 
 // In the order of TSegStatKind.
 const std::array<TKindControl, SegStatKindCount> KindControls = {{
-    {"sbError", "M\u00b1SD", "Mean +/- SD", "Error1", "&Mean +/- SD", 9, true},
-    {"sbErrorBar", "M+SD", "Mean + SD", "ErrorBar1", "M&ean + SD", 34, false},
-    {"sbLine", "Mean", "Mean", "Line1", "Me&an", 35, false},
-    {"sbTimeDiagram", "Tacho", "Tachogram", "TimeDiagram1", "&Tachogram", 36, false},
-    {"sbShowSeg", "Seg", "Show Time Segments", "TimeSegments1", "Time &Segments", 37, false},
-    {"sbSTD", "SD", "SD", "StandardDeviation1", "Standard &Deviation (SD)", 45, true},
-    {"sbRMS", "RMSSD", "RMSSD", "RMS1", "RMSSD", 4, true},
-    {"sbPNN", "pNN", "pNN", "pNN1", "pNN", 5, true},
+    {{"sbError", "M\u00b1SD", "Mean +/- SD", "Error1", "&Mean +/- SD"}, 9, true},
+    {{"sbErrorBar", "M+SD", "Mean + SD", "ErrorBar1", "M&ean + SD"}, 34, false},
+    {{"sbLine", "Mean", "Mean", "Line1", "Me&an"}, 35, false},
+    {{"sbTimeDiagram", "Tacho", "Tachogram", "TimeDiagram1", "&Tachogram"}, 36, false},
+    {{"sbShowSeg", "Seg", "Show Time Segments", "TimeSegments1", "Time &Segments"}, 37, false},
+    {{"sbSTD", "SD", "SD", "StandardDeviation1", "Standard &Deviation (SD)"}, 45, true},
+    {{"sbRMS", "RMSSD", "RMSSD", "RMS1", "RMSSD"}, 4, true},
+    {{"sbPNN", "pNN", "pNN", "pNN1", "pNN"}, 5, true},
 }};
 
 bool ReadFlag(const TKindControl& k) {
@@ -341,58 +338,27 @@ void TSegStatForm::BuildSidePanel(QWidget* panel) {
 }
 
 void TSegStatForm::BuildCommands() {
-  QMenu* show = shell_->AddMenu("&Show", "Show1");
-  QToolBar* bar = shell_->SpeedBar();
-  bar->addSeparator();
-  for (int k = 0; k < SegStatKindCount; ++k) {
-    const auto& c = KindControls[static_cast<size_t>(k)];
-    auto* item = show->addAction(c.MenuCaption);
-    item->setObjectName(c.MenuName);
-    item->setCheckable(true);
-    kindItems_[static_cast<size_t>(k)] = item;
-    connect(item, &QAction::triggered, this, [this, k] { Toggle(static_cast<TSegStatKind>(k)); });
-    auto* b = new QToolButton(bar);
-    b->setObjectName(c.Button);
-    b->setText(c.Caption);
-    b->setToolTip(c.Hint);
-    b->setCheckable(true);
-    bar->addWidget(b);
-    kindButtons_[static_cast<size_t>(k)] = b;
-    connect(b, &QToolButton::clicked, this, [this, k](bool down) {
-      show_[static_cast<size_t>(k)] = down;
-      kindItems_[static_cast<size_t>(k)]->setChecked(down);
-      NarisiGraf();
-    });
-  }
-  show->addSeparator();
-  grid1_ = show->addAction("&Grid");
-  grid1_->setObjectName("Grid1");
-  grid1_->setCheckable(true);
-  connect(grid1_, &QAction::triggered, this, &TSegStatForm::Grid1Click);
+  std::vector<TToggleControl> controls;
+  for (const auto& k : KindControls) controls.push_back(k.Control);
+  const TViewToggles toggles = AddViewToggles(
+      *shell_, this, controls, [this](int k) { Toggle(static_cast<TSegStatKind>(k)); },
+      [this](int k, bool down) {
+        show_[static_cast<size_t>(k)] = down;
+        NarisiGraf();
+      },
+      [this] { Grid1Click(); });
+  std::copy(toggles.Buttons.begin(), toggles.Buttons.end(), kindButtons_.begin());
+  std::copy(toggles.Items.begin(), toggles.Items.end(), kindItems_.begin());
+  grid1_ = toggles.Grid;
 
-  bar->addSeparator();
-  auto button = [bar](const char* name, const QString& caption, const QString& hint) {
-    auto* b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setCheckable(true);
-    bar->addWidget(b);
-    return b;
-  };
-  sbValues_ = button("sbValues", "Values", "Measurement ON/OFF");
+  QToolBar* bar = shell_->SpeedBar();
+  sbValues_ = AddToggleButton(bar, "sbValues", "Values", "Measurement ON/OFF");
   connect(sbValues_, &QToolButton::clicked, this, &TSegStatForm::sbValuesClick);
-  sbtTest_ = button("sbtTest", "t-test", "t-test ON/OFF");
+  sbtTest_ = AddToggleButton(bar, "sbtTest", "t-test", "t-test ON/OFF");
   connect(sbtTest_, &QToolButton::clicked, this, &TSegStatForm::sbtTestClick);
-  bar->addSeparator();
-  sbRR_ = button("sbRR", "RR", "RR Intervals");
-  sbHR_ = button("sbHR", "HR", "Heart Rate");
-  auto* viewGroup = new QButtonGroup(this);
-  viewGroup->setExclusive(true);
-  viewGroup->addButton(sbRR_);
-  viewGroup->addButton(sbHR_);
-  connect(sbRR_, &QToolButton::clicked, this, [this] { sbRRClick(1); });
-  connect(sbHR_, &QToolButton::clicked, this, [this] { sbRRClick(2); });
+  const TViewModeButtons view = AddViewModeButtons(bar, this, [this](int v) { sbRRClick(v); });
+  sbRR_ = view.RR;
+  sbHR_ = view.HR;
 
   connect(shell_->Command("FileSaveAsItem"), &QAction::triggered, this,
           &TSegStatForm::FileSaveAsItemClick);
@@ -700,12 +666,7 @@ void TSegStatForm::Grid1Click() {
 }
 
 void TSegStatForm::ApplyModeEnabling(bool on) {
-  for (const char* name :
-       {"FileExitItem", "FileOpenItem", "FileSaveAsItem", "FilePrintItem", "PrintPreviewItem",
-        "File1", "Show1", "Options1", "Analyse1", "AnalyseLT", "About1"})
-    if (QAction* a = shell_->Command(name)) a->setEnabled(!on);
-  for (const auto& entry : NavigationTable)
-    if (QToolButton* b = shell_->Button(entry.Button)) b->setEnabled(!on);
+  EnableLeavingCommands(*shell_, !on);
   for (auto* b : kindButtons_) b->setEnabled(!on);
   for (auto* b : longTermButtons_) b->setEnabled(!on && b->property("available").toBool());
   sbRR_->setEnabled(!on);

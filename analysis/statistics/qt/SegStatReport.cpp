@@ -60,7 +60,7 @@ std::unique_ptr<TReportLayout> TSegStatForm::PrintForm1Click() {
   table.font = ReportFont{"Arial", 11};
   table.titleFont = table.font.Bold();
   for (const auto& header : SegStatReportHeaders())
-    table.columns.push_back({QString::fromStdString(header), 15.08, Qt::AlignRight});
+    table.columns.push_back({QString::fromStdString(header), 16.9, Qt::AlignRight});
   const int32_t rows = std::min(count_, MaxStatSegments);
   for (int32_t j = 0; j < rows; ++j) {
     QStringList row;

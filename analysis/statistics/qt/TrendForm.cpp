@@ -23,6 +23,7 @@
 #include "analysis/statistics/StretchTexts.h"
 #include "analysis/statistics/Trend.h"
 #include "analysis/statistics/qt/SegmentChart.h"
+#include "analysis/statistics/qt/WindowControls.h"
 #include "platform/Prompt.h"
 
 namespace belvaro {
@@ -30,21 +31,17 @@ namespace belvaro {
 namespace {
 
 struct TViewControl {
-  const char* Button;
-  const char* Caption;
-  const char* Hint;
-  const char* MenuName;
-  const char* MenuCaption;
+  TToggleControl Control;
   int Slot;
 };
 
 // In the order of TTrendView.
 const std::array<TViewControl, TrendViewCount> ViewControls = {{
-    {"sbCel", "All", "Trend of Whole File", "Trend1", "&Trend (Whole File)", 48},
-    {"sbSeg", "Segm", "Trend of Segments", "SegmentedTrend1", "&Segmented Trend", 49},
-    {"sbTimeD", "Tacho", "Tachogram", "TimeDiagram1", "T&achogram", 50},
-    {"sbShowSeg", "Seg", "Show Time Segments", "Segments1", "Time Seg&ments", 51},
-    {"sbZoomed", "Zoom", "Trend of Zoomed File", "Trend2", "T&rend (Zoomed File)", 53},
+    {{"sbCel", "All", "Trend of Whole File", "Trend1", "&Trend (Whole File)"}, 48},
+    {{"sbSeg", "Segm", "Trend of Segments", "SegmentedTrend1", "&Segmented Trend"}, 49},
+    {{"sbTimeD", "Tacho", "Tachogram", "TimeDiagram1", "T&achogram"}, 50},
+    {{"sbShowSeg", "Seg", "Show Time Segments", "Segments1", "Time Seg&ments"}, 51},
+    {{"sbZoomed", "Zoom", "Trend of Zoomed File", "Trend2", "T&rend (Zoomed File)"}, 53},
 }};
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
@@ -170,55 +167,25 @@ void TTrendForm::BuildSidePanel(QWidget* panel) {
 }
 
 void TTrendForm::BuildCommands() {
-  QMenu* show = shell_->AddMenu("&Show", "Show1");
-  QToolBar* bar = shell_->SpeedBar();
-  bar->addSeparator();
-  for (int k = 0; k < TrendViewCount; ++k) {
-    const auto& c = ViewControls[static_cast<size_t>(k)];
-    auto* item = show->addAction(c.MenuCaption);
-    item->setObjectName(c.MenuName);
-    item->setCheckable(true);
-    viewItems_[static_cast<size_t>(k)] = item;
-    connect(item, &QAction::triggered, this, [this, k] { Toggle(static_cast<TTrendView>(k)); });
-    auto* b = new QToolButton(bar);
-    b->setObjectName(c.Button);
-    b->setText(c.Caption);
-    b->setToolTip(c.Hint);
-    b->setCheckable(true);
-    bar->addWidget(b);
-    viewButtons_[static_cast<size_t>(k)] = b;
-    connect(b, &QToolButton::clicked, this, [this, k](bool down) {
-      show_[static_cast<size_t>(k)] = down;
-      viewItems_[static_cast<size_t>(k)]->setChecked(down);
-      NarisiTrend();
-    });
-  }
-  show->addSeparator();
-  grid1_ = show->addAction("&Grid");
-  grid1_->setObjectName("Grid1");
-  grid1_->setCheckable(true);
-  connect(grid1_, &QAction::triggered, this, &TTrendForm::Grid1Click);
+  std::vector<TToggleControl> controls;
+  for (const auto& v : ViewControls) controls.push_back(v.Control);
+  const TViewToggles toggles = AddViewToggles(
+      *shell_, this, controls, [this](int k) { Toggle(static_cast<TTrendView>(k)); },
+      [this](int k, bool down) {
+        show_[static_cast<size_t>(k)] = down;
+        NarisiTrend();
+      },
+      [this] { Grid1Click(); });
+  std::copy(toggles.Buttons.begin(), toggles.Buttons.end(), viewButtons_.begin());
+  std::copy(toggles.Items.begin(), toggles.Items.end(), viewItems_.begin());
+  grid1_ = toggles.Grid;
 
-  bar->addSeparator();
-  auto button = [bar](const char* name, const QString& caption, const QString& hint) {
-    auto* b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setCheckable(true);
-    bar->addWidget(b);
-    return b;
-  };
-  sbValues_ = button("sbValues", "Values", "Measurement");
+  QToolBar* bar = shell_->SpeedBar();
+  sbValues_ = AddToggleButton(bar, "sbValues", "Values", "Measurement");
   connect(sbValues_, &QToolButton::clicked, this, &TTrendForm::sbValuesClick);
-  bar->addSeparator();
-  sbRR_ = button("sbRR", "RR", "RR Intervals");
-  sbHR_ = button("sbHR", "HR", "Heart Rate");
-  auto* viewGroup = new QButtonGroup(this);
-  viewGroup->addButton(sbRR_);
-  viewGroup->addButton(sbHR_);
-  connect(sbRR_, &QToolButton::clicked, this, [this] { sbRRClick(1); });
-  connect(sbHR_, &QToolButton::clicked, this, [this] { sbRRClick(2); });
+  const TViewModeButtons view = AddViewModeButtons(bar, this, [this](int v) { sbRRClick(v); });
+  sbRR_ = view.RR;
+  sbHR_ = view.HR;
   connect(shell_->Command("FileSaveAsItem"), &QAction::triggered, this,
           &TTrendForm::FileSaveAsItemClick);
 }
@@ -406,11 +373,7 @@ void TTrendForm::Grid1Click() {
 void TTrendForm::sbValuesClick(bool on) {
   sbValues_->setChecked(on);
   measureMode_ = on;
-  for (const char* name : {"FileExitItem", "FileOpenItem", "FileSaveAsItem", "FilePrintItem",
-                           "PrintPreviewItem", "File1", "Show1", "Options1", "Analyse1", "About1"})
-    if (QAction* a = shell_->Command(name)) a->setEnabled(!on);
-  for (const auto& entry : NavigationTable)
-    if (QToolButton* b = shell_->Button(entry.Button)) b->setEnabled(!on);
+  EnableLeavingCommands(*shell_, !on);
   for (auto* b : viewButtons_) b->setEnabled(!on);
   sbRR_->setEnabled(!on);
   sbHR_->setEnabled(!on);
