@@ -330,9 +330,7 @@ void TSegStatForm::BuildSidePanel(QWidget* panel) {
   t->addStretch(1);
   sidePages_->addWidget(panel13_);
 
-  checkSGAuto_ = new QCheckBox("Y AutoScale", panel);
-  checkSGAuto_->setObjectName("CheckSGAuto");
-  checkSGAuto_->setToolTip("Y Axis Autoscale");
+  checkSGAuto_ = NewYAutoScaleBox(panel, "CheckSGAuto");
   outer->addWidget(checkSGAuto_);
   connect(checkSGAuto_, &QCheckBox::clicked, this, &TSegStatForm::CheckSGAutoClick);
 }

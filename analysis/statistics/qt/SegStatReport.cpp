@@ -58,7 +58,7 @@ std::unique_ptr<TReportLayout> TSegStatForm::PrintForm1Click() {
   table.rowHeightMm = 3.7;
   // Arial Narrow has no metric twin here; a smaller Arial keeps the columns.
   table.font = ReportFont{"Arial", 11};
-  table.titleFont = table.font.Bold();
+  table.titleFont = table.font.Height(10).Bold();
   for (const auto& header : SegStatReportHeaders())
     table.columns.push_back({QString::fromStdString(header), 16.9, Qt::AlignRight});
   const int32_t rows = std::min(count_, MaxStatSegments);

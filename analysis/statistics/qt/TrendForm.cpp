@@ -159,9 +159,7 @@ void TTrendForm::BuildSidePanel(QWidget* panel) {
   group(measured, 6, QColor(0, 0, 255));
   Value("LabelNear")->setStyleSheet("color: red");
   v->addStretch(1);
-  checkYAuto_ = new QCheckBox("Y AutoScale", panel);
-  checkYAuto_->setObjectName("CheckYAuto");
-  checkYAuto_->setToolTip("Y Axis Autoscale");
+  checkYAuto_ = NewYAutoScaleBox(panel, "CheckYAuto");
   v->addWidget(checkYAuto_);
   connect(checkYAuto_, &QCheckBox::clicked, this, &TTrendForm::CheckYAutoClick);
 }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -67,6 +68,13 @@ TViewModeButtons AddViewModeButtons(QToolBar* bar, QObject* context,
   QObject::connect(b.RR, &QToolButton::clicked, context, [click] { click(1); });
   QObject::connect(b.HR, &QToolButton::clicked, context, [click] { click(2); });
   return b;
+}
+
+QCheckBox* NewYAutoScaleBox(QWidget* parent, const char* name) {
+  auto* box = new QCheckBox("Y AutoScale", parent);
+  box->setObjectName(name);
+  box->setToolTip("Y Axis Autoscale");
+  return box;
 }
 
 void EnableLeavingCommands(TAnalysisShell& shell, bool enabled) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
+class QWidget;
 class QObject;
 class QToolBar;
 class QToolButton;
@@ -49,6 +51,9 @@ struct TViewModeButtons {
 };
 TViewModeButtons AddViewModeButtons(QToolBar* bar, QObject* context,
                                     std::function<void(int)> click);
+
+// The side panel's "Y AutoScale" box.
+QCheckBox* NewYAutoScaleBox(QWidget* parent, const char* name);
 
 // Enables or disables what leaves the window or changes its file: the file
 // commands, the menus, About and the navigation group.
