@@ -154,7 +154,8 @@ PoincareValues PoincareRaw(int64_t first, int64_t last) {
   return v;
 }
 
-// First segment index s >= 0 whose start s * step lies at or after WindowStart.
+}  // namespace
+
 int64_t FirstSegmentIndex(double step) {
   if (WindowStart <= 0) return 0;
   int64_t s = static_cast<int64_t>(std::ceil(WindowStart / step));
@@ -162,6 +163,8 @@ int64_t FirstSegmentIndex(double step) {
   while (s * step < WindowStart) ++s;
   return s;
 }
+
+namespace {
 
 void CalcSummary() {
   const int32_t lastBeat = ClampedLastBeat();

@@ -22,6 +22,10 @@ void CalcAllStatistics();
 // rounding. The caller stores the result in SegmentCount.
 int32_t CountSegments(int32_t SegLen);
 
+// First segment index s >= 0 whose start s * step (s) lies at or after
+// WindowStart: the first segment of the analysed stretch.
+int64_t FirstSegmentIndex(double step);
+
 // Poincaré descriptors of the beat pairs (First, First + 1) .. (Last - 1, Last).
 // Returns false when some value is undefined (fewer than two pairs, a centroid
 // of 0); those values are 0.

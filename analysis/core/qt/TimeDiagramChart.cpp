@@ -11,6 +11,8 @@ namespace {
 constexpr double UnixEpochDays = 25569.0;  // 1970-01-01 as a day count from 1899-12-30
 }  // namespace
 
+}  // namespace
+
 QGradient PanelGradient(const QColor& start, const QColor& end, int direction) {
   // Directions as the preference sets number them: top to bottom, bottom to
   // top, left to right, right to left, from the centre, from the top left,
@@ -56,8 +58,6 @@ void StyleAxis(QCPAxis* axis, const QColor& color, const QColor& grid, bool show
   axis->grid()->setVisible(showGrid);
   axis->grid()->setPen(QPen(grid, 0, Qt::DotLine));
 }
-
-}  // namespace
 
 double ChartTimeValue(double timeAxisValue, bool dateTimeAxis) {
   return dateTimeAxis ? (timeAxisValue - UnixEpochDays) * 86400.0 : timeAxisValue;

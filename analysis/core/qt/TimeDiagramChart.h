@@ -6,6 +6,7 @@
 class QCustomPlot;
 class QCPGraph;
 class QCPBars;
+class QCPAxis;
 class QColor;
 class QGradient;
 
@@ -35,6 +36,12 @@ class TTimeDiagramChart {
   QCPBars* stretch_;
   double stretchHeight_ = 0;  // top of the stretch marks, kept over a change of base
 };
+
+// The chart panel's gradient from `start` to `end` in a direction of the
+// preference sets (0..6).
+QGradient PanelGradient(const QColor& start, const QColor& end, int direction);
+// Axis line, ticks, labels and title in `color`; a dotted grid in `grid`.
+void StyleAxis(QCPAxis* axis, const QColor& color, const QColor& grid, bool showGrid);
 
 // The time-axis value as the chart's axis takes it: date-times in days
 // become seconds since 1970 for the date-time ticker; seconds stay.
