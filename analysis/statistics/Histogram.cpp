@@ -57,6 +57,39 @@ double HistPower(double x, double y) {
   return std::exp(y * std::log(x));
 }
 
+void HistAutoRange(int viewMode) {
+  if (ResampledCount <= 0) return;
+  const int32_t count = std::min<int32_t>(ResampledCount, MaxBeats + 1);
+  double lo = 0, hi = 0;
+  bool first = true;
+  for (int32_t i = 0; i < count; ++i) {
+    const double rr = ResampledRR[static_cast<std::size_t>(i)];
+    const double v = viewMode == 2 ? 60000.0 / rr : rr;
+    if (!std::isfinite(v)) continue;
+    if (first || v < lo) lo = v;
+    if (first || v > hi) hi = v;
+    first = false;
+  }
+  if (first) return;
+  const int own = viewMode == 2 ? 2 : 1, other = 3 - own;
+  HistAutoMin[static_cast<std::size_t>(own)] = lo;
+  HistAutoMax[static_cast<std::size_t>(own)] = hi;
+  HistAutoMin[static_cast<std::size_t>(other)] = hi != 0 ? 60000.0 / hi : 0;
+  HistAutoMax[static_cast<std::size_t>(other)] = lo != 0 ? 60000.0 / lo : 0;
+}
+
+THistReadOut HistReadOut(double x, double n) {
+  THistReadOut r;
+  const double w = HistClassInterval[ViewMode == 2 ? 2 : 1];
+  if (!(w > 0) || !std::isfinite(x)) return r;
+  r.MidValue = static_cast<double>(Trunc((x + w / 2) / w)) * w;
+  const double index = std::trunc((x - HistLow + w / 2) / w);
+  // Only a class of the grid has a bar to read.
+  if (index >= 0 && index < HistClassCount)
+    r.Quantity = n * HistClassFreq[static_cast<std::size_t>(index) + 1];
+  return r;
+}
+
 std::string HistogramRefusal(double w, double rangeMin, double rangeMax) {
   if (!(w > 0) || !std::isfinite(w))
     return "Invalid class interval!\r\n(Class interval must be > 0)";

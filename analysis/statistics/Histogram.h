@@ -30,6 +30,19 @@ extern bool HistShowBars, HistShowLine, HistShowGauss, HistShowStatistics, HistS
 extern double HistBarWidthPercent;
 extern std::string HistFromText, HistToText, HistDurationText;
 
+// HistAutoMin and HistAutoMax of both quantities from the whole record's
+// resampled series as shown in `viewMode` (the report tachogram's line): its
+// smallest and largest value, the other quantity by 60000 / value.
+void HistAutoRange(int viewMode);
+
+// The cursor read-out over the chart at value x: the class mid-value
+// Trunc((x + w/2) / w) * w and the bar N f_j of the class under it (0
+// outside the classes).
+struct THistReadOut {
+  double MidValue = 0, Quantity = 0;
+};
+THistReadOut HistReadOut(double x, double n);
+
 // x raised to a real power y: 1 for y = 0, square-and-multiply for a whole y
 // below 2147483647 in size, else exp(y ln x).
 double HistPower(double x, double y);

@@ -1,6 +1,8 @@
 #pragma once
 // A chart holding the whole-record tachogram the reports copy: the line, the
 // segment bars and the bars that mark the analysed stretch.
+#include <cstdint>
+
 #include "analysis/core/TimeDiagram.h"
 
 class QCustomPlot;
@@ -34,6 +36,16 @@ class TTimeDiagramChart {
   QCPBars* stretch_;
   double stretchHeight_ = 0;  // top of the stretch marks, kept over a change of base
 };
+
+// The frame of a chart in the colours of a preset: panel (plain or a
+// gradient from `GradientStart` to the panel colour), back wall, axis lines,
+// labels and titles, and the grid of both axes.
+struct TChartFrameLook {
+  uint32_t Panel = 0, BackWall = 0, Grid = 0, Axis = 0, GradientStart = 0;
+  bool BackWallTransparent = false, Gradient = false, ShowGrid = false;
+  int GradientDirection = 0;  // 0..6 as the preference sets number them
+};
+void ApplyChartFrameLook(QCustomPlot* chart, const TChartFrameLook& look);
 
 // The time-axis value as the chart's axis takes it: date-times in days
 // become seconds since 1970 for the date-time ticker; seconds stay.

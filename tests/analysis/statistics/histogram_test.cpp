@@ -215,3 +215,26 @@ TEST(Histogram, BoundTextsAndReportCells) {
   EXPECT_EQ(ClassWidthEntryError(0.09), "Invalid entry!");
   EXPECT_EQ(ClassWidthEntryError(100.5), "Invalid entry!");
 }
+
+TEST(Histogram, AutoRangeAndReadOut) {
+  AnalyseWhole({800, 810});
+  ResampledCount = 3;
+  ResampledRR[0] = 600;
+  ResampledRR[1] = 1000;
+  ResampledRR[2] = 750;
+  HistAutoRange(1);
+  EXPECT_EQ(HistAutoMin[1], 600);
+  EXPECT_EQ(HistAutoMax[1], 1000);
+  EXPECT_EQ(HistAutoMin[2], 60);
+  EXPECT_EQ(HistAutoMax[2], 100);
+  HistAutoRange(2);  // the line in heart rate gives the same four values
+  EXPECT_DOUBLE_EQ(HistAutoMin[1], 600);
+  EXPECT_DOUBLE_EQ(HistAutoMax[2], 100);
+
+  const auto r = Compute({805, 805, 790}, 10, 780, 820);
+  auto o = HistReadOut(806, r.N);
+  EXPECT_DOUBLE_EQ(o.MidValue, 810);
+  EXPECT_DOUBLE_EQ(o.Quantity, 2);
+  // Beyond the classes nothing is read.
+  for (double x : {-1e9, 700.0, 900.0, 1e12, double(NAN)}) EXPECT_EQ(HistReadOut(x, r.N).Quantity, 0) << x;
+}
