@@ -93,8 +93,7 @@ THistReadOut HistReadOut(double x, double n) {
 std::string HistogramRefusal(double w, double rangeMin, double rangeMax) {
   if (!(w > 0) || !std::isfinite(w))
     return "Invalid class interval!\r\n(Class interval must be > 0)";
-  if (!std::isfinite(rangeMin) || !std::isfinite(rangeMax))
-    return "Invalid histogram range!";
+  if (!std::isfinite(rangeMin) || !std::isfinite(rangeMax)) return "Invalid histogram range!";
   const double reach = std::max(std::fabs(rangeMin), std::fabs(rangeMax));
   const double classes = (rangeMax - rangeMin) / w + 2;
   if (reach / w > MaxGridSteps || classes > HistMaxClasses)
@@ -218,8 +217,8 @@ THistogramResult ComputeHistogram() {
 
   const std::array<double, 7> values{r.Mode,        r.Kurtosis,   r.Skewness, r.VariabilityIndex,
                                      r.Uncertainty, r.Dispersion, r.FUpper};
-  const std::array<bool, 7> defined{r.ModeDefined,    r.MomentsDefined, r.MomentsDefined,
-                                    r.ModeDefined,    r.MomentsDefined, r.MomentsDefined,
+  const std::array<bool, 7> defined{r.ModeDefined,   r.MomentsDefined, r.MomentsDefined,
+                                    r.ModeDefined,   r.MomentsDefined, r.MomentsDefined,
                                     r.MomentsDefined};
   for (std::size_t p = 0; p < 7; ++p)
     HistogramResults[p][static_cast<std::size_t>(q)] = defined[p] ? values[p] : 0.0;

@@ -59,8 +59,8 @@ struct THistogramResult {
   bool ModeDefined = false;
   int32_t ModeClass = 0;
   double Mode = 0, VariabilityIndex = 0;
-  double PeakHeight = 0;  // H
-  std::vector<double> Counts;  // raw count c_j of class j = 1..K at [j - 1]
+  double PeakHeight = 0;               // H
+  std::vector<double> Counts;          // raw count c_j of class j = 1..K at [j - 1]
   std::vector<double> CurveX, CurveY;  // the 200 points of the fitted curve
 };
 

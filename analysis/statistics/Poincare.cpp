@@ -82,7 +82,7 @@ TPoincareValues ComputePoincare(int32_t first, int32_t last) {
   auto& p = PoincareResults;
   p.SD1 = p.SD2 = p.SD1nu = p.SD2nu = p.dRRt = p.dRRr = p.dRRtnu = p.dRRrnu = p.Centroid = 0;
   v.Defined = last > first && CalcPoincare(first, last, p.Centroid, p.SD1, p.SD1nu, p.dRRt,
-                                            p.dRRtnu, p.SD2, p.SD2nu, p.dRRr, p.dRRrnu);
+                                           p.dRRtnu, p.SD2, p.SD2nu, p.dRRr, p.dRRrnu);
   v.Regression = PoincareRegression(first, last);
   p.RSquared[1][0] = v.Regression.RSquared;
   p.SEE[1][0] = v.Regression.SEE;

@@ -104,11 +104,12 @@ TStatGrids StatGridCells() {
                         {5, S.Mean, d1, Half::Unit},        {6, S.MSD, d2, Half::Unit},
                         {7, S.Median, d1, Half::Unit},      {8, S.CI95, d2, Half::Unit},
                         {9, S.CI99, d2, Half::Unit}};
-  const Half right[9] = {{10, S.LnHRV, d2, Half::None},        {11, S.CoefVariation, d2, Half::Percent},
-                         {12, S.Variance, d2, Half::Square},   {13, S.SDNN, d2, Half::Unit},
-                         {14, S.SE, d2, Half::Unit},           {15, S.SDSD, d2, Half::Unit},
-                         {16, S.RMSSD, d2, Half::Unit},        {17, S.NN50, 0, Half::None},
-                         {18, S.pNN50, d2, Half::Percent}};
+  const Half right[9] = {
+      {10, S.LnHRV, d2, Half::None},      {11, S.CoefVariation, d2, Half::Percent},
+      {12, S.Variance, d2, Half::Square}, {13, S.SDNN, d2, Half::Unit},
+      {14, S.SE, d2, Half::Unit},         {15, S.SDSD, d2, Half::Unit},
+      {16, S.RMSSD, d2, Half::Unit},      {17, S.NN50, 0, Half::None},
+      {18, S.pNN50, d2, Half::Percent}};
   auto value = [](const Half& h, int q) {
     const std::string u = Units[q];
     switch (h.suffix) {
@@ -161,7 +162,8 @@ std::vector<std::string> StatTextLines() {
       "  ",
       "  Maximum          = " + Pair(S.Maximum, d1),
       "  Minimum          = " + Pair(S.Minimum, d1),
-      "  Max./Min.        = " + FloatStr(S.MaxMinRatio[0], 12, d2) + FloatStr(S.MaxMinRatio[1], 15, d2),
+      "  Max./Min.        = " + FloatStr(S.MaxMinRatio[0], 12, d2) +
+          FloatStr(S.MaxMinRatio[1], 15, d2),
       "  Range            = " + Pair(S.Range, d1),
       "  Mean of NN       = " + Pair(S.Mean, d2),
       "  Mean of dNN (MSD)= " + Pair(S.MSD, d2),
@@ -184,8 +186,7 @@ std::vector<std::string> StatTextLines() {
       "  "};
   if (SegmentsAvailable) {
     const std::string length = std::to_string(SegmentLength);
-    l.insert(l.end(), {"Segmented Data", "  ",
-                       "  Segment Length   = " + PadLeft(length, 12) + " s",
+    l.insert(l.end(), {"Segmented Data", "  ", "  Segment Length   = " + PadLeft(length, 12) + " s",
                        "  No. of Segments  = " + FloatStr(S.SegmentCountStat[0], 12, 0),
                        "  SDANN            = " + Pair(S.SDANN, d2),
                        "  SDNN Index       = " + Pair(S.SDNNIndex, d2),

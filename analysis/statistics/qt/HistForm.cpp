@@ -24,6 +24,7 @@
 #include "analysis/core/qt/TimeDiagramChart.h"
 #include "analysis/statistics/StatText.h"
 #include "analysis/statistics/qt/BarDlg.h"
+#include "analysis/statistics/qt/ChartCross.h"
 #include "platform/Prompt.h"
 #include "platform/qt/QtColors.h"
 #include "shared/Numbers.h"
@@ -39,8 +40,8 @@ QColor Slot(int slot) { return platform::ColorToQColor(static_cast<uint32_t>(Set
 uint32_t Raw(int slot) { return static_cast<uint32_t>(Set()[slot]); }
 
 Qt::BrushStyle Pattern(int index) {
-  static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,        Qt::HorPattern,
-                                          Qt::VerPattern,   Qt::FDiagPattern,   Qt::BDiagPattern,
+  static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,         Qt::HorPattern,
+                                          Qt::VerPattern,   Qt::FDiagPattern,    Qt::BDiagPattern,
                                           Qt::CrossPattern, Qt::DiagCrossPattern};
   return styles[std::clamp(index, 0, 7)];
 }
@@ -74,6 +75,8 @@ QAction* THistForm::AddGraphItem(QMenu* menu, const char* name, const QString& c
   items_[name] = a;
   return a;
 }
+
+THistForm::~THistForm() = default;
 
 THistForm::THistForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent) {
   setObjectName("HistForm");
@@ -162,8 +165,8 @@ THistForm::THistForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent)
   connect(sbHR, &QToolButton::clicked, this, [this] { sbRRClick(true); });
 
   auto* graph = shell_->AddMenu("&Graph", "Graph1");
-  const char* kinds[4][2] = {{"Bar1", "&Bar"}, {"Line1", "&Line"}, {"Both1", "B&oth"},
-                             {"None1", "&None"}};
+  const char* kinds[4][2] = {
+      {"Bar1", "&Bar"}, {"Line1", "&Line"}, {"Both1", "B&oth"}, {"None1", "&None"}};
   for (int k = 0; k < 4; ++k)
     connect(AddGraphItem(graph, kinds[k][0], kinds[k][1], true), &QAction::triggered, this,
             [this, k] { PlotKind(k); });
@@ -177,11 +180,10 @@ THistForm::THistForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent)
             HistShowStatistics = !HistShowStatistics;
             NarisiHist();
           });
-  connect(AddGraphItem(graph, "ShowTable1", "Show Table", true), &QAction::triggered, this,
-          [this] {
-            HistShowTable = !HistShowTable;
-            NarisiHist();
-          });
+  connect(AddGraphItem(graph, "ShowTable1", "Show Table", true), &QAction::triggered, this, [this] {
+    HistShowTable = !HistShowTable;
+    NarisiHist();
+  });
   connect(AddGraphItem(graph, "Grid1", "Grid", true), &QAction::triggered, this, [this] {
     HistShowGrid = !HistShowGrid;
     NarisiHist();
@@ -210,10 +212,7 @@ THistForm::THistForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent)
   Series3->setLineStyle(QCPGraph::lsNone);
   Series4 = new QCPBars(ChartHist->xAxis, ChartHist->yAxis);
   Series4->setName("Series4");
-  crossV_ = new QCPItemStraightLine(ChartHist);
-  crossH_ = new QCPItemStraightLine(ChartHist);
-  crossV_->setVisible(false);
-  crossH_->setVisible(false);
+  cross_ = std::make_unique<TChartCross>(ChartHist);
   ChartHist->setMouseTracking(true);
   connect(ChartHist, &QCustomPlot::mouseMove, this,
           [this](QMouseEvent* e) { ChartMouseMove(e->pos()); });
@@ -307,7 +306,8 @@ void THistForm::SetRange(double lo, double hi) {
 void THistForm::Opcija() {
   const std::size_t q = Q();
   ChartHist->yAxis->setLabel("Quantity of Samples");
-  ChartHist->xAxis->setLabel(QString::fromStdString(ViewModeNames[q] + " (" + ViewModeUnits[q] + ")"));
+  ChartHist->xAxis->setLabel(
+      QString::fromStdString(ViewModeNames[q] + " (" + ViewModeUnits[q] + ")"));
   if (YAutoScale == 1)
     SetRange(TachoAutoYMin, TachoAutoYMax);
   else
@@ -329,8 +329,8 @@ void THistForm::Opcija() {
   HistClassInterval[1] = CommonPreferenceTable[59] / 10000.0;
   HistClassInterval[2] = CommonPreferenceTable[3] / 10000.0;
 
-  ApplyChartFrameLook(ChartHist, {Raw(148), Raw(147), Raw(155), Raw(156), Raw(149),
-                                  Set()[159] == 1, Set()[160] == 1, HistShowGrid, Set()[158]});
+  ApplyChartFrameLook(ChartHist, {Raw(148), Raw(147), Raw(155), Raw(156), Raw(149), Set()[159] == 1,
+                                  Set()[160] == 1, HistShowGrid, Set()[158]});
   QFont axisFont("Arial", 10);
   ChartHist->xAxis->setLabelFont(axisFont);
   ChartHist->yAxis->setLabelFont(axisFont);
@@ -352,8 +352,7 @@ void THistForm::Opcija() {
   Series4->setPen(QPen(Qt::darkGray));
   Series4->setBrush(Slot(153));
   const QColor cross = platform::ColorToQColor(Raw(154) ^ Raw(147));
-  crossV_->setPen(QPen(cross));
-  crossH_->setPen(QPen(cross));
+  cross_->SetColor(cross);
   HistBarWidthPercent = CommonPreferenceTable[60];
   SpinEdit1->blockSignals(true);
   SpinEdit1->setValue(static_cast<int>(HistBarWidthPercent));
@@ -384,8 +383,8 @@ void THistForm::IzracunajHist() {
   LabelKurt->setText(Fixed(v.MomentsDefined, v.Kurtosis, Decimals2));
   LabelMedian->setText(Fixed(true, v.Median, Decimals1));
   const int32_t K = HistClassCount;
-  LabelFreq->setText(
-      QString::fromStdString(FloatStr(K >= 1 ? HistClassMid[2] - HistClassMid[1] : v.ClassWidth, 0, 4)));
+  LabelFreq->setText(QString::fromStdString(
+      FloatStr(K >= 1 ? HistClassMid[2] - HistClassMid[1] : v.ClassWidth, 0, 4)));
 
   // Class table: raw counts.
   SGrid1->setRowCount(K + 2);
@@ -515,7 +514,8 @@ void THistForm::sbRRClick(bool heartRate) {
   sbRR->setChecked(!heartRate);
   sbHR->setChecked(heartRate);
   const std::size_t q = Q();
-  ChartHist->xAxis->setLabel(QString::fromStdString(ViewModeNames[q] + " (" + ViewModeUnits[q] + ")"));
+  ChartHist->xAxis->setLabel(
+      QString::fromStdString(ViewModeNames[q] + " (" + ViewModeUnits[q] + ")"));
   if (YAutoScale != 0) {
     TachoAutoYMin = HistAutoMin[q];
     TachoAutoYMax = HistAutoMax[q];
@@ -562,20 +562,8 @@ void THistForm::SpinEdit1Change(int percent) {
 }
 
 void THistForm::ChartMouseMove(const QPoint& pos) {
-  crossV_->setVisible(false);
-  crossH_->setVisible(false);
-  CrossCursorX = -1;
-  if (ChartHist->axisRect()->rect().contains(pos)) {
-    const double x = ChartHist->xAxis->pixelToCoord(pos.x());
-    const double y = ChartHist->yAxis->pixelToCoord(pos.y());
-    crossV_->point1->setCoords(x, 0);
-    crossV_->point2->setCoords(x, 1);
-    crossV_->setVisible(true);
-    crossH_->point1->setCoords(0, y);
-    crossH_->point2->setCoords(1, y);
-    crossH_->setVisible(CommonPreferenceTable[58] == 1);
-    CrossCursorX = pos.x();
-    CrossCursorY = pos.y();
+  double x = 0, y = 0;
+  if (cross_->MoveTo(pos, CommonPreferenceTable[58] == 1, x, y)) {
     const THistReadOut o = HistReadOut(x, result_.N);
     LabelX2->setText(QString::fromStdString(FloatStr(o.MidValue, 0, Decimals1)));
     LabelY->setText(QString::fromStdString(FloatStr(o.Quantity, 0, 0)));

@@ -13,7 +13,6 @@
 class QCheckBox;
 class QCPBars;
 class QCPGraph;
-class QCPItemStraightLine;
 class QCPItemText;
 class QCustomPlot;
 class QLabel;
@@ -24,6 +23,7 @@ class QToolButton;
 namespace belvaro {
 
 class TAnalysisShell;
+class TChartCross;
 class TLauncher;
 
 class THistForm : public QMainWindow {
@@ -31,6 +31,7 @@ class THistForm : public QMainWindow {
 
  public:
   explicit THistForm(TLauncher& launcher, QWidget* parent = nullptr);
+  ~THistForm() override;
 
   TAnalysisShell* Shell() const { return shell_; }
   const THistogramResult& Result() const { return result_; }
@@ -59,9 +60,9 @@ class THistForm : public QMainWindow {
   QTableWidget* SGrid1 = nullptr;
   QCheckBox* CheckYAuto = nullptr;
   QSpinBox* SpinEdit1 = nullptr;
-  QLabel *LabelMean = nullptr, *LabelSigma = nullptr, *LabelMode = nullptr,
-         *LabelMedian = nullptr, *LabelX1 = nullptr, *LabelSkew = nullptr, *LabelKurt = nullptr,
-         *LabelIndex = nullptr, *LabelFreq = nullptr, *LabelY = nullptr, *LabelX2 = nullptr;
+  QLabel *LabelMean = nullptr, *LabelSigma = nullptr, *LabelMode = nullptr, *LabelMedian = nullptr,
+         *LabelX1 = nullptr, *LabelSkew = nullptr, *LabelKurt = nullptr, *LabelIndex = nullptr,
+         *LabelFreq = nullptr, *LabelY = nullptr, *LabelX2 = nullptr;
   QToolButton *sbRR = nullptr, *sbHR = nullptr;
 
  private:
@@ -74,7 +75,7 @@ class THistForm : public QMainWindow {
   TAnalysisShell* shell_ = nullptr;
   THistogramResult result_;
   std::vector<QCPItemText*> marks_;
-  QCPItemStraightLine *crossV_ = nullptr, *crossH_ = nullptr;
+  std::unique_ptr<TChartCross> cross_;
   std::map<QString, QToolButton*> toggles_;
   std::map<QString, QAction*> items_;
   bool presetApplied_ = false;

@@ -20,6 +20,7 @@
 #include "analysis/core/qt/AnalysisShell.h"
 #include "analysis/core/qt/TimeDiagramChart.h"
 #include "analysis/statistics/StatText.h"
+#include "analysis/statistics/qt/ChartCross.h"
 #include "platform/qt/QtColors.h"
 #include "shared/Numbers.h"
 
@@ -32,10 +33,10 @@ constexpr int ScatPreviewBusy = 6;
 constexpr int ViewSlots[5] = {92, 93, 97, 98, 94};
 constexpr int CrossLineSlot = 95, PointSizeSlot = 91, FileTypeSlot = 99;
 
-const char* const Captions[] = {"SD1 (ms)",    "SD2 (ms)",  "SD1 (n.u.)",  "SD2 (n.u.)",
-                                "SD1/SD2",     "CSI",       "CVI",         "Centroid",
-                                "Ellipse Area", "R²",       "SEE",         "dRRt (ms)",
-                                "dRRr (ms)",   "dRRt (n.u.)", "dRRr (n.u.)", "dRRt/dRRr"};
+const char* const Captions[] = {"SD1 (ms)",     "SD2 (ms)",    "SD1 (n.u.)",  "SD2 (n.u.)",
+                                "SD1/SD2",      "CSI",         "CVI",         "Centroid",
+                                "Ellipse Area", "R²",          "SEE",         "dRRt (ms)",
+                                "dRRr (ms)",    "dRRt (n.u.)", "dRRr (n.u.)", "dRRt/dRRr"};
 
 QColor Slot(int slot) {
   return platform::ColorToQColor(
@@ -144,9 +145,7 @@ TScatForm::TScatForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent)
   Series9 = curve("Series9");
   Series1 = line("Series1");
   Series1->setLineStyle(QCPGraph::lsNone);
-  crossV_ = new QCPItemStraightLine(Chart3);
-  crossH_ = new QCPItemStraightLine(Chart3);
-  EraseCross();
+  cross_ = std::make_unique<TChartCross>(Chart3);
   Chart3->setMouseTracking(true);
   connect(Chart3, &QCustomPlot::mouseMove, this,
           [this](QMouseEvent* e) { ChartMouseMove(e->pos()); });
@@ -201,6 +200,8 @@ TScatForm::TScatForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent)
   NarisiGraf();
 }
 
+TScatForm::~TScatForm() = default;
+
 QLabel* TScatForm::ValueBox(const QString& caption) const {
   for (const auto& [c, box] : boxes_)
     if (c == caption) return box;
@@ -218,13 +219,13 @@ void TScatForm::Opcija() {
     view_[static_cast<std::size_t>(k)] = CommonPreferenceTable[ViewSlots[k]] == 1;
   crossLine_ = CommonPreferenceTable[CrossLineSlot] == 1;
 
-  ApplyChartFrameLook(Chart3, {static_cast<uint32_t>(platform::QColorToColor(Slot(52))),
-                               static_cast<uint32_t>(platform::QColorToColor(Slot(51))),
-                               static_cast<uint32_t>(platform::QColorToColor(Slot(57))),
-                               static_cast<uint32_t>(platform::QColorToColor(Slot(58))),
-                               static_cast<uint32_t>(platform::QColorToColor(Slot(53))),
-                               Flag(60), Flag(61), view_[4],
-                               PreferenceTables[std::clamp<int>(CurrentPreferenceSet, 1, 3)][59]});
+  ApplyChartFrameLook(
+      Chart3, {static_cast<uint32_t>(platform::QColorToColor(Slot(52))),
+               static_cast<uint32_t>(platform::QColorToColor(Slot(51))),
+               static_cast<uint32_t>(platform::QColorToColor(Slot(57))),
+               static_cast<uint32_t>(platform::QColorToColor(Slot(58))),
+               static_cast<uint32_t>(platform::QColorToColor(Slot(53))), Flag(60), Flag(61),
+               view_[4], PreferenceTables[std::clamp<int>(CurrentPreferenceSet, 1, 3)][59]});
   const int lines = Flag(62) ? 2 : 1;
   Series2->setPen(QPen(Slot(55), lines));
   Series10->setPen(QPen(Slot(55), lines, Qt::DashLine));
@@ -235,8 +236,7 @@ void TScatForm::Opcija() {
     c->setPen(QPen(Slot(68), Flag(69) ? 2 : 1));
   const QColor cross = platform::ColorToQColor(
       static_cast<uint32_t>(platform::QColorToColor(Slot(56)) ^ platform::QColorToColor(Slot(51))));
-  crossV_->setPen(QPen(Slot(56)));
-  crossH_->setPen(QPen(Slot(56)));
+  cross_->SetColor(Slot(56));
   CrossCursorColor = platform::QColorToColor(cross);
   CheckSGAuto->setChecked(YAutoScale == 1);
   const int size = std::clamp(CommonPreferenceTable[PointSizeSlot], 1, 100);
@@ -251,8 +251,9 @@ void TScatForm::NafilajSerije() {
   SetData(Series1, PoincarePoints(StretchFirstIndex, StretchLastIndex));
   QApplication::restoreOverrideCursor();
   values_ = ComputePoincare(StretchFirstIndex, StretchLastIndex);
-  const TPoincareLines l =
-      values_.Defined ? PoincareLines(values_.Centroid, values_.SD1, values_.SD2) : TPoincareLines{};
+  const TPoincareLines l = values_.Defined
+                               ? PoincareLines(values_.Centroid, values_.SD1, values_.SD2)
+                               : TPoincareLines{};
   SetData(Series3, l.SD1Axis);
   SetData(Series4, l.SD2Axis);
   SetData(Series2, l.Identity);
@@ -314,7 +315,7 @@ void TScatForm::NarisiGraf() {
   Series3->setVisible(view_[2]);
   Series4->setVisible(view_[2]);
   for (QCPCurve* c : {Series5, Series7, Series8, Series9}) c->setVisible(view_[3]);
-  EraseCross();
+  cross_->Erase();
   Chart3->replot();
 }
 
@@ -336,25 +337,9 @@ void TScatForm::CheckSGAutoClick() {
   NarisiGraf();
 }
 
-void TScatForm::EraseCross() {
-  crossV_->setVisible(false);
-  crossH_->setVisible(false);
-  CrossCursorX = -1;
-}
-
 void TScatForm::ChartMouseMove(const QPoint& pos) {
-  EraseCross();
-  if (Chart3->axisRect()->rect().contains(pos)) {
-    const double x = Chart3->xAxis->pixelToCoord(pos.x());
-    const double y = Chart3->yAxis->pixelToCoord(pos.y());
-    crossV_->point1->setCoords(x, 0);
-    crossV_->point2->setCoords(x, 1);
-    crossV_->setVisible(true);
-    crossH_->point1->setCoords(0, y);
-    crossH_->point2->setCoords(1, y);
-    crossH_->setVisible(crossLine_);
-    CrossCursorX = pos.x();
-    CrossCursorY = pos.y();
+  double x = 0, y = 0;
+  if (cross_->MoveTo(pos, crossLine_, x, y)) {
     CursorX->setText(QString::fromStdString(FloatStr(x, 0, Decimals2)));
     CursorY->setText(QString::fromStdString(FloatStr(y, 0, Decimals2)));
   } else {

@@ -11,7 +11,6 @@
 class QCheckBox;
 class QCPCurve;
 class QCPGraph;
-class QCPItemStraightLine;
 class QCustomPlot;
 class QLabel;
 class QSpinBox;
@@ -20,6 +19,7 @@ class QToolButton;
 namespace belvaro {
 
 class TAnalysisShell;
+class TChartCross;
 class TLauncher;
 
 class TScatForm : public QMainWindow {
@@ -27,6 +27,7 @@ class TScatForm : public QMainWindow {
 
  public:
   explicit TScatForm(TLauncher& launcher, QWidget* parent = nullptr);
+  ~TScatForm() override;
 
   TAnalysisShell* Shell() const { return shell_; }
   const TPoincareValues& Values() const { return values_; }
@@ -59,14 +60,13 @@ class TScatForm : public QMainWindow {
  private:
   void Opcija();
   void ShowValues();
-  void EraseCross();
 
   TAnalysisShell* shell_ = nullptr;
   QWidget* plotArea_ = nullptr;
   QWidget* panel3_ = nullptr;
   std::array<bool, 5> view_{};  // points, slope, SD, ellipse, grid
   bool crossLine_ = false;
-  QCPItemStraightLine *crossV_ = nullptr, *crossH_ = nullptr;
+  std::unique_ptr<TChartCross> cross_;
   std::array<QAction*, 5> viewActions_{};
   std::array<QToolButton*, 4> viewButtons_{};
   std::vector<std::pair<QString, QLabel*>> boxes_;

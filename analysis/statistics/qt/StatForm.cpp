@@ -192,11 +192,11 @@ void TStatForm::AddLongTermGroup() {
     int kind;
   };
   static const Item items[] = {
-      {"sb27", "TD", "Tachogram", -1},       {"sbStat", "ST", "Statistics", 0},
-      {"sbWF", "WF", "Waterfall Graph", 1},  {"sbSur", "SU", "Surface Graph", 2},
-      {"sbCon1", "CO", "Contour Graph", 3},  {"sbCon2", "FM", "Fmax Graph", 4},
-      {"sbPower", "PW", "Power Graph", 5},   {"sbArea", "SP", "Stacked Power Graph", 6},
-      {"sbLFHF", "LH", "LF/HF Graph", 7},    {"sb4gr", "GR", "Group Graph", 8},
+      {"sb27", "TD", "Tachogram", -1},      {"sbStat", "ST", "Statistics", 0},
+      {"sbWF", "WF", "Waterfall Graph", 1}, {"sbSur", "SU", "Surface Graph", 2},
+      {"sbCon1", "CO", "Contour Graph", 3}, {"sbCon2", "FM", "Fmax Graph", 4},
+      {"sbPower", "PW", "Power Graph", 5},  {"sbArea", "SP", "Stacked Power Graph", 6},
+      {"sbLFHF", "LH", "LF/HF Graph", 7},   {"sb4gr", "GR", "Group Graph", 8},
       {"sbRes", "RS", "Show Results", 9}};
   auto* bar = shell_->SpeedBar();
   for (const Item& it : items) {
@@ -208,9 +208,11 @@ void TStatForm::AddLongTermGroup() {
     bar->addWidget(b);
     const int kind = it.kind;
     if (kind < 0)
-      connect(b, &QToolButton::clicked, this, [this] { shell_->Navigate(AnalysisTarget::Tachogram); });
+      connect(b, &QToolButton::clicked, this,
+              [this] { shell_->Navigate(AnalysisTarget::Tachogram); });
     else if (kind > 0)
-      connect(b, &QToolButton::clicked, this, [this, kind] { shell_->LaunchLongTerm(kind == 9 ? 0 : kind); });
+      connect(b, &QToolButton::clicked, this,
+              [this, kind] { shell_->LaunchLongTerm(kind == 9 ? 0 : kind); });
   }
 }
 
@@ -297,7 +299,8 @@ std::unique_ptr<platform::TReportLayout> TStatForm::PrintForm1Click() {
   shell_->NarisiTimeDiagram();
   if (QCustomPlot* chart = shell_->ReportTachogramChart()) {
     const std::size_t vm = ViewMode == 2 ? 2 : 1;
-    chart->yAxis->setLabel(QString::fromStdString(ViewModeNames[vm] + " (" + ViewModeUnits[vm] + ")"));
+    chart->yAxis->setLabel(
+        QString::fromStdString(ViewModeNames[vm] + " (" + ViewModeUnits[vm] + ")"));
     // No gradient on paper: the panel colour of the tachogram page.
     const auto& set = PreferenceTables[std::clamp<int>(CurrentPreferenceSet, 1, 3)];
     chart->setBackground(platform::ColorToQColor(static_cast<uint32_t>(set[2])));
@@ -332,8 +335,7 @@ std::unique_ptr<platform::TReportLayout> TStatForm::PrintForm1Click() {
     r->Frame(caption + "Frame", QRectF(21.0, top - 1.0, x - 21.0 + 1, row * cells.size() + 2));
     y = top + row * static_cast<double>(cells.size()) + 5.0;
   };
-  section("All Data", g.AllData,
-          {38.0, 24.0, 24.0, 35.0, 26.0, 22.0}, 1, true);
+  section("All Data", g.AllData, {36.0, 24.0, 22.0, 35.0, 24.0, 29.0}, 1, true);
   section("Segmented Data", g.SegmentedData, {38.0, 26.0, 26.0}, 7, true);
   section("File Info", g.FileInfo, {38.0, 120.0}, 10, false);
   return r;

@@ -1,12 +1,13 @@
+#include "analysis/statistics/Histogram.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numeric>
 
 #include "analysis/core/Variable.h"
-#include "analysis/statistics/Histogram.h"
-#include "analysis/statistics/StatText.h"
 #include "analysis/statistics/StatFixture.h"
+#include "analysis/statistics/StatText.h"
 
 using namespace belvaro;
 using namespace belvaro::testing;
@@ -236,5 +237,6 @@ TEST(Histogram, AutoRangeAndReadOut) {
   EXPECT_DOUBLE_EQ(o.MidValue, 810);
   EXPECT_DOUBLE_EQ(o.Quantity, 2);
   // Beyond the classes nothing is read.
-  for (double x : {-1e9, 700.0, 900.0, 1e12, double(NAN)}) EXPECT_EQ(HistReadOut(x, r.N).Quantity, 0) << x;
+  for (double x : {-1e9, 700.0, 900.0, 1e12, double(NAN)})
+    EXPECT_EQ(HistReadOut(x, r.N).Quantity, 0) << x;
 }

@@ -1,10 +1,11 @@
+#include "analysis/statistics/Poincare.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 
 #include "analysis/core/Variable.h"
-#include "analysis/statistics/Poincare.h"
 #include "analysis/statistics/StatFixture.h"
 #include "shared/Numbers.h"
 
@@ -76,7 +77,8 @@ TEST(Poincare, SD1IsHalfTheVarianceOfTheDifferences) {
   std::string line;
   double value;
   while (std::getline(in, line))
-    if (TryStrToFloat(line.substr(0, line.find('\r')), value)) rr.push_back(static_cast<float>(value));
+    if (TryStrToFloat(line.substr(0, line.find('\r')), value))
+      rr.push_back(static_cast<float>(value));
   ASSERT_GT(rr.size(), 100u);
   AnalyseWhole(rr);
   const auto v = ComputePoincare(StretchFirstIndex, StretchLastIndex);

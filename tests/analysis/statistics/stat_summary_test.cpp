@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "analysis/core/Variable.h"
+#include "analysis/statistics/StatFixture.h"
 #include "analysis/statistics/StatSummary.h"
 #include "analysis/statistics/StatText.h"
-#include "analysis/statistics/StatFixture.h"
 
 using namespace belvaro;
 using namespace belvaro::testing;
@@ -16,9 +16,9 @@ TEST(StatSummary, ThresholdNamesRowsGridAndFile) {
     const char* count;
     const char* percent;
   };
-  for (const Case c : {Case{0, 100, "NN50 Count:", "pNN50:"}, Case{1, 100, "NN27 Count:", "pNN27:"},
-                       Case{2, 100, "NN100 Count:", "pNN100:"},
-                       Case{2, -20, "NN20 Count:", "pNN20:"}}) {
+  for (const Case c :
+       {Case{0, 100, "NN50 Count:", "pNN50:"}, Case{1, 100, "NN27 Count:", "pNN27:"},
+        Case{2, 100, "NN100 Count:", "pNN100:"}, Case{2, -20, "NN20 Count:", "pNN20:"}}) {
     ChooseNNThreshold(c.item, c.custom);
     CalcAllStatistics();
     PrepareStatTexts();
@@ -36,7 +36,8 @@ TEST(StatSummary, ThresholdNamesRowsGridAndFile) {
   EXPECT_EQ(NNThresholdTable[2], 42);
   PrepareStatTexts();
   const auto lines = StatTextLines();
-  EXPECT_EQ(lines[27], "  NN50 Count       = " + std::string(12 - std::to_string(int(SummaryStats.NN50[0])).size(), ' ') +
+  EXPECT_EQ(lines[27], "  NN50 Count       = " +
+                           std::string(12 - std::to_string(int(SummaryStats.NN50[0])).size(), ' ') +
                            std::to_string(int(SummaryStats.NN50[0])));
   EXPECT_EQ(lines[28].substr(0, 23), "  pNN50            =   ");
 }

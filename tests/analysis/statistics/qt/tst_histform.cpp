@@ -79,6 +79,13 @@ class TestHistForm : public QObject {
     QVERIFY(!form->LabelX2->text().isEmpty());
     form->ChartMouseMove(QPoint(1, 1));
     QCOMPARE(form->LabelY->text(), QString("0"));
+
+    // The fixed RR scale instead of the whole record's range.
+    form->CheckYAuto->click();
+    QCOMPARE(YAutoScale, 0);
+    QCOMPARE(HistRangeMin, double(RRScaleMin));
+    QCOMPARE(HistRangeMax, double(RRScaleMax));
+    SaveLook(form->window(), "histform-fixed-" + sample.section('.', 0, 0));
     QVERIFY(s.prompt.Failures().empty());
   }
 
@@ -144,9 +151,9 @@ class TestHistForm : public QObject {
       auto report = form->PrintForm1Click();
       const QString text =
           ReportText(*report, s.TempPath("r.pdf"), QString("histreport-%1").arg(paper));
-      for (const char* part : {"HISTOGRAM", "100.RRI", "Class Interval", "Std. Deviation",
-                               "F(x) Upper", "Skeweness", "Variability Index", "Quantity of Samples",
-                               "RR Interval (ms)", "7.81"})
+      for (const char* part :
+           {"HISTOGRAM", "100.RRI", "Class Interval", "Std. Deviation", "F(x) Upper", "Skeweness",
+            "Variability Index", "Quantity of Samples", "RR Interval (ms)", "7.81"})
         QVERIFY2(text.contains(part), part);
       QCOMPARE(report->Find("QRLabel35")->text, QString("7.81"));
     }

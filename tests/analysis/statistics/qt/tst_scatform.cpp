@@ -103,12 +103,13 @@ class TestScatForm : public QObject {
 
     for (int paper : {0, 1}) {
       ReportPaper = paper;
+      form->Shell()->NarisiTimeDiagram();  // as preview and print do first
       auto report = form->PrintForm1Click();
       const QString text =
           ReportText(*report, s.TempPath("r.pdf"), QString("scatreport-%1").arg(paper));
-      for (const char* part : {"POINCARE ANALYSIS", "100.RRI", "SD1 abs.", "SD2 norm.", "CSI",
-                               "CVI", "dRRt/dRRr", "Centroid", "Ellipse Area", "SEE", "RRn (ms)",
-                               "RRn+1 (ms)", "from 0.0 s to"})
+      for (const char* part :
+           {"POINCARE ANALYSIS", "100.RRI", "SD1 abs.", "SD2 norm.", "CSI", "CVI", "dRRt/dRRr",
+            "Centroid", "Ellipse Area", "SEE", "RRn (ms)", "RRn+1 (ms)", "from 0.0 s to"})
         QVERIFY2(text.contains(part), part);
       QCOMPARE(report->Find("QRLabel30")->text,
                QString::fromStdString(FloatStr(form->Values().SD1, 10, Decimals2)).trimmed());

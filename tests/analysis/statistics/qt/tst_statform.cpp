@@ -111,13 +111,13 @@ class TestStatForm : public QObject {
     for (int paper : {0, 1}) {
       ReportPaper = paper;
       auto report = form->PrintForm1Click();
-      QCOMPARE(report->Paper(), paper ? platform::ReportPaperSize::Letter
-                                      : platform::ReportPaperSize::A4);
+      QCOMPARE(report->Paper(),
+               paper ? platform::ReportPaperSize::Letter : platform::ReportPaperSize::A4);
       const QString text =
           ReportText(*report, s.TempPath("r.pdf"), QString("statreport-%1").arg(paper));
-      for (const char* part : {"STATISTICS", "100.RRI", "All Data", "Segmented Data", "File Info",
-                               "RRI", "HR", "Maximum:", "NN50 Count:", "SDANN:", "File Name:",
-                               "RR Interval (ms)"})
+      for (const char* part :
+           {"STATISTICS", "100.RRI", "All Data", "Segmented Data", "File Info", "RRI", "HR",
+            "Maximum:", "NN50 Count:", "SDANN:", "File Name:", "RR Interval (ms)"})
         QVERIFY2(text.contains(part), part);
       QVERIFY(report->Find("QRMemo11"));
     }
