@@ -212,7 +212,8 @@ void TStatForm::AddLongTermGroup() {
               [this] { shell_->Navigate(AnalysisTarget::Tachogram); });
     else if (kind > 0)
       connect(b, &QToolButton::clicked, this,
-              [this, kind] { shell_->LaunchLongTerm(kind == 9 ? 0 : kind); });
+              // "Show Results" keeps the display kind chosen last.
+              [this, kind] { shell_->LaunchLongTerm(kind == 9 ? SequentialDisplayKind : kind); });
   }
 }
 

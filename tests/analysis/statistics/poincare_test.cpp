@@ -114,7 +114,9 @@ TEST(Poincare, DegenerateStretchesBlankInsteadOfDividingByZero) {
       EXPECT_FALSE(v.RatioDefined);
       EXPECT_FALSE(v.CSIDefined);
       EXPECT_FALSE(v.CVIDefined);
-      if (c.stored) EXPECT_EQ(PoincareResults.SD1, 1e-8);  // the store keeps its replacement
+      if (c.stored) {
+        EXPECT_EQ(PoincareResults.SD1, 1e-8);  // the store keeps its replacement
+      }
       const auto lines = PoincareTextLines(1, v, StretchFirstIndex, StretchLastIndex);
       EXPECT_EQ(lines[8], "  SD1/SD2           = ");
       EXPECT_EQ(lines[9], "  CSI               = ");
