@@ -327,16 +327,17 @@ std::unique_ptr<platform::TReportLayout> TStatForm::PrintForm1Click() {
       if (heads && k % 3 != 0)
         r->Text(QString("QRHead%1").arg(firstMemo + k), x + 2, y, k % 3 == 1 ? "RRI" : "HR",
                 platform::ReportFont{"Arial", 12}.Bold());
-      r->Memo(QString("QRMemo%1").arg(firstMemo + k),
-              QRectF(x, top, width, row * static_cast<double>(cells.size()) + 1),
-              Column(cells, static_cast<std::size_t>(k)).join('\n'), font);
+      // One line per grid row, never wrapped, so the rows stay aligned.
+      const QStringList lines = Column(cells, static_cast<std::size_t>(k));
+      for (int i = 0; i < lines.size(); ++i)
+        r->Text(QString("QRMemo%1").arg(firstMemo + k), x, top + i * row, lines[i], font);
       x += width;
       ++k;
     }
     r->Frame(caption + "Frame", QRectF(21.0, top - 1.0, x - 21.0 + 1, row * cells.size() + 2));
     y = top + row * static_cast<double>(cells.size()) + 5.0;
   };
-  section("All Data", g.AllData, {36.0, 24.0, 22.0, 35.0, 24.0, 29.0}, 1, true);
+  section("All Data", g.AllData, {34.0, 24.0, 22.0, 33.0, 28.0, 29.0}, 1, true);
   section("Segmented Data", g.SegmentedData, {38.0, 26.0, 26.0}, 7, true);
   section("File Info", g.FileInfo, {38.0, 120.0}, 10, false);
   return r;

@@ -86,6 +86,10 @@ class TestHistForm : public QObject {
     QCOMPARE(HistRangeMin, double(RRScaleMin));
     QCOMPARE(HistRangeMax, double(RRScaleMax));
     SaveLook(form->window(), "histform-fixed-" + sample.section('.', 0, 0));
+    form->Shell()->NarisiTimeDiagram();
+    QVERIFY(ReportText(*form->PrintForm1Click(), s.TempPath("day.pdf"),
+                       "histreport-" + sample.section('.', 0, 0))
+                .contains(sample));
     QVERIFY(s.prompt.Failures().empty());
   }
 

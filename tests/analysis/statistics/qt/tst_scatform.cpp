@@ -49,6 +49,10 @@ class TestScatForm : public QObject {
     // A square plot.
     QCOMPARE(form->Chart3->width(), form->Chart3->height());
     SaveLook(form->window(), "scatform-" + sample.section('.', 0, 0));
+    form->Shell()->NarisiTimeDiagram();
+    QVERIFY(ReportText(*form->PrintForm1Click(), s.TempPath("day.pdf"),
+                       "scatreport-" + sample.section('.', 0, 0))
+                .contains(sample));
 
     // Toggles: the menu item inverts, the button takes its state; both go
     // to the common block.

@@ -78,6 +78,20 @@ class TestStatForm : public QObject {
     QVERIFY(s.prompt.Failures().empty());
   }
 
+  // A day: segments, clock-free elapsed times and the report.
+  void dayRecord() {
+    TStatWindowSession s("14046.RRI");
+    s.main->Statistics1Click();
+    auto* form = s.Window<TStatForm>();
+    QVERIFY(form);
+    QVERIFY(SegmentsAvailable);
+    QVERIFY(form->SGrid1->item(1, 1)->text().toInt() > 200);
+    SaveLook(form->window(), "statform-14046");
+    QVERIFY(ReportText(*form->PrintForm1Click(), s.TempPath("day.pdf"), "statreport-14046")
+                .contains("14046.RRI"));
+    QVERIFY(s.prompt.Failures().empty());
+  }
+
   void decimalsDialogRefusesOutOfRange() {
     platform::ScriptedPrompt prompt;
     platform::ScopedPrompt scoped(prompt);
