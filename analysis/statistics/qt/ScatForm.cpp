@@ -377,6 +377,11 @@ void TScatForm::FileSaveAsItemClick() {
 }
 
 std::unique_ptr<platform::TReportLayout> TScatForm::PrintForm1Click() {
+  // The Poincaré report's tachogram has no value-axis title.
+  if (QCustomPlot* tacho = shell_->ReportTachogramChart()) {
+    tacho->yAxis->setLabel("");
+    tacho->replot();
+  }
   auto r = shell_->NewReportForm("Poincare Plot", "POINCARE ANALYSIS");
   const bool a4 = r->Paper() == platform::ReportPaperSize::A4;
   const platform::ReportFont arial{"Arial", 13};
