@@ -199,21 +199,41 @@ void TStatForm::AddLongTermGroup() {
       {"sbLFHF", "LH", "LF/HF Graph", 7},   {"sb4gr", "GR", "Group Graph", 8},
       {"sbRes", "RS", "Show Results", 9}};
   auto* bar = shell_->SpeedBar();
+  auto* group = new QButtonGroup(this);
+  auto* menu = shell_->AddMenu("Analyse", "Analyse2");
+  static const char* const menuCaptions[] = {"Tachogram", "",      "Waterfall", "Surface",
+                                             "Contour",   "Fmax",  "Power",     "Stacked Power",
+                                             "LF/HF",     "Group", ""};
+  int index = 0;
   for (const Item& it : items) {
     auto* b = new QToolButton(bar);
     b->setObjectName(it.name);
     b->setText(it.caption);
     b->setToolTip(it.hint);
     b->setFixedSize(30, 25);
+    if (it.kind < 9) {
+      b->setCheckable(true);
+      group->addButton(b);
+    }
+    b->setChecked(it.kind == 0);
     bar->addWidget(b);
     const int kind = it.kind;
+    std::function<void()> run;
     if (kind < 0)
-      connect(b, &QToolButton::clicked, this,
-              [this] { shell_->Navigate(AnalysisTarget::Tachogram); });
+      run = [this] { shell_->Navigate(AnalysisTarget::Tachogram); };
     else if (kind > 0)
-      connect(b, &QToolButton::clicked, this,
-              // "Show Results" keeps the display kind chosen last.
-              [this, kind] { shell_->LaunchLongTerm(kind == 9 ? SequentialDisplayKind : kind); });
+      // "Show Results" keeps the display kind chosen last.
+      run = [this, kind] { shell_->LaunchLongTerm(kind == 9 ? SequentialDisplayKind : kind); };
+    if (run) connect(b, &QToolButton::clicked, this, run);
+    if (*menuCaptions[index] && run) {
+      auto* a = menu->addAction(menuCaptions[index]);
+      a->setObjectName(QString("LT") + it.name);
+      connect(a, &QAction::triggered, this, [b, run] {
+        b->setChecked(true);
+        run();
+      });
+    }
+    ++index;
   }
 }
 

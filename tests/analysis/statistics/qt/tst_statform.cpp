@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 #include <fstream>
 
@@ -90,6 +91,21 @@ class TestStatForm : public QObject {
     QVERIFY(ReportText(*form->PrintForm1Click(), s.TempPath("day.pdf"), "statreport-14046")
                 .contains("14046.RRI"));
     QVERIFY(s.prompt.Failures().empty());
+  }
+
+  // The long-term edition: its own group leads to the time-frequency displays.
+  void longTermGroup() {
+    TStatWindowSession s("100.RRI", 'b');
+    s.main->Statistics1Click();
+    QPointer<TStatForm> form = s.Window<TStatForm>();
+    QVERIFY(form);
+    QVERIFY(!form->Shell()->Button("sbFFT"));
+    QVERIFY(form->findChild<QToolButton*>("sbStat")->isChecked());
+    form->findChild<QAction*>("LTsbCon1")->trigger();
+    QCOMPARE(SequentialDisplayKind, 3);
+    QVERIFY(form->findChild<QToolButton*>("sbCon1")->isChecked());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!form);  // released
   }
 
   void decimalsDialogRefusesOutOfRange() {
