@@ -4,13 +4,22 @@
 #include "analysis/core/qt/MainForm.h"
 #include "analysis/interchange/qt/ExpSettDlg.h"
 #include "analysis/interchange/qt/TXTFileDlg.h"
+#include "analysis/statistics/qt/HistForm.h"
+#include "analysis/statistics/qt/ScatForm.h"
 #include "analysis/statistics/qt/SegStatForm.h"
+#include "analysis/statistics/qt/StatForm.h"
 #include "analysis/statistics/qt/TrendForm.h"
 
 namespace belvaro {
 
 void RegisterWindows() {
   // Statistical windows.
+  TMainForm::RegisterAnalysisWindow(AnalysisTarget::Statistics,
+                                    [](TMainForm& main) { return new TStatForm(main); });
+  TMainForm::RegisterAnalysisWindow(AnalysisTarget::Poincare,
+                                    [](TMainForm& main) { return new TScatForm(main); });
+  TMainForm::RegisterAnalysisWindow(AnalysisTarget::Histogram,
+                                    [](TMainForm& main) { return new THistForm(main); });
   TMainForm::RegisterAnalysisWindow(AnalysisTarget::SegmentedStatistics,
                                     [](TMainForm& main) { return new TSegStatForm(main); });
   TMainForm::RegisterAnalysisWindow(AnalysisTarget::Trend,

@@ -203,10 +203,14 @@ extern TImportOptions ImportOptions;
 extern std::array<bool, 12> AnalysisDone;
 // SummaryStats, SegmentStats, SegCentroid, SegmentStatsSummary: StatTypes.h.
 extern std::array<TStatPair, 7> HistogramResults;
+// Poincaré descriptors of the stretch (ms, or normalised units for the "nu"
+// fields) and the regression tables; the window writes RSquared[1][0] and
+// SEE[1][0] (element [2, 1] counted from 1).
 struct TPoincareResults {
-  std::array<TStatPair, 4> Pairs{};
-  double Value = 0;
-  std::array<double, 800> ArrayA{}, ArrayB{};
+  double SD1 = 0, SD2 = 0, SD1nu = 0, SD2nu = 0;
+  double dRRt = 0, dRRr = 0, dRRtnu = 0, dRRrnu = 0;
+  double Centroid = 0;
+  std::array<std::array<double, 4>, 200> RSquared{}, SEE{};
 };
 extern TPoincareResults PoincareResults;
 struct TFFTResults {

@@ -11,8 +11,6 @@ namespace {
 constexpr double UnixEpochDays = 25569.0;  // 1970-01-01 as a day count from 1899-12-30
 }  // namespace
 
-}  // namespace
-
 QGradient PanelGradient(const QColor& start, const QColor& end, int direction) {
   // Directions as the preference sets number them: top to bottom, bottom to
   // top, left to right, right to left, from the centre, from the top left,
@@ -47,8 +45,6 @@ QGradient PanelGradient(const QColor& start, const QColor& end, int direction) {
   return g;
 }
 
-namespace {
-
 void StyleAxis(QCPAxis* axis, const QColor& color, const QColor& grid, bool showGrid) {
   axis->setBasePen(QPen(color));
   axis->setTickPen(QPen(color));
@@ -57,6 +53,22 @@ void StyleAxis(QCPAxis* axis, const QColor& color, const QColor& grid, bool show
   axis->setLabelColor(color);
   axis->grid()->setVisible(showGrid);
   axis->grid()->setPen(QPen(grid, 0, Qt::DotLine));
+}
+
+void ApplyChartFrameLook(QCustomPlot* chart, const TChartFrameLook& look) {
+  const QColor panel = platform::ColorToQColor(look.Panel);
+  if (look.Gradient)
+    chart->setBackground(QBrush(
+        PanelGradient(platform::ColorToQColor(look.GradientStart), panel, look.GradientDirection)));
+  else
+    chart->setBackground(QBrush(panel));
+  chart->axisRect()->setBackground(look.BackWallTransparent
+                                       ? QBrush(Qt::NoBrush)
+                                       : QBrush(platform::ColorToQColor(look.BackWall)));
+  const QColor axis = platform::ColorToQColor(look.Axis);
+  const QColor grid = platform::ColorToQColor(look.Grid);
+  StyleAxis(chart->xAxis, axis, grid, look.ShowGrid);
+  StyleAxis(chart->yAxis, axis, grid, look.ShowGrid);
 }
 
 double ChartTimeValue(double timeAxisValue, bool dateTimeAxis) {
@@ -83,19 +95,9 @@ void TTimeDiagramChart::NarisiTimeDiagram(TTimeAxisSpan span, bool storeAutoRang
 
 void TTimeDiagramChart::Draw(const TTimeDiagramData& d) {
   const auto& look = d.Look;
-  const QColor panel = platform::ColorToQColor(look.PanelColor);
-  if (look.Gradient)
-    chart_->setBackground(QBrush(
-        PanelGradient(platform::ColorToQColor(look.GradientStart), panel, look.GradientDirection)));
-  else
-    chart_->setBackground(QBrush(panel));
-  chart_->axisRect()->setBackground(look.BackWallTransparent
-                                        ? QBrush(Qt::NoBrush)
-                                        : QBrush(platform::ColorToQColor(look.BackWallColor)));
-  const QColor axis = platform::ColorToQColor(look.AxisColor);
-  const QColor grid = platform::ColorToQColor(look.GridColor);
-  StyleAxis(chart_->xAxis, axis, grid, d.Grid);
-  StyleAxis(chart_->yAxis, axis, grid, d.Grid);
+  ApplyChartFrameLook(chart_, {look.PanelColor, look.BackWallColor, look.GridColor, look.AxisColor,
+                               look.GradientStart, look.BackWallTransparent, look.Gradient, d.Grid,
+                               look.GradientDirection});
   chart_->xAxis->setLabel(QString::fromStdString(d.BottomTitle));
   chart_->yAxis->setLabel(QString::fromStdString(d.LeftTitle));
   chart_->yAxis->setPadding(4);

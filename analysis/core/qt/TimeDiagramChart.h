@@ -1,6 +1,8 @@
 #pragma once
 // A chart holding the whole-record tachogram the reports copy: the line, the
 // segment bars and the bars that mark the analysed stretch.
+#include <cstdint>
+
 #include "analysis/core/TimeDiagram.h"
 
 class QCustomPlot;
@@ -42,6 +44,15 @@ class TTimeDiagramChart {
 QGradient PanelGradient(const QColor& start, const QColor& end, int direction);
 // Axis line, ticks, labels and title in `color`; a dotted grid in `grid`.
 void StyleAxis(QCPAxis* axis, const QColor& color, const QColor& grid, bool showGrid);
+// The frame of a chart in the colours of a preset: panel (plain or a
+// gradient from `GradientStart` to the panel colour), back wall, axis lines,
+// labels and titles, and the grid of both axes.
+struct TChartFrameLook {
+  uint32_t Panel = 0, BackWall = 0, Grid = 0, Axis = 0, GradientStart = 0;
+  bool BackWallTransparent = false, Gradient = false, ShowGrid = false;
+  int GradientDirection = 0;  // 0..6 as the preference sets number them
+};
+void ApplyChartFrameLook(QCustomPlot* chart, const TChartFrameLook& look);
 
 // The time-axis value as the chart's axis takes it: date-times in days
 // become seconds since 1970 for the date-time ticker; seconds stay.

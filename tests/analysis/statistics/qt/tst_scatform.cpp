@@ -1,0 +1,126 @@
+// The Poincaré window on real recordings, launched from the main window.
+#include <qcustomplot.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QtTest>
+#include <fstream>
+
+#include "analysis/core/Variable.h"
+#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/statistics/qt/ScatForm.h"
+#include "analysis/statistics/qt/StatWindowFixture.h"
+
+using namespace belvaro;
+using namespace belvaro::testing;
+
+class TestScatForm : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void plotValuesAndToggles_data() {
+    QTest::addColumn<QString>("sample");
+    QTest::newRow("30 min") << "100.RRI";
+    QTest::newRow("24 h") << "14046.RRI";
+  }
+
+  void plotValuesAndToggles() {
+    QFETCH(QString, sample);
+    TStatWindowSession s(sample.toLatin1().constData());
+    s.main->sbScatClick();
+    auto* form = s.Window<TScatForm>();
+    QVERIFY(form);
+    QVERIFY(AnalysisDone[5]);
+    QCOMPARE(form->windowTitle(), QString("Poincare Plot"));
+    const auto& v = form->Values();
+    QVERIFY(v.Defined);
+    QCOMPARE(PoincareResults.SD1, v.SD1);
+    QVERIFY(v.Regression.RSquaredDefined && v.Regression.SEEDefined);
+    QCOMPARE(form->ValueBox("SD1 (ms)")->text(),
+             QString::fromStdString(FloatStr(v.SD1, 0, Decimals2)));
+    QCOMPARE(form->ValueBox("CSI")->text(), QString::fromStdString(FloatStr(v.CSI, 0, Decimals2)));
+    QVERIFY(!form->ValueBox("SEE")->text().isEmpty());
+    // Fewer points than pairs (thinning), the ellipse drawn.
+    QVERIFY(form->Series1->dataCount() > 0);
+    QVERIFY(form->Series1->dataCount() <= StretchLastIndex - StretchFirstIndex);
+    QVERIFY(form->Series5->dataCount() > 10);
+    // A square plot.
+    QCOMPARE(form->Chart3->width(), form->Chart3->height());
+    SaveLook(form->window(), "scatform-" + sample.section('.', 0, 0));
+    form->Shell()->NarisiTimeDiagram();
+    QVERIFY(ReportText(*form->PrintForm1Click(), s.TempPath("day.pdf"),
+                       "scatreport-" + sample.section('.', 0, 0))
+                .contains(sample));
+
+    // Toggles: the menu item inverts, the button takes its state; both go
+    // to the common block.
+    QAction* ellipse = form->findChild<QAction*>("Ellipse");
+    const bool on = form->Series5->visible();
+    ellipse->trigger();
+    QCOMPARE(form->Series5->visible(), !on);
+    QCOMPARE(CommonPreferenceTable[98], on ? 0 : 1);
+    QCOMPARE(form->findChild<QToolButton*>("sbEll")->isChecked(), !on);
+    form->findChild<QToolButton*>("sbEll")->click();
+    QCOMPARE(form->Series5->visible(), on);
+    form->SpinEdit1->setValue(7);
+    QCOMPARE(CommonPreferenceTable[91], 7);
+
+    // Auto scale off: the RR scale on both axes.
+    form->CheckSGAuto->click();
+    QCOMPARE(YAutoScale, 0);
+    QCOMPARE(form->Chart3->xAxis->range().lower, double(RRScaleMin));
+    QCOMPARE(form->Chart3->yAxis->range().upper, double(RRScaleMax));
+
+    // The read-out inside and outside the plot.
+    const QRect plot = form->Chart3->axisRect()->rect();
+    form->ChartMouseMove(plot.center());
+    QVERIFY(form->CursorX->text() != "0");
+    QVERIFY(CrossCursorX >= 0);
+    form->ChartMouseMove(QPoint(1, 1));
+    QCOMPARE(form->CursorX->text(), QString("0"));
+    QCOMPARE(form->CursorY->text(), QString("0"));
+    QVERIFY(s.prompt.Failures().empty());
+  }
+
+  void textFilesRememberTheTypeAndReports() {
+    TStatWindowSession s;
+    s.main->sbScatClick();
+    auto* form = s.Window<TScatForm>();
+    QVERIFY(form);
+    CommonPreferenceTable[99] = 1;
+    const QString file = s.TempPath("pairs.txt");
+    s.prompt.ChooseFile(file.toStdString(), 3);
+    form->Shell()->Command("FileSaveAsItem")->trigger();
+    QCOMPARE(CommonPreferenceTable[99], 3);
+    QCOMPARE(s.prompt.Dialogs().back().filterIndex, 1);
+    std::ifstream in(file.toStdString());
+    std::string first;
+    std::getline(in, first);
+    QCOMPARE(first, std::string("813.9 811.1\r"));
+    // Cancel leaves the type.
+    s.prompt.ChooseFile(std::nullopt);
+    form->Shell()->Command("FileSaveAsItem")->trigger();
+    QCOMPARE(CommonPreferenceTable[99], 3);
+    QCOMPARE(s.prompt.Dialogs().back().filterIndex, 3);
+
+    for (int paper : {0, 1}) {
+      ReportPaper = paper;
+      form->Shell()->NarisiTimeDiagram();  // as preview and print do first
+      auto report = form->PrintForm1Click();
+      const QString text =
+          ReportText(*report, s.TempPath("r.pdf"), QString("scatreport-%1").arg(paper));
+      for (const char* part :
+           {"POINCARE ANALYSIS", "100.RRI", "SD1 abs.", "SD2 norm.", "CSI", "CVI", "dRRt/dRRr",
+            "Centroid", "Ellipse Area", "SEE", "RRn (ms)", "RRn+1 (ms)", "from 0.0 s to"})
+        QVERIFY2(text.contains(part), part);
+      QCOMPARE(report->Find("QRLabel30")->text,
+               QString::fromStdString(FloatStr(form->Values().SD1, 10, Decimals2)).trimmed());
+    }
+    QVERIFY(s.prompt.Failures().empty());
+  }
+};
+
+QTEST_MAIN(TestScatForm)
+#include "tst_scatform.moc"
