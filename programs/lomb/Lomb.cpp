@@ -5,8 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 
 #include "platform/AtomicFile.h"
 #include "platform/Fft.h"
@@ -22,6 +26,16 @@ constexpr int kSpread = 48;
 constexpr std::size_t kGridFactor = 2;
 
 std::string LineText(std::size_t line) { return "line " + std::to_string(line) + ": "; }
+
+std::string LongLineText(std::size_t line) {
+  return LineText(line) + "the line is longer than " + std::to_string(kMaxLineBytes) +
+         " characters.";
+}
+
+std::string FormatMs(double ms) {
+  char buf[32];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, ms).ptr);
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -76,53 +90,125 @@ void Extirpolate(std::vector<double>& grid, double x, double value) {
 
 }  // namespace
 
-bool ParseLombInput(std::string_view text, LombSeries* series, std::string* error) {
-  series->timeMs.clear();
-  series->rrMs.clear();
-  const char* p = text.data();
-  const char* end = p + text.size();
-  std::size_t line = 0;
-  while (p < end) {
-    const char* eol = std::find(p, end, '\n');
-    ++line;
-    const char* q = p;
-    while (q < eol && IsBlank(*q)) ++q;
-    if (q == eol) {  // blank line
-      p = eol == end ? end : eol + 1;
-      continue;
-    }
-    double t = 0, rr = 0;
-    if (!ReadNumber(q, eol, &t) || !ReadNumber(q, eol, &rr)) {
-      *error = LineText(line) + "expected a time and an RR interval (two numbers, ms).";
-      return false;
-    }
-    while (q < eol && IsBlank(*q)) ++q;
-    if (q != eol) {
-      *error = LineText(line) + "unexpected text after the RR interval.";
-      return false;
-    }
-    if (t <= 0) {
-      *error = LineText(line) + "the time must be positive.";
-      return false;
-    }
-    if (!series->timeMs.empty() && t <= series->timeMs.back()) {
-      *error = LineText(line) + "the time must be later than on the line before.";
-      return false;
-    }
-    if (rr <= 0) {
-      *error = LineText(line) + "the RR interval must be positive.";
-      return false;
-    }
-    series->timeMs.push_back(t);
-    series->rrMs.push_back(rr);
-    p = eol == end ? end : eol + 1;
+LombInputParser::LombInputParser(LombSeries* series) : series_(series) {
+  series_->timeMs.clear();
+  series_->rrMs.clear();
+}
+
+bool LombInputParser::AddLine(std::string_view text, std::string* error) {
+  ++line_;
+  if (text.size() > kMaxLineBytes) {
+    *error = LongLineText(line_);
+    return false;
   }
-  if (series->timeMs.size() < kMinBeats) {
+  const char* q = text.data();
+  const char* eol = q + text.size();
+  while (q < eol && IsBlank(*q)) ++q;
+  if (q == eol) return true;  // blank line
+  double t = 0, rr = 0;
+  if (!ReadNumber(q, eol, &t) || !ReadNumber(q, eol, &rr)) {
+    *error = LineText(line_) + "expected a time and an RR interval (two numbers, ms).";
+    return false;
+  }
+  while (q < eol && IsBlank(*q)) ++q;
+  if (q != eol) {
+    *error = LineText(line_) + "unexpected text after the RR interval.";
+    return false;
+  }
+  if (t <= 0) {
+    *error = LineText(line_) + "the time must be positive.";
+    return false;
+  }
+  if (t > kMaxTimeMs) {
+    *error = LineText(line_) + "the time lies beyond " + FormatMs(kMaxTimeMs) + " ms.";
+    return false;
+  }
+  if (!series_->timeMs.empty() && t <= series_->timeMs.back()) {
+    *error = LineText(line_) + "the time must be later than on the line before.";
+    return false;
+  }
+  if (rr <= 0) {
+    *error = LineText(line_) + "the RR interval must be positive.";
+    return false;
+  }
+  if (series_->timeMs.size() == kMaxBeats) {
+    *error = LineText(line_) + "more than " + std::to_string(kMaxBeats) + " beats.";
+    return false;
+  }
+  series_->timeMs.push_back(t);
+  series_->rrMs.push_back(rr);
+  return true;
+}
+
+bool LombInputParser::Finish(std::string* error) const {
+  const std::size_t n = series_->timeMs.size();
+  if (n < kMinBeats) {
     *error = "At least " + std::to_string(kMinBeats) + " beats are needed, the file holds " +
-             std::to_string(series->timeMs.size()) + ".";
+             std::to_string(n) + ".";
+    return false;
+  }
+  if (!(series_->timeMs.back() - series_->timeMs.front() >= kMinSpanMs)) {
+    *error = "the beat times span less than " + FormatMs(kMinSpanMs) + " ms.";
     return false;
   }
   return true;
+}
+
+bool ParseLombInput(std::string_view text, LombSeries* series, std::string* error) {
+  LombInputParser parser(series);
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    if (!parser.AddLine(text.substr(0, nl), error)) return false;
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  return parser.Finish(error);
+}
+
+bool ReadLombInputFile(const std::string& path, LombSeries* series, std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    *error = "cannot read the beat file \"" + path + "\".";
+    return false;
+  }
+  LombInputParser parser(series);
+  // A block and the unfinished line before it; a line longer than
+  // kMaxLineBytes is refused before more of it is read.
+  std::vector<char> buffer(std::size_t{1} << 20);
+  std::size_t kept = 0;
+  bool ok = true, readError = false;
+  for (;;) {
+    const std::size_t got = std::fread(buffer.data() + kept, 1, buffer.size() - kept, f);
+    if (got == 0) {
+      readError = std::ferror(f) != 0;
+      if (!readError && kept > 0) ok = parser.AddLine(std::string_view(buffer.data(), kept), error);
+      break;
+    }
+    const char* p = buffer.data();
+    const char* end = p + kept + got;
+    while (ok) {
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
+      if (!nl) break;
+      ok = parser.AddLine(std::string_view(p, nl - p), error);
+      p = nl + 1;
+    }
+    if (!ok) break;
+    kept = static_cast<std::size_t>(end - p);
+    if (kept > kMaxLineBytes) {
+      *error = LongLineText(parser.LineNumber() + 1);
+      ok = false;
+      break;
+    }
+    std::memmove(buffer.data(), p, kept);
+  }
+  std::fclose(f);
+  if (readError) {
+    *error = "cannot read the beat file \"" + path + "\".";
+    return false;
+  }
+  if (ok) ok = parser.Finish(error);
+  if (!ok) *error = "\"" + path + "\", " + *error;
+  return ok;
 }
 
 LombGrid ChooseLombGrid(std::size_t n, double spanS) {
@@ -258,18 +344,110 @@ LombSpectrum ComputeLomb(const LombSeries& series, const LombOptions& options) {
   return result;
 }
 
+namespace {
+
+// 10^k, exact in long double for k <= 27 (5^27 < 2^63).
+constexpr int kMaxExactPow10 = 27;
+const std::array<long double, kMaxExactPow10 + 1> kPow10 = [] {
+  std::array<long double, kMaxExactPow10 + 1> p{};
+  p[0] = 1;
+  for (int i = 1; i <= kMaxExactPow10; ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
+// The precision leading digits of x > 0, correctly rounded, and the decimal
+// exponent of the first: false when x * 10^k cannot be formed with one
+// rounding, or the result lies too near a rounding boundary to be certain.
+bool LeadingDigits(double x, int precision, std::uint64_t* digits, int* exponent) {
+  if (precision < 1 || precision > 17) return false;
+  int e = static_cast<int>(std::floor(std::log10(x)));
+  const auto low = static_cast<long double>(kPow10[precision - 1]);
+  const auto high = static_cast<long double>(kPow10[precision]);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int k = precision - 1 - e;
+    if (k > kMaxExactPow10 || -k > kMaxExactPow10) return false;
+    // One rounding in a 64-bit significand: relative error at most 2^-64.
+    const long double y =
+        k >= 0 ? static_cast<long double>(x) * kPow10[k] : static_cast<long double>(x) / kPow10[-k];
+    if (y < low) {
+      --e;
+      continue;
+    }
+    if (y >= high) {
+      ++e;
+      continue;
+    }
+    const long double whole = std::floor(y);
+    const long double fraction = y - whole;
+    if (std::fabs(fraction - 0.5L) < 1e-3L) return false;  // error <= 1e15 * 2^-64
+    std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
+    if (n == static_cast<std::uint64_t>(high)) {
+      n /= 10;
+      ++e;
+    }
+    *digits = n;
+    *exponent = e;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+char* FormatGeneral(char* out, double x, int precision) {
+  std::uint64_t n = 0;
+  int e = 0;
+  if (!(std::isfinite(x) && x > 0) || !LeadingDigits(x, precision, &n, &e))
+    return std::to_chars(out, out + 32, x, std::chars_format::general, precision).ptr;
+  char d[20];
+  for (int i = precision - 1; i >= 0; --i, n /= 10) d[i] = static_cast<char>('0' + n % 10);
+  int last = precision;  // trailing zeros are dropped, as %g does
+  while (last > 1 && d[last - 1] == '0') --last;
+  char* p = out;
+  if (e >= -4 && e < precision) {  // fixed notation
+    if (e < 0) {
+      *p++ = '0';
+      *p++ = '.';
+      for (int i = -1; i > e; --i) *p++ = '0';
+      for (int i = 0; i < last; ++i) *p++ = d[i];
+    } else {
+      for (int i = 0; i <= e; ++i) *p++ = d[i];
+      if (last > e + 1) {
+        *p++ = '.';
+        for (int i = e + 1; i < last; ++i) *p++ = d[i];
+      }
+    }
+    return p;
+  }
+  *p++ = d[0];
+  if (last > 1) {
+    *p++ = '.';
+    for (int i = 1; i < last; ++i) *p++ = d[i];
+  }
+  *p++ = 'e';
+  *p++ = e < 0 ? '-' : '+';
+  const int a = e < 0 ? -e : e;
+  if (a >= 100) *p++ = static_cast<char>('0' + a / 100);
+  *p++ = static_cast<char>('0' + a / 10 % 10);
+  *p++ = static_cast<char>('0' + a % 10);
+  return p;
+}
+
 void AppendLombLines(const LombSpectrum& spectrum, std::size_t from, std::size_t to,
                      std::string* text) {
-  char buf[64];
+  // Formatted in place into the text, which grows once per call.
+  constexpr std::size_t kLineMax = 2 * 32 + 3;
+  const std::size_t start = text->size();
+  text->resize(start + (to - from) * kLineMax);
+  char* p = text->data() + start;
   for (std::size_t k = from; k < to; ++k) {
-    auto r = std::to_chars(buf, buf + sizeof buf, spectrum.frequencyHz[k],
-                           std::chars_format::general, 15);
-    *r.ptr++ = ' ';
-    r = std::to_chars(r.ptr, buf + sizeof buf, spectrum.value[k], std::chars_format::general, 10);
-    *r.ptr++ = '\r';
-    *r.ptr++ = '\n';
-    text->append(buf, r.ptr);
+    p = FormatGeneral(p, spectrum.frequencyHz[k], 15);
+    *p++ = ' ';
+    p = FormatGeneral(p, spectrum.value[k], 10);
+    *p++ = '\r';
+    *p++ = '\n';
   }
+  text->resize(static_cast<std::size_t>(p - text->data()));
 }
 
 std::string FormatLombOutput(const LombSpectrum& spectrum) {
@@ -303,7 +481,8 @@ argument) and writes the periodogram to "templ.tmp" in the working directory.
 INPUT   one line per beat, "T R": T the running time and R the RR interval,
         both in milliseconds (whole numbers as written by the analysis
         program; CR LF or LF line ends). T must be positive and increasing,
-        R positive; at least 3 beats.
+        R positive; at least 3 and at most 1,000,001 beats, spanning at
+        least 1 ms; T at most 1e11 ms; lines at most 4,096 characters.
 -P      power: each value times 1000 is the one-sided power spectral density
         in s*s/Hz. Without -P, amplitude: each value times 10 is the square
         root of that density, in s/sqrt(Hz).
@@ -325,20 +504,6 @@ arguments; 3 the periodogram or the output file could not be made. On any
 error a message goes to standard error and no "templ.tmp" is left behind.
 )";
 
-bool ReadWholeFile(const std::string& path, std::string* text) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec) text->reserve(static_cast<std::size_t>(size));
-  char buf[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, got);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
 int Fail(int code, const std::string& message, std::string* err) {
   *err += "add1: " + message + "\n";
   // A periodogram from an earlier run must not pass for the result of this one.
@@ -349,36 +514,47 @@ int Fail(int code, const std::string& message, std::string* err) {
 
 }  // namespace
 
+int RunGuarded(const std::function<int()>& body, std::string* err) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return Fail(kExitFailed, "not enough memory for the periodogram.", err);
+  } catch (const std::exception& e) {
+    return Fail(kExitFailed, std::string("the periodogram could not be made (") + e.what() + ").",
+                err);
+  }
+}
+
 int RunAdd1(const std::vector<std::string>& args, std::string* out, std::string* err) {
-  for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
-      *out += kHelp;
-      return kExitOk;
-    }
-  }
-  if (args.empty() || args.back().empty())
-    return Fail(kExitUsage, "no input file given (try --help).", err);
-  LombOptions options;
-  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-    if (args[i] == "-P")
-      options.power = true;
-    else if (args[i] == "-s")
-      options.smooth = true;
-    else if (!args[i].empty())
-      return Fail(kExitUsage, "unknown option \"" + args[i] + "\" (try --help).", err);
-  }
-  const std::string& path = args.back();
-  std::string text;
-  if (!ReadWholeFile(path, &text))
-    return Fail(kExitBadInput, "cannot read the beat file \"" + path + "\".", err);
-  LombSeries series;
-  std::string error;
-  if (!ParseLombInput(text, &series, &error))
-    return Fail(kExitBadInput, "\"" + path + "\", " + error, err);
-  const LombSpectrum spectrum = ComputeLomb(series, options);
-  if (!spectrum.valid) return Fail(kExitFailed, spectrum.status, err);
-  if (!WriteLombOutput(kOutputName, spectrum, &error)) return Fail(kExitFailed, error, err);
-  return kExitOk;
+  return RunGuarded(
+      [&] {
+        for (const std::string& a : args) {
+          if (a == "--help" || a == "-h") {
+            *out += kHelp;
+            return kExitOk;
+          }
+        }
+        if (args.empty() || args.back().empty())
+          return Fail(kExitUsage, "no input file given (try --help).", err);
+        LombOptions options;
+        for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+          if (args[i] == "-P")
+            options.power = true;
+          else if (args[i] == "-s")
+            options.smooth = true;
+          else if (!args[i].empty())
+            return Fail(kExitUsage, "unknown option \"" + args[i] + "\" (try --help).", err);
+        }
+        LombSeries series;
+        std::string error;
+        if (!ReadLombInputFile(args.back(), &series, &error))
+          return Fail(kExitBadInput, error, err);
+        const LombSpectrum spectrum = ComputeLomb(series, options);
+        if (!spectrum.valid) return Fail(kExitFailed, spectrum.status, err);
+        if (!WriteLombOutput(kOutputName, spectrum, &error)) return Fail(kExitFailed, error, err);
+        return kExitOk;
+      },
+      err);
 }
 
 }  // namespace lomb
