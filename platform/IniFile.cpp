@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "platform/AtomicFile.h"
+#include "platform/TextLines.h"
 #include "shared/Numbers.h"
 
 namespace platform {
@@ -53,23 +51,22 @@ std::string ValueForFile(const std::string& value) {
 TBiggerIniFile::TBiggerIniFile(std::filesystem::path path) : path_(std::move(path)) {
   std::error_code ec;
   if (!std::filesystem::exists(path_, ec)) return;
-  std::FILE* file = std::fopen(path_.c_str(), "rb");
-  if (!file) {
-    loadError_ = "Cannot open file " + path_.string() + ": " + std::strerror(errno);
+  // Line by line: a line without end cannot take memory without bound.
+  TextLineReader reader;
+  std::string error;
+  if (!reader.Open(path_.string(), error)) {
+    loadError_ = error;
     return;
   }
-  std::string text;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  const bool failed = std::ferror(file) != 0;
-  const int err = errno;
-  std::fclose(file);
-  if (failed) {
-    loadError_ = "Cannot read file " + path_.string() + ": " + std::strerror(err);
-    return;
+  Section* current = nullptr;
+  std::string_view line;
+  while (reader.Next(line)) ParseLine(line, current);
+  if (reader.Failed()) {
+    loadError_ = reader.ErrorText();
+    sections_.clear();
+    sectionIndex_.clear();
   }
-  SetText(text);
+  modified_ = false;
 }
 
 void TBiggerIniFile::SetText(std::string_view text) {
@@ -80,30 +77,34 @@ void TBiggerIniFile::SetText(std::string_view text) {
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = Trim(text.substr(start, end - start));
+    ParseLine(text.substr(start, end - start), current);
     start = end + 1;
-    // A CR of a CR LF line end may remain after Trim when blanks precede it.
-    const std::string_view content =
-        Trim(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
-    if (content.empty() || content.front() == ';') continue;
-    if (content.front() == '[') {
-      const auto close = content.find(']');
-      if (close == std::string_view::npos) continue;
-      const std::string_view name = Trim(content.substr(1, close - 1));
-      current = FindSection(name);
-      if (!current) current = &AddSection(name);
-      continue;
-    }
-    const auto equals = content.find('=');
-    if (equals == std::string_view::npos || !current) continue;
-    const std::string_view key = Trim(content.substr(0, equals));
-    std::string_view value = Trim(content.substr(equals + 1));
-    if (key.empty()) continue;
-    if (InMatchingQuotes(value)) value = value.substr(1, value.size() - 2);
-    // The first of repeated keys is the one read, as with any INI reader.
-    if (!current->Find(key)) current->Add(key, value);
   }
   modified_ = false;
+}
+
+void TBiggerIniFile::ParseLine(std::string_view text, Section*& current) {
+  const std::string_view line = Trim(text);
+  // A CR of a CR LF line end may remain after Trim when blanks precede it.
+  const std::string_view content =
+      Trim(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+  if (content.empty() || content.front() == ';') return;
+  if (content.front() == '[') {
+    const auto close = content.find(']');
+    if (close == std::string_view::npos) return;
+    const std::string_view name = Trim(content.substr(1, close - 1));
+    current = FindSection(name);
+    if (!current) current = &AddSection(name);
+    return;
+  }
+  const auto equals = content.find('=');
+  if (equals == std::string_view::npos || !current) return;
+  const std::string_view key = Trim(content.substr(0, equals));
+  std::string_view value = Trim(content.substr(equals + 1));
+  if (key.empty()) return;
+  if (InMatchingQuotes(value)) value = value.substr(1, value.size() - 2);
+  // The first of repeated keys is the one read, as with any INI reader.
+  if (!current->Find(key)) current->Add(key, value);
 }
 
 std::string TBiggerIniFile::Text() const {

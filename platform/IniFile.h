@@ -87,6 +87,8 @@ class TBiggerIniFile {
   const Section* FindSection(std::string_view name) const;
   Section* FindSection(std::string_view name);
   Section& AddSection(std::string_view name);
+  // One line of the file; `current` is the section its keys go to.
+  void ParseLine(std::string_view line, Section*& current);
   const Entry* FindEntry(std::string_view section, std::string_view key) const;
 
   std::filesystem::path path_;

@@ -12,6 +12,7 @@
 #include "analysis/core/Editions.h"
 #include "analysis/core/Variable.h"
 #include "platform/AtomicFile.h"
+#include "platform/TextLines.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
@@ -230,13 +231,12 @@ void WriteKey(TBiggerIniFile& ini, const char* section, const char* key) {
   }
 }
 
-std::string ReadWholeFile(const std::string& path, bool& ok) {
-  std::ifstream f(path, std::ios::binary);
-  ok = f.is_open();
-  if (!ok) return {};
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
+// Read line by line: a line without end cannot take memory without bound.
+std::string ReadWholeFile(const std::string& path, bool& ok, std::string* error = nullptr) {
+  std::string text, reason;
+  ok = platform::ReadTextFile(path, text, reason);
+  if (!ok && error) *error = reason;
+  return text;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -297,12 +297,14 @@ bool ParsePreferenceTable(const std::string& text, PreferenceTable& table) {
 
 bool ReadSettingsLines(const std::string& path, SettingsMessages& messages) {
   bool ok = false;
-  const std::string text = ReadWholeFile(path, ok);
+  std::string reason;
+  const std::string text = ReadWholeFile(path, ok, &reason);
   for (auto& l : SettingsFileLines) l.clear();
   SettingsFileLineCount = 0;
   settingsLinesSource.clear();
   if (!ok) {
     messages.push_back("The settings file \"" + path + "\" cannot be read; defaults are used.");
+    if (!reason.empty()) messages.back() += "\r\n(" + reason + ")";
     return false;
   }
   const auto lines = SplitLines(text);

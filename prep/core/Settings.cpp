@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/AtomicFile.h"
+#include "platform/TextLines.h"
 #include "prep/core/TessinaDefaults.h"
 #include "shared/Numbers.h"
 
@@ -369,14 +370,10 @@ void WriteSettingKeys(platform::TBiggerIniFile& ini, std::span<const SettingKey>
 
 namespace {
 
+// Read line by line: a line without end cannot take memory without bound.
 bool ReadWholeFile(const fs::path& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return false;
-  text = s.str();
-  return true;
+  std::string error;
+  return platform::ReadTextFile(path.string(), text, error);
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/TextLines.h"
 #include "shared/Numbers.h"
 
 namespace prep {
@@ -92,13 +93,12 @@ bool ParseFrequency(std::string_view field, double& hz) {
   return true;
 }
 
-bool ReadText(const std::filesystem::path& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
+// Read line by line: a line without end cannot take memory without bound.
+bool ReadText(const std::filesystem::path& path, std::string& text, std::string* error = nullptr) {
+  std::string reason;
+  const bool ok = platform::ReadTextFile(path.string(), text, reason);
+  if (!ok && error) *error = reason;
+  return ok;
 }
 
 std::string CompactBlanks(std::string_view s) {
@@ -281,10 +281,7 @@ bool ParseMitHeader(std::string_view headerText, MitHeader& header, std::string&
 bool ReadMitHeaderFile(const std::filesystem::path& headerPath, MitHeader& header,
                        std::string& error) {
   std::string text;
-  if (!ReadText(headerPath, text)) {
-    error = "Cannot open " + headerPath.string() + ".";
-    return false;
-  }
+  if (!ReadText(headerPath, text, &error)) return false;
   return ParseMitHeader(text, header, error);
 }
 
@@ -392,10 +389,7 @@ std::string MitSignalFile::ShortFileMessage() const {
 bool OpenMitRecord(const std::filesystem::path& headerPath, MitRecord& record, std::string& error) {
   record = {};
   std::string text;
-  if (!ReadText(headerPath, text)) {
-    error = "Cannot open " + headerPath.string() + ".";
-    return false;
-  }
+  if (!ReadText(headerPath, text, &error)) return false;
   const auto check = CheckMitHeader(text, headerPath.parent_path());
   if (!check.ok) {
     error = check.detail.empty() ? "The file is not an MIT format record." : check.detail;

@@ -233,7 +233,9 @@ TEST(MitFormat, HeaderValuesOutsideTheFormatAreRefused) {
     EXPECT_EQ(prep::ParseMitHeader(std::string("r 1 360 10\n") + c.signalLine + "\n", h, error),
               c.ok)
         << c.signalLine;
-    if (!c.ok) EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    if (!c.ok) {
+      EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    }
   }
 }
 
@@ -282,6 +284,19 @@ TEST(MitFormat, FileShorterThanItsHeaderIsReadAndReported) {
   while (whole.ReadFrame(frame)) {
   }
   EXPECT_EQ(whole.ShortFileMessage(), "");
+}
+
+// A header line without end is refused with the line named, unread past the
+// line bound.
+TEST(MitFormat, HeaderLineWithoutEndIsRefused) {
+  prep::test::TestFolder dir;
+  std::ofstream(dir / "r.hea", std::ios::binary) << "r 1 360 10\n";
+  fs::resize_file(dir / "r.hea", std::uintmax_t{2} << 30);
+  prep::MitHeader h;
+  std::string error;
+  EXPECT_FALSE(prep::ReadMitHeaderFile(dir / "r.hea", h, error));
+  EXPECT_NE(error.find("line 2 is longer than"), std::string::npos) << error;
+  EXPECT_FALSE(prep::CheckMitHeaderFile(dir / "r.hea").ok);
 }
 
 }  // namespace
