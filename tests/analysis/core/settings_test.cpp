@@ -314,4 +314,27 @@ TEST_F(SettingsTest, DefaultCopyLinesNeverReplaceTheUsersFile) {
   EXPECT_EQ(Read("DUDAraziv.cfg"), "[settings]\r\nsavesett.=1\r\n") << "a missing file is made";
 }
 
+// Saving at exit writes several files: one that cannot be written is named in
+// a message, and every other file is still saved whole.
+TEST_F(SettingsTest, ExitNamesEachFileNotSaved) {
+  const auto& e = CurrentEdition();
+  fs::create_directory(dir_ / e.CustomFile);  // a folder where the file belongs
+  fs::create_directory(dir_ / e.SettingsFile);
+  for (const char* name : {e.StandardFile, e.PresentationFile, e.CommonFile}) Write(name, "1\r\n");
+  SettingsMessages messages;
+  TBiggerIniFile ini(dir_ / e.SettingsFile);
+  SaveSettingsMode = 0;
+  WriteExitKeys(ini);
+  platform::ScriptedPrompt prompt;
+  SaveSettingsAtExit(ini, (dir_ / e.SettingsFile).string(), prompt, messages);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[0].find((dir_ / e.CustomFile).string()), std::string::npos) << messages[0];
+  EXPECT_NE(messages[1].find((dir_ / e.SettingsFile).string()), std::string::npos) << messages[1];
+  for (const char* name : {e.StandardFile, e.PresentationFile, e.CommonFile})
+    EXPECT_EQ(Read(name).size(), 320u * 3) << name;
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 5u) << "no temporary is left";
+}
+
 }  // namespace
