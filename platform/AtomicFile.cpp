@@ -25,7 +25,9 @@ std::string Describe(int err) { return std::strerror(err); }
 // process that no longer runs (killed while writing) is removed the next time
 // its target is written; those of running processes are left alone.
 void RemoveStaleTemporaries(const std::filesystem::path& target) {
-  const std::string prefix = "." + target.filename().string() + ".";
+  std::string prefix(1, '.');
+  prefix += target.filename().string();
+  prefix += '.';
   const std::filesystem::path folder =
       target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
   std::error_code ec;
@@ -98,9 +100,10 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
-bool AtomicFileWriter::Open(const std::filesystem::path& target, std::string* error) {
+bool AtomicFileWriter::Open(const std::filesystem::path& target, std::string* error, bool synced) {
   Discard();
   target_ = target;
+  synced_ = synced;
   writeErrno_ = 0;
   std::error_code ec;
   if (std::filesystem::is_directory(target, ec)) {
@@ -143,7 +146,8 @@ bool AtomicFileWriter::Commit(std::string* error) {
   // The content reaches the disk before the rename makes it the target: a
   // crash then leaves the old file or the whole new one.
   if (std::fflush(file_) != 0 && writeErrno_ == 0) writeErrno_ = errno != 0 ? errno : EIO;
-  if (writeErrno_ == 0 && ::fsync(::fileno(file_)) != 0) writeErrno_ = errno != 0 ? errno : EIO;
+  if (synced_ && writeErrno_ == 0 && ::fsync(::fileno(file_)) != 0)
+    writeErrno_ = errno != 0 ? errno : EIO;
   if (std::fclose(file_) != 0 && writeErrno_ == 0) writeErrno_ = errno != 0 ? errno : EIO;
   file_ = nullptr;
   std::error_code ec;
@@ -160,7 +164,7 @@ bool AtomicFileWriter::Commit(std::string* error) {
     return false;
   }
   temporary_.clear();
-  SyncFolder(target_);
+  if (synced_) SyncFolder(target_);
   return true;
 }
 

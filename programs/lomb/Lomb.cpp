@@ -61,8 +61,7 @@ std::size_t FastFftLength(std::size_t n) {
 // Adds value * Lagrange weights of position x (0 <= x < n) to kSpread grid
 // points around it, wrapping at n: the grid's DFT then holds value * exp(-2 pi
 // i k x / n) for the low k to high accuracy.
-void Extirpolate(std::vector<double>& grid, double x, double value) {
-  const std::size_t n = grid.size();
+void Extirpolate(double* grid, std::size_t n, double x, double value) {
   const double base = std::floor(x) - (kSpread / 2 - 1);
   const double u = x - base;  // position inside the stencil, in [kSpread/2 - 1, kSpread/2)
   double prefix[kSpread + 1], suffix[kSpread + 1];
@@ -240,42 +239,53 @@ bool FastLombScargle(const std::vector<double>& tS, const std::vector<double>& y
   std::vector<double> pos(n);
   for (std::size_t i = 0; i < n; ++i) pos[i] = std::fmod((tS[i] - t0) * grid.stepHz * dlen, dlen);
 
-  std::vector<double> grid1(len, 0.0);
-  std::vector<std::complex<double>> spectrum(len / 2 + 1);
-  for (std::size_t i = 0; i < n; ++i) Extirpolate(grid1, pos[i], y[i]);
-  if (!platform::RealForwardFft(grid1.data(), spectrum.data(), len, error)) return false;
-  std::vector<std::complex<double>> sumY(spectrum.begin() + 1, spectrum.begin() + m + 1);
-
-  std::fill(grid1.begin(), grid1.end(), 0.0);
-  for (std::size_t i = 0; i < n; ++i) {
-    double x2 = 2 * pos[i];
-    if (x2 >= dlen) x2 -= dlen;
-    Extirpolate(grid1, x2, 1.0);
-  }
-  if (!platform::RealForwardFft(grid1.data(), spectrum.data(), len, error)) return false;
+  // The grids are built in the FFT layer's own buffers: at a million
+  // frequencies copies and arrays of their own would cost more than the
+  // transforms.
+  std::vector<std::complex<double>> sumY;
+  if (!platform::RealForwardFftWith(
+          len,
+          [&](double* grid) {
+            std::fill(grid, grid + len, 0.0);
+            for (std::size_t i = 0; i < n; ++i) Extirpolate(grid, len, pos[i], y[i]);
+          },
+          [&](const std::complex<double>* bins) { sumY.assign(bins + 1, bins + m + 1); }, error))
+    return false;
 
   const double half = 0.5 * static_cast<double>(n);
   // The sine sum vanishes with its normaliser where all 2wt coincide (mod 2 pi);
   // there that half carries nothing.
   const double tiny = 1e-9 * static_cast<double>(n);
-  for (std::size_t k = 0; k < m; ++k) {
-    // The DFT's sign convention gives cos sums as real parts and minus the
-    // sine sums as imaginary parts.
-    const double cy = sumY[k].real(), sy = -sumY[k].imag();
-    const std::complex<double> w2 = spectrum[k + 1];
-    const double c2 = w2.real(), s2 = -w2.imag();
-    const double h = std::hypot(c2, s2);
-    const double cos2 = h > 0 ? c2 / h : 1.0;
-    const double cwt = std::sqrt(std::max(0.0, 0.5 * (1 + cos2)));
-    const double swt = std::copysign(std::sqrt(std::max(0.0, 0.5 * (1 - cos2))), s2);
-    const double yc = cwt * cy + swt * sy;
-    const double ys = cwt * sy - swt * cy;
-    const double dc = half + 0.5 * h, ds = half - 0.5 * h;
-    double p = dc > tiny ? yc * yc / dc : 0.0;
-    if (ds > tiny) p += ys * ys / ds;
-    (*periodogram)[k] = 0.5 * p;
-  }
-  return true;
+  auto fillTwice = [&](double* grid) {
+    std::fill(grid, grid + len, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+      double x2 = 2 * pos[i];
+      if (x2 >= dlen) x2 -= dlen;
+      Extirpolate(grid, len, x2, 1.0);
+    }
+  };
+  return platform::RealForwardFftWith(
+      len, fillTwice,
+      [&](const std::complex<double>* bins) {
+        for (std::size_t k = 0; k < m; ++k) {
+          // The DFT's sign convention gives cos sums as real parts and minus the
+          // sine sums as imaginary parts.
+          const double cy = sumY[k].real(), sy = -sumY[k].imag();
+          const std::complex<double> w2 = bins[k + 1];
+          const double c2 = w2.real(), s2 = -w2.imag();
+          const double h = std::hypot(c2, s2);
+          const double cos2 = h > 0 ? c2 / h : 1.0;
+          const double cwt = std::sqrt(std::max(0.0, 0.5 * (1 + cos2)));
+          const double swt = std::copysign(std::sqrt(std::max(0.0, 0.5 * (1 - cos2))), s2);
+          const double yc = cwt * cy + swt * sy;
+          const double ys = cwt * sy - swt * cy;
+          const double dc = half + 0.5 * h, ds = half - 0.5 * h;
+          double p = dc > tiny ? yc * yc / dc : 0.0;
+          if (ds > tiny) p += ys * ys / ds;
+          (*periodogram)[k] = 0.5 * p;
+        }
+      },
+      error);
 }
 
 std::vector<double> SmoothSpectrum(const std::vector<double>& values) {
@@ -346,42 +356,61 @@ LombSpectrum ComputeLomb(const LombSeries& series, const LombOptions& options) {
 
 namespace {
 
-// 10^k, exact in long double for k <= 27 (5^27 < 2^63).
-constexpr int kMaxExactPow10 = 27;
-const std::array<long double, kMaxExactPow10 + 1> kPow10 = [] {
-  std::array<long double, kMaxExactPow10 + 1> p{};
+constexpr int kMaxPow5 = 27;  // 5^27 < 2^63: a significand times it fits 116 bits
+
+constexpr std::array<std::uint64_t, 19> kPow10 = [] {
+  std::array<std::uint64_t, 19> p{};
   p[0] = 1;
-  for (int i = 1; i <= kMaxExactPow10; ++i) p[i] = p[i - 1] * 10;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
   return p;
 }();
 
-// The precision leading digits of x > 0, correctly rounded, and the decimal
-// exponent of the first: false when x * 10^k cannot be formed with one
-// rounding, or the result lies too near a rounding boundary to be certain.
+constexpr std::array<std::uint64_t, kMaxPow5 + 1> kPow5 = [] {
+  std::array<std::uint64_t, kMaxPow5 + 1> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
+  return p;
+}();
+
+// The `precision` leading decimal digits of x > 0, rounded half to even from
+// the exact binary value as printf does, and the decimal exponent of the
+// first. Exact integer arithmetic: x = m 2^q, x 10^k = m 5^k 2^(q+k). False
+// where that does not fit 128 bits (the caller then takes the general route).
 bool LeadingDigits(double x, int precision, std::uint64_t* digits, int* exponent) {
+  using U128 = unsigned __int128;
   if (precision < 1 || precision > 17) return false;
-  int e = static_cast<int>(std::floor(std::log10(x)));
-  const auto low = static_cast<long double>(kPow10[precision - 1]);
-  const auto high = static_cast<long double>(kPow10[precision]);
+  int e2 = 0;
+  const double fraction = std::frexp(x, &e2);  // x = fraction 2^e2, fraction in [0.5, 1)
+  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const int q = e2 - 53;
+  // floor(log10 x), possibly one too low or high; corrected below.
+  int e = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int k = precision - 1 - e;
-    if (k > kMaxExactPow10 || -k > kMaxExactPow10) return false;
-    // One rounding in a 64-bit significand: relative error at most 2^-64.
-    const long double y =
-        k >= 0 ? static_cast<long double>(x) * kPow10[k] : static_cast<long double>(x) / kPow10[-k];
-    if (y < low) {
+    if (k < 0 || k > kMaxPow5) return false;
+    const U128 p = static_cast<U128>(m) * kPow5[k];
+    const int shift = -(q + k);
+    U128 whole = 0, rest = 0, half = 0;
+    if (shift <= 0) {
+      if (shift < -10) return false;
+      whole = p << -shift;
+    } else {
+      if (shift >= 127) return false;
+      whole = p >> shift;
+      rest = p & ((U128{1} << shift) - 1);
+      half = U128{1} << (shift - 1);
+    }
+    if (whole < kPow10[precision - 1]) {
       --e;
       continue;
     }
-    if (y >= high) {
+    if (whole >= kPow10[precision]) {
       ++e;
       continue;
     }
-    const long double whole = std::floor(y);
-    const long double fraction = y - whole;
-    if (std::fabs(fraction - 0.5L) < 1e-3L) return false;  // error <= 1e15 * 2^-64
-    std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5L ? 1 : 0);
-    if (n == static_cast<std::uint64_t>(high)) {
+    auto n = static_cast<std::uint64_t>(whole);
+    if (rest > half || (rest == half && rest != 0 && (n & 1) != 0)) ++n;
+    if (n == kPow10[precision]) {
       n /= 10;
       ++e;
     }
@@ -459,8 +488,10 @@ std::string FormatLombOutput(const LombSpectrum& spectrum) {
 bool WriteLombOutput(const std::string& path, const LombSpectrum& spectrum, std::string* error) {
   // In slices, so that a million lines never sit in memory as one text.
   constexpr std::size_t kSlice = 16384;
+  // The window that started the program reads the file at once and deletes
+  // it: whole-or-absent matters, a disk sync does not.
   platform::AtomicFileWriter writer;
-  if (!writer.Open(path, error)) return false;
+  if (!writer.Open(path, error, false)) return false;
   std::string text;
   for (std::size_t from = 0; from < spectrum.value.size(); from += kSlice) {
     text.clear();

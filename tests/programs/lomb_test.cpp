@@ -320,8 +320,11 @@ TEST(LombOutput, NumbersMatchTheGeneralFormExactly) {
   const double step = 1.0 / (4 * 86361.123);
   for (int k = 1; k <= 20000; ++k) values.push_back(k * step);
   char fast[32], standard[32];
+  // Exact halves at low precisions: ties go to the even digit.
+  for (double v : {0.125, 0.375, 2.5, 3.5, 1.5e-7, 0.5, 1.25, 1.75, 1e21, 9.5, 0.95, 1e-7})
+    values.push_back(v);
   for (double v : values) {
-    for (int precision : {10, 15}) {
+    for (int precision : {1, 2, 3, 10, 15, 17}) {
       const std::string_view a(fast, lomb::FormatGeneral(fast, v, precision) - fast);
       const auto r =
           std::to_chars(standard, standard + 32, v, std::chars_format::general, precision);
