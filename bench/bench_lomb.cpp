@@ -82,7 +82,8 @@ void BM_Lomb24hWholeRun(benchmark::State& state) {
   }
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(dir);
-  const std::vector<std::string> args = {"-P", "-s", (dir / "templ.$$$").string()};
+  // The options of BM_Lomb24h: only reading and writing differ.
+  const std::vector<std::string> args = {"-P", (dir / "templ.$$$").string()};
   for (auto _ : state) {
     std::string out, err;
     if (lomb::RunAdd1(args, &out, &err) != lomb::kExitOk) state.SkipWithError(err.c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <complex>
@@ -42,6 +43,16 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 // Reads one number at p (after blanks); advances p past it.
 bool ReadNumber(const char*& p, const char* end, double* value) {
   while (p < end && IsBlank(*p)) ++p;
+  // Whole numbers, as the analysis program writes them, are read digit by
+  // digit: below 2^53 the value is exact, the same as from_chars gives.
+  const char* q = p;
+  std::uint64_t whole = 0;
+  while (q < end && q - p < 15 && *q >= '0' && *q <= '9') whole = whole * 10 + (*q++ - '0');
+  if (q > p && (q == end || IsBlank(*q))) {
+    *value = static_cast<double>(whole);
+    p = q;
+    return true;
+  }
   auto [next, ec] = std::from_chars(p, end, *value);
   if (ec != std::errc() || next == p || !std::isfinite(*value)) return false;
   p = next;
@@ -379,12 +390,13 @@ constexpr std::array<std::uint64_t, kMaxPow5 + 1> kPow5 = [] {
 bool LeadingDigits(double x, int precision, std::uint64_t* digits, int* exponent) {
   using U128 = unsigned __int128;
   if (precision < 1 || precision > 17) return false;
-  int e2 = 0;
-  const double fraction = std::frexp(x, &e2);  // x = fraction 2^e2, fraction in [0.5, 1)
-  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  const int q = e2 - 53;
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+  if (biased == 0) return false;  // subnormal
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int q = biased - 1075;  // x = m 2^q
   // floor(log10 x), possibly one too low or high; corrected below.
-  int e = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
+  int e = static_cast<int>(std::floor((q + 52) * 0.30102999566398120));
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int k = precision - 1 - e;
     if (k < 0 || k > kMaxPow5) return false;
