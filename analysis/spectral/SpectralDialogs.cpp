@@ -1,0 +1,18 @@
+#include "analysis/spectral/SpectralDialogs.h"
+
+#include "shared/Numbers.h"
+
+namespace belvaro {
+
+TSmDlgTexts SmDlgTexts(TSmDlgCaller caller) {
+  return caller == TSmDlgCaller::ModelOrder ? TSmDlgTexts{"Model Order", "Order"}
+                                            : TSmDlgTexts{"Smooth Index", "Index"};
+}
+
+std::optional<int> SmDlgValue(const std::string& text) {
+  int32_t v = 0;
+  if (!TryStrToInt(text, v) || v < SmDlgMin || v > SmDlgMax) return std::nullopt;
+  return v;
+}
+
+}  // namespace belvaro
