@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/Prompt.h"
+#include "analysis/spectral/SpectralDialogs.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
@@ -29,31 +29,6 @@ TBandLimitsEntry Effective(const TBandLimitsEntry& e) {
       r.High[n] = BandHigh[n];
     }
   return r;
-}
-
-bool ShowFault(const std::string& text) {
-  auto& prompt = platform::CurrentPrompt();
-  prompt.Beep();
-  // The box has only Retry; closing it any other way also returns to the
-  // dialog, so an entry that failed is never taken as it stands.
-  prompt.Message(platform::PromptKind::Error, text, platform::PromptButtons::Retry);
-  return true;
-}
-
-bool RunLoop(const TBandLimitsShow& show, TBandLimitsEntry entry,
-             const std::function<std::optional<std::string>(const TBandLimitsEntry&)>& check,
-             const std::function<void(const TBandLimitsEntry&)>& store) {
-  for (;;) {
-    auto edited = show(entry);
-    if (!edited) return false;
-    entry = *edited;
-    if (auto fault = check(entry)) {
-      ShowFault(*fault);
-      continue;
-    }
-    store(entry);
-    return true;
-  }
 }
 
 }  // namespace
@@ -118,7 +93,7 @@ void StoreCZFBandLimits(const TBandLimitsEntry& e) {
 }
 
 bool RunBandLimits(const TBandLimitsShow& show, double& nuLowLimit, TBandLabels labels) {
-  return RunLoop(
+  return RunCheckedDialog<TBandLimitsEntry>(
       show, LoadBandLimits(nuLowLimit),
       [labels](const TBandLimitsEntry& e) { return CheckBandLimits(e, labels); },
       [&nuLowLimit](const TBandLimitsEntry& e) { StoreBandLimits(e, nuLowLimit); });
@@ -127,7 +102,7 @@ bool RunBandLimits(const TBandLimitsShow& show, double& nuLowLimit, TBandLabels 
 bool RunCZFBandLimits(const TBandLimitsShow& show) {
   TBandLimitsEntry entry = LoadBandLimits(0);
   for (std::size_t n = 1; n <= 3; ++n) entry.Enabled[n] = true;
-  return RunLoop(show, entry, CheckCZFBandLimits, StoreCZFBandLimits);
+  return RunCheckedDialog<TBandLimitsEntry>(show, entry, CheckCZFBandLimits, StoreCZFBandLimits);
 }
 
 }  // namespace belvaro

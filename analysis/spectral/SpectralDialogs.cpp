@@ -1,8 +1,15 @@
 #include "analysis/spectral/SpectralDialogs.h"
 
+#include "platform/Prompt.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
+
+void ShowRetryFault(const std::string& text) {
+  auto& prompt = platform::CurrentPrompt();
+  prompt.Beep();
+  prompt.Message(platform::PromptKind::Error, text, platform::PromptButtons::Retry);
+}
 
 TSmDlgTexts SmDlgTexts(TSmDlgCaller caller) {
   return caller == TSmDlgCaller::ModelOrder ? TSmDlgTexts{"Model Order", "Order"}

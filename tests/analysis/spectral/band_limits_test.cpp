@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/spectral/BandLimits.h"
+#include "analysis/spectral/FFTScale.h"
 #include "analysis/spectral/SpectralDialogs.h"
 #include "platform/Prompt.h"
 
@@ -170,4 +171,38 @@ TEST(SmallSpectralDialogs, IndexEntryAndCallerTexts) {
   EXPECT_STREQ(SmDlgTexts(TSmDlgCaller::SmoothIndex).Label, "Index");
   EXPECT_STREQ(SmDlgTexts(TSmDlgCaller::ModelOrder).Caption, "Model Order");
   EXPECT_STREQ(SmDlgTexts(TSmDlgCaller::ModelOrder).Label, "Order");
+}
+
+TEST(FFTScaleDialog, ChecksInOrderAndStoresOnlyWhenAllPass) {
+  ResetVariables();
+  TFFTSettings s;
+  s.PowYMin = 0;
+  s.PowYMax = 10;
+  s.XMin = 0;
+  s.XMax = 0.5;
+  CommonPreferenceTable[24] = CommonPreferenceTable[25] = 1;
+  TFFTScaleEntry e = LoadFFTScale(s);
+  EXPECT_TRUE(e.Auto[0]);
+  EXPECT_FALSE(e.Auto[2]);
+  EXPECT_EQ(CheckFFTScale(e).value_or(""), "Invalid Power Spectrum SCALE entry!   (max<min)");
+  e.NuMax[2] = 50;
+  EXPECT_EQ(CheckFFTScale(e), std::nullopt);
+  e.Auto[0] = false;  // amplitude 0..0: equal limits
+  EXPECT_EQ(CheckFFTScale(e).value_or(""), "Invalid Amplitude Spectrum SCALE entry!   (max<min)");
+  e.Auto[0] = true;
+  e.FreqMax = 0;
+  EXPECT_EQ(CheckFFTScale(e).value_or(""), "Invalid X SCALE entry!   (max<min)");
+  e.FreqMax = 0.42;
+  e.Max[2] = 2.5;
+  StoreFFTScale(e, s);
+  EXPECT_DOUBLE_EQ(s.PowYMax, 2.5);
+  EXPECT_DOUBLE_EQ(s.NuPowYMax, 50);
+  EXPECT_EQ(CommonPreferenceTable[30], 250000);
+  EXPECT_EQ(CommonPreferenceTable[67], 5000000);
+  EXPECT_EQ(CommonPreferenceTable[11], 42);
+  EXPECT_EQ(CommonPreferenceTable[68], 1);
+  EXPECT_EQ(CommonPreferenceTable[70], 0);
+  EXPECT_EQ(FFTScaleFreqError(false, -1).value_or(""), "Invalid Frequency MINIMUM entry!");
+  EXPECT_EQ(FFTScaleFreqError(true, 10001).value_or(""), "Invalid Frequency MAXIMUM entry!");
+  EXPECT_EQ(FFTScaleFreqError(true, 10000), std::nullopt);
 }
