@@ -142,6 +142,36 @@ TFFTOptions FFTOptionsOf(const TFFTSettings& s) {
   return o;
 }
 
+TFFTLook FFTChartLook() {
+  const auto& set = PreferenceTables[std::clamp<std::size_t>(CurrentPreferenceSet, 1, 3)];
+  auto slot = [&](int k) { return set[static_cast<std::size_t>(k)]; };
+  auto color = [&](int k) { return static_cast<uint32_t>(slot(k)); };
+  TFFTLook l;
+  l.Chart.PanelColor = color(79);
+  l.Chart.Gradient = slot(94) == 1;
+  l.Chart.GradientStart = color(86);
+  l.Chart.GradientDirection = std::clamp(slot(96), 0, 6);
+  l.Chart.BackWallColor = color(80);
+  l.Chart.BackWallTransparent = slot(93) == 1;
+  l.Chart.GridColor = color(81);
+  l.Chart.AxisColor = color(82);
+  l.Chart.TitleColor = color(83);
+  l.FootColor = color(92);
+  l.BarColor = color(87);
+  l.LineColor = color(78);
+  l.SmoothColor = color(97);
+  l.LineWidth = slot(95) == 1 ? 2 : 1;
+  l.SmoothWidth = slot(98) == 1 ? 2 : 1;
+  constexpr int areaColors[BandCount] = {15, 88, 89, 90, 16};
+  constexpr int areaPatterns[BandCount] = {31, 171, 172, 173, 25};
+  for (std::size_t b = 0; b < BandCount; ++b) {
+    l.AreaColor[b] = color(areaColors[b]);
+    l.AreaPattern[b] = std::clamp(slot(areaPatterns[b]), 0, 7);
+  }
+  l.CursorColor = color(84) ^ color(80);
+  return l;
+}
+
 // ---- Time signal -------------------------------------------------------------------
 
 TFFTSignalSize FFTSignalSize(double windowStart, double windowEnd, double samplingInterval) {

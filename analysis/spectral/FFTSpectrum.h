@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/TimeDiagram.h"
 #include "analysis/core/Variable.h"
 #include "analysis/spectral/dsp/SignalAnalysis.h"
 
@@ -62,6 +63,17 @@ bool FFTBottomAxisAutomatic();  // slot 23
 // The fixed left-axis range of the kind.
 std::pair<double, double> FFTLeftAxisRange(const TFFTSettings& s, bool normalized);
 dsp::TFFTOptions FFTOptionsOf(const TFFTSettings& s);
+
+// The display preset of the FFT window (preset slots of the current set).
+struct TFFTLook {
+  TTimeDiagramLook Chart;  // panel, gradient, back wall, grid, axes, title
+  uint32_t BarColor = 0, LineColor = 0, SmoothColor = 0, FootColor = 0;
+  std::array<uint32_t, BandCount> AreaColor{};
+  std::array<int, BandCount> AreaPattern{};  // 0..7: solid, none, horizontal, vertical, ...
+  int LineWidth = 1, SmoothWidth = 1;
+  uint32_t CursorColor = 0;  // slot 84 xor slot 80
+};
+TFFTLook FFTChartLook();
 
 // ---- Time signal ------------------------------------------------------------------
 struct TFFTSignalSize {
