@@ -1,6 +1,7 @@
 #include "analysis/app/RegisterWindows.h"
 
 #include "analysis/core/qt/MainForm.h"
+#include "analysis/spectral/qt/FFTAn.h"
 
 namespace belvaro {
 
@@ -8,6 +9,8 @@ void RegisterWindows() {
   // Statistical windows.
 
   // Spectral windows.
+  TMainForm::RegisterAnalysisWindow(
+      AnalysisTarget::FFT, [](TMainForm& main) -> QWidget* { return new TFFTAnForm(main); });
 
   // Time-frequency windows.
 

@@ -46,7 +46,8 @@ std::optional<std::string> CheckFFTScale(const TFFTScaleEntry& e) {
     if (!e.Auto[k] && e.Min[k] >= e.Max[k]) return fault(k);
   for (std::size_t k = 0; k < 3; ++k)
     if (!e.Auto[k] && e.NuMin[k] >= e.NuMax[k]) return fault(k);
-  if (!e.FreqAuto && e.FreqMin >= e.FreqMax) return std::string("Invalid X SCALE entry!   (max<min)");
+  if (!e.FreqAuto && e.FreqMin >= e.FreqMax)
+    return std::string("Invalid X SCALE entry!   (max<min)");
   return std::nullopt;
 }
 

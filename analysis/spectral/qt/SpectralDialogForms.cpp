@@ -68,8 +68,9 @@ TAreaDlgForm::TAreaDlgForm(QWidget* parent) : QDialog(parent) {
     const auto i = static_cast<std::size_t>(n);
     auto* box = new QGroupBox(GroupCaptions[i], this);
     box->setObjectName(GroupNames[i]);
-    box->setStyleSheet("QGroupBox { font-weight: bold; color: #0000ff; }"
-                       " QGroupBox * { font-weight: normal; color: black; }");
+    box->setStyleSheet(
+        "QGroupBox { font-weight: bold; color: #0000ff; }"
+        " QGroupBox * { font-weight: normal; color: black; }");
     auto* row = new QHBoxLayout(box);
     CheckInt[i] = new QCheckBox("Enabled", box);
     CheckInt[i]->setObjectName(QString("CheckInt%1").arg(n));
@@ -248,8 +249,8 @@ TXYscDlgForm::TXYscDlgForm(QWidget* parent) : QDialog(parent) {
   layout->addLayout(head);
   pANELfREQ = ScaleRow(this, "pANELfREQ", Label5, Label6, CheckXAxisAuto, XminEdit, XmaxEdit,
                        "XminEdit", "XmaxEdit");
-  Panel1 = ScaleRow(this, "Panel1", Label7, Label11, CheckYAxisAuto, YminEdit, YmaxEdit,
-                    "YminEdit", "YmaxEdit");
+  Panel1 = ScaleRow(this, "Panel1", Label7, Label11, CheckYAxisAuto, YminEdit, YmaxEdit, "YminEdit",
+                    "YmaxEdit");
   CheckXAxisAuto->setObjectName("CheckXAxisAuto");
   CheckYAxisAuto->setObjectName("CheckYAxisAuto");
   layout->addWidget(pANELfREQ);

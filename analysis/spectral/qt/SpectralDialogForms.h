@@ -29,8 +29,7 @@ T& SharedDialog(QWidget* any) {
 
 // Every edit of the dialog checked in its order; the first one that is no
 // acceptable number gets a beep, its message and the focus. True when all pass.
-bool CheckNumericEdits(
-    const std::vector<std::pair<platform::TNumericEdit*, std::string>>& edits);
+bool CheckNumericEdits(const std::vector<std::pair<platform::TNumericEdit*, std::string>>& edits);
 
 class TAreaDlgForm : public QDialog {
   Q_OBJECT

@@ -141,8 +141,8 @@ void TYscSpectForm::FormCreate() {
 void TYscSpectForm::accept() {
   // Only the frequency edits report their range; the spectral edits take
   // what the field holds.
-  if (!CheckNumericEdits({{XminEdit, *FFTScaleFreqError(false, -1)},
-                          {XmaxEdit, *FFTScaleFreqError(true, -1)}}))
+  if (!CheckNumericEdits(
+          {{XminEdit, *FFTScaleFreqError(false, -1)}, {XmaxEdit, *FFTScaleFreqError(true, -1)}}))
     return;
   QDialog::accept();
 }

@@ -9,11 +9,10 @@
 
 namespace belvaro::testing {
 
-inline const std::string Sample100 = std::string(FIXTURE_DIR) + "/../../../data/RRIsamples/100.RRI";
-
-inline bool LoadSample100() {
+// `root` is the source tree's root.
+inline bool LoadSample100(const std::string& root = std::string(FIXTURE_DIR) + "/../../..") {
   ResetVariables();
-  auto read = ReadRRIFile(Sample100);
+  auto read = ReadRRIFile(root + "/data/RRIsamples/100.RRI");
   if (!read.status.ok) return false;
   ApplyRRIRecording(read.recording);
   SamplingInterval = 0.5;
