@@ -62,7 +62,5 @@ struct TXYScaleEntry {
   TXYScaleRow X;
   TXYScaleRow Y{"CCV", "[%]", false, 0, 0, 0, 100};
 };
-// A row's edits are editable exactly when its Automatic box is clear.
-inline bool XYScaleRowEditable(const TXYScaleRow& row) { return !row.Automatic; }
 
 }  // namespace belvaro

@@ -209,6 +209,8 @@ QToolButton* TFFTAnForm::AddToggle(const char* name, const QString& caption, con
 }
 
 void TFFTAnForm::BuildToolBar() {
+  // A row of its own: the navigation group fills the first one.
+  addToolBarBreak();
   speedBarF_ = addToolBar("SpeedBarF");
   speedBarF_->setObjectName("SpeedBarF");
   speedBarF_->setMovable(false);

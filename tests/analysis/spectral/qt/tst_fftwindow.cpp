@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "analysis/core/Editions.h"
+#include "analysis/core/qt/MainFormFixture.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/FFTAn.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
@@ -493,6 +494,30 @@ class TestFFTWindow : public QObject {
     QVERIFY(out.contains("Power is NOT calculated (logaritmic scale)"));
     QVERIFY(!out.contains(QRegularExpression("LF +0.040")));
     QVERIFY(out.contains("CCV LF="));
+  }
+
+  // Opened by the main window's launcher on a recording, with the shipped
+  // display presets.
+  void mainWindowOpensIt() {
+    QTemporaryDir dir;
+    const std::string folder = belvaro::testing::InstalledFolder(dir);
+    const std::string data = folder + "/100.RRI";
+    std::filesystem::copy_file(SourceRoot + "/data/RRIsamples/100.RRI", data);
+    auto main = belvaro::testing::StartMainForm('a', folder, {data});
+    main->resize(1280, 800);
+    main->show();
+    QCoreApplication::processEvents();
+    main->FFT1Click();
+    QCoreApplication::processEvents();
+    auto* form = main->findChild<TFFTAnForm*>();
+    QVERIFY(form);
+    QVERIFY(AnalysisDone[7]);
+    QVERIFY(FFTResults.TotalPower > 0);
+    Shot(main.get(), "fft_in_main_window");
+    form->Command("sbTD")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!main->findChild<TFFTAnForm*>());
+    main->close();
   }
 
   void navigationLeavesTheWindow() {
