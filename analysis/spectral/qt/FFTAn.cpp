@@ -30,6 +30,7 @@
 #include "analysis/spectral/qt/SpectralDialogForms.h"
 #include "analysis/spectral/qt/YscSpect.h"
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/QtColors.h"
 #include "shared/Numbers.h"
 
@@ -38,14 +39,6 @@ namespace belvaro {
 using platform::ColorToQColor;
 
 namespace {
-
-// Keeps the busy cursor up while a pass runs, however it ends.
-struct BusyCursor {
-  BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 Qt::BrushStyle Pattern(int p) {
   static constexpr Qt::BrushStyle styles[] = {
@@ -92,7 +85,7 @@ TFFTAnForm::TFFTAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(paren
   // The mean RR of the stretch feeds the coefficients of variation.
   if (!AnalysisDone[1]) CalcAllStatistics();
   AnalysisDone[7] = true;
-  BusyCursor busy;
+  platform::BusyCursor busy;
   spin_->hide();
   signal_ = BuildFFTSignal();
   engine_.SetSignal(signal_.Samples, signal_.SampleTime);
@@ -193,18 +186,19 @@ void TFFTAnForm::BuildChart() {
   setCentralWidget(central);
 }
 
-QToolButton* TFFTAnForm::AddToggle(const char* name, const QString& caption, const QString& hint,
-                                   const std::function<void(bool)>& toggled) {
+QToolButton* TFFTAnForm::AddTool(const char* name, const QString& caption, const QString& hint,
+                                 bool toggle, const std::function<void(bool)>& clicked) {
   auto* b = new QToolButton(speedBarF_);
   b->setObjectName(name);
   b->setText(caption);
   b->setToolTip(hint);
-  b->setCheckable(true);
+  b->setCheckable(toggle);
   speedBarF_->addWidget(b);
   buttons_[name] = b;
-  connect(b, &QToolButton::toggled, this, [this, toggled](bool down) {
-    if (!updating_) toggled(down);
-  });
+  connect(b, toggle ? &QToolButton::toggled : &QToolButton::clicked, this,
+          [this, clicked](bool down) {
+            if (!updating_) clicked(down);
+          });
   return b;
 }
 
@@ -214,21 +208,15 @@ void TFFTAnForm::BuildToolBar() {
   speedBarF_ = addToolBar("SpeedBarF");
   speedBarF_->setObjectName("SpeedBarF");
   speedBarF_->setMovable(false);
-  auto* scale = new QToolButton(speedBarF_);
-  scale->setObjectName("sbYscale");
-  scale->setText("Scale");
-  scale->setToolTip("Axis Scale");
-  speedBarF_->addWidget(scale);
-  buttons_["sbYscale"] = scale;
-  connect(scale, &QToolButton::clicked, this, &TFFTAnForm::YAxisScaleClick);
-  AddToggle("sbNU", "NU", "Units - Absolute/Normalized",
-            [this](bool d) { SetChoice([d] { NormalizedUnits = d; }); });
-  AddToggle("sbBarPlot", "Bar", "Bar Plot",
-            [this](bool d) { SetChoice([this, d] { Settings.BarPlotOn = d; }); });
-  AddToggle("sbLinePlot", "Line", "Line Plot",
-            [this](bool d) { SetChoice([this, d] { Settings.LinePlotOn = d; }); });
-  AddToggle("sbSmootPlot", "Smooth", "Smooth",
-            [this](bool d) { SetChoice([this, d] { Settings.SmoothOn = d; }); });
+  AddTool("sbYscale", "Scale", "Axis Scale", false, [this](bool) { YAxisScaleClick(); });
+  AddTool("sbNU", "NU", "Units - Absolute/Normalized", true,
+          [this](bool d) { SetChoice([d] { NormalizedUnits = d; }); });
+  AddTool("sbBarPlot", "Bar", "Bar Plot", true,
+          [this](bool d) { SetChoice([this, d] { Settings.BarPlotOn = d; }); });
+  AddTool("sbLinePlot", "Line", "Line Plot", true,
+          [this](bool d) { SetChoice([this, d] { Settings.LinePlotOn = d; }); });
+  AddTool("sbSmootPlot", "Smooth", "Smooth", true,
+          [this](bool d) { SetChoice([this, d] { Settings.SmoothOn = d; }); });
   spin_ = new QSpinBox(speedBarF_);
   spin_->setObjectName("SpinEdit1");
   spin_->setToolTip("Smooth Index");
@@ -240,15 +228,9 @@ void TFFTAnForm::BuildToolBar() {
     CommonPreferenceTable[43] = v;
     SetChoice([this, v] { Settings.SmoothIndex = v; });
   });
-  auto* limits = new QToolButton(speedBarF_);
-  limits->setObjectName("SpeedButton9");
-  limits->setText("Limits");
-  limits->setToolTip("Area Limits");
-  speedBarF_->addWidget(limits);
-  buttons_["SpeedButton9"] = limits;
-  connect(limits, &QToolButton::clicked, this, &TFFTAnForm::AreaLimitsClick);
-  AddToggle("sbAreaPlot", "Area", "Area",
-            [this](bool d) { SetChoice([this, d] { Settings.AreaShow = d; }); });
+  AddTool("SpeedButton9", "Limits", "Area Limits", false, [this](bool) { AreaLimitsClick(); });
+  AddTool("sbAreaPlot", "Area", "Area", true,
+          [this](bool d) { SetChoice([this, d] { Settings.AreaShow = d; }); });
   comboCalc_ = new QComboBox(speedBarF_);
   comboCalc_->setObjectName("ComboCalc");
   comboCalc_->setToolTip("Souce for Area Calculation");
@@ -257,7 +239,7 @@ void TFFTAnForm::BuildToolBar() {
   connect(comboCalc_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (!updating_) SetChoice([this, i] { Settings.AreaSource = i; });
   });
-  AddToggle("sbRes", "Results", "Show Results", [this](bool d) { sbResClick(d); });
+  AddTool("sbRes", "Results", "Show Results", true, [this](bool d) { sbResClick(d); });
 }
 
 void TFFTAnForm::BuildPanel() {
@@ -554,7 +536,7 @@ void TFFTAnForm::UpdateControls() {
 void TFFTAnForm::NarisiFFT() {
   WriteFFTPassSlots(Settings);
   UpdateControls();
-  BusyCursor busy;
+  platform::BusyCursor busy;
   try {
     spectrum_ = engine_.Compute(FFTOptionsOf(Settings));
   } catch (const std::exception& e) {
@@ -742,7 +724,7 @@ void TFFTAnForm::FileSaveAsItemClick() {
   if (QFileInfo(QString::fromStdString(*name)).suffix().isEmpty()) *name += ".txt";
   const bool linear = Settings.ScaleKind == 1;
   {
-    BusyCursor busy;
+    platform::BusyCursor busy;
     chart_->replot();
     CommonPreferenceTable[87] = index;
     TFFTExportInput in;

@@ -92,8 +92,10 @@ class TFFTAnForm : public QMainWindow {
   void SetChoice(const std::function<void()>& change);
   QAction* AddItem(QMenu* menu, const char* name, const QString& caption, bool checkable,
                    const std::function<void()>& change);
-  QToolButton* AddToggle(const char* name, const QString& caption, const QString& hint,
-                         const std::function<void(bool)>& toggled);
+  // A tool button of SpeedBarF: a toggle reports its new state, a plain
+  // button its click.
+  QToolButton* AddTool(const char* name, const QString& caption, const QString& hint, bool toggle,
+                       const std::function<void(bool)>& clicked);
 
   TAnalysisShell* shell_ = nullptr;
   TFFTSignal signal_;

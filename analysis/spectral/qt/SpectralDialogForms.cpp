@@ -31,6 +31,39 @@ bool CheckNumericEdits(const std::vector<std::pair<TNumericEdit*, std::string>>&
 
 namespace {
 
+QPushButton* Button(QDialog* d, const char* name, const char* caption, bool isDefault) {
+  auto* b = new QPushButton(caption, d);
+  b->setObjectName(name);
+  b->setDefault(isDefault);
+  b->setAutoDefault(isDefault);
+  return b;
+}
+
+}  // namespace
+
+QHBoxLayout* OkCancelRow(QDialog* dialog) {
+  auto* row = new QHBoxLayout;
+  auto* ok = Button(dialog, "OKBtn", "OK", true);
+  auto* cancel = Button(dialog, "CancelBtn", "Cancel", false);
+  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  row->addStretch();
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  return row;
+}
+
+QGridLayout* ScaleDialogHeads(QWidget* parent, QLabel* first, int minColumn) {
+  auto* head = new QGridLayout;
+  if (first) head->addWidget(first, 0, 0);
+  head->addWidget(new QLabel("Automatic", parent), 0, 1, Qt::AlignCenter);
+  head->addWidget(new QLabel("Minimum", parent), 0, minColumn, Qt::AlignCenter);
+  head->addWidget(new QLabel("Maximum", parent), 0, minColumn + 1, Qt::AlignCenter);
+  return head;
+}
+
+namespace {
+
 const char* const GroupNames[BandCount] = {"GroupBox5", "GroupBox1", "GroupBox2", "GroupBox3",
                                            "GroupBox4"};
 const char* const GroupCaptions[BandCount] = {
@@ -47,14 +80,6 @@ TNumericEdit* BandEdit(QWidget* parent, const QString& name, double max, int dec
   e->SetRange(0, max);
   e->setFixedWidth(80);
   return e;
-}
-
-QPushButton* Button(QDialog* d, const char* name, const char* caption, bool isDefault) {
-  auto* b = new QPushButton(caption, d);
-  b->setObjectName(name);
-  b->setDefault(isDefault);
-  b->setAutoDefault(isDefault);
-  return b;
 }
 
 }  // namespace
@@ -183,14 +208,7 @@ TSmDlgForm::TSmDlgForm(QWidget* parent) : QDialog(parent) {
   row->addWidget(IndexEdit);
   row->addStretch();
   layout->addLayout(row);
-  auto* buttons = new QHBoxLayout;
-  auto* ok = Button(this, "OKBtn", "OK", true);
-  auto* cancel = Button(this, "CancelBtn", "Cancel", false);
-  connect(ok, &QPushButton::clicked, this, &TSmDlgForm::accept);
-  connect(cancel, &QPushButton::clicked, this, &TSmDlgForm::reject);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  layout->addLayout(OkCancelRow(this));
   setFixedSize(230, 100);
 }
 
@@ -241,10 +259,7 @@ TXYscDlgForm::TXYscDlgForm(QWidget* parent) : QDialog(parent) {
   setObjectName("XYscDlgForm");
   setWindowTitle("XY Axis Scale");
   auto* layout = new QVBoxLayout(this);
-  auto* head = new QGridLayout;
-  head->addWidget(new QLabel("Automatic", this), 0, 1, Qt::AlignCenter);
-  head->addWidget(new QLabel("Minimum", this), 0, 2, Qt::AlignCenter);
-  head->addWidget(new QLabel("Maximum", this), 0, 3, Qt::AlignCenter);
+  auto* head = ScaleDialogHeads(this, nullptr, 2);
   head->setColumnMinimumWidth(0, 70);
   layout->addLayout(head);
   pANELfREQ = ScaleRow(this, "pANELfREQ", Label5, Label6, CheckXAxisAuto, XminEdit, XmaxEdit,
@@ -255,15 +270,7 @@ TXYscDlgForm::TXYscDlgForm(QWidget* parent) : QDialog(parent) {
   CheckYAxisAuto->setObjectName("CheckYAxisAuto");
   layout->addWidget(pANELfREQ);
   layout->addWidget(Panel1);
-  auto* buttons = new QHBoxLayout;
-  auto* ok = Button(this, "OKBtn", "OK", true);
-  auto* cancel = Button(this, "CancelBtn", "Cancel", false);
-  connect(ok, &QPushButton::clicked, this, &TXYscDlgForm::accept);
-  connect(cancel, &QPushButton::clicked, this, &TXYscDlgForm::reject);
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  layout->addLayout(OkCancelRow(this));
   connect(CheckXAxisAuto, &QCheckBox::toggled, this, &TXYscDlgForm::FormCreate);
   connect(CheckYAxisAuto, &QCheckBox::toggled, this, &TXYscDlgForm::FormCreate);
   Fill(TXYScaleEntry{});

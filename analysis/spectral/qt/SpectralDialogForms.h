@@ -15,6 +15,8 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QFrame;
+class QGridLayout;
+class QHBoxLayout;
 
 namespace belvaro {
 
@@ -30,6 +32,14 @@ T& SharedDialog(QWidget* any) {
 // Every edit of the dialog checked in its order; the first one that is no
 // acceptable number gets a beep, its message and the focus. True when all pass.
 bool CheckNumericEdits(const std::vector<std::pair<platform::TNumericEdit*, std::string>>& edits);
+
+// The OK (default) and Cancel buttons of a dialog, wired to accept and
+// reject, in a row aligned to the right.
+QHBoxLayout* OkCancelRow(QDialog* dialog);
+// The column heads of a scale dialog ("Automatic", "Minimum", "Maximum") after
+// `first` (may be null), with the automatic column at 1 and the edits at
+// `minColumn`, `minColumn` + 1.
+QGridLayout* ScaleDialogHeads(QWidget* parent, QLabel* first, int minColumn);
 
 class TAreaDlgForm : public QDialog {
   Q_OBJECT

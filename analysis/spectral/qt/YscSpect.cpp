@@ -38,11 +38,7 @@ TYscSpectForm::TYscSpectForm(QWidget* parent) : QDialog(parent) {
   setObjectName("YscSpectForm");
   setWindowTitle(" Axis Scale");
   auto* layout = new QVBoxLayout(this);
-  auto* head = new QGridLayout;
-  head->addWidget(Bold("SPECTRAL DENSITY", this), 0, 0);
-  head->addWidget(new QLabel("Automatic", this), 0, 1, Qt::AlignCenter);
-  head->addWidget(new QLabel("Minimum", this), 0, 3, Qt::AlignCenter);
-  head->addWidget(new QLabel("Maximum", this), 0, 4, Qt::AlignCenter);
+  auto* head = ScaleDialogHeads(this, Bold("SPECTRAL DENSITY", this), 3);
   head->setColumnMinimumWidth(0, 130);
   head->setColumnMinimumWidth(2, 90);
   layout->addLayout(head);
@@ -87,18 +83,7 @@ TYscSpectForm::TYscSpectForm(QWidget* parent) : QDialog(parent) {
   layout->addWidget(freq);
   connect(CheckXAuto, &QCheckBox::toggled, this, &TYscSpectForm::FormCreate);
 
-  auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton("OK", this);
-  ok->setObjectName("OKBtn");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton("Cancel", this);
-  cancel->setObjectName("CancelBtn");
-  connect(ok, &QPushButton::clicked, this, &TYscSpectForm::accept);
-  connect(cancel, &QPushButton::clicked, this, &TYscSpectForm::reject);
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  layout->addLayout(OkCancelRow(this));
 }
 
 void TYscSpectForm::Fill(const TFFTScaleEntry& e) {
