@@ -93,11 +93,16 @@ void TTimeDiagramChart::NarisiTimeDiagram(TTimeAxisSpan span, bool storeAutoRang
   Draw(TimeDiagramData(span, storeAutoRange));
 }
 
+// The main window's own look struct, on the one frame routine.
+void ApplyChartLook(QCustomPlot* chart, const TTimeDiagramLook& look, bool grid) {
+  ApplyChartFrameLook(chart, {look.PanelColor, look.BackWallColor, look.GridColor, look.AxisColor,
+                              look.GradientStart, look.BackWallTransparent, look.Gradient, grid,
+                              look.GradientDirection});
+}
+
 void TTimeDiagramChart::Draw(const TTimeDiagramData& d) {
   const auto& look = d.Look;
-  ApplyChartFrameLook(chart_, {look.PanelColor, look.BackWallColor, look.GridColor, look.AxisColor,
-                               look.GradientStart, look.BackWallTransparent, look.Gradient, d.Grid,
-                               look.GradientDirection});
+  ApplyChartLook(chart_, look, d.Grid);
   chart_->xAxis->setLabel(QString::fromStdString(d.BottomTitle));
   chart_->yAxis->setLabel(QString::fromStdString(d.LeftTitle));
   chart_->yAxis->setPadding(4);
