@@ -585,7 +585,7 @@ void TMainForm::NapisiUvod() {
   label("PhysMem")->setText(physMem);
   label("FreeRes")->setText(QString("%1 %").arg(load));
   // A locale that groups thousands with commas writes decimals with points.
-  ExportSeparator = physMem.contains(',') ? "," : ";";
+  ExportSeparator.assign(1, physMem.contains(',') ? ',' : ';');
   const QString key = QString::fromStdString(CurrentEdition().Key);
   label("Label31")->setText("This is the correct " + key +
                             " module if you use lists of R-to-R intervals.");
