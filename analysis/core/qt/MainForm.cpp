@@ -611,6 +611,10 @@ void TMainForm::NarisiLogo() {
   g->setData(x, y);
   logo_->xAxis->setVisible(false);
   logo_->yAxis->setVisible(false);
+  // No margins: the report header draws the trace into a narrow band.
+  logo_->axisRect()->setAutoMargins(QCP::msNone);
+  logo_->axisRect()->setMargins(QMargins(0, 0, 0, 0));
+  logo_->axisRect()->setMinimumSize(0, 0);
   logo_->xAxis->setRange(0, 600);
   logo_->yAxis->setRange(-15, 40);
   logo_->setBackground(QBrush(Qt::white));

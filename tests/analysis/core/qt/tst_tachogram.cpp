@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -540,6 +541,41 @@ class TestTachogram : public QObject {
     QVERIFY(!cursorShown());
     form->ShowRRClick();
     QVERIFY(prompt.Failures().empty());
+  }
+
+  // Both shipped examples in the delivered edition and in 'a', with the
+  // tachogram report of each on A4 and Letter.
+  void examplesLookRight() {
+    const char* dirName = std::getenv("BELVARO_SCREENSHOT_DIR");
+    if (!dirName) QSKIP("only for screenshots");
+    const QString shots = dirName;
+    for (const char edition : {'g', 'a'}) {
+      for (const char* name : {"100", "14046"}) {
+        const fs::path file =
+            testing::ShippedDataFolder / "RRIsamples" / (std::string(name) + ".RRI");
+        QTemporaryDir dir;
+        const std::string folder = InstalledFolder(dir);
+        platform::ScriptedPrompt prompt;
+        platform::ScopedPrompt scoped(prompt);
+        auto form = Start(edition, folder, {file.string()});
+        form->show();
+        form->setWindowState(Qt::WindowNoState);
+        form->resize(1280, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QString stem = QString("example-%1-%2").arg(QChar(edition)).arg(name);
+        Shot(*form, stem);
+        for (int paper : {0, 1}) {
+          ReportPaper = paper;
+          const auto report = form->TachogramReportForm();
+          const QString pdf =
+              QString("%1/%2-report-%3.pdf").arg(shots, stem, paper ? "letter" : "a4");
+          QFile::remove(pdf);
+          QVERIFY(platform::SaveReportPdf(*report, pdf));
+          QProcess::execute("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf, pdf.chopped(4)});
+        }
+        form->close();
+      }
+    }
   }
 
   void dialogsLookRight() {
