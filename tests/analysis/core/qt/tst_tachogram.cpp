@@ -68,6 +68,27 @@ class TestTachogram : public QObject {
     f.Chart1MouseDown(button, QPoint(x, y));
   }
 
+  // A main window of `edition` with a shipped example loaded, shown at
+  // 1280 x 800, its boxes answered by `prompt`.
+  struct Session {
+    QTemporaryDir dir;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped{prompt};
+    std::unique_ptr<TMainForm> form;
+  };
+  static fs::path Example(const char* name) {
+    return testing::ShippedDataFolder / "RRIsamples" / name;
+  }
+  std::unique_ptr<Session> Shown(char edition, const fs::path& file) {
+    auto s = std::make_unique<Session>();
+    s->form = Start(edition, InstalledFolder(s->dir), {file.string()});
+    s->form->show();
+    s->form->setWindowState(Qt::WindowNoState);
+    s->form->resize(1280, 800);
+    if (!QTest::qWaitForWindowExposed(s->form.get())) return nullptr;
+    return s;
+  }
+
  private slots:
   void opensZoomsPagesAndReturns() {
     const fs::path file = testing::ShippedDataFolder / "RRIsamples/100.RRI";
@@ -394,17 +415,10 @@ class TestTachogram : public QObject {
   // A day of 60-s segments has more bars than the chart has pixels; the trace
   // stays visible over them on the screen and in the report's chart.
   void traceStaysVisibleOverSegmentBars() {
-    const fs::path file = testing::ShippedDataFolder / "RRIsamples/14046.RRI";
-    if (!fs::exists(file)) QSKIP("data/RRIsamples/14046.RRI is absent");
-    QTemporaryDir dir;
-    const std::string folder = InstalledFolder(dir);
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scoped(prompt);
-    auto form = Start('g', folder, {file.string()});
-    form->show();
-    form->setWindowState(Qt::WindowNoState);
-    form->resize(1280, 800);
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    if (!fs::exists(Example("14046.RRI"))) QSKIP("data/RRIsamples/14046.RRI is absent");
+    const auto session = Shown('g', Example("14046.RRI"));
+    QVERIFY(session);
+    auto& [dir, prompt, scoped, form] = *session;
     QVERIFY2(prompt.Messages().empty(), prompt.LastText().c_str());
     if (!ShowSegments) form->ShowTimeSegments1Click();
     QVERIFY(ShowSegments);
@@ -451,15 +465,11 @@ class TestTachogram : public QObject {
   // The segment dialog counts the segments of the recording loaded now, not
   // of the one it was last shown for.
   void segmentDialogFollowsTheLoadedRecording() {
-    const fs::path first = testing::ShippedDataFolder / "RRIsamples/100.RRI";
-    const fs::path second = testing::ShippedDataFolder / "RRIsamples/14046.RRI";
+    const fs::path first = Example("100.RRI"), second = Example("14046.RRI");
     if (!fs::exists(first) || !fs::exists(second)) QSKIP("data/RRIsamples examples are absent");
-    QTemporaryDir dir;
-    const std::string folder = InstalledFolder(dir);
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scoped(prompt);
-    auto form = Start('g', folder, {first.string()});
-    form->show();
+    const auto session = Shown('g', first);
+    QVERIFY(session);
+    auto& [dir, prompt, scoped, form] = *session;
     TtSegFFTDlgForm* dlg = form->tSegFFTDlgForm();
     QString shown, panel;
     auto look = [&] {
@@ -489,16 +499,10 @@ class TestTachogram : public QObject {
   // The cursor read-out belongs to one pointer position in one view: the
   // RR/HR switch, leaving the chart and a redraw clear it.
   void cursorReadoutFollowsTheViewAndThePointer() {
-    const fs::path file = testing::ShippedDataFolder / "RRIsamples/100.RRI";
-    if (!fs::exists(file)) QSKIP("data/RRIsamples/100.RRI is absent");
-    QTemporaryDir dir;
-    const std::string folder = InstalledFolder(dir);
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scoped(prompt);
-    auto form = Start('a', folder, {file.string()});
-    form->show();
-    form->resize(1280, 800);
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    if (!fs::exists(Example("100.RRI"))) QSKIP("data/RRIsamples/100.RRI is absent");
+    const auto session = Shown('a', Example("100.RRI"));
+    QVERIFY(session);
+    auto& [dir, prompt, scoped, form] = *session;
     QCustomPlot* chart = form->Chart1();
     const QPoint at = chart->axisRect()->center();
     auto cursorShown = [chart] {
@@ -551,17 +555,9 @@ class TestTachogram : public QObject {
     const QString shots = dirName;
     for (const char edition : {'g', 'a'}) {
       for (const char* name : {"100", "14046"}) {
-        const fs::path file =
-            testing::ShippedDataFolder / "RRIsamples" / (std::string(name) + ".RRI");
-        QTemporaryDir dir;
-        const std::string folder = InstalledFolder(dir);
-        platform::ScriptedPrompt prompt;
-        platform::ScopedPrompt scoped(prompt);
-        auto form = Start(edition, folder, {file.string()});
-        form->show();
-        form->setWindowState(Qt::WindowNoState);
-        form->resize(1280, 800);
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const auto session = Shown(edition, Example((std::string(name) + ".RRI").c_str()));
+        QVERIFY(session);
+        auto& form = session->form;
         const QString stem = QString("example-%1-%2").arg(QChar(edition)).arg(name);
         Shot(*form, stem);
         for (int paper : {0, 1}) {
