@@ -74,8 +74,13 @@ int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& 
   struct stat targetStat {};
   const bool targetExists = ::stat(target.c_str(), &targetStat) == 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) +
-                             "-" + std::to_string(counter++) + ".tmp";
+    std::string name = ".";
+    name += target.filename().string();
+    name += '.';
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(counter++);
+    name += ".tmp";
     temporary = folder.empty() ? std::filesystem::path(name) : folder / name;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {

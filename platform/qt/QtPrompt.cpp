@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -48,13 +49,23 @@ QString InitialFilter(const QStringList& filters, const int* filterIndex) {
   return filters[*filterIndex - 1];
 }
 
+// The window a box stands over: the active one, or, while the window system
+// has not yet activated any (a message right after start-up), the visible
+// main window.
+QWidget* DialogParent() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && qobject_cast<QMainWindow*>(w)) return w;
+  return nullptr;
+}
+
 }  // namespace
 
 QString QtFilterText(const std::string& filter) { return QtFilters(filter).join(";;"); }
 
 PromptAnswer QtPrompt::Message(PromptKind kind, const std::string& text, PromptButtons buttons,
                                const std::string& caption) {
-  QMessageBox box(QApplication::activeWindow());
+  QMessageBox box(DialogParent());
   switch (kind) {
     case PromptKind::Information:
       box.setIcon(QMessageBox::Information);
@@ -115,8 +126,8 @@ std::optional<std::string> QtPrompt::OpenFileName(const std::string& caption,
                                                   const std::string& filter, int* filterIndex) {
   const QStringList filters = QtFilters(filter);
   QString selected = InitialFilter(filters, filterIndex);
-  const QString chosen = QFileDialog::getOpenFileName(
-      QApplication::activeWindow(), Caption(caption), Q(folder), filters.join(";;"), &selected);
+  const QString chosen = QFileDialog::getOpenFileName(DialogParent(), Caption(caption), Q(folder),
+                                                      filters.join(";;"), &selected);
   return FileResult(chosen, selected, filters, filterIndex);
 }
 
@@ -128,15 +139,15 @@ std::optional<std::string> QtPrompt::SaveFileName(const std::string& caption,
   QString selected = InitialFilter(filters, filterIndex);
   QString start = Q(folder);
   if (!fileName.empty()) start = start.isEmpty() ? Q(fileName) : start + "/" + Q(fileName);
-  const QString chosen = QFileDialog::getSaveFileName(
-      QApplication::activeWindow(), Caption(caption), start, filters.join(";;"), &selected);
+  const QString chosen = QFileDialog::getSaveFileName(DialogParent(), Caption(caption), start,
+                                                      filters.join(";;"), &selected);
   return FileResult(chosen, selected, filters, filterIndex);
 }
 
 std::optional<std::string> QtPrompt::FolderName(const std::string& caption,
                                                 const std::string& folder) {
   const QString chosen =
-      QFileDialog::getExistingDirectory(QApplication::activeWindow(), Caption(caption), Q(folder));
+      QFileDialog::getExistingDirectory(DialogParent(), Caption(caption), Q(folder));
   if (chosen.isEmpty()) return std::nullopt;
   return S(chosen);
 }

@@ -67,13 +67,12 @@ TEST(IniFile, ValuesSurviveARoundTrip) {
   // Values that reading would alter (blanks at the ends, matching quotes) and
   // values with line breaks, which must not break the file into new lines.
   const std::string values[] = {" padded ", "\"quoted\"", "'single'", "a=b", "", "x\r\n[Evil]"};
+  auto key = [](std::size_t i) { return std::string(1, 'k').append(std::to_string(i)); };
   TBiggerIniFile ini;
-  for (std::size_t i = 0; i < std::size(values); ++i)
-    ini.WriteString("S", "k" + std::to_string(i), values[i]);
+  for (std::size_t i = 0; i < std::size(values); ++i) ini.WriteString("S", key(i), values[i]);
   TBiggerIniFile back;
   back.SetText(ini.Text());
-  for (std::size_t i = 0; i < 5; ++i)
-    EXPECT_EQ(back.ReadString("S", "k" + std::to_string(i), "?"), values[i]) << i;
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(back.ReadString("S", key(i), "?"), values[i]) << i;
   EXPECT_EQ(back.ReadString("S", "k5", "?"), "x  [Evil]");
   EXPECT_EQ(back.ReadSections(), std::vector<std::string>{"S"});
 }

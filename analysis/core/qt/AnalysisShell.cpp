@@ -300,7 +300,7 @@ void TAnalysisShell::Preferences1Click() {
 
 void TAnalysisShell::HelpContents1Click() {
   ShowHelpContents([this](const std::string& path) {
-    OpenUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    return OpenUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
   });
 }
 

@@ -78,8 +78,12 @@ double ChartTimeValue(double timeAxisValue, bool dateTimeAxis) {
 TTimeDiagramChart::TTimeDiagramChart(QCustomPlot* chart) : chart_(chart) {
   line_ = chart_->addGraph();
   line_->setName("Series1");
+  // Segment bars beneath the trace, as on the tachogram: a whole day holds
+  // more bars than the report chart has room for.
+  chart_->addLayer("segments", chart_->layer("main"), QCustomPlot::limBelow);
   segments_ = new QCPBars(chart_->xAxis, chart_->yAxis);
   segments_->setName("Series7");
+  segments_->setLayer("segments");
   segments_->setWidthType(QCPBars::wtAbsolute);
   segments_->setWidth(1);
   stretch_ = new QCPBars(chart_->xAxis, chart_->yAxis);

@@ -199,7 +199,11 @@ TEST_F(SettingsTest, SaveModeOneRestoresTheFileAsRead) {
   // A file longer than the 300 line places loses nothing either.
   std::string longFile = "[settings]\r\nsavesett.=1\r\n[Many]\r\n";
   for (int i = 0; i < 400; ++i)
-    longFile += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    longFile.append(1, 'k')
+        .append(std::to_string(i))
+        .append(1, '=')
+        .append(std::to_string(i))
+        .append("\r\n");
   WriteFile(dir / "DIrizuru.cfg", longFile);
   prep::LoadSystemSettings(ini);
   EXPECT_EQ(prep::SettingsLineCount, 300);
