@@ -22,6 +22,7 @@ class TMitReader : public TRecordingReader {
   double OutputValue(double raw, int channel, const TViewSettings& view) const override;
   fs::path SourceToDelete() const override { return record_.dataFile; }
   std::string InfoCaption() const override { return "MIT File Information"; }
+  std::string InfoName() const override { return record_.header.recordName; }
   std::vector<TInfoRow> FileInfoRows() const override;
   std::vector<TInfoRow> ChannelInfoRows(int channel) const override;
   std::vector<std::string> InfoComments() const override { return record_.header.comments; }

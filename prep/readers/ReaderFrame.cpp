@@ -36,11 +36,16 @@ std::vector<double> DisplayBuffer(const std::vector<double>& raw, const TReaderC
   for (std::size_t i = 0; i < raw.size(); ++i) out[i] = raw[i] * channel.scale;
   if (!filter || out.empty() || channel.rateHz <= 0) return out;
   const int n = static_cast<int>(std::min<std::size_t>(out.size(), FilterPreviewCapacity));
-  for (int i = 0; i < n; ++i) FilterInput[static_cast<std::size_t>(i + 1)] = out[i];
+  // The filter delivers whole 16-bit steps; the values are brought to half
+  // that range for it, so a step is far below what the preview can show.
+  double peak = 0;
+  for (int i = 0; i < n; ++i) peak = std::max(peak, std::abs(out[i]));
+  const double k = peak > 0 && std::isfinite(peak) ? 16384.0 / peak : 1.0;
+  for (int i = 0; i < n; ++i) FilterInput[static_cast<std::size_t>(i + 1)] = out[i] * k;
   const FilterStatus st =
       FilterBuffer(FilterType::BandPass, n, 0, lowCutoff, highCutoff, 1.0 / channel.rateHz);
   if (st.Filtered)
-    for (int i = 0; i < n; ++i) out[i] = FilterOutput[static_cast<std::size_t>(i + 1)];
+    for (int i = 0; i < n; ++i) out[i] = FilterOutput[static_cast<std::size_t>(i + 1)] / k;
   return out;
 }
 

@@ -112,6 +112,8 @@ class TRecordingReader {
 
   // File information window.
   virtual std::string InfoCaption() const = 0;
+  // The name above the first grid: the file's name unless the format has its own.
+  virtual std::string InfoName() const { return file_.filename().string(); }
   virtual std::vector<TInfoRow> FileInfoRows() const = 0;
   virtual std::vector<TInfoRow> ChannelInfoRows(int channel) const = 0;
   virtual std::vector<std::string> InfoComments() const { return {}; }

@@ -424,8 +424,7 @@ TReaderInfoForm::TReaderInfoForm(const TRecordingReader& reader, int channel, QW
     box->addStretch();
     return box;
   };
-  grids->addLayout(
-      grid("StringGrid1", reader.File().filename().string().c_str(), reader.FileInfoRows()));
+  grids->addLayout(grid("StringGrid1", reader.InfoName().c_str(), reader.FileInfoRows()));
   grids->addLayout(grid("StringGrid2", ("Selected channel  =  " + std::to_string(channel)).c_str(),
                         reader.ChannelInfoRows(channel)));
   v->addLayout(grids);

@@ -55,49 +55,18 @@ bool WriteMitSampleFile(const std::filesystem::path& header, double gain,
 #include "prep/core/qt/NumEdit.h"
 #include "prep/core/qt/SmallDialogs.h"
 #include "prep/readers/MitScoring.h"
+#include "prep/core/qt/TessinaFixture.h"
 
 namespace fs = std::filesystem;
 using platform::PromptAnswer;
 
 namespace {
 
-const fs::path kData = fs::path(FIXTURE_DIR) / "../../../../data";
+const fs::path kData = prep::test::ShippedDataFolder();
 const fs::path kMitdb = fs::path(SHARED_DATA_DIR) / "mitdb";
+using Start = prep::test::TessinaStart;
 
-// A work folder with the shipped settings of the edition and a memory registry.
-struct Start {
-  prep::test::TestFolder dir;
-  std::map<std::string, platform::MemoryRegistry*> stores;
-  std::unique_ptr<prep::TMainForm> form;
-
-  explicit Start(char edition, std::vector<std::string> args = {}) {
-    prep::ResetVariables();
-    prep::SetEdition(edition);
-    for (const auto& name : {prep::SystemSettingsFileName(prep::SmallAnimalEdition),
-                             prep::CustomPresetFileName(prep::SmallAnimalEdition),
-                             prep::StandardPresetFileName(prep::SmallAnimalEdition)})
-      fs::copy_file(kData / name, dir / name);
-    fs::create_directories(dir / "RRIsamples");
-    prep::TTessinaStartup in;
-    in.Edition = edition;
-    in.Arguments = std::move(args);
-    in.FileVersion = "1.2.3";
-    in.DefaultWorkFolder = dir.path().string();
-    in.ExecutableFolder = (dir / "bin").string();
-    in.OpenRegistryKey = [this](const std::string& key) {
-      auto r = std::make_unique<platform::MemoryRegistry>();
-      stores[key] = r.get();
-      return r;
-    };
-    form = std::make_unique<prep::TMainForm>(in);
-    form->resize(1200, 800);
-  }
-};
-
-void Shot(QWidget& w, const QString& name) {
-  fs::create_directories("/tmp/i20");
-  w.grab().save("/tmp/i20/" + name);
-}
+void Shot(QWidget& w, const QString& name) { prep::test::Shot(w, "/tmp/i20", name); }
 
 }  // namespace
 
