@@ -222,13 +222,8 @@ bool TAcqReader::Open(const fs::path& file, std::string& error) {
   return true;
 }
 
-const TReaderChannel& TAcqReader::Channel(int channel) const {
-  return channels_.at(static_cast<std::size_t>(CheckedChannel(channel, ChannelCount()) - 1));
-}
-
 TPreviewScale TAcqReader::Scale(int channel) const {
-  const AcqChannel& a =
-      header_.channels.at(static_cast<std::size_t>(CheckedChannel(channel, ChannelCount()) - 1));
+  const AcqChannel& a = header_.channels.at(Index(channel));
   // A negative volt offset may outweigh the scale: the span is its size, so
   // the conversion never turns the signal over.
   double f = std::abs(2 * a.voltScale + a.voltOffset);
@@ -349,8 +344,7 @@ std::vector<TInfoRow> TAcqReader::FileInfoRows() const {
 
 std::vector<TInfoRow> TAcqReader::ChannelInfoRows(int channel) const {
   const TReaderChannel& c = Channel(channel);
-  const AcqChannel& a =
-      header_.channels.at(static_cast<std::size_t>(CheckedChannel(channel, ChannelCount()) - 1));
+  const AcqChannel& a = header_.channels.at(Index(channel));
   return {{"Channel ID", c.id},
           {"Comment text", c.comment},
           {"Units text", c.units},

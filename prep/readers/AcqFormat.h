@@ -56,8 +56,6 @@ class TAcqReader : public TRecordingReader {
   std::string Title() const override { return "AcqKnowledge Format - "; }
   TReaderCheck Check(const fs::path& file) const override;
   bool Open(const fs::path& file, std::string& error) override;
-  int ChannelCount() const override { return header_.channelCount; }
-  const TReaderChannel& Channel(int channel) const override;
   TPreviewScale Scale(int channel) const override;
   bool ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) override;
   bool StreamChannel(int channel, std::int64_t& total, const std::function<void(double)>& sink,
@@ -75,7 +73,6 @@ class TAcqReader : public TRecordingReader {
 
  private:
   AcqHeader header_;
-  std::vector<TReaderChannel> channels_;
 };
 
 }  // namespace prep

@@ -224,13 +224,8 @@ bool TEdfReader::Open(const fs::path& file, std::string& error) {
   return true;
 }
 
-const TReaderChannel& TEdfReader::Channel(int channel) const {
-  return channels_.at(static_cast<std::size_t>(CheckedChannel(channel, ChannelCount()) - 1));
-}
-
 TPreviewScale TEdfReader::Scale(int channel) const {
-  const EdfSignal& s =
-      header_.signalSpecs.at(static_cast<std::size_t>(CheckedChannel(channel, ChannelCount()) - 1));
+  const EdfSignal& s = header_.signalSpecs.at(Index(channel));
   TPreviewScale p;
   if (StrToFloatAnyDecimal(s.digitalMin) == 0 && StrToFloatAnyDecimal(s.digitalMax) == 0) {
     p.axisMin = -32760;
@@ -354,8 +349,7 @@ std::vector<TInfoRow> TEdfReader::FileInfoRows() const {
 
 std::vector<TInfoRow> TEdfReader::ChannelInfoRows(int channel) const {
   const TReaderChannel& c = Channel(channel);
-  const EdfSignal& s =
-      header_.signalSpecs.at(static_cast<std::size_t>(CheckedChannel(channel, ChannelCount()) - 1));
+  const EdfSignal& s = header_.signalSpecs.at(Index(channel));
   return {{"Channel ID", c.id},
           {"Comment text", c.comment},
           {"Units text", c.units},

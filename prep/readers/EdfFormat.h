@@ -51,8 +51,6 @@ class TEdfReader : public TRecordingReader {
   std::string Title() const override { return "European Data Format - "; }
   TReaderCheck Check(const fs::path& file) const override;
   bool Open(const fs::path& file, std::string& error) override;
-  int ChannelCount() const override { return header_.signalCount; }
-  const TReaderChannel& Channel(int channel) const override;
   TPreviewScale Scale(int channel) const override;
   int PreviewStride() const override { return 2; }
   bool LongEnough() const override { return RecordCount() > 0; }
@@ -81,7 +79,6 @@ class TEdfReader : public TRecordingReader {
 
  private:
   EdfHeader header_;
-  std::vector<TReaderChannel> channels_;
   std::int64_t fileSize_ = 0;
 };
 

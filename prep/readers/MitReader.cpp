@@ -25,10 +25,6 @@ bool TMitReader::Open(const fs::path& file, std::string& error) {
   return true;
 }
 
-const TReaderChannel& TMitReader::Channel(int channel) const {
-  return channels_.at(static_cast<std::size_t>(CheckedChannel(channel, ChannelCount()) - 1));
-}
-
 bool TMitReader::OpenSignals(MitSignalFile& file, std::string& error) const {
   std::vector<int> initial;
   for (const auto& s : record_.header.signalSpecs) initial.push_back(s.initialValue);
@@ -66,8 +62,7 @@ bool TMitReader::StreamChannel(int channel, std::int64_t& total,
 }
 
 double TMitReader::OutputValue(double raw, int channel, const TViewSettings& view) const {
-  const auto& s = record_.header.signalSpecs.at(
-      static_cast<std::size_t>(CheckedChannel(channel, ChannelCount()) - 1));
+  const auto& s = record_.header.signalSpecs.at(Index(channel));
   double y = raw * view.gain;
   if (s.format == 8) y += view.zeroAdjust * Scale(channel).fullScale / 100.0;
   return view.invert ? -y : y;
@@ -83,8 +78,7 @@ std::vector<TInfoRow> TMitReader::FileInfoRows() const {
 
 std::vector<TInfoRow> TMitReader::ChannelInfoRows(int channel) const {
   const auto& h = record_.header;
-  const auto& s =
-      h.signalSpecs.at(static_cast<std::size_t>(CheckedChannel(channel, ChannelCount()) - 1));
+  const auto& s = h.signalSpecs.at(Index(channel));
   const std::string type = s.format == 212 ? "Format212" : "Format " + std::to_string(s.format);
   return {{"Channel ID", s.description},
           {"ADC gain", s.adcGain},

@@ -12,8 +12,6 @@ class TMitReader : public TRecordingReader {
   std::string Title() const override { return "MIT Format - "; }
   TReaderCheck Check(const fs::path& file) const override;
   bool Open(const fs::path& file, std::string& error) override;
-  int ChannelCount() const override { return record_.header.signalCount; }
-  const TReaderChannel& Channel(int channel) const override;
   TPreviewScale Scale(int) const override { return {}; }
   bool LongEnough() const override { return true; }
   bool ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) override;
@@ -33,7 +31,6 @@ class TMitReader : public TRecordingReader {
   bool OpenSignals(MitSignalFile& file, std::string& error) const;
 
   MitRecord record_;
-  std::vector<TReaderChannel> channels_;
 };
 
 }  // namespace prep

@@ -61,6 +61,10 @@ struct TReaderCheck {
   int boxKind = -1;  // -1: the handler's own kind
 };
 
+// A channel number from the settings that the recording does not have
+// becomes 1.
+int CheckedChannel(int channel, int channelCount);
+
 // Called with 0..100 while a conversion runs.
 using ProgressFn = std::function<void(int percent)>;
 
@@ -75,9 +79,9 @@ class TRecordingReader {
   // Parses the header; false with a message.
   virtual bool Open(const fs::path& file, std::string& error) = 0;
 
-  virtual int ChannelCount() const = 0;
-  // 1-based.
-  virtual const TReaderChannel& Channel(int channel) const = 0;
+  // The channels Open found; a number out of range is channel 1.
+  int ChannelCount() const { return static_cast<int>(channels_.size()); }
+  const TReaderChannel& Channel(int channel) const { return channels_.at(Index(channel)); }
   virtual TPreviewScale Scale(int channel) const = 0;
 
   // Preview frames per channel and every how many values one is drawn.
@@ -121,7 +125,13 @@ class TRecordingReader {
   const fs::path& File() const { return file_; }
 
  protected:
+  // The 0-based place of a channel number in the reader's tables.
+  std::size_t Index(int channel) const {
+    return static_cast<std::size_t>(CheckedChannel(channel, ChannelCount()) - 1);
+  }
+
   fs::path file_;
+  std::vector<TReaderChannel> channels_;  // filled by Open
 };
 
 // ---- Preview ----
@@ -139,9 +149,6 @@ struct TPreviewCurve {
 TPreviewCurve PreviewCurve(const TRecordingReader& reader, int channel,
                            const std::vector<double>& display, const TViewSettings& view);
 
-// A channel number from the settings that the recording does not have
-// becomes 1.
-int CheckedChannel(int channel, int channelCount);
 // The next and previous channel, wrapping around.
 int NextChannel(int channel, int channelCount);
 int PreviousChannel(int channel, int channelCount);

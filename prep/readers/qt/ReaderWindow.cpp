@@ -59,6 +59,24 @@ QLabel* ValueLabel(QWidget* parent, const char* name, const char* text) {
   return l;
 }
 
+// A panel of a heading, a value shown as a label, and its spin button.
+QLabel* SpinPanel(QBoxLayout* into, const char* name, const char* heading, const char* before,
+                  const char* valueName, const char* after, const char* spinName,
+                  const std::function<void()>& up, const std::function<void()>& down) {
+  auto* panel = new QGroupBox(into->parentWidget());
+  panel->setObjectName(name);
+  auto* grid = new QGridLayout(panel);
+  grid->addWidget(new QLabel(heading, panel), 0, 0, 1, 4);
+  QLabel* value = ValueLabel(panel, valueName, "00");
+  int column = 0;
+  if (*before) grid->addWidget(new QLabel(before, panel), 1, column++);
+  grid->addWidget(value, 1, column++);
+  if (*after) grid->addWidget(new QLabel(after, panel), 1, column++);
+  grid->addWidget(SpinButton(panel, spinName, up, down), 1, column);
+  into->addWidget(panel);
+  return value;
+}
+
 }  // namespace
 
 TReaderWindow::TReaderWindow(TRecordingReader& reader, TFormatSettings& settings, QWidget* parent)
@@ -99,31 +117,12 @@ void TReaderWindow::Build() {
   auto* controls = new QHBoxLayout;
   main_->addLayout(controls);
 
-  auto* panel3 = new QGroupBox(this);
-  panel3->setObjectName("Panel3");
-  auto* p3 = new QGridLayout(panel3);
-  p3->addWidget(new QLabel("ECG is recorded", panel3), 0, 0, 1, 3);
-  p3->addWidget(new QLabel("in channel:", panel3), 1, 0);
-  channelLabel_ = ValueLabel(panel3, "FnpEditCh", "00");
-  p3->addWidget(channelLabel_, 1, 1);
-  p3->addWidget(SpinButton(
-                    panel3, "SpinButton1", [this] { SpinButton1UpClick(); },
-                    [this] { SpinButton1DownClick(); }),
-                1, 2);
-  controls->addWidget(panel3);
-
-  auto* panel2 = new QGroupBox(this);
-  panel2->setObjectName("Panel2");
-  auto* p2 = new QGridLayout(panel2);
-  p2->addWidget(new QLabel("Zero Line Offset:", panel2), 0, 0, 1, 4);
-  zeroLabel_ = ValueLabel(panel2, "FnpNumericEdit2", "00");
-  p2->addWidget(zeroLabel_, 1, 0);
-  p2->addWidget(new QLabel("%", panel2), 1, 1);
-  p2->addWidget(SpinButton(
-                    panel2, "SpinButton2", [this] { SpinButton2UpClick(); },
-                    [this] { SpinButton2DownClick(); }),
-                1, 2);
-  controls->addWidget(panel2);
+  channelLabel_ = SpinPanel(
+      controls, "Panel3", "ECG is recorded", "in channel:", "FnpEditCh", "", "SpinButton1",
+      [this] { SpinButton1UpClick(); }, [this] { SpinButton1DownClick(); });
+  zeroLabel_ = SpinPanel(
+      controls, "Panel2", "Zero Line Offset:", "", "FnpNumericEdit2", "%", "SpinButton2",
+      [this] { SpinButton2UpClick(); }, [this] { SpinButton2DownClick(); });
 
   auto* gainBox = new QGroupBox(this);
   auto* g = new QGridLayout(gainBox);

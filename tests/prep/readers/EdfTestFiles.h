@@ -26,8 +26,8 @@ struct EdflibSignal {
 inline bool WriteWithEdflib(const std::filesystem::path& path,
                             const std::vector<EdflibSignal>& specs, int records,
                             double durationS = 1.0) {
-  const int h = edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS,
-                                       static_cast<int>(specs.size()));
+  const int h =
+      edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS, static_cast<int>(specs.size()));
   if (h < 0) return false;
   edf_set_datarecord_duration(h, static_cast<int>(durationS * 100000 + 0.5));
   edf_set_startdatetime(h, 2024, 3, 1, 8, 15, 0);

@@ -12,23 +12,14 @@
 #include "prep/core/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
 #include "prep/readers/AcqFormat.h"
+#include "prep/readers/PhysicalValues.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 const fs::path kAcq = fs::path(SHARED_DATA_DIR) / "acq";
 
-std::vector<double> Physical(prep::TAcqReader& r, int channel) {
-  std::vector<double> v;
-  std::int64_t total = 0;
-  std::string error;
-  const auto& c = r.Channel(channel);
-  EXPECT_TRUE(r.StreamChannel(
-      channel, total, [&](double raw) { v.push_back(raw * c.scale + c.offset); }, error))
-      << error;
-  EXPECT_EQ(total, static_cast<std::int64_t>(v.size()));
-  return v;
-}
+using prep::test::PhysicalValues;
 
 std::string ReadText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -78,7 +69,7 @@ TEST(AcqReader, PublicFilesMatchTheReference) {
       double rate = 0, sum = 0;
       std::string w;
       in >> c >> w >> count >> w >> rate >> w >> sum;
-      values[c] = Physical(*r, c);
+      values[c] = PhysicalValues(*r, c);
       EXPECT_EQ(static_cast<std::int64_t>(values[c].size()), count) << name << " channel " << c;
       EXPECT_DOUBLE_EQ(r->Channel(c).rateHz, rate);
       double ours = 0;
@@ -218,8 +209,8 @@ TEST(AcqReader, InterleavedIntegerAndDoubleChannelsWithMarkers) {
   EXPECT_EQ(r.Channel(2).units, std::string(20, 'U'));
   EXPECT_EQ(r.Channel(1).comment, "ECG lead II");
   EXPECT_DOUBLE_EQ(r.Channel(1).rateHz, 500);
-  const auto ints = Physical(r, 1);
-  const auto doubles = Physical(r, 2);
+  const auto ints = PhysicalValues(r, 1);
+  const auto doubles = PhysicalValues(r, 2);
   ASSERT_EQ(ints.size(), 5000u);
   EXPECT_DOUBLE_EQ(ints[1234], (234 - 500) * 0.5 + 1);
   EXPECT_DOUBLE_EQ(doubles[4321], std::sin(432.1));
@@ -240,7 +231,7 @@ TEST(AcqReader, ChannelsOfDifferentLengthsWithoutDividersConvertWithoutMarkers) 
   prep::TAcqReader r;
   std::string error;
   ASSERT_TRUE(r.Open(dir / "uneven.acq", error)) << error;
-  EXPECT_EQ(Physical(r, 1).size(), 5000u);
+  EXPECT_EQ(PhysicalValues(r, 1).size(), 5000u);
   EXPECT_TRUE(r.WriteMarkers(dir.path(), 500).empty());
   EXPECT_FALSE(fs::exists(dir / "Temp.ema"));
 }

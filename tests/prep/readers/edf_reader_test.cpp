@@ -9,6 +9,7 @@
 #include "prep/core/TestFolder.h"
 #include "prep/readers/EdfFormat.h"
 #include "prep/readers/EdfTestFiles.h"
+#include "prep/readers/PhysicalValues.h"
 
 namespace {
 
@@ -16,22 +17,6 @@ namespace fs = std::filesystem;
 using prep::test::EdflibSignal;
 using prep::test::RawEdf;
 const fs::path kEdf = fs::path(SHARED_DATA_DIR) / "edf";
-
-// Every value of every ordinary signal as the reader's physical values.
-std::vector<std::vector<double>> ReadAll(prep::TEdfReader& r, int signals) {
-  std::vector<std::vector<double>> out;
-  for (int s = 1; s <= signals; ++s) {
-    auto& v = out.emplace_back();
-    std::int64_t total = 0;
-    std::string error;
-    const auto& c = r.Channel(s);
-    EXPECT_TRUE(r.StreamChannel(
-        s, total, [&](double raw) { v.push_back(raw * c.scale + c.offset); }, error))
-        << error;
-    EXPECT_EQ(total, static_cast<std::int64_t>(v.size()));
-  }
-  return out;
-}
 
 // Compares with EDFlib's physical values; a digital value beyond ±32760 is
 // limited by this reader, so those samples are left out and counted.
@@ -41,7 +26,9 @@ void ExpectSameAsEdflib(const fs::path& file, double relTol) {
   prep::TEdfReader r;
   std::string error;
   ASSERT_TRUE(r.Open(file, error)) << error;
-  const auto ours = ReadAll(r, static_cast<int>(ref.size()));
+  std::vector<std::vector<double>> ours;
+  for (int s = 1; s <= static_cast<int>(ref.size()); ++s)
+    ours.push_back(prep::test::PhysicalValues(r, s));
   std::size_t compared = 0;
   for (std::size_t s = 0; s < ref.size(); ++s) {
     ASSERT_EQ(ours[s].size(), ref[s].size()) << "signal " << s + 1;

@@ -18,18 +18,18 @@ const fs::path kMitdb = fs::path(SHARED_DATA_DIR) / "mitdb";
 class MemoryReader : public prep::TRecordingReader {
  public:
   std::vector<double> values;
-  prep::TReaderChannel channel;
   bool failAfterHalf = false;
+
+  MemoryReader() { channels_.resize(1); }
+  prep::TReaderChannel& channel() { return channels_[0]; }
 
   std::string Title() const override { return "Memory - "; }
   prep::TReaderCheck Check(const fs::path&) const override { return {true, {}, -1}; }
   bool Open(const fs::path& f, std::string&) override {
     file_ = f;
-    channel.sampleCount = static_cast<std::int64_t>(values.size());
+    channels_[0].sampleCount = static_cast<std::int64_t>(values.size());
     return true;
   }
-  int ChannelCount() const override { return 1; }
-  const prep::TReaderChannel& Channel(int) const override { return channel; }
   prep::TPreviewScale Scale(int) const override { return {-1000, 1000, 1000}; }
   bool ReadPreview(std::vector<std::vector<double>>& p, std::string&) override {
     p = {values};
@@ -65,7 +65,7 @@ TEST(ReaderFrame, ValuesBeyondTheSampleRangeAreClippedAndCounted) {
   prep::test::TestFolder dir;
   MemoryReader r;
   r.values = {0, 100, 2000, -5000, 999};
-  r.channel.rateHz = 250;
+  r.channel().rateHz = 250;
   std::string error;
   r.Open(dir / "x", error);
   prep::TViewSettings view;
@@ -88,7 +88,7 @@ TEST(ReaderFrame, RatesTheTrailerCannotCarryAreRefused) {
   for (double rate : {0.4, 0.0, 32767.6, 40000.0}) {
     MemoryReader r;
     r.values = {1, 2, 3};
-    r.channel.rateHz = rate;
+    r.channel().rateHz = rate;
     const auto result = prep::ConvertChannel(r, 1, {}, dir / "Temp1.tmp", nullptr);
     EXPECT_FALSE(result.ok) << rate;
     EXPECT_FALSE(result.message.empty());
@@ -102,7 +102,7 @@ TEST(ReaderFrame, AFailedConversionLeavesNoSampleFileAndTheSource) {
   std::ofstream(dir / "source.rec") << "source";
   MemoryReader r;
   r.values.assign(1000, 5);
-  r.channel.rateHz = 500;
+  r.channel().rateHz = 500;
   r.failAfterHalf = true;
   std::string error;
   r.Open(dir / "source.rec", error);
@@ -133,12 +133,12 @@ TEST(ReaderFrame, ChannelAndOffsetSteps) {
 TEST(ReaderFrame, PreviewCurveDrawsGainOffsetAndInversion) {
   MemoryReader r;
   r.values = {10, 20, 30};
-  r.channel.rateHz = 100;
-  r.channel.scale = 2;
-  r.channel.offset = 5;
+  r.channel().rateHz = 100;
+  r.channel().scale = 2;
+  r.channel().offset = 5;
   std::string error;
   r.Open("x", error);
-  const auto display = prep::DisplayBuffer(r.values, r.channel, false, 0.5, 40);
+  const auto display = prep::DisplayBuffer(r.values, r.channel(), false, 0.5, 40);
   EXPECT_EQ(display, (std::vector<double>{20, 40, 60}));
   prep::TViewSettings view;
   view.gain = 3;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Prompt.h"
 #include "platform/Registry.h"
 #include "prep/core/Settings.h"
 #include "prep/core/TestFolder.h"
@@ -49,6 +50,24 @@ struct TessinaStart {
     };
     form = std::make_unique<TMainForm>(in);
     form->resize(1200, 800);
+  }
+};
+
+// The scripted prompt of one test function: Begin in init(), End in
+// cleanup(), which returns the first question that found no answer.
+struct PromptScope {
+  std::unique_ptr<platform::ScriptedPrompt> prompt;
+  std::unique_ptr<platform::ScopedPrompt> scope;
+  platform::ScriptedPrompt* Begin() {
+    prompt = std::make_unique<platform::ScriptedPrompt>();
+    scope = std::make_unique<platform::ScopedPrompt>(*prompt);
+    return prompt.get();
+  }
+  std::string End() {
+    const std::string failure = prompt->Failures().empty() ? "" : prompt->Failures().front();
+    scope.reset();
+    prompt.reset();
+    return failure;
   }
 };
 

@@ -54,8 +54,8 @@ bool WriteMitSampleFile(const std::filesystem::path& header, double gain,
 #include "prep/core/qt/MainForm.h"
 #include "prep/core/qt/NumEdit.h"
 #include "prep/core/qt/SmallDialogs.h"
-#include "prep/readers/MitScoring.h"
 #include "prep/core/qt/TessinaFixture.h"
+#include "prep/readers/MitScoring.h"
 
 namespace fs = std::filesystem;
 using platform::PromptAnswer;
@@ -73,19 +73,14 @@ void Shot(QWidget& w, const QString& name) { prep::test::Shot(w, "/tmp/i20", nam
 class TstTessinaMainForm : public QObject {
   Q_OBJECT
 
+  prep::test::PromptScope prompts_;
   platform::ScriptedPrompt* prompt_ = nullptr;
-  std::unique_ptr<platform::ScopedPrompt> scope_;
 
  private slots:
-  void init() {
-    prompt_ = new platform::ScriptedPrompt;
-    scope_ = std::make_unique<platform::ScopedPrompt>(*prompt_);
-  }
+  void init() { prompt_ = prompts_.Begin(); }
   void cleanup() {
-    const auto& failures = prompt_->Failures();
-    QVERIFY2(failures.empty(), failures.empty() ? "" : failures.front().c_str());
-    scope_.reset();
-    delete prompt_;
+    const std::string failure = prompts_.End();
+    QVERIFY2(failure.empty(), failure.c_str());
   }
 
   void everyEditionStartsAndCloses_data() {

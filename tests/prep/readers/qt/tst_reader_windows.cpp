@@ -59,8 +59,8 @@ std::vector<std::int16_t> Trailer(const fs::path& file) {
 class TstReaderWindows : public QObject {
   Q_OBJECT
 
+  prep::test::PromptScope prompts_;
   platform::ScriptedPrompt* prompt_ = nullptr;
-  std::unique_ptr<platform::ScopedPrompt> scope_;
 
   // Runs the reader window as a user would: shown, looked at, then the
   // action of `act` ("Continue", "Back" or anything done in between).
@@ -90,15 +90,10 @@ class TstReaderWindows : public QObject {
 
  private slots:
   void initTestCase() { prep::RegisterReaders(); }
-  void init() {
-    prompt_ = new platform::ScriptedPrompt;
-    scope_ = std::make_unique<platform::ScopedPrompt>(*prompt_);
-  }
+  void init() { prompt_ = prompts_.Begin(); }
   void cleanup() {
-    const auto& failures = prompt_->Failures();
-    QVERIFY2(failures.empty(), failures.empty() ? "" : failures.front().c_str());
-    scope_.reset();
-    delete prompt_;
+    const std::string failure = prompts_.End();
+    QVERIFY2(failure.empty(), failure.c_str());
   }
 
   void defaultInputFormatMenuOpensTheDialogAtItsRow() {
