@@ -31,19 +31,6 @@ T Get(const std::string& b, std::size_t at) {
   return v;
 }
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-std::string ReadFirst(const fs::path& file, std::size_t count) {
-  std::ifstream in(file, std::ios::binary);
-  std::string s(count, '\0');
-  in.read(s.data(), static_cast<std::streamsize>(count));
-  s.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
-  return s;
-}
-
 // The channel order of one cycle of the interleave: at each base tick every
 // channel whose divider divides the tick contributes one sample.
 std::vector<int> InterleavePattern(const AcqHeader& h) {
@@ -59,7 +46,7 @@ std::vector<int> InterleavePattern(const AcqHeader& h) {
 }  // namespace
 
 bool CheckAcqHeader(const fs::path& file) {
-  const std::string b = ReadFirst(file, 12);
+  const std::string b = ReadFileStart(file, 12);
   if (b.size() < 12) return false;
   const auto version = Get<std::int32_t>(b, 2);
   const auto channels = Get<std::uint16_t>(b, 10);
@@ -75,8 +62,8 @@ bool ReadAcqHeader(const fs::path& file, AcqHeader& h, std::string& error) {
     return false;
   }
   // The headers lie before the data; read up to where they can reach.
-  const std::string b =
-      ReadFirst(file, static_cast<std::size_t>(std::min<std::int64_t>(fileSize, 16 * 1024 * 1024)));
+  const std::string b = ReadFileStart(
+      file, static_cast<std::size_t>(std::min<std::int64_t>(fileSize, 16 * 1024 * 1024)));
   const auto size = static_cast<std::int64_t>(b.size());
   auto damaged = [&](const std::string& what) {
     error = "The AcqKnowledge file is damaged: " + what;

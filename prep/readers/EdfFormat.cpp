@@ -63,14 +63,6 @@ struct FieldReader {
   }
 };
 
-std::string ReadBytes(const fs::path& file, std::size_t count) {
-  std::ifstream in(file, std::ios::binary);
-  std::string s(count, '\0');
-  in.read(s.data(), static_cast<std::streamsize>(count));
-  s.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
-  return s;
-}
-
 struct FixedPart {
   int version = 0;
   int signals = 0;
@@ -101,7 +93,7 @@ int EdfLittleSample(unsigned char b1, unsigned char b2) {
 
 bool CheckEdfHeader(const fs::path& file) {
   FixedPart f;
-  if (!ReadFixedPart(ReadBytes(file, 256), f)) return false;
+  if (!ReadFixedPart(ReadFileStart(file, 256), f)) return false;
   return f.version >= 0 && f.version <= 50 && f.signals >= 1 && f.signals <= EdfMaxSignals &&
          f.headerBytes == 256LL * (f.signals + 1);
 }
@@ -114,14 +106,14 @@ bool ReadEdfHeader(const fs::path& file, EdfHeader& h, std::string& error) {
     error = "Cannot open " + file.string() + ".";
     return false;
   }
-  const std::string fixed = ReadBytes(file, 256);
+  const std::string fixed = ReadFileStart(file, 256);
   FixedPart f;
   if (!ReadFixedPart(fixed, f) || f.signals < 1 || f.signals > EdfMaxSignals ||
       f.headerBytes != 256LL * (f.signals + 1)) {
     error = "The EDF header is damaged: its signal count or header size is wrong.";
     return false;
   }
-  const std::string bytes = ReadBytes(file, static_cast<std::size_t>(f.headerBytes));
+  const std::string bytes = ReadFileStart(file, static_cast<std::size_t>(f.headerBytes));
   if (static_cast<std::int64_t>(bytes.size()) < f.headerBytes) {
     error = "The file ends inside its EDF header.";
     return false;

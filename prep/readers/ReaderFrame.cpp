@@ -217,6 +217,7 @@ bool TBlockReader::Skip(std::int64_t count) {
 #include <sys/stat.h>
 
 #include <ctime>
+#include <fstream>
 
 namespace prep {
 
@@ -231,6 +232,14 @@ bool FileStampText(const fs::path& file, std::string& date, std::string& time) {
   date = d;
   time = t;
   return true;
+}
+
+std::string ReadFileStart(const fs::path& file, std::size_t count) {
+  std::ifstream in(file, std::ios::binary);
+  std::string s(count, '\0');
+  in.read(s.data(), static_cast<std::streamsize>(count));
+  s.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+  return s;
 }
 
 std::string NumberText(double value) { return FloatToStrDot(value); }

@@ -206,6 +206,8 @@ namespace prep {
 // The file's modification date ("dd.mm.yyyy") and time ("hh:mm:ss"); false
 // when the file cannot be reached.
 bool FileStampText(const fs::path& file, std::string& date, std::string& time);
+// The first `count` bytes of a file (fewer when it is shorter).
+std::string ReadFileStart(const fs::path& file, std::size_t count);
 // A number as the information windows show it ("360", "0.5").
 std::string NumberText(double value);
 }  // namespace prep

@@ -13,7 +13,7 @@
 #include "prep/core/InputKinds.h"
 #include "prep/core/qt/TessinaFixture.h"
 #include "prep/readers/EdfTestFiles.h"
-#include "prep/readers/MitFormat.h"
+#include "prep/readers/MitReader.h"
 #include "prep/readers/MitScoring.h"
 #include "prep/readers/qt/ReaderWindow.h"
 #include "prep/readers/qt/RegisterReaders.h"
@@ -28,15 +28,15 @@ const QString kShots = "/tmp/i22";
 // An EDF+ file of signal 1 of an MIT record, written by EDFlib: the digital
 // values as they are, the physical range of the record's ADC gain (200 per mV).
 bool WriteEdfFromMit(const fs::path& header, const fs::path& target) {
-  prep::MitRecord rec;
+  prep::TMitReader mit;
   std::string error;
-  if (!prep::OpenMitRecord(header, rec, error)) return false;
-  std::vector<int> initial;
-  for (const auto& s : rec.header.signalSpecs) initial.push_back(s.initialValue);
-  prep::MitSignalFile f;
-  if (!f.Open(rec.dataFile, rec.format, rec.header.signalCount, initial, error)) return false;
-  std::vector<int> frame(static_cast<std::size_t>(rec.header.signalCount)), samples;
-  while (f.ReadFrame(frame)) samples.push_back(frame[0] - rec.header.signalSpecs[0].adcZero);
+  std::int64_t total = 0;
+  std::vector<int> samples;
+  if (!mit.Open(header, error) ||
+      !mit.StreamChannel(
+          1, total, [&](double v) { samples.push_back(static_cast<int>(v)); }, error))
+    return false;
+  const auto& rec = mit.Record();
   const int rate = static_cast<int>(rec.header.samplingFrequency);
   const int records = static_cast<int>(samples.size()) / rate;
   return prep::test::WriteWithEdflib(
