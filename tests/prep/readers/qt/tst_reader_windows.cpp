@@ -7,6 +7,7 @@
 #include <qcustomplot.h>
 
 #include <QTest>
+#include <cmath>
 #include <fstream>
 
 #include "platform/Prompt.h"
@@ -183,6 +184,34 @@ class TstReaderWindows : public QObject {
     QVERIFY(score.Se() > 99.0);
     QVERIFY(score.PP() > 99.0);
     QVERIFY(fs::exists(edf));  // "No" keeps the source
+    prep::SaveSettingsMode = 1;
+    prep::AutosaveRRIMode = 1;
+  }
+
+  void commandLineEDFWithALowRateWarnsAndConverts() {
+    prep::test::TestFolder files;
+    const fs::path edf = files / "slow rec.EDF";
+    QVERIFY(prep::test::WriteWithEdflib(
+        edf,
+        {{50, -1000, 1000, -32768, 32767, "ECG",
+          [](long long i) { return static_cast<int>(8000 * std::sin(i * 0.3)); }}},
+        120));
+    prep::test::TessinaStart s('g', {(files / "slow").string(), "rec.EDF"});
+    QCOMPARE(prep::InputFormat, 4);
+    QVERIFY(s.form->OpenFromCommandLine());
+    prep::Format(prep::FormatSection::Europe).DeleteSource = 1;
+    DriveWindows(s, "", [](prep::TReaderWindow& w) {
+      QCOMPARE(w.findChild<QLabel*>("LabelSR")->text(), QString("50 Hz"));
+      w.OKBtnClick();
+    });
+    s.form->FormActivate();
+    QVERIFY(!s.form->OpenFromCommandLine());
+    QVERIFY(prompt_->Dialogs().empty());  // no open dialog for the command-line file
+    bool warned = false;
+    for (const auto& m : prompt_->Messages())
+      warned = warned || m.text == "Sampling rate is TOO LOW for the HRV Analysis!";
+    QVERIFY(warned);
+    QCOMPARE(Trailer(s.dir / "Temp1.tmp"), (std::vector<std::int16_t>{50, 50, 11, 111}));
     prep::SaveSettingsMode = 1;
     prep::AutosaveRRIMode = 1;
   }
