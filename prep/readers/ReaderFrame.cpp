@@ -131,6 +131,10 @@ TConversionResult ConvertChannel(TRecordingReader& reader, int channel, const TV
     }
   };
   if (!reader.StreamChannel(channel, total, sink, r.message)) return r;
+  if (r.samples == 0) {
+    r.message = "The recording holds no samples of this channel to convert.";
+    return r;
+  }
   out.Write(block);
   out.Write(trailer);
   if (!out.Commit(r.message)) return r;

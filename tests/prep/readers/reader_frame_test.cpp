@@ -96,6 +96,16 @@ TEST(ReaderFrame, RatesTheTrailerCannotCarryAreRefused) {
   }
 }
 
+TEST(ReaderFrame, AChannelWithoutSamplesIsNotConverted) {
+  prep::test::TestFolder dir;
+  MemoryReader r;
+  r.channel().rateHz = 500;
+  const auto result = prep::ConvertChannel(r, 1, {}, dir / "Temp1.tmp", nullptr);
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.message.empty());
+  EXPECT_FALSE(fs::exists(dir / "Temp1.tmp"));
+}
+
 TEST(ReaderFrame, AFailedConversionLeavesNoSampleFileAndTheSource) {
   prep::test::TestFolder dir;
   std::ofstream(dir / "Temp1.tmp") << "an earlier recording";
