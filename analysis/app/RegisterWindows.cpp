@@ -2,6 +2,7 @@
 
 #include "analysis/core/qt/DataEditorForm.h"
 #include "analysis/core/qt/MainForm.h"
+#include "analysis/spectral/qt/FFTAn.h"
 
 namespace belvaro {
 
@@ -9,6 +10,8 @@ void RegisterWindows() {
   // Statistical windows.
 
   // Spectral windows.
+  TMainForm::RegisterAnalysisWindow(
+      AnalysisTarget::FFT, [](TMainForm& main) -> QWidget* { return new TFFTAnForm(main); });
 
   // Time-frequency windows.
 

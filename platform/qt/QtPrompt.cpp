@@ -84,6 +84,9 @@ PromptAnswer QtPrompt::Message(PromptKind kind, const std::string& text, PromptB
     case PromptButtons::YesNoCancel:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
+    case PromptButtons::Retry:
+      box.setStandardButtons(QMessageBox::Retry);
+      break;
   }
   switch (box.exec()) {
     case QMessageBox::Ok:
@@ -94,9 +97,12 @@ PromptAnswer QtPrompt::Message(PromptKind kind, const std::string& text, PromptB
       return PromptAnswer::No;
     case QMessageBox::Cancel:
       return PromptAnswer::Cancel;
+    case QMessageBox::Retry:
+      return PromptAnswer::Retry;
     default:
       // Closed by the window's close button or Esc.
       return buttons == PromptButtons::Ok      ? PromptAnswer::Ok
+             : buttons == PromptButtons::Retry ? PromptAnswer::Retry
              : buttons == PromptButtons::YesNo ? PromptAnswer::No
                                                : PromptAnswer::Cancel;
   }

@@ -81,21 +81,25 @@ void TTimeDiagramChart::NarisiTimeDiagram(TTimeAxisSpan span, bool storeAutoRang
   Draw(TimeDiagramData(span, storeAutoRange));
 }
 
-void TTimeDiagramChart::Draw(const TTimeDiagramData& d) {
-  const auto& look = d.Look;
+void ApplyChartLook(QCustomPlot* chart, const TTimeDiagramLook& look, bool grid) {
   const QColor panel = platform::ColorToQColor(look.PanelColor);
   if (look.Gradient)
-    chart_->setBackground(QBrush(
+    chart->setBackground(QBrush(
         PanelGradient(platform::ColorToQColor(look.GradientStart), panel, look.GradientDirection)));
   else
-    chart_->setBackground(QBrush(panel));
-  chart_->axisRect()->setBackground(look.BackWallTransparent
-                                        ? QBrush(Qt::NoBrush)
-                                        : QBrush(platform::ColorToQColor(look.BackWallColor)));
+    chart->setBackground(QBrush(panel));
+  chart->axisRect()->setBackground(look.BackWallTransparent
+                                       ? QBrush(Qt::NoBrush)
+                                       : QBrush(platform::ColorToQColor(look.BackWallColor)));
   const QColor axis = platform::ColorToQColor(look.AxisColor);
-  const QColor grid = platform::ColorToQColor(look.GridColor);
-  StyleAxis(chart_->xAxis, axis, grid, d.Grid);
-  StyleAxis(chart_->yAxis, axis, grid, d.Grid);
+  const QColor gridColor = platform::ColorToQColor(look.GridColor);
+  StyleAxis(chart->xAxis, axis, gridColor, grid);
+  StyleAxis(chart->yAxis, axis, gridColor, grid);
+}
+
+void TTimeDiagramChart::Draw(const TTimeDiagramData& d) {
+  const auto& look = d.Look;
+  ApplyChartLook(chart_, look, d.Grid);
   chart_->xAxis->setLabel(QString::fromStdString(d.BottomTitle));
   chart_->yAxis->setLabel(QString::fromStdString(d.LeftTitle));
   chart_->yAxis->setPadding(4);

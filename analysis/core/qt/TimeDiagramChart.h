@@ -36,6 +36,10 @@ class TTimeDiagramChart {
   double stretchHeight_ = 0;  // top of the stretch marks, kept over a change of base
 };
 
+// Panel colour or gradient, back wall, axis pens and fonts, grid lines: the
+// look every analysis chart takes from its preset slots.
+void ApplyChartLook(QCustomPlot* chart, const TTimeDiagramLook& look, bool grid);
+
 // The time-axis value as the chart's axis takes it: date-times in days
 // become seconds since 1970 for the date-time ticker; seconds stay.
 double ChartTimeValue(double timeAxisValue, bool dateTimeAxis);
