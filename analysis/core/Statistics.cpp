@@ -154,15 +154,6 @@ PoincareValues PoincareRaw(int64_t first, int64_t last) {
   return v;
 }
 
-// First segment index s >= 0 whose start s * step lies at or after WindowStart.
-int64_t FirstSegmentIndex(double step) {
-  if (WindowStart <= 0) return 0;
-  int64_t s = static_cast<int64_t>(std::ceil(WindowStart / step));
-  while (s > 0 && (s - 1) * step >= WindowStart) --s;
-  while (s * step < WindowStart) ++s;
-  return s;
-}
-
 void CalcSummary() {
   const int32_t lastBeat = ClampedLastBeat();
   const int32_t F = StretchFirstIndex, L = StretchLastIndex;
@@ -432,6 +423,14 @@ void CalcSegments() {
 }
 
 }  // namespace
+
+int64_t FirstSegmentIndex(double step) {
+  if (WindowStart <= 0) return 0;
+  int64_t s = static_cast<int64_t>(std::ceil(WindowStart / step));
+  while (s > 0 && (s - 1) * step >= WindowStart) --s;
+  while (s * step < WindowStart) ++s;
+  return s;
+}
 
 void SelectStretch() {
   const int32_t lastBeat = ClampedLastBeat();
