@@ -3,6 +3,7 @@
 #include "analysis/core/qt/DataEditorForm.h"
 #include "analysis/core/qt/MainForm.h"
 #include "analysis/spectral/qt/FFTAn.h"
+#include "analysis/timefreq/qt/FFTres.h"
 
 namespace belvaro {
 
@@ -14,6 +15,9 @@ void RegisterWindows() {
       AnalysisTarget::FFT, [](TMainForm& main) -> QWidget* { return new TFFTAnForm(main); });
 
   // Time-frequency windows.
+  TMainForm::RegisterAnalysisWindow(
+      AnalysisTarget::TimeFrequencyResults,
+      [](TMainForm& main) -> QWidget* { return new TFFTresForm(main); });
 
   // Preference and data editors.
   TMainForm::RegisterAnalysisWindow(AnalysisTarget::DataEditor, [](TMainForm& main) {
