@@ -24,6 +24,7 @@
 #include "analysis/core/qt/ReportForms.h"
 #include "analysis/core/qt/TimeDiagramChart.h"
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/ChartEditor.h"
 #include "platform/qt/ChartExport.h"
 
@@ -46,13 +47,7 @@ void ShowRefusal(const TGuardRefusal& refusal) {
   prompt.Message(refusal.Kind, refusal.Text);
 }
 
-// Restores the cursor when the report has been prepared, however that ends.
-struct BusyCursor {
-  BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
+using platform::BusyCursor;
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/MainForm.h"
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 
 namespace belvaro {
 
@@ -24,11 +25,7 @@ std::map<int, TMainForm::Importer>& Importers() {
   return table;
 }
 
-// Shows the busy cursor for the life of the scope.
-struct BusyCursor {
-  BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
+using platform::BusyCursor;
 }  // namespace
 
 void TMainForm::RegisterImporter(int kind, Importer importer) {

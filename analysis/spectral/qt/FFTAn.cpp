@@ -30,6 +30,7 @@
 #include "analysis/spectral/qt/SpectralDialogForms.h"
 #include "analysis/spectral/qt/YscSpect.h"
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/QtColors.h"
 #include "shared/Numbers.h"
 
@@ -39,13 +40,7 @@ using platform::ColorToQColor;
 
 namespace {
 
-// Keeps the busy cursor up while a pass runs, however it ends.
-struct BusyCursor {
-  BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
+using platform::BusyCursor;
 
 Qt::BrushStyle Pattern(int p) {
   static constexpr Qt::BrushStyle styles[] = {

@@ -22,6 +22,7 @@
 
 #include "analysis/core/Statistics.h"
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 
 namespace belvaro {
 
@@ -35,12 +36,7 @@ const QColor PlainHeader(0xDA, 0xDA, 0xDA);
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-struct BusyCursor {
-  BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
+using platform::BusyCursor;
 
 TAnalysisShellOptions ShellOptions() {
   TAnalysisShellOptions o;
@@ -288,6 +284,13 @@ void TFFTresForm::BuildPanel() {
 
 void TFFTresForm::BuildMenus() {
   QMenu* file = shell_->FileMenu();
+  // Another file starts the graphs afresh.
+  QAction* open = shell_->Command("FileOpenItem");
+  disconnect(open, &QAction::triggered, shell_, nullptr);
+  connect(open, &QAction::triggered, this, [this] {
+    SequentialDisplayKind = 0;
+    shell_->SbOpenClick();
+  });
   QAction* saveAs = shell_->Command("FileSaveAsItem");
   saveAs->setText("Save As ...");
   connect(saveAs, &QAction::triggered, this, &TFFTresForm::SbSaveAsClick);

@@ -7,12 +7,11 @@
 #include <numbers>
 #include <vector>
 
-#include "analysis/core/RRIFile.h"
-#include "analysis/core/Resample.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/ViewDialogs.h"
 #include "analysis/spectral/FFTSpectrum.h"
+#include "analysis/spectral/SpectralFixture.h"
 #include "analysis/timefreq/SeqFFT.h"
 #include "analysis/timefreq/TimeFreqFixture.h"
 
@@ -419,13 +418,7 @@ TEST(SeqFFT, SettingsFromTheCommonSlots) {
 // Segments of data/RRIsamples/14046.RRI against the numpy rebuild of the chain
 // (make_tf_reference.py): band powers and n.u. within 1e-6 relative.
 TEST(SeqFFTReference, Record14046MatchesNumpy) {
-  ResetVariables();
-  auto read = ReadRRIFile(std::string(FIXTURE_DIR) + "/../../../data/RRIsamples/14046.RRI");
-  ASSERT_TRUE(read.status.ok);
-  ApplyRRIRecording(read.recording);
-  SamplingInterval = 0.5;
-  ASSERT_TRUE(ResampleRR(SamplingInterval).Complete);
-  RecordDuration = ResampledCount * SamplingInterval;
+  ASSERT_TRUE(belvaro::testing::LoadSampleRecord("14046.RRI"));
   std::ifstream input(FIXTURE_DIR "/tf_14046_input.txt");
   int first = 0, count = 0;
   double dt = 0;

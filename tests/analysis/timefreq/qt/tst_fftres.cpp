@@ -12,13 +12,13 @@
 #include <QToolButton>
 #include <QtTest>
 #include <clocale>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
-#include "analysis/core/RRIFile.h"
-#include "analysis/core/Resample.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
+#include "analysis/core/qt/FakeLauncher.h"
+#include "analysis/core/qt/MainFormFixture.h"
+#include "analysis/spectral/SpectralFixture.h"
 #include "analysis/timefreq/TimeFreqFixture.h"
 #include "analysis/timefreq/qt/FFTres.h"
 #include "platform/Prompt.h"
@@ -29,33 +29,14 @@ using namespace belvaro;
 namespace {
 
 const std::string SourceRoot = std::string(FIXTURE_DIR) + "/../../../..";
-const QString ShotFolder = "/tmp/i17";
 
-class FakeLauncher : public TLauncher {
- public:
-  std::vector<std::string> calls;
-  void Launch(AnalysisTarget target) override {
-    calls.push_back("launch " + std::to_string(static_cast<int>(target)));
-  }
-  void ReturnToTachogram() override { calls.push_back("tachogram"); }
-  void LaunchTimeFrequency() override { calls.push_back("timefrequency"); }
-  void FileOpen() override { calls.push_back("open"); }
-  void FileExit() override {}
-  void RepaintTachogram() override {}
-  bool EditPreferences(int) override { return false; }
-  QCustomPlot* LogoChart() override { return nullptr; }
-};
+using testing::FakeLauncher;
 
-void Shot(QWidget* w, const QString& name) {
-  QDir().mkpath(ShotFolder);
-  w->grab().save(ShotFolder + "/" + name + ".png");
-}
+using testing::Shot;  // into $BELVARO_SCREENSHOT_DIR, when set
 
 std::string ReadFile(const QString& path) {
-  std::ifstream in(path.toStdString(), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
 void CommonSettings() {
@@ -79,28 +60,19 @@ void CommonSettings() {
 
 // The report as PDF and its first pages as PNG beside the screenshots.
 void ShotReport(const platform::TReportLayout& report, const QString& name) {
-  QDir().mkpath(ShotFolder);
-  const QString stem = ShotFolder + "/" + name;
+  const char* folder = std::getenv("BELVARO_SCREENSHOT_DIR");
+  if (!folder) return;
+  const QString stem = QString("%1/%2").arg(folder, name);
   QVERIFY(platform::SaveReportPdf(report, stem + ".pdf"));
   QProcess::execute("pdftoppm", {"-png", "-r", "70", "-l", "2", stem + ".pdf", stem});
 }
 
 bool Load14046() {
-  ResetVariables();
-  auto read = ReadRRIFile(SourceRoot + "/data/RRIsamples/14046.RRI");
-  if (!read.status.ok) return false;
-  ApplyRRIRecording(read.recording);
-  SamplingInterval = 0.5;
-  if (!ResampleRR(SamplingInterval).Complete) return false;
-  RecordDuration = ResampledCount * SamplingInterval;
-  WindowStart = 0;
-  WindowEnd = StretchEndTime = ViewEnd = RecordDuration;
+  if (!testing::LoadSampleRecord("14046.RRI", SourceRoot)) return false;
+  StretchEndTime = ViewEnd = RecordDuration;
   ViewStart = 0;
   TachoAutoYMin = 400;
   TachoAutoYMax = 1200;
-  ResampledFirstIndex = 0;
-  ResampledLastIndex = ResampledCount - 1;
-  DataFileTitle = "14046.RRI";
   FileDateText = "12.12.2026";
   FileTimeText = "10:00:00";
   testing::StandardBands();
@@ -182,7 +154,7 @@ class TestFFTres : public QObject {
     QVERIFY(w.Box("t1")->isChecked() && !w.Box("t2")->isChecked());
     QCOMPARE(w.Label("Label4")->text(), QString("LF (0.04 Hz to 0.15 Hz)"));
     w.SGrid1()->scrollTo(w.Model().index(0, 0));
-    Shot(&w, "results_14046");
+    Shot(w, "results_14046");
     auto report = w.PrintForm1Click();
     QVERIFY(report);
     QVERIFY(report->PageCount() > 1);
@@ -196,7 +168,24 @@ class TestFFTres : public QObject {
     QVERIFY(w.SGrid2()->item(0, 3)->text().endsWith(" bpm"));
     const QString sdann = w.SGrid2()->item(0, 3)->text().trimmed();
     QCOMPARE(sdann.section(' ', 0, 0).section('.', 1).size(), 4);
-    Shot(&w, "results_14046_hr");
+    Shot(w, "results_14046_hr");
+  }
+
+  // The main window's Results command opens this window on the loaded file.
+  void OpensFromTheMainWindow() {
+    const std::filesystem::path file = testing::ShippedDataFolder / "RRIsamples/14046.RRI";
+    QTemporaryDir dir;
+    const std::string folder = testing::InstalledFolder(dir);
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto form = testing::StartMainForm('g', folder, {file.string()});
+    form->show();
+    form->sbResClick();
+    auto* results = form->findChild<TFFTresForm*>();
+    QVERIFY(results);
+    QVERIFY(results->Run().Valid);
+    QCOMPARE(results->Model().rowCount(), TimeFrequencyResults.SegmentsDone + 2);
+    QVERIFY(prompt.Failures().empty());
   }
 
   // Boxes write their slots; a disabled band's boxes are greyed and cleared.
@@ -234,9 +223,17 @@ class TestFFTres : public QObject {
     w->Button("sbCon2")->click();
     QCOMPARE(SequentialDisplayKind, 4);
     QVERIFY(TFGraphKindPreset);
-    QCOMPARE(launcher.calls.back(), std::string("timefrequency"));
+    QCOMPARE(launcher.calls.back(), std::string("time-frequency"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(guard.isNull());
+
+    auto* other = new TFFTresForm(launcher);
+    SequentialDisplayKind = 4;
+    other->Button("SbOpen")->click();
+    QCOMPARE(SequentialDisplayKind, 0);
+    QCOMPARE(launcher.calls.back(), std::string("tachogram"));
+    QCOMPARE(launcher.calls[launcher.calls.size() - 2], std::string("open"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   // The four file kinds, written whole; the name keeps its folder; '.' in
