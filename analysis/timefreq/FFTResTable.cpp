@@ -62,134 +62,106 @@ int ResColumnBand(int k) {
                                                                      : -1;
 }
 
-std::string ResBoxCaption(int k, int viewMode) {
-  const std::string unit = " " + ViewUnit(viewMode);
-  const bool hr = View(viewMode) == 2;
-  switch (k) {
-    case 1:
-      return hr ? "Mean HR (bpm)" : "Mean RRI (ms)";
-    case 2:
-      return hr ? "Mean dHR (bpm)" : "Mean dRRI (ms)";
-    case 3:
-      return "95% Conf. I." + unit;
-    case 4:
-      return "99% Conf. I." + unit;
-    case 5:
-      return "Std. Dev" + unit;
-    case 6:
-      return "Std. Error" + unit;
-    case 7:
-      return "RMSSD" + unit;
-    case 8:
-      return "pNN" + Threshold() + " (%)";
-    case 9:
-      return "SD1 (ms)";
-    case 10:
-      return "SD2 (ms)";
-    case 11:
-      return "SD1 (n.u.)";
-    case 12:
-      return "SD2 (n.u.)";
-    case 13:
-      return "SD1/SD2";
-    case 14:
-      return "CSI";
-    case 15:
-      return "CVI";
-    case 36:
-      return "Total Power (ms*ms)";
-    case 37:
-      return "Total Power (n.u.)";
-    case 38:
-      return "LF/HF";
-    case 39:
-      return "LF/(LF+HF)";
-    case 40:
-      return "HF/(LF+HF)";
-    case 41:
-      return "CCVLF";
-    case 42:
-      return "CCVHF";
-    default:
-      break;
-  }
+namespace {
+
+// Texts of a column: the box caption, the title (row 0) and the unit (row 1).
+// In them "{i}" is "RRI" or "HR", "{c}" "RR" or "HR", "{u}" "(ms)" or "(bpm)"
+// by the view, "{n}" the pNN threshold and "{b}" the band's name.
+struct TColumnTexts {
+  const char* caption;
+  const char* title;
+  const char* unit;
+};
+constexpr TColumnTexts StatisticColumns[] = {
+    {"Mean {i} {u}", "Mean {c}", "{u}"},
+    {"Mean d{i} {u}", "Mean d{c}", "{u}"},
+    {"95% Conf. I. {u}", "95% Conf.I.", "{u}"},
+    {"99% Conf. I. {u}", "99% Conf.", "{u}"},
+    {"Std. Dev {u}", "Std. Dev.", "{u}"},
+    {"Std. Error {u}", "Std. Err.", "{u}"},
+    {"RMSSD {u}", "RMSSD", "{u}"},
+    {"pNN{n} (%)", "pNN{n}", "(%)"},
+    {"SD1 (ms)", "SD1", "(ms)"},
+    {"SD2 (ms)", "SD2", "(ms)"},
+    {"SD1 (n.u.)", "SD1", "(n.u.)"},
+    {"SD2 (n.u.)", "SD2", "(n.u.)"},
+    {"SD1/SD2", "SD1/SD2", ""},
+    {"CSI", "CSI", ""},
+    {"CVI", "CVI", ""},
+};
+constexpr TColumnTexts BandColumns[] = {
+    {"{b} max. Freq (Hz)", "{b} Fmax", "(Hz)"},
+    {"{b} Power (ms*ms)", "{b} Power", "(ms*ms)"},
+    {"{b} Power (n.u.)", "{b} Power", "(n.u.)"},
+    {"{b} Power (%)", "{b} Power", "(%)"},
+};
+constexpr TColumnTexts TotalColumns[] = {
+    {"Total Power (ms*ms)", "Tot. Power", "(ms*ms)"},
+    {"Total Power (n.u.)", "Tot. Power", "(n.u.)"},
+    {"LF/HF", "LF/HF", " "},
+    {"LF/(LF+HF)", "LF/(LF+HF)", " "},
+    {"HF/(LF+HF)", "HF/(LF+HF)", " "},
+    {"CCVLF", "CCVLF", "(%)"},
+    {"CCVHF", "CCVHF", "(%)"},
+};
+
+const TColumnTexts& Texts(int k) {
   const int b = ResColumnBand(k);
-  if (b < 0) return "";
-  static constexpr const char* kinds[] = {" max. Freq (Hz)", " Power (ms*ms)", " Power (n.u.)",
-                                          " Power (%)"};
-  return ShortBandNames[static_cast<std::size_t>(b)] +
-         std::string(kinds[(k - FirstBandColumn) % 4]);
+  if (b >= 0) return BandColumns[(k - FirstBandColumn) % 4];
+  if (k >= 36) return TotalColumns[std::clamp(k, 36, 42) - 36];
+  return StatisticColumns[std::clamp(k, 1, 15) - 1];
+}
+
+std::string Fill(const char* pattern, int k, int viewMode) {
+  const bool hr = View(viewMode) == 2;
+  const int b = ResColumnBand(k);
+  std::string text;
+  for (const char* p = pattern; *p; ++p) {
+    if (p[0] != '{' || !p[1] || p[2] != '}') {
+      text += *p;
+      continue;
+    }
+    switch (p[1]) {
+      case 'i':
+        text += hr ? "HR" : "RRI";
+        break;
+      case 'c':
+        text += ViewModeCodes[View(viewMode)];
+        break;
+      case 'u':
+        text += ViewUnit(viewMode);
+        break;
+      case 'n':
+        text += Threshold();
+        break;
+      case 'b':
+        text += b >= 0 ? ShortBandNames[static_cast<std::size_t>(b)] : "";
+        break;
+      default:
+        text.append(p, 3);
+    }
+    p += 2;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string ResBoxCaption(int k, int viewMode) {
+  if (k < 1 || k > ResColumnCount) return "";
+  return Fill(Texts(k).caption, k, viewMode);
 }
 
 std::string ResColumnTitle(int k, int viewMode) {
-  const std::string code = ViewModeCodes[View(viewMode)];
-  switch (k) {
-    case 0:
-      return "Time";
-    case 1:
-      return "Mean " + code;
-    case 2:
-      return "Mean d" + code;
-    case 3:
-      return "95% Conf.I.";
-    case 4:
-      return "99% Conf.";
-    case 5:
-      return "Std. Dev.";
-    case 6:
-      return "Std. Err.";
-    case 7:
-      return "RMSSD";
-    case 8:
-      return "pNN" + Threshold();
-    case 9:
-    case 11:
-      return "SD1";
-    case 10:
-    case 12:
-      return "SD2";
-    case 13:
-      return "SD1/SD2";
-    case 14:
-      return "CSI";
-    case 15:
-      return "CVI";
-    case 36:
-    case 37:
-      return "Tot. Power";
-    case 38:
-      return "LF/HF";
-    case 39:
-      return "LF/(LF+HF)";
-    case 40:
-      return "HF/(LF+HF)";
-    case 41:
-      return "CCVLF";
-    case 42:
-      return "CCVHF";
-    default:
-      break;
-  }
-  const int b = ResColumnBand(k);
-  if (b < 0) return "";
-  const std::string band = ShortBandNames[static_cast<std::size_t>(b)];
-  return band + ((k - FirstBandColumn) % 4 == 0 ? " Fmax" : " Power");
+  if (k == 0) return "Time";
+  if (k < 1 || k > ResColumnCount) return "";
+  return Fill(Texts(k).title, k, viewMode);
 }
 
 std::string ResColumnUnit(int k, int viewMode) {
   if (k == 0) return TimeAxisHMS ? "(h:m:s)" : "(s)";
-  if (k <= 7) return ViewUnit(viewMode);
-  if (k == 8) return "(%)";
-  if (k == 9 || k == 10) return "(ms)";
-  if (k == 11 || k == 12) return "(n.u.)";
-  if (k <= 15) return "";
-  if (ResColumnBand(k) >= 0) {
-    static constexpr const char* units[] = {"(Hz)", "(ms*ms)", "(n.u.)", "(%)"};
-    return units[(k - FirstBandColumn) % 4];
-  }
-  if (k == 36) return "(ms*ms)";
-  if (k == 37) return "(n.u.)";
-  return k <= 40 ? " " : "(%)";
+  if (k < 1 || k > ResColumnCount) return "";
+  return Fill(Texts(k).unit, k, viewMode);
 }
 
 std::string ResCell(int k, int j, int viewMode) {

@@ -117,6 +117,11 @@ TEST(ResTable, TitlesUnitsAndTimes) {
   EXPECT_EQ(t.Cells[1], units);
   EXPECT_EQ(ResBoxCaption(1, 2), "Mean HR (bpm)");
   EXPECT_EQ(ResBoxCaption(3, 1), "95% Conf. I. (ms)");
+  EXPECT_EQ(ResBoxCaption(2, 1), "Mean dRRI (ms)");
+  EXPECT_EQ(ResBoxCaption(8, 2), "pNN50 (%)");
+  EXPECT_EQ(ResBoxCaption(36, 1), "Total Power (ms*ms)");
+  EXPECT_EQ(ResColumnUnit(40, 1), " ");
+  EXPECT_EQ(ResColumnUnit(33, 1), "(ms*ms)");
   EXPECT_EQ(ResBoxCaption(27, 1), "LF Power (%)");
   EXPECT_EQ(ResBoxCaption(16, 1), "ULF max. Freq (Hz)");
   EXPECT_EQ(ResColumnTitle(37, 1), "Tot. Power");
