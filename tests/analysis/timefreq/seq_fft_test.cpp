@@ -228,7 +228,9 @@ TEST(SeqFFT, SegmentGrid) {
     EXPECT_EQ(TimeFrequencyFirstSegment, c.first);
     EXPECT_EQ(run.Segments, expected);
     EXPECT_EQ(SegmentCount, expected);
-    if (c.count) EXPECT_EQ(run.Segments, c.count);
+    if (c.count) {
+      EXPECT_EQ(run.Segments, c.count);
+    }
     EXPECT_DOUBLE_EQ(SegmentCentre(run.FirstSegment),
                      c.first * c.length * c.step / 100.0 + c.length / 2.0);
   }
@@ -468,8 +470,12 @@ TEST(SeqFFTReference, Record14046MatchesNumpy) {
       EXPECT_NEAR(r.BandPowerNU[band][j], nu, 1e-6 * std::fabs(nu) + 1e-9);
       // The DC bin's residue after the mean is removed decides a ULF "peak"
       // at 0 Hz in either implementation; the other peaks must agree.
-      if (b > 0 && peak < 0) EXPECT_FALSE(r.PeakDefined[band][j]) << seg << " " << b;
-      if (b > 0 && peak >= 0) EXPECT_DOUBLE_EQ(r.PeakFrequency[band][j], peak) << seg << " " << b;
+      if (b == 0) continue;
+      if (peak < 0) {
+        EXPECT_FALSE(r.PeakDefined[band][j]) << seg << " " << b;
+      } else {
+        EXPECT_DOUBLE_EQ(r.PeakFrequency[band][j], peak) << seg << " " << b;
+      }
     }
     ++cases;
   }
