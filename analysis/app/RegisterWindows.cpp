@@ -10,6 +10,7 @@
 #include "analysis/statistics/qt/SegStatForm.h"
 #include "analysis/statistics/qt/StatForm.h"
 #include "analysis/statistics/qt/TrendForm.h"
+#include "analysis/timefreq/qt/FFTres.h"
 
 namespace belvaro {
 
@@ -31,6 +32,9 @@ void RegisterWindows() {
       AnalysisTarget::FFT, [](TMainForm& main) -> QWidget* { return new TFFTAnForm(main); });
 
   // Time-frequency windows.
+  TMainForm::RegisterAnalysisWindow(
+      AnalysisTarget::TimeFrequencyResults,
+      [](TMainForm& main) -> QWidget* { return new TFFTresForm(main); });
 
   // Preference and data editors.
   TMainForm::RegisterAnalysisWindow(AnalysisTarget::DataEditor, [](TMainForm& main) {

@@ -18,6 +18,7 @@
 
 #include "analysis/core/Editions.h"
 #include "analysis/core/qt/MainFormFixture.h"
+#include "analysis/core/qt/FakeLauncher.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/FFTAn.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
@@ -32,20 +33,7 @@ namespace {
 const std::string SourceRoot = std::string(FIXTURE_DIR) + "/../../../..";
 const QString ShotFolder = "/tmp/i14";
 
-class FakeLauncher : public TLauncher {
- public:
-  std::vector<std::string> calls;
-  void Launch(AnalysisTarget target) override {
-    calls.push_back(std::string("launch ") + NavigationEntry(target).Button);
-  }
-  void ReturnToTachogram() override { calls.push_back("tachogram"); }
-  void LaunchTimeFrequency() override {}
-  void FileOpen() override {}
-  void FileExit() override {}
-  void RepaintTachogram() override {}
-  bool EditPreferences(int) override { return false; }
-  QCustomPlot* LogoChart() override { return nullptr; }
-};
+using testing::FakeLauncher;
 
 void Shot(QWidget* w, const QString& name) {
   QDir().mkpath(ShotFolder);
