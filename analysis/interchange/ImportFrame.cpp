@@ -231,7 +231,18 @@ bool RunImport(const TImporter& importer, TImportHost& host) {
   const std::string source = CurrentFileName;
   if (!FileCanBeOpened(source)) return Fail("Cannot open file " + source + ".");
   if (importer.Signature && !importer.Signature(source)) return Refuse(importer, host, "");
-  if (host.AskOptions && !host.AskOptions(source)) return true;
+  for (;;) {
+    if (host.AskOptions && !host.AskOptions(source)) return true;
+    if (!importer.CheckOptions) break;
+    const std::string refusal = importer.CheckOptions(source);
+    if (refusal.empty()) {
+      if (importer.StoreOptions && host.Settings) importer.StoreOptions(*host.Settings);
+      break;
+    }
+    // Without a dialog the same options would be refused again.
+    if (!host.AskOptions) return Fail(refusal);
+    platform::CurrentPrompt().Error(refusal);
+  }
 
   const std::string planned = ImportOutputName(source);
   if (SameFile(source, planned))
@@ -276,13 +287,20 @@ bool RunImport(const TImporter& importer, TImportHost& host) {
       result.Warnings.push_back(sideError);
   };
   side(result.MarkerFileText, "ema");
+  if (result.ReplaceMarkerFile && result.MarkerFileText.empty()) {
+    const std::string name = SideFileName(output, "ema");
+    std::error_code ec;
+    if (!fs::remove(name, ec) && ec) result.Warnings.push_back("Cannot delete " + name + ".");
+  }
   side(result.PatientFileText, "rec");
   if (writer.CapacityReached())
     result.Warnings.push_back(
         "The file holds more beats than the program can take; only the first " +
         std::to_string(RRIBeatCapacity) + " were converted.");
-  for (const auto& w : result.Warnings)
+  for (const auto& w : result.Warnings) {
+    platform::CurrentPrompt().Beep();
     platform::CurrentPrompt().Message(platform::PromptKind::Warning, w);
+  }
   CurrentFileName = output;
   return false;
 }

@@ -1,0 +1,354 @@
+#include "analysis/interchange/qt/CSVFileDlg.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace belvaro {
+
+namespace {
+
+// File text for display: UTF-8 when it is valid, else Latin-1.
+QString DisplayText(const std::string& bytes) {
+  const QString utf8 = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  return utf8.contains(QChar::ReplacementCharacter)
+             ? QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()))
+             : utf8;
+}
+
+QFrame* ColouredPanel(QLabel* label, const QColor& colour, QWidget* parent) {
+  auto* panel = new QFrame(parent);
+  panel->setFrameShape(QFrame::Panel);
+  panel->setFrameShadow(QFrame::Sunken);
+  panel->setAutoFillBackground(true);
+  QPalette palette = panel->palette();
+  palette.setColor(QPalette::Window, colour);
+  panel->setPalette(palette);
+  panel->setFixedSize(44, 24);
+  auto* layout = new QHBoxLayout(panel);
+  layout->setContentsMargins(2, 0, 2, 0);
+  label->setParent(panel);
+  label->setAlignment(Qt::AlignCenter);
+  QFont bold = label->font();
+  bold.setBold(true);
+  label->setFont(bold);
+  layout->addWidget(label);
+  return panel;
+}
+
+QTableWidget* Grid(const char* name, QWidget* parent) {
+  auto* grid = new QTableWidget(parent);
+  grid->setObjectName(name);
+  grid->horizontalHeader()->hide();
+  grid->verticalHeader()->hide();
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Rows are chosen by the spin buttons, not by clicking: no drawn selection.
+  grid->setSelectionMode(QAbstractItemView::NoSelection);
+  grid->setFocusPolicy(Qt::NoFocus);
+  grid->verticalHeader()->setDefaultSectionSize(20);
+  return grid;
+}
+
+QTableWidgetItem* Cell(QTableWidget* grid, int row, int column) {
+  QTableWidgetItem* item = grid->item(row, column);
+  if (!item) {
+    item = new QTableWidgetItem;
+    grid->setItem(row, column, item);
+  }
+  return item;
+}
+
+// The fixed first row and column of the preview: bold blue on the button face.
+void FixedCell(QTableWidget* grid, int row, int column, const QString& text) {
+  QTableWidgetItem* item = Cell(grid, row, column);
+  item->setText(text);
+  QFont bold = grid->font();
+  bold.setBold(true);
+  item->setFont(bold);
+  item->setForeground(QColor(0, 0, 255));
+  item->setBackground(grid->palette().color(QPalette::Button));
+}
+
+}  // namespace
+
+TSpinButton::TSpinButton(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  Up = new QToolButton(this);
+  Up->setArrowType(Qt::UpArrow);
+  Down = new QToolButton(this);
+  Down->setArrowType(Qt::DownArrow);
+  for (QToolButton* b : {Up, Down}) {
+    b->setFixedSize(18, 12);
+    b->setAutoRepeat(true);
+    layout->addWidget(b);
+  }
+}
+
+QColor TCSVFileDlgForm::ShadeColour(TCsvShade shade) {
+  switch (shade) {
+    case TCsvShade::Skipped:
+      return QColor(0xDB, 0xDB, 0xDB);
+    case TCsvShade::Data:
+      return QColor(0xC0, 0xDC, 0xC0);  // money green
+    case TCsvShade::Marker:
+      return QColor(0xA6, 0xCA, 0xF0);  // sky blue
+    case TCsvShade::White:
+      return QColor(Qt::white);
+    case TCsvShade::Plain:
+      break;
+  }
+  return QColor(0xFF, 0xFF, 0xE1);  // tool-tip yellow
+}
+
+TCSVFileDlgForm::TCSVFileDlgForm(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("CSV Files");
+  setModal(true);
+  SGrid1 = Grid("SGrid1", this);
+  SGrid1->setMinimumSize(760, 330);
+  SGrid1->horizontalHeader()->setDefaultSectionSize(110);
+  SGrid2 = Grid("SGrid2", this);
+  SGrid2->setFixedSize(230, 150);
+  SGrid2->setColumnCount(1);
+  SGrid2->horizontalHeader()->setStretchLastSection(true);
+
+  Label8 = new QLabel("RRI", this);
+  Label8->setObjectName("Label8");
+  QFont bold = Label8->font();
+  bold.setBold(true);
+  Label8->setFont(bold);
+  Label12 = new QLabel("is recorded in Column:", this);
+  LabelEcg = new QLabel("1");
+  LabelEcg->setObjectName("LabelEcg");
+  Panel1 = ColouredPanel(LabelEcg, ShadeColour(TCsvShade::Data), this);
+  Panel1->setObjectName("Panel1");
+  SpinButton2 = new TSpinButton(this);
+  SpinButton2->setObjectName("SpinButton2");
+
+  Label1 = new QLabel("Offset (lines) :", this);
+  FnpEditCh = new QLabel("0");
+  FnpEditCh->setObjectName("FnpEditCh");
+  Panel3 = ColouredPanel(FnpEditCh, ShadeColour(TCsvShade::Skipped), this);
+  Panel3->setObjectName("Panel3");
+  SpinButton1 = new TSpinButton(this);
+  SpinButton1->setObjectName("SpinButton1");
+
+  Label2 = new QLabel("Gain* :", this);
+  GainEdit = new TNumericEdit("GAIN", 0.01, 100000, 2, this);
+  GainEdit->setObjectName("GainEdit");
+  GainEdit->setFixedWidth(90);
+  Label3 = new QLabel("* RRI or Running Time must be in 'msec'", this);
+
+  CBmar = new QCheckBox("Markers", this);
+  CBmar->setObjectName("CBmar");
+  CBmar->setFont(bold);
+  Label6 = new QLabel("are recorded in Column:", this);
+  LabelMar = new QLabel("1");
+  LabelMar->setObjectName("LabelMar");
+  Panel2 = ColouredPanel(LabelMar, ShadeColour(TCsvShade::Marker), this);
+  Panel2->setObjectName("Panel2");
+  SpinButton3 = new TSpinButton(this);
+  SpinButton3->setObjectName("SpinButton3");
+
+  RadioGroup1 = new QGroupBox("Select Data Format", this);
+  RadioGroup1->setObjectName("RadioGroup1");
+  auto* radios = new QVBoxLayout(RadioGroup1);
+  auto* group = new QButtonGroup(this);
+  const char* items[3] = {"RR Intervals  (msec)", "Heart Rate  (bpm)", "Running Time (msec)"};
+  for (int k = 0; k < 3; ++k) {
+    RadioItems[k] = new QRadioButton(items[k], RadioGroup1);
+    group->addButton(RadioItems[k], k);
+    radios->addWidget(RadioItems[k]);
+  }
+  connect(group, &QButtonGroup::idToggled, this, [this](int, bool on) {
+    if (on) RadioGroup1Click();
+  });
+
+  OKBtn = new QPushButton("Continue", this);
+  OKBtn->setObjectName("OKBtn");
+  OKBtn->setDefault(true);
+  CancelBtn = new QPushButton("Back", this);
+  CancelBtn->setObjectName("CancelBtn");
+  connect(OKBtn, &QPushButton::clicked, this, &TCSVFileDlgForm::OKBtnClick);
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+  connect(SpinButton1->Down, &QToolButton::clicked, this,
+          [this] { Spin(&TCsvDialogState::OffsetDown); });
+  connect(SpinButton1->Up, &QToolButton::clicked, this,
+          [this] { Spin(&TCsvDialogState::OffsetUp); });
+  connect(SpinButton2->Down, &QToolButton::clicked, this,
+          [this] { Spin(&TCsvDialogState::DataColumnDown); });
+  connect(SpinButton2->Up, &QToolButton::clicked, this,
+          [this] { Spin(&TCsvDialogState::DataColumnUp); });
+  connect(SpinButton3->Down, &QToolButton::clicked, this,
+          [this] { Spin(&TCsvDialogState::MarkerColumnDown); });
+  connect(SpinButton3->Up, &QToolButton::clicked, this,
+          [this] { Spin(&TCsvDialogState::MarkerColumnUp); });
+  connect(CBmar, &QCheckBox::clicked, this, &TCSVFileDlgForm::CBmarClick);
+
+  auto* fields = new QGridLayout;
+  fields->addWidget(Label8, 0, 0, Qt::AlignRight);
+  fields->addWidget(Label12, 0, 1);
+  fields->addWidget(Panel1, 0, 2);
+  fields->addWidget(SpinButton2, 0, 3);
+  fields->addWidget(Label1, 1, 1, Qt::AlignRight);
+  fields->addWidget(Panel3, 1, 2);
+  fields->addWidget(SpinButton1, 1, 3);
+  fields->addWidget(Label2, 2, 1, Qt::AlignRight);
+  fields->addWidget(GainEdit, 2, 2, 1, 2);
+  fields->addWidget(Label3, 3, 0, 1, 4);
+  fields->addWidget(CBmar, 4, 0);
+  fields->addWidget(Label6, 4, 1);
+  fields->addWidget(Panel2, 4, 2);
+  fields->addWidget(SpinButton3, 4, 3);
+  fields->setRowStretch(5, 1);
+  auto* buttons = new QVBoxLayout;
+  buttons->addWidget(OKBtn);
+  buttons->addWidget(CancelBtn);
+  buttons->addStretch();
+  auto* controls = new QHBoxLayout;
+  controls->addWidget(SGrid2, 0, Qt::AlignTop);
+  controls->addSpacing(12);
+  controls->addLayout(fields);
+  controls->addSpacing(12);
+  controls->addWidget(RadioGroup1, 0, Qt::AlignTop);
+  controls->addStretch();
+  controls->addLayout(buttons);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(SGrid1, 1);
+  layout->addLayout(controls);
+
+  RadioItems[0]->setChecked(true);
+  FormCreate();
+}
+
+int TCSVFileDlgForm::RadioGroup1Index() const {
+  for (int k = 0; k < 3; ++k)
+    if (RadioItems[k]->isChecked()) return k;
+  return 0;
+}
+
+void TCSVFileDlgForm::SetRadioGroup1Index(int index) {
+  RadioItems[static_cast<size_t>(std::clamp(index, 0, 2))]->setChecked(true);
+  RadioGroup1Click();
+}
+
+void TCSVFileDlgForm::FormCreate() {
+  LabelEcg->setText(QString::number(state_.DataColumn));
+  FnpEditCh->setText(QString::number(state_.Offset));
+  LabelMar->setText(QString::number(state_.MarkerColumn));
+  RadioGroup1Click();
+  CBmarClick();
+}
+
+void TCSVFileDlgForm::showEvent(QShowEvent* event) {
+  FormCreate();
+  QDialog::showEvent(event);
+}
+
+void TCSVFileDlgForm::RadioGroup1Click() {
+  state_.ValueKind = RadioGroup1Index();
+  const bool gain = state_.ValueKind != ValueHeartRate;
+  GainEdit->setVisible(gain);
+  Label2->setVisible(gain);
+  Label3->setVisible(gain);
+  Label8->setText(QString::fromStdString(CsvValueName(state_.ValueKind)));
+}
+
+void TCSVFileDlgForm::CBmarClick() {
+  CBmar->setVisible(state_.MarkerControls);
+  state_.Markers = state_.MarkerControls && CBmar->isChecked();
+  for (QWidget* w : {static_cast<QWidget*>(Label6), static_cast<QWidget*>(Panel2),
+                     static_cast<QWidget*>(SpinButton3)})
+    w->setVisible(state_.Markers);
+  Pobarvaj();
+}
+
+void TCSVFileDlgForm::Spin(void (TCsvDialogState::*step)()) {
+  (state_.*step)();
+  LabelEcg->setText(QString::number(state_.DataColumn));
+  FnpEditCh->setText(QString::number(state_.Offset));
+  LabelMar->setText(QString::number(state_.MarkerColumn));
+  Pobarvaj();
+}
+
+void TCSVFileDlgForm::Pobarvaj() {
+  if (!state_.Colouring) return;
+  const int shown = std::min(state_.Fields, SGrid1->columnCount() - 1);
+  for (int row = 1; row < SGrid1->rowCount(); ++row)
+    for (int column = 1; column <= shown; ++column)
+      Cell(SGrid1, row, column)->setBackground(ShadeColour(CsvCellShade(state_, row, column)));
+  for (int row = 0; row < SGrid2->rowCount(); ++row)
+    Cell(SGrid2, row, 0)->setBackground(ShadeColour(CsvListShade(state_, row)));
+}
+
+void TCSVFileDlgForm::Fill(int kind, const std::string& source, const TCsvColumnOptions& options) {
+  const TCsvPreview preview = CsvPreview(kind, source);
+  state_ = CsvDialogState(kind, options, preview.Fields);
+  setWindowTitle(QString::fromStdString(CsvDialogCaption(kind, source)));
+  RadioGroup1->setVisible(true);
+  GainEdit->SetValue(options.Gain);
+
+  const int shown = std::min(preview.Fields, CsvPreviewColumns);
+  SGrid1->clear();
+  SGrid1->setColumnCount(shown + 1);
+  SGrid1->setRowCount(CsvPreviewRows + 1);
+  FixedCell(SGrid1, 0, 0, "");
+  for (int row = 1; row <= CsvPreviewRows; ++row) FixedCell(SGrid1, row, 0, QString::number(row));
+  SGrid2->clear();
+  SGrid2->setRowCount(shown);
+  for (int column = 1; column <= shown; ++column) {
+    FixedCell(SGrid1, 0, column, QString("Column %1").arg(column));
+    for (int row = 1; row < CsvPreviewRows; ++row) {
+      const auto index = static_cast<size_t>(row - 1);
+      const bool has = index < preview.Rows.size() &&
+                       static_cast<size_t>(column - 1) < preview.Rows[index].size();
+      Cell(SGrid1, row, column)
+          ->setText(has ? DisplayText(preview.Rows[index][static_cast<size_t>(column - 1)]) : "");
+    }
+    Cell(SGrid1, CsvPreviewRows, column)->setText("... etc. ...");
+    const QString first = Cell(SGrid1, 1, column)->text();
+    Cell(SGrid2, column - 1, 0)->setText(QString("Col %1 = %2").arg(column).arg(first));
+  }
+  SGrid1->setColumnWidth(0, 32);
+
+  SetRadioGroup1Index(state_.ValueKind);
+  CBmar->setChecked(state_.Markers);
+  FormCreate();
+}
+
+void TCSVFileDlgForm::OKBtnClick() {
+  if (RadioGroup1Index() != ValueHeartRate && !GainEdit->Validate()) return;
+  state_.Colouring = false;
+  accept();
+}
+
+void TCSVFileDlgForm::ApplyTo(TCsvColumnOptions& options) const {
+  ApplyCsvDialogState(state_, options);
+  options.Gain = GainEdit->Value();
+}
+
+ImportOptionsDialog CsvColumnOptionsDialog(int kind) {
+  return [kind](TMainForm& form, const std::string& source) {
+    auto& dialog = ImportDialog<TCSVFileDlgForm>(form);
+    TCsvColumnOptions options = CsvColumnOptions(kind);
+    dialog.Fill(kind, source, options);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    dialog.ApplyTo(options);
+    SetCsvColumnOptions(kind, options);
+    return true;
+  };
+}
+
+}  // namespace belvaro
