@@ -65,6 +65,19 @@ std::string StartTimeRefusal(int kind, const std::string& source, int64_t lineNu
          "\r\n\r\nCheck the offset (lines skipped before the data).";
 }
 
+// CompactChar with the blank, in place.
+void CompactBlanks(std::string& s) {
+  size_t out = 0;
+  for (size_t in = 0; in < s.size(); ++in)
+    if (s[in] != ' ' || (out > 0 && s[out - 1] != ' ')) s[out++] = s[in];
+  if (out > 0 && s[out - 1] == ' ') --out;
+  s.resize(out);
+}
+
+void StripInPlace(std::string& s, const CharSet& chars) {
+  s.erase(std::remove_if(s.begin(), s.end(), [&](char c) { return chars.Contains(c); }), s.end());
+}
+
 // The columns of `options` brought into 1..fields, and into what the
 // settings can hold.
 void ClampColumns(TCsvColumnOptions& options, int fields) {
@@ -89,8 +102,8 @@ std::optional<TCsvRun> BeginRun(int kind, const std::string& source,
   if (!in.Open(source)) return std::nullopt;
   std::string line;
   for (int k = 0; k < kPreviewLines && in.ReadLine(line); ++k) {
-    const std::string prepared = run.Lines.Prepare(line);
-    if (rows) rows->push_back(run.Lines.Split(prepared, run.Fields));
+    run.Lines.Prepare(line);
+    if (rows) rows->push_back(run.Lines.Split(line, run.Fields));
   }
   return run;
 }
@@ -106,7 +119,9 @@ std::string Probe(int kind, const std::string& source, TCsvRun& run,
   int64_t skipped = 0;
   while (skipped < offset && in.ReadLine(line)) ++skipped;
   if (skipped < offset || !in.ReadLine(line)) return ProbeFailedText(kind);
-  const std::string first = run.Lines.Prepare(CompactChar(line, ' '));
+  std::string first = line;
+  CompactBlanks(first);
+  run.Lines.Prepare(first);
   if (kind == NexfinKind || kind == FinometerKind) {
     const std::string field = run.Lines.Field(first, run.Fields, 1);
     startMs = kind == NexfinKind ? NexfinStartTime(field) : FinometerStartTime(field);
@@ -115,8 +130,9 @@ std::string Probe(int kind, const std::string& source, TCsvRun& run,
   auto value = [&](double& v) {
     v = 0;
     if (!in.ReadLine(line)) return false;
-    return TryStrToFloat(
-        run.Lines.Field(run.Lines.Prepare(CompactChar(line, ' ')), run.Fields, options.Column), v);
+    CompactBlanks(line);
+    run.Lines.Prepare(line);
+    return TryStrToFloat(run.Lines.Field(line, run.Fields, options.Column), v);
   };
   double firstValue = 0, secondValue = 0;
   bool found = false;
@@ -218,17 +234,32 @@ std::string ClockTimeText(int64_t ms) {
 
 // ---- Lines and fields --------------------------------------------------------------------
 
-std::string TCsvLines::Prepare(const std::string& line) {
+// The lines are changed in place: a long file is read at the speed of its
+// disk, not of its copies.
+void TCsvLines::Prepare(std::string& s) {
   if (kind_ == FinometerKind) {
-    std::string s = CompactChar(line, ' ');
+    CompactBlanks(s);
     if (separator_ != '\t')
       for (char& c : s)
         if (c == separator_) c = '\t';
-    return s;
+    return;
   }
-  std::string s = StrReplaceAll("\",\"", ";", line);
-  if (CharInStr(';', s)) separator_ = ';';
-  return StripChar(s, '"');
+  // Quote-comma-quote becomes ';' (a ';' never starts a new match, so one
+  // pass from the left gives what repeated searches from the start give);
+  // then the quotes go.
+  size_t out = 0;
+  bool semicolon = false;
+  for (size_t in = 0; in < s.size(); ++in) {
+    char c = s[in];
+    if (c == '"' && in + 2 < s.size() && s[in + 1] == ',' && s[in + 2] == '"') {
+      c = ';';
+      in += 2;
+    }
+    if (c == ';') semicolon = true;
+    if (c != '"') s[out++] = c;
+  }
+  s.resize(out);
+  if (semicolon) separator_ = ';';
 }
 
 char TCsvLines::SplitAt() const { return kind_ == FinometerKind ? '\t' : separator_; }
@@ -283,11 +314,12 @@ std::optional<TCsvLayout> CsvLayout(int kind, const std::string& source) {
     // The line after the first one that begins with a digit shows the separator.
     for (int looked = 0; looked < kTitleLines && in.ReadLine(line);) {
       ++looked;
-      line = CompactChar(line, ' ');
+      CompactBlanks(line);
       if (!line.empty() && line[0] >= '0' && line[0] <= '9') break;
     }
     if (!in.ReadLine(line)) return std::nullopt;
-    line = CompactChar(CompactChar(line, ' '), '\t');
+    CompactBlanks(line);
+    line = CompactChar(line, '\t');
     const char separator = FinometerSeparator(line);
     if (separator == '\0') return std::nullopt;
     return TCsvLayout{separator,
@@ -301,10 +333,9 @@ std::optional<TCsvLayout> CsvLayout(int kind, const std::string& source) {
   if (separator == '\0') return std::nullopt;
   if (kind == NexfinKind && !CharInStr('"', line)) return std::nullopt;
   TCsvLines lines(kind, separator);
-  const std::string prepared = lines.Prepare(line);
-  return TCsvLayout{
-      lines.Separator(),
-      static_cast<int>(std::count(prepared.begin(), prepared.end(), lines.Separator())) + 1};
+  lines.Prepare(line);
+  return TCsvLayout{lines.Separator(),
+                    static_cast<int>(std::count(line.begin(), line.end(), lines.Separator())) + 1};
 }
 
 TCsvPreview CsvPreview(int kind, const std::string& source) {
@@ -361,7 +392,7 @@ std::string CsvDialogCaption(int kind, const std::string& source) {
       return "Nexfin\u2122 Data File - " + source;
     case FinometerKind:
       return "Finometer\u2122 " + ImportOptions.FinometerExtension + " file - " +
-             StrAfterLast("/", StrAfterLast("\\", "/" + source));
+             source.substr(source.find_last_of("/\\") + 1);
     default:
       return "MS-Excel\u2122 CSV file - " + source;
   }
@@ -428,8 +459,10 @@ TConversion ConvertCsvColumns(int kind, const std::string& source, TRRIWriter& o
   double cumulative = 0, previous = 0;
   bool hasPrevious = false;
   while (in.ReadLine(line)) {
-    std::string prepared = run->Lines.Prepare(CompactChar(line, ' '));
-    if (kind != FinometerKind) prepared = StripChars(prepared, stripped);
+    CompactBlanks(line);
+    run->Lines.Prepare(line);
+    if (kind != FinometerKind) StripInPlace(line, stripped);
+    const std::string& prepared = line;
     double value = 0;
     if (TryStrToFloat(run->Lines.Field(prepared, fields, options.Column), value)) {
       if (valueKind != ValueHeartRate) value *= options.Gain;

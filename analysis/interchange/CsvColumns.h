@@ -50,8 +50,8 @@ std::string ClockTimeText(int64_t ms);
 class TCsvLines {
  public:
   TCsvLines(int kind, char separator) : kind_(kind), separator_(separator) {}
-  // The line ready to split (and the run's separator switched when needed).
-  std::string Prepare(const std::string& line);
+  // Makes `line` ready to split (and switches the run's separator when needed).
+  void Prepare(std::string& line);
   // Field `column` (from 1) of `fields` fields of a prepared line: the text
   // before the next separator, the rest for the last field, empty past the
   // end of the line; a decimal comma becomes a point.

@@ -96,7 +96,10 @@ class TLineReader {
   int Percent() const;
 
  private:
+  bool Fill();
   std::ifstream in_;
+  std::vector<char> buffer_;
+  size_t next_ = 0, end_ = 0;  // unread bytes of buffer_
   uint64_t position_ = 0, size_ = 0;
   bool failed_ = false;
 };

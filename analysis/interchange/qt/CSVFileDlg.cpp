@@ -116,7 +116,7 @@ TCSVFileDlgForm::TCSVFileDlgForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle("CSV Files");
   setModal(true);
   SGrid1 = Grid("SGrid1", this);
-  SGrid1->setMinimumSize(760, 330);
+  SGrid1->setMinimumSize(760, 420);
   SGrid1->horizontalHeader()->setDefaultSectionSize(110);
   SGrid2 = Grid("SGrid2", this);
   SGrid2->setFixedSize(230, 150);
