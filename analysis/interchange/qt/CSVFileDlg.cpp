@@ -1,6 +1,5 @@
 #include "analysis/interchange/qt/CSVFileDlg.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -13,18 +12,11 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace belvaro {
 
 namespace {
-
-// File text for display: UTF-8 when it is valid, else Latin-1.
-QString DisplayText(const std::string& bytes) {
-  const QString utf8 = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  return utf8.contains(QChar::ReplacementCharacter)
-             ? QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()))
-             : utf8;
-}
 
 QFrame* ColouredPanel(QLabel* label, const QColor& colour, QWidget* parent) {
   auto* panel = new QFrame(parent);
@@ -68,15 +60,21 @@ QTableWidgetItem* Cell(QTableWidget* grid, int row, int column) {
   return item;
 }
 
-// The fixed first row and column of the preview: bold blue on the button face.
-void FixedCell(QTableWidget* grid, int row, int column, const QString& text) {
-  QTableWidgetItem* item = Cell(grid, row, column);
-  item->setText(text);
+// The fixed first row and column of the preview (the headers, which stay
+// in view when the table scrolls): bold blue.
+void FixedHeaders(QTableWidget* grid) {
   QFont bold = grid->font();
   bold.setBold(true);
-  item->setFont(bold);
-  item->setForeground(QColor(0, 0, 255));
-  item->setBackground(grid->palette().color(QPalette::Button));
+  for (QHeaderView* header : {grid->horizontalHeader(), grid->verticalHeader()}) {
+    header->show();
+    header->setFont(bold);
+    QPalette palette = header->palette();
+    palette.setColor(QPalette::ButtonText, QColor(0, 0, 255));
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    header->setPalette(palette);
+  }
+  grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  grid->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 }  // namespace
@@ -118,6 +116,7 @@ TCSVFileDlgForm::TCSVFileDlgForm(QWidget* parent) : QDialog(parent) {
   SGrid1 = Grid("SGrid1", this);
   SGrid1->setMinimumSize(760, 420);
   SGrid1->horizontalHeader()->setDefaultSectionSize(110);
+  FixedHeaders(SGrid1);
   SGrid2 = Grid("SGrid2", this);
   SGrid2->setFixedSize(230, 150);
   SGrid2->setColumnCount(1);
@@ -161,40 +160,22 @@ TCSVFileDlgForm::TCSVFileDlgForm(QWidget* parent) : QDialog(parent) {
   SpinButton3 = new TSpinButton(this);
   SpinButton3->setObjectName("SpinButton3");
 
-  RadioGroup1 = new QGroupBox("Select Data Format", this);
-  RadioGroup1->setObjectName("RadioGroup1");
-  auto* radios = new QVBoxLayout(RadioGroup1);
-  auto* group = new QButtonGroup(this);
-  const char* items[3] = {"RR Intervals  (msec)", "Heart Rate  (bpm)", "Running Time (msec)"};
-  for (int k = 0; k < 3; ++k) {
-    RadioItems[k] = new QRadioButton(items[k], RadioGroup1);
-    group->addButton(RadioItems[k], k);
-    radios->addWidget(RadioItems[k]);
+  const TValueKindGroup kinds =
+      ValueKindGroup(*this, {"RR Intervals  (msec)", "Heart Rate  (bpm)", "Running Time (msec)"},
+                     [this] { RadioGroup1Click(); });
+  RadioGroup1 = kinds.Box;
+  RadioItems = kinds.Items;
+  std::tie(OKBtn, CancelBtn) = ContinueBackButtons(*this, [this] { OKBtnClick(); });
+
+  using Step = void (TCsvDialogState::*)();
+  const std::tuple<TSpinButton*, Step, Step> spins[] = {
+      {SpinButton1, &TCsvDialogState::OffsetDown, &TCsvDialogState::OffsetUp},
+      {SpinButton2, &TCsvDialogState::DataColumnDown, &TCsvDialogState::DataColumnUp},
+      {SpinButton3, &TCsvDialogState::MarkerColumnDown, &TCsvDialogState::MarkerColumnUp}};
+  for (const auto& [spin, down, up] : spins) {
+    connect(spin->Down, &QToolButton::clicked, this, [this, down = down] { Spin(down); });
+    connect(spin->Up, &QToolButton::clicked, this, [this, up = up] { Spin(up); });
   }
-  connect(group, &QButtonGroup::idToggled, this, [this](int, bool on) {
-    if (on) RadioGroup1Click();
-  });
-
-  OKBtn = new QPushButton("Continue", this);
-  OKBtn->setObjectName("OKBtn");
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton("Back", this);
-  CancelBtn->setObjectName("CancelBtn");
-  connect(OKBtn, &QPushButton::clicked, this, &TCSVFileDlgForm::OKBtnClick);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-
-  connect(SpinButton1->Down, &QToolButton::clicked, this,
-          [this] { Spin(&TCsvDialogState::OffsetDown); });
-  connect(SpinButton1->Up, &QToolButton::clicked, this,
-          [this] { Spin(&TCsvDialogState::OffsetUp); });
-  connect(SpinButton2->Down, &QToolButton::clicked, this,
-          [this] { Spin(&TCsvDialogState::DataColumnDown); });
-  connect(SpinButton2->Up, &QToolButton::clicked, this,
-          [this] { Spin(&TCsvDialogState::DataColumnUp); });
-  connect(SpinButton3->Down, &QToolButton::clicked, this,
-          [this] { Spin(&TCsvDialogState::MarkerColumnDown); });
-  connect(SpinButton3->Up, &QToolButton::clicked, this,
-          [this] { Spin(&TCsvDialogState::MarkerColumnUp); });
   connect(CBmar, &QCheckBox::clicked, this, &TCSVFileDlgForm::CBmarClick);
 
   auto* fields = new QGridLayout;
@@ -233,11 +214,7 @@ TCSVFileDlgForm::TCSVFileDlgForm(QWidget* parent) : QDialog(parent) {
   FormCreate();
 }
 
-int TCSVFileDlgForm::RadioGroup1Index() const {
-  for (int k = 0; k < 3; ++k)
-    if (RadioItems[k]->isChecked()) return k;
-  return 0;
-}
+int TCSVFileDlgForm::RadioGroup1Index() const { return CheckedItem(RadioItems); }
 
 void TCSVFileDlgForm::SetRadioGroup1Index(int index) {
   RadioItems[static_cast<size_t>(std::clamp(index, 0, 2))]->setChecked(true);
@@ -283,12 +260,16 @@ void TCSVFileDlgForm::Spin(void (TCsvDialogState::*step)()) {
   Pobarvaj();
 }
 
+QTableWidgetItem* TCSVFileDlgForm::PreviewCell(int row, int column) const {
+  return Cell(SGrid1, row - 1, column - 1);
+}
+
 void TCSVFileDlgForm::Pobarvaj() {
   if (!state_.Colouring) return;
-  const int shown = std::min(state_.Fields, SGrid1->columnCount() - 1);
-  for (int row = 1; row < SGrid1->rowCount(); ++row)
+  const int shown = std::min(state_.Fields, SGrid1->columnCount());
+  for (int row = 1; row <= SGrid1->rowCount(); ++row)
     for (int column = 1; column <= shown; ++column)
-      Cell(SGrid1, row, column)->setBackground(ShadeColour(CsvCellShade(state_, row, column)));
+      PreviewCell(row, column)->setBackground(ShadeColour(CsvCellShade(state_, row, column)));
   for (int row = 0; row < SGrid2->rowCount(); ++row)
     Cell(SGrid2, row, 0)->setBackground(ShadeColour(CsvListShade(state_, row)));
 }
@@ -302,26 +283,27 @@ void TCSVFileDlgForm::Fill(int kind, const std::string& source, const TCsvColumn
 
   const int shown = std::min(preview.Fields, CsvPreviewColumns);
   SGrid1->clear();
-  SGrid1->setColumnCount(shown + 1);
-  SGrid1->setRowCount(CsvPreviewRows + 1);
-  FixedCell(SGrid1, 0, 0, "");
-  for (int row = 1; row <= CsvPreviewRows; ++row) FixedCell(SGrid1, row, 0, QString::number(row));
+  SGrid1->setColumnCount(shown);
+  SGrid1->setRowCount(CsvPreviewRows);
+  QStringList captions, numbers;
+  for (int column = 1; column <= shown; ++column) captions << QString("Column %1").arg(column);
+  for (int row = 1; row <= CsvPreviewRows; ++row) numbers << QString::number(row);
+  SGrid1->setHorizontalHeaderLabels(captions);
+  SGrid1->setVerticalHeaderLabels(numbers);
   SGrid2->clear();
   SGrid2->setRowCount(shown);
   for (int column = 1; column <= shown; ++column) {
-    FixedCell(SGrid1, 0, column, QString("Column %1").arg(column));
     for (int row = 1; row < CsvPreviewRows; ++row) {
       const auto index = static_cast<size_t>(row - 1);
       const bool has = index < preview.Rows.size() &&
                        static_cast<size_t>(column - 1) < preview.Rows[index].size();
-      Cell(SGrid1, row, column)
+      PreviewCell(row, column)
           ->setText(has ? DisplayText(preview.Rows[index][static_cast<size_t>(column - 1)]) : "");
     }
-    Cell(SGrid1, CsvPreviewRows, column)->setText("... etc. ...");
-    const QString first = Cell(SGrid1, 1, column)->text();
+    PreviewCell(CsvPreviewRows, column)->setText("... etc. ...");
+    const QString first = PreviewCell(1, column)->text();
     Cell(SGrid2, column - 1, 0)->setText(QString("Col %1 = %2").arg(column).arg(first));
   }
-  SGrid1->setColumnWidth(0, 32);
 
   SetRadioGroup1Index(state_.ValueKind);
   CBmar->setChecked(state_.Markers);

@@ -17,6 +17,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class QTableWidgetItem;
 class QToolButton;
 
 namespace belvaro {
@@ -49,6 +50,8 @@ class TCSVFileDlgForm : public QDialog {
   int RadioGroup1Index() const;
   void SetRadioGroup1Index(int index);
 
+  // The preview cell of row 1..25 and column 1..N.
+  QTableWidgetItem* PreviewCell(int row, int column) const;
   // The colours of the preview.
   static QColor ShadeColour(TCsvShade shade);
 

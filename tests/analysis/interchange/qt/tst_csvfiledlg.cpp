@@ -18,6 +18,7 @@
 #include "analysis/core/qt/Screenshot.h"
 #include "analysis/interchange/CsvColumns.h"
 #include "analysis/interchange/qt/CSVFileDlg.h"
+#include "analysis/interchange/qt/ImporterWindowFixture.h"
 #include "platform/Prompt.h"
 
 using namespace belvaro;
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testing::RunningForm;
 using testing::Shot;
 
 // A spreadsheet file: two title lines, a header row and `rows` beats in four
@@ -50,9 +52,7 @@ std::string FinometerFile(const std::string& path, int rows) {
   return path;
 }
 
-QColor Background(QTableWidget* grid, int row, int column) {
-  return grid->item(row, column)->background().color();
-}
+QColor Background(QTableWidgetItem* item) { return item->background().color(); }
 
 const QColor kGrey(0xDB, 0xDB, 0xDB), kGreen(0xC0, 0xDC, 0xC0), kBlue(0xA6, 0xCA, 0xF0),
     kPlain(0xFF, 0xFF, 0xE1);
@@ -85,17 +85,6 @@ class DialogScript : public QObject {
   size_t shown_ = 0;
 };
 
-struct RunningForm {
-  RunningForm() : folder(testing::InstalledFolder(dir)), scoped(prompt) {
-    form = testing::StartMainForm('a', folder);
-  }
-  QTemporaryDir dir;
-  std::string folder;
-  platform::ScriptedPrompt prompt;
-  platform::ScopedPrompt scoped;
-  std::unique_ptr<TMainForm> form;
-};
-
 }  // namespace
 
 class TestCsvFileDlg : public QObject {
@@ -112,14 +101,14 @@ class TestCsvFileDlg : public QObject {
     o.Gain = 1;
     dialog.Fill(SpreadsheetCsvKind, source, o);
     QCOMPARE(dialog.windowTitle(), QString::fromStdString("MS-Excel\u2122 CSV file - " + source));
-    // Four columns plus the row numbers; 25 rows plus the column captions.
-    QCOMPARE(dialog.SGrid1->columnCount(), 5);
-    QCOMPARE(dialog.SGrid1->rowCount(), 26);
-    QCOMPARE(dialog.SGrid1->item(0, 3)->text(), QString("Column 3"));
-    QCOMPARE(dialog.SGrid1->item(1, 1)->text(), QString("RR series"));
-    QCOMPARE(dialog.SGrid1->item(4, 3)->text(), QString("812"));
-    QCOMPARE(dialog.SGrid1->item(25, 2)->text(), QString("... etc. ..."));
-    QCOMPARE(dialog.SGrid1->item(7, 0)->text(), QString("7"));
+    // Four columns, 25 rows, captions and row numbers in the fixed headers.
+    QCOMPARE(dialog.SGrid1->columnCount(), 4);
+    QCOMPARE(dialog.SGrid1->rowCount(), 25);
+    QCOMPARE(dialog.SGrid1->horizontalHeaderItem(2)->text(), QString("Column 3"));
+    QCOMPARE(dialog.SGrid1->verticalHeaderItem(6)->text(), QString("7"));
+    QCOMPARE(dialog.PreviewCell(1, 1)->text(), QString("RR series"));
+    QCOMPARE(dialog.PreviewCell(4, 3)->text(), QString("812"));
+    QCOMPARE(dialog.PreviewCell(25, 2)->text(), QString("... etc. ..."));
     QCOMPARE(dialog.SGrid2->rowCount(), 4);
     QCOMPARE(dialog.SGrid2->item(1, 0)->text(), QString("Col 2 = "));
     QCOMPARE(dialog.LabelEcg->text(), QString("3"));
@@ -128,13 +117,13 @@ class TestCsvFileDlg : public QObject {
     QVERIFY(dialog.CBmar->isHidden());
     QVERIFY(dialog.Panel2->isHidden());
     // Skipped rows grey, the data column money green below them.
-    QCOMPARE(Background(dialog.SGrid1, 3, 1), kGrey);
-    QCOMPARE(Background(dialog.SGrid1, 3, 3), kGrey);
-    QCOMPARE(Background(dialog.SGrid1, 4, 3), kGreen);
-    QCOMPARE(Background(dialog.SGrid1, 25, 3), kGreen);
-    QCOMPARE(Background(dialog.SGrid1, 4, 2), kPlain);
-    QCOMPARE(Background(dialog.SGrid2, 2, 0), kGreen);
-    QCOMPARE(Background(dialog.SGrid2, 1, 0), QColor(Qt::white));
+    QCOMPARE(Background(dialog.PreviewCell(3, 1)), kGrey);
+    QCOMPARE(Background(dialog.PreviewCell(3, 3)), kGrey);
+    QCOMPARE(Background(dialog.PreviewCell(4, 3)), kGreen);
+    QCOMPARE(Background(dialog.PreviewCell(25, 3)), kGreen);
+    QCOMPARE(Background(dialog.PreviewCell(4, 2)), kPlain);
+    QCOMPARE(Background(dialog.SGrid2->item(2, 0)), kGreen);
+    QCOMPARE(Background(dialog.SGrid2->item(1, 0)), QColor(Qt::white));
     Shot(dialog, "csvfiledlg-spreadsheet");
 
     // The data column wraps from 4 to 1 and back.
@@ -142,20 +131,20 @@ class TestCsvFileDlg : public QObject {
     QCOMPARE(dialog.LabelEcg->text(), QString("4"));
     dialog.SpinButton2->Up->click();
     QCOMPARE(dialog.LabelEcg->text(), QString("1"));
-    QCOMPARE(Background(dialog.SGrid1, 10, 1), kGreen);
-    QCOMPARE(Background(dialog.SGrid1, 10, 3), kPlain);
-    QCOMPARE(Background(dialog.SGrid2, 0, 0), kGreen);
+    QCOMPARE(Background(dialog.PreviewCell(10, 1)), kGreen);
+    QCOMPARE(Background(dialog.PreviewCell(10, 3)), kPlain);
+    QCOMPARE(Background(dialog.SGrid2->item(0, 0)), kGreen);
     dialog.SpinButton2->Down->click();
     QCOMPARE(dialog.LabelEcg->text(), QString("4"));
     // The offset stops at 0 and 21; at most 20 rows are grey.
     for (int k = 0; k < 5; ++k) dialog.SpinButton1->Down->click();
     QCOMPARE(dialog.FnpEditCh->text(), QString("0"));
-    QCOMPARE(Background(dialog.SGrid1, 1, 4), kGreen);
+    QCOMPARE(Background(dialog.PreviewCell(1, 4)), kGreen);
     for (int k = 0; k < 30; ++k) dialog.SpinButton1->Up->click();
     QCOMPARE(dialog.FnpEditCh->text(), QString("21"));
-    QCOMPARE(Background(dialog.SGrid1, 20, 2), kGrey);
-    QCOMPARE(Background(dialog.SGrid1, 21, 2), kPlain);
-    QCOMPARE(Background(dialog.SGrid1, 21, 4), kGreen);
+    QCOMPARE(Background(dialog.PreviewCell(20, 2)), kGrey);
+    QCOMPARE(Background(dialog.PreviewCell(21, 2)), kPlain);
+    QCOMPARE(Background(dialog.PreviewCell(21, 4)), kGreen);
     dialog.SGrid1->scrollToBottom();
     Shot(dialog, "csvfiledlg-offset21");
     dialog.SGrid1->scrollToTop();
@@ -191,26 +180,26 @@ class TestCsvFileDlg : public QObject {
     o.ShowMarkers = true;
     dialog.Fill(FinometerKind, source, o);
     QCOMPARE(dialog.windowTitle(), QString("Finometer\u2122 OUT file - rec.OUT"));
-    QCOMPARE(dialog.SGrid1->item(2, 4)->text(), QString("0.812"));
-    QCOMPARE(dialog.SGrid1->item(5, 5)->text(), QString("cuff"));
+    QCOMPARE(dialog.PreviewCell(2, 4)->text(), QString("0.812"));
+    QCOMPARE(dialog.PreviewCell(5, 5)->text(), QString("cuff"));
     QVERIFY(dialog.CBmar->isChecked());
     QVERIFY(!dialog.CBmar->isHidden());
     QVERIFY(!dialog.Panel2->isHidden());
     QCOMPARE(dialog.LabelMar->text(), QString("5"));
-    QCOMPARE(Background(dialog.SGrid1, 2, 5), kBlue);
-    QCOMPARE(Background(dialog.SGrid1, 2, 4), kGreen);
-    QCOMPARE(Background(dialog.SGrid1, 1, 5), kGrey);
-    QCOMPARE(Background(dialog.SGrid2, 4, 0), kBlue);
+    QCOMPARE(Background(dialog.PreviewCell(2, 5)), kBlue);
+    QCOMPARE(Background(dialog.PreviewCell(2, 4)), kGreen);
+    QCOMPARE(Background(dialog.PreviewCell(1, 5)), kGrey);
+    QCOMPARE(Background(dialog.SGrid2->item(4, 0)), kBlue);
     Shot(dialog, "csvfiledlg-finometer");
     dialog.SpinButton3->Up->click();
     QCOMPARE(dialog.LabelMar->text(), QString("1"));
-    QCOMPARE(Background(dialog.SGrid1, 2, 1), kBlue);
+    QCOMPARE(Background(dialog.PreviewCell(2, 1)), kBlue);
     // Markers off: the marker controls and colour go.
     dialog.CBmar->click();
     QVERIFY(dialog.Panel2->isHidden());
     QVERIFY(dialog.Label6->isHidden());
     QVERIFY(dialog.SpinButton3->isHidden());
-    QCOMPARE(Background(dialog.SGrid1, 2, 1), kPlain);
+    QCOMPARE(Background(dialog.PreviewCell(2, 1)), kPlain);
     dialog.ApplyTo(o);
     QVERIFY(!o.ShowMarkers);
     QCOMPARE(o.MarkerColumn, 1);
