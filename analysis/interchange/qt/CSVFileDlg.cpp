@@ -38,6 +38,18 @@ QFrame* ColouredPanel(QLabel* label, const QColor& colour, QWidget* parent) {
   return panel;
 }
 
+// A number shown in a coloured panel, with its spin button.
+void NumberWithSpin(QWidget& parent, const char* labelName, const char* panelName,
+                    const char* spinName, const QColor& colour, QLabel*& label, QFrame*& panel,
+                    TSpinButton*& spin) {
+  label = new QLabel;
+  label->setObjectName(labelName);
+  panel = ColouredPanel(label, colour, &parent);
+  panel->setObjectName(panelName);
+  spin = new TSpinButton(&parent);
+  spin->setObjectName(spinName);
+}
+
 QTableWidget* Grid(const char* name, QWidget* parent) {
   auto* grid = new QTableWidget(parent);
   grid->setObjectName(name);
@@ -128,20 +140,12 @@ TCSVFileDlgForm::TCSVFileDlgForm(QWidget* parent) : QDialog(parent) {
   bold.setBold(true);
   Label8->setFont(bold);
   Label12 = new QLabel("is recorded in Column:", this);
-  LabelEcg = new QLabel("1");
-  LabelEcg->setObjectName("LabelEcg");
-  Panel1 = ColouredPanel(LabelEcg, ShadeColour(TCsvShade::Data), this);
-  Panel1->setObjectName("Panel1");
-  SpinButton2 = new TSpinButton(this);
-  SpinButton2->setObjectName("SpinButton2");
+  NumberWithSpin(*this, "LabelEcg", "Panel1", "SpinButton2", ShadeColour(TCsvShade::Data), LabelEcg,
+                 Panel1, SpinButton2);
 
   Label1 = new QLabel("Offset (lines) :", this);
-  FnpEditCh = new QLabel("0");
-  FnpEditCh->setObjectName("FnpEditCh");
-  Panel3 = ColouredPanel(FnpEditCh, ShadeColour(TCsvShade::Skipped), this);
-  Panel3->setObjectName("Panel3");
-  SpinButton1 = new TSpinButton(this);
-  SpinButton1->setObjectName("SpinButton1");
+  NumberWithSpin(*this, "FnpEditCh", "Panel3", "SpinButton1", ShadeColour(TCsvShade::Skipped),
+                 FnpEditCh, Panel3, SpinButton1);
 
   Label2 = new QLabel("Gain* :", this);
   GainEdit = new TNumericEdit("GAIN", 0.01, 100000, 2, this);
@@ -153,12 +157,8 @@ TCSVFileDlgForm::TCSVFileDlgForm(QWidget* parent) : QDialog(parent) {
   CBmar->setObjectName("CBmar");
   CBmar->setFont(bold);
   Label6 = new QLabel("are recorded in Column:", this);
-  LabelMar = new QLabel("1");
-  LabelMar->setObjectName("LabelMar");
-  Panel2 = ColouredPanel(LabelMar, ShadeColour(TCsvShade::Marker), this);
-  Panel2->setObjectName("Panel2");
-  SpinButton3 = new TSpinButton(this);
-  SpinButton3->setObjectName("SpinButton3");
+  NumberWithSpin(*this, "LabelMar", "Panel2", "SpinButton3", ShadeColour(TCsvShade::Marker),
+                 LabelMar, Panel2, SpinButton3);
 
   const TValueKindGroup kinds =
       ValueKindGroup(*this, {"RR Intervals  (msec)", "Heart Rate  (bpm)", "Running Time (msec)"},
@@ -217,7 +217,7 @@ TCSVFileDlgForm::TCSVFileDlgForm(QWidget* parent) : QDialog(parent) {
 int TCSVFileDlgForm::RadioGroup1Index() const { return CheckedItem(RadioItems); }
 
 void TCSVFileDlgForm::SetRadioGroup1Index(int index) {
-  RadioItems[static_cast<size_t>(std::clamp(index, 0, 2))]->setChecked(true);
+  CheckItem(RadioItems, index);
   RadioGroup1Click();
 }
 

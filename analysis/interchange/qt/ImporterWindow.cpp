@@ -147,6 +147,10 @@ int CheckedItem(const std::array<QRadioButton*, 3>& items) {
   return 0;
 }
 
+void CheckItem(const std::array<QRadioButton*, 3>& items, int index) {
+  items[static_cast<size_t>(std::clamp(index, 0, 2))]->setChecked(true);
+}
+
 std::pair<QPushButton*, QPushButton*> ContinueBackButtons(QDialog& dialog,
                                                           std::function<void()> confirm) {
   auto* ok = new QPushButton("Continue", &dialog);

@@ -80,6 +80,8 @@ struct TValueKindGroup {
 TValueKindGroup ValueKindGroup(QWidget& parent, const std::array<const char*, 3>& captions,
                                std::function<void()> changed);
 int CheckedItem(const std::array<QRadioButton*, 3>& items);
+// Checks item `index` (brought into 0..2).
+void CheckItem(const std::array<QRadioButton*, 3>& items, int index);
 
 // "Continue" (the default button; runs `confirm`) and "Back" (rejects).
 std::pair<QPushButton*, QPushButton*> ContinueBackButtons(QDialog& dialog,

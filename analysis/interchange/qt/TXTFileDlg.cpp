@@ -70,7 +70,7 @@ TTXTFileDlgForm::TTXTFileDlgForm(QWidget* parent) : QDialog(parent) {
 int TTXTFileDlgForm::RadioGroup1Index() const { return CheckedItem(RadioItems); }
 
 void TTXTFileDlgForm::SetRadioGroup1Index(int index) {
-  RadioItems[static_cast<size_t>(std::clamp(index, 0, 2))]->setChecked(true);
+  CheckItem(RadioItems, index);
   RadioGroup1Click();
 }
 
