@@ -2,6 +2,7 @@
 
 #include "analysis/core/qt/DataEditorForm.h"
 #include "analysis/core/qt/MainForm.h"
+#include "analysis/interchange/qt/CSVFileDlg.h"
 #include "analysis/interchange/qt/ExpSettDlg.h"
 #include "analysis/interchange/qt/TXTFileDlg.h"
 #include "analysis/spectral/qt/FFTAn.h"
@@ -47,6 +48,10 @@ void RegisterWindows() {
 
   // Importers and results export.
   RegisterImporterKind(ColumnTextImporter(), AskColumnTextOptions);
+  RegisterImporterKind(CsvColumnImporter(SpreadsheetCsvKind),
+                       CsvColumnOptionsDialog(SpreadsheetCsvKind));
+  RegisterImporterKind(CsvColumnImporter(NexfinKind), CsvColumnOptionsDialog(NexfinKind));
+  RegisterImporterKind(CsvColumnImporter(FinometerKind), CsvColumnOptionsDialog(FinometerKind));
   TMainForm::RegisterResultsExport(ExportResults1Click, ExportResultsCommand);
 }
 

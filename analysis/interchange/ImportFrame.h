@@ -96,7 +96,10 @@ class TLineReader {
   int Percent() const;
 
  private:
+  bool Fill();
   std::ifstream in_;
+  std::vector<char> buffer_;
+  size_t next_ = 0, end_ = 0;  // unread bytes of buffer_
   uint64_t position_ = 0, size_ = 0;
   bool failed_ = false;
 };
@@ -122,6 +125,8 @@ struct TConversion {
   std::string MarkerFileText;   // an event-marker file beside the output, when not empty
   std::string PatientFileText;  // a patient-record file beside the output, when not empty
   std::vector<std::string> Warnings;
+  // An older marker file beside the output goes, also when none is written.
+  bool ReplaceMarkerFile = false;
 };
 
 // An importer: the test of the file's layout and the conversion into the
@@ -135,6 +140,10 @@ struct TImporter {
       Convert;
   // Writes the kind's settings section (after the options were confirmed).
   std::function<void(platform::TBiggerIniFile& settings)> StoreOptions;
+  // Tries the confirmed options on the file before anything is written: an
+  // empty text passes and the settings section is written; otherwise the
+  // text is shown and the options step runs again.
+  std::function<std::string(const std::string& source)> CheckOptions;
 };
 
 // What the program around the import provides.
