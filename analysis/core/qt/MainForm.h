@@ -30,6 +30,7 @@ class QMenu;
 
 namespace platform {
 class TRegistry;
+class TMarkerDlgForm;
 }
 
 namespace belvaro {
@@ -40,7 +41,7 @@ class TtSegFFTDlgForm;
 class TYscDlgForm;
 class TTimeDiagramChart;
 class TPatientDlgForm;
-class TMarkerDlgForm;
+using platform::TMarkerDlgForm;
 class TDesktopForm;
 struct TSegFFTState;
 

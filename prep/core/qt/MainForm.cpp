@@ -21,6 +21,7 @@
 #include "platform/qt/ExForm.h"
 #include "platform/qt/QtColors.h"
 #include "prep/core/Preferences.h"
+#include "prep/core/Repository.h"
 #include "prep/core/RRIOutput.h"
 #include "prep/core/Settings.h"
 #include "prep/core/Startup.h"
@@ -212,6 +213,7 @@ void TMainForm::FormCreate(const TTessinaStartup& input) {
   BuildToolBar();
   BuildCharts();
   BuildPanels();
+  BuildEditingControls();
   ApplyEditionControls();
   yscDlg_ = new TYscDlgForm(this);
   dialg_ = new TDialgForm(this);
@@ -278,6 +280,7 @@ void TMainForm::BuildMenus() {
           [this] { Yscale1Click(); });
   AddCommand(rri, "ShowMarkers1", "Show Event Markers")->setCheckable(true);
   QMenu* format = rri->addMenu("Time Format");
+  commands_["ime1"] = format->menuAction();
   auto* elapsed = AddCommand(format, "Elapsed1", "Elapsed");
   auto* actual = AddCommand(format, "Actual1", "Actual");
   QMenu* axis = rri->addMenu("Time Axis");
@@ -828,7 +831,7 @@ bool TMainForm::WriteRRI(const std::string& file, std::string& error) {
 void TMainForm::FileSave() {
   if (RRIFileName.empty()) return;
   if (std::filesystem::path(RRIFileName).extension() == ".rpr")
-    RRIFileName = RepositoryRRIName(RRFolder, RepositoryName);
+    RRIFileName = RepositoryRRIName(RRFolder, RepositoryStem(RepositoryName));
   RRIFileName = JeCD(RRIFileName, true);
   if (FileCanBeOpened(RRIFileName) &&
       P().Message(platform::PromptKind::Warning, ReplaceRRIQuestion(RRIFileName),

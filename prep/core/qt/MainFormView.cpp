@@ -117,6 +117,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       // The right button moves the cursor; it starts no zoom rectangle.
       if (e->button() == Qt::RightButton) return true;
     }
+  } else if (watched == chart2_) {
+    if (event->type() == QEvent::MouseMove)
+      Chart2MouseMove(static_cast<QMouseEvent*>(event)->pos());
+    else if (event->type() == QEvent::MouseButtonPress)
+      Chart2MouseDown(static_cast<QMouseEvent*>(event)->button(),
+                      static_cast<QMouseEvent*>(event)->pos());
   }
   return QMainWindow::eventFilter(watched, event);
 }
@@ -199,7 +205,8 @@ void TMainForm::RRDClick(bool) {
 }
 
 void TMainForm::RR() {
-  for (const char* c : {"FileSaveItem", "FileSaveAsItem", "SbSaveAs"}) SetEnabled(c, true);
+  for (const char* c : {"FileSaveItem", "FileSaveAsItem", "FileSaveECGItem", "SbSaveAs"})
+    SetEnabled(c, true);
   currentMode_ = 2;
   setWindowTitle(QString::fromStdString("R-Wave Detector - " +
                                         std::filesystem::path(RRIFileName).filename().string()));
@@ -252,6 +259,10 @@ void TMainForm::RR() {
   cursorTime_ = 0;
   maliEDI();
   RedrawPositionLine();
+  EnableAfterLoad();
+}
+
+void TMainForm::EnableAfterLoad() {
   SetEnabled("SbEDI", true);
   const bool any = recordDuration_ != 0;
   for (const char* b : {"sbDedi", "sbPVC", "sbHRT", "SpeedButton1", "SpeedButton4", "SpeedButton5",
@@ -291,8 +302,10 @@ void TMainForm::maliEDI() {
   SetEnabled("ECGWindow1", true);
   SetEnabled("ECGWindow2", false);
   for (const char* c : {"sbShowMar", "ShowMarkers1", "SbZoom", "SbUnzoom", "FileSaveItem",
-                        "FileSaveAsItem", "SbSaveAs", "Save1", "Clear1"})
+                        "FileSaveAsItem", "FileSaveECGItem", "SbSaveAs", "Clear1"})
     SetEnabled(c, true);
+  // An entry is named after its recording.
+  SetEnabled("Save1", !RepositoryEntryStem().empty());
   currentMode_ = 3;
   setWindowTitle(QString::fromStdString("RR Interval Editor - " +
                                         std::filesystem::path(RRIFileName).filename().string()));
@@ -312,7 +325,8 @@ void TMainForm::FileNarisi() {
     spanS = std::nearbyint(static_cast<double>(info.words * 2) / (1000.0 * RateFactor));
   chart1_->xAxis->setRange(X(0), X(std::max(spanS, 1.0)));
   ApplyRRYAxis();
-  chart1_->replot();
+  ClearTurbulenceMarks();
+  NarisiMarkerje();
   UpdateReadouts();
 }
 
