@@ -31,7 +31,7 @@ class QMenu;
 namespace platform {
 class TRegistry;
 class TMarkerDlgForm;
-}
+}  // namespace platform
 
 namespace belvaro {
 

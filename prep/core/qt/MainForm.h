@@ -289,7 +289,7 @@ class TMainForm : public QMainWindow {
   TRepositForm* repositForm_ = nullptr;
   platform::TMarkerDlgForm* markerDlg_ = nullptr;
   QCPItemStraightLine* crosshair2_ = nullptr;
-  QCPItemStraightLine* series8_ = nullptr;          // the premature beat shown
+  QCPItemStraightLine* series8_ = nullptr;         // the premature beat shown
   std::vector<QCPItemStraightLine*> series9_;      // the premature beats averaged
   std::vector<QCPItemStraightLine*> markerLines_;  // the event markers
   QCPGraph* lineSeries1_ = nullptr;
