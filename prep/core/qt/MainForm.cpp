@@ -715,7 +715,10 @@ void TMainForm::Velikost() {
     default:
       break;
   }
-  if (panel5_->isVisible()) panel5_->setGeometry(w - panel5_->width(), m, panel5_->width(), h - m);
+  // Beside the premature-beat and turbulence charts Panel8 takes the lower part.
+  const int panel5Bottom = viewLayout_ >= 2 ? panel8_->y() - 2 : h;
+  if (panel5_->isVisible())
+    panel5_->setGeometry(w - panel5_->width(), m, panel5_->width(), panel5Bottom - m);
   uvod_->adjustSize();
   uvod1_->adjustSize();
   uvod_->move(w - uvod_->width() - 4, h - uvod_->height() - 4);

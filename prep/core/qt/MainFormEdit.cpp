@@ -61,9 +61,11 @@ void RemoveItems(QCustomPlot* chart, std::vector<QCPItemStraightLine*>& items) {
 // y range of a chart's graphs with a tenth of their span above and below.
 void RescaleWithMargin(QCustomPlot* chart) {
   chart->rescaleAxes();
-  const QCPRange y = chart->yAxis->range();
-  const double m = y.size() > 0 ? y.size() / 10 : 10;
-  chart->yAxis->setRange(y.lower - m, y.upper + m);
+  for (QCPAxis* axis : {chart->xAxis, chart->yAxis}) {
+    const QCPRange r = axis->range();
+    const double m = r.size() > 0 ? r.size() / (axis == chart->xAxis ? 40 : 10) : 1;
+    axis->setRange(r.lower - m, r.upper + m);
+  }
 }
 
 }  // namespace
@@ -102,6 +104,8 @@ void TMainForm::BuildEditingControls() {
     p8->insertWidget(at++, l);
   }
   p8->insertSpacing(at, 8);
+  panel8_->setFrameShape(QFrame::StyledPanel);
+  panel8_->setAutoFillBackground(true);
   const std::pair<const char*, void (TMainForm::*)()> steps[] = {
       {"Firstbt", &TMainForm::FirstbtClick},
       {"Prevbt", &TMainForm::PrevbtClick},
@@ -253,7 +257,8 @@ void TMainForm::NarisiPVC() {
   SetEnabled("Nextbt", pvcCurrent_ != PVCCount());
   SetEnabled("Lastbt", pvcCurrent_ != PVCCount());
   const double t = BeatTimes[static_cast<std::size_t>(i)];
-  if (!series8_) series8_ = VerticalLine(chart1_, X(t), QPen(PresetColour(13), 2));
+  // The premature beat shown, apart from the event markers' colour.
+  if (!series8_) series8_ = VerticalLine(chart1_, X(t), QPen(QColor(255, 128, 0), 2));
   series8_->point1->setCoords(X(t), 0);
   series8_->point2->setCoords(X(t), 1);
   chart1_->replot();
@@ -330,7 +335,7 @@ void TMainForm::sbHRTClick() {
   viewLayout_ = 3;
   ShowTurbulenceLabels(true);
   Velikost();
-  const QPen arrow(PresetColour(13), 1);
+  const QPen arrow(QColor(255, 128, 0), 1, Qt::DashLine);
   for (int i : a.used)
     series9_.push_back(VerticalLine(chart1_, X(BeatTimes[static_cast<std::size_t>(i)]), arrow));
   QVector<double> ks, means;
