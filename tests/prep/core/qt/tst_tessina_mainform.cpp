@@ -54,8 +54,8 @@ bool WriteMitSampleFile(const std::filesystem::path& header, double gain,
 #include "prep/core/qt/MainForm.h"
 #include "prep/core/qt/NumEdit.h"
 #include "prep/core/qt/SmallDialogs.h"
-#include "prep/readers/MitScoring.h"
 #include "prep/core/qt/TessinaStart.h"
+#include "prep/readers/MitScoring.h"
 
 namespace fs = std::filesystem;
 using platform::PromptAnswer;
