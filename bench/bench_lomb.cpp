@@ -1,9 +1,14 @@
 // Speed of the Lomb program on a 24-hour recording (about 100,000 beats).
 // bench_lomb_scipy.py times the direct sums of scipy on the same series and grid.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "programs/lomb/Lomb.h"
 
@@ -58,5 +63,35 @@ void BM_Lomb24hWithOutputText(benchmark::State& state) {
   SetCounters(state);
 }
 BENCHMARK(BM_Lomb24hWithOutputText)->Unit(benchmark::kMillisecond);
+
+// The whole program as the Lomb window starts it: read the beat file, compute,
+// write templ.tmp. The goal is at most 1.3 times BM_Lomb24h.
+void BM_Lomb24hWholeRun(benchmark::State& state) {
+  const lomb::LombSeries& s = DaySeries();
+  char pattern[] = "/tmp/bench_lomb_XXXXXX";
+  if (!::mkdtemp(pattern)) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::filesystem::path dir = pattern;
+  {
+    std::ofstream beats(dir / "templ.$$$", std::ios::binary);
+    for (std::size_t i = 0; i < s.timeMs.size(); ++i)
+      beats << static_cast<long long>(s.timeMs[i]) << ' ' << static_cast<long long>(s.rrMs[i])
+            << "\r\n";
+  }
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  // The options of BM_Lomb24h: only reading and writing differ.
+  const std::vector<std::string> args = {"-P", (dir / "templ.$$$").string()};
+  for (auto _ : state) {
+    std::string out, err;
+    if (lomb::RunAdd1(args, &out, &err) != lomb::kExitOk) state.SkipWithError(err.c_str());
+  }
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(dir);
+  SetCounters(state);
+}
+BENCHMARK(BM_Lomb24hWholeRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace

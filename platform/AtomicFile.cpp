@@ -1,12 +1,15 @@
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <string>
 #include <system_error>
 
 namespace platform {
@@ -18,6 +21,50 @@ void SetError(std::string* error, const std::string& text) {
 
 std::string Describe(int err) { return std::strerror(err); }
 
+// Our temporaries are named ".<target name>.<pid>-<n>.tmp". One left by a
+// process that no longer runs (killed while writing) is removed the next time
+// its target is written; those of running processes are left alone.
+void RemoveStaleTemporaries(const std::filesystem::path& target) {
+  std::string prefix(1, '.');
+  prefix += target.filename().string();
+  prefix += '.';
+  const std::filesystem::path folder =
+      target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+        !name.ends_with(".tmp"))
+      continue;
+    const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    const auto dash = middle.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() ||
+        middle.find_first_not_of("0123456789-") != std::string::npos ||
+        middle.find('-', dash + 1) != std::string::npos)
+      continue;
+    pid_t pid = 0;
+    try {
+      pid = static_cast<pid_t>(std::stol(middle.substr(0, dash)));
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    std::filesystem::remove(it->path(), ignored);
+  }
+}
+
+// Makes the rename itself durable: the folder's entry reaches the disk.
+void SyncFolder(const std::filesystem::path& target) {
+  const std::filesystem::path folder =
+      target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 // Creates a new, unique temporary beside `target`. open() with O_EXCL and mode
 // 0666 lets the user's umask decide the permissions, as for any new file; an
 // existing target passes its own permissions on.
@@ -27,8 +74,13 @@ int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& 
   struct stat targetStat {};
   const bool targetExists = ::stat(target.c_str(), &targetStat) == 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) +
-                             "-" + std::to_string(counter++) + ".tmp";
+    std::string name = ".";
+    name += target.filename().string();
+    name += '.';
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(counter++);
+    name += ".tmp";
     temporary = folder.empty() ? std::filesystem::path(name) : folder / name;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
@@ -53,15 +105,17 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
-bool AtomicFileWriter::Open(const std::filesystem::path& target, std::string* error) {
+bool AtomicFileWriter::Open(const std::filesystem::path& target, std::string* error, bool synced) {
   Discard();
   target_ = target;
+  synced_ = synced;
   writeErrno_ = 0;
   std::error_code ec;
   if (std::filesystem::is_directory(target, ec)) {
     SetError(error, "Cannot create file " + target.string() + ": it is a folder");
     return false;
   }
+  RemoveStaleTemporaries(target);
   const int fd = CreateTemporary(target, temporary_);
   if (fd < 0) {
     SetError(error, "Cannot create file " + target.string() + ": " + Describe(errno));
@@ -94,7 +148,11 @@ bool AtomicFileWriter::Commit(std::string* error) {
     SetError(error, "Cannot write file " + target_.string() + ": it is not open");
     return false;
   }
+  // The content reaches the disk before the rename makes it the target: a
+  // crash then leaves the old file or the whole new one.
   if (std::fflush(file_) != 0 && writeErrno_ == 0) writeErrno_ = errno != 0 ? errno : EIO;
+  if (synced_ && writeErrno_ == 0 && ::fsync(::fileno(file_)) != 0)
+    writeErrno_ = errno != 0 ? errno : EIO;
   if (std::fclose(file_) != 0 && writeErrno_ == 0) writeErrno_ = errno != 0 ? errno : EIO;
   file_ = nullptr;
   std::error_code ec;
@@ -111,6 +169,7 @@ bool AtomicFileWriter::Commit(std::string* error) {
     return false;
   }
   temporary_.clear();
+  if (synced_) SyncFolder(target_);
   return true;
 }
 

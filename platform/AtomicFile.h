@@ -26,7 +26,10 @@ class AtomicFileWriter {
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-  bool Open(const std::filesystem::path& target, std::string* error = nullptr);
+  // synced: the content and the rename reach the disk before Commit returns
+  // (a crash leaves the old file or the new one whole). A scratch file that a
+  // waiting process reads at once and nobody keeps may skip it.
+  bool Open(const std::filesystem::path& target, std::string* error = nullptr, bool synced = true);
   // False once any write has failed.
   bool Write(std::string_view chunk);
   // Renames the temporary onto the target. False (with *error) when any write
@@ -43,6 +46,7 @@ class AtomicFileWriter {
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   int writeErrno_ = 0;
+  bool synced_ = true;
 };
 
 }  // namespace platform

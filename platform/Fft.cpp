@@ -130,6 +130,19 @@ bool RealForwardFft(const double* in, std::complex<double>* out, std::size_t n,
   return true;
 }
 
+bool RealForwardFftWith(std::size_t n, const std::function<void(double* in)>& fill,
+                        const std::function<void(const std::complex<double>* out)>& use,
+                        std::string* error) {
+  if (!CheckLength(n, error)) return false;
+  std::lock_guard<std::mutex> lock(planMutex);
+  const Plan* p = GetPlan(Kind::RealForward, n, error);
+  if (!p) return false;
+  fill(p->in);
+  fftw_execute(p->plan);
+  use(reinterpret_cast<const std::complex<double>*>(p->out));
+  return true;
+}
+
 bool RealBackwardFft(const std::complex<double>* in, double* out, std::size_t n,
                      std::string* error) {
   if (!CheckLength(n, error)) return false;

@@ -4,6 +4,7 @@
 // size (the time-frequency analysis runs thousands) cost only the transform.
 #include <complex>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -13,6 +14,13 @@ namespace platform {
 // or memory cannot be had.
 bool RealForwardFft(const double* in, std::complex<double>* out, std::size_t n,
                     std::string* error = nullptr);
+
+// The same transform on the layer's own buffers, for long transforms whose
+// copies and arrays would cost more than the transform: fill writes the n
+// inputs, use reads the n/2 + 1 bins. Neither may call the FFT layer.
+bool RealForwardFftWith(std::size_t n, const std::function<void(double* in)>& fill,
+                        const std::function<void(const std::complex<double>* out)>& use,
+                        std::string* error = nullptr);
 
 // In-place complex FFT, unnormalised. sign = -1 forward, +1 backward.
 bool ComplexFft(std::complex<double>* data, std::size_t n, int sign, std::string* error = nullptr);

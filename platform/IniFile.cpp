@@ -2,21 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "platform/AtomicFile.h"
+#include "platform/TextLines.h"
 #include "shared/Numbers.h"
 
 namespace platform {
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
+// Section and key names match without regard to case: the index holds them folded.
+std::string Folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
 }
 
 std::string_view Trim(std::string_view s) {
@@ -53,58 +51,60 @@ std::string ValueForFile(const std::string& value) {
 TBiggerIniFile::TBiggerIniFile(std::filesystem::path path) : path_(std::move(path)) {
   std::error_code ec;
   if (!std::filesystem::exists(path_, ec)) return;
-  std::FILE* file = std::fopen(path_.c_str(), "rb");
-  if (!file) {
-    loadError_ = "Cannot open file " + path_.string() + ": " + std::strerror(errno);
+  // Line by line: a line without end cannot take memory without bound.
+  TextLineReader reader;
+  std::string error;
+  if (!reader.Open(path_.string(), error)) {
+    loadError_ = error;
     return;
   }
-  std::string text;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  const bool failed = std::ferror(file) != 0;
-  const int err = errno;
-  std::fclose(file);
-  if (failed) {
-    loadError_ = "Cannot read file " + path_.string() + ": " + std::strerror(err);
-    return;
+  Section* current = nullptr;
+  std::string_view line;
+  while (reader.Next(line)) ParseLine(line, current);
+  if (reader.Failed()) {
+    loadError_ = reader.ErrorText();
+    sections_.clear();
+    sectionIndex_.clear();
   }
-  SetText(text);
+  modified_ = false;
 }
 
 void TBiggerIniFile::SetText(std::string_view text) {
   sections_.clear();
+  sectionIndex_.clear();
   Section* current = nullptr;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = Trim(text.substr(start, end - start));
+    ParseLine(text.substr(start, end - start), current);
     start = end + 1;
-    // A CR of a CR LF line end may remain after Trim when blanks precede it.
-    const std::string_view content =
-        Trim(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
-    if (content.empty() || content.front() == ';') continue;
-    if (content.front() == '[') {
-      const auto close = content.find(']');
-      if (close == std::string_view::npos) continue;
-      const std::string_view name = Trim(content.substr(1, close - 1));
-      current = FindSection(name);
-      if (!current) current = &sections_.emplace_back(Section{std::string(name), {}});
-      continue;
-    }
-    const auto equals = content.find('=');
-    if (equals == std::string_view::npos || !current) continue;
-    const std::string_view key = Trim(content.substr(0, equals));
-    std::string_view value = Trim(content.substr(equals + 1));
-    if (key.empty()) continue;
-    if (InMatchingQuotes(value)) value = value.substr(1, value.size() - 2);
-    // The first of repeated keys is the one read, as with any INI reader.
-    const bool known = std::any_of(current->entries.begin(), current->entries.end(),
-                                   [&](const Entry& e) { return SameName(e.key, key); });
-    if (!known) current->entries.push_back(Entry{std::string(key), std::string(value)});
   }
   modified_ = false;
+}
+
+void TBiggerIniFile::ParseLine(std::string_view text, Section*& current) {
+  const std::string_view line = Trim(text);
+  // A CR of a CR LF line end may remain after Trim when blanks precede it.
+  const std::string_view content =
+      Trim(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+  if (content.empty() || content.front() == ';') return;
+  if (content.front() == '[') {
+    const auto close = content.find(']');
+    if (close == std::string_view::npos) return;
+    const std::string_view name = Trim(content.substr(1, close - 1));
+    current = FindSection(name);
+    if (!current) current = &AddSection(name);
+    return;
+  }
+  const auto equals = content.find('=');
+  if (equals == std::string_view::npos || !current) return;
+  const std::string_view key = Trim(content.substr(0, equals));
+  std::string_view value = Trim(content.substr(equals + 1));
+  if (key.empty()) return;
+  if (InMatchingQuotes(value)) value = value.substr(1, value.size() - 2);
+  // The first of repeated keys is the one read, as with any INI reader.
+  if (!current->Find(key)) current->Add(key, value);
 }
 
 std::string TBiggerIniFile::Text() const {
@@ -118,25 +118,50 @@ std::string TBiggerIniFile::Text() const {
   return out;
 }
 
+TBiggerIniFile::Entry* TBiggerIniFile::Section::Find(std::string_view key) {
+  const auto it = index.find(Folded(key));
+  return it == index.end() ? nullptr : &entries[it->second];
+}
+
+const TBiggerIniFile::Entry* TBiggerIniFile::Section::Find(std::string_view key) const {
+  const auto it = index.find(Folded(key));
+  return it == index.end() ? nullptr : &entries[it->second];
+}
+
+TBiggerIniFile::Entry& TBiggerIniFile::Section::Add(std::string_view key, std::string_view value) {
+  index.emplace(Folded(key), entries.size());
+  return entries.emplace_back(Entry{std::string(key), std::string(value)});
+}
+
+void TBiggerIniFile::Section::Erase(std::string_view key) {
+  const auto it = index.find(Folded(key));
+  if (it == index.end()) return;
+  const std::size_t at = it->second;
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
+  index.erase(it);
+  for (auto& [name, i] : index)
+    if (i > at) --i;
+}
+
 const TBiggerIniFile::Section* TBiggerIniFile::FindSection(std::string_view name) const {
-  for (const Section& s : sections_)
-    if (SameName(s.name, name)) return &s;
-  return nullptr;
+  const auto it = sectionIndex_.find(Folded(name));
+  return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
 TBiggerIniFile::Section* TBiggerIniFile::FindSection(std::string_view name) {
-  for (Section& s : sections_)
-    if (SameName(s.name, name)) return &s;
-  return nullptr;
+  const auto it = sectionIndex_.find(Folded(name));
+  return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+}
+
+TBiggerIniFile::Section& TBiggerIniFile::AddSection(std::string_view name) {
+  sectionIndex_.emplace(Folded(name), sections_.size());
+  return sections_.emplace_back(Section{std::string(name), {}, {}});
 }
 
 const TBiggerIniFile::Entry* TBiggerIniFile::FindEntry(std::string_view section,
                                                        std::string_view key) const {
   const Section* s = FindSection(section);
-  if (!s) return nullptr;
-  for (const Entry& e : s->entries)
-    if (SameName(e.key, key)) return &e;
-  return nullptr;
+  return s ? s->Find(key) : nullptr;
 }
 
 std::string TBiggerIniFile::ReadString(std::string_view section, std::string_view key,
@@ -151,17 +176,15 @@ void TBiggerIniFile::WriteString(std::string_view section, std::string_view key,
   const std::string keyName = OneLine(Trim(key));
   const std::string text = OneLine(value);
   Section* s = FindSection(sectionName);
-  if (!s) s = &sections_.emplace_back(Section{sectionName, {}});
-  for (Entry& e : s->entries) {
-    if (SameName(e.key, keyName)) {
-      if (e.value != text) {
-        e.value = text;
-        modified_ = true;
-      }
-      return;
+  if (!s) s = &AddSection(sectionName);
+  if (Entry* e = s->Find(keyName)) {
+    if (e->value != text) {
+      e->value = text;
+      modified_ = true;
     }
+    return;
   }
-  s->entries.push_back(Entry{keyName, text});
+  s->Add(keyName, text);
   modified_ = true;
 }
 
@@ -218,20 +241,20 @@ std::vector<std::string> TBiggerIniFile::ReadSection(std::string_view section) c
 }
 
 void TBiggerIniFile::EraseSection(std::string_view section) {
-  const auto it = std::find_if(sections_.begin(), sections_.end(),
-                               [&](const Section& s) { return SameName(s.name, section); });
-  if (it == sections_.end()) return;
-  sections_.erase(it);
+  const auto it = sectionIndex_.find(Folded(section));
+  if (it == sectionIndex_.end()) return;
+  const std::size_t at = it->second;
+  sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(at));
+  sectionIndex_.erase(it);
+  for (auto& [name, i] : sectionIndex_)
+    if (i > at) --i;
   modified_ = true;
 }
 
 void TBiggerIniFile::DeleteKey(std::string_view section, std::string_view key) {
   Section* s = FindSection(section);
-  if (!s) return;
-  const auto it = std::find_if(s->entries.begin(), s->entries.end(),
-                               [&](const Entry& e) { return SameName(e.key, key); });
-  if (it == s->entries.end()) return;
-  s->entries.erase(it);
+  if (!s || !s->Find(key)) return;
+  s->Erase(key);
   modified_ = true;
 }
 

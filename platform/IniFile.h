@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -71,18 +72,29 @@ class TBiggerIniFile {
     std::string key;
     std::string value;
   };
+  // Entries in file order, and an index by folded name so that a file of many
+  // keys loads and reads in linear time.
   struct Section {
     std::string name;
     std::vector<Entry> entries;
+    std::unordered_map<std::string, std::size_t> index;
+    Entry* Find(std::string_view key);
+    const Entry* Find(std::string_view key) const;
+    Entry& Add(std::string_view key, std::string_view value);
+    void Erase(std::string_view key);
   };
 
   const Section* FindSection(std::string_view name) const;
   Section* FindSection(std::string_view name);
+  Section& AddSection(std::string_view name);
+  // One line of the file; `current` is the section its keys go to.
+  void ParseLine(std::string_view line, Section*& current);
   const Entry* FindEntry(std::string_view section, std::string_view key) const;
 
   std::filesystem::path path_;
   std::string loadError_;
   std::vector<Section> sections_;
+  std::unordered_map<std::string, std::size_t> sectionIndex_;
   bool modified_ = false;
 };
 

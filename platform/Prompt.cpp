@@ -28,7 +28,10 @@ bool Offers(PromptButtons buttons, PromptAnswer answer) {
     case PromptButtons::YesNo:
       return answer == PromptAnswer::Yes || answer == PromptAnswer::No;
     case PromptButtons::YesNoCancel:
-      return answer != PromptAnswer::Ok;
+      return answer == PromptAnswer::Yes || answer == PromptAnswer::No ||
+             answer == PromptAnswer::Cancel;
+    case PromptButtons::Retry:
+      return answer == PromptAnswer::Retry;
   }
   return false;
 }
@@ -38,6 +41,8 @@ PromptAnswer CautiousAnswer(PromptButtons buttons) {
   switch (buttons) {
     case PromptButtons::Ok:
       return PromptAnswer::Ok;
+    case PromptButtons::Retry:
+      return PromptAnswer::Retry;
     case PromptButtons::YesNo:
       return PromptAnswer::No;
     case PromptButtons::OkCancel:
@@ -132,7 +137,9 @@ std::string DisplayText(const std::string& text) {
 PromptAnswer ScriptedPrompt::Message(PromptKind kind, const std::string& text,
                                      PromptButtons buttons, const std::string& caption) {
   messages_.push_back(Shown{kind, text, buttons, caption, beeps_});
+  // A box with a single button needs no scripted answer.
   if (buttons == PromptButtons::Ok) return PromptAnswer::Ok;
+  if (buttons == PromptButtons::Retry) return PromptAnswer::Retry;
   if (answers_.empty()) {
     Fail("unscripted question: " + DisplayText(text));
     return CautiousAnswer(buttons);

@@ -16,8 +16,9 @@
 namespace platform {
 
 enum class PromptKind { Information, Warning, Error, Confirmation };
-enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class PromptAnswer { Ok, Cancel, Yes, No };
+// Retry is a single Retry button: the box offers no other way on.
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, Retry };
+enum class PromptAnswer { Ok, Cancel, Yes, No, Retry };
 
 class Prompt {
  public:

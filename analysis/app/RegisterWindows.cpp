@@ -4,6 +4,7 @@
 #include "analysis/core/qt/MainForm.h"
 #include "analysis/interchange/qt/ExpSettDlg.h"
 #include "analysis/interchange/qt/TXTFileDlg.h"
+#include "analysis/spectral/qt/FFTAn.h"
 #include "analysis/statistics/qt/HistForm.h"
 #include "analysis/statistics/qt/ScatForm.h"
 #include "analysis/statistics/qt/SegStatForm.h"
@@ -26,6 +27,8 @@ void RegisterWindows() {
                                     [](TMainForm& main) { return new TTrendForm(main); });
 
   // Spectral windows.
+  TMainForm::RegisterAnalysisWindow(
+      AnalysisTarget::FFT, [](TMainForm& main) -> QWidget* { return new TFFTAnForm(main); });
 
   // Time-frequency windows.
 

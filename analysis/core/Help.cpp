@@ -14,13 +14,21 @@ std::string HelpDocumentPath() {
   return ProgramFile(name + ".html");
 }
 
-void ShowHelpContents(const std::function<void(const std::string& path)>& open) {
+std::string HelpNotOpenedText(const std::string& path) {
+  return "The Help file cannot be shown: no program to view it was found on this "
+         "computer!\r\n\r\nOpen it with a web browser:\r\n" +
+         path;
+}
+
+void ShowHelpContents(const std::function<bool(const std::string& path)>& open) {
   const std::string path = HelpDocumentPath();
+  auto& prompt = platform::CurrentPrompt();
   if (FileCanBeOpened(path)) {
-    open(path);
+    if (open(path)) return;
+    prompt.Beep();
+    prompt.Message(platform::PromptKind::Information, HelpNotOpenedText(path));
     return;
   }
-  auto& prompt = platform::CurrentPrompt();
   prompt.Beep();
   prompt.Message(platform::PromptKind::Information,
                  std::string("Veltrasin ") + CurrentEdition().Key +

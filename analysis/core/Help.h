@@ -11,7 +11,11 @@ namespace belvaro {
 std::string HelpDocumentPath();
 
 // Opens the help document through `open` when it exists; otherwise beeps and
-// says that it is not installed.
-void ShowHelpContents(const std::function<void(const std::string& path)>& open);
+// says that it is not installed. When `open` returns false (the desktop has
+// no viewer for it), beeps and names the document, so the user can open it.
+void ShowHelpContents(const std::function<bool(const std::string& path)>& open);
+
+// The message when the desktop could not open the help document at `path`.
+std::string HelpNotOpenedText(const std::string& path);
 
 }  // namespace belvaro

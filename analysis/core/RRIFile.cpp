@@ -102,6 +102,68 @@ void DetectHeader(const std::string& line1, char separator, RRIRecording& rec) {
   TryHeader(before, after, rec);
 }
 
+// A date as header lines write it: three groups of digits joined by one of
+// '/', '.' or '-' (12.03.2005, 1/1/00, 2005-03-12).
+bool HasDateForm(std::string_view field) {
+  char joint = 0;
+  int groups = 1;
+  std::size_t digits = 0;
+  for (char c : field) {
+    if (IsDigit(c)) {
+      if (++digits > 4) return false;
+      continue;
+    }
+    if ((c != '/' && c != '.' && c != '-') || digits == 0 || (joint && c != joint)) return false;
+    joint = c;
+    digits = 0;
+    ++groups;
+  }
+  return digits > 0 && groups == 3;
+}
+
+// A clock time: the header time test, or h:mm[:ss] with a fraction of a
+// second, which that test refuses.
+bool HasTimeForm(std::string_view field) {
+  if (PassesHeaderTimeTest(field)) return true;
+  std::size_t i = 0;
+  int groups = 0;
+  for (;;) {
+    const std::size_t start = i;
+    while (i < field.size() && IsDigit(field[i])) ++i;
+    if (i == start || i - start > 2) return false;
+    if (++groups < 3 && i < field.size() && field[i] == ':') {
+      ++i;
+      continue;
+    }
+    break;
+  }
+  if (groups < 2 || i >= field.size() || field[i] != '.') return false;
+  const std::size_t fraction = ++i;
+  while (i < field.size() && IsDigit(field[i])) ++i;
+  return i > fraction && i == field.size();
+}
+
+// A first line of a date and a time that is no valid clock time: a header
+// line all the same, never a beat. `time` receives the time field.
+bool IsInvalidHeaderLine(const std::string& line1, char separator, std::string& time) {
+  if (separator == NoSeparator || FieldCount(line1, separator) != 2) return false;
+  const std::string before = StrBefore(Sep(separator), line1);
+  const std::string after = StrAfter(Sep(separator), line1);
+  if (HasDateForm(before) && HasTimeForm(after))
+    time = after;
+  else if (HasTimeForm(before) && HasDateForm(after))
+    time = before;
+  else
+    return false;
+  return true;
+}
+
+std::string InvalidHeaderTimeMessage(const std::string& time) {
+  return "'" + time +
+         "' is not a valid time!\r\nThe first line of the file (date and start time) was "
+         "skipped; the start time of the recording is not known.";
+}
+
 std::string NoBeatsMessage(const std::string& fileName) {
   return "Selected file holds no RR intervals!\r\n(" + fileName +
          ": every data line must end with an RR interval in ms greater than 0, after a blank "
@@ -205,6 +267,10 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
   const std::string compact1 = CompactChar(line1, Blank);
   char separator = UpdateSeparator(compact1, NoSeparator);
   if (hasLine1) DetectHeader(compact1, separator, rec);
+  std::string invalidTime;
+  const bool skipLine1 =
+      hasLine1 && !rec.hasHeaderLine && IsInvalidHeaderLine(compact1, separator, invalidTime);
+  if (skipLine1) status.warnings.push_back(InvalidHeaderTimeMessage(invalidTime));
   const std::string compact2 = CompactChar(line2, Blank);
   separator = UpdateSeparator(compact2, separator);
   if (!compact2.empty() && !IsNumber(StrBefore(Sep(separator), compact2))) rec.hasClockTimes = true;
@@ -242,7 +308,7 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
   };
 
   bool go = true;
-  if (hasLine1 && !rec.hasHeaderLine) go = take(line1);
+  if (hasLine1 && !rec.hasHeaderLine && !skipLine1) go = take(line1);
   if (go && hasLine2) go = take(line2);
   while (go && reader.Next(view)) go = take(view);
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "analysis/core/Editions.h"
 #include "analysis/core/Variable.h"
 #include "platform/AtomicFile.h"
+#include "platform/TextLines.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
@@ -18,6 +20,10 @@ namespace belvaro {
 std::string ProgramFile(const std::string& name) { return ProgramFolder + "/" + name; }
 
 namespace {
+
+// The file SettingsFileLines were read from (the settings file or its default
+// copy); empty when none was read.
+std::string settingsLinesSource;
 
 using VarPtr = std::variant<std::string*, int32_t*, uint8_t*, uint16_t*, bool*, double*>;
 
@@ -158,6 +164,7 @@ std::vector<SettingKey> KeyTable() {
 }
 
 constexpr double kDefaultARResolutionHz = 0.001;
+constexpr double kMinARResolutionHz = 0.0001, kMaxARResolutionHz = 1;
 
 std::string Where(const SettingKey& k) {
   return std::string("[") + k.Section + "] \"" + k.Key + "\"";
@@ -224,13 +231,12 @@ void WriteKey(TBiggerIniFile& ini, const char* section, const char* key) {
   }
 }
 
-std::string ReadWholeFile(const std::string& path, bool& ok) {
-  std::ifstream f(path, std::ios::binary);
-  ok = f.is_open();
-  if (!ok) return {};
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
+// Read line by line: a line without end cannot take memory without bound.
+std::string ReadWholeFile(const std::string& path, bool& ok, std::string* error = nullptr) {
+  std::string text, reason;
+  ok = platform::ReadTextFile(path, text, reason);
+  if (!ok && error) *error = reason;
+  return text;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -291,23 +297,26 @@ bool ParsePreferenceTable(const std::string& text, PreferenceTable& table) {
 
 bool ReadSettingsLines(const std::string& path, SettingsMessages& messages) {
   bool ok = false;
-  const std::string text = ReadWholeFile(path, ok);
+  std::string reason;
+  const std::string text = ReadWholeFile(path, ok, &reason);
   for (auto& l : SettingsFileLines) l.clear();
   SettingsFileLineCount = 0;
+  settingsLinesSource.clear();
   if (!ok) {
     messages.push_back("The settings file \"" + path + "\" cannot be read; defaults are used.");
+    if (!reason.empty()) messages.back() += "\r\n(" + reason + ")";
     return false;
   }
   const auto lines = SplitLines(text);
   const int count = static_cast<int>(std::min<std::size_t>(lines.size(), MaxSettingsLines));
   for (int i = 0; i < count; ++i) SettingsFileLines[i + 1] = lines[i];
   SettingsFileLineCount = count;
-  if (lines.size() > static_cast<std::size_t>(MaxSettingsLines)) {
+  // A longer file is still the user's: its first lines are used and kept.
+  if (lines.size() > static_cast<std::size_t>(MaxSettingsLines))
     messages.push_back("The settings file has more than " + std::to_string(MaxSettingsLines) +
                        " lines; the lines after line " + std::to_string(MaxSettingsLines) +
                        " are not kept when the settings are restored.");
-    return false;
-  }
+  settingsLinesSource = path;
   return true;
 }
 
@@ -319,11 +328,15 @@ void ReadSettingsKeys(const TBiggerIniFile& ini, SettingsMessages& messages) {
       double resolution = kDefaultARResolutionHz;
       if (ini.ValueExists("AR", "resolution")) {
         const double v = StrToFloatAnyDecimal(ini.ReadString("AR", "resolution", ""));
-        if (v > 0 && v <= 1)
+        // The range the preferences page offers; a finer one would not fit
+        // the integer it is kept in.
+        if (v >= kMinARResolutionHz && v <= kMaxARResolutionHz)
           resolution = v;
         else
-          messages.push_back("Invalid value of [AR] \"resolution\" in the settings file; " +
-                             FloatToStrDot(kDefaultARResolutionHz) + " is used.");
+          messages.push_back(
+              "Value " + FloatToStrDot(v) + " of [AR] \"resolution\" is out of range (" +
+              FloatToStrDot(kMinARResolutionHz) + ".." + FloatToStrDot(kMaxARResolutionHz) + "); " +
+              FloatToStrDot(kDefaultARResolutionHz) + " is used.");
       }
       ARResolution = static_cast<int32_t>(Round(1 / resolution));
     }
@@ -386,6 +399,10 @@ void WriteExitKeys(TBiggerIniFile& ini) {
 
 bool RestoreSettingsFile(const std::string& path, std::string* error) {
   if (SettingsFileLineCount == 0) return true;  // nothing was read: nothing to restore
+  // Lines that came from the default copy never replace a file of the user's
+  // (one that exists but could not be read).
+  std::error_code ec;
+  if (settingsLinesSource != path && std::filesystem::exists(path, ec)) return true;
   std::string text = SettingsFileLines[1] + "\r\n";
   text += "savesett.=" + std::to_string(SaveSettingsMode) + "\r\n";
   for (int i = 3; i <= SettingsFileLineCount; ++i) text += SettingsFileLines[i] + "\r\n";

@@ -213,15 +213,19 @@ struct TPoincareResults {
   std::array<std::array<double, 4>, 200> RSquared{}, SEE{};
 };
 extern TPoincareResults PoincareResults;
+// Results of a spectral window (ms², Hz); 0..4 = ULF, VLF, LF, HF, VHF.
+struct TSpectrumResults {
+  std::array<double, BandCount> BandPower{}, BandPowerNU{}, PeakFrequency{};
+  double TotalPower = 0, TotalPowerNU = 0;
+};
+// The FFT window's results add the VLF, LF and HF areas whatever the band
+// switches say (CoreBandPower, read by the CZF window); stored in this order:
+// BandPower, CoreBandPower, BandPowerNU, PeakFrequency, TotalPower, TotalPowerNU.
 struct TFFTResults {
-  std::array<std::array<double, BandCount>, 4> Bands{};
-  double Total1 = 0, Total2 = 0;
+  std::array<double, BandCount> BandPower{}, CoreBandPower{}, BandPowerNU{}, PeakFrequency{};
+  double TotalPower = 0, TotalPowerNU = 0;
 };
 extern TFFTResults FFTResults;
-struct TSpectrumResults {
-  std::array<std::array<double, BandCount>, 3> Bands{};
-  double Total1 = 0, Total2 = 0;
-};
 extern TSpectrumResults ARResults, LombResults;
 extern std::array<double, 3> CZFResults;
 struct TTimeFrequencyResults {

@@ -124,8 +124,10 @@ void SegFFTOverlapRule(TSegFFTState& s) {
   if (P > 0 && P < 100 && Round(double(SegmentStepPercent) * L / 100.0) >= 1 &&
       L >= LongSegmentLengthMin) {
     s.SegmentsText = std::to_string(CountSegments(static_cast<int32_t>(L)));
-    s.OverlapSeconds =
-        "(" + std::to_string(Round(double(L) - double(SegmentStepPercent) * L / 100.0)) + " s)";
+    std::string seconds(1, '(');
+    seconds += std::to_string(Round(double(L) - double(SegmentStepPercent) * L / 100.0));
+    seconds += " s)";
+    s.OverlapSeconds = std::move(seconds);
     s.Refreshed = true;
   }
 }

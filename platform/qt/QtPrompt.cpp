@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -48,13 +49,23 @@ QString InitialFilter(const QStringList& filters, const int* filterIndex) {
   return filters[*filterIndex - 1];
 }
 
+// The window a box stands over: the active one, or, while the window system
+// has not yet activated any (a message right after start-up), the visible
+// main window.
+QWidget* DialogParent() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && qobject_cast<QMainWindow*>(w)) return w;
+  return nullptr;
+}
+
 }  // namespace
 
 QString QtFilterText(const std::string& filter) { return QtFilters(filter).join(";;"); }
 
 PromptAnswer QtPrompt::Message(PromptKind kind, const std::string& text, PromptButtons buttons,
                                const std::string& caption) {
-  QMessageBox box(QApplication::activeWindow());
+  QMessageBox box(DialogParent());
   switch (kind) {
     case PromptKind::Information:
       box.setIcon(QMessageBox::Information);
@@ -84,6 +95,9 @@ PromptAnswer QtPrompt::Message(PromptKind kind, const std::string& text, PromptB
     case PromptButtons::YesNoCancel:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
+    case PromptButtons::Retry:
+      box.setStandardButtons(QMessageBox::Retry);
+      break;
   }
   switch (box.exec()) {
     case QMessageBox::Ok:
@@ -94,9 +108,12 @@ PromptAnswer QtPrompt::Message(PromptKind kind, const std::string& text, PromptB
       return PromptAnswer::No;
     case QMessageBox::Cancel:
       return PromptAnswer::Cancel;
+    case QMessageBox::Retry:
+      return PromptAnswer::Retry;
     default:
       // Closed by the window's close button or Esc.
       return buttons == PromptButtons::Ok      ? PromptAnswer::Ok
+             : buttons == PromptButtons::Retry ? PromptAnswer::Retry
              : buttons == PromptButtons::YesNo ? PromptAnswer::No
                                                : PromptAnswer::Cancel;
   }
@@ -109,8 +126,8 @@ std::optional<std::string> QtPrompt::OpenFileName(const std::string& caption,
                                                   const std::string& filter, int* filterIndex) {
   const QStringList filters = QtFilters(filter);
   QString selected = InitialFilter(filters, filterIndex);
-  const QString chosen = QFileDialog::getOpenFileName(
-      QApplication::activeWindow(), Caption(caption), Q(folder), filters.join(";;"), &selected);
+  const QString chosen = QFileDialog::getOpenFileName(DialogParent(), Caption(caption), Q(folder),
+                                                      filters.join(";;"), &selected);
   return FileResult(chosen, selected, filters, filterIndex);
 }
 
@@ -122,15 +139,15 @@ std::optional<std::string> QtPrompt::SaveFileName(const std::string& caption,
   QString selected = InitialFilter(filters, filterIndex);
   QString start = Q(folder);
   if (!fileName.empty()) start = start.isEmpty() ? Q(fileName) : start + "/" + Q(fileName);
-  const QString chosen = QFileDialog::getSaveFileName(
-      QApplication::activeWindow(), Caption(caption), start, filters.join(";;"), &selected);
+  const QString chosen = QFileDialog::getSaveFileName(DialogParent(), Caption(caption), start,
+                                                      filters.join(";;"), &selected);
   return FileResult(chosen, selected, filters, filterIndex);
 }
 
 std::optional<std::string> QtPrompt::FolderName(const std::string& caption,
                                                 const std::string& folder) {
   const QString chosen =
-      QFileDialog::getExistingDirectory(QApplication::activeWindow(), Caption(caption), Q(folder));
+      QFileDialog::getExistingDirectory(DialogParent(), Caption(caption), Q(folder));
   if (chosen.isEmpty()) return std::nullopt;
   return S(chosen);
 }

@@ -318,13 +318,25 @@ double FooterLineMm(ReportPaperSize paper) { return paper == ReportPaperSize::A4
 void AddReportHeaderFooter(TReportLayout& layout, const ReportHeader& header) {
   const ReportFont arial{"Arial", 13};
   const ReportFont gothic{"News Gothic MT", 19};
-  if (header.logoChart)
-    layout.Chart("QRChart3", QRectF(21.2, 18.5, 169.7, 12.6), header.logoChart, -1);
-  else
-    layout.Frame("QRChart3", QRectF(21.2, 18.5, 169.7, 12.6), 1, -1);
+  const ReportFont logoFont = ReportFont{"Times New Roman", 31}.Bold();
+  const QRectF band(21.2, 18.5, 169.7, 12.6);
+  if (header.logoChart) {
+    // The logo trace stands between the program line and the maker word:
+    // drawn across the band it would strike both texts through.
+    auto widthMm = [](const ReportFont& font, const QString& text) {
+      return QFontMetricsF(ReportQFont(font)).horizontalAdvance(text) * MmPerInch / ReportDpi;
+    };
+    const double left = 28.8 + widthMm(arial.Bold(), header.programLine) + 3.0;
+    const double right = 143.1 + (43.7 - widthMm(logoFont, header.logoWord)) / 2 - 1.0;
+    if (right - left >= 10.0)
+      layout.Chart("QRChart3", QRectF(left, band.top(), right - left, band.height()),
+                   header.logoChart, -1);
+  } else {
+    layout.Frame("QRChart3", band, 1, -1);
+  }
   layout.Text("QRprogram", 28.8, 23.5, header.programLine, arial.Bold(), Qt::AlignLeft, 0, 0, -1);
-  layout.Text("QRLogo", 143.1, 19.6, header.logoWord, ReportFont{"Times New Roman", 31}.Bold(),
-              Qt::AlignHCenter | Qt::AlignVCenter, 43.7, 10.1, -1);
+  layout.Text("QRLogo", 143.1, 19.6, header.logoWord, logoFont, Qt::AlignHCenter | Qt::AlignVCenter,
+              43.7, 10.1, -1);
   ReportFont titleFont = gothic.Bold();
   titleFont.underline = true;
   layout.Text("QRLabel1", 22.0, 35.0, header.title, titleFont, Qt::AlignLeft, 0, 0, -1);

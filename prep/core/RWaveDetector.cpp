@@ -232,29 +232,40 @@ bool RunDetectorPrePass(const std::filesystem::path& ecgFile, std::string& error
   SampleFileInfo info;
   if (!InspectSampleFile(ecgFile, info, error)) return false;
   if (info.hasTrailer) return false;
+  // The layout test needs five bytes of the header: only a recognised file is
+  // read further, block by block.
   std::ifstream in(ecgFile, std::ios::binary);
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
-  if (bytes.size() < headerBytes) return false;
+  unsigned char header[headerBytes];
+  if (!in.read(reinterpret_cast<char*>(header), headerBytes)) return false;
   int sum = 0;
-  for (int i = 55; i <= 59; ++i) sum += bytes[i];
+  for (int i = 55; i <= 59; ++i) sum += header[i];
   if (sum != 536) return false;
 
-  // Scratch data stay in memory: no file in the current folder.
-  std::vector<unsigned char> out;
-  out.reserve(bytes.size());
-  for (std::size_t at = headerBytes; at + blockHead < bytes.size(); at += blockBytes) {
-    const std::size_t from = at + blockHead;
-    const std::size_t to = std::min(at + blockBytes, bytes.size());
-    for (std::size_t i = from; i + 1 < to; i += 2) {
-      const std::int16_t s = WordFromBytes(&bytes[i]);
+  platform::AtomicFileWriter writer;
+  if (!writer.Open(ecgFile, &error)) return false;
+  std::vector<unsigned char> block(blockBytes);
+  std::string out;
+  for (;;) {
+    in.read(reinterpret_cast<char*>(block.data()), blockBytes);
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got <= blockHead) break;
+    out.clear();
+    for (std::size_t i = blockHead; i + 1 < got; i += 2) {
+      const std::int16_t s = WordFromBytes(&block[i]);
       unsigned char w[2];
       WordToBytes(static_cast<std::int16_t>(s / 16), w);
-      out.push_back(w[0]);
-      out.push_back(w[1]);
+      out.push_back(static_cast<char>(w[0]));
+      out.push_back(static_cast<char>(w[1]));
     }
+    writer.Write(out);
+    if (got < blockBytes) break;
   }
-  const std::string_view content(reinterpret_cast<const char*>(out.data()), out.size());
-  return WriteTextFileAtomically(ecgFile, content, error);
+  if (in.bad()) {
+    writer.Discard();
+    error = "Cannot read the ECG sample file " + ecgFile.string() + ".";
+    return false;
+  }
+  return writer.Commit(&error);
 }
 
 DetectionResult Data2RR(const std::filesystem::path& ecgFile, const std::filesystem::path& rrFile,

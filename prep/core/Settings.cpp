@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/AtomicFile.h"
+#include "platform/TextLines.h"
 #include "prep/core/TessinaDefaults.h"
 #include "shared/Numbers.h"
 
@@ -34,14 +35,29 @@ SettingKey Key(std::string section, std::string key, T type,
   return {std::move(section), std::move(key), type, target, maxLength};
 }
 
+SettingKey Ranged(SettingKey key, double minValue, double maxValue) {
+  key.minValue = minValue;
+  key.maxValue = maxValue;
+  return key;
+}
+
+// The detector's limits are those of the preferences dialog. The dialog's
+// 1 .. 10000 for "convalr" would refuse its own defaults (-1800, -800): that
+// key is bounded by size alone.
 void AddDetectorKeys(std::vector<SettingKey>& keys, const std::string& section,
                      DetectorSettings& d) {
-  keys.push_back(Key(section, "constevnn", T::Integer, &d.constevnn));
-  keys.push_back(Key(section, "convalr", T::Integer, &d.convalr));
-  keys.push_back(Key(section, "zak", T::Integer, &d.zak));
-  keys.push_back(Key(section, "contime", T::Integer, &d.contime));
-  keys.push_back(Key(section, "constev", T::Integer, &d.constev));
-  keys.push_back(Key(section, "scale", T::Float, &d.scale));
+  keys.push_back(Ranged(Key(section, "constevnn", T::Integer, &d.constevnn), 1, 10000));
+  keys.push_back(Ranged(Key(section, "convalr", T::Integer, &d.convalr), -10000, 10000));
+  keys.push_back(Ranged(Key(section, "zak", T::Integer, &d.zak), 1, 10000));
+  keys.push_back(Ranged(Key(section, "contime", T::Integer, &d.contime), 1, 10000));
+  keys.push_back(Ranged(Key(section, "constev", T::Integer, &d.constev), 1, 10000));
+  keys.push_back(Ranged(Key(section, "scale", T::Float, &d.scale), 0.01, 10000));
+}
+
+// The band-pass cut-offs, with the filter page's limits.
+void AddCutoffKeys(std::vector<SettingKey>& keys, const std::string& section, DetectorSettings& d) {
+  keys.push_back(Ranged(Key(section, "low freq.", T::Float, &d.lowCutoff), 0.01, 5));
+  keys.push_back(Ranged(Key(section, "high freq.", T::Float, &d.highCutoff), 1, 100));
 }
 
 // Which fields each format section holds: S source directory, D delete source,
@@ -257,21 +273,56 @@ std::vector<SettingKey> StartupSettingKeys() {
   for (F s : {F::RAW, F::AcqKnowledge, F::Poly5TMS, F::CSV, F::CODAS, F::MIT, F::VAGUS, F::SON})
     add(FormatSectionKeys(s));
   k.push_back(Key("ECG Filter", "active", T::Boolean, &FilterEnabled));
-  k.push_back(Key("ECG Filter", "low freq.", T::Float, &StandardDetector.lowCutoff));
-  k.push_back(Key("ECG Filter", "high freq.", T::Float, &StandardDetector.highCutoff));
+  AddCutoffKeys(k, "ECG Filter", StandardDetector);
   for (F s : {F::Dataquest, F::DSIPonemah, F::DSIAPonemah, F::DynaVision, F::MedNatic})
     add(FormatSectionKeys(s));
   AddDetectorKeys(k, "medNATIC Format", MedNaticDetector);
-  k.push_back(Key("medNATIC Format", "low freq.", T::Float, &MedNaticDetector.lowCutoff));
-  k.push_back(Key("medNATIC Format", "high freq.", T::Float, &MedNaticDetector.highCutoff));
+  AddCutoffKeys(k, "medNATIC Format", MedNaticDetector);
   for (F s : {F::WAV, F::Mortara, F::CustoMed}) add(FormatSectionKeys(s));
   k.push_back(Key("Markers", "show", T::Boolean, &ShowMarkers));
   return k;
 }
 
-void ReadSettingKeys(const platform::TBiggerIniFile& ini, std::span<const SettingKey> keys) {
+namespace {
+
+// A value outside the key's range: the built-in default's value, and a message.
+// True when the value was replaced.
+bool ReplaceOutOfRange(const SettingKey& k, const std::string& text, double& value,
+                       std::vector<std::string>* messages) {
+  if (k.minValue == k.maxValue || (value >= k.minValue && value <= k.maxValue)) return false;
+  double& replacement = value;
+  platform::TBiggerIniFile defaults;
+  defaults.SetText(BuiltInSettingsText(SmallAnimalEdition));
+  replacement = StrToFloatAnyDecimal(defaults.ReadString(k.section, k.key, "0"));
+  if (messages)
+    messages->push_back("Value " + text + " of [" + k.section + "] \"" + k.key +
+                        "\" is out of range (" + FloatToStrDot(k.minValue) + ".." +
+                        FloatToStrDot(k.maxValue) + "); " + FloatToStrDot(replacement) +
+                        " is used.");
+  return true;
+}
+
+}  // namespace
+
+void ReadSettingKeys(const platform::TBiggerIniFile& ini, std::span<const SettingKey> keys,
+                     std::vector<std::string>* messages) {
   for (const auto& k : keys) {
     if (!ini.ValueExists(k.section, k.key)) continue;
+    if (k.minValue != k.maxValue) {
+      // Read wide, so that no value can wrap before it is checked.
+      const std::string text = ini.ReadString(k.section, k.key, "");
+      double value = StrToFloatAnyDecimal(text);
+      if (k.type == T::Integer) {
+        std::int32_t whole = 0;
+        value = TryStrToInt(text, whole) ? whole : std::nan("");
+      }
+      ReplaceOutOfRange(k, text, value, messages);
+      if (auto* i = std::get_if<int*>(&k.target))
+        **i = static_cast<int>(value);
+      else if (auto* d = std::get_if<double*>(&k.target))
+        **d = value;
+      continue;
+    }
     switch (k.type) {
       case T::Integer:
         if (auto* i = std::get_if<int*>(&k.target))
@@ -320,14 +371,10 @@ void WriteSettingKeys(platform::TBiggerIniFile& ini, std::span<const SettingKey>
 
 namespace {
 
+// Read line by line: a line without end cannot take memory without bound.
 bool ReadWholeFile(const fs::path& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return false;
-  text = s.str();
-  return true;
+  std::string error;
+  return platform::ReadTextFile(path.string(), text, error);
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -417,7 +464,9 @@ std::string LoadSystemSettings(platform::TBiggerIniFile& ini) {
   KeepSettingsLines(text);
   ini = platform::TBiggerIniFile(path);
   ini.SetText(text);
-  ReadSettingKeys(ini, StartupSettingKeys());
+  std::vector<std::string> rangeMessages;
+  ReadSettingKeys(ini, StartupSettingKeys(), &rangeMessages);
+  for (const auto& m : rangeMessages) message += (message.empty() ? "" : "\r\n") + m;
   ChooseActiveDetector();
   std::int32_t preset = 1;
   if (!TryStrToInt(SystemFolders[2], preset) || (preset != 1 && preset != 3)) preset = 1;

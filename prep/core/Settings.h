@@ -36,6 +36,9 @@ struct SettingKey {
   // The variable; an Integer key may sit in a double (the offsets).
   std::variant<int*, bool*, std::string*, double*> target;
   std::size_t maxLength = 0;  // texts of fixed width (string[6]); 0: any length
+  // Numbers the settings dialog bounds: a value outside [minValue, maxValue]
+  // is replaced by the built-in default, with a message. Unchecked when equal.
+  double minValue = 0, maxValue = 0;
 };
 
 // Every key start-up reads, bound to its variable, in the reading order.
@@ -49,8 +52,10 @@ std::vector<SettingKey> FormatHandlerKeys(FormatSection section);
 std::vector<SettingKey> ExitHandlerKeys();
 
 // A missing key keeps the variable's value; a floating-point key is read as
-// text with either decimal separator.
-void ReadSettingKeys(const platform::TBiggerIniFile& ini, std::span<const SettingKey> keys);
+// text with either decimal separator. A value out of its key's range takes the
+// built-in default and adds a message to `messages` (when given).
+void ReadSettingKeys(const platform::TBiggerIniFile& ini, std::span<const SettingKey> keys,
+                     std::vector<std::string>* messages = nullptr);
 void WriteSettingKeys(platform::TBiggerIniFile& ini, std::span<const SettingKey> keys);
 
 // ---- Start-up ----------------------------------------------------------------------------

@@ -1,10 +1,13 @@
 #include "prep/readers/MitFormat.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
+#include "platform/TextLines.h"
 #include "shared/Numbers.h"
 
 namespace prep {
@@ -90,13 +93,12 @@ bool ParseFrequency(std::string_view field, double& hz) {
   return true;
 }
 
-bool ReadText(const std::filesystem::path& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
+// Read line by line: a line without end cannot take memory without bound.
+bool ReadText(const std::filesystem::path& path, std::string& text, std::string* error = nullptr) {
+  std::string reason;
+  const bool ok = platform::ReadTextFile(path.string(), text, reason);
+  if (!ok && error) *error = reason;
+  return ok;
 }
 
 std::string CompactBlanks(std::string_view s) {
@@ -122,6 +124,10 @@ bool IsSupportedMitFormat(std::string_view formatText) {
 }
 
 int MitFormatScale(int format) { return format == 8 || format == 80 ? 16 : 1; }
+
+MitValueRange MitFormatRange(int format) {
+  return format == 212 ? MitValueRange{-2048, 2047} : MitValueRange{-32768, 32767};
+}
 
 MitCheckResult CheckMitHeader(std::string_view headerText, const std::filesystem::path& folder) {
   MitCheckResult r;
@@ -246,6 +252,17 @@ bool ParseMitHeader(std::string_view headerText, MitHeader& header, std::string&
       error = "The initial value of signal " + std::to_string(i + 1) + " is not a number.";
       return false;
     }
+    const MitValueRange range = MitFormatRange(s.format);
+    // Formats not read here are refused when the record is opened.
+    for (const auto& [value, what] :
+         {std::pair{s.adcZero, "ADC zero"}, std::pair{s.initialValue, "initial value"}}) {
+      if (IsSupportedMitFormat(s.formatText) && (value < range.low || value > range.high)) {
+        error = std::string("The ") + what + " " + std::to_string(value) + " of signal " +
+                std::to_string(i + 1) + " is outside what format " + s.formatText + " can hold (" +
+                std::to_string(range.low) + ".." + std::to_string(range.high) + ").";
+        return false;
+      }
+    }
     NextField(f);  // checksum
     NextField(f);  // block size
     s.description = std::string(Trim(f));
@@ -264,10 +281,7 @@ bool ParseMitHeader(std::string_view headerText, MitHeader& header, std::string&
 bool ReadMitHeaderFile(const std::filesystem::path& headerPath, MitHeader& header,
                        std::string& error) {
   std::string text;
-  if (!ReadText(headerPath, text)) {
-    error = "Cannot open " + headerPath.string() + ".";
-    return false;
-  }
+  if (!ReadText(headerPath, text, &error)) return false;
   return ParseMitHeader(text, header, error);
 }
 
@@ -276,7 +290,8 @@ MitSignalFile::~MitSignalFile() {
 }
 
 bool MitSignalFile::Open(const std::filesystem::path& path, int format, int signalCount,
-                         std::span<const int> initialValues, std::string& error) {
+                         std::span<const int> initialValues, std::string& error,
+                         std::int64_t declaredFrames) {
   if (!IsSupportedMitFormat(std::to_string(format))) {
     error = "Format" + std::to_string(format) + " is not supported.";
     return false;
@@ -290,8 +305,11 @@ bool MitSignalFile::Open(const std::filesystem::path& path, int format, int sign
     error = "File " + path.string() + " is missing.";
     return false;
   }
+  path_ = path;
   format_ = format;
   signalCount_ = signalCount;
+  declaredFrames_ = declaredFrames;
+  framesRead_ = 0;
   running_.assign(static_cast<std::size_t>(signalCount), 0);
   for (int i = 0; i < signalCount && i < static_cast<int>(initialValues.size()); ++i)
     running_[i] = initialValues[i];
@@ -316,7 +334,7 @@ bool MitSignalFile::NextSample(int signal, int& value) {
     case 8:
       if (!NextByte(b0)) return false;
       running_[signal] += static_cast<std::int8_t>(b0);
-      value = running_[signal];
+      value = static_cast<int>(std::clamp<std::int64_t>(running_[signal], INT_MIN, INT_MAX));
       return true;
     case 80:
       if (!NextByte(b0)) return false;
@@ -357,16 +375,21 @@ bool MitSignalFile::ReadFrame(std::span<int> frame) {
   if (!file_ || frame.size() < static_cast<std::size_t>(signalCount_)) return false;
   for (int s = 0; s < signalCount_; ++s)
     if (!NextSample(s, frame[s])) return false;
+  ++framesRead_;
   return true;
+}
+
+std::string MitSignalFile::ShortFileMessage() const {
+  if (framesRead_ >= declaredFrames_) return {};
+  return "The file " + path_.string() + " is shorter than its header: it holds " +
+         std::to_string(framesRead_) + " samples per signal, the header declares " +
+         std::to_string(declaredFrames_) + ".";
 }
 
 bool OpenMitRecord(const std::filesystem::path& headerPath, MitRecord& record, std::string& error) {
   record = {};
   std::string text;
-  if (!ReadText(headerPath, text)) {
-    error = "Cannot open " + headerPath.string() + ".";
-    return false;
-  }
+  if (!ReadText(headerPath, text, &error)) return false;
   const auto check = CheckMitHeader(text, headerPath.parent_path());
   if (!check.ok) {
     error = check.detail.empty() ? "The file is not an MIT format record." : check.detail;

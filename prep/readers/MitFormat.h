@@ -37,6 +37,13 @@ struct MitHeader {
 bool IsSupportedMitFormat(std::string_view formatText);
 // Bytes of 8-bit formats are scaled by 16 to the 12-bit range of the others.
 int MitFormatScale(int format);
+// The range of a sample of the format (format 8: of its running value's start
+// and the ADC zero): 12 bits for 212, 16 bits for the others. A header whose
+// ADC zero or initial value lies outside it is refused.
+struct MitValueRange {
+  int low, high;
+};
+MitValueRange MitFormatRange(int format);
 
 // Checks a header before the reader window opens. ok false with `detail` the
 // line that says why (empty when the message has no detail line):
@@ -68,22 +75,32 @@ class MitSignalFile {
   MitSignalFile(const MitSignalFile&) = delete;
   MitSignalFile& operator=(const MitSignalFile&) = delete;
 
-  // initialValues: one per signal (used by format 8).
+  // initialValues: one per signal (used by format 8). declaredFrames: the
+  // header's sample count per signal (0 when absent), for ShortFileMessage.
   bool Open(const std::filesystem::path& path, int format, int signalCount,
-            std::span<const int> initialValues, std::string& error);
+            std::span<const int> initialValues, std::string& error,
+            std::int64_t declaredFrames = 0);
   // Fills `frame` (signalCount values); false at the end of the file (a frame
   // whose bytes are incomplete is not delivered).
   bool ReadFrame(std::span<int> frame);
   int SignalCount() const { return signalCount_; }
+  std::int64_t FramesRead() const { return framesRead_; }
+  // Once reading has ended: a message when the file held fewer frames than its
+  // header declares (the frames there were read), else an empty text.
+  std::string ShortFileMessage() const;
 
  private:
   bool NextByte(std::uint8_t& b);
   bool NextSample(int signal, int& value);
 
   std::FILE* file_ = nullptr;
+  std::filesystem::path path_;
   int format_ = 0;
   int signalCount_ = 0;
-  std::vector<int> running_;  // format 8
+  std::int64_t declaredFrames_ = 0, framesRead_ = 0;
+  // Format 8: wide, so that no run of differences can overflow it; the
+  // delivered value saturates at the int range.
+  std::vector<std::int64_t> running_;
   std::vector<std::uint8_t> buffer_;
   std::size_t pos_ = 0, end_ = 0;
   bool havePending_ = false;  // format 212: second sample of a group
@@ -100,9 +117,10 @@ struct MitRecord {
 bool OpenMitRecord(const std::filesystem::path& headerPath, MitRecord& record, std::string& error);
 
 // A signal's digital value as the reader previews and converts it: the ADC
-// zero subtracted, the 8-bit formats scaled by 16.
-inline int MitReaderValue(int digital, const MitSignalInfo& signal) {
-  return (digital - signal.adcZero) * MitFormatScale(signal.format);
+// zero subtracted, the 8-bit formats scaled by 16 (computed wide: a format-8
+// running value may lie far from the ADC zero).
+inline std::int64_t MitReaderValue(int digital, const MitSignalInfo& signal) {
+  return (std::int64_t{digital} - signal.adcZero) * MitFormatScale(signal.format);
 }
 
 }  // namespace prep

@@ -3,6 +3,7 @@
 // `add1` that the Lomb window starts. GUI-free, so the program's main and the
 // tests share it.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,11 +39,43 @@ inline constexpr int kOversampling = 4;
 inline constexpr double kMinTopFrequencyHz = 1.0;
 inline constexpr std::size_t kMaxLines = 1000000;
 inline constexpr std::size_t kMinBeats = 3;
+// The analysis program never writes more beats than this.
+inline constexpr std::size_t kMaxBeats = 1000001;
+// Times are whole milliseconds of a recording: the first and last beat lie at
+// least 1 ms apart, and no time exceeds kMaxTimeMs (about three years).
+inline constexpr double kMinSpanMs = 1;
+inline constexpr double kMaxTimeMs = 1e11;
+// No real beat line comes near this; a longer one is refused unread.
+inline constexpr std::size_t kMaxLineBytes = 4096;
 
-// Parses the input file's text: one "T R" line per beat (CR LF or LF; blank
-// lines are passed over). Checks at least kMinBeats beats, T > 0 and
-// increasing, R > 0. On failure returns false with a message naming the line.
+// Reads the input file's lines one at a time: one "T R" line per beat (blank
+// lines are passed over). Checks T > 0 and increasing, R > 0, at most
+// kMaxBeats beats and T up to kMaxTimeMs; Finish checks at least kMinBeats
+// beats spanning at least kMinSpanMs. A failure gives false with a message
+// naming the line.
+class LombInputParser {
+ public:
+  explicit LombInputParser(LombSeries* series);
+  // One line without its LF (a CR before it is allowed).
+  bool AddLine(std::string_view line, std::string* error);
+  bool Finish(std::string* error) const;
+  std::size_t LineNumber() const { return line_; }
+
+ private:
+  LombSeries* series_;
+  std::size_t line_ = 0;
+};
+
+// Parses the whole text of an input file (CR LF or LF) with LombInputParser.
 bool ParseLombInput(std::string_view text, LombSeries* series, std::string* error);
+// Reads and parses the input file block by block, in memory bounded by the
+// beats it holds. False with a message ("cannot read ..." or the parser's).
+bool ReadLombInputFile(const std::string& path, LombSeries* series, std::string* error);
+
+// Writes x as printf("%.*g", precision, x) does in the "C" locale (the form
+// of std::to_chars with chars_format::general and that precision), and
+// returns the end. `out` must hold 32 characters.
+char* FormatGeneral(char* out, double x, int precision);
 
 // Grid for n beats spanning spanS seconds: step 1 / (kOversampling * span),
 // up to max(kMinTopFrequencyHz, twice the mean Nyquist frequency n / (2 span));
@@ -85,6 +118,11 @@ bool WriteLombOutput(const std::string& path, const LombSpectrum& spectrum, std:
 // Writes kOutputName in the working directory. Messages go to err, --help to out.
 inline constexpr const char* kOutputName = "templ.tmp";
 int RunAdd1(const std::vector<std::string>& args, std::string* out, std::string* err);
+
+// Runs body and returns its exit code; an exception it throws (out of memory,
+// a length error) ends like any failure: kExitFailed, a message in err and no
+// output file.
+int RunGuarded(const std::function<int()>& body, std::string* err);
 
 // Exit codes of the program.
 inline constexpr int kExitOk = 0;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <string>
 
 #include "platform/TempFolder.h"
 
@@ -48,6 +50,55 @@ TEST(AtomicFile, WriterWithoutCommitLeavesTheOldFile) {
   }
   EXPECT_EQ(TempFolder::Read(path), "old");
   EXPECT_EQ(folder.EntryCount(), 1u);
+}
+
+// A save killed half-way (in a child process) leaves the old file and its
+// temporary; the next save of the file removes that temporary. Temporaries of
+// running processes and files of other names stay.
+TEST(AtomicFile, SaveKilledHalfWayLeavesTheOldFileAndNextSaveCleansUp) {
+  TempFolder folder;
+  const auto path = folder / "data.RRI";
+  TempFolder::Write(path, "old");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    AtomicFileWriter writer;
+    if (!writer.Open(path)) ::_exit(1);
+    const std::string chunk(1 << 20, 'x');
+    writer.Write(chunk);
+    if (::write(ready[1], "w", 1) != 1) ::_exit(1);
+    for (;;) {  // a 20 MB save that the parent cuts short
+      writer.Write(chunk);
+      ::usleep(1000);
+    }
+  }
+  ::close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(TempFolder::Read(path), "old");
+  std::filesystem::path orphan;
+  for (const auto& e : std::filesystem::directory_iterator(folder.Path()))
+    if (e.path().filename().string().starts_with(".data.RRI." + std::to_string(child) + "-"))
+      orphan = e.path();
+  ASSERT_FALSE(orphan.empty()) << "the killed save left its temporary";
+
+  // Names that only look alike, and a temporary of this (running) process.
+  const std::string mine = ".data.RRI." + std::to_string(::getpid()) + "-77.tmp";
+  for (const std::string& other :
+       {std::string(".data.RRI.x-1.tmp"),
+        std::string(".other.RRI.") + std::to_string(child) + "-0.tmp", mine})
+    TempFolder::Write(folder / other, "keep");
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(path, "new", &error)) << error;
+  EXPECT_EQ(TempFolder::Read(path), "new");
+  EXPECT_FALSE(std::filesystem::exists(orphan));
+  EXPECT_EQ(folder.EntryCount(), 4u);
 }
 
 TEST(AtomicFile, WriteFailureKeepsTheOldFile) {

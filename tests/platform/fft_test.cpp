@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,6 +33,25 @@ TEST(Fft, RealForwardMatchesNaiveDftForOddEvenAndPrimeLengths) {
       EXPECT_NEAR(out[k].imag(), (double)ref[k].imag(), 1e-9 * n) << n << " " << k;
     }
   }
+}
+
+// The transform on the layer's own buffers gives the copying form's bins to
+// the last bit.
+TEST(Fft, TransformOnTheLayersBuffersEqualsTheCopyingForm) {
+  for (std::size_t n : {7u, 64u, 1000u}) {
+    std::vector<double> x(n);
+    for (std::size_t j = 0; j < n; ++j) x[j] = std::sin(0.37 * j) + 0.01 * j;
+    std::vector<std::complex<double>> copied(n / 2 + 1), direct;
+    ASSERT_TRUE(platform::RealForwardFft(x.data(), copied.data(), n));
+    ASSERT_TRUE(platform::RealForwardFftWith(
+        n, [&](double* in) { std::copy(x.begin(), x.end(), in); },
+        [&](const std::complex<double>* out) { direct.assign(out, out + n / 2 + 1); }));
+    EXPECT_EQ(direct, copied) << n;
+  }
+  std::string error;
+  EXPECT_FALSE(platform::RealForwardFftWith(
+      0, [](double*) {}, [](const std::complex<double>*) {}, &error));
+  EXPECT_FALSE(error.empty());
 }
 
 TEST(Fft, RoundTripsAndRefusesZeroLength) {

@@ -67,13 +67,12 @@ TEST(IniFile, ValuesSurviveARoundTrip) {
   // Values that reading would alter (blanks at the ends, matching quotes) and
   // values with line breaks, which must not break the file into new lines.
   const std::string values[] = {" padded ", "\"quoted\"", "'single'", "a=b", "", "x\r\n[Evil]"};
+  auto key = [](std::size_t i) { return std::string(1, 'k').append(std::to_string(i)); };
   TBiggerIniFile ini;
-  for (std::size_t i = 0; i < std::size(values); ++i)
-    ini.WriteString("S", "k" + std::to_string(i), values[i]);
+  for (std::size_t i = 0; i < std::size(values); ++i) ini.WriteString("S", key(i), values[i]);
   TBiggerIniFile back;
   back.SetText(ini.Text());
-  for (std::size_t i = 0; i < 5; ++i)
-    EXPECT_EQ(back.ReadString("S", "k" + std::to_string(i), "?"), values[i]) << i;
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(back.ReadString("S", key(i), "?"), values[i]) << i;
   EXPECT_EQ(back.ReadString("S", "k5", "?"), "x  [Evil]");
   EXPECT_EQ(back.ReadSections(), std::vector<std::string>{"S"});
 }
@@ -96,6 +95,37 @@ TEST(IniFile, DeleteKeyAndEraseSection) {
   EXPECT_EQ(ini.Text(), "[A]\r\ny=2\r\n\r\n");
   EXPECT_FALSE(ini.ValueExists("A", "x"));
   EXPECT_FALSE(ini.SectionExists("B"));
+}
+
+// Names stay found, in any case, after entries and sections before them were
+// removed, and new ones go to the end.
+TEST(IniFile, LookupsHoldAfterRemovals) {
+  TBiggerIniFile ini;
+  std::string text;
+  for (int s = 0; s < 4; ++s) {
+    text += "[Sec" + std::to_string(s) + "]\r\n";
+    for (int k = 0; k < 5; ++k)
+      text += "Key" + std::to_string(k) + "=" + std::to_string(10 * s + k) + "\r\n";
+  }
+  ini.SetText(text);
+  ini.DeleteKey("SEC1", "key0");
+  ini.DeleteKey("Sec1", "KEY2");
+  ini.EraseSection("sec0");
+  ini.WriteInteger("Sec1", "key5", 99);
+  ini.WriteInteger("sec4", "new", 1);
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Sec1", "Sec2", "Sec3", "sec4"}));
+  EXPECT_EQ(ini.ReadSection("Sec1"), (std::vector<std::string>{"Key1", "Key3", "Key4", "key5"}));
+  for (int s = 1; s < 4; ++s)
+    for (int k = 0; k < 5; ++k) {
+      const bool gone = s == 1 && (k == 0 || k == 2);
+      EXPECT_EQ(ini.ReadInteger("sec" + std::to_string(s), "KEY" + std::to_string(k), -1),
+                gone ? -1 : 10 * s + k)
+          << s << " " << k;
+    }
+  EXPECT_EQ(ini.ReadInteger("SEC1", "Key5", 0), 99);
+  EXPECT_FALSE(ini.SectionExists("Sec0"));
+  ini.WriteInteger("Sec0", "again", 2);
+  EXPECT_EQ(ini.ReadSections().back(), "Sec0");
 }
 
 TEST(IniFile, RepeatedSectionsAndKeysKeepTheFirst) {

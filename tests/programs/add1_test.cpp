@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -199,6 +202,81 @@ TEST_F(Add1, FailuresLeaveNoOutput) {
   }
   EXPECT_EQ(Files(),
             (std::vector<std::string>{"bad.txt", "folder", "good.txt", "junk.txt", "two.txt"}));
+}
+
+// Inputs outside the program's bounds end like any bad input: exit code 1, a
+// message, and no output file (not an old one either).
+TEST_F(Add1, InputsOutsideTheBoundsAreRefused) {
+  std::string tooMany;
+  for (std::size_t i = 1; i <= lomb::kMaxBeats + 1; ++i) tooMany += std::to_string(i) + " 1\n";
+  WriteText(dir_ / "many.txt", tooMany);
+  WriteText(dir_ / "subnormal.txt", "1e-320 1\n2e-320 1\n3e-320 1\n");
+  WriteText(dir_ / "narrow.txt", "1 1\n1.2 1\n1.5 1\n");
+  WriteText(dir_ / "far.txt", "1 1\n2 1\n1e200 1\n");
+  WriteText(dir_ / "long.txt", "1 1\n2 1\n" + std::string(lomb::kMaxLineBytes * 3, ' ') + "3 1\n");
+  WriteText(dir_ / "endless.txt", "1 1\n" + std::string(3 << 20, '7'));
+  const struct {
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {"many.txt", "line 1000002: more than 1000001 beats"},
+      {"subnormal.txt", "span less than 1 ms"},
+      {"narrow.txt", "span less than 1 ms"},
+      {"far.txt", "line 3: the time lies beyond"},
+      {"long.txt", "line 3: the line is longer than 4096"},
+      {"endless.txt", "line 2: the line is longer than 4096"},
+  };
+  for (const auto& c : cases) {
+    WriteText(dir_ / "templ.tmp", "0.1 1\r\n");
+    const RunResult r = Run({"-P", (dir_ / c.file).string()});
+    EXPECT_EQ(r.exitCode, lomb::kExitBadInput) << c.file << ": " << r.stdErr;
+    EXPECT_NE(r.stdErr.find(c.message), std::string::npos) << r.stdErr;
+    EXPECT_FALSE(fs::exists(dir_ / "templ.tmp")) << c.file;
+  }
+}
+
+// An exception anywhere in the run (out of memory, a length error) gives the
+// failure exit code and a message, and removes an old output file.
+TEST_F(Add1, ExceptionsEndAsFailures) {
+  const auto cwd = fs::current_path();
+  fs::current_path(dir_);
+  const struct {
+    std::function<int()> body;
+    const char* message;
+  } cases[] = {
+      {[]() -> int { throw std::bad_alloc(); }, "not enough memory"},
+      {[]() -> int { throw std::length_error("vector::reserve"); }, "vector::reserve"},
+      {[] { return std::vector<int>(std::size_t(-1) / 2).empty() ? 0 : 1; }, "could not be made"},
+  };
+  for (const auto& c : cases) {
+    WriteText(dir_ / "templ.tmp", "0.1 1\r\n");
+    std::string err;
+    EXPECT_EQ(lomb::RunGuarded(c.body, &err), lomb::kExitFailed);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir_ / "templ.tmp"));
+  }
+  fs::current_path(cwd);
+}
+
+// The output text of the real series is the one the program has always
+// written, to the last digit.
+TEST_F(Add1, OutputOfTheRealSeriesIsUnchanged) {
+  const std::string fixtures = FIXTURE_DIR;
+  const struct {
+    std::vector<std::string> options;
+    const char* expected;
+  } cases[] = {
+      {{"-P", "-s"}, "add1_real_power_smoothed.txt"},
+      {{}, "add1_real_amplitude.txt"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.push_back(fixtures + "/lomb_real_input.txt");
+    const RunResult r = Run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.stdErr;
+    EXPECT_TRUE(ReadText(dir_ / "templ.tmp") == ReadText(fixtures + "/" + c.expected))
+        << c.expected;
+  }
 }
 
 }  // namespace

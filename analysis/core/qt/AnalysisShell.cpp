@@ -24,6 +24,7 @@
 #include "analysis/core/qt/ReportForms.h"
 #include "analysis/core/qt/TimeDiagramChart.h"
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/ChartEditor.h"
 #include "platform/qt/ChartExport.h"
 
@@ -45,14 +46,6 @@ void ShowRefusal(const TGuardRefusal& refusal) {
   prompt.Beep();
   prompt.Message(refusal.Kind, refusal.Text);
 }
-
-// Restores the cursor when the report has been prepared, however that ends.
-struct BusyCursor {
-  BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 }  // namespace
 
@@ -307,7 +300,7 @@ void TAnalysisShell::Preferences1Click() {
 
 void TAnalysisShell::HelpContents1Click() {
   ShowHelpContents([this](const std::string& path) {
-    OpenUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    return OpenUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
   });
 }
 
@@ -359,7 +352,7 @@ void TAnalysisShell::sbPreviewClick() {
   try {
     std::unique_ptr<platform::TReportLayout> report;
     {
-      BusyCursor cursor;
+      platform::BusyCursor cursor;
       NarisiTimeDiagram();
       report = PrintForm1Click();
     }

@@ -7,7 +7,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +14,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -207,7 +207,18 @@ TMainForm::TMainForm(const TStartupInput& input, std::unique_ptr<platform::TRegi
   NapisiUvod();
   UpdateHistoryMenu();
   UpdateCommands();
+}
 
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // The start-up messages and the file of the command line come once the
+  // window stands on the screen, so a message has a window to stand over.
+  if (!startupFinished_) QTimer::singleShot(0, this, &TMainForm::FinishStartup);
+}
+
+void TMainForm::FinishStartup() {
+  if (startupFinished_) return;
+  startupFinished_ = true;
   for (const auto& m : state_.Messages)
     platform::CurrentPrompt().Message(platform::PromptKind::Warning, m);
 
@@ -362,8 +373,10 @@ void TMainForm::BuildMenus() {
   auto* kinds = options->addMenu("&Input Format");
   auto* kindGroup = new QActionGroup(this);
   for (int k = 0; k < InputKindCount; ++k) {
-    const std::string name = "w" + std::to_string(k);
-    auto* a = AddCommand(kinds, name.c_str(), QString::fromStdString(InputKindMenuCaption(k + 1)));
+    std::string name = "w";
+    name += std::to_string(k);
+    auto* a =
+        AddCommand(kinds, name.c_str(), QString::fromStdString(InputKindMenuCaption(k + 1)));
     a->setCheckable(true);
     kindGroup->addAction(a);
     connect(a, &QAction::triggered, this, [this, k] {
@@ -572,7 +585,7 @@ void TMainForm::NapisiUvod() {
   label("PhysMem")->setText(physMem);
   label("FreeRes")->setText(QString("%1 %").arg(load));
   // A locale that groups thousands with commas writes decimals with points.
-  ExportSeparator = physMem.contains(',') ? "," : ";";
+  ExportSeparator.assign(1, physMem.contains(',') ? ',' : ';');
   const QString key = QString::fromStdString(CurrentEdition().Key);
   label("Label31")->setText("This is the correct " + key +
                             " module if you use lists of R-to-R intervals.");
@@ -598,6 +611,10 @@ void TMainForm::NarisiLogo() {
   g->setData(x, y);
   logo_->xAxis->setVisible(false);
   logo_->yAxis->setVisible(false);
+  // No margins: the report header draws the trace into a narrow band.
+  logo_->axisRect()->setAutoMargins(QCP::msNone);
+  logo_->axisRect()->setMargins(QMargins(0, 0, 0, 0));
+  logo_->axisRect()->setMinimumSize(0, 0);
   logo_->xAxis->setRange(0, 600);
   logo_->yAxis->setRange(-15, 40);
   logo_->setBackground(QBrush(Qt::white));
@@ -636,6 +653,10 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (mdi_ && watched == mdi_->viewport() && event->type() == QEvent::Resize) Velikost();
+  if (chart1_ && watched == chart1_ && event->type() == QEvent::Leave && fileLoaded_) {
+    ClearCursorReadout();
+    chart1_->layer("overlay")->replot();
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -705,8 +726,8 @@ void TMainForm::NerediNeVidneUkaze() {
 }
 
 void TMainForm::HelpContents1Click() {
-  ShowHelpContents([](const std::string& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+  ShowHelpContents([this](const std::string& path) {
+    return OpenUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
   });
 }
 

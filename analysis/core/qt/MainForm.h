@@ -27,6 +27,7 @@ class QCPGraph;
 class QCPItemStraightLine;
 class QCPTextElement;
 class QMenu;
+class QUrl;
 
 namespace platform {
 class TRegistry;
@@ -57,6 +58,10 @@ class TMainForm : public QMainWindow, public TLauncher {
   TMainForm(const TStartupInput& input, std::unique_ptr<platform::TRegistry> registry,
             QWidget* parent = nullptr);
   ~TMainForm() override;
+  // The last step of start-up: the messages of the settings and the file of
+  // the command line. Runs once, when the window is first shown (tests that
+  // never show the window call it).
+  void FinishStartup();
 
   // A command (menu item or tool button) by its name, for the handlers of
   // other windows and for tests.
@@ -93,6 +98,8 @@ class TMainForm : public QMainWindow, public TLauncher {
       ShowExMessage;
   std::function<void(const platform::TReportLayout&)> ShowReportPreview;
   std::function<bool(const platform::TReportLayout&)> PrintReport;
+  // Opens a document with the desktop's viewer; false when none could.
+  std::function<bool(const QUrl&)> OpenUrl;
 
   const TStartupState& StartupState() const { return state_; }
 
@@ -199,6 +206,7 @@ class TMainForm : public QMainWindow, public TLauncher {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -223,6 +231,7 @@ class TMainForm : public QMainWindow, public TLauncher {
   void SetFieldColor(const char* name, const QColor& color);
   void ShowRangeTexts(const TRangeTexts& t);
   void ShowMarkerLabelsZero();
+  void ClearCursorReadout();
   void ApplyXRange();
   void ApplyYAxis();
   void ApplyAxisStyle();
@@ -285,6 +294,7 @@ class TMainForm : public QMainWindow, public TLauncher {
   bool fileLoaded_ = false;
   bool commandsLocked_ = false;  // while the Lomb program runs
   bool closing_ = false;
+  bool startupFinished_ = false;
 };
 
 }  // namespace belvaro

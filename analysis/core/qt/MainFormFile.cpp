@@ -13,6 +13,7 @@
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/MainForm.h"
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 
 namespace belvaro {
 
@@ -24,11 +25,6 @@ std::map<int, TMainForm::Importer>& Importers() {
   return table;
 }
 
-// Shows the busy cursor for the life of the scope.
-struct BusyCursor {
-  BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 }  // namespace
 
 namespace {
@@ -130,7 +126,7 @@ void TMainForm::FileNalozi() {
   UpdateHistoryMenu();
   DataFileTitle = fs::path(CurrentFileName).filename().string();
   setWindowTitle(QString::fromStdString(ProgramDescription + " - " + DataFileTitle));
-  BusyCursor busy;
+  platform::BusyCursor busy;
   title_->setText(QString::fromStdString("Data File: " + DataFileTitle));
 
   const FileStatus loaded = LoadRRIFile();
@@ -193,7 +189,7 @@ void TMainForm::FileSaveAs() {
   if (!name || name->empty()) return;
   std::string file = *name;
   if (fs::path(file).extension().empty()) file += ".RRI";
-  BusyCursor busy;
+  platform::BusyCursor busy;
   const FileStatus saved = SaveRRIFile(file);
   ShowFileStatus(saved);
   if (saved.ok) DataEdited = false;

@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,8 +135,12 @@ void TMainForm::BuildCharts() {
   };
   series1_ = lineGraph(chart1_, "Series1");
   series4_ = lineGraph(chart1_, "Series4");
+  // The segment bars lie beneath the trace: a long record has more bars than
+  // the chart has pixels, and the trace must stay visible over them.
+  chart1_->addLayer("segments", chart1_->layer("main"), QCustomPlot::limBelow);
   series6_ = chart1_->addGraph();
   series6_->setName("Series6");
+  series6_->setLayer("segments");
   series6_->setLineStyle(QCPGraph::lsImpulse);
 
   // The whole record as the tachogram report copies it; never shown.
@@ -170,6 +175,8 @@ void TMainForm::BuildCharts() {
           [this](QMouseEvent* e) { Chart1MouseMove(e->pos()); });
   connect(chart1_, &QCustomPlot::mousePress, this,
           [this](QMouseEvent* e) { Chart1MouseDown(e->button(), e->pos()); });
+  // A pointer that leaves quickly sends no move outside the plot.
+  chart1_->installEventFilter(this);
 
   // The wait panel while the outside Lomb program runs.
   auto* wait = new QLabel("Wait, processing data ...", chart1_);
@@ -288,6 +295,7 @@ void TMainForm::BuildDialogs() {
   PrintReport = [this](const platform::TReportLayout& r) {
     return platform::PrintReportWithDialog(r, this);
   };
+  OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
 void TMainForm::ConnectCommands() {
@@ -560,6 +568,7 @@ void TMainForm::Series1AfterDrawValues() {
   if (!fileLoaded_) return;
   AfterDraw(paging_);
   ShowMarkerLabelsZero();
+  ClearCursorReadout();
   marker1Line_->setVisible(false);
   marker2Line_->setVisible(false);
   ShowRangeTexts(RangeTexts(ViewStart, ViewEnd));
@@ -674,12 +683,7 @@ void TMainForm::Chart1MouseMove(const QPoint& pos) {
   if (LombWaitShown || !fileLoaded_) return;
   auto* overlay = chart1_->layer("overlay");
   if (!chart1_->axisRect()->rect().contains(pos)) {
-    SetLabel("tempT", "0");
-    SetLabel("TempY", "0");
-    if (ShowMarkers && MarkerFileFound)
-      for (const char* name : {"Label22", "Label24", "Label26"}) SetLabel(name, "");
-    cursorLine_->setVisible(false);
-    CrossCursorX = -1;
+    ClearCursorReadout();
     overlay->replot();
     return;
   }
@@ -700,6 +704,17 @@ void TMainForm::Chart1MouseMove(const QPoint& pos) {
     }
   }
   overlay->replot();
+}
+
+// The cursor and its read-out belong to one pointer position in one view:
+// leaving the chart, a redraw and the RR/HR switch take them away.
+void TMainForm::ClearCursorReadout() {
+  SetLabel("tempT", "0");
+  SetLabel("TempY", "0");
+  if (ShowMarkers && MarkerFileFound)
+    for (const char* name : {"Label22", "Label24", "Label26"}) SetLabel(name, "");
+  cursorLine_->setVisible(false);
+  CrossCursorX = -1;
 }
 
 void TMainForm::Chart1MouseDown(Qt::MouseButton button, const QPoint& pos) {

@@ -78,8 +78,12 @@ double ChartTimeValue(double timeAxisValue, bool dateTimeAxis) {
 TTimeDiagramChart::TTimeDiagramChart(QCustomPlot* chart) : chart_(chart) {
   line_ = chart_->addGraph();
   line_->setName("Series1");
+  // Segment bars beneath the trace, as on the tachogram: a whole day holds
+  // more bars than the report chart has room for.
+  chart_->addLayer("segments", chart_->layer("main"), QCustomPlot::limBelow);
   segments_ = new QCPBars(chart_->xAxis, chart_->yAxis);
   segments_->setName("Series7");
+  segments_->setLayer("segments");
   segments_->setWidthType(QCPBars::wtAbsolute);
   segments_->setWidth(1);
   stretch_ = new QCPBars(chart_->xAxis, chart_->yAxis);
@@ -93,11 +97,16 @@ void TTimeDiagramChart::NarisiTimeDiagram(TTimeAxisSpan span, bool storeAutoRang
   Draw(TimeDiagramData(span, storeAutoRange));
 }
 
+// The main window's own look struct, on the one frame routine.
+void ApplyChartLook(QCustomPlot* chart, const TTimeDiagramLook& look, bool grid) {
+  ApplyChartFrameLook(chart, {look.PanelColor, look.BackWallColor, look.GridColor, look.AxisColor,
+                              look.GradientStart, look.BackWallTransparent, look.Gradient, grid,
+                              look.GradientDirection});
+}
+
 void TTimeDiagramChart::Draw(const TTimeDiagramData& d) {
   const auto& look = d.Look;
-  ApplyChartFrameLook(chart_, {look.PanelColor, look.BackWallColor, look.GridColor, look.AxisColor,
-                               look.GradientStart, look.BackWallTransparent, look.Gradient, d.Grid,
-                               look.GradientDirection});
+  ApplyChartLook(chart_, look, d.Grid);
   chart_->xAxis->setLabel(QString::fromStdString(d.BottomTitle));
   chart_->yAxis->setLabel(QString::fromStdString(d.LeftTitle));
   chart_->yAxis->setPadding(4);

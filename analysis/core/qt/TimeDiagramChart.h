@@ -53,6 +53,9 @@ struct TChartFrameLook {
   int GradientDirection = 0;  // 0..6 as the preference sets number them
 };
 void ApplyChartFrameLook(QCustomPlot* chart, const TChartFrameLook& look);
+// Panel colour or gradient, back wall, axis pens and fonts, grid lines: the
+// look every analysis chart takes from its preset slots.
+void ApplyChartLook(QCustomPlot* chart, const TTimeDiagramLook& look, bool grid);
 
 // The time-axis value as the chart's axis takes it: date-times in days
 // become seconds since 1970 for the date-time ticker; seconds stay.

@@ -108,21 +108,24 @@ void TtSegFFTDlgForm::Prepare(int32_t length, int32_t stepSetting, bool overlap,
                               int32_t segmentCount) {
   updating_ = true;
   UpDown2->setValue(100 - stepSetting);
-  state_.OverlapPercent = UpDown2->value();
-  updating_ = false;
-  const QString text = QString::number(length);
-  if (tSegEdit->text() != text)
-    tSegEdit->setText(text);
-  else
-    state_.Length = length;
-  LabelNS->setText(QString::number(segmentCount));
   CheckOL->setChecked(overlap);
+  tSegEdit->setText(QString::number(length));
+  updating_ = false;
+  LabelNS->setText(QString::number(segmentCount));
+  // The rules run on every show, even when the entries are those of the last
+  // one: the counts belong to the recording loaded now.
+  state_.Length = length;
+  state_.Overlap = overlap;
+  state_.OverlapPercent = UpDown2->value();
+  state_.Refreshed = false;
+  SegFFTLengthRule(state_);
   Show();
 }
 
 int32_t TtSegFFTDlgForm::Length() const { return static_cast<int32_t>(state_.Length); }
 
 void TtSegFFTDlgForm::tsegEditChange() {
+  if (updating_) return;
   bool ok = false;
   const double v = tSegEdit->text().trimmed().toDouble(&ok);
   if (!ok) return;

@@ -6,6 +6,7 @@
 #include <gsl/gsl_interp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/core/RRSeries.h"
@@ -77,7 +78,9 @@ std::vector<double> GslSeries(double dt) {
 }
 
 std::vector<float> Resampled() {
-  return {ResampledRR.begin(), ResampledRR.begin() + ResampledCount};
+  std::vector<float> values(static_cast<std::size_t>(std::max(ResampledCount, 0)));
+  std::copy_n(ResampledRR.begin(), values.size(), values.begin());
+  return values;
 }
 
 }  // namespace

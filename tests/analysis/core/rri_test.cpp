@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -57,23 +58,6 @@ TEST_F(RRIRead, LinesAndHeaders) {
        Clock(10, 30, 15),
        false,
        {800, 810}},
-      // Fractions of a second are no header time: the line is data, its last field reads 10.
-      {"fractional header time",
-       "12.03.2005\t10:30:15.250\r\n1834.50\t812.25\r\n",
-       false,
-       "",
-       "",
-       0,
-       false,
-       {10, 812.25f}},
-      {"out-of-range time is data",
-       "12.03.2005\t25:30:15\r\n0\t800\r\n",
-       false,
-       "",
-       "",
-       0,
-       false,
-       {25, 800}},
       {"column titles skipped",
        "Time RR\r\n0 0\r\n-1 -5\r\n0 800\r\n800 0\r\n800 810\r\n",
        false,
@@ -188,6 +172,53 @@ TEST_F(RRIRead, LinesAndHeaders) {
     EXPECT_EQ(rec.rrIntervals, c.rr);
     ASSERT_EQ(rec.beatTimes.size(), c.rr.size());
   }
+}
+
+// A first line of a date and a time is a header line even when the time is
+// no valid clock time: it is skipped with a warning and never becomes a beat.
+TEST_F(RRIRead, FirstLineOfDateAndTime) {
+  struct Case {
+    const char* what;
+    std::string line1;
+    bool header;
+    double start;
+    bool warned;
+    std::vector<float> rr;
+  } cases[] = {
+      {"valid header", "1/1/00\t9:45:00", true, Clock(9, 45, 0), false, {800, 810}},
+      {"time first", "9:45:00 1/1/00", true, Clock(9, 45, 0), false, {800, 810}},
+      {"invalid minutes", "1/1/00\t9:75:0", false, 0, true, {800, 810}},
+      {"hour past the day", "12.03.2005\t25:30:15", false, 0, true, {800, 810}},
+      {"fraction of a second", "12.03.2005\t10:30:15.250", false, 0, true, {800, 810}},
+      {"invalid time first", "9:75:0 2005-03-12", false, 0, true, {800, 810}},
+      {"date only", "12.03.2005", false, 0, false, {800, 810}},
+      {"plain data", "0\t790", false, 0, false, {790, 800, 810}},
+      {"clock-form data", "0:00:00.790\t790", false, 0, false, {790, 800, 810}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetVariables();
+    CurrentFileName = Write("h.rri", c.line1 + "\r\n800\t800\r\n1600\t810\r\n");
+    const FileStatus status = LoadRRIFile();
+    ASSERT_TRUE(status.ok) << status.message;
+    EXPECT_EQ(HasHeaderLine, c.header);
+    EXPECT_NEAR(HeaderStartTime, c.start, 1e-12);
+    EXPECT_EQ(RecordStartTime, HeaderStartTime);
+    if (!c.header) {
+      EXPECT_EQ(HeaderDateText, "");
+    }
+    ASSERT_EQ(status.warnings.size(), c.warned ? 1u : 0u);
+    if (c.warned) {
+      EXPECT_NE(status.warnings[0].find("is not a valid time"), std::string::npos);
+      EXPECT_NE(status.warnings[0].find("skipped"), std::string::npos);
+    }
+    std::vector<float> rr(std::size_t(LastBeatIndex) + 1);
+    std::copy_n(RRIntervals.begin(), rr.size(), rr.begin());
+    EXPECT_EQ(rr, c.rr);
+  }
+  // The warning quotes the time as the file holds it.
+  CurrentFileName = Write("h.rri", "1/1/00\t9:75:0\r\n800\t800\r\n");
+  EXPECT_EQ(LoadRRIFile().warnings.at(0).rfind("'9:75:0' is not a valid time!\r\n", 0), 0u);
 }
 
 TEST_F(RRIRead, BlankAndTabSeparatorsGiveTheSameBeats) {

@@ -7,8 +7,10 @@
 #include <sstream>
 
 #include "analysis/core/Editions.h"
+#include "analysis/core/Startup.h"
 #include "analysis/core/Variable.h"
 #include "platform/Prompt.h"
+#include "platform/Registry.h"
 
 using namespace belvaro;
 namespace fs = std::filesystem;
@@ -118,6 +120,10 @@ TEST_F(SettingsTest, OutOfRangeValuesAreReportedAndReplaced) {
       {"[System]\r\nscreen=7\r\n", "screen"},
       {"[Scale]\r\nRRI/HR=0\r\n", "RRI/HR"},
       {"[AR]\r\nresolution=0\r\n", "resolution"},
+      {"[AR]\r\nresolution=1e-10\r\n", "resolution"},
+      {"[AR]\r\nresolution=2.5e-10\r\n", "resolution"},
+      {"[AR]\r\nresolution=0.00009\r\n", "resolution"},
+      {"[AR]\r\nresolution=1.5\r\n", "resolution"},
       {"[System]\r\nmax. segments=20000\r\n", "max. segments"},
       {"[Edit]\r\nproc=300\r\n", "proc"},
       {"[CSV Format]\r\nRRI column=abc\r\n", "RRI column"},
@@ -130,6 +136,16 @@ TEST_F(SettingsTest, OutOfRangeValuesAreReportedAndReplaced) {
     ReadSettingsKeys(Ini(c.text), messages);
     ASSERT_EQ(messages.size(), 1u) << c.text;
     EXPECT_NE(messages[0].find(c.named), std::string::npos) << messages[0];
+    EXPECT_GT(ARResolution, 0) << c.text;
+    EXPECT_LE(ARResolution, 10000) << c.text;
+  }
+  // The ends of the offered range are taken as they are.
+  for (const auto& [text, expected] : {std::pair{"[AR]\r\nresolution=0.0001\r\n", 10000},
+                                       std::pair{"[AR]\r\nresolution=1\r\n", 1}}) {
+    SettingsMessages messages;
+    ReadSettingsKeys(Ini(text), messages);
+    EXPECT_TRUE(messages.empty()) << text;
+    EXPECT_EQ(ARResolution, expected) << text;
   }
   EXPECT_EQ(ExportItems[1][0], true);
   EXPECT_EQ(ExportItems[1][3], false);
@@ -247,6 +263,78 @@ TEST_F(SettingsTest, SaveModesAtExit) {
     }
     EXPECT_EQ(prompt.Messages().size(), c.mode == 2 ? 1u : 0u);
   }
+}
+
+// A settings file longer than start-up reads is still the user's: its first
+// lines are used, and keeping the file as read never puts the default copy
+// over it.
+TEST_F(SettingsTest, LongSettingsFileKeepsItsFirstLinesThroughStartAndExit) {
+  const auto& e = CurrentEdition();
+  std::string user = "[settings]\r\nsavesett.=1\r\n[System]\r\ntsegment=240\r\n";
+  for (int i = 5; i <= 250; ++i) user += "; note " + std::to_string(i) + "\r\n";
+  Write(e.SettingsFile, user);
+  Write(DefaultCopyName(e.SettingsFile),
+        "[settings]\r\nsavesett.=1\r\n[System]\r\ntsegment=60\r\n");
+  platform::MemoryRegistry registry;
+  registry.WriteString("ProgramDir", dir_.string());
+  TStartupInput input;
+  input.Edition = 'a';
+  input.Registry = &registry;
+  input.ExecutableFolder = dir_.string();
+  TStartupState state = StartProgram(input);
+  EXPECT_EQ(SegmentLength, 240) << "the user's keys are read, not the default copy's";
+  EXPECT_EQ(SettingsFileLineCount, MaxSettingsLines);
+  bool warned = false;
+  for (const auto& m : state.Messages) warned |= m.find("more than 200 lines") != std::string::npos;
+  EXPECT_TRUE(warned);
+
+  platform::ScriptedPrompt prompt;
+  CloseProgram(state, prompt, {});
+  std::string first200;
+  std::istringstream lines(user);
+  std::string line;
+  for (int i = 0; i < MaxSettingsLines && std::getline(lines, line); ++i) first200 += line + "\n";
+  EXPECT_EQ(Read(e.SettingsFile), first200);
+}
+
+// Lines taken from the default copy never replace a settings file that
+// exists but cannot be read.
+TEST_F(SettingsTest, DefaultCopyLinesNeverReplaceTheUsersFile) {
+  Write("DUDAraziv.dfl", "[settings]\r\nsavesett.=1\r\n");
+  Write("DUDAraziv.cfg", "[settings]\r\nsavesett.=1\r\n");
+  SettingsMessages messages;
+  ReadSettingsLines((dir_ / "DUDAraziv.dfl").string(), messages);
+  SaveSettingsMode = 1;
+  Write("DUDAraziv.cfg", "mine\r\n");
+  std::string error;
+  EXPECT_TRUE(RestoreSettingsFile((dir_ / "DUDAraziv.cfg").string(), &error)) << error;
+  EXPECT_EQ(Read("DUDAraziv.cfg"), "mine\r\n");
+  fs::remove(dir_ / "DUDAraziv.cfg");
+  EXPECT_TRUE(RestoreSettingsFile((dir_ / "DUDAraziv.cfg").string(), &error)) << error;
+  EXPECT_EQ(Read("DUDAraziv.cfg"), "[settings]\r\nsavesett.=1\r\n") << "a missing file is made";
+}
+
+// Saving at exit writes several files: one that cannot be written is named in
+// a message, and every other file is still saved whole.
+TEST_F(SettingsTest, ExitNamesEachFileNotSaved) {
+  const auto& e = CurrentEdition();
+  fs::create_directory(dir_ / e.CustomFile);  // a folder where the file belongs
+  fs::create_directory(dir_ / e.SettingsFile);
+  for (const char* name : {e.StandardFile, e.PresentationFile, e.CommonFile}) Write(name, "1\r\n");
+  SettingsMessages messages;
+  TBiggerIniFile ini(dir_ / e.SettingsFile);
+  SaveSettingsMode = 0;
+  WriteExitKeys(ini);
+  platform::ScriptedPrompt prompt;
+  SaveSettingsAtExit(ini, (dir_ / e.SettingsFile).string(), prompt, messages);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[0].find((dir_ / e.CustomFile).string()), std::string::npos) << messages[0];
+  EXPECT_NE(messages[1].find((dir_ / e.SettingsFile).string()), std::string::npos) << messages[1];
+  for (const char* name : {e.StandardFile, e.PresentationFile, e.CommonFile})
+    EXPECT_EQ(Read(name).size(), 320u * 3) << name;
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 5u) << "no temporary is left";
 }
 
 }  // namespace

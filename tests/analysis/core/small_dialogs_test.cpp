@@ -153,7 +153,7 @@ TEST(MarkerList, HeadingAndLines) {
   MarkerCount = MaxMarkers;
   for (int i = 1; i <= MaxMarkers; ++i) {
     MarkerTimes[i] = i;
-    MarkerTexts[i] = "m" + std::to_string(i);
+    MarkerTexts[i] = std::string(1, 'm').append(std::to_string(i));
   }
   TimeAxisHMS = true;
   RecordStartTime = 10.0 / 24;

@@ -184,4 +184,24 @@ TEST(RWaveDetector, PrePassRewritesOnlyRecognisedFilesWithoutTrailer) {
   EXPECT_TRUE(ReadAll(dir / "b.tmp") == withTrailer) << "a file with a trailer stays as it is";
 }
 
+// The layout test reads the header bytes only: a large file of another
+// layout (sparse here, 1 GB) is passed over at once, untouched.
+TEST(RWaveDetector, PrePassReadsOnlyTheHeaderOfOtherFiles) {
+  prep::test::TestFolder dir;
+  const auto big = dir / "big.tmp";
+  std::ofstream(big, std::ios::binary) << std::string(300, '\x01');
+  std::filesystem::resize_file(big, std::uintmax_t(1) << 30);
+  std::string error;
+  EXPECT_FALSE(prep::RunDetectorPrePass(big, error));
+  EXPECT_TRUE(error.empty()) << error;
+  EXPECT_EQ(std::filesystem::file_size(big), std::uintmax_t(1) << 30);
+
+  // A recognised file whose last block is cut short keeps every whole sample.
+  std::string cut = PrePassFile(false);
+  cut.resize(cut.size() - 1001);
+  std::ofstream(dir / "cut.tmp", std::ios::binary) << cut;
+  EXPECT_TRUE(prep::RunDetectorPrePass(dir / "cut.tmp", error)) << error;
+  EXPECT_EQ(ReadAll(dir / "cut.tmp").size(), 8000u - 1002u);
+}
+
 }  // namespace

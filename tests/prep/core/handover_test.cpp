@@ -114,7 +114,8 @@ TEST(HandOverFiles, MarkerFilesReadTimesAndLabels) {
 
   // More lines than MarkerCount can hold: the first 255 are kept, with a warning.
   std::vector<prep::MarkerLine> many;
-  for (int i = 0; i < 300; ++i) many.push_back({std::to_string(i * 1000), "m" + std::to_string(i)});
+  for (int i = 0; i < 300; ++i)
+    many.push_back({std::to_string(i * 1000), std::string(1, 'm').append(std::to_string(i))});
   std::string error;
   ASSERT_TRUE(prep::WriteMarkerFile(dir / "Temp2.ema", many, error)) << error;
   prep::ReadMarkerFile(dir / "Temp2.ema", list, warning);

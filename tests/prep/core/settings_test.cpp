@@ -99,6 +99,62 @@ TEST_F(SettingsTest, MissingKeysKeepTheirStartValues) {
   EXPECT_EQ(prep::SaveSettingsMode, 1);
 }
 
+// Detector and filter values outside what the preferences dialog offers
+// would overflow the detector's arithmetic: each takes its built-in default,
+// named in the start-up message.
+TEST_F(SettingsTest, DetectorAndFilterValuesOutOfRangeTakeTheDefault) {
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+    double (*read)();
+    double expected;
+  } cases[] = {
+      {"R-wave Detector", "contime", "2147483647",
+       [] { return double(prep::StandardDetector.contime); }, 200},
+      {"R-wave Detector", "constev", "-2147483648",
+       [] { return double(prep::StandardDetector.constev); }, 64},
+      {"R-wave Detector", "constevnn", "0", [] { return double(prep::StandardDetector.constevnn); },
+       9},
+      {"R-wave Detector", "zak", "99999999999", [] { return double(prep::StandardDetector.zak); },
+       500},
+      {"R-wave Detector", "convalr", "-20000",
+       [] { return double(prep::StandardDetector.convalr); }, -1800},
+      {"R-wave Detector", "scale", "0", [] { return prep::StandardDetector.scale; }, 1},
+      {"R-wave Detector", "contime", "12.5", [] { return double(prep::StandardDetector.contime); },
+       200},
+      {"ECG Filter", "low freq.", "1e308", [] { return prep::StandardDetector.lowCutoff; }, 0.5},
+      {"ECG Filter", "high freq.", "0,5", [] { return prep::StandardDetector.highCutoff; }, 40},
+      {"medNATIC Format", "constev", "10001", [] { return double(prep::MedNaticDetector.constev); },
+       32},
+      {"medNATIC Format", "high freq.", "-3", [] { return prep::MedNaticDetector.highCutoff; }, 40},
+  };
+  for (const auto& c : cases) {
+    prep::ResetVariables();
+    prep::SetEdition('a');
+    prep::WorkFolder = dir.path().string();
+    WriteFile(dir / "DIrizuru.cfg", std::string("[settings]\r\nsavesett.=1\r\n[") + c.section +
+                                        "]\r\n" + c.key + "=" + c.value + "\r\n");
+    platform::TBiggerIniFile ini;
+    const std::string message = prep::LoadSystemSettings(ini);
+    EXPECT_EQ(c.read(), c.expected) << c.key << "=" << c.value;
+    EXPECT_NE(message.find(std::string("[") + c.section + "] \"" + c.key + "\""), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("out of range"), std::string::npos) << message;
+  }
+  // The ends of each range are taken as they are.
+  WriteFile(dir / "DIrizuru.cfg",
+            "[settings]\r\nsavesett.=1\r\n[R-wave Detector]\r\ncontime=10000\r\nconstev=1\r\n"
+            "scale=0.01\r\n[ECG Filter]\r\nlow freq.=5\r\nhigh freq.=100\r\n");
+  platform::TBiggerIniFile ini;
+  EXPECT_EQ(prep::LoadSystemSettings(ini), "");
+  EXPECT_EQ(prep::StandardDetector.contime, 10000);
+  EXPECT_EQ(prep::StandardDetector.constev, 1);
+  EXPECT_DOUBLE_EQ(prep::StandardDetector.scale, 0.01);
+  EXPECT_DOUBLE_EQ(prep::StandardDetector.lowCutoff, 5);
+  EXPECT_DOUBLE_EQ(prep::StandardDetector.highCutoff, 100);
+}
+
 TEST_F(SettingsTest, MissingOrDamagedFilesFallBackWithAMessage) {
   Seed(false);
   struct Case {
@@ -143,7 +199,11 @@ TEST_F(SettingsTest, SaveModeOneRestoresTheFileAsRead) {
   // A file longer than the 300 line places loses nothing either.
   std::string longFile = "[settings]\r\nsavesett.=1\r\n[Many]\r\n";
   for (int i = 0; i < 400; ++i)
-    longFile += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    longFile.append(1, 'k')
+        .append(std::to_string(i))
+        .append(1, '=')
+        .append(std::to_string(i))
+        .append("\r\n");
   WriteFile(dir / "DIrizuru.cfg", longFile);
   prep::LoadSystemSettings(ini);
   EXPECT_EQ(prep::SettingsLineCount, 300);

@@ -207,3 +207,96 @@ TEST(MitFormat, ThreeSignalRecordDecodesEveryFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Header values a format cannot hold are refused with a message naming them;
+// values at the ends of the range are read.
+TEST(MitFormat, HeaderValuesOutsideTheFormatAreRefused) {
+  struct Case {
+    const char* signalLine;
+    bool ok;
+    const char* named;
+  } cases[] = {
+      {"r.dat 16 200 16 2147483647 0", false, "ADC zero 2147483647"},
+      {"r.dat 16 200 16 -2147483648 0", false, "ADC zero -2147483648"},
+      {"r.dat 8 200 12 0 2147483600", false, "initial value 2147483600"},
+      {"r.dat 80 200 8 -40000", false, "ADC zero -40000"},
+      {"r.dat 212 200 12 2048", false, "ADC zero 2048"},
+      {"r.dat 212 200 12 -2048 2047", true, ""},
+      {"r.dat 16 200 16 -32768 32767", true, ""},
+      {"r.dat 8 200 12 32767", true, ""},
+  };
+  for (const auto& c : cases) {
+    prep::MitHeader h;
+    std::string error;
+    EXPECT_EQ(prep::ParseMitHeader(std::string("r 1 360 10\n") + c.signalLine + "\n", h, error),
+              c.ok)
+        << c.signalLine;
+    if (!c.ok) {
+      EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    }
+  }
+}
+
+// Decoded values are computed wide: a format-8 run from the top of the range
+// and the reader's scaling of the ADC zero's extremes stay exact.
+TEST(MitFormat, ExtremeValuesDecodeWithoutOverflow) {
+  prep::test::TestFolder dir;
+  std::ofstream(dir / "up.dat", std::ios::binary) << std::string(4000, '\x7f');
+  const auto frames = ReadAllFrames(dir / "up.dat", 8, 1, {32767});
+  ASSERT_EQ(frames.size(), 4000u);
+  EXPECT_EQ(frames.back()[0], 32767 + 4000 * 127);
+
+  prep::MitSignalInfo s;
+  s.format = 8;
+  s.adcZero = -32768;
+  EXPECT_EQ(prep::MitReaderValue(2147483647, s), (2147483647LL + 32768) * 16);
+  s.format = 16;
+  s.adcZero = 32767;
+  EXPECT_EQ(prep::MitReaderValue(-32768, s), -65535);
+}
+
+// A header that declares more samples than the file holds: what is there is
+// read, and the file is reported as shorter than its header.
+TEST(MitFormat, FileShorterThanItsHeaderIsReadAndReported) {
+  prep::test::TestFolder dir;
+  constexpr int kFrames = 333333;
+  std::ofstream(dir / "r.dat", std::ios::binary) << std::string(2 * kFrames + 1, '\x01');
+  std::ofstream(dir / "r.hea", std::ios::binary) << "r 1 360 2147483647\nr.dat 16 200 16 0 0\n";
+  prep::MitRecord rec;
+  std::string error;
+  ASSERT_TRUE(prep::OpenMitRecord(dir / "r.hea", rec, error)) << error;
+  prep::MitSignalFile f;
+  ASSERT_TRUE(
+      f.Open(rec.dataFile, rec.format, 1, std::vector<int>{0}, error, rec.header.sampleCount));
+  std::vector<int> frame(1);
+  while (f.ReadFrame(frame)) {
+  }
+  EXPECT_EQ(f.FramesRead(), kFrames);
+  const std::string message = f.ShortFileMessage();
+  EXPECT_NE(message.find("shorter than its header"), std::string::npos) << message;
+  EXPECT_NE(message.find("333333"), std::string::npos) << message;
+  EXPECT_NE(message.find("2147483647"), std::string::npos) << message;
+
+  prep::MitSignalFile whole;
+  ASSERT_TRUE(whole.Open(rec.dataFile, rec.format, 1, std::vector<int>{0}, error, kFrames));
+  while (whole.ReadFrame(frame)) {
+  }
+  EXPECT_EQ(whole.ShortFileMessage(), "");
+}
+
+// A header line without end is refused with the line named, unread past the
+// line bound.
+TEST(MitFormat, HeaderLineWithoutEndIsRefused) {
+  prep::test::TestFolder dir;
+  std::ofstream(dir / "r.hea", std::ios::binary) << "r 1 360 10\n";
+  fs::resize_file(dir / "r.hea", std::uintmax_t{2} << 30);
+  prep::MitHeader h;
+  std::string error;
+  EXPECT_FALSE(prep::ReadMitHeaderFile(dir / "r.hea", h, error));
+  EXPECT_NE(error.find("line 2 is longer than"), std::string::npos) << error;
+  EXPECT_FALSE(prep::CheckMitHeaderFile(dir / "r.hea").ok);
+}
+
+}  // namespace

@@ -29,8 +29,10 @@ inline std::string InstalledFolder(const QTemporaryDir& dir) {
   return dir.path().toStdString();
 }
 
-inline std::unique_ptr<TMainForm> StartMainForm(char edition, const std::string& folder,
-                                                std::vector<std::string> args = {}) {
+// The main window as its constructor leaves it, before the start-up messages
+// and the command-line file (which come when it is first shown).
+inline std::unique_ptr<TMainForm> NewMainForm(char edition, const std::string& folder,
+                                              std::vector<std::string> args = {}) {
   RegisterWindows();
   ResetVariables();
   TStartupInput input;
@@ -41,6 +43,14 @@ inline std::unique_ptr<TMainForm> StartMainForm(char edition, const std::string&
   input.Arguments = std::move(args);
   input.FileVersion = "1.2.3";
   return std::make_unique<TMainForm>(input, std::make_unique<platform::MemoryRegistry>());
+}
+
+// The main window with its start-up finished: the command-line file is loaded.
+inline std::unique_ptr<TMainForm> StartMainForm(char edition, const std::string& folder,
+                                                std::vector<std::string> args = {}) {
+  auto form = NewMainForm(edition, folder, std::move(args));
+  form->FinishStartup();
+  return form;
 }
 
 // Saves the window as a PNG into $BELVARO_SCREENSHOT_DIR, when it is set.

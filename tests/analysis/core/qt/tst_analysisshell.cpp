@@ -378,6 +378,10 @@ class TestAnalysisShell : public QObject {
     form->shell->Command("HelpContents1")->trigger();
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(help))});
     QCOMPARE(prompt_->Messages().size(), std::size_t(1));
+    // A desktop without a viewer: the message names the document.
+    form->shell->OpenUrl = [](const QUrl&) { return false; };
+    form->shell->Command("HelpContents1")->trigger();
+    QCOMPARE(prompt_->LastText(), HelpNotOpenedText(help));
     delete form;
   }
 

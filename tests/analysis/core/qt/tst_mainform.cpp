@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QUrl>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,74 @@ class TestMainForm : public QObject {
     QVERIFY(SegmentLength > 0);
     QVERIFY(ARResolution > 0);
     form->close();
+    QVERIFY(prompt.Failures().empty());
+  }
+
+  // A bad file on the command line is reported over the main window, once
+  // the window is on the screen.
+  void commandLineFileIsReportedOverTheWindow() {
+    QTemporaryDir dir;
+    const std::string folder = InstalledFolder(dir);
+    const std::string missing = folder + "/missing.RRI", oneLine = folder + "/one.RRI";
+    std::ofstream(oneLine) << "800.00\r\n";
+    struct WatchingPrompt : platform::ScriptedPrompt {
+      QWidget* window = nullptr;
+      std::vector<bool> windowShown;
+      platform::PromptAnswer Message(platform::PromptKind kind, const std::string& text,
+                                     platform::PromptButtons buttons,
+                                     const std::string& caption) override {
+        windowShown.push_back(window && window->isVisible());
+        return ScriptedPrompt::Message(kind, text, buttons, caption);
+      }
+    } prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto form = testing::NewMainForm('a', folder, {missing});
+    prompt.window = form.get();
+    QVERIFY(prompt.Messages().empty());
+    form->show();
+    QTRY_COMPARE(prompt.Messages().size(), std::size_t(1));
+    QCOMPARE(prompt.LastText(), "Cannot open file " + missing);
+    QVERIFY(prompt.windowShown.front());
+    // Shown again, the window does not repeat it.
+    form->hide();
+    form->show();
+    QTest::qWait(20);
+    QCOMPARE(prompt.Messages().size(), std::size_t(1));
+
+    // A file that is no RRI file: the information box, over the window too.
+    auto other = testing::NewMainForm('a', folder, {oneLine});
+    bool shownOver = false;
+    other->ShowExMessage = [&](bool, const std::string&, const std::string&, const TExampleFiles&) {
+      shownOver = other->isVisible();
+    };
+    other->show();
+    QTRY_VERIFY(shownOver);
+    QVERIFY(prompt.Failures().empty());
+  }
+
+  // Help on a desktop that cannot show the document names the document.
+  void helpWithoutAViewerNamesTheDocument() {
+    QTemporaryDir dir;
+    const std::string folder = InstalledFolder(dir);
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto form = Start('g', folder);
+    const std::string help = HelpDocumentPath();
+    QVERIFY(FileCanBeOpened(help));
+    QList<QUrl> opened;
+    bool viewer = false;
+    form->OpenUrl = [&](const QUrl& url) {
+      opened << url;
+      return viewer;
+    };
+    form->HelpContents1Click();
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(help))});
+    QCOMPARE(prompt.Beeps(), 1);
+    QCOMPARE(prompt.LastText(), HelpNotOpenedText(help));
+    QVERIFY(prompt.LastText().find(help) != std::string::npos);
+    viewer = true;
+    form->HelpContents1Click();
+    QCOMPARE(prompt.Messages().size(), std::size_t(1));
     QVERIFY(prompt.Failures().empty());
   }
 

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -65,6 +66,27 @@ class TestTachogram : public QObject {
     const int x = int(chart->xAxis->coordToPixel(RecordStartTime * 86400 + t));
     const int y = chart->axisRect()->center().y();
     f.Chart1MouseDown(button, QPoint(x, y));
+  }
+
+  // A main window of `edition` with a shipped example loaded, shown at
+  // 1280 x 800, its boxes answered by `prompt`.
+  struct Session {
+    QTemporaryDir dir;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped{prompt};
+    std::unique_ptr<TMainForm> form;
+  };
+  static fs::path Example(const char* name) {
+    return testing::ShippedDataFolder / "RRIsamples" / name;
+  }
+  std::unique_ptr<Session> Shown(char edition, const fs::path& file) {
+    auto s = std::make_unique<Session>();
+    s->form = Start(edition, InstalledFolder(s->dir), {file.string()});
+    s->form->show();
+    s->form->setWindowState(Qt::WindowNoState);
+    s->form->resize(1280, 800);
+    if (!QTest::qWaitForWindowExposed(s->form.get())) return nullptr;
+    return s;
   }
 
  private slots:
@@ -388,6 +410,168 @@ class TestTachogram : public QObject {
     QCOMPARE(fs::file_size(file), before);
     QVERIFY(fs::last_write_time(file) == written);
     QVERIFY(fs::exists(saved));
+  }
+
+  // A day of 60-s segments has more bars than the chart has pixels; the trace
+  // stays visible over them on the screen and in the report's chart.
+  void traceStaysVisibleOverSegmentBars() {
+    if (!fs::exists(Example("14046.RRI"))) QSKIP("data/RRIsamples/14046.RRI is absent");
+    const auto session = Shown('g', Example("14046.RRI"));
+    QVERIFY(session);
+    auto& [dir, prompt, scoped, form] = *session;
+    QVERIFY2(prompt.Messages().empty(), prompt.LastText().c_str());
+    if (!ShowSegments) form->ShowTimeSegments1Click();
+    QVERIFY(ShowSegments);
+    QCustomPlot* chart = form->Chart1();
+    QCPGraph* trace = chart->graph(0);
+    QCPGraph* bars = chart->graph(2);
+    QVERIFY(bars->visible());
+    QVERIFY(bars->dataCount() > chart->axisRect()->width());
+    QVERIFY(trace->pen().color() != bars->pen().color());
+    Shot(*form, "tachogram-14046-g");
+
+    // The share of plot columns in which the trace's colour shows.
+    auto traceColumns = [](const QImage& image, const QRect& plot, const QColor& color) {
+      int columns = 0, seen = 0;
+      for (int x = plot.left() + 2; x < plot.right() - 1; ++x) {
+        ++columns;
+        for (int y = plot.top(); y <= plot.bottom(); ++y) {
+          const QColor c = image.pixelColor(x, y);
+          if (std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) +
+                  std::abs(c.blue() - color.blue()) <
+              60) {
+            ++seen;
+            break;
+          }
+        }
+      }
+      return double(seen) / columns;
+    };
+    const QImage screen = chart->toPixmap().toImage();
+    QVERIFY2(traceColumns(screen, chart->axisRect()->rect(), trace->pen().color()) > 0.95,
+             "the trace is covered on the screen");
+
+    const auto report = form->TachogramReportForm();
+    QVERIFY(report);
+    QCustomPlot* whole = form->Chart2();
+    QCOMPARE(whole->graph(0)->dataCount(), ResampledCount);
+    QVERIFY(whole->plottable(1)->visible());  // the segment bars
+    const QImage copy = whole->toPixmap(800, 450).toImage();
+    QVERIFY2(traceColumns(copy, whole->axisRect()->rect(), whole->graph(0)->pen().color()) > 0.95,
+             "the trace is covered in the report's chart");
+    QVERIFY(prompt.Failures().empty());
+  }
+
+  // The segment dialog counts the segments of the recording loaded now, not
+  // of the one it was last shown for.
+  void segmentDialogFollowsTheLoadedRecording() {
+    const fs::path first = Example("100.RRI"), second = Example("14046.RRI");
+    if (!fs::exists(first) || !fs::exists(second)) QSKIP("data/RRIsamples examples are absent");
+    const auto session = Shown('g', first);
+    QVERIFY(session);
+    auto& [dir, prompt, scoped, form] = *session;
+    TtSegFFTDlgForm* dlg = form->tSegFFTDlgForm();
+    QString shown, panel;
+    auto look = [&] {
+      WhenShown(dlg, [&] {
+        shown = dlg->LabelNS->text();
+        panel = Text(*form, "Label29");
+        Shot(*dlg, "segment-dialog-" + QString::number(SegmentCount));
+        dlg->reject();
+      });
+      form->TimeSegments1Click();
+    };
+    look();
+    const QString firstCount = QString::number(SegmentCount);
+    QCOMPARE(shown, firstCount);
+    QCOMPARE(panel, firstCount);
+
+    form->HistoryListClick(QString::fromStdString(second.string()));
+    const QString secondCount = QString::number(SegmentCount);
+    QVERIFY(secondCount != firstCount);
+    look();
+    QCOMPARE(shown, secondCount);
+    QCOMPARE(panel, secondCount);
+    QCOMPARE(Text(*form, "Label29"), secondCount);
+    QVERIFY(prompt.Failures().empty());
+  }
+
+  // The cursor read-out belongs to one pointer position in one view: the
+  // RR/HR switch, leaving the chart and a redraw clear it.
+  void cursorReadoutFollowsTheViewAndThePointer() {
+    if (!fs::exists(Example("100.RRI"))) QSKIP("data/RRIsamples/100.RRI is absent");
+    const auto session = Shown('a', Example("100.RRI"));
+    QVERIFY(session);
+    auto& [dir, prompt, scoped, form] = *session;
+    QCustomPlot* chart = form->Chart1();
+    const QPoint at = chart->axisRect()->center();
+    auto cursorShown = [chart] {
+      for (int i = 0; i < chart->itemCount(); ++i)
+        if (chart->item(i)->layer()->name() == "overlay" && chart->item(i)->visible()) return true;
+      return false;
+    };
+
+    form->Chart1MouseMove(at);
+    const double x = chart->xAxis->pixelToCoord(at.x());
+    const double rr = Text(*form, "TempY").toDouble();
+    QVERIFY(rr > 300 && rr < 2000);
+    QVERIFY(cursorShown());
+
+    form->ShowHRClick();
+    QCOMPARE(Text(*form, "Label11"), QString("HR="));
+    QCOMPARE(Text(*form, "TempY"), QString("0"));
+    QCOMPARE(Text(*form, "tempT"), QString("0"));
+    QVERIFY(!cursorShown());
+    // Near the same instant (the heart rate's value axis is narrower, so the
+    // plot moves): the heart rate of the sample under the pointer.
+    const QPoint again(int(std::lround(chart->xAxis->coordToPixel(x))), at.y());
+    form->Chart1MouseMove(again);
+    const int sample = int(chart->xAxis->pixelToCoord(again.x()) / SamplingInterval);
+    QVERIFY(std::abs(sample * SamplingInterval - x) < 2);
+    QCOMPARE(Text(*form, "TempY"), QString::number(60000.0 / ResampledRR[sample], 'f', 2));
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(chart, &leave);
+    QCOMPARE(Text(*form, "TempY"), QString("0"));
+    QCOMPARE(CrossCursorX, -1);
+    QVERIFY(!cursorShown());
+
+    form->Chart1MouseMove(at);
+    QVERIFY(cursorShown());
+    ClickAt(*form, 100, Qt::LeftButton);
+    ClickAt(*form, 400, Qt::RightButton);
+    form->Zoom1Click();
+    QCOMPARE(Text(*form, "TempY"), QString("0"));
+    QVERIFY(!cursorShown());
+    form->ShowRRClick();
+    QVERIFY(prompt.Failures().empty());
+  }
+
+  // Both shipped examples in the delivered edition and in 'a', with the
+  // tachogram report of each on A4 and Letter.
+  void examplesLookRight() {
+    const char* dirName = std::getenv("BELVARO_SCREENSHOT_DIR");
+    if (!dirName) QSKIP("only for screenshots");
+    const QString shots = dirName;
+    for (const char edition : {'g', 'a'}) {
+      for (const char* name : {"100", "14046"}) {
+        const auto session = Shown(edition, Example((std::string(name) + ".RRI").c_str()));
+        QVERIFY(session);
+        auto& form = session->form;
+        const QString stem = QString("example-%1-%2").arg(QChar(edition)).arg(name);
+        Shot(*form, stem);
+        for (int paper : {0, 1}) {
+          ReportPaper = paper;
+          const auto report = form->TachogramReportForm();
+          const QString pdf =
+              QString("%1/%2-report-%3.pdf").arg(shots, stem, paper ? "letter" : "a4");
+          QFile::remove(pdf);
+          QVERIFY(platform::SaveReportPdf(*report, pdf));
+          QProcess::execute("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf, pdf.chopped(4)});
+        }
+        form->close();
+      }
+    }
   }
 
   void dialogsLookRight() {

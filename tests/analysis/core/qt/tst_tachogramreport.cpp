@@ -206,6 +206,81 @@ class TestTachogramReport : public QObject {
     QCOMPARE(again.split('\n'), first.split('\n'));
   }
 
+  // The logo trace of the header stands beside the program line and the
+  // maker word, never across them, on both papers and for a long program line.
+  void headerTraceBesideTheTexts_data() {
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("A4") << 0 << "Korv";
+    QTest::newRow("Letter") << 1 << "Korv";
+    QTest::newRow("A4, long line") << 0 << "SA-LTKorv";
+  }
+
+  void headerTraceBesideTheTexts() {
+    QFETCH(int, paper);
+    QFETCH(QString, title);
+    ReportPaper = paper;
+    ProgramTitle = title.toStdString();
+    if (title != "Korv") ProgramDescription = "Small Animal LT-Korv Analysis";
+    // A flat red trace with one beat near its end, as the main window draws it.
+    QCustomPlot trace;
+    QVector<double> x, y;
+    for (int i = 1; i <= 591; ++i) {
+      x << i;
+      y << (i == 518 ? 35 : i == 519 ? -10 : 0);
+    }
+    trace.addGraph()->setData(x, y);
+    trace.graph(0)->setPen(QPen(Qt::red, 2));
+    for (QCPAxis* axis : {trace.xAxis, trace.yAxis}) axis->setVisible(false);
+    trace.axisRect()->setAutoMargins(QCP::msNone);
+    trace.axisRect()->setMargins({});
+    trace.axisRect()->setMinimumSize(0, 0);
+    trace.xAxis->setRange(0, 600);
+    trace.yAxis->setRange(-15, 40);
+    auto in = Input();
+    in.Chart3 = &trace;
+    const auto report = TachogramReport(in);
+
+    QImage page(qRound(platform::MmToPx(report->PageMm().width())),
+                qRound(platform::MmToPx(report->PageMm().height())), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+      QCPPainter painter(&page);
+      report->PaintPage(painter, 0);
+    }
+    auto redIn = [&](const QRectF& mm) {
+      int red = 0;
+      const QRect px = QRectF(platform::MmToPx(mm.left()), platform::MmToPx(mm.top()),
+                              platform::MmToPx(mm.width()), platform::MmToPx(mm.height()))
+                           .toAlignedRect() &
+                       page.rect();
+      for (int py = px.top(); py <= px.bottom(); ++py)
+        for (int px2 = px.left(); px2 <= px.right(); ++px2) {
+          const QColor c = page.pixelColor(px2, py);
+          if (c.red() > 180 && c.green() < 120 && c.blue() < 120) ++red;
+        }
+      return red;
+    };
+    auto textMm = [](const platform::ReportItem& item) {
+      const QFontMetricsF m(platform::ReportQFont(item.font));
+      const double w = m.horizontalAdvance(item.text) * 25.4 / 96, h = m.height() * 25.4 / 96;
+      return item.mm.width() > 0
+                 ? QRectF(item.mm.center().x() - w / 2, item.mm.center().y() - h / 2, w, h)
+                 : QRectF(item.mm.left(), item.mm.top(), w, h);
+    };
+    const platform::ReportItem* program = report->Find("QRprogram");
+    const platform::ReportItem* logo = report->Find("QRLogo");
+    const platform::ReportItem* chart = report->Find("QRChart3");
+    QVERIFY(program && logo && chart);
+    QCOMPARE(redIn(textMm(*program)), 0);
+    QCOMPARE(redIn(textMm(*logo)), 0);
+    // The trace is there, with its beat, between the two texts.
+    QVERIFY(chart->mm.left() > textMm(*program).right());
+    QVERIFY(chart->mm.right() < textMm(*logo).left());
+    QVERIFY(redIn(chart->mm) > 50);
+    Render(*report, QString("tachogram-header-%1-%2").arg(paper).arg(title));
+  }
+
   void overviewMarksStretchAndSegments() {
     overview_->MarkStretch(TachoAutoYMax, Qt::darkGreen);
     overview_->NarisiTimeDiagram(TTimeAxisSpan::WholeRecord, true);

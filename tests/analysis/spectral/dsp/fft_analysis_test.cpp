@@ -61,8 +61,11 @@ TEST(FFTAnalysis, OnBinSineScalesToItsAmplitude) {
     EXPECT_NEAR(rig.Values()[10], c.peak, 1e-9) << c.window << " " << c.type;
     EXPECT_NEAR(rig.Values()[9], c.neighbour, 1e-9) << c.window << " " << c.type;
     EXPECT_NEAR(rig.Values()[11], c.neighbour, 1e-9) << c.window << " " << c.type;
-    for (int i = 0; i < 256; ++i)
-      if (std::abs(i - 10) > 1) EXPECT_NEAR(rig.Values()[i], 0, 1e-9) << i;
+    for (int i = 0; i < 256; ++i) {
+      if (std::abs(i - 10) > 1) {
+        EXPECT_NEAR(rig.Values()[i], 0, 1e-9) << i;
+      }
+    }
     EXPECT_TRUE(rig.fft.Valid());
   }
 }
@@ -280,7 +283,7 @@ TEST(FFTAnalysis, WindowVectorsMatchTheReferenceWeights) {
   rig.fft.SetWindow(wtKaiser);
   rig.fft.SetSidelobeAtt(80);
   for (const auto& row : rows) {
-    if (row[0] != wtKaiser || row[1] != 64 || row[2] != 80) continue;
+    if (row[0] != double(wtKaiser) || row[1] != 64 || row[2] != 80) continue;
     for (int j = 0; j < 64; ++j) EXPECT_NEAR(rig.fft.WindowVector()[j], row[4 + j], 1e-12);
     EXPECT_NEAR(rig.fft.WindowGain(), row[3], 1e-12);
   }

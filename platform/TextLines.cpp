@@ -1,9 +1,10 @@
-#include "analysis/core/TextLines.h"
+#include "platform/TextLines.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-namespace belvaro {
+namespace platform {
 
 namespace {
 constexpr std::size_t BlockSize = 1 << 20;
@@ -31,7 +32,9 @@ bool TextLineReader::Fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // a very long line
+  // A very long line: the buffer grows up to the bound (Next refuses a line
+  // before it would need more).
+  if (end_ == buffer_.size()) buffer_.resize(std::max(end_ + 1, std::min(end_ * 2, maxLine_ + 2)));
   std::size_t n = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
   if (n == 0) {
     eof_ = true;
@@ -45,7 +48,15 @@ bool TextLineReader::Fill() {
   return true;
 }
 
+bool TextLineReader::FailLongLine() {
+  failed_ = tooLong_ = true;
+  ++lineNumber_;
+  begin_ = end_ = 0;
+  return false;
+}
+
 bool TextLineReader::Next(std::string_view& line) {
+  if (failed_) return false;
   std::size_t searched = begin_;
   for (;;) {
     const char* start = buffer_.data() + begin_;
@@ -54,11 +65,15 @@ bool TextLineReader::Next(std::string_view& line) {
       const char* e = static_cast<const char*>(nl);
       std::size_t next = static_cast<std::size_t>(e - buffer_.data()) + 1;
       if (e > start && e[-1] == '\r') --e;
+      if (static_cast<std::size_t>(e - start) > maxLine_) return FailLongLine();
       line = std::string_view(start, static_cast<std::size_t>(e - start));
       begin_ = next;
+      ++lineNumber_;
       return true;
     }
     std::size_t pending = end_ - begin_;
+    // A CR may still precede the line end: one byte over the bound is kept.
+    if (pending > maxLine_ + 1) return FailLongLine();
     if (!Fill()) break;
     searched = begin_ + pending;
   }
@@ -67,8 +82,10 @@ bool TextLineReader::Next(std::string_view& line) {
   const char* start = buffer_.data() + begin_;
   std::size_t len = end_ - begin_;
   if (start[len - 1] == '\r') --len;
+  if (len > maxLine_) return FailLongLine();
   line = std::string_view(start, len);
   begin_ = end_;
+  ++lineNumber_;
   return true;
 }
 
@@ -79,6 +96,9 @@ bool TextLineReader::AtEnd() {
 
 std::string TextLineReader::ErrorText() const {
   if (!failed_) return {};
+  if (tooLong_)
+    return "Cannot read file " + fileName_ + ": line " + std::to_string(lineNumber_) +
+           " is longer than " + std::to_string(maxLine_) + " characters.";
   return "Cannot read file " + fileName_ + ": " + std::strerror(errno_);
 }
 
@@ -86,4 +106,21 @@ std::string CannotOpenMessage(const std::string& fileName, const std::string& re
   return "Cannot open file " + fileName + ": " + reason;
 }
 
-}  // namespace belvaro
+bool ReadTextFile(const std::string& fileName, std::string& text, std::string& error) {
+  text.clear();
+  TextLineReader reader;
+  if (!reader.Open(fileName, error)) return false;
+  std::string_view line;
+  while (reader.Next(line)) {
+    text.append(line);
+    text += '\n';
+  }
+  if (reader.Failed()) {
+    error = reader.ErrorText();
+    text.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform

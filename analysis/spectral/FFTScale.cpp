@@ -1,0 +1,80 @@
+#include "analysis/spectral/FFTScale.h"
+
+namespace belvaro {
+
+namespace {
+constexpr const char* KindText[3] = {"Amplitude", "RMS", "Power"};
+int32_t& Slot(int k) { return CommonPreferenceTable[static_cast<std::size_t>(k)]; }
+
+struct RangeRefs {
+  double *Min, *Max, *NuMin, *NuMax;
+};
+RangeRefs Ranges(TFFTSettings& s, std::size_t kind) {
+  switch (kind) {
+    case 0:
+      return {&s.AmpYMin, &s.AmpYMax, &s.NuAmpYMin, &s.NuAmpYMax};
+    case 1:
+      return {&s.RmsYMin, &s.RmsYMax, &s.NuRmsYMin, &s.NuRmsYMax};
+    default:
+      return {&s.PowYMin, &s.PowYMax, &s.NuPowYMin, &s.NuPowYMax};
+  }
+}
+}  // namespace
+
+TFFTScaleEntry LoadFFTScale(const TFFTSettings& settings) {
+  TFFTSettings s = settings;
+  TFFTScaleEntry e;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const RangeRefs r = Ranges(s, k);
+    e.Auto[k] = Slot(24 + static_cast<int>(k)) == 1;
+    e.Min[k] = *r.Min;
+    e.Max[k] = *r.Max;
+    e.NuMin[k] = *r.NuMin;
+    e.NuMax[k] = *r.NuMax;
+  }
+  e.FreqAuto = Slot(23) == 1;
+  e.FreqMin = s.XMin;
+  e.FreqMax = s.XMax;
+  return e;
+}
+
+std::optional<std::string> CheckFFTScale(const TFFTScaleEntry& e) {
+  auto fault = [](std::size_t k) {
+    return "Invalid " + std::string(KindText[k]) + " Spectrum SCALE entry!   (max<min)";
+  };
+  for (std::size_t k = 0; k < 3; ++k)
+    if (!e.Auto[k] && e.Min[k] >= e.Max[k]) return fault(k);
+  for (std::size_t k = 0; k < 3; ++k)
+    if (!e.Auto[k] && e.NuMin[k] >= e.NuMax[k]) return fault(k);
+  if (!e.FreqAuto && e.FreqMin >= e.FreqMax)
+    return std::string("Invalid X SCALE entry!   (max<min)");
+  return std::nullopt;
+}
+
+void StoreFFTScale(const TFFTScaleEntry& e, TFFTSettings& s) {
+  for (std::size_t k = 0; k < 3; ++k) {
+    const int kind = static_cast<int>(k);
+    Slot(24 + kind) = e.Auto[k] ? 1 : 0;
+    Slot(68 + kind) = Slot(24 + kind);  // n.u. axes follow the absolute ones
+    if (e.Auto[k]) continue;
+    const RangeRefs r = Ranges(s, k);
+    *r.Min = e.Min[k];
+    *r.Max = e.Max[k];
+    *r.NuMin = e.NuMin[k];
+    *r.NuMax = e.NuMax[k];
+  }
+  Slot(23) = e.FreqAuto ? 1 : 0;
+  if (!e.FreqAuto) {
+    s.XMin = e.FreqMin;
+    s.XMax = e.FreqMax;
+  }
+  WriteFFTAxisSlots(s);
+}
+
+std::optional<std::string> FFTScaleFreqError(bool isMaximum, double value) {
+  if (value >= 0 && value <= FFTScaleFreqLimit) return std::nullopt;
+  return std::string(isMaximum ? "Invalid Frequency MAXIMUM entry!"
+                               : "Invalid Frequency MINIMUM entry!");
+}
+
+}  // namespace belvaro

@@ -1,0 +1,37 @@
+#pragma once
+// Rules of the FFT window's axis-scale dialog: the spectral-density axis of
+// each spectrum kind (absolute and normalised units) and the frequency axis,
+// each automatic or fixed. The entry is checked whole before anything is
+// stored.
+#include <array>
+#include <optional>
+#include <string>
+
+#include "analysis/spectral/FFTSpectrum.h"
+
+namespace belvaro {
+
+struct TFFTScaleEntry {
+  // [0] amplitude, [1] RMS, [2] power.
+  std::array<bool, 3> Auto{};
+  std::array<double, 3> Min{}, Max{};      // absolute units
+  std::array<double, 3> NuMin{}, NuMax{};  // normalised units
+  bool FreqAuto = false;
+  double FreqMin = 0, FreqMax = 0;  // Hz
+};
+inline constexpr double FFTScaleFreqLimit = 10000;  // Hz, largest frequency entry
+inline constexpr double FFTScaleYLimit = 100000000;
+
+// The dialog filled from the window's ranges and the automatic slots.
+TFFTScaleEntry LoadFFTScale(const TFFTSettings& s);
+// The first reversed or equal pair, in the order amplitude, RMS, power,
+// their n.u. pairs, frequency.
+std::optional<std::string> CheckFFTScale(const TFFTScaleEntry& e);
+// The automatic slots (23..26, 68..70 = 24..26), the fixed ranges of the rows
+// that are not automatic and their slots.
+void StoreFFTScale(const TFFTScaleEntry& e, TFFTSettings& s);
+// "Invalid Frequency MINIMUM entry!" / "... MAXIMUM ..." for a frequency
+// outside 0 .. 10000 Hz.
+std::optional<std::string> FFTScaleFreqError(bool isMaximum, double value);
+
+}  // namespace belvaro

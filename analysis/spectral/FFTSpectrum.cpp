@@ -1,0 +1,550 @@
+#include "analysis/spectral/FFTSpectrum.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "shared/Numbers.h"
+
+namespace belvaro {
+
+using namespace dsp;
+
+const std::array<const char*, WindowKindCount> WindowListItems = {
+    "Rectangular", "Hanning",   "Hamming",    "FlatTop",   "Bartlet",   "Blackman",
+    "Exponent",    "Bl. Exact", "Bl. Harris", "Chebyshev", "Cosine T.", "Kaiser"};
+const std::array<TTimeWindow, WindowKindCount> WindowListWindows = {
+    wtRectangular, wtHanning,       wtHamming,        wtFlatTop,   wtBartlet,        wtBlackman,
+    wtExponent,    wtBlackmanExact, wtBlackmanHarris, wtChebyshev, wtCosineTappered, wtKaiser};
+
+namespace {
+
+int KindIndex(int spectrumKind) { return std::clamp(spectrumKind, 1, 3) - 1; }
+int32_t& Slot(int k) { return CommonPreferenceTable[static_cast<std::size_t>(k)]; }
+int32_t SlotOf(double v, double factor) {
+  return static_cast<int32_t>(std::clamp<int64_t>(Round(v * factor), INT32_MIN, INT32_MAX));
+}
+std::string Fixed(double v, int decimals, int width = 0) { return FloatStr(v, width, decimals); }
+
+// Hours (no leading zeros), then minutes and seconds of two digits.
+std::string Hms(double seconds) {
+  const int64_t s = std::max<int64_t>(0, Trunc(seconds));
+  auto pad = [](int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  return std::to_string(s / 3600) + ":" + pad(s / 60 % 60) + ":" + pad(s % 60);
+}
+
+}  // namespace
+
+const std::string& SpectrumTypeName(int spectrumKind) {
+  return SpectrumTypeNames[static_cast<std::size_t>(KindIndex(spectrumKind))];
+}
+
+const std::string& SpectrumUnits(int spectrumKind) {
+  const auto i = static_cast<std::size_t>(KindIndex(spectrumKind));
+  return SmallAnimalEdition ? SpectralUnitsMs[i] : SpectralUnitsSeconds[i];
+}
+
+TSpectrumType SpectrumTypeOf(int spectrumKind) {
+  static constexpr TSpectrumType types[] = {stAmplt, stRMS, stPower};
+  return types[KindIndex(spectrumKind)];
+}
+
+// ---- Settings ----------------------------------------------------------------------
+
+TFFTSettings ReadFFTSettings() {
+  TFFTSettings s;
+  s.XMin = Slot(10) / 100.0;
+  s.XMax = Slot(11) / 100.0;
+  s.AmpYMin = Slot(12) / 100000.0;
+  s.AmpYMax = Slot(13) / 100000.0;
+  s.RmsYMin = Slot(27) / 100000.0;
+  s.RmsYMax = Slot(28) / 100000.0;
+  s.PowYMin = Slot(29) / 100000.0;
+  s.PowYMax = Slot(30) / 100000.0;
+  s.NuAmpYMin = Slot(62) / 100000.0;
+  s.NuAmpYMax = Slot(63) / 100000.0;
+  s.NuRmsYMin = Slot(64) / 100000.0;
+  s.NuRmsYMax = Slot(65) / 100000.0;
+  s.NuPowYMin = Slot(66) / 100000.0;
+  s.NuPowYMax = Slot(67) / 100000.0;
+  s.NuLowLimit = Slot(71) / 100000.0;
+  // A table of zeros (or a damaged one) opens with the nearest valid choice.
+  s.SpectrumKind = std::clamp(Slot(14), 1, 3);
+  s.WindowKind = std::clamp(Slot(15), 0, WindowKindCount - 1);
+  s.ScaleKind = 1;  // every window opens linear
+  s.LogTypeKind = std::clamp(Slot(17), 1, 2);
+  s.DCDumpFlag = Slot(18) != 0;
+  s.LogSpanKind = std::clamp(Slot(19), 0, 3);
+  s.BarPlotOn = Slot(20) != 0;
+  s.LinePlotOn = Slot(21) != 0;
+  s.AreaShow = Slot(22) == 1;
+  SpectralGridOn = Slot(38) == 1;
+  Slot(39) = 0;  // no horizontal cursor line
+  s.SmoothOn = Slot(42) == 1;
+  s.SmoothIndex = std::max(1, Slot(43));
+  s.AreaSource = std::clamp(Slot(44), 0, 1);
+  s.ShowResults = Slot(46) == 1;
+  return s;
+}
+
+void WriteFFTPassSlots(const TFFTSettings& s) {
+  Slot(14) = s.SpectrumKind;
+  Slot(15) = s.WindowKind;
+  Slot(16) = s.ScaleKind;
+  Slot(17) = s.LogTypeKind;
+  Slot(18) = s.DCDumpFlag ? 1 : 0;
+  Slot(19) = s.LogSpanKind;
+  Slot(20) = s.BarPlotOn ? 1 : 0;
+  Slot(21) = s.LinePlotOn ? 1 : 0;
+  Slot(22) = s.AreaShow ? 1 : 0;
+  Slot(42) = s.SmoothOn ? 1 : 0;
+  Slot(44) = s.AreaSource;
+  Slot(46) = s.ShowResults ? 1 : 0;
+}
+
+void WriteFFTAxisSlots(const TFFTSettings& s) {
+  Slot(10) = SlotOf(s.XMin, 100);
+  Slot(11) = SlotOf(s.XMax, 100);
+  const std::pair<int, double> ranges[] = {{12, s.AmpYMin},   {13, s.AmpYMax},   {27, s.RmsYMin},
+                                           {28, s.RmsYMax},   {29, s.PowYMin},   {30, s.PowYMax},
+                                           {62, s.NuAmpYMin}, {63, s.NuAmpYMax}, {64, s.NuRmsYMin},
+                                           {65, s.NuRmsYMax}, {66, s.NuPowYMin}, {67, s.NuPowYMax}};
+  for (const auto& [slot, v] : ranges) Slot(slot) = SlotOf(v, 100000);
+}
+
+bool FFTLeftAxisAutomatic(int spectrumKind, bool normalized) {
+  return Slot((normalized ? 68 : 24) + KindIndex(spectrumKind)) == 1;
+}
+
+bool FFTBottomAxisAutomatic() { return Slot(23) == 1; }
+
+std::pair<double, double> FFTLeftAxisRange(const TFFTSettings& s, bool normalized) {
+  switch (KindIndex(s.SpectrumKind)) {
+    case 0:
+      return normalized ? std::pair{s.NuAmpYMin, s.NuAmpYMax} : std::pair{s.AmpYMin, s.AmpYMax};
+    case 1:
+      return normalized ? std::pair{s.NuRmsYMin, s.NuRmsYMax} : std::pair{s.RmsYMin, s.RmsYMax};
+    default:
+      return normalized ? std::pair{s.NuPowYMin, s.NuPowYMax} : std::pair{s.PowYMin, s.PowYMax};
+  }
+}
+
+TFFTOptions FFTOptionsOf(const TFFTSettings& s) {
+  static constexpr TLogSpan spans[] = {ls60, ls90, ls120, ls150};
+  TFFTOptions o;
+  o.SpectrumType = SpectrumTypeOf(s.SpectrumKind);
+  o.Window = WindowListWindows[static_cast<std::size_t>(std::clamp(s.WindowKind, 0, 11))];
+  o.LogSpan = spans[std::clamp(s.LogSpanKind, 0, 3)];
+  o.Logarithmic = s.ScaleKind == 2;
+  // Kind 1 ("Relative" in the menu) is the component's dB below the maximum.
+  o.LogType = s.LogTypeKind == 2 ? ltRelative : ltAbsolute;
+  o.DCDump = true;
+  return o;
+}
+
+TFFTLook FFTChartLook() {
+  const auto& set = PreferenceTables[std::clamp<std::size_t>(CurrentPreferenceSet, 1, 3)];
+  auto slot = [&](int k) { return set[static_cast<std::size_t>(k)]; };
+  auto color = [&](int k) { return static_cast<uint32_t>(slot(k)); };
+  TFFTLook l;
+  l.Chart.PanelColor = color(79);
+  l.Chart.Gradient = slot(94) == 1;
+  l.Chart.GradientStart = color(86);
+  l.Chart.GradientDirection = std::clamp(slot(96), 0, 6);
+  l.Chart.BackWallColor = color(80);
+  l.Chart.BackWallTransparent = slot(93) == 1;
+  l.Chart.GridColor = color(81);
+  l.Chart.AxisColor = color(82);
+  l.Chart.TitleColor = color(83);
+  l.FootColor = color(92);
+  l.BarColor = color(87);
+  l.LineColor = color(78);
+  l.SmoothColor = color(97);
+  l.LineWidth = slot(95) == 1 ? 2 : 1;
+  l.SmoothWidth = slot(98) == 1 ? 2 : 1;
+  constexpr int areaColors[BandCount] = {15, 88, 89, 90, 16};
+  constexpr int areaPatterns[BandCount] = {31, 171, 172, 173, 25};
+  for (std::size_t b = 0; b < BandCount; ++b) {
+    l.AreaColor[b] = color(areaColors[b]);
+    l.AreaPattern[b] = std::clamp(slot(areaPatterns[b]), 0, 7);
+  }
+  l.CursorColor = color(84) ^ color(80);
+  return l;
+}
+
+// ---- Time signal -------------------------------------------------------------------
+
+TFFTSignalSize FFTSignalSize(double windowStart, double windowEnd, double samplingInterval) {
+  TFFTSignalSize z;
+  if (!(samplingInterval > 0)) return z;
+  int64_t n = std::max<int64_t>(0, Trunc((windowEnd - windowStart) / samplingInterval));
+  // A stretch of exactly 2^k samples analyses 2^(k-2) of them, as the rule
+  // always did; the spectra and stored results depend on it.
+  for (int64_t p = 1;;) {
+    p *= 2;
+    if (n == p) --n;
+    if (n <= p) break;
+  }
+  z.N = static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX));
+  z.Half = z.N / 2;
+  z.AnalysedPoints =
+      z.Half > 0 ? static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(z.Half))) : 0;
+  return z;
+}
+
+TFFTSignal BuildFFTSignal() {
+  TFFTSignal s;
+  s.Size = FFTSignalSize(WindowStart, WindowEnd, SamplingInterval);
+  StretchSampleCount = s.Size.N;
+  s.SampleScale = SmallAnimalEdition ? 1000 : 1;
+  s.SampleTime = s.Size.AnalysedPoints * SamplingInterval;
+  s.Samples.resize(static_cast<std::size_t>(s.Size.AnalysedPoints));
+  for (int32_t i = 0; i < s.Size.AnalysedPoints; ++i) {
+    const int64_t index = static_cast<int64_t>(ResampledFirstIndex) + i;
+    // Past the end of the array the series has no samples.
+    const double rr =
+        index >= 0 && index <= MaxBeats ? ResampledRR[static_cast<std::size_t>(index)] : 0.0;
+    s.Samples[static_cast<std::size_t>(i)] = s.SampleScale * rr / 100;
+  }
+  return s;
+}
+
+// ---- Spectrum ----------------------------------------------------------------------
+
+TFFTEngine::TFFTEngine() {
+  point_.SetActive(true);
+  fft_.SetMPoint(&point_);
+  fft_.SetAutoCalculate(false);
+}
+
+void TFFTEngine::SetSignal(const std::vector<double>& samples, double sampleTime) {
+  point_.SetLength(static_cast<int>(samples.size()));
+  point_.SetSampleTime(sampleTime);
+  TTimeSignal& x = *point_.TimeSignal();
+  std::fill_n(x.Samples(), x.Length(), 0.0);
+  std::copy(samples.begin(),
+            samples.begin() +
+                std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(samples.size()), x.Length()),
+            x.Samples());
+}
+
+TSpectrumData TFFTEngine::Compute(const TFFTOptions& options) {
+  fft_.ApplyOptions(options);
+  fft_.AnalyzeData();
+  const TSpectrum& r = fft_.ResultSpectrum;
+  TSpectrumData d;
+  d.Values.assign(r.Values(), r.Values() + r.Length());
+  d.FrequencySpan = r.FrequencySpan();
+  d.StartFrequency = r.StartFrequency();
+  return d;
+}
+
+// ---- Band pass ---------------------------------------------------------------------
+
+TFFTPassInput FFTPassInput(const TFFTSettings& s, int sampleScale) {
+  TFFTPassInput in;
+  in.AreaSource = s.AreaSource;
+  in.SmoothIndex = std::max(1, s.SmoothIndex);
+  in.SmoothCurve = s.SmoothOn;
+  // Normalised units are offered only in the linear scale.
+  in.NormalizedUnits = NormalizedUnits && s.ScaleKind == 1;
+  in.NuLowLimit = s.NuLowLimit;
+  in.SampleScale = sampleScale;
+  in.Low = BandLow;
+  in.High = BandHigh;
+  in.Enabled = BandEnabled;
+  return in;
+}
+
+double SmoothedValue(const TSpectrumData& s, int k, int m, double divisor) {
+  double sum = 0;
+  for (int j = k - m; j <= k + m; ++j)
+    sum += s.Values[static_cast<std::size_t>(j)] * (m - std::abs(k - j)) / m / divisor;
+  return sum * 2 / (2.0 * m);
+}
+
+TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in) {
+  TFFTPass p;
+  const int l = s.Length();
+  const int m = std::max(1, in.SmoothIndex);
+  p.Df = s.Df();
+  p.F.resize(static_cast<std::size_t>(l));
+  double total = 0;
+  for (int k = 0; k < l; ++k) {
+    const double v = s.Values[static_cast<std::size_t>(k)];
+    p.F[static_cast<std::size_t>(k)] = s.Frequency(k);
+    if (v > p.SpectrumMax) p.SpectrumMax = v;
+    if (v < p.SpectrumMin) p.SpectrumMin = v;
+    if (s.Frequency(k) > in.NuLowLimit) total += v;
+  }
+  p.TotalAboveLimit = total * p.Df / 100;
+  p.NuDefined = p.TotalAboveLimit != 0 && std::isfinite(p.TotalAboveLimit);
+  const bool nu = in.NormalizedUnits && p.NuDefined;
+  p.Divisor = nu ? p.TotalAboveLimit : 1.0;
+  if (nu) {
+    p.SpectrumMax = static_cast<double>(Round(p.SpectrumMax / (10 * p.TotalAboveLimit)) * 10);
+    p.SpectrumMin = static_cast<double>(Round(p.SpectrumMin / (10 * p.TotalAboveLimit)) * 10);
+  }
+  p.Shown.resize(static_cast<std::size_t>(l));
+  for (int k = 0; k < l; ++k)
+    p.Shown[static_cast<std::size_t>(k)] = s.Values[static_cast<std::size_t>(k)] / p.Divisor;
+
+  const bool smoothed = in.AreaSource == 1;
+  const int first = smoothed ? m : 0;
+  const int last = smoothed ? l - 1 - m : l - 1;
+  auto value = [&](int k) {
+    return smoothed ? SmoothedValue(s, k, m, p.Divisor) : p.Shown[static_cast<std::size_t>(k)];
+  };
+  // The inclusive walk over [low, high]: n bins give n - 1 trapezoids.
+  auto band = [&](int i, bool withArea, double* peak) {
+    const auto b = static_cast<std::size_t>(i);
+    double sum = 0, previous = 0, bandMax = 0;
+    bool hasPrevious = false;
+    if (first > last) return sum;
+    for (int k = first;; ++k) {
+      const double f = p.F[static_cast<std::size_t>(k)];
+      if (f >= in.Low[b] && f <= in.High[b]) {
+        const double v = value(k);
+        if (withArea) {
+          p.AreaX[b].push_back(f);
+          p.AreaY[b].push_back(v);
+        }
+        if (peak && v > bandMax) {
+          bandMax = v;
+          *peak = f;
+        }
+        if (hasPrevious) sum += (previous + v) / 2 * p.Df;
+        previous = v;
+        hasPrevious = true;
+      }
+      if (k + 1 > last || p.F[static_cast<std::size_t>(k + 1)] > in.High[b]) break;
+    }
+    return sum;
+  };
+
+  std::array<double, BandCount> sums{}, coreSums{};
+  TFFTResults& r = p.Results;
+  for (int i = 0; i < BandCount; ++i)
+    if (in.Enabled[static_cast<std::size_t>(i)])
+      sums[static_cast<std::size_t>(i)] =
+          band(i, true, &r.PeakFrequency[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= 3; ++i) coreSums[static_cast<std::size_t>(i)] = band(i, false, nullptr);
+
+  const double scale = 1000000.0 / (static_cast<double>(in.SampleScale) * in.SampleScale);
+  for (std::size_t i = 0; i < BandCount; ++i) {
+    if (nu) {
+      r.BandPowerNU[i] = sums[i];
+      r.BandPower[i] = sums[i] * p.TotalAboveLimit * scale;
+      r.CoreBandPower[i] = coreSums[i] * p.TotalAboveLimit * scale;
+    } else {
+      r.BandPowerNU[i] = p.NuDefined ? sums[i] / p.TotalAboveLimit : 0;
+      r.BandPower[i] = sums[i] * scale;
+      r.CoreBandPower[i] = coreSums[i] * scale;
+    }
+    if (!in.Enabled[i]) r.BandPower[i] = r.BandPowerNU[i] = 0;
+    r.TotalPower += r.BandPower[i];
+    r.TotalPowerNU += r.BandPowerNU[i];
+  }
+  if (in.SmoothCurve)
+    for (int k = m; k <= l - 1 - m; ++k) {
+      p.SmoothX.push_back(p.F[static_cast<std::size_t>(k)]);
+      p.SmoothY.push_back(SmoothedValue(s, k, m, p.Divisor));
+    }
+  return p;
+}
+
+// ---- Texts ---------------------------------------------------------------------------
+
+TFFTTimeTexts FFTTimeTexts(int analysedPoints) {
+  const double start = RecordStartTime * 86400.0 + WindowStart;
+  const double duration = analysedPoints * SamplingInterval;
+  TFFTTimeTexts t;
+  if (!TimeAxisHMS) {
+    t.From = Fixed(start, 1) + " s";
+    t.To = Fixed(start + duration, 1) + " s";
+    t.Duration = Fixed(duration, 1) + " s";
+  } else {
+    // Clock times within the day; a duration keeps its whole hours.
+    t.From = Hms(std::fmod(start, 86400.0));
+    t.To = Hms(std::fmod(start + duration, 86400.0));
+    t.Duration = Hms(duration);
+  }
+  return t;
+}
+
+std::string FFTFromTo(const TFFTTimeTexts& t) {
+  std::string s = "from " + t.From + " to " + t.To;
+  if (ActualTimeFormat || ZoomActive) s += " (duration= " + t.Duration + ")";
+  return s;
+}
+
+std::string FFTChartTitle(const TFFTTimeTexts& t) { return "Analysis " + FFTFromTo(t); }
+
+std::string FFTChartFoot(int analysedPoints, int windowKind, double df) {
+  return "(" + std::to_string(analysedPoints) + " data points, " +
+         WindowNames[static_cast<std::size_t>(std::clamp(windowKind, 0, 11))] + " Window, " +
+         "res.=" + Fixed(df, 6) + " Hz/line)";
+}
+
+std::string FFTLeftAxisTitle(int spectrumKind, bool normalized, bool logarithmic) {
+  const std::string& name = SpectrumTypeName(spectrumKind);
+  if (logarithmic) return name + " Spectral Density";
+  if (normalized) return "Normalized " + name + " Spectral Density";
+  return name + " Spectral Density (" + SpectrumUnits(spectrumKind) + ")";
+}
+
+TFFTRatioTexts FFTRatioTexts(const TFFTResults& r, double meanRR, bool logarithmic) {
+  TFFTRatioTexts t;
+  t.CCVLFPanel = !logarithmic;
+  if (logarithmic) return t;
+  const double lf = r.BandPower[2], hf = r.BandPower[3];
+  if (lf != 0 && hf != 0) {
+    t.LFHF = Fixed(lf / hf, 4);
+    t.LFShare = Fixed(lf / (lf + hf), 4);
+    t.HFShare = Fixed(hf / (lf + hf), 4);
+    if (meanRR != 0) t.CCVHF = Fixed(std::sqrt(hf) * 100 / meanRR, 4);
+  }
+  if (lf != 0 && meanRR != 0) t.CCVLF = Fixed(std::sqrt(lf) * 100 / meanRR, 4);
+  return t;
+}
+
+std::vector<std::array<std::string, 6>> FFTGridCells(const TFFTResults& r, int spectrumKind) {
+  std::vector<std::array<std::string, 6>> rows;
+  rows.push_back({"", "  Range (Hz) ", " max Freq. (Hz)",
+                  spectrumKind == 3 ? " Power (ms*ms)" : "  Power (ms)  ", " Power (n.u.) ",
+                  "      %       "});
+  const bool values = r.TotalPower != 0;
+  for (std::size_t b = 0; b < BandCount; ++b) {
+    if (!BandEnabled[b]) continue;
+    std::array<std::string, 6> row{BandNames[b]};
+    if (values) {
+      row[1] = Fixed(BandLow[b], 3) + "-" + Fixed(BandHigh[b], 3);
+      row[2] = Fixed(r.PeakFrequency[b], 3);
+      row[3] = Fixed(r.BandPower[b], 3);
+      row[4] = Fixed(r.BandPowerNU[b], 3);
+      row[5] = Fixed(100 * r.BandPower[b] / r.TotalPower, 2);
+    }
+    rows.push_back(row);
+  }
+  std::array<std::string, 6> total{"Total"};
+  if (values) {
+    total[3] = Fixed(r.TotalPower, 3);
+    total[4] = Fixed(r.TotalPowerNU, 3);
+    total[5] = "100";
+  }
+  rows.push_back(total);
+  return rows;
+}
+
+// ---- Text files ----------------------------------------------------------------------
+
+std::vector<std::string> FFTHeaderLines(const TFFTExportInput& in) {
+  const double df = in.Pass ? in.Pass->Df : 0;
+  return {"RR " + SpectrumTypeName(in.Settings.SpectrumKind) + " Spectrum",
+          "of " + DataFileTitle + " " + FFTFromTo(in.Times),
+          "(" + std::to_string(in.AnalysedPoints) + " data points, " +
+              WindowNames[static_cast<std::size_t>(std::clamp(in.Settings.WindowKind, 0, 11))] +
+              " Window, " + "res.=" + Fixed(df, 4) + " Hz/line)"};
+}
+
+std::string FFTSpectrumFileText(const TFFTExportInput& in) {
+  std::vector<std::string> lines = FFTHeaderLines(in);
+  lines.push_back("  ");
+  const bool logarithmic = in.Settings.ScaleKind == 2;
+  if (logarithmic)
+    lines.push_back("Freq.(Hz)     SPD (dB)");
+  else if (in.NormalizedUnits)
+    lines.push_back("Freq.(Hz)  Normalized units(n.u.)");
+  else
+    lines.push_back(
+        "Freq.(Hz)  Absolute units(" +
+        SpectralUnitsSeconds[static_cast<std::size_t>(KindIndex(in.Settings.SpectrumKind))] + ")");
+  lines.push_back("  ");
+  lines.push_back("  ");
+  if (in.Pass) {
+    double lo = in.Settings.XMin, hi = in.Settings.XMax;
+    if (FFTBottomAxisAutomatic()) {
+      lo = 0;
+      hi = in.FrequencySpan;
+    }
+    for (std::size_t k = 0; k < in.Pass->F.size(); ++k) {
+      const double f = in.Pass->F[k];
+      if (f > hi) break;
+      if (f >= lo) lines.push_back(Fixed(f, 5) + "  " + Fixed(in.Pass->Shown[k], 7));
+    }
+  }
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
+}
+
+std::string FFTBandTableText(const TFFTExportInput& in, const TFFTResults& r, bool header) {
+  std::vector<std::string> lines;
+  if (header) {
+    lines = FFTHeaderLines(in);
+    lines.push_back(" ");
+    const double lf = r.BandPower[2], hf = r.BandPower[3];
+    if (lf != 0) {
+      if (hf != 0) {
+        lines.push_back("LF/HF      = " + Fixed(lf / hf, 4));
+        lines.push_back("LF/(LF+HF) = " + Fixed(lf / (lf + hf), 4));
+        lines.push_back("HF/(LF+HF) = " + Fixed(hf / (lf + hf), 4));
+        lines.push_back("CCVHF      = " + Fixed(std::sqrt(hf) * 100 / in.MeanRR, 4) + " %");
+      }
+      lines.push_back("CCVLF      = " + Fixed(std::sqrt(lf) * 100 / in.MeanRR, 4) + " %");
+    }
+    lines.push_back(" ");
+    lines.push_back("  Range (Hz)    max Freq. (Hz)   Power (ms*ms)  Power (n.u.)       %       ");
+    lines.push_back(" ");
+  }
+  if (r.TotalPower != 0)
+    for (std::size_t b = 0; b < BandCount; ++b)
+      if (BandEnabled[b])
+        lines.push_back(Fixed(BandLow[b], 3, 5) + "  " + Fixed(BandHigh[b], 3) +
+                        Fixed(r.PeakFrequency[b], 3, 15) + Fixed(r.BandPower[b], 2, 15) +
+                        Fixed(r.BandPowerNU[b], 3, 15) +
+                        Fixed(100 * r.BandPower[b] / r.TotalPower, 2, 15));
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
+}
+
+// ---- Report ----------------------------------------------------------------------------
+
+TFFTReportTexts FFTReportTexts(const TFFTResults& r, const TFFTSettings& s, double meanRR) {
+  TFFTReportTexts t;
+  t.PowerHead = s.SpectrumKind == 3 ? "Power (ms x ms)" : "   Power (ms)  ";
+  const double lf = r.BandPower[2], hf = r.BandPower[3];
+  if (hf != 0) {
+    t.RatiosShown = true;
+    t.LFHF = "LF/HF= " + Fixed(lf / hf, 4);
+    t.LFShare = "LF/(LF+HF)= " + Fixed(lf / (lf + hf), 4);
+    t.HFShare = "HF/(LF+HF)= " + Fixed(hf / (lf + hf), 4);
+  }
+  auto ccv = [meanRR](double p) {
+    return meanRR != 0 ? Fixed(std::sqrt(p) * 100 / meanRR, 4) : std::string("0.0000");
+  };
+  t.CCVLF = "CCV LF= " + ccv(lf) + " %";
+  t.CCVHF = "CCV HF= " + ccv(hf) + " %";
+  if (s.ScaleKind == 2) {
+    t.Note1 = "Note:";
+    t.Note2 = "Power is NOT calculated (logaritmic scale)";
+    return t;
+  }
+  for (std::size_t b = 0; b < BandCount; ++b) {
+    if (!BandEnabled[b]) continue;
+    const double share = r.TotalPower != 0 ? r.BandPower[b] * 100 / r.TotalPower : 0;
+    t.Table.push_back(BandNames[b] + "    " + Fixed(BandLow[b], 3) + " - " + Fixed(BandHigh[b], 3) +
+                      Fixed(r.PeakFrequency[b], 3, 13) + Fixed(r.BandPower[b], 3, 13) +
+                      Fixed(r.BandPowerNU[b], 3, 13) + Fixed(share, 2, 13));
+  }
+  t.Table.push_back(Fixed(r.TotalPower, 3, 13) + Fixed(r.TotalPowerNU, 3, 13) +
+                    std::string(10, ' ') + "100");
+  if (s.AreaSource == 1) {
+    t.Note1 = "Note:";
+    t.Note2 = "Power is calculated from the Smoothed Spectrum";
+  }
+  return t;
+}
+
+}  // namespace belvaro

@@ -1,0 +1,205 @@
+#pragma once
+// The FFT spectrum of the analysed stretch: the window's settings and their
+// preference slots, the time signal, the spectrum through the FFT component,
+// the band pass (areas, peaks, normalised units), the results store and every
+// text the window, its text files and its report show. The time-frequency
+// analysis computes its segment spectra with the same engine and band pass.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/core/TimeDiagram.h"
+#include "analysis/core/Variable.h"
+#include "analysis/spectral/dsp/SignalAnalysis.h"
+
+namespace belvaro {
+
+// ---- Name tables ----------------------------------------------------------------
+inline constexpr int WindowKindCount = 12;
+// Names of the window kinds in titles, files and reports.
+inline const std::array<std::string, WindowKindCount>& WindowNames = WindowFunctionNames;
+// The window list's items (same kinds, shorter names) and the component's
+// window of each: the list order is not the component's order.
+extern const std::array<const char*, WindowKindCount> WindowListItems;
+extern const std::array<dsp::TTimeWindow, WindowKindCount> WindowListWindows;
+// SpectrumTypeNames (Variable.h) names the kinds 1..3 at index kind - 1.
+const std::string& SpectrumTypeName(int spectrumKind);
+// "sec/sqrt(Hz)", ... or, in the small-animal editions, "ms/sqrt(Hz)", ...
+const std::string& SpectrumUnits(int spectrumKind);
+dsp::TSpectrumType SpectrumTypeOf(int spectrumKind);  // 1 amplitude, 2 RMS, 3 power
+
+// ---- Settings ---------------------------------------------------------------------
+struct TFFTSettings {
+  int SpectrumKind = 3;  // 1 amplitude, 2 RMS, 3 power
+  int WindowKind = 0;    // 0..11, window-list order
+  int ScaleKind = 1;     // 1 linear, 2 logarithmic
+  int LogTypeKind = 1;   // 1 relative to the maximum, 2 absolute dB
+  bool DCDumpFlag = true;
+  int LogSpanKind = 2;  // 0..3: 60, 90, 120, 150 dB
+  bool BarPlotOn = false, LinePlotOn = true;
+  bool AreaShow = true;
+  bool SmoothOn = false;
+  int SmoothIndex = 1;  // half width of the smoothing in bins
+  int AreaSource = 0;   // 0 the spectrum, 1 the smoothed spectrum
+  bool ShowResults = true;
+  double NuLowLimit = 0;  // Hz
+  // Axis ranges: Hz; spectral density in the kind's unit; n.u.
+  double XMin = 0, XMax = 0.5;
+  double AmpYMin = 0, AmpYMax = 0, RmsYMin = 0, RmsYMax = 0, PowYMin = 0, PowYMax = 0;
+  double NuAmpYMin = 0, NuAmpYMax = 0, NuRmsYMin = 0, NuRmsYMax = 0, NuPowYMin = 0, NuPowYMax = 0;
+};
+// The settings a new window opens with, from the common slots; always the
+// linear scale. Values out of their range fall back to the nearest valid one.
+TFFTSettings ReadFFTSettings();
+// What every computation pass writes back (slots 14..22, 42, 44, 46).
+void WriteFFTPassSlots(const TFFTSettings& s);
+// Axis ranges to their slots (10, 11 x 100; the others x 100000).
+void WriteFFTAxisSlots(const TFFTSettings& s);
+// The left axis's automatic flag for the kind (slots 24..26, n.u. 68..70).
+bool FFTLeftAxisAutomatic(int spectrumKind, bool normalized);
+bool FFTBottomAxisAutomatic();  // slot 23
+// The fixed left-axis range of the kind.
+std::pair<double, double> FFTLeftAxisRange(const TFFTSettings& s, bool normalized);
+dsp::TFFTOptions FFTOptionsOf(const TFFTSettings& s);
+
+// The display preset of the FFT window (preset slots of the current set).
+struct TFFTLook {
+  TTimeDiagramLook Chart;  // panel, gradient, back wall, grid, axes, title
+  uint32_t BarColor = 0, LineColor = 0, SmoothColor = 0, FootColor = 0;
+  std::array<uint32_t, BandCount> AreaColor{};
+  std::array<int, BandCount> AreaPattern{};  // 0..7: solid, none, horizontal, vertical, ...
+  int LineWidth = 1, SmoothWidth = 1;
+  uint32_t CursorColor = 0;  // slot 84 xor slot 80
+};
+TFFTLook FFTChartLook();
+
+// ---- Time signal ------------------------------------------------------------------
+struct TFFTSignalSize {
+  int32_t N = 0;               // samples of the stretch, one less when a power of two
+  int32_t Half = 0;            // N div 2
+  int32_t AnalysedPoints = 0;  // the smallest power of two >= Half
+};
+TFFTSignalSize FFTSignalSize(double windowStart, double windowEnd, double samplingInterval);
+struct TFFTSignal {
+  TFFTSignalSize Size;
+  int SampleScale = 1;          // 1000 in the small-animal editions
+  double SampleTime = 0;        // s, AnalysedPoints x SamplingInterval
+  std::vector<double> Samples;  // SampleScale x RR / 100 from the stretch start
+};
+// From the global stretch; sets StretchSampleCount.
+TFFTSignal BuildFFTSignal();
+
+// ---- Spectrum ---------------------------------------------------------------------
+struct TSpectrumData {
+  std::vector<double> Values;  // one per bin
+  double FrequencySpan = 0;    // Hz
+  double StartFrequency = 0;   // Hz
+  int Length() const { return static_cast<int>(Values.size()); }
+  double Df() const { return Values.empty() ? 0 : FrequencySpan / Length(); }
+  double Frequency(int k) const { return k * FrequencySpan / Length() + StartFrequency; }
+};
+
+// One measuring channel and its FFT component, driven the way every spectral
+// window drives them.
+class TFFTEngine {
+ public:
+  TFFTEngine();
+  // Sizes the channel (Length, then SampleTime) and fills its time signal.
+  void SetSignal(const std::vector<double>& samples, double sampleTime);
+  // The spectrum with these options. Errors of the component are thrown
+  // ("RealFFTNip: ...").
+  TSpectrumData Compute(const dsp::TFFTOptions& options);
+
+ private:
+  dsp::TSpectrumPoint point_;
+  dsp::TFFTAnalysis fft_;
+};
+
+// ---- Band pass --------------------------------------------------------------------
+struct TFFTPassInput {
+  int AreaSource = 0;
+  int SmoothIndex = 1;
+  bool SmoothCurve = false;  // fill the smoothed curve
+  bool NormalizedUnits = false;
+  double NuLowLimit = 0;
+  int SampleScale = 1;
+  std::array<double, BandCount> Low{}, High{};
+  std::array<bool, BandCount> Enabled{};
+};
+// From the settings and the global band limits.
+TFFTPassInput FFTPassInput(const TFFTSettings& s, int sampleScale);
+
+struct TFFTPass {
+  double Df = 0;
+  double TotalAboveLimit = 0;  // sum of the bins above the n.u. limit x df / 100
+  bool NuDefined = true;       // false: nothing above the limit; n.u. are 0
+  double Divisor = 1;          // every shown value is divided by it
+  double SpectrumMax = 0, SpectrumMin = 100000000;
+  std::vector<double> F, Shown;                             // per bin
+  std::array<std::vector<double>, BandCount> AreaX, AreaY;  // the band areas drawn
+  std::vector<double> SmoothX, SmoothY;
+  TFFTResults Results;
+};
+// The smoothed value of bin k: the triangular weighted mean of the 2M + 1
+// bins around it; k must lie in M .. Length - 1 - M.
+double SmoothedValue(const TSpectrumData& s, int k, int m, double divisor);
+TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in);
+// The message when the n.u. total is zero.
+inline constexpr const char* NuUndefinedText =
+    "No spectral power above the low frequency limit for n.u. calculation:\r\n"
+    "powers in normalised units are set to 0.";
+
+// ---- Texts --------------------------------------------------------------------------
+struct TFFTTimeTexts {
+  std::string From, To, Duration;
+};
+TFFTTimeTexts FFTTimeTexts(int analysedPoints);
+// "from ... to ..." with " (duration= ...)" when ActualTimeFormat or ZoomActive.
+std::string FFTFromTo(const TFFTTimeTexts& t);
+std::string FFTChartTitle(const TFFTTimeTexts& t);
+std::string FFTChartFoot(int analysedPoints, int windowKind, double df);
+std::string FFTLeftAxisTitle(int spectrumKind, bool normalized, bool logarithmic);
+
+struct TFFTRatioTexts {
+  std::string LFHF, LFShare, HFShare, CCVHF, CCVLF;
+  bool CCVLFPanel = true;
+};
+TFFTRatioTexts FFTRatioTexts(const TFFTResults& r, double meanRR, bool logarithmic);
+
+// The result grid: row 0 the heads, one row per enabled band, the total row;
+// six columns each.
+std::vector<std::array<std::string, 6>> FFTGridCells(const TFFTResults& r, int spectrumKind);
+
+// ---- Text files ----------------------------------------------------------------------
+struct TFFTExportInput {
+  TFFTSettings Settings;
+  int AnalysedPoints = 0;
+  TFFTTimeTexts Times;
+  const TFFTPass* Pass = nullptr;
+  double FrequencySpan = 0;
+  double MeanRR = 0;
+  bool NormalizedUnits = false;
+};
+inline constexpr const char* LogScaleExportText =
+    "Power is NOT calculated (reason: logaritmic scale)!";
+// Filter of the save dialog; index 1 the spectrum, 2 and 3 the band table.
+inline constexpr const char* FFTExportFilter =
+    "Spectrum Density files (*.txt)|*.txt|Spectrum Area Table (*.txt)|*.txt|"
+    "Spectrum Area Table - NO Header (*.txt)|*.txt";
+std::vector<std::string> FFTHeaderLines(const TFFTExportInput& in);
+std::string FFTSpectrumFileText(const TFFTExportInput& in);
+std::string FFTBandTableText(const TFFTExportInput& in, const TFFTResults& r, bool header);
+
+// ---- Report ----------------------------------------------------------------------------
+struct TFFTReportTexts {
+  std::string PowerHead;
+  bool RatiosShown = false;
+  std::string LFHF, LFShare, HFShare, CCVLF, CCVHF;
+  std::string Note1, Note2;
+  std::vector<std::string> Table;  // band lines and the total line
+};
+TFFTReportTexts FFTReportTexts(const TFFTResults& r, const TFFTSettings& s, double meanRR);
+
+}  // namespace belvaro

@@ -1,0 +1,843 @@
+#include "analysis/spectral/qt/FFTAn.h"
+
+#include <qcustomplot.h>
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "analysis/core/Statistics.h"
+#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/spectral/FFTScale.h"
+#include "analysis/spectral/qt/SpectralDialogForms.h"
+#include "analysis/spectral/qt/YscSpect.h"
+#include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
+#include "platform/qt/QtColors.h"
+#include "shared/Numbers.h"
+
+namespace belvaro {
+
+using platform::ColorToQColor;
+
+namespace {
+
+Qt::BrushStyle Pattern(int p) {
+  static constexpr Qt::BrushStyle styles[] = {
+      Qt::SolidPattern, Qt::NoBrush,      Qt::HorPattern,   Qt::VerPattern,
+      Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+  return styles[std::clamp(p, 0, 7)];
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+double MeanRR() { return SummaryStats.Mean[0]; }
+
+TAnalysisShellOptions ShellOptions() {
+  TAnalysisShellOptions o;
+  o.Own = AnalysisTarget::FFT;
+  o.PreferencePage = 6;
+  o.PreviewBusyIndex = 0;
+  o.SaveAs = true;
+  o.HideNavigationInLongTerm = true;
+  return o;
+}
+
+const char* const BandAreaNames[BandCount] = {"Series8", "Series3", "Series4", "Series5",
+                                              "Series9"};
+
+}  // namespace
+
+TFFTAnForm::TFFTAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent) {
+  setObjectName("FFTAnForm");
+  setWindowTitle("FFT");
+  ExecDialog = [](QDialog& d) { return d.exec(); };
+  shell_ = new TAnalysisShell(this, launcher, ShellOptions());
+  BuildChart();
+  BuildPanel();
+  BuildMenus();
+  BuildToolBar();
+  shell_->MainChart = [this] { return chart_; };
+  shell_->ApplyPreset = [this] { Opcija(); };
+  shell_->Redraw = [this] { NarisiFFT(); };
+  shell_->PrintForm1Click = [this] { return PrintForm1Click(); };
+  connect(shell_->Command("FileSaveAsItem"), &QAction::triggered, this,
+          &TFFTAnForm::FileSaveAsItemClick);
+
+  // The mean RR of the stretch feeds the coefficients of variation.
+  if (!AnalysisDone[1]) CalcAllStatistics();
+  AnalysisDone[7] = true;
+  platform::BusyCursor busy;
+  spin_->hide();
+  signal_ = BuildFFTSignal();
+  engine_.SetSignal(signal_.Samples, signal_.SampleTime);
+  shell_->Opcija();
+  chart_->xAxis->setLabel("Frequency (Hz)");
+  shell_->NarisiTimeDiagram();
+  NarisiFFT();
+  spin_->show();
+}
+
+TFFTAnForm::~TFFTAnForm() = default;
+
+QAction* TFFTAnForm::Command(const QString& name) const {
+  const auto it = commands_.find(name);
+  return it != commands_.end() ? it->second : shell_->Command(name);
+}
+
+QToolButton* TFFTAnForm::Button(const QString& name) const {
+  const auto it = buttons_.find(name);
+  return it != buttons_.end() ? it->second : shell_->Button(name);
+}
+
+QLabel* TFFTAnForm::Label(const QString& name) const {
+  const auto it = labels_.find(name);
+  return it == labels_.end() ? nullptr : it->second;
+}
+
+QCheckBox* TFFTAnForm::AutoScaleBox(int kind) const {
+  return autoBoxes_[static_cast<std::size_t>(std::clamp(kind, 1, 3) - 1)];
+}
+
+// ---- Building ------------------------------------------------------------------------
+
+void TFFTAnForm::BuildChart() {
+  auto* central = new QWidget(this);
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  chart_ = new QCustomPlot(central);
+  chart_->setObjectName("ChartFFT");
+  chart_->plotLayout()->insertRow(0);
+  title_ = new QCPTextElement(chart_, "", QFont(font().family(), 10, QFont::Bold));
+  chart_->plotLayout()->addElement(0, 0, title_);
+  chart_->plotLayout()->addElement(
+      2, 0, foot_ = new QCPTextElement(chart_, "", QFont(font().family(), 9)));
+  chart_->layer("overlay")->setMode(QCPLayer::lmBuffered);
+
+  areaBase_ = chart_->addGraph();
+  areaBase_->setName("AreaBase");
+  areaBase_->setPen(Qt::NoPen);
+  areaBase_->setVisible(false);
+  for (int b = 0; b < BandCount; ++b) {
+    auto* g = chart_->addGraph();
+    g->setName(QString("Area %1").arg(b));
+    g->setObjectName(BandAreaNames[b]);
+    areas_[static_cast<std::size_t>(b)] = g;
+  }
+  series1_ = new QCPBars(chart_->xAxis, chart_->yAxis);
+  series1_->setName("Series1");
+  series1_->setWidthType(QCPBars::wtAbsolute);
+  series1_->setWidth(2);
+  series2_ = chart_->addGraph();
+  series2_->setName("Series2");
+  series7_ = chart_->addGraph();
+  series7_->setName("Series7");
+  series7_->setPen(QPen(Qt::white, 2));
+
+  crossV_ = new QCPItemStraightLine(chart_);
+  crossH_ = new QCPItemStraightLine(chart_);
+  for (auto* line : {crossV_, crossH_}) {
+    line->setLayer("overlay");
+    line->setVisible(false);
+    line->setSelectable(false);
+  }
+  chart_->setMouseTracking(true);
+  connect(chart_, &QCustomPlot::mouseMove, this,
+          [this](QMouseEvent* e) { ChartFFTMouseMove(e->pos()); });
+  connect(chart_, &QCustomPlot::afterReplot, this, [this] {
+    // A drawing clears the cursor; the next mouse move draws it again.
+    if (!crossV_->visible()) CrossCursorX = -1;
+  });
+
+  grid_ = new QTableWidget(chart_);
+  grid_->setObjectName("FFTStringGrid");
+  grid_->setColumnCount(6);
+  grid_->horizontalHeader()->hide();
+  grid_->verticalHeader()->hide();
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionMode(QAbstractItemView::NoSelection);
+  grid_->setFocusPolicy(Qt::NoFocus);
+  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->verticalHeader()->setDefaultSectionSize(18);
+  grid_->setFont(QFont(font().family(), 8));
+  grid_->viewport()->installEventFilter(this);
+  chart_->installEventFilter(this);
+  row->addWidget(chart_, 1);
+  setCentralWidget(central);
+}
+
+QToolButton* TFFTAnForm::AddTool(const char* name, const QString& caption, const QString& hint,
+                                 bool toggle, const std::function<void(bool)>& clicked) {
+  auto* b = new QToolButton(speedBarF_);
+  b->setObjectName(name);
+  b->setText(caption);
+  b->setToolTip(hint);
+  b->setCheckable(toggle);
+  speedBarF_->addWidget(b);
+  buttons_[name] = b;
+  connect(b, toggle ? &QToolButton::toggled : &QToolButton::clicked, this,
+          [this, clicked](bool down) {
+            if (!updating_) clicked(down);
+          });
+  return b;
+}
+
+void TFFTAnForm::BuildToolBar() {
+  // A row of its own: the navigation group fills the first one.
+  addToolBarBreak();
+  speedBarF_ = addToolBar("SpeedBarF");
+  speedBarF_->setObjectName("SpeedBarF");
+  speedBarF_->setMovable(false);
+  AddTool("sbYscale", "Scale", "Axis Scale", false, [this](bool) { YAxisScaleClick(); });
+  AddTool("sbNU", "NU", "Units - Absolute/Normalized", true,
+          [this](bool d) { SetChoice([d] { NormalizedUnits = d; }); });
+  AddTool("sbBarPlot", "Bar", "Bar Plot", true,
+          [this](bool d) { SetChoice([this, d] { Settings.BarPlotOn = d; }); });
+  AddTool("sbLinePlot", "Line", "Line Plot", true,
+          [this](bool d) { SetChoice([this, d] { Settings.LinePlotOn = d; }); });
+  AddTool("sbSmootPlot", "Smooth", "Smooth", true,
+          [this](bool d) { SetChoice([this, d] { Settings.SmoothOn = d; }); });
+  spin_ = new QSpinBox(speedBarF_);
+  spin_->setObjectName("SpinEdit1");
+  spin_->setToolTip("Smooth Index");
+  spin_->setRange(1, 100000);
+  spin_->findChild<QLineEdit*>()->setReadOnly(true);  // arrows only
+  speedBarF_->addWidget(spin_);
+  connect(spin_, &QSpinBox::valueChanged, this, [this](int v) {
+    if (updating_) return;
+    CommonPreferenceTable[43] = v;
+    SetChoice([this, v] { Settings.SmoothIndex = v; });
+  });
+  AddTool("SpeedButton9", "Limits", "Area Limits", false, [this](bool) { AreaLimitsClick(); });
+  AddTool("sbAreaPlot", "Area", "Area", true,
+          [this](bool d) { SetChoice([this, d] { Settings.AreaShow = d; }); });
+  comboCalc_ = new QComboBox(speedBarF_);
+  comboCalc_->setObjectName("ComboCalc");
+  comboCalc_->setToolTip("Souce for Area Calculation");
+  comboCalc_->addItems({"Original", "Smoothed"});
+  speedBarF_->addWidget(comboCalc_);
+  connect(comboCalc_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (!updating_) SetChoice([this, i] { Settings.AreaSource = i; });
+  });
+  AddTool("sbRes", "Results", "Show Results", true, [this](bool d) { sbResClick(d); });
+}
+
+void TFFTAnForm::BuildPanel() {
+  panel3_ = new QFrame(centralWidget());
+  panel3_->setObjectName("Panel3");
+  panel3_->setFixedWidth(205);
+  panel3_->setFrameShape(QFrame::StyledPanel);
+  auto* v = new QVBoxLayout(panel3_);
+  auto* spectrum = new QGroupBox("Spectrum:", panel3_);
+  auto* sv = new QVBoxLayout(spectrum);
+  auto* group = new QButtonGroup(this);
+  const std::tuple<const char*, const char*, const char*, int> kinds[] = {
+      {"sbA", "Amplitude", "Amplitude Spectrum", 1},
+      {"sbR", "RMS", "RMS Spectrum", 2},
+      {"sbP", "Power", "Power Spectrum", 3}};
+  for (const auto& [name, caption, hint, kind] : kinds) {
+    auto* b = new QToolButton(spectrum);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setCheckable(true);
+    b->setAutoExclusive(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    group->addButton(b);
+    sv->addWidget(b);
+    buttons_[name] = b;
+    const int k = kind;
+    connect(b, &QToolButton::clicked, this,
+            [this, k] { SetChoice([this, k] { Settings.SpectrumKind = k; }); });
+  }
+  v->addWidget(spectrum);
+  v->addWidget(new QLabel("Window:", panel3_));
+  comboWindow_ = new QComboBox(panel3_);
+  comboWindow_->setObjectName("ComboBox1");
+  comboWindow_->setMaxVisibleItems(12);
+  for (const char* item : WindowListItems) comboWindow_->addItem(item);
+  connect(comboWindow_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (!updating_) SetChoice([this, i] { Settings.WindowKind = i; });
+  });
+  v->addWidget(comboWindow_);
+
+  auto value = [this](QWidget* parent, const char* name) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setMinimumWidth(64);
+    labels_[name] = l;
+    return l;
+  };
+  auto* ratios = new QGroupBox("Ratios:", panel3_);
+  auto* rg = new QGridLayout(ratios);
+  rg->addWidget(new QLabel("LF/HF:", ratios), 0, 0);
+  rg->addWidget(value(ratios, "LabelLFHF"), 0, 1);
+  rg->addWidget(new QLabel("LF/(LF+HF):", ratios), 1, 0);
+  rg->addWidget(value(ratios, "Label18"), 1, 1);
+  rg->addWidget(new QLabel("HF/(LF+HF):", ratios), 2, 0);
+  rg->addWidget(value(ratios, "Label17"), 2, 1);
+  panel10_ = new QFrame(ratios);
+  panel10_->setObjectName("Panel10");
+  auto* pg = new QGridLayout(panel10_);
+  pg->setContentsMargins(0, 0, 0, 0);
+  pg->addWidget(new QLabel("CCVLF (%):", panel10_), 0, 0);
+  pg->addWidget(value(panel10_, "LabelCCVLF"), 0, 1);
+  pg->addWidget(new QLabel("CCVHF (%): ", panel10_), 1, 0);
+  pg->addWidget(value(panel10_, "LabelCCVHF"), 1, 1);
+  rg->addWidget(panel10_, 3, 0, 1, 2);
+  v->addWidget(ratios);
+
+  auto* cursor = new QGroupBox("Cursor Position", panel3_);
+  auto* cg = new QGridLayout(cursor);
+  auto caption = [this](QWidget* parent, const char* name, const char* text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    labels_[name] = l;
+    return l;
+  };
+  cg->addWidget(caption(cursor, "Label24", "Spec. Density"), 0, 0);
+  cg->addWidget(value(cursor, "SpectrumLabel"), 1, 0);
+  cg->addWidget(caption(cursor, "Label4", "Smoothed"), 2, 0);
+  cg->addWidget(value(cursor, "SmoothLabel"), 3, 0);
+  cg->addWidget(caption(cursor, "Label5", "Frequency"), 4, 0);
+  cg->addWidget(value(cursor, "freqLabel"), 5, 0);
+  labels_["Label3"] = labels_["Label24"];
+  v->addWidget(cursor);
+
+  const std::tuple<const char*, const char*, int> boxes[] = {{"CheckBox2", "A.S. AutoSc.", 1},
+                                                             {"CheckBox1", "R.S. AutoSc.", 2},
+                                                             {"CheckYAuto", "P.S. AutoSc.", 3}};
+  for (const auto& [name, text, kind] : boxes) {
+    auto* c = new QCheckBox(text, panel3_);
+    c->setObjectName(name);
+    c->setToolTip("Y Axis Autoscale");
+    v->addWidget(c);
+    autoBoxes_[static_cast<std::size_t>(kind - 1)] = c;
+    const int k = kind;
+    connect(c, &QCheckBox::toggled, this, [this, k](bool on) {
+      if (updating_) return;
+      CommonPreferenceTable[static_cast<std::size_t>(23 + k)] = on ? 1 : 0;
+      CommonPreferenceTable[static_cast<std::size_t>(67 + k)] = on ? 1 : 0;
+      GrafAxe();
+      chart_->replot();
+    });
+  }
+  v->addStretch();
+  static_cast<QHBoxLayout*>(centralWidget()->layout())->addWidget(panel3_);
+  for (const char* l : {"SpectrumLabel", "SmoothLabel", "freqLabel"}) labels_[l]->setText("0");
+}
+
+QAction* TFFTAnForm::AddItem(QMenu* menu, const char* name, const QString& caption, bool checkable,
+                             const std::function<void()>& change) {
+  QAction* a = menu->addAction(caption);
+  a->setObjectName(name);
+  a->setCheckable(checkable);
+  commands_[name] = a;
+  connect(a, &QAction::triggered, this, [this, change] {
+    if (!updating_) change();
+  });
+  return a;
+}
+
+void TFFTAnForm::BuildMenus() {
+  QMenu* graph = shell_->AddMenu("&Graph", "Graph1");
+  AddItem(graph, "NormalizedUnits1", "&Normalized Units", true,
+          [this] { SetChoice([] { NormalizedUnits = !NormalizedUnits; }); });
+  QMenu* show = graph->addMenu("&Show");
+  AddItem(show, "Bar1", "&Bar", true, [this] {
+    SetChoice([this] {
+      Settings.BarPlotOn = !Settings.BarPlotOn;
+      Settings.LinePlotOn = false;
+    });
+  });
+  AddItem(show, "Line1", "&Line", true, [this] {
+    SetChoice([this] {
+      Settings.LinePlotOn = !Settings.LinePlotOn;
+      Settings.BarPlotOn = false;
+    });
+  });
+  AddItem(show, "Both1", "B&oth", true,
+          [this] { SetChoice([this] { Settings.BarPlotOn = Settings.LinePlotOn = true; }); });
+  AddItem(show, "None1", "&None", true,
+          [this] { SetChoice([this] { Settings.BarPlotOn = Settings.LinePlotOn = false; }); });
+  AddItem(graph, "Smooth1", "&Smooth", true,
+          [this] { SetChoice([this] { Settings.SmoothOn = !Settings.SmoothOn; }); });
+  AddItem(graph, "SeyIndex1", "Set &Index", false, [this] { SeyIndex1Click(); });
+  AddItem(graph, "AxisScale1", "&Axis Scale", false, [this] { YAxisScaleClick(); });
+  AddItem(graph, "Grid1", "Grid", true, [this] {
+    SpectralGridOn = !SpectralGridOn;
+    CommonPreferenceTable[38] = SpectralGridOn ? 1 : 0;
+    GrafAxe();
+    chart_->replot();
+  });
+
+  QMenu* fft = shell_->AddMenu("FFT", "FFT1");
+  QMenu* spectrum = fft->addMenu("&Spectrum");
+  const std::pair<const char*, const char*> kinds[] = {
+      {"Amplitude1", "&Amplitude"}, {"RMS1", "&RMS"}, {"Power1", "&Power"}};
+  for (int k = 0; k < 3; ++k)
+    AddItem(spectrum, kinds[k].first, kinds[k].second, true,
+            [this, k] { SetChoice([this, k] { Settings.SpectrumKind = k + 1; }); });
+  QMenu* window = fft->addMenu("&Window");
+  const char* const windowItems[WindowKindCount] = {
+      "&Rectangular",    "&Hanning",  "Ha&mming",        "&FlatTop",
+      "&Bartlet",        "Blac&kman", "&Exponent",       "Blackman Exact",
+      "Blackman Harris", "Chebyshev", "Cosine Tappered", "Kaiser"};
+  for (int k = 0; k < WindowKindCount; ++k)
+    AddItem(window, QString("Window%1").arg(k).toLatin1().constData(), windowItems[k], true,
+            [this, k] { SetChoice([this, k] { Settings.WindowKind = k; }); });
+  QMenu* scale = fft->addMenu("S&cale");
+  AddItem(scale, "Linear1", "Li&near", true,
+          [this] { SetChoice([this] { Settings.ScaleKind = 1; }); });
+  AddItem(scale, "Logarithmic1", "Lo&garithmic", true,
+          [this] { SetChoice([this] { Settings.ScaleKind = 2; }); });
+  QMenu* logType = fft->addMenu("&Log. Type");
+  commands_["LogType1"] = logType->menuAction();
+  AddItem(logType, "Absolute1", "&Absolute", true,
+          [this] { SetChoice([this] { Settings.LogTypeKind = 2; }); });
+  AddItem(logType, "Relative1", "&Relative", true,
+          [this] { SetChoice([this] { Settings.LogTypeKind = 1; }); });
+  QMenu* logSpan = fft->addMenu("Log. &Span");
+  commands_["LogSpan1"] = logSpan->menuAction();
+  const char* const spans[4] = {"&60 dB", "&90 dB", "&120 dB", "1&50 dB"};
+  for (int k = 0; k < 4; ++k)
+    AddItem(logSpan, QString("Span%1").arg(k).toLatin1().constData(), spans[k], true,
+            [this, k] { SetChoice([this, k] { Settings.LogSpanKind = k; }); });
+
+  QMenu* area = shell_->AddMenu("&Area", "Area1");
+  AddItem(area, "View2", "&Show", true,
+          [this] { SetChoice([this] { Settings.AreaShow = !Settings.AreaShow; }); });
+  QMenu* source = area->addMenu("&Source");
+  AddItem(source, "Original1", "&Original", true,
+          [this] { SetChoice([this] { Settings.AreaSource = 0; }); });
+  AddItem(source, "Smoothed1", "S&moothed", true,
+          [this] { SetChoice([this] { Settings.AreaSource = 1; }); });
+  AddItem(area, "Results1", "Results", true, [this] {
+    Settings.ShowResults = !Settings.ShowResults;
+    NarisiFFT();
+  });
+  AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
+}
+
+// ---- Settings and controls ----------------------------------------------------------------
+
+void TFFTAnForm::SetChoice(const std::function<void()>& change) {
+  change();
+  NarisiFFT();
+}
+
+void TFFTAnForm::Opcija() {
+  Settings = ReadFFTSettings();
+  ApplyLook();
+  UpdateControls();
+}
+
+void TFFTAnForm::ApplyLook() {
+  const TFFTLook look = FFTChartLook();
+  ApplyChartLook(chart_, look.Chart, SpectralGridOn);
+  for (QCPAxis* axis : {chart_->xAxis, chart_->yAxis}) {
+    QFont f = axis->labelFont();
+    f.setPointSize(10);
+    axis->setLabelFont(f);
+  }
+  title_->setTextColor(ColorToQColor(look.Chart.TitleColor));
+  foot_->setTextColor(ColorToQColor(look.FootColor));
+  series1_->setPen(QPen(ColorToQColor(look.BarColor)));
+  series1_->setBrush(QBrush(ColorToQColor(look.BarColor)));
+  series2_->setPen(QPen(ColorToQColor(look.LineColor), look.LineWidth));
+  series7_->setPen(QPen(ColorToQColor(look.SmoothColor), look.SmoothWidth));
+  for (std::size_t b = 0; b < BandCount; ++b) {
+    const QColor c = ColorToQColor(look.AreaColor[b]);
+    areas_[b]->setPen(QPen(c));
+    areas_[b]->setBrush(QBrush(c, Pattern(look.AreaPattern[b])));
+  }
+  const QPen cursor(ColorToQColor(look.CursorColor), 1, Qt::DotLine);
+  crossV_->setPen(cursor);
+  crossH_->setPen(cursor);
+}
+
+void TFFTAnForm::UpdateControls() {
+  updating_ = true;
+  const TFFTSettings& s = Settings;
+  const bool linear = s.ScaleKind == 1;
+  Button("sbA")->setChecked(s.SpectrumKind == 1);
+  Button("sbR")->setChecked(s.SpectrumKind == 2);
+  Button("sbP")->setChecked(s.SpectrumKind == 3);
+  Command("Amplitude1")->setChecked(s.SpectrumKind == 1);
+  Command("RMS1")->setChecked(s.SpectrumKind == 2);
+  Command("Power1")->setChecked(s.SpectrumKind == 3);
+  for (int k = 0; k < WindowKindCount; ++k)
+    Command(QString("Window%1").arg(k))->setChecked(s.WindowKind == k);
+  comboWindow_->setCurrentIndex(s.WindowKind);
+  Command("Linear1")->setChecked(linear);
+  Command("Logarithmic1")->setChecked(!linear);
+  Command("Absolute1")->setChecked(s.LogTypeKind == 2);
+  Command("Relative1")->setChecked(s.LogTypeKind == 1);
+  for (int k = 0; k < 4; ++k) Command(QString("Span%1").arg(k))->setChecked(s.LogSpanKind == k);
+  Command("LogType1")->setEnabled(!linear);
+  Command("LogSpan1")->setEnabled(!linear);
+  Button("sbBarPlot")->setChecked(s.BarPlotOn);
+  Button("sbLinePlot")->setChecked(s.LinePlotOn);
+  Command("Bar1")->setChecked(s.BarPlotOn && !s.LinePlotOn);
+  Command("Line1")->setChecked(s.LinePlotOn && !s.BarPlotOn);
+  Command("Both1")->setChecked(s.BarPlotOn && s.LinePlotOn);
+  Command("None1")->setChecked(!s.BarPlotOn && !s.LinePlotOn);
+  Button("sbNU")->setChecked(NormalizedUnits);
+  Command("NormalizedUnits1")->setChecked(NormalizedUnits);
+  Button("sbSmootPlot")->setChecked(s.SmoothOn);
+  Command("Smooth1")->setChecked(s.SmoothOn);
+  Button("sbAreaPlot")->setChecked(s.AreaShow);
+  Command("View2")->setChecked(s.AreaShow);
+  comboCalc_->setCurrentIndex(s.AreaSource);
+  Command("Original1")->setChecked(s.AreaSource == 0);
+  Command("Smoothed1")->setChecked(s.AreaSource == 1);
+  Button("sbRes")->setChecked(s.ShowResults);
+  Command("Results1")->setChecked(s.ShowResults);
+  spin_->setValue(s.SmoothIndex);
+  for (int k = 1; k <= 3; ++k) AutoScaleBox(k)->setChecked(FFTLeftAxisAutomatic(k, false));
+  for (const char* name : {"sbYscale", "sbNU", "sbRes"}) Button(name)->setEnabled(linear);
+  for (const char* name : {"AxisScale1", "NormalizedUnits1", "Results1"})
+    Command(name)->setEnabled(linear);
+  Command("Grid1")->setEnabled(!s.AreaShow);
+  Command("Grid1")->setChecked(SpectralGridOn && !s.AreaShow);
+  for (const char* name : {"Label24", "SpectrumLabel", "Label5", "freqLabel"})
+    Label(name)->setVisible(!s.AreaShow);
+  Label("SmoothLabel")->setVisible(!s.AreaShow && s.SmoothOn);
+  Label("Label4")->setVisible(!s.AreaShow && s.SmoothOn);
+  updating_ = false;
+}
+
+// ---- The computation pass --------------------------------------------------------------
+
+void TFFTAnForm::NarisiFFT() {
+  WriteFFTPassSlots(Settings);
+  UpdateControls();
+  platform::BusyCursor busy;
+  try {
+    spectrum_ = engine_.Compute(FFTOptionsOf(Settings));
+  } catch (const std::exception& e) {
+    // The previous spectrum and results stay.
+    platform::CurrentPrompt().Error(e.what());
+    return;
+  }
+  const bool linear = Settings.ScaleKind == 1;
+  pass_ = ComputeFFTPass(spectrum_, FFTPassInput(Settings, signal_.SampleScale));
+  // Decibel values are no powers: the store keeps the last linear result.
+  if (linear) FFTResults = pass_.Results;
+  EraseCross();
+  FillSeries();
+  title_->setText(Q(FFTChartTitle(FFTTimeTexts(signal_.Size.AnalysedPoints))));
+  foot_->setText(Q(FFTChartFoot(signal_.Size.AnalysedPoints, Settings.WindowKind, pass_.Df)));
+  chart_->yAxis->setLabel(Q(FFTLeftAxisTitle(Settings.SpectrumKind, NormalizedUnits, !linear)));
+  GrafAxe();
+  chart_->replot();
+  grid_->setVisible(Settings.ShowResults && linear);
+  CommonPreferenceTable[46] = Settings.ShowResults ? 1 : 0;
+  FillRatios();
+  FillGrid();
+  PlaceGrid();
+  if (linear && !pass_.NuDefined)
+    platform::CurrentPrompt().Message(platform::PromptKind::Information, NuUndefinedText);
+}
+
+void TFFTAnForm::FillSeries() {
+  const QVector<double> f(pass_.F.begin(), pass_.F.end());
+  const QVector<double> v(pass_.Shown.begin(), pass_.Shown.end());
+  series1_->setData(Settings.BarPlotOn ? f : QVector<double>(),
+                    Settings.BarPlotOn ? v : QVector<double>(), true);
+  series2_->setData(Settings.LinePlotOn ? f : QVector<double>(),
+                    Settings.LinePlotOn ? v : QVector<double>(), true);
+  series1_->setVisible(Settings.BarPlotOn);
+  series2_->setVisible(Settings.LinePlotOn);
+  for (std::size_t b = 0; b < BandCount; ++b) {
+    areas_[b]->setData(QVector<double>(pass_.AreaX[b].begin(), pass_.AreaX[b].end()),
+                       QVector<double>(pass_.AreaY[b].begin(), pass_.AreaY[b].end()), true);
+    areas_[b]->setVisible(Settings.AreaShow);
+  }
+  series7_->setData(QVector<double>(pass_.SmoothX.begin(), pass_.SmoothX.end()),
+                    QVector<double>(pass_.SmoothY.begin(), pass_.SmoothY.end()), true);
+  series7_->setVisible(Settings.SmoothOn);
+}
+
+void TFFTAnForm::FillRatios() {
+  const TFFTRatioTexts t = FFTRatioTexts(FFTResults, MeanRR(), Settings.ScaleKind == 2);
+  Label("LabelLFHF")->setText(Q(t.LFHF));
+  Label("Label18")->setText(Q(t.LFShare));
+  Label("Label17")->setText(Q(t.HFShare));
+  Label("LabelCCVHF")->setText(Q(t.CCVHF));
+  Label("LabelCCVLF")->setText(Q(t.CCVLF));
+  panel10_->setVisible(t.CCVLFPanel);
+}
+
+void TFFTAnForm::FillGrid() {
+  // Cleared on every pass, so no cell keeps a value of an earlier band set.
+  grid_->clearContents();
+  const auto rows = FFTGridCells(FFTResults, Settings.SpectrumKind);
+  grid_->setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    for (int c = 0; c < 6; ++c) {
+      auto* item =
+          new QTableWidgetItem(Q(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]));
+      item->setTextAlignment(r == 0 || c == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                              : Qt::AlignRight | Qt::AlignVCenter);
+      if (r == 0) item->setFont(QFont(grid_->font().family(), 8, QFont::Bold));
+      grid_->setItem(r, c, item);
+    }
+  // The heads set the widths: at least the grid's design widths.
+  grid_->resizeColumnsToContents();
+  const int widths[6] = {40, 80, 80, 80, 80, 80};
+  int total = 4;
+  for (int c = 0; c < 6; ++c) {
+    grid_->setColumnWidth(c, std::max(widths[c], grid_->columnWidth(c) + 6));
+    total += grid_->columnWidth(c);
+  }
+  grid_->setFixedSize(total, grid_->rowCount() * 18 + 18 / 2);
+}
+
+void TFFTAnForm::PlaceGrid() {
+  // Where the user last dropped it, kept inside the chart when the window
+  // is smaller than it was then.
+  grid_->move(
+      std::clamp<int>(CommonPreferenceTable[89], 0, std::max(0, chart_->width() - grid_->width())),
+      std::clamp<int>(CommonPreferenceTable[90], 0,
+                      std::max(0, chart_->height() - grid_->height())));
+}
+
+void TFFTAnForm::GrafAxe() {
+  const bool linear = Settings.ScaleKind == 1;
+  auto fixedTicks = [](QCPAxis* axis, double min, double max) {
+    auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+    ticker->setTickStep(max > min ? (max - min) / 10 : 1);
+    axis->setTicker(ticker);
+    axis->setRange(min, max);
+  };
+  if (!FFTBottomAxisAutomatic() && Settings.XMax > Settings.XMin) {
+    fixedTicks(chart_->xAxis, Settings.XMin, Settings.XMax);
+  } else {
+    chart_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+    chart_->xAxis->setRange(0, spectrum_.FrequencySpan > 0 ? spectrum_.FrequencySpan : 1);
+  }
+  const bool nu = NormalizedUnits && linear;
+  const auto [min, max] = FFTLeftAxisRange(Settings, nu);
+  if (linear && !FFTLeftAxisAutomatic(Settings.SpectrumKind, nu) && max > min) {
+    fixedTicks(chart_->yAxis, min, max);
+  } else {
+    chart_->yAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+    double lo = 0, hi = 0;
+    bool any = false;
+    for (double y : pass_.Shown)
+      if (std::isfinite(y)) {
+        lo = any ? std::min(lo, y) : y;
+        hi = any ? std::max(hi, y) : y;
+        any = true;
+      }
+    if (linear) lo = std::min(lo, 0.0);
+    if (!any || hi <= lo) hi = lo + 1;
+    chart_->yAxis->setRange(lo, hi + (hi - lo) * 0.05);
+  }
+  // Areas fill down to the axis: to zero in the linear scale, to the axis
+  // bottom in decibels.
+  const double bottom = chart_->yAxis->range().lower;
+  areaBase_->setData({0.0, std::max(1.0, spectrum_.FrequencySpan)}, {bottom, bottom});
+  for (QCPGraph* area : areas_) area->setChannelFillGraph(linear ? nullptr : areaBase_);
+  const bool grid = SpectralGridOn && !Settings.AreaShow;
+  chart_->xAxis->grid()->setVisible(grid);
+  chart_->yAxis->grid()->setVisible(grid);
+}
+
+// ---- Dialogs -----------------------------------------------------------------------------
+
+void TFFTAnForm::YAxisScaleClick() {
+  auto& dialog = SharedDialog<TYscSpectForm>(this);
+  RunCheckedDialog<TFFTScaleEntry>(
+      [&](const TFFTScaleEntry& e) -> std::optional<TFFTScaleEntry> {
+        dialog.Fill(e);
+        if (ExecDialog(dialog) != QDialog::Accepted) return std::nullopt;
+        return dialog.Entry();
+      },
+      LoadFFTScale(Settings), CheckFFTScale,
+      [this](const TFFTScaleEntry& e) { StoreFFTScale(e, Settings); });
+  NarisiFFT();
+}
+
+void TFFTAnForm::AreaLimitsClick() {
+  auto& dialog = SharedDialog<TAreaDlgForm>(this);
+  dialog.SetThreeBandLayout(false);
+  RunBandLimits(
+      [&](const TBandLimitsEntry& e) -> std::optional<TBandLimitsEntry> {
+        dialog.Fill(e);
+        if (ExecDialog(dialog) != QDialog::Accepted) return std::nullopt;
+        return dialog.Entry();
+      },
+      Settings.NuLowLimit, TBandLabels::Short);
+  NarisiFFT();
+}
+
+void TFFTAnForm::SeyIndex1Click() {
+  auto& dialog = SharedDialog<TSmDlgForm>(this);
+  dialog.Setup(TSmDlgCaller::SmoothIndex, Settings.SmoothIndex);
+  if (ExecDialog(dialog) == QDialog::Accepted) {
+    Settings.SmoothIndex = dialog.Value();
+    CommonPreferenceTable[43] = Settings.SmoothIndex;
+  }
+  NarisiFFT();
+}
+
+void TFFTAnForm::sbResClick(bool down) {
+  Settings.ShowResults = down;
+  Command("Results1")->setChecked(down);
+  CommonPreferenceTable[46] = down ? 1 : 0;
+  grid_->setVisible(down && Settings.ScaleKind == 1);
+}
+
+// ---- Text files ---------------------------------------------------------------------------
+
+void TFFTAnForm::FileSaveAsItemClick() {
+  auto& prompt = platform::CurrentPrompt();
+  int index = std::clamp<int>(CommonPreferenceTable[87], 1, 3);
+  auto name = prompt.SaveFileName("Save As", ResultsFolder, FFTExportFilter, &index);
+  if (!name || name->empty()) return;
+  if (QFileInfo(QString::fromStdString(*name)).suffix().isEmpty()) *name += ".txt";
+  const bool linear = Settings.ScaleKind == 1;
+  {
+    platform::BusyCursor busy;
+    chart_->replot();
+    CommonPreferenceTable[87] = index;
+    TFFTExportInput in;
+    in.Settings = Settings;
+    in.AnalysedPoints = signal_.Size.AnalysedPoints;
+    in.Times = FFTTimeTexts(in.AnalysedPoints);
+    in.Pass = &pass_;
+    in.FrequencySpan = spectrum_.FrequencySpan;
+    in.MeanRR = MeanRR();
+    in.NormalizedUnits = NormalizedUnits && linear;
+    std::string text;
+    if (index == 1)
+      text = FFTSpectrumFileText(in);
+    else if (linear)
+      text = FFTBandTableText(in, FFTResults, index == 2);
+    if (index == 1 || linear) {
+      QSaveFile file(QString::fromStdString(*name));
+      if (!file.open(QIODevice::WriteOnly) ||
+          file.write(text.data(), static_cast<qint64>(text.size())) !=
+              static_cast<qint64>(text.size()) ||
+          !file.commit())
+        prompt.Error("Cannot write " + *name + ": " + file.errorString().toStdString());
+    }
+  }
+  if (!linear) {
+    prompt.Beep();
+    prompt.Message(platform::PromptKind::Information, LogScaleExportText);
+  }
+}
+
+// ---- Cursor and grid ----------------------------------------------------------------------
+
+void TFFTAnForm::EraseCross() {
+  crossV_->setVisible(false);
+  crossH_->setVisible(false);
+  CrossCursorX = -1;
+}
+
+void TFFTAnForm::DrawCross(const QPoint& pos) {
+  const double x = chart_->xAxis->pixelToCoord(pos.x());
+  const double y = chart_->yAxis->pixelToCoord(pos.y());
+  crossV_->point1->setCoords(x, 0);
+  crossV_->point2->setCoords(x, 1);
+  crossV_->setVisible(true);
+  crossH_->point1->setCoords(0, y);
+  crossH_->point2->setCoords(1, y);
+  crossH_->setVisible(CommonPreferenceTable[39] == 1);
+  CrossCursorX = pos.x();
+  CrossCursorY = pos.y();
+}
+
+void TFFTAnForm::ChartFFTMouseMove(const QPoint& pos) {
+  if (CrossCursorX != -1) EraseCross();
+  QLabel* freq = Label("freqLabel");
+  QLabel* value = Label("SpectrumLabel");
+  QLabel* smooth = Label("SmoothLabel");
+  if (!chart_->axisRect()->rect().contains(pos)) {
+    freq->setText("0");
+    value->setText("0");
+    smooth->setText("0");
+    chart_->layer("overlay")->replot();
+    return;
+  }
+  DrawCross(pos);
+  const double f = chart_->xAxis->pixelToCoord(pos.x());
+  freq->setText(Q(FloatStr(f, 0, 3)));
+  const int l = spectrum_.Length();
+  double v = 0;
+  int64_t b = -1;
+  if (l > 0 && f <= spectrum_.FrequencySpan) {
+    b = Trunc((f - spectrum_.StartFrequency) * l / spectrum_.FrequencySpan);
+    if (b >= 0 && b < l && (Settings.LinePlotOn || Settings.BarPlotOn))
+      v = pass_.Shown[static_cast<std::size_t>(b)];
+  }
+  value->setText(Q(FloatStr(v, 0, 6)));
+  if (Settings.SmoothOn) {
+    const int64_t j = b - Settings.SmoothIndex;
+    const bool inside = b >= 0 && j >= 0 && j < static_cast<int64_t>(pass_.SmoothY.size());
+    smooth->setText(Q(FloatStr(inside ? pass_.SmoothY[static_cast<std::size_t>(j)] : 0, 0, 6)));
+  }
+  chart_->layer("overlay")->replot();
+}
+
+bool TFFTAnForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == chart_ && event->type() == QEvent::Resize) PlaceGrid();
+  if (watched != grid_->viewport()) return QMainWindow::eventFilter(watched, event);
+  const auto type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+      type != QEvent::MouseButtonRelease)
+    return false;
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  switch (type) {
+    case QEvent::MouseButtonPress:
+      dragging_ = true;
+      dragStart_ = mouse->pos();
+      grid_->viewport()->setCursor(Qt::SizeAllCursor);
+      EraseCross();
+      chart_->layer("overlay")->replot();
+      return true;
+    case QEvent::MouseMove:
+      if (dragging_) grid_->move(grid_->pos() + mouse->pos() - dragStart_);
+      return dragging_;
+    case QEvent::MouseButtonRelease:
+      if (!dragging_) return false;
+      grid_->move(grid_->pos() + mouse->pos() - dragStart_);
+      dragging_ = false;
+      CommonPreferenceTable[89] = grid_->x();
+      CommonPreferenceTable[90] = grid_->y();
+      grid_->viewport()->unsetCursor();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace belvaro

@@ -1,0 +1,63 @@
+#pragma once
+// Line-by-line reading of a text file as bytes, in blocks, for every reader of
+// text files. Accepts CR LF and LF line ends; a line end at the end of the
+// file gives no extra empty line. A line longer than the bound (a few MB, far
+// beyond any real line) ends reading with an error naming the file and the
+// line, so memory stays bounded whatever the file holds.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+inline constexpr std::size_t kMaxTextLineLength = std::size_t{4} << 20;
+
+class TextLineReader {
+ public:
+  TextLineReader() = default;
+  ~TextLineReader();
+  TextLineReader(const TextLineReader&) = delete;
+  TextLineReader& operator=(const TextLineReader&) = delete;
+
+  // False with `error` set (the platform's reason) when the file cannot be opened.
+  bool Open(const std::string& fileName, std::string& error);
+  // The longest line accepted, in bytes without the line end.
+  void SetMaxLineLength(std::size_t bytes) { maxLine_ = bytes; }
+  // The next line without its line end; the view is valid until the next call.
+  // False at the end of the file, on a read error or a line beyond the bound
+  // (see Failed).
+  bool Next(std::string_view& line);
+  // True when no further line follows.
+  bool AtEnd();
+  // True when reading stopped because of an input error or an overlong line.
+  bool Failed() const { return failed_; }
+  // Text of the input error, empty when none.
+  std::string ErrorText() const;
+  // Lines delivered so far.
+  std::size_t LineNumber() const { return lineNumber_; }
+
+ private:
+  bool Fill();  // reads one more block; false when nothing more came
+  bool FailLongLine();
+
+  std::FILE* file_ = nullptr;
+  std::string fileName_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0, end_ = 0;
+  std::size_t maxLine_ = kMaxTextLineLength;
+  std::size_t lineNumber_ = 0;
+  bool eof_ = false, failed_ = false, tooLong_ = false;
+  int errno_ = 0;
+};
+
+// "Cannot open file <name>: <reason>", the message of every reader.
+std::string CannotOpenMessage(const std::string& fileName, const std::string& reason);
+
+// The whole file as text, read line by line: every line is followed by LF
+// (CR LF becomes LF, a last line without an end gets one). False with a
+// message when the file cannot be opened or read or holds a line beyond the
+// bound.
+bool ReadTextFile(const std::string& fileName, std::string& text, std::string& error);
+
+}  // namespace platform
