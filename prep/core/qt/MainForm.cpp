@@ -558,6 +558,7 @@ void TMainForm::ApplyPresetToCharts(const PresetTable& t, std::int32_t zoomBorde
   series7_->setPen(QPen(Qt::black, 2));
   series4_->setPen(QPen(C(t[18]), 1));
   crosshair_->setPen(QPen(C(t[9]), 1));
+  crosshair2_->setPen(QPen(C(t[80]), 1));
   ChartStyle ecg;
   ecg.noBack = t[73] == 1;
   ecg.gridVisible = t[74] == 1;

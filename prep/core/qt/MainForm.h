@@ -239,6 +239,8 @@ class TMainForm : public QMainWindow {
   void AfterECGPage();
   void ReportRunError(const std::string& message);
   void EnableAfterLoad();
+  bool MoveCrosshair(QCustomPlot* chart, QCPItemStraightLine* line, const QPoint& pos,
+                     const char* readout);
   void BuildEditingControls();
   void DrawEditedSeries();
   bool SearchPVC();

@@ -154,18 +154,7 @@ void TMainForm::BuildEditingControls() {
 // ---- Beat editing ----
 
 void TMainForm::Chart2MouseMove(const QPoint& pos) {
-  if (!chart2_->axisRect()->rect().contains(pos)) {
-    crosshair2_->setVisible(false);
-    chart2_->replot(QCustomPlot::rpQueuedReplot);
-    return;
-  }
-  const double x = chart2_->xAxis->pixelToCoord(pos.x());
-  crosshair2_->setPen(QPen(PresetColour(80), 1));
-  crosshair2_->point1->setCoords(x, 0);
-  crosshair2_->point2->setCoords(x, 1);
-  crosshair2_->setVisible(true);
-  static_cast<QLabel*>(Control("Marker2Time"))->setText(QString::fromStdString(TimeLabel(x)));
-  chart2_->replot(QCustomPlot::rpQueuedReplot);
+  MoveCrosshair(chart2_, crosshair2_, pos, "Marker2Time");
 }
 
 void TMainForm::Chart2MouseDown(Qt::MouseButton button, const QPoint& pos) {

@@ -264,6 +264,8 @@ void TMainForm::RR() {
 
 void TMainForm::EnableAfterLoad() {
   SetEnabled("SbEDI", true);
+  // A recording from the repository has no clock time.
+  SetEnabled("ime1", !FromRepository);
   const bool any = recordDuration_ != 0;
   for (const char* b : {"sbDedi", "sbPVC", "sbHRT", "SpeedButton1", "SpeedButton4", "SpeedButton5",
                         "Analiza1", "Analiza2", "Analiza3"})
@@ -469,17 +471,23 @@ void TMainForm::UpdateReadouts() {
         TimeLabel(X((ecgWindow_.start + ecgWindow_.length / 2) / (1000.0 * SamplesPerMs))));
 }
 
-void TMainForm::Chart1MouseMove(const QPoint& pos) {
-  if (!chart1_->axisRect()->rect().contains(pos)) {
-    crosshair_->setVisible(false);
-    chart1_->replot(QCustomPlot::rpQueuedReplot);
-    return;
+bool TMainForm::MoveCrosshair(QCustomPlot* chart, QCPItemStraightLine* line, const QPoint& pos,
+                              const char* readout) {
+  const bool inside = chart->axisRect()->rect().contains(pos);
+  line->setVisible(inside);
+  if (inside) {
+    const double x = chart->xAxis->pixelToCoord(pos.x());
+    line->point1->setCoords(x, 0);
+    line->point2->setCoords(x, 1);
+    static_cast<QLabel*>(Control(readout))->setText(QString::fromStdString(TimeLabel(x)));
   }
-  const double x = chart1_->xAxis->pixelToCoord(pos.x());
-  crosshair_->point1->setCoords(x, 0);
-  crosshair_->point2->setCoords(x, 1);
-  crosshair_->setVisible(true);
-  static_cast<QLabel*>(Control("tempT"))->setText(QString::fromStdString(TimeLabel(x)));
+  chart->replot(QCustomPlot::rpQueuedReplot);
+  return inside;
+}
+
+void TMainForm::Chart1MouseMove(const QPoint& pos) {
+  if (!MoveCrosshair(chart1_, crosshair_, pos, "tempT")) return;
+  const double x = crosshair_->point1->coords().x();
   if (ShowMarkers && Markers.MarkersPresent && Markers.MarkerCount > 0) {
     // The nearest marker: boundaries at the midpoints between marker times.
     const int n = std::min<int>(Markers.MarkerCount, static_cast<int>(Markers.MarkerTimes.size()));
@@ -497,7 +505,6 @@ void TMainForm::Chart1MouseMove(const QPoint& pos) {
           ->setText(QString::fromStdString(TimeLabel(X(Markers.MarkerTimes[best]))));
     }
   }
-  chart1_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TMainForm::Chart1MouseDown(Qt::MouseButton button, const QPoint& pos) {
