@@ -1,7 +1,6 @@
 #include "prep/core/ECGTextExport.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -12,43 +11,82 @@ namespace prep {
 
 namespace {
 
-void AppendUnsigned(std::string& out, std::uint64_t v, int minDigits) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  for (auto n = r.ptr - buf; n < minDigits; ++n) out.push_back('0');
-  out.append(buf, r.ptr);
+// Writes v in decimal, at least `minDigits` digits; returns the end.
+char* PutUnsigned(char* p, std::uint64_t v, int minDigits) {
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v > 0);
+  while (n < minDigits) digits[n++] = '0';
+  while (n > 0) *p++ = digits[--n];
+  return p;
 }
+
+// The lines of the export from line `first` on. Whole rates (every
+// trailer's) are formatted from the exact quotient i × 10000 / rate, kept as
+// a running quotient and remainder: it rounds to four decimals as printf
+// rounds the double i / rate, except at an exact half, where printf's
+// rounding of the nearest double decides.
+class TLineWriter {
+ public:
+  TLineWriter(double rateHz, std::uint64_t first) : rate_(rateHz), i_(first) {
+    whole_ = rateHz >= 1 && rateHz <= 1e9 && std::floor(rateHz) == rateHz;
+    if (!whole_) return;
+    fs_ = static_cast<std::uint64_t>(rateHz);
+    q_ = first * 10000 / fs_;
+    r_ = first * 10000 % fs_;
+    stepQ_ = 10000 / fs_;
+    stepR_ = 10000 % fs_;
+  }
+
+  // Writes one line (at most 40 characters) and moves to the next.
+  char* Put(char* p, std::int16_t sample) {
+    if (whole_ && 2 * r_ != fs_) {
+      const std::uint64_t q = q_ + (2 * r_ > fs_ ? 1 : 0);
+      p = PutUnsigned(p, q / 10000, 1);
+      *p++ = '.';
+      p = PutUnsigned(p, q % 10000, 4);
+    } else {
+      p += std::snprintf(p, 32, "%.4f", static_cast<double>(i_) / rate_);
+    }
+    *p++ = '\t';
+    int v = sample;
+    if (v < 0) {
+      *p++ = '-';
+      v = -v;
+    }
+    p = PutUnsigned(p, static_cast<std::uint64_t>(v), 1);
+    *p++ = '\r';
+    *p++ = '\n';
+    ++i_;
+    if (whole_) {
+      q_ += stepQ_;
+      r_ += stepR_;
+      if (r_ >= fs_) {
+        r_ -= fs_;
+        ++q_;
+      }
+    }
+    return p;
+  }
+
+ private:
+  double rate_;
+  std::uint64_t i_;
+  bool whole_ = false;
+  std::uint64_t fs_ = 1, q_ = 0, r_ = 0, stepQ_ = 0, stepR_ = 0;
+};
+
+constexpr std::size_t kMaxLine = 40;
 
 }  // namespace
 
 void AppendECGTextLine(std::string& out, std::uint64_t i, double rateHz, std::int16_t sample) {
-  // Whole rates (every trailer's) are formatted in integers: the exact
-  // quotient rounds to four decimals as printf rounds the double, except at
-  // an exact half, where printf's rounding of the nearest double decides.
-  bool done = false;
-  if (rateHz >= 1 && rateHz <= 1e9 && std::floor(rateHz) == rateHz) {
-    const auto fs = static_cast<std::uint64_t>(rateHz);
-    const std::uint64_t num = i * 10000;
-    std::uint64_t q = num / fs;
-    const std::uint64_t twice = 2 * (num % fs);
-    if (twice != fs) {
-      if (twice > fs) ++q;
-      AppendUnsigned(out, q / 10000, 1);
-      out.push_back('.');
-      AppendUnsigned(out, q % 10000, 4);
-      done = true;
-    }
-  }
-  if (!done) {
-    char buf[48];
-    const int n = std::snprintf(buf, sizeof buf, "%.4f", static_cast<double>(i) / rateHz);
-    out.append(buf, static_cast<std::size_t>(std::max(n, 0)));
-  }
-  out.push_back('\t');
-  char buf[8];
-  auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int>(sample));
-  out.append(buf, r.ptr);
-  out.append("\r\n");
+  char line[kMaxLine];
+  TLineWriter writer(rateHz, i);
+  out.append(line, writer.Put(line, sample));
 }
 
 double ECGTextExportRate(const SampleFileInfo& info, double rateFactor) {
@@ -71,16 +109,17 @@ bool ExportECGText(const fs::path& ecgFile, const fs::path& target, double rateF
   if (!out.Open(target, &error)) return false;
   const std::uint64_t total = info.SampleCount();
   std::vector<std::int16_t> block(65536);
-  std::string text;
-  text.reserve(block.size() * 20);
+  std::vector<char> text(block.size() * kMaxLine);
+  TLineWriter writer(rate, 1);
   std::uint64_t i = 0;
   while (i < total) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), total - i));
     const std::size_t got = reader.Read(std::span(block.data(), want));
     if (got == 0) break;
-    text.clear();
-    for (std::size_t k = 0; k < got; ++k) AppendECGTextLine(text, ++i, rate, block[k]);
-    if (!out.Write(text)) break;
+    char* p = text.data();
+    for (std::size_t k = 0; k < got; ++k) p = writer.Put(p, block[k]);
+    i += got;
+    if (!out.Write(std::string_view(text.data(), static_cast<std::size_t>(p - text.data())))) break;
     if (progress) progress(static_cast<double>(i) / static_cast<double>(total));
   }
   if (reader.Failed() || i < total) {
