@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Prompt.h"
 #include "platform/Registry.h"
 #include "prep/core/Settings.h"
 #include "prep/core/TestFolder.h"
@@ -45,6 +46,29 @@ struct Start {
     form = std::make_unique<TMainForm>(in);
     form->resize(1200, 800);
   }
+};
+
+// A scripted prompt installed for one test function.
+class TestPrompt {
+ public:
+  void Install() {
+    prompt_ = std::make_unique<platform::ScriptedPrompt>();
+    scope_ = std::make_unique<platform::ScopedPrompt>(*prompt_);
+  }
+  // Removes the prompt; returns its first scripting failure, empty when none.
+  std::string Remove() {
+    const auto& failures = prompt_->Failures();
+    std::string first = failures.empty() ? std::string() : failures.front();
+    if (first.empty() && prompt_->Unused() > 0) first = "answers scripted but never asked for";
+    scope_.reset();
+    prompt_.reset();
+    return first;
+  }
+  platform::ScriptedPrompt* operator->() const { return prompt_.get(); }
+
+ private:
+  std::unique_ptr<platform::ScriptedPrompt> prompt_;
+  std::unique_ptr<platform::ScopedPrompt> scope_;
 };
 
 // Saves a picture of `w` as /tmp/<folder>/<name>.

@@ -70,8 +70,7 @@ void WriteRecording(const fs::path& work) {
 class TstTessinaEditing : public QObject {
   Q_OBJECT
 
-  platform::ScriptedPrompt* prompt_ = nullptr;
-  std::unique_ptr<platform::ScopedPrompt> scope_;
+  prep::test::TestPrompt prompt_;
 
   // Opens entry `name` of the repository through the dialog.
   void OpenEntry(Start& s, const QString& name) {
@@ -95,16 +94,10 @@ class TstTessinaEditing : public QObject {
   }
 
  private slots:
-  void init() {
-    prompt_ = new platform::ScriptedPrompt;
-    scope_ = std::make_unique<platform::ScopedPrompt>(*prompt_);
-  }
+  void init() { prompt_.Install(); }
   void cleanup() {
-    const auto& failures = prompt_->Failures();
-    QVERIFY2(failures.empty(), failures.empty() ? "" : failures.front().c_str());
-    QCOMPARE(prompt_->Unused(), std::size_t{0});
-    scope_.reset();
-    delete prompt_;
+    const std::string failure = prompt_.Remove();
+    QVERIFY2(failure.empty(), failure.c_str());
     prep::SaveSettingsMode = 1;
     prep::AutosaveRRIMode = 1;
   }

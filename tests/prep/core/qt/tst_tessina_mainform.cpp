@@ -71,19 +71,13 @@ const fs::path kMitdb = fs::path(SHARED_DATA_DIR) / "mitdb";
 class TstTessinaMainForm : public QObject {
   Q_OBJECT
 
-  platform::ScriptedPrompt* prompt_ = nullptr;
-  std::unique_ptr<platform::ScopedPrompt> scope_;
+  prep::test::TestPrompt prompt_;
 
  private slots:
-  void init() {
-    prompt_ = new platform::ScriptedPrompt;
-    scope_ = std::make_unique<platform::ScopedPrompt>(*prompt_);
-  }
+  void init() { prompt_.Install(); }
   void cleanup() {
-    const auto& failures = prompt_->Failures();
-    QVERIFY2(failures.empty(), failures.empty() ? "" : failures.front().c_str());
-    scope_.reset();
-    delete prompt_;
+    const std::string failure = prompt_.Remove();
+    QVERIFY2(failure.empty(), failure.c_str());
   }
 
   void everyEditionStartsAndCloses_data() {
