@@ -373,7 +373,6 @@ void TMainForm::Save1Click() {
 void TMainForm::Open2Click() {
   uvod_->hide();
   uvod1_->hide();
-  SetEnabled("ime1", false);
   std::filesystem::path selection;
   for (;;) {
     repositForm_->Prepare(RepositoryFolder(WorkFolder), true);
@@ -400,7 +399,6 @@ void TMainForm::Open2Click() {
   FromRepository = true;
   RateFactor = opened.rateFactor;
   SamplesPerMs = RateFactor * 0.5;
-  ClearTurbulenceMarks();
   PripraviGrafe();
   FileNalozi();
   cursorTime_ = 0;

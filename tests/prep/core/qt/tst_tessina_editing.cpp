@@ -150,6 +150,7 @@ class TstTessinaEditing : public QObject {
     QVERIFY(prep::Markers.MarkersPresent);
     QCOMPARE(prep::Markers.MarkerCount, 2);
     QCOMPARE(s.form->CurrentView(), prep::TMainForm::View::Editor);
+    QVERIFY(!s.form->Command("ime1")->isEnabled());  // no clock time from an entry
     QVERIFY(s.form->Control("sbPVC")->isEnabled());
     {
       std::ifstream in(prep::ECGTempFile(s.dir.path()), std::ios::binary);
