@@ -23,6 +23,7 @@
 #include "prep/core/InputKinds.h"
 #include "prep/core/Preferences.h"
 #include "prep/core/RRIOutput.h"
+#include "prep/core/Repository.h"
 #include "prep/core/Settings.h"
 #include "prep/core/Startup.h"
 #include "prep/core/qt/DesktopForm.h"
@@ -214,6 +215,7 @@ void TMainForm::FormCreate(const TTessinaStartup& input) {
   BuildToolBar();
   BuildCharts();
   BuildPanels();
+  BuildEditingControls();
   ApplyEditionControls();
   yscDlg_ = new TYscDlgForm(this);
   dialg_ = new TDialgForm(this);
@@ -568,6 +570,7 @@ void TMainForm::ApplyPresetToCharts(const PresetTable& t, std::int32_t zoomBorde
   series7_->setPen(QPen(Qt::black, 2));
   series4_->setPen(QPen(C(t[18]), 1));
   crosshair_->setPen(QPen(C(t[9]), 1));
+  crosshair2_->setPen(QPen(C(t[80]), 1));
   ChartStyle ecg;
   ecg.noBack = t[73] == 1;
   ecg.gridVisible = t[74] == 1;
@@ -725,7 +728,10 @@ void TMainForm::Velikost() {
     default:
       break;
   }
-  if (panel5_->isVisible()) panel5_->setGeometry(w - panel5_->width(), m, panel5_->width(), h - m);
+  // Beside the premature-beat and turbulence charts Panel8 takes the lower part.
+  const int panel5Bottom = viewLayout_ >= 2 ? panel8_->y() - 2 : h;
+  if (panel5_->isVisible())
+    panel5_->setGeometry(w - panel5_->width(), m, panel5_->width(), panel5Bottom - m);
   uvod_->adjustSize();
   uvod1_->adjustSize();
   uvod_->move(w - uvod_->width() - 4, h - uvod_->height() - 4);
@@ -841,7 +847,7 @@ bool TMainForm::WriteRRI(const std::string& file, std::string& error) {
 void TMainForm::FileSave() {
   if (RRIFileName.empty()) return;
   if (std::filesystem::path(RRIFileName).extension() == ".rpr")
-    RRIFileName = RepositoryRRIName(RRFolder, RepositoryName);
+    RRIFileName = RepositoryRRIName(RRFolder, RepositoryStem(RepositoryName));
   RRIFileName = JeCD(RRIFileName, true);
   if (FileCanBeOpened(RRIFileName) &&
       P().Message(platform::PromptKind::Warning, ReplaceRRIQuestion(RRIFileName),

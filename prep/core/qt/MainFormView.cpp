@@ -118,6 +118,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       // The right button moves the cursor; it starts no zoom rectangle.
       if (e->button() == Qt::RightButton) return true;
     }
+  } else if (watched == chart2_) {
+    if (event->type() == QEvent::MouseMove)
+      Chart2MouseMove(static_cast<QMouseEvent*>(event)->pos());
+    else if (event->type() == QEvent::MouseButtonPress)
+      Chart2MouseDown(static_cast<QMouseEvent*>(event)->button(),
+                      static_cast<QMouseEvent*>(event)->pos());
   }
   return QMainWindow::eventFilter(watched, event);
 }
@@ -200,7 +206,8 @@ void TMainForm::RRDClick(bool) {
 }
 
 void TMainForm::RR() {
-  for (const char* c : {"FileSaveItem", "FileSaveAsItem", "SbSaveAs"}) SetEnabled(c, true);
+  for (const char* c : {"FileSaveItem", "FileSaveAsItem", "FileSaveECGItem", "SbSaveAs"})
+    SetEnabled(c, true);
   currentMode_ = 2;
   setWindowTitle(QString::fromStdString("R-Wave Detector - " +
                                         std::filesystem::path(RRIFileName).filename().string()));
@@ -253,7 +260,13 @@ void TMainForm::RR() {
   cursorTime_ = 0;
   maliEDI();
   RedrawPositionLine();
+  EnableAfterLoad();
+}
+
+void TMainForm::EnableAfterLoad() {
   SetEnabled("SbEDI", true);
+  // A recording from the repository has no clock time.
+  SetEnabled("ime1", !FromRepository);
   const bool any = recordDuration_ != 0;
   for (const char* b : {"sbDedi", "sbPVC", "sbHRT", "SpeedButton1", "SpeedButton4", "SpeedButton5",
                         "Analiza1", "Analiza2", "Analiza3"})
@@ -292,8 +305,10 @@ void TMainForm::maliEDI() {
   SetEnabled("ECGWindow1", true);
   SetEnabled("ECGWindow2", false);
   for (const char* c : {"sbShowMar", "ShowMarkers1", "SbZoom", "SbUnzoom", "FileSaveItem",
-                        "FileSaveAsItem", "SbSaveAs", "Save1", "Clear1"})
+                        "FileSaveAsItem", "FileSaveECGItem", "SbSaveAs", "Clear1"})
     SetEnabled(c, true);
+  // An entry is named after its recording.
+  SetEnabled("Save1", !RepositoryEntryStem().empty());
   currentMode_ = 3;
   setWindowTitle(QString::fromStdString("RR Interval Editor - " +
                                         std::filesystem::path(RRIFileName).filename().string()));
@@ -313,7 +328,8 @@ void TMainForm::FileNarisi() {
     spanS = std::nearbyint(static_cast<double>(info.words * 2) / (1000.0 * RateFactor));
   chart1_->xAxis->setRange(X(0), X(std::max(spanS, 1.0)));
   ApplyRRYAxis();
-  chart1_->replot();
+  ClearTurbulenceMarks();
+  NarisiMarkerje();
   UpdateReadouts();
 }
 
@@ -456,17 +472,23 @@ void TMainForm::UpdateReadouts() {
         TimeLabel(X((ecgWindow_.start + ecgWindow_.length / 2) / (1000.0 * SamplesPerMs))));
 }
 
-void TMainForm::Chart1MouseMove(const QPoint& pos) {
-  if (!chart1_->axisRect()->rect().contains(pos)) {
-    crosshair_->setVisible(false);
-    chart1_->replot(QCustomPlot::rpQueuedReplot);
-    return;
+bool TMainForm::MoveCrosshair(QCustomPlot* chart, QCPItemStraightLine* line, const QPoint& pos,
+                              const char* readout) {
+  const bool inside = chart->axisRect()->rect().contains(pos);
+  line->setVisible(inside);
+  if (inside) {
+    const double x = chart->xAxis->pixelToCoord(pos.x());
+    line->point1->setCoords(x, 0);
+    line->point2->setCoords(x, 1);
+    static_cast<QLabel*>(Control(readout))->setText(QString::fromStdString(TimeLabel(x)));
   }
-  const double x = chart1_->xAxis->pixelToCoord(pos.x());
-  crosshair_->point1->setCoords(x, 0);
-  crosshair_->point2->setCoords(x, 1);
-  crosshair_->setVisible(true);
-  static_cast<QLabel*>(Control("tempT"))->setText(QString::fromStdString(TimeLabel(x)));
+  chart->replot(QCustomPlot::rpQueuedReplot);
+  return inside;
+}
+
+void TMainForm::Chart1MouseMove(const QPoint& pos) {
+  if (!MoveCrosshair(chart1_, crosshair_, pos, "tempT")) return;
+  const double x = crosshair_->point1->coords().x();
   if (ShowMarkers && Markers.MarkersPresent && Markers.MarkerCount > 0) {
     // The nearest marker: boundaries at the midpoints between marker times.
     const int n = std::min<int>(Markers.MarkerCount, static_cast<int>(Markers.MarkerTimes.size()));
@@ -484,7 +506,6 @@ void TMainForm::Chart1MouseMove(const QPoint& pos) {
           ->setText(QString::fromStdString(TimeLabel(X(Markers.MarkerTimes[best]))));
     }
   }
-  chart1_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TMainForm::Chart1MouseDown(Qt::MouseButton button, const QPoint& pos) {

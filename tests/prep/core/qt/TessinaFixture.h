@@ -3,6 +3,7 @@
 // settings of the edition and a memory registry.
 #include <QString>
 #include <QWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -53,28 +54,54 @@ struct TessinaStart {
   }
 };
 
-// The scripted prompt of one test function: Begin in init(), End in
-// cleanup(), which returns the first question that found no answer.
-struct PromptScope {
-  std::unique_ptr<platform::ScriptedPrompt> prompt;
-  std::unique_ptr<platform::ScopedPrompt> scope;
-  platform::ScriptedPrompt* Begin() {
-    prompt = std::make_unique<platform::ScriptedPrompt>();
-    scope = std::make_unique<platform::ScopedPrompt>(*prompt);
-    return prompt.get();
+// Where TessinaStart is used as the tests name it.
+using Start = TessinaStart;
+
+// A scripted prompt installed for one test function.
+class TestPrompt {
+ public:
+  void Install() {
+    prompt_ = std::make_unique<platform::ScriptedPrompt>();
+    scope_ = std::make_unique<platform::ScopedPrompt>(*prompt_);
   }
-  std::string End() {
-    const std::string failure = prompt->Failures().empty() ? "" : prompt->Failures().front();
-    scope.reset();
-    prompt.reset();
-    return failure;
+  // Removes the prompt; returns its first scripting failure, empty when none
+  // (with requireAllUsed, answers never asked for count as one).
+  std::string Remove(bool requireAllUsed = true) {
+    const auto& failures = prompt_->Failures();
+    std::string first = failures.empty() ? std::string() : failures.front();
+    if (first.empty() && requireAllUsed && prompt_->Unused() > 0)
+      first = "answers scripted but never asked for";
+    scope_.reset();
+    prompt_.reset();
+    return first;
   }
+  platform::ScriptedPrompt* operator->() const { return prompt_.get(); }
+  platform::ScriptedPrompt* get() const { return prompt_.get(); }
+
+ private:
+  std::unique_ptr<platform::ScriptedPrompt> prompt_;
+  std::unique_ptr<platform::ScopedPrompt> scope_;
 };
 
-// Saves the window as a PNG in `folder`.
+// The same, for tests that keep the prompt as a pointer: Begin in init(),
+// End in cleanup().
+struct PromptScope {
+  TestPrompt prompt;
+  platform::ScriptedPrompt* Begin() {
+    prompt.Install();
+    return prompt.get();
+  }
+  std::string End() { return prompt.Remove(false); }
+};
+
+// Saves a picture of `w` as $BELVARO_SCREENSHOT_DIR/<folder's last name>/<name>
+// when that variable is set.
 inline void Shot(QWidget& w, const QString& folder, const QString& name) {
-  std::filesystem::create_directories(folder.toStdString());
-  w.grab().save(folder + "/" + name);
+  const char* root = std::getenv("BELVARO_SCREENSHOT_DIR");
+  if (!root) return;
+  const auto dir = std::filesystem::path(root) / std::filesystem::path(folder.toStdString()).filename();
+  std::filesystem::create_directories(dir);
+  w.grab().save(QString::fromStdString((dir / name.toStdString()).string()));
 }
 
 }  // namespace prep::test

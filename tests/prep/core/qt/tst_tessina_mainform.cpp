@@ -59,14 +59,13 @@ bool WriteMitSampleFile(const std::filesystem::path& header, double gain,
 
 namespace fs = std::filesystem;
 using platform::PromptAnswer;
+using prep::test::Shot;
+using prep::test::Start;
 
 namespace {
 
 const fs::path kData = prep::test::ShippedDataFolder();
 const fs::path kMitdb = fs::path(SHARED_DATA_DIR) / "mitdb";
-using Start = prep::test::TessinaStart;
-
-void Shot(QWidget& w, const QString& name) { prep::test::Shot(w, "/tmp/i20", name); }
 
 }  // namespace
 
@@ -198,7 +197,7 @@ class TstTessinaMainForm : public QObject {
     QVERIFY(s.form->Control("SbEDI")->isEnabled());
     QVERIFY(!fs::exists(s.dir / "Temp4.tmp"));
     QTest::qWait(50);
-    Shot(*s.form, "tessina_editor.png");
+    Shot(*s.form, "i20", "tessina_editor.png");
 
     // Right click in the RR chart: the cursor snaps and the ECG follows.
     QCustomPlot* rr = s.form->Chart1();
@@ -213,7 +212,7 @@ class TstTessinaMainForm : public QObject {
     QVERIFY(std::abs(std::fmod(s.form->CursorTime() / prep::SamplesPerMs, 1.0)) < 1e-6);
     QVERIFY(s.form->LoadedECGWindow().start > 0);
     QVERIFY(s.form->BeatMarkCount() > 0);
-    Shot(*s.form, "tessina_editor_cursor.png");
+    Shot(*s.form, "i20", "tessina_editor_cursor.png");
     s.form->PageForward();
     s.form->BitBtn1Click();  // the editor's zoom factor of 200 stays a real range
     QVERIFY(s.form->Chart2()->xAxis->range().size() > 0);
@@ -222,11 +221,11 @@ class TstTessinaMainForm : public QObject {
     s.form->DediClick();
     QCOMPARE(s.form->CurrentView(), prep::TMainForm::View::Viewer);
     QTest::qWait(50);
-    Shot(*s.form, "tessina_viewer.png");
+    Shot(*s.form, "i20", "tessina_viewer.png");
 
     s.form->HMS1Click();
     QCOMPARE(s.form->Chart1()->xAxis->label(), QString("Time (h:m:s)"));
-    Shot(*s.form, "tessina_viewer_hms.png");
+    Shot(*s.form, "i20", "tessina_viewer_hms.png");
 
     // Saving writes the RRI file the analysis program reads.
     s.form->FileSave();
@@ -248,7 +247,7 @@ class TstTessinaMainForm : public QObject {
                  d->NEdit[3]->text() + " " + d->NEdit[4]->text() + " " + d->NEdit[5]->text();
       d->SetSwatchColour("Edit1", 0x0000FF);  // shown on the chart at once
       liveColour = s.form->Chart1()->graph(0)->pen().color();
-      Shot(*d, "tessina_preferences.png");
+      Shot(*d, "i20", "tessina_preferences.png");
       d->accept();
       return d->result();
     };
@@ -341,7 +340,7 @@ class TstTessinaMainForm : public QObject {
     QCOMPARE(about.LabelPrgName->text(), QString("SA-LTKorv"));
     QVERIFY(about.PhysMem->text().endsWith(" kB"));
     QVERIFY(about.FreeRes->text().endsWith(" %"));
-    Shot(about, "tessina_about.png");
+    Shot(about, "i20", "tessina_about.png");
     auto* y = s.form->YscDlgForm();
     y->CheckYAuto->setChecked(true);
     y->show();
