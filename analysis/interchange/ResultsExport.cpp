@@ -87,28 +87,28 @@ std::vector<ColumnDef> HistColumns() {
 
 std::vector<ColumnDef> ScatColumns() {
   const auto& p = PoincareResults;
-  auto sd1 = [&p] { return p.Pairs[0][0]; };
-  auto sd2 = [&p] { return p.Pairs[0][1]; };
-  auto drrt = [&p] { return p.Pairs[2][0]; };
-  auto drrr = [&p] { return p.Pairs[2][1]; };
+  auto sd1 = [&p] { return p.SD1; };
+  auto sd2 = [&p] { return p.SD2; };
+  auto drrt = [&p] { return p.dRRt; };
+  auto drrr = [&p] { return p.dRRr; };
   return {
       {"SD1", Form::W2, sd1},
       {"SD2", Form::W2, sd2},
-      {"SD1 nu", Form::W2, [&p] { return p.Pairs[1][0]; }},
-      {"SD2 nu", Form::W2, [&p] { return p.Pairs[1][1]; }},
+      {"SD1 nu", Form::W2, [&p] { return p.SD1nu; }},
+      {"SD2 nu", Form::W2, [&p] { return p.SD2nu; }},
       {"SD1/SD2", Form::W2, [=] { return Ratio(sd1(), sd2()); }},
       {"CSI", Form::W2, [=] { return Ratio(sd2(), sd1()); }},
       // The logarithm needs a positive product; otherwise the cell stays blank.
       {"CVI", Form::W2, [=] { return sd1() * sd2() > 0 ? std::log10(16 * sd1() * sd2()) : NaN; }},
       {"dRRt", Form::W2, drrt},
       {"dRRr", Form::W2, drrr},
-      {"dRRt nu", Form::W2, [&p] { return p.Pairs[3][0]; }},
-      {"dRRr nu", Form::W2, [&p] { return p.Pairs[3][1]; }},
+      {"dRRt nu", Form::W2, [&p] { return p.dRRtnu; }},
+      {"dRRr nu", Form::W2, [&p] { return p.dRRrnu; }},
       {"dRRt/dRRr", Form::W2, [=] { return Ratio(drrt(), drrr()); }},
-      {"Centroid", Form::W2, [&p] { return p.Value; }},
+      {"Centroid", Form::W2, [&p] { return p.Centroid; }},
       {"Ellipse", Form::W2, [=] { return std::numbers::pi_v<long double> * sd1() * sd2(); }},
-      {"R^2", Form::W2, [&p] { return p.ArrayA[PoincareTableIndex]; }},
-      {"SEE", Form::W2, [&p] { return p.ArrayB[PoincareTableIndex]; }},
+      {"R^2", Form::W2, [&p] { return p.RSquared[1][0]; }},
+      {"SEE", Form::W2, [&p] { return p.SEE[1][0]; }},
   };
 }
 

@@ -31,11 +31,12 @@ void FillStore() {
   SummaryStats[SlotSampleCount] = {742, 742};
   SummaryStats[SlotMean] = {800, 75};
   for (int k = 0; k < 7; ++k) HistogramResults[static_cast<size_t>(k)] = {10.0 + k, 20.0 + k};
-  PoincareResults.Pairs = {TStatPair{30, 60}, TStatPair{0.3, 0.6}, TStatPair{90, 180},
-                           TStatPair{0.9, 1.8}};
-  PoincareResults.Value = 812.5;
-  PoincareResults.ArrayA[4] = 0.75;
-  PoincareResults.ArrayB[4] = 12.5;
+  auto& p = PoincareResults;
+  p.SD1 = 30, p.SD2 = 60, p.SD1nu = 0.3, p.SD2nu = 0.6;
+  p.dRRt = 90, p.dRRr = 180, p.dRRtnu = 0.9, p.dRRrnu = 1.8;
+  p.Centroid = 812.5;
+  p.RSquared[1][0] = 0.75;
+  p.SEE[1][0] = 12.5;
   CZFResults = {100, 200, 300};
   for (int b = 0; b < BandCount; ++b) {
     FFTResults.Bands[0][b] = 1000.0 * (b + 1);
