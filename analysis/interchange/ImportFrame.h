@@ -62,7 +62,10 @@ inline constexpr int64_t RRIBeatCapacity = 1000001;
 class TRRIWriter {
  public:
   bool Open(const std::string& fileName, const TRRILineForm& form, std::string* error);
-  void WriteHeader(const std::string& dateText, const std::string& timeText);
+  // The first line "date TAB time". A line whose time would not read back as
+  // a time of day is left out (false), since the reader would take it for a
+  // beat.
+  bool WriteHeader(const std::string& dateText, const std::string& timeText);
   // One data line: cumulative time and RR interval, both in ms.
   bool WriteBeat(double timeMs, double rrMs);
   int64_t BeatCount() const { return beats_; }
@@ -78,6 +81,9 @@ class TRRIWriter {
   int64_t beats_ = 0;
   bool full_ = false;
 };
+
+// True when the RRI reader takes "dateText TAB timeText" as the header line.
+bool HeaderReadsBack(const std::string& dateText, const std::string& timeText);
 
 // ---- Line reader ---------------------------------------------------------------------
 // Reads a text file line by line; CR LF, LF and a lone CR end a line. A line
@@ -121,6 +127,7 @@ struct TConversion {
   bool StoreOptions = false;    // the kind's settings section is to be written
   std::string MarkerFileText;   // an event-marker file beside the output, when not empty
   std::string PatientFileText;  // a patient-record file beside the output, when not empty
+  bool RemoveOldMarkerFile = false;  // without MarkerFileText, an old one beside the output goes
   std::vector<std::string> Warnings;
 };
 
@@ -136,6 +143,11 @@ struct TImporter {
   // Writes the kind's settings section (after the options were confirmed).
   std::function<void(platform::TBiggerIniFile& settings)> StoreOptions;
 };
+
+// A data line that cannot be read: the failure naming the file and the line
+// (counted from 1).
+TConversion BadLineFailure(const std::string& source, int64_t lineNumber,
+                           const std::string& what = "is not a number");
 
 // What the program around the import provides.
 struct TImportHost {
