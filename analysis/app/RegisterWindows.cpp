@@ -2,12 +2,12 @@
 
 #include "analysis/core/qt/DataEditorForm.h"
 #include "analysis/core/qt/MainForm.h"
+#include "analysis/interchange/SuuntoSDF.h"
 #include "analysis/interchange/qt/CHTFileDlg.h"
 #include "analysis/interchange/qt/ExpSettDlg.h"
 #include "analysis/interchange/qt/MLFileDlg.h"
 #include "analysis/interchange/qt/PolarSDlg.h"
 #include "analysis/interchange/qt/TXTFileDlg.h"
-#include "analysis/interchange/SuuntoSDF.h"
 #include "analysis/statistics/qt/HistForm.h"
 #include "analysis/statistics/qt/ScatForm.h"
 #include "analysis/statistics/qt/SegStatForm.h"

@@ -127,7 +127,8 @@ struct TConversion {
   bool StoreOptions = false;    // the kind's settings section is to be written
   std::string MarkerFileText;   // an event-marker file beside the output, when not empty
   std::string PatientFileText;  // a patient-record file beside the output, when not empty
-  bool RemoveOldMarkerFile = false;  // without MarkerFileText, an old one beside the output goes
+  // Without MarkerFileText, an old event-marker file beside the output is removed.
+  bool RemoveOldMarkerFile = false;
   std::vector<std::string> Warnings;
 };
 

@@ -153,9 +153,7 @@ TConversion ConvertMiniMitter(const std::string& source, const TMiniMitterOption
 TImporter MiniMitterImporter() {
   TImporter importer;
   importer.Kind = 12;
-  importer.Signature = [](const std::string& source) {
-    return ReadMiniMitterHead(source).Valid;
-  };
+  importer.Signature = [](const std::string& source) { return ReadMiniMitterHead(source).Valid; };
   importer.Convert = [](const std::string& source, TRRIWriter& out, const TProgress& progress) {
     TConversion result = ConvertMiniMitter(source, MiniMitterOptions(), out, progress);
     // The confirmed options are kept whatever the conversion gives.

@@ -23,12 +23,12 @@ inline constexpr int MiniMitterListedColumns = 8;
 
 // What the head of the file says and proposes.
 struct TMiniMitterHead {
-  bool Valid = false;  // line 1 begins with "#" and a "-" line ends the header
+  bool Valid = false;              // line 1 begins with "#" and a "-" line ends the header
   std::string DateText, TimeText;  // from "# ON time"
   int Offset = 0;                  // proposed: the header's lines
   char Separator = ',';
-  int Fields = 0;      // of the first data row (0 when there is none)
-  int Column = -1;     // proposed: the last numeric field of that row, or -1
+  int Fields = 0;                    // of the first data row (0 when there is none)
+  int Column = -1;                   // proposed: the last numeric field of that row, or -1
   std::vector<std::string> Preview;  // the dialog's lines, "... etc. ..." last
 };
 TMiniMitterHead ReadMiniMitterHead(const std::string& source);

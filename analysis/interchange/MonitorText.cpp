@@ -18,9 +18,12 @@ bool FirstNumber(const std::string& line, double& value) {
   const std::string field = line.substr(start, end == std::string::npos ? end : end - start);
   if (TryStrToFloat(field, value)) return true;
   // A decimal comma is taken as well.
-  return field.find(',') != std::string::npos && TryStrToFloat(StrReplaceAll(",", ".", field), value);
+  return field.find(',') != std::string::npos &&
+         TryStrToFloat(StrReplaceAll(",", ".", field), value);
 }
 
-bool BlankLine(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+bool BlankLine(const std::string& line) {
+  return line.find_first_not_of(" \t") == std::string::npos;
+}
 
 }  // namespace belvaro

@@ -34,7 +34,9 @@ double LapMs(const std::string& line) {
 
 int PolarDataFormat() { return CommonPreferenceTable[PolarFormatSlot] == 1 ? 1 : 0; }
 
-void SetPolarDataFormat(int format) { CommonPreferenceTable[PolarFormatSlot] = format == 1 ? 1 : 0; }
+void SetPolarDataFormat(int format) {
+  CommonPreferenceTable[PolarFormatSlot] = format == 1 ? 1 : 0;
+}
 
 TPolarHead ReadPolarHead(const std::string& source) {
   TPolarHead head;
@@ -139,8 +141,7 @@ TConversion ConvertPolar(const std::string& source, int format, TRRIWriter& out,
                              (k < notes.size() ? notes[k] : std::string()) + "\r\n";
   if (tooManyLaps)
     result.Warnings.push_back("The file " + source + " holds more than " +
-                              std::to_string(MaxMarkers) +
-                              " lap times; the laps after the first " +
+                              std::to_string(MaxMarkers) + " lap times; the laps after the first " +
                               std::to_string(MaxMarkers) + " have no marker.");
   return result;
 }

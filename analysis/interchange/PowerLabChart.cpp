@@ -66,14 +66,16 @@ TChartHead ReadChartHead(const std::string& source) {
     for (int k = 3; k <= std::min(count, kLastStartLine - 1) && r == 0; ++k)
       if (FirstFieldNumber(lines[static_cast<size_t>(k - 1)], value)) r = k + 1;
   }
-  if (r == 0 || r > kLastStartLine || r > count || !CharInStr('\t', lines[static_cast<size_t>(r - 1)]))
+  if (r == 0 || r > kLastStartLine || r > count ||
+      !CharInStr('\t', lines[static_cast<size_t>(r - 1)]))
     return head;
   head.Offset = r - 2;
 
   // Evenly stepped times (in 0.1 ms) from line R on.
   int64_t previous = 0, step = 0;
   for (int k = r; k <= count; ++k) {
-    const int64_t t = Round(StrToFloatAnyDecimal(StrBefore("\t", lines[static_cast<size_t>(k - 1)])) * 10000);
+    const int64_t t =
+        Round(StrToFloatAnyDecimal(StrBefore("\t", lines[static_cast<size_t>(k - 1)])) * 10000);
     if (k > r + 1 && t - previous != step) return head;
     if (k > r) step = t - previous;
     previous = t;

@@ -41,8 +41,8 @@ class MiniMitterTest : public ImportTest {
 };
 
 TEST_F(MiniMitterTest, HeadProposesOffsetColumnAndSeparator) {
-  const TMiniMitterHead head = ReadMiniMitterHead(
-      Write("h.hr_", File({"12:00:01,812,74", "12:00:02,790,76"})));
+  const TMiniMitterHead head =
+      ReadMiniMitterHead(Write("h.hr_", File({"12:00:01,812,74", "12:00:02,790,76"})));
   ASSERT_TRUE(head.Valid);
   EXPECT_EQ(head.Offset, 5);
   EXPECT_EQ(head.Separator, ',');
@@ -65,8 +65,9 @@ TEST_F(MiniMitterTest, TimeoutsBecomeMarkers) {
   const auto r = RunText(File({"812", "", "790", "3200", "800"}));
   ASSERT_FALSE(r.openAgain) << prompt.LastText();
   EXPECT_EQ(r.rr, (std::vector<float>{812, 790, 800}));
-  EXPECT_EQ(Read(r.output), "03/15/2004\t10:15:30\r\n812.00\t812.00\r\n1602.00\t790.00\r\n"
-                            "2402.00\t800.00\r\n");
+  EXPECT_EQ(Read(r.output),
+            "03/15/2004\t10:15:30\r\n812.00\t812.00\r\n1602.00\t790.00\r\n"
+            "2402.00\t800.00\r\n");
   EXPECT_EQ(Markers(), "812.00 1\r\n1602.00\t2\r\n");
   ASSERT_TRUE(LoadMarkerFile(SideFileName(r.output, "ema")).ok);
   EXPECT_EQ(MarkerCount, 2);
@@ -103,9 +104,8 @@ TEST_F(MiniMitterTest, NoTimeoutLeavesNoMarkerFileAndRemovesAnOldOne) {
 }
 
 TEST_F(MiniMitterTest, FixturesFromARealSeries) {
-  for (const auto& [name, rr] :
-       {std::pair{"ml2000_comma.hr_", ex::kMiniMitterCommaRR},
-        std::pair{"ml2000_semicolon.hr_", ex::kMiniMitterSemicolonRR}}) {
+  for (const auto& [name, rr] : {std::pair{"ml2000_comma.hr_", ex::kMiniMitterCommaRR},
+                                 std::pair{"ml2000_semicolon.hr_", ex::kMiniMitterSemicolonRR}}) {
     const std::string source = PathOf(name);
     fs::copy_file(kDevices / name, source);
     const TMiniMitterHead head = ReadMiniMitterHead(source);

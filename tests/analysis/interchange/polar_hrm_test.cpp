@@ -136,10 +136,10 @@ TEST_F(PolarTest, DataLines) {
 }
 
 TEST_F(PolarTest, LapsBecomeMarkersWithTheirNotes) {
-  const auto r = RunText(Lines({"[Params]", "StartDelay=1000", "", "[IntTimes]",
-                                "0:01:00.0\t120\t100", "0\t0\t0", "0:02:30.5\t130", "",
-                                "[IntNotes]", "2\tsecond lap", "7\tno such lap", "", "[HRData]",
-                                "812"}));
+  const auto r =
+      RunText(Lines({"[Params]", "StartDelay=1000", "", "[IntTimes]", "0:01:00.0\t120\t100",
+                     "0\t0\t0", "0:02:30.5\t130", "", "[IntNotes]", "2\tsecond lap",
+                     "7\tno such lap", "", "[HRData]", "812"}));
   ASSERT_FALSE(r.openAgain) << prompt.LastText();
   EXPECT_EQ(Markers(), "59000\t\r\n149500\tsecond lap\r\n");
   // The open command reads them back.
@@ -148,8 +148,8 @@ TEST_F(PolarTest, LapsBecomeMarkersWithTheirNotes) {
 }
 
 TEST_F(PolarTest, NotesRightAfterTheLapsAreIgnoredAndTheDataStillRead) {
-  const auto r = RunText(Lines({"[IntTimes]", "0:01:00.0", "[IntNotes]", "1\tignored", "",
-                                "[HRData]", "812"}));
+  const auto r = RunText(
+      Lines({"[IntTimes]", "0:01:00.0", "[IntNotes]", "1\tignored", "", "[HRData]", "812"}));
   ASSERT_FALSE(r.openAgain);
   EXPECT_EQ(Markers(), "60000\t\r\n");
   // A lap section that runs into the data ends there.

@@ -96,8 +96,8 @@ TEST_F(ChartTest, OneIntervalPerChangeOfTheColumn) {
 }
 
 TEST_F(ChartTest, OffsetOfTitleLines) {
-  const auto r = RunText(Table({"a", "b", "c", "d"}, 100, {{"812", 10}, {"790", 10}}),
-                         {4, 1, 1, 0});
+  const auto r =
+      RunText(Table({"a", "b", "c", "d"}, 100, {{"812", 10}, {"790", 10}}), {4, 1, 1, 0});
   ASSERT_FALSE(r.openAgain);
   EXPECT_EQ(r.rr, (std::vector<float>{812, 790}));
 }
@@ -106,10 +106,12 @@ TEST_F(ChartTest, LinesOfManyFields) {
   std::string many;
   for (int k = 0; k < 40; ++k) many += "\t" + std::to_string(k);
   // With the data from line 2, the title line gives the number of fields.
-  const auto r = RunText(Table({"t\tRR" + many}, 1000, {{"812", 5}, {"790", 5}}, many), {0, 1, 1, 0});
+  const auto r =
+      RunText(Table({"t\tRR" + many}, 1000, {{"812", 5}, {"790", 5}}, many), {0, 1, 1, 0});
   ASSERT_FALSE(r.openAgain);
   EXPECT_EQ(r.rr, (std::vector<float>{812, 790}));
-  const auto s = RunText(Table({"t\tRR" + many}, 1000, {{"812", 5}, {"790", 5}}, many), {0, 45, 1, 0});
+  const auto s =
+      RunText(Table({"t\tRR" + many}, 1000, {{"812", 5}, {"790", 5}}, many), {0, 45, 1, 0});
   ASSERT_FALSE(s.openAgain);
   EXPECT_EQ(s.rr, (std::vector<float>{39}));  // the last field
 }
@@ -148,11 +150,17 @@ TEST_F(ChartTest, RefusalsLeaveNothing) {
     std::string box;
   };
   const Case cases[] = {
-      {"time gap", Table({"t"}, 1000, {{"812", 5}}) + "0.009\t812\r\n", {0, 1, 1, 0},
+      {"time gap",
+       Table({"t"}, 1000, {{"812", 5}}) + "0.009\t812\r\n",
+       {0, 1, 1, 0},
        "a PowerLab\u2122 Chart TXT format|"},
-      {"binary garbage", std::string("\x00\x01\t\xff\r\n\x7f", 7), {0, 1, 1, 0},
+      {"binary garbage",
+       std::string("\x00\x01\t\xff\r\n\x7f", 7),
+       {0, 1, 1, 0},
        "a PowerLab\u2122 Chart TXT format|"},
-      {"probe finds no number", Table({"t"}, 1000, {{"n/a", 40}}), {0, 1, 1, 0},
+      {"probe finds no number",
+       Table({"t"}, 1000, {{"n/a", 40}}),
+       {0, 1, 1, 0},
        "a PowerLab\u2122 Chart TXT format|or the parameters were set incorrectly."},
   };
   for (const auto& c : cases) {

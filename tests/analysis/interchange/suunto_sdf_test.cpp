@@ -81,8 +81,8 @@ TEST_F(SuuntoTest, FixturesFromARealSeries) {
 }
 
 TEST_F(SuuntoTest, IntervalsOutsideTheRangeAreDropped) {
-  const auto r = RunText(Lines({"STARTTIME=15.03.2004 10:15:30", "0", "99.9", "3000.1", "100",
-                                "", "3000", "812 ms"}));
+  const auto r = RunText(
+      Lines({"STARTTIME=15.03.2004 10:15:30", "0", "99.9", "3000.1", "100", "", "3000", "812 ms"}));
   ASSERT_FALSE(r.openAgain) << prompt.LastText();
   EXPECT_EQ(r.rr, (std::vector<float>{100, 3000, 812}));
   EXPECT_EQ(Read(r.output),

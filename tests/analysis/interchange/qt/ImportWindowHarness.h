@@ -26,7 +26,9 @@ inline void WhenModal(std::function<void(QWidget*)> act) {
 
 // The main window started in a fresh program folder, with a scripted prompt.
 struct RunningForm {
-  RunningForm() : folder(InstalledFolder(dir)), scoped(prompt) { form = StartMainForm('a', folder); }
+  RunningForm() : folder(InstalledFolder(dir)), scoped(prompt) {
+    form = StartMainForm('a', folder);
+  }
   QTemporaryDir dir;
   std::string folder;
   platform::ScriptedPrompt prompt;

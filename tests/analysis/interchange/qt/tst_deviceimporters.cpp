@@ -36,8 +36,9 @@ std::string WriteFile(const std::string& path, const std::string& text) {
 }
 
 std::string PolarFile(const std::string& path) {
-  std::string text = "[Params]\r\nDate=20040315\r\nStartTime=10:15:30.0\r\n\r\n[IntTimes]\r\n"
-                     "0:00:05.0\t120\r\n\r\n[HRData]\r\n";
+  std::string text =
+      "[Params]\r\nDate=20040315\r\nStartTime=10:15:30.0\r\n\r\n[IntTimes]\r\n"
+      "0:00:05.0\t120\r\n\r\n[HRData]\r\n";
   for (int k = 0; k < 40; ++k) text += (k % 2 ? "80\r\n" : "75\r\n");
   return WriteFile(path, text);
 }
@@ -148,9 +149,8 @@ class TestDeviceImporters : public QObject {
 
     const size_t shown = running.prompt.Messages().size();
     SetMiniMitterOptions({0, 0});
-    OpenWith(running, source, 12, [](QWidget* w) {
-      static_cast<TMLFileDlgForm*>(w)->CancelBtn->click();
-    });
+    OpenWith(running, source, 12,
+             [](QWidget* w) { static_cast<TMLFileDlgForm*>(w)->CancelBtn->click(); });
     QVERIFY(!fs::exists(running.folder + "/night.RRI"));
     QCOMPARE(MiniMitterOptions().Offset, 0);
     QCOMPARE(MiniMitterOptions().Column, 0);
@@ -163,9 +163,9 @@ class TestDeviceImporters : public QObject {
     QCOMPARE(CurrentFileName, running.folder + "/night.RRI");
     QCOMPARE(LastBeatIndex, 38);
     QCOMPARE(MarkerCount, 1);
-    QCOMPARE(running.form->StartupState().Settings->ReadInteger("Mini-Logger Format", "RRI column",
-                                                                -1),
-             1);
+    QCOMPARE(
+        running.form->StartupState().Settings->ReadInteger("Mini-Logger Format", "RRI column", -1),
+        1);
   }
 
   void chartDialog() {
@@ -201,9 +201,8 @@ class TestDeviceImporters : public QObject {
 
     const size_t shown = running.prompt.Messages().size();
     SetChartOptions({0, 1, 1, 0});
-    OpenWith(running, source, 19, [](QWidget* w) {
-      static_cast<TCHTFileDlgForm*>(w)->CancelBtn->click();
-    });
+    OpenWith(running, source, 19,
+             [](QWidget* w) { static_cast<TCHTFileDlgForm*>(w)->CancelBtn->click(); });
     QVERIFY(!fs::exists(running.folder + "/lab.RRI"));
     QCOMPARE(ChartOptions().ValueKind, 0);
     OpenWith(running, source, 19, [](QWidget* w) {
