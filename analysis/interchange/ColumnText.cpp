@@ -56,6 +56,14 @@ void SetColumnTextOptions(const TColumnTextOptions& o) {
   io.TextECGFormat[1] = static_cast<uint8_t>(std::clamp(o.ValueKind, 0, 2));
 }
 
+void WriteColumnOptions(platform::TBiggerIniFile& ini, const char* section,
+                        const TColumnTextOptions& o) {
+  ini.WriteInteger(section, "offset", o.Offset);
+  ini.WriteInteger(section, "RRI column", o.Column);
+  ini.WriteFloat(section, "gain", o.Gain);
+  ini.WriteInteger(section, "ECG format", o.ValueKind);
+}
+
 std::string CompactLine(const std::string& line) {
   return CompactChar(CompactChar(line, ' '), '\t');
 }
@@ -184,11 +192,7 @@ TImporter ColumnTextImporter() {
     return result;
   };
   importer.StoreOptions = [](platform::TBiggerIniFile& ini) {
-    const TColumnTextOptions o = ColumnTextOptions();
-    ini.WriteInteger("Text Format", "offset", o.Offset);
-    ini.WriteInteger("Text Format", "RRI column", o.Column);
-    ini.WriteFloat("Text Format", "gain", o.Gain);
-    ini.WriteInteger("Text Format", "ECG format", o.ValueKind);
+    WriteColumnOptions(ini, "Text Format", ColumnTextOptions());
   };
   return importer;
 }

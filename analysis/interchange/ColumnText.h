@@ -22,6 +22,9 @@ struct TColumnTextOptions {
 // The options held in ImportOptions, and back.
 TColumnTextOptions ColumnTextOptions();
 void SetColumnTextOptions(const TColumnTextOptions& options);
+// Writes the four keys of a column importer's settings section.
+void WriteColumnOptions(platform::TBiggerIniFile& settings, const char* section,
+                        const TColumnTextOptions& options);
 
 inline constexpr int ColumnTextColumns = 32;
 inline constexpr int ColumnTextPreviewLines = 31;

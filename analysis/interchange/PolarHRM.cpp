@@ -1,6 +1,7 @@
 #include "analysis/interchange/PolarHRM.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/core/Variable.h"
 #include "analysis/interchange/MonitorText.h"
@@ -129,7 +130,7 @@ TConversion ConvertPolar(const std::string& source, int format, TRRIWriter& out,
     if (!FirstNumber(line, x)) return BadLineFailure(source, lineNumber);
     if (format == 1 && x > 0) x = 60000 / x;
     // A zero is no beat; nothing at or below zero is an interval.
-    if (x <= 0) continue;
+    if (x <= 0 || !std::isfinite(x)) continue;
     sum += x;
     if (!out.WriteBeat(sum, x)) break;
     if (progress) progress(in.Percent());

@@ -1,6 +1,7 @@
 #include "analysis/interchange/PowerLabChart.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/core/Variable.h"
 #include "platform/IniFile.h"
@@ -12,7 +13,6 @@ namespace belvaro {
 namespace {
 
 constexpr int kLastStartLine = 29;
-const char* const kSection = "Chart Format";
 
 // The first field (before the first TAB) as a number, "," read as ".".
 bool FirstFieldNumber(const std::string& line, double& value) {
@@ -121,14 +121,14 @@ TConversion ConvertChart(const std::string& source, TChartOptions& options, TRRI
   std::string previous;
   while (in.ReadLine(line)) {
     if (valueOf(line, text, value) && text != previous) {
-      if (options.ValueKind == 1) {
+      if (options.ValueKind == ValueHeartRate) {
         value = value > 0 ? 60000 / value : 0;
       } else {
         value *= options.Gain;
         if (value < 0) value = 1.0;
       }
-      // A heart rate of 0 or a zero gain gives no interval.
-      if (value > 0) {
+      // A heart rate of 0 or a zero gain gives no interval, nor does an overflow.
+      if (value > 0 && std::isfinite(value)) {
         cumulative += value;
         if (!out.WriteBeat(cumulative, value)) break;
       }
@@ -152,11 +152,7 @@ TImporter ChartImporter() {
     return result;
   };
   importer.StoreOptions = [](platform::TBiggerIniFile& ini) {
-    const TChartOptions o = ChartOptions();
-    ini.WriteInteger(kSection, "offset", o.Offset);
-    ini.WriteInteger(kSection, "RRI column", o.Column);
-    ini.WriteFloat(kSection, "gain", o.Gain);
-    ini.WriteInteger(kSection, "ECG format", o.ValueKind);
+    WriteColumnOptions(ini, "Chart Format", ChartOptions());
   };
   return importer;
 }

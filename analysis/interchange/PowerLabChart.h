@@ -6,17 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "analysis/interchange/ColumnText.h"
 #include "analysis/interchange/ImportFrame.h"
 
 namespace belvaro {
 
-// Options of the section "Chart Format".
-struct TChartOptions {
-  int Offset = 0;  // lines skipped before the data, 0..1000
-  int Column = 1;  // counted from 0; 0 is the time column
-  double Gain = 1;
-  int ValueKind = 0;  // 0 RR intervals in ms, 1 heart rate in bpm
-};
+// Options of the section "Chart Format": the column importers' options, with
+// offsets up to 1000 and the value kinds 0 (RR in ms) and 1 (heart rate).
+using TChartOptions = TColumnTextOptions;
 TChartOptions ChartOptions();
 void SetChartOptions(const TChartOptions& options);
 

@@ -2,25 +2,20 @@
 
 #include <filesystem>
 
+#include "DeviceFixtures.h"
 #include "ImportHarness.h"
 #include "analysis/core/SideFiles.h"
 #include "analysis/interchange/MiniMitter.h"
-#include "devices/expected.h"
 
 namespace belvaro {
 namespace {
 
 namespace fs = std::filesystem;
 namespace ex = device_expected;
+using testing::ExpectSeries;
 using testing::ImportTest;
-
-const fs::path kDevices = fs::path(FIXTURE_DIR) / "devices";
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
-  return text;
-}
+using testing::kDevices;
+using testing::Lines;
 
 const std::vector<std::string> kHeader = {"# Mini-Logger", "# ON time : 03/15/2004  10:15:30",
                                           "# a", "# b", "#-----"};
@@ -114,8 +109,7 @@ TEST_F(MiniMitterTest, FixturesFromARealSeries) {
     SetMiniMitterOptions({head.Offset, head.Column});
     const auto r = Import(MiniMitterImporter(), source);
     ASSERT_FALSE(r.openAgain) << name << ": " << prompt.LastText();
-    ASSERT_EQ(r.rr.size(), rr.size()) << name;
-    for (size_t k = 0; k < rr.size(); ++k) EXPECT_FLOAT_EQ(r.rr[k], static_cast<float>(rr[k]));
+    ExpectSeries(r.rr, rr, name);
     EXPECT_EQ(Read(SideFileName(r.output, "ema")), ex::kMiniMitterMarkers) << name;
     EXPECT_TRUE(r.recording.hasHeaderLine);
   }

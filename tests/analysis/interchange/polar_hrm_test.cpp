@@ -3,25 +3,23 @@
 #include <cmath>
 #include <filesystem>
 
+#include "DeviceFixtures.h"
 #include "ImportHarness.h"
 #include "analysis/core/SideFiles.h"
 #include "analysis/interchange/PolarHRM.h"
-#include "devices/expected.h"
 
 namespace belvaro {
 namespace {
 
 namespace fs = std::filesystem;
 namespace ex = device_expected;
+using testing::ExpectSeries;
+using testing::FirstLine;
 using testing::ImportTest;
+using testing::kDevices;
+using testing::Lines;
 
 const fs::path kHrm = fs::path(SHARED_DATA_DIR) / "hrm";
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
-  return text;
-}
 
 class PolarTest : public ImportTest {
  protected:
@@ -35,14 +33,6 @@ class PolarTest : public ImportTest {
   std::string Markers(const std::string& output = "") const {
     return Read(SideFileName(output.empty() ? PathOf("rec.RRI") : output, "ema"));
   }
-  static std::string FirstLine(const std::string& path) {
-    const std::string text = Read(path);
-    return text.substr(0, text.find("\r\n"));
-  }
-  void ExpectSeries(const std::vector<float>& rr, const std::vector<double>& expected) {
-    ASSERT_EQ(rr.size(), expected.size());
-    for (size_t k = 0; k < rr.size(); ++k) ASSERT_NEAR(rr[k], expected[k], 0.006) << k;
-  }
 };
 
 TEST_F(PolarTest, ExerciseFileWithRRIntervalsAndLaps) {
@@ -52,9 +42,9 @@ TEST_F(PolarTest, ExerciseFileWithRRIntervalsAndLaps) {
   const auto r = Run(source, 0);
   ASSERT_FALSE(r.openAgain) << prompt.LastText();
   EXPECT_EQ(r.rr.size(), 4117u);
-  ExpectSeries(r.rr, ex::kExerciseRR);
-  EXPECT_EQ(FirstLine(r.output), ex::kExerciseHeader);
-  EXPECT_EQ(FirstLine(r.output), "2008/02/08\t08:50:31");
+  ExpectSeries(r.rr, ex::kExerciseRR, "exercise_rri.hrm");
+  EXPECT_EQ(FirstLine(Read(r.output)), ex::kExerciseHeader);
+  EXPECT_EQ(FirstLine(Read(r.output)), "2008/02/08\t08:50:31");
   // The last data line carries the whole sum, within 0.1 s of the file's length.
   const std::string text = Read(r.output);
   const std::string last = text.substr(text.rfind("\r\n", text.size() - 3) + 2);
@@ -82,7 +72,7 @@ TEST_F(PolarTest, HeartRateFiles) {
     ASSERT_FALSE(r.openAgain) << c.file << ": " << prompt.LastText();
     EXPECT_EQ(r.rr.size(), c.count) << c.file;
     EXPECT_FLOAT_EQ(r.rr.front(), c.first) << c.file;
-    ExpectSeries(r.rr, c.hr);
+    ExpectSeries(r.rr, c.hr, c.file);
   }
 }
 
@@ -105,7 +95,7 @@ TEST_F(PolarTest, HeaderLine) {
     lines.insert(lines.end(), {"", "[HRData]", "812", "790"});
     const auto r = RunText(Lines(lines));
     ASSERT_FALSE(r.openAgain) << prompt.LastText();
-    EXPECT_EQ(FirstLine(r.output), c.first);
+    EXPECT_EQ(FirstLine(Read(r.output)), c.first);
     EXPECT_EQ(r.rr, (std::vector<float>{812, 790}));
   }
 }
@@ -162,7 +152,7 @@ TEST_F(PolarTest, LinesAreParsedInEightyCharacters) {
   const std::string longTime = "StartTime=10:15:30" + std::string(70, ' ') + "X";
   const auto r = RunText(Lines({"Date=20040315", longTime, "[HRData]", "812"}));
   ASSERT_FALSE(r.openAgain);
-  EXPECT_EQ(FirstLine(r.output), "2004/03/15\t10:15:30" + std::string(62, ' '));
+  EXPECT_EQ(FirstLine(Read(r.output)), "2004/03/15\t10:15:30" + std::string(62, ' '));
   // A note is cut with its line.
   const auto s = RunText(Lines({"[IntTimes]", "0:00:01.0", "", "[IntNotes]",
                                 "1\t" + std::string(100, 'n'), "", "[HRData]", "812"}));

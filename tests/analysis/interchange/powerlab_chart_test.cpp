@@ -2,18 +2,18 @@
 
 #include <filesystem>
 
+#include "DeviceFixtures.h"
 #include "ImportHarness.h"
 #include "analysis/interchange/PowerLabChart.h"
-#include "devices/expected.h"
 
 namespace belvaro {
 namespace {
 
 namespace fs = std::filesystem;
 namespace ex = device_expected;
+using testing::ExpectSeries;
 using testing::ImportTest;
-
-const fs::path kDevices = fs::path(FIXTURE_DIR) / "devices";
+using testing::kDevices;
 
 // A table sampled at `rate` Hz after `titles`: time, then `values` each held
 // for `rows` samples.
@@ -34,11 +34,6 @@ class ChartTest : public ImportTest {
   testing::ImportOutcome RunText(const std::string& text, TChartOptions options) {
     SetChartOptions(options);
     return Import(ChartImporter(), Write("rec.txt", text));
-  }
-  void ExpectSeries(const std::vector<float>& rr, const std::vector<double>& expected,
-                    const char* name) {
-    ASSERT_EQ(rr.size(), expected.size()) << name;
-    for (size_t k = 0; k < rr.size(); ++k) ASSERT_NEAR(rr[k], expected[k], 0.006) << name << k;
   }
 };
 
@@ -61,7 +56,9 @@ TEST_F(ChartTest, HeadTests) {
   for (const auto& c : cases) {
     const TChartHead head = ReadChartHead(Write("h.txt", c.text));
     EXPECT_EQ(head.Valid, c.valid) << c.name;
-    if (c.valid) EXPECT_EQ(head.Offset, c.offset) << c.name;
+    if (c.valid) {
+      EXPECT_EQ(head.Offset, c.offset) << c.name;
+    }
   }
 }
 
@@ -80,6 +77,7 @@ TEST_F(ChartTest, OneIntervalPerChangeOfTheColumn) {
       {"column past the fields", {{"812", 5}, {"790", 5}}, {0, 10, 1, 0}, {812, 790}},
       {"negative is 1", {{"812", 5}, {"-3", 5}}, {0, 1, 1, 0}, {812, 1}},
       {"heart rate 0 is none", {{"75", 5}, {"0", 5}, {"60", 5}}, {0, 1, 1, 1}, {800, 1000}},
+      {"overflow is none", {{"8", 5}, {"1e305", 5}, {"7", 5}}, {0, 1, 100000, 0}, {8e5f, 7e5f}},
   };
   for (const auto& c : cases) {
     const auto r = RunText(Table({"Time\tRR"}, 1000, c.values), c.options);

@@ -2,26 +2,20 @@
 
 #include <filesystem>
 
+#include "DeviceFixtures.h"
 #include "ImportHarness.h"
 #include "analysis/interchange/SuuntoSDF.h"
-#include "devices/expected.h"
 
 namespace belvaro {
 namespace {
 
 namespace fs = std::filesystem;
 namespace ex = device_expected;
+using testing::ExpectSeries;
+using testing::FirstLine;
 using testing::ImportTest;
-
-const fs::path kDevices = fs::path(FIXTURE_DIR) / "devices";
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
-  return text;
-}
-
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
+using testing::kDevices;
+using testing::Lines;
 
 TEST(SuuntoStart, DateAndTimeOfTheStartValue) {
   struct Case {
@@ -69,8 +63,7 @@ class SuuntoTest : public ImportTest {
     const auto r = Import(SuuntoImporter(), source);
     ASSERT_FALSE(r.openAgain) << name << ": " << prompt.LastText();
     EXPECT_EQ(FirstLine(Read(r.output)), header) << name;
-    ASSERT_EQ(r.rr.size(), rr.size()) << name;
-    for (size_t k = 0; k < rr.size(); ++k) EXPECT_FLOAT_EQ(r.rr[k], static_cast<float>(rr[k]));
+    ExpectSeries(r.rr, rr, name);
     EXPECT_TRUE(r.recording.hasHeaderLine);
   }
 };
@@ -120,7 +113,9 @@ TEST_F(SuuntoTest, BadInputLeavesNothing) {
     const auto r = RunText(c.text);
     EXPECT_TRUE(r.openAgain) << c.name;
     EXPECT_EQ(r.boxes.size(), c.box ? 1u : 0u) << c.name;
-    if (c.box) EXPECT_EQ(r.boxes[0], "a Suunto\u2122 format|") << c.name;
+    if (c.box) {
+      EXPECT_EQ(r.boxes[0], "a Suunto\u2122 format|") << c.name;
+    }
     EXPECT_EQ(prompt.Messages().size(), before + (c.box ? 0 : 1)) << c.name;
     EXPECT_FALSE(fs::exists(PathOf("rec.RRI"))) << c.name;
   }
