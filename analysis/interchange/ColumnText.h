@@ -53,4 +53,13 @@ TConversion ConvertColumnText(const std::string& source, TColumnTextOptions& opt
 // The importer of kind 21 over the options in ImportOptions.
 TImporter ColumnTextImporter();
 
+// A column importer of `kind`: `convert` runs over the options `get` gives,
+// `set` keeps what it changed, and `section` stores them.
+using TColumnConversion = TConversion (*)(const std::string& source, TColumnTextOptions& options,
+                                          TRRIWriter& out, const TProgress& progress);
+TImporter ColumnImporter(int kind, TRRILineForm form,
+                         std::function<bool(const std::string&)> signature, const char* section,
+                         TColumnTextOptions (*get)(), void (*set)(const TColumnTextOptions&),
+                         TColumnConversion convert);
+
 }  // namespace belvaro

@@ -141,20 +141,10 @@ TConversion ConvertChart(const std::string& source, TChartOptions& options, TRRI
 }
 
 TImporter ChartImporter() {
-  TImporter importer;
-  importer.Kind = 19;
-  importer.Form = {TRRINumberForm::TwoDecimals, TRRINumberForm::TwoDecimals, ' '};
-  importer.Signature = [](const std::string& source) { return ReadChartHead(source).Valid; };
-  importer.Convert = [](const std::string& source, TRRIWriter& out, const TProgress& progress) {
-    TChartOptions options = ChartOptions();
-    TConversion result = ConvertChart(source, options, out, progress);
-    SetChartOptions(options);
-    return result;
-  };
-  importer.StoreOptions = [](platform::TBiggerIniFile& ini) {
-    WriteColumnOptions(ini, "Chart Format", ChartOptions());
-  };
-  return importer;
+  return ColumnImporter(
+      19, {TRRINumberForm::TwoDecimals, TRRINumberForm::TwoDecimals, ' '},
+      [](const std::string& source) { return ReadChartHead(source).Valid; }, "Chart Format",
+      ChartOptions, SetChartOptions, ConvertChart);
 }
 
 }  // namespace belvaro

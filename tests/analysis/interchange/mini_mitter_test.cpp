@@ -12,10 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ex = device_expected;
-using testing::ExpectSeries;
-using testing::ImportTest;
-using testing::kDevices;
-using testing::Lines;
+using namespace testing;
 
 const std::vector<std::string> kHeader = {"# Mini-Logger", "# ON time : 03/15/2004  10:15:30",
                                           "# a", "# b", "#-----"};

@@ -13,11 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ex = device_expected;
-using testing::ExpectSeries;
-using testing::FirstLine;
-using testing::ImportTest;
-using testing::kDevices;
-using testing::Lines;
+using namespace testing;
 
 const fs::path kHrm = fs::path(SHARED_DATA_DIR) / "hrm";
 

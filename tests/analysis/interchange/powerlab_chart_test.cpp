@@ -11,9 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ex = device_expected;
-using testing::ExpectSeries;
-using testing::ImportTest;
-using testing::kDevices;
+using namespace testing;
 
 // A table sampled at `rate` Hz after `titles`: time, then `values` each held
 // for `rows` samples.

@@ -11,11 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace ex = device_expected;
-using testing::ExpectSeries;
-using testing::FirstLine;
-using testing::ImportTest;
-using testing::kDevices;
-using testing::Lines;
+using namespace testing;
 
 TEST(SuuntoStart, DateAndTimeOfTheStartValue) {
   struct Case {
