@@ -100,7 +100,10 @@ TEST_F(ChartTest, OffsetOfTitleLines) {
 
 TEST_F(ChartTest, LinesOfManyFields) {
   std::string many;
-  for (int k = 0; k < 40; ++k) many += "\t" + std::to_string(k);
+  for (int k = 0; k < 40; ++k) {
+    many += '\t';
+    many += std::to_string(k);
+  }
   // With the data from line 2, the title line gives the number of fields.
   const auto r =
       RunText(Table({"t\tRR" + many}, 1000, {{"812", 5}, {"790", 5}}, many), {0, 1, 1, 0});
