@@ -2,8 +2,12 @@
 
 #include "analysis/core/qt/DataEditorForm.h"
 #include "analysis/core/qt/MainForm.h"
+#include "analysis/interchange/SuuntoSDF.h"
+#include "analysis/interchange/qt/CHTFileDlg.h"
 #include "analysis/interchange/qt/CSVFileDlg.h"
 #include "analysis/interchange/qt/ExpSettDlg.h"
+#include "analysis/interchange/qt/MLFileDlg.h"
+#include "analysis/interchange/qt/PolarSDlg.h"
 #include "analysis/interchange/qt/TXTFileDlg.h"
 #include "analysis/spectral/qt/FFTAn.h"
 #include "analysis/statistics/qt/HistForm.h"
@@ -52,6 +56,10 @@ void RegisterWindows() {
                        CsvColumnOptionsDialog(SpreadsheetCsvKind));
   RegisterImporterKind(CsvColumnImporter(NexfinKind), CsvColumnOptionsDialog(NexfinKind));
   RegisterImporterKind(CsvColumnImporter(FinometerKind), CsvColumnOptionsDialog(FinometerKind));
+  RegisterImporterKind(PolarImporter(), AskPolarOptions);
+  RegisterImporterKind(SuuntoImporter());
+  RegisterImporterKind(MiniMitterImporter(), AskMiniMitterOptions);
+  RegisterImporterKind(ChartImporter(), AskChartOptions);
   TMainForm::RegisterResultsExport(ExportResults1Click, ExportResultsCommand);
 }
 

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <filesystem>
 
+#include "analysis/core/RRIFile.h"
 #include "analysis/core/SideFiles.h"
 #include "analysis/core/Variable.h"
 #include "platform/IniFile.h"
 #include "platform/OutputFolder.h"
 #include "platform/Prompt.h"
 #include "shared/Numbers.h"
+#include "shared/StrCon.h"
 
 namespace belvaro {
 
@@ -124,8 +126,20 @@ bool TRRIWriter::Open(const std::string& fileName, const TRRILineForm& form, std
   return file_.Open(fileName, error);
 }
 
-void TRRIWriter::WriteHeader(const std::string& dateText, const std::string& timeText) {
-  file_.Write(dateText + "\t" + timeText + "\r\n");
+bool TRRIWriter::WriteHeader(const std::string& dateText, const std::string& timeText) {
+  if (!HeaderReadsBack(dateText, timeText)) return false;
+  return file_.Write(dateText + "\t" + timeText + "\r\n");
+}
+
+bool HeaderReadsBack(const std::string& dateText, const std::string& timeText) {
+  // The reader's own test: the blank-compacted line, cut at its one TAB.
+  const std::string line = CompactChar(dateText + "\t" + timeText, ' ');
+  if (std::count(line.begin(), line.end(), '\t') != 1 ||
+      line.find_first_of("\r\n") != std::string::npos)
+    return false;
+  const std::string time = StrAfter("\t", line);
+  double days = 0;
+  return PassesHeaderTimeTest(time) && ParseTimeOfDay(NormaliseHeaderTime(time), days);
 }
 
 bool TRRIWriter::WriteBeat(double timeMs, double rrMs) {
@@ -240,6 +254,14 @@ bool Fail(const std::string& message) {
 }
 
 }  // namespace
+
+TConversion BadLineFailure(const std::string& source, int64_t lineNumber, const std::string& what) {
+  TConversion result;
+  result.Result = TConversion::Outcome::Failed;
+  result.Message = "Line " + std::to_string(lineNumber) + " of the file " + source + " " + what +
+                   "; nothing was converted.";
+  return result;
+}
 
 bool RunImport(const TImporter& importer, TImportHost& host) {
   const std::string source = CurrentFileName;

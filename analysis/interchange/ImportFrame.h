@@ -62,7 +62,10 @@ inline constexpr int64_t RRIBeatCapacity = 1000001;
 class TRRIWriter {
  public:
   bool Open(const std::string& fileName, const TRRILineForm& form, std::string* error);
-  void WriteHeader(const std::string& dateText, const std::string& timeText);
+  // The first line "date TAB time". A line whose time would not read back as
+  // a time of day is left out (false), since the reader would take it for a
+  // beat.
+  bool WriteHeader(const std::string& dateText, const std::string& timeText);
   // One data line: cumulative time and RR interval, both in ms.
   bool WriteBeat(double timeMs, double rrMs);
   int64_t BeatCount() const { return beats_; }
@@ -78,6 +81,9 @@ class TRRIWriter {
   int64_t beats_ = 0;
   bool full_ = false;
 };
+
+// True when the RRI reader takes "dateText TAB timeText" as the header line.
+bool HeaderReadsBack(const std::string& dateText, const std::string& timeText);
 
 // ---- Line reader ---------------------------------------------------------------------
 // Reads a text file line by line; CR LF, LF and a lone CR end a line. A line
@@ -145,6 +151,11 @@ struct TImporter {
   // text is shown and the options step runs again.
   std::function<std::string(const std::string& source)> CheckOptions;
 };
+
+// A data line that cannot be read: the failure naming the file and the line
+// (counted from 1).
+TConversion BadLineFailure(const std::string& source, int64_t lineNumber,
+                           const std::string& what = "is not a number");
 
 // What the program around the import provides.
 struct TImportHost {

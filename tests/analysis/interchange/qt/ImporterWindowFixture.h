@@ -1,7 +1,11 @@
 #pragma once
 // The main window started in a fresh program folder with a scripted prompt,
 // for the window tests of the importers.
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,6 +14,15 @@
 #include "platform/Prompt.h"
 
 namespace belvaro::testing {
+
+// Runs `act` on the active modal dialog once its loop has started.
+inline void WhenModal(std::function<void(QWidget*)> act) {
+  QTimer::singleShot(0, [act] {
+    QWidget* modal = nullptr;
+    QTRY_VERIFY((modal = QApplication::activeModalWidget()) != nullptr);
+    act(modal);
+  });
+}
 
 struct RunningForm {
   RunningForm() : folder(InstalledFolder(dir)), scoped(prompt) {

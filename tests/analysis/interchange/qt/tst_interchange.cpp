@@ -37,15 +37,7 @@ namespace {
 
 using testing::RunningForm;
 using testing::Shot;
-
-// Runs `act` on the active modal dialog once its loop has started.
-void WhenModal(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(0, [act] {
-    QWidget* modal = nullptr;
-    QTRY_VERIFY((modal = QApplication::activeModalWidget()) != nullptr);
-    act(modal);
-  });
-}
+using testing::WhenModal;
 
 std::string SeriesFile(const std::string& path, int lines, const std::string& first = "") {
   std::ofstream out(path, std::ios::binary);
