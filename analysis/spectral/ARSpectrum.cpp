@@ -159,7 +159,14 @@ TARPass ComputeARPass(const TARInput& in) {
     mean += data[static_cast<std::size_t>(i)];
   }
   if (n > 0) mean /= n;
-  for (double& v : data) v -= mean;
+  double spread = 0;
+  for (double& v : data) {
+    v -= mean;
+    spread = std::max(spread, std::abs(v));
+  }
+  // Rounding leaves traces of the mean in a constant series: it has no
+  // spectrum, not one of rounding noise.
+  if (spread <= 1e-12 * std::max(1.0, std::abs(mean))) std::fill(data.begin(), data.end(), 0.0);
   r.Fit = memcof(data, in.ModelOrder);
 
   const double mult = in.SmallAnimal ? 1000000.0 : 1.0;
