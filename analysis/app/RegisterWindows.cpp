@@ -4,7 +4,9 @@
 #include "analysis/core/qt/MainForm.h"
 #include "analysis/interchange/qt/ExpSettDlg.h"
 #include "analysis/interchange/qt/TXTFileDlg.h"
+#include "analysis/spectral/qt/ARAn.h"
 #include "analysis/spectral/qt/FFTAn.h"
+#include "analysis/spectral/qt/LombAn.h"
 #include "analysis/statistics/qt/HistForm.h"
 #include "analysis/statistics/qt/ScatForm.h"
 #include "analysis/statistics/qt/SegStatForm.h"
@@ -29,6 +31,10 @@ void RegisterWindows() {
   // Spectral windows.
   TMainForm::RegisterAnalysisWindow(
       AnalysisTarget::FFT, [](TMainForm& main) -> QWidget* { return new TFFTAnForm(main); });
+  TMainForm::RegisterAnalysisWindow(
+      AnalysisTarget::AR, [](TMainForm& main) -> QWidget* { return new TARAnForm(main); });
+  TMainForm::RegisterAnalysisWindow(
+      AnalysisTarget::Lomb, [](TMainForm& main) -> QWidget* { return new TLombAnForm(main); });
 
   // Time-frequency windows.
 

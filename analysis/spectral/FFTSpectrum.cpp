@@ -142,32 +142,35 @@ TFFTOptions FFTOptionsOf(const TFFTSettings& s) {
 }
 
 TFFTLook FFTChartLook() {
+  return SpectrumChartLook({79, 94, 86, 96, 80, 93, 81, 82, 83, 92, 87, 78, 95, 97, 98, 84,
+                            {15, 88, 89, 90, 16}, {31, 171, 172, 173, 25}});
+}
+
+TFFTLook SpectrumChartLook(const TSpectrumLookSlots& k) {
   const auto& set = PreferenceTables[std::clamp<std::size_t>(CurrentPreferenceSet, 1, 3)];
-  auto slot = [&](int k) { return set[static_cast<std::size_t>(k)]; };
-  auto color = [&](int k) { return static_cast<uint32_t>(slot(k)); };
+  auto slot = [&](int i) { return i > 0 ? set[static_cast<std::size_t>(i)] : 0; };
+  auto color = [&](int i) { return static_cast<uint32_t>(slot(i)); };
   TFFTLook l;
-  l.Chart.PanelColor = color(79);
-  l.Chart.Gradient = slot(94) == 1;
-  l.Chart.GradientStart = color(86);
-  l.Chart.GradientDirection = std::clamp(slot(96), 0, 6);
-  l.Chart.BackWallColor = color(80);
-  l.Chart.BackWallTransparent = slot(93) == 1;
-  l.Chart.GridColor = color(81);
-  l.Chart.AxisColor = color(82);
-  l.Chart.TitleColor = color(83);
-  l.FootColor = color(92);
-  l.BarColor = color(87);
-  l.LineColor = color(78);
-  l.SmoothColor = color(97);
-  l.LineWidth = slot(95) == 1 ? 2 : 1;
-  l.SmoothWidth = slot(98) == 1 ? 2 : 1;
-  constexpr int areaColors[BandCount] = {15, 88, 89, 90, 16};
-  constexpr int areaPatterns[BandCount] = {31, 171, 172, 173, 25};
+  l.Chart.PanelColor = color(k.Panel);
+  l.Chart.Gradient = slot(k.Gradient) == 1;
+  l.Chart.GradientStart = color(k.GradientStart);
+  l.Chart.GradientDirection = std::clamp(slot(k.GradientDirection), 0, 6);
+  l.Chart.BackWallColor = color(k.BackWall);
+  l.Chart.BackWallTransparent = slot(k.BackWallTransparent) == 1;
+  l.Chart.GridColor = color(k.Grid);
+  l.Chart.AxisColor = color(k.Axis);
+  l.Chart.TitleColor = color(k.Title);
+  l.FootColor = color(k.Foot);
+  l.BarColor = color(k.Bar);
+  l.LineColor = color(k.Line);
+  l.SmoothColor = color(k.Smooth);
+  l.LineWidth = slot(k.LineWide) == 1 ? 2 : 1;
+  l.SmoothWidth = slot(k.SmoothWide) == 1 ? 2 : 1;
   for (std::size_t b = 0; b < BandCount; ++b) {
-    l.AreaColor[b] = color(areaColors[b]);
-    l.AreaPattern[b] = std::clamp(slot(areaPatterns[b]), 0, 7);
+    l.AreaColor[b] = color(k.Areas[b]);
+    l.AreaPattern[b] = std::clamp(slot(k.Patterns[b]), 0, 7);
   }
-  l.CursorColor = color(84) ^ color(80);
+  l.CursorColor = color(k.Cursor) ^ color(k.BackWall);
   return l;
 }
 

@@ -75,6 +75,13 @@ struct TFFTLook {
   uint32_t CursorColor = 0;  // slot 84 xor slot 80
 };
 TFFTLook FFTChartLook();
+// The preset slots a spectral window takes its look from (0: not used).
+struct TSpectrumLookSlots {
+  int Panel, Gradient, GradientStart, GradientDirection, BackWall, BackWallTransparent, Grid, Axis,
+      Title, Foot, Bar, Line, LineWide, Smooth, SmoothWide, Cursor;
+  std::array<int, BandCount> Areas, Patterns;
+};
+TFFTLook SpectrumChartLook(const TSpectrumLookSlots& slots);
 
 // ---- Time signal ------------------------------------------------------------------
 struct TFFTSignalSize {

@@ -28,6 +28,7 @@
 #include "analysis/core/qt/TimeDiagramChart.h"
 #include "analysis/spectral/FFTScale.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
+#include "analysis/spectral/qt/SpectrumView.h"
 #include "analysis/spectral/qt/YscSpect.h"
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
@@ -740,14 +741,7 @@ void TFFTAnForm::FileSaveAsItemClick() {
       text = FFTSpectrumFileText(in);
     else if (linear)
       text = FFTBandTableText(in, FFTResults, index == 2);
-    if (index == 1 || linear) {
-      QSaveFile file(QString::fromStdString(*name));
-      if (!file.open(QIODevice::WriteOnly) ||
-          file.write(text.data(), static_cast<qint64>(text.size())) !=
-              static_cast<qint64>(text.size()) ||
-          !file.commit())
-        prompt.Error("Cannot write " + *name + ": " + file.errorString().toStdString());
-    }
+    if (index == 1 || linear) WriteTextFile(*name, text);
   }
   if (!linear) {
     prompt.Beep();

@@ -1,0 +1,97 @@
+#pragma once
+// What the autoregressive and Lomb windows show alike: the spectrum chart with
+// its title, foot, five band areas and cross cursor, the draggable result
+// grid, the value labels of the right panel, and the report tachogram of the
+// analysed samples.
+#include <QObject>
+#include <QPoint>
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "analysis/core/TimeDiagram.h"
+#include "analysis/spectral/FFTSpectrum.h"
+
+class QCPGraph;
+class QCPItemStraightLine;
+class QCPTextElement;
+class QCustomPlot;
+class QGridLayout;
+class QLabel;
+class QTableWidget;
+class QWidget;
+
+namespace belvaro {
+
+class TAnalysisShell;
+
+class TSpectrumView : public QObject {
+  Q_OBJECT
+
+ public:
+  // `areaNames`: the object names of the ULF .. VHF area series; the grid's
+  // drop position goes to the common slots gridLeftSlot, gridTopSlot.
+  TSpectrumView(QWidget* parent, const char* chartName, const char* gridName,
+                const std::array<const char*, BandCount>& areaNames, int gridLeftSlot,
+                int gridTopSlot);
+
+  QCustomPlot* Chart() const { return chart_; }
+  QTableWidget* Grid() const { return grid_; }
+  QCPGraph* Area(int band) const { return areas_[static_cast<std::size_t>(band)]; }
+  // A line series drawn over the areas.
+  QCPGraph* AddLine(const char* name);
+  void SetTitle(const std::string& title, const std::string& foot);
+
+  // The band areas of a pass; shown for the enabled bands when `show`.
+  void FillAreas(const TFFTPass& pass, bool show);
+  // Preset colours of the chart, its foot, the areas and the cursor.
+  void ApplyLook(const TFFTLook& look);
+  // Fixed axis ranges with ten ticks, or automatic ones over the data.
+  void SetXAxis(bool automatic, double min, double max, double dataMax);
+  void SetYAxis(bool automatic, double min, double max, const std::vector<double>& shown);
+  void ShowGridLines(bool on);
+
+  // The result grid: cells, size and the place it was last dropped.
+  void FillGrid(const std::vector<std::array<std::string, 6>>& rows);
+  void PlaceGrid();
+
+  // The cross cursor: false (and nothing drawn) outside the plot rectangle.
+  bool DrawCross(const QPoint& pos);
+  void EraseCross();
+  double FrequencyAt(const QPoint& pos) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QCustomPlot* chart_ = nullptr;
+  QCPTextElement* title_ = nullptr;
+  QCPTextElement* foot_ = nullptr;
+  std::array<QCPGraph*, BandCount> areas_{};
+  QCPItemStraightLine* crossV_ = nullptr;
+  QCPItemStraightLine* crossH_ = nullptr;
+  QTableWidget* grid_ = nullptr;
+  int leftSlot_, topSlot_;
+  bool dragging_ = false;
+  QPoint dragStart_;
+};
+
+// A sunken, right-aligned value label registered under `name`.
+QLabel* ValueLabel(QWidget* parent, const char* name, std::map<QString, QLabel*>& labels);
+// The ratio rows "LF/HF:" .. "CCVHF (%):" with their value labels, named in
+// that order, added to `grid` from row `row` on.
+void AddRatioRows(QGridLayout* grid, int row, const std::array<const char*, 5>& names,
+                  std::map<QString, QLabel*>& labels);
+void ShowRatios(const TFFTRatioTexts& t, const std::array<const char*, 5>& names,
+                std::map<QString, QLabel*>& labels);
+// The shell's report tachogram cut to the analysed samples: `points` + 1
+// samples from the view's start (the record's end bounds them).
+void DrawAnalysedTachogram(TAnalysisShell& shell, int points);
+// A text file written whole or not at all; a failure is reported.
+void WriteTextFile(const std::string& path, const std::string& text);
+// The preset brush of an area pattern (0 solid .. 7 diagonal cross).
+Qt::BrushStyle AreaBrush(int pattern);
+
+}  // namespace belvaro
