@@ -111,36 +111,19 @@ QLabel* TARAnForm::Label(const QString& name) const {
 
 // ---- Building ----------------------------------------------------------------------------
 
-QToolButton* TARAnForm::AddTool(const char* name, const QString& caption, const QString& hint,
-                                bool toggle, const std::function<void(bool)>& clicked) {
-  auto* bar = findChild<QToolBar*>("SpeedBarF");
-  auto* b = new QToolButton(bar);
-  b->setObjectName(name);
-  b->setText(caption);
-  b->setToolTip(hint);
-  b->setCheckable(toggle);
-  bar->addWidget(b);
-  buttons_[name] = b;
-  connect(b, toggle ? &QToolButton::toggled : &QToolButton::clicked, this,
-          [this, clicked](bool down) {
-            if (!updating_) clicked(down);
-          });
-  return b;
-}
-
 void TARAnForm::BuildToolBar() {
   // A row of its own: the navigation group fills the first one.
   addToolBarBreak();
   QToolBar* bar = addToolBar("SpeedBarF");
   bar->setObjectName("SpeedBarF");
   bar->setMovable(false);
-  AddTool("sbYscale", "Scale", "Axis Scale", false, [this](bool) { YAxisScaleClick(); });
-  AddTool("sbNU", "NU", "Units - Absolute/Normalized", true,
+  table_.AddTool(bar, "sbYscale", "Scale", "Axis Scale", false, [this](bool) { YAxisScaleClick(); });
+  table_.AddTool(bar, "sbNU", "NU", "Units - Absolute/Normalized", true,
           [this](bool d) { SetChoice([d] { NormalizedUnits = d; }); });
-  AddTool("SpeedButton9", "Limits", "Area Limits", false, [this](bool) { AreaLimitsClick(); });
-  AddTool("sbAreaPlot", "Area", "Area", true,
+  table_.AddTool(bar, "SpeedButton9", "Limits", "Area Limits", false, [this](bool) { AreaLimitsClick(); });
+  table_.AddTool(bar, "sbAreaPlot", "Area", "Area", true,
           [this](bool d) { SetChoice([this, d] { Settings.AreaView = d; }); });
-  AddTool("sbResults", "Results", "Show Results", true, [this](bool d) { sbResultsClick(d); });
+  table_.AddTool(bar, "sbResults", "Results", "Show Results", true, [this](bool d) { sbResultsClick(d); });
 }
 
 void TARAnForm::BuildPanel() {
@@ -192,24 +175,12 @@ void TARAnForm::BuildPanel() {
   for (const char* l : {"spectrumlabel", "freqlabel"}) labels_[l]->setText("0");
 }
 
-QAction* TARAnForm::AddItem(QMenu* menu, const char* name, const QString& caption, bool checkable,
-                            const std::function<void()>& change) {
-  QAction* a = menu->addAction(caption);
-  a->setObjectName(name);
-  a->setCheckable(checkable);
-  commands_[name] = a;
-  connect(a, &QAction::triggered, this, [this, change] {
-    if (!updating_) change();
-  });
-  return a;
-}
-
 void TARAnForm::BuildMenus() {
   QMenu* graph = shell_->AddMenu("&Graph", "Graph1");
-  AddItem(graph, "Units1", "&Normalized Units", true,
+  table_.AddItem(graph, "Units1", "&Normalized Units", true,
           [this] { SetChoice([] { NormalizedUnits = !NormalizedUnits; }); });
-  AddItem(graph, "YAxisScale", "&Axis Scale", false, [this] { YAxisScaleClick(); });
-  AddItem(graph, "Grid1", "Grid", true, [this] {
+  table_.AddItem(graph, "YAxisScale", "&Axis Scale", false, [this] { YAxisScaleClick(); });
+  table_.AddItem(graph, "Grid1", "Grid", true, [this] {
     SetChoice([] {
       SpectralGridOn = !SpectralGridOn;
       CommonPreferenceTable[38] = SpectralGridOn ? 1 : 0;
@@ -222,11 +193,11 @@ void TARAnForm::BuildMenus() {
   commands_["SeyIndex1"] = order;
   connect(order, &QAction::triggered, this, [this] { SeyIndex1Click(); });
   QMenu* area = shell_->AddMenu("&Area", "Area1");
-  AddItem(area, "View2", "&Show", true,
+  table_.AddItem(area, "View2", "&Show", true,
           [this] { SetChoice([this] { Settings.AreaView = !Settings.AreaView; }); });
-  AddItem(area, "Results1", "&Results", true,
+  table_.AddItem(area, "Results1", "&Results", true,
           [this] { SetChoice([this] { Settings.ShowResults = !Settings.ShowResults; }); });
-  AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
+  table_.AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
 }
 
 // ---- Settings and controls ---------------------------------------------------------------
@@ -302,37 +273,20 @@ void TARAnForm::GrafAxe() {
 // ---- Dialogs --------------------------------------------------------------------------------
 
 void TARAnForm::YAxisScaleClick() {
-  auto& dialog = SharedDialog<TYScARForm>(this);
-  RunCheckedDialog<TFFTScaleEntry>(
-      [&](const TFFTScaleEntry& e) -> std::optional<TFFTScaleEntry> {
-        dialog.Fill(e);
-        if (ExecDialog(dialog) != QDialog::Accepted) return std::nullopt;
-        return dialog.Entry();
-      },
-      LoadARScale(Settings), CheckARScale,
-      [this](const TFFTScaleEntry& e) { StoreARScale(e, Settings); });
+  RunScaleDialog(SharedDialog<TYScARForm>(this), ExecDialog, LoadARScale(Settings), CheckARScale,
+                 [this](const TFFTScaleEntry& e) { StoreARScale(e, Settings); });
   NarisiFFT();
 }
 
 void TARAnForm::AreaLimitsClick() {
-  auto& dialog = SharedDialog<TAreaDlgForm>(this);
-  dialog.SetThreeBandLayout(false);
-  RunBandLimits(
-      [&](const TBandLimitsEntry& e) -> std::optional<TBandLimitsEntry> {
-        dialog.Fill(e);
-        if (ExecDialog(dialog) != QDialog::Accepted) return std::nullopt;
-        return dialog.Entry();
-      },
-      Settings.NuLowLimit, TBandLabels::BandNames);
+  RunAreaLimits(this, ExecDialog, Settings.NuLowLimit, TBandLabels::BandNames);
   NarisiFFT();
 }
 
 void TARAnForm::SeyIndex1Click() {
-  auto& dialog = SharedDialog<TSmDlgForm>(this);
-  dialog.Setup(TSmDlgCaller::ModelOrder, Settings.ModelOrder);
-  if (ExecDialog(dialog) == QDialog::Accepted) {
-    Settings.ModelOrder = dialog.Value();
-    CommonPreferenceTable[81] = Settings.ModelOrder;
+  if (auto order = RunIndexDialog(this, ExecDialog, TSmDlgCaller::ModelOrder, Settings.ModelOrder)) {
+    Settings.ModelOrder = *order;
+    CommonPreferenceTable[81] = *order;
   }
   NarisiFFT();
 }

@@ -9,6 +9,7 @@
 
 #include "analysis/core/qt/AnalysisShell.h"
 #include "analysis/spectral/ARSpectrum.h"
+#include "analysis/spectral/qt/SpectrumView.h"
 
 class QCheckBox;
 class QCPGraph;
@@ -19,7 +20,6 @@ class QToolButton;
 
 namespace belvaro {
 
-class TSpectrumView;
 
 class TARAnForm : public QMainWindow {
   Q_OBJECT
@@ -62,10 +62,6 @@ class TARAnForm : public QMainWindow {
   void BuildMenus();
   void UpdateControls();
   void SetChoice(const std::function<void()>& change);
-  QAction* AddItem(QMenu* menu, const char* name, const QString& caption, bool checkable,
-                   const std::function<void()>& change);
-  QToolButton* AddTool(const char* name, const QString& caption, const QString& hint, bool toggle,
-                       const std::function<void(bool)>& clicked);
 
   TAnalysisShell* shell_ = nullptr;
   std::unique_ptr<TSpectrumView> view_;
@@ -74,6 +70,7 @@ class TARAnForm : public QMainWindow {
   std::map<QString, QAction*> commands_;
   std::map<QString, QToolButton*> buttons_;
   std::map<QString, QLabel*> labels_;
+  TCommandTable table_{this, &updating_, commands_, buttons_};
   QCPGraph* series1_ = nullptr;
   QSpinBox* spin_ = nullptr;
   QCheckBox* checkYAuto_ = nullptr;

@@ -148,38 +148,21 @@ QLabel* TLombAnForm::Label(const QString& name) const {
 
 // ---- Building ----------------------------------------------------------------------------
 
-QToolButton* TLombAnForm::AddTool(QWidget* bar, const char* name, const QString& caption,
-                                  const QString& hint, bool toggle,
-                                  const std::function<void(bool)>& clicked) {
-  auto* b = new QToolButton(bar);
-  b->setObjectName(name);
-  b->setText(caption);
-  b->setToolTip(hint);
-  b->setCheckable(toggle);
-  if (auto* toolBar = qobject_cast<QToolBar*>(bar)) toolBar->addWidget(b);
-  buttons_[name] = b;
-  connect(b, toggle ? &QToolButton::toggled : &QToolButton::clicked, this,
-          [this, clicked](bool down) {
-            if (!updating_) clicked(down);
-          });
-  return b;
-}
-
 void TLombAnForm::BuildToolBar() {
   // A row of its own: the navigation group fills the first one.
   addToolBarBreak();
   QToolBar* bar = addToolBar("SpeedBarF");
   bar->setObjectName("SpeedBarF");
   bar->setMovable(false);
-  AddTool(bar, "sbYscale", "Scale", "Axis Scale", false, [this](bool) { YAxisScaleClick(); });
-  AddTool(bar, "sbNU", "NU", "Units - Absolute/Normalized", true, [this](bool d) {
+  table_.AddTool(bar, "sbYscale", "Scale", "Axis Scale", false, [this](bool) { YAxisScaleClick(); });
+  table_.AddTool(bar, "sbNU", "NU", "Units - Absolute/Normalized", true, [this](bool d) {
     NormalizedUnits = d;
     GrafAxe();
     NarisiFFT();
   });
-  AddTool(bar, "sbLinePlot", "Line", "Line Plot", true,
+  table_.AddTool(bar, "sbLinePlot", "Line", "Line Plot", true,
           [this](bool d) { SetChoice([this, d] { Settings.LineShown = d; }); });
-  AddTool(bar, "sbSmootPlot", "Smooth", "Smooth", true,
+  table_.AddTool(bar, "sbSmootPlot", "Smooth", "Smooth", true,
           [this](bool d) { SetChoice([this, d] { Settings.SmoothShown = d; }); });
   spin_ = new QSpinBox(bar);
   spin_->setObjectName("SpinEdit1");
@@ -193,8 +176,8 @@ void TLombAnForm::BuildToolBar() {
     CommonPreferenceTable[307] = v;
     SetChoice([this, v] { Settings.SmoothIndex = v; });
   });
-  AddTool(bar, "SpeedButton9", "Limits", "Area Limits", false, [this](bool) { AreaLimitsClick(); });
-  AddTool(bar, "sbAreaPlot", "Area", "Area", true,
+  table_.AddTool(bar, "SpeedButton9", "Limits", "Area Limits", false, [this](bool) { AreaLimitsClick(); });
+  table_.AddTool(bar, "sbAreaPlot", "Area", "Area", true,
           [this](bool d) { SetChoice([this, d] { Settings.AreaShown = d; }); });
   comboCalc_ = new QComboBox(bar);
   comboCalc_->setObjectName("ComboCalc");
@@ -204,7 +187,7 @@ void TLombAnForm::BuildToolBar() {
   connect(comboCalc_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (!updating_) SetChoice([this, i] { Settings.AreaSource = i; });
   });
-  AddTool(bar, "sbResults", "Results", "Show Results", true, [this](bool d) { sbResultsClick(d); });
+  table_.AddTool(bar, "sbResults", "Results", "Show Results", true, [this](bool d) { sbResultsClick(d); });
 }
 
 void TLombAnForm::BuildPanel() {
@@ -219,7 +202,7 @@ void TLombAnForm::BuildPanel() {
   const std::tuple<const char*, const char*, bool> kinds[] = {{"sbA", "Amplitude", false},
                                                               {"sbR", "Power", true}};
   for (const auto& [name, caption, power] : kinds) {
-    QToolButton* b = AddTool(kind, name, caption, caption, true, [](bool) {});
+    QToolButton* b = table_.AddTool(kind, name, caption, caption, true, [](bool) {});
     b->setAutoExclusive(true);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     group->addButton(b);
@@ -277,54 +260,42 @@ void TLombAnForm::BuildPanel() {
   panel16_->hide();
 }
 
-QAction* TLombAnForm::AddItem(QMenu* menu, const char* name, const QString& caption,
-                              bool checkable, const std::function<void()>& change) {
-  QAction* a = menu->addAction(caption);
-  a->setObjectName(name);
-  a->setCheckable(checkable);
-  commands_[name] = a;
-  connect(a, &QAction::triggered, this, [this, change] {
-    if (!updating_) change();
-  });
-  return a;
-}
-
 void TLombAnForm::BuildMenus() {
   QMenu* graph = shell_->AddMenu("&Graph", "Graph1");
-  AddItem(graph, "Units1", "&Normalized Units", true, [this] {
+  table_.AddItem(graph, "Units1", "&Normalized Units", true, [this] {
     NormalizedUnits = !NormalizedUnits;
     GrafAxe();
     NarisiFFT();
   });
-  AddItem(graph, "Smooth1", "Smooth", true,
+  table_.AddItem(graph, "Smooth1", "Smooth", true,
           [this] { SetChoice([this] { Settings.SmoothShown = !Settings.SmoothShown; }); });
-  AddItem(graph, "SetIndex1", "Set Index", false, [this] { SetIndex1Click(); });
-  AddItem(graph, "YAxisScale", "&Axis Scale", false, [this] { YAxisScaleClick(); });
-  AddItem(graph, "Grid1", "Grid", true, [this] {
+  table_.AddItem(graph, "SetIndex1", "Set Index", false, [this] { SetIndex1Click(); });
+  table_.AddItem(graph, "YAxisScale", "&Axis Scale", false, [this] { YAxisScaleClick(); });
+  table_.AddItem(graph, "Grid1", "Grid", true, [this] {
     SetChoice([] {
       SpectralGridOn = !SpectralGridOn;
       CommonPreferenceTable[38] = SpectralGridOn ? 1 : 0;
     });
   });
   QMenu* periodogram = shell_->AddMenu("Periodogram", "Periodogram1");
-  AddItem(periodogram, "Amplitude1", "Amplitude", true, [this] { SetPower(false); });
-  AddItem(periodogram, "Power1", "Power", true, [this] { SetPower(true); });
-  AddItem(periodogram, "Smoothing1", "Smooth", true, [this] {
+  table_.AddItem(periodogram, "Amplitude1", "Amplitude", true, [this] { SetPower(false); });
+  table_.AddItem(periodogram, "Power1", "Power", true, [this] { SetPower(true); });
+  table_.AddItem(periodogram, "Smoothing1", "Smooth", true, [this] {
     LombSmooth = !LombSmooth;
     Command("Smoothing1")->setChecked(LombSmooth);
     IzracunajLomb();
   })->setVisible(false);
   QMenu* area = shell_->AddMenu("&Area", "Area1");
-  AddItem(area, "View2", "&Show", true,
+  table_.AddItem(area, "View2", "&Show", true,
           [this] { SetChoice([this] { Settings.AreaShown = !Settings.AreaShown; }); });
   QMenu* source = area->addMenu("Source");
-  AddItem(source, "Original1", "Original", true,
+  table_.AddItem(source, "Original1", "Original", true,
           [this] { SetChoice([this] { Settings.AreaSource = 0; }); });
-  AddItem(source, "Smoothed1", "Smoothed", true,
+  table_.AddItem(source, "Smoothed1", "Smoothed", true,
           [this] { SetChoice([this] { Settings.AreaSource = 1; }); });
-  AddItem(area, "Results1", "&Results", true,
+  table_.AddItem(area, "Results1", "&Results", true,
           [this] { SetChoice([this] { Settings.ResultsShown = !Settings.ResultsShown; }); });
-  AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
+  table_.AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
 }
 
 // ---- Settings and controls ----------------------------------------------------------------
@@ -539,38 +510,21 @@ void TLombAnForm::GrafAxe() {
 // ---- Dialogs ----------------------------------------------------------------------------------
 
 void TLombAnForm::YAxisScaleClick() {
-  auto& dialog = SharedDialog<TYscLOSpectForm>(this);
-  RunCheckedDialog<TFFTScaleEntry>(
-      [&](const TFFTScaleEntry& e) -> std::optional<TFFTScaleEntry> {
-        dialog.Fill(e);
-        if (ExecDialog(dialog) != QDialog::Accepted) return std::nullopt;
-        return dialog.Entry();
-      },
-      LoadLombScale(Settings), CheckLombScale,
-      [this](const TFFTScaleEntry& e) { StoreLombScale(e, Settings); });
+  RunScaleDialog(SharedDialog<TYscLOSpectForm>(this), ExecDialog, LoadLombScale(Settings),
+                 CheckLombScale, [this](const TFFTScaleEntry& e) { StoreLombScale(e, Settings); });
   GrafAxe();
   NarisiFFT();
 }
 
 void TLombAnForm::AreaLimitsClick() {
-  auto& dialog = SharedDialog<TAreaDlgForm>(this);
-  dialog.SetThreeBandLayout(false);
-  RunBandLimits(
-      [&](const TBandLimitsEntry& e) -> std::optional<TBandLimitsEntry> {
-        dialog.Fill(e);
-        if (ExecDialog(dialog) != QDialog::Accepted) return std::nullopt;
-        return dialog.Entry();
-      },
-      Settings.NuLowLimit, TBandLabels::BandNames);
+  RunAreaLimits(this, ExecDialog, Settings.NuLowLimit, TBandLabels::BandNames);
   NarisiFFT();
 }
 
 void TLombAnForm::SetIndex1Click() {
-  auto& dialog = SharedDialog<TSmDlgForm>(this);
-  dialog.Setup(TSmDlgCaller::SmoothIndex, Settings.SmoothIndex);
-  if (ExecDialog(dialog) == QDialog::Accepted) {
-    Settings.SmoothIndex = dialog.Value();
-    CommonPreferenceTable[307] = Settings.SmoothIndex;
+  if (auto index = RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex)) {
+    Settings.SmoothIndex = *index;
+    CommonPreferenceTable[307] = *index;
   }
   NarisiFFT();
 }

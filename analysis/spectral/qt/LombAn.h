@@ -10,6 +10,7 @@
 
 #include "analysis/core/qt/AnalysisShell.h"
 #include "analysis/spectral/LombSpectrum.h"
+#include "analysis/spectral/qt/SpectrumView.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,7 +22,6 @@ class QToolButton;
 
 namespace belvaro {
 
-class TSpectrumView;
 
 class TLombAnForm : public QMainWindow {
   Q_OBJECT
@@ -77,10 +77,6 @@ class TLombAnForm : public QMainWindow {
   bool RunLomb();
   void SetChoice(const std::function<void()>& change);
   void SetPower(bool power);
-  QAction* AddItem(QMenu* menu, const char* name, const QString& caption, bool checkable,
-                   const std::function<void()>& change);
-  QToolButton* AddTool(QWidget* bar, const char* name, const QString& caption,
-                       const QString& hint, bool toggle, const std::function<void(bool)>& clicked);
 
   TAnalysisShell* shell_ = nullptr;
   std::unique_ptr<TSpectrumView> view_;
@@ -92,6 +88,7 @@ class TLombAnForm : public QMainWindow {
   std::map<QString, QAction*> commands_;
   std::map<QString, QToolButton*> buttons_;
   std::map<QString, QLabel*> labels_;
+  TCommandTable table_{this, &updating_, commands_, buttons_};
   QCPGraph* series1_ = nullptr;
   QCPGraph* series9_ = nullptr;
   QSpinBox* spin_ = nullptr;

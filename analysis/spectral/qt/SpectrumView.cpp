@@ -8,9 +8,13 @@
 #include <QMouseEvent>
 #include <QSaveFile>
 #include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "analysis/core/qt/AnalysisShell.h"
 #include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/spectral/qt/SpectralDialogForms.h"
+#include "analysis/spectral/qt/YscSpect.h"
 #include "platform/Prompt.h"
 #include "platform/qt/QtColors.h"
 
@@ -25,10 +29,156 @@ Qt::BrushStyle AreaBrush(int pattern) {
   return styles[std::clamp(pattern, 0, 7)];
 }
 
+TResultGrid::TResultGrid(QWidget* chart, const char* name, int leftSlot, int topSlot)
+    : QObject(chart), chart_(chart), leftSlot_(leftSlot), topSlot_(topSlot) {
+  grid_ = new QTableWidget(chart);
+  grid_->setObjectName(name);
+  grid_->setColumnCount(6);
+  grid_->horizontalHeader()->hide();
+  grid_->verticalHeader()->hide();
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionMode(QAbstractItemView::NoSelection);
+  grid_->setFocusPolicy(Qt::NoFocus);
+  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->verticalHeader()->setDefaultSectionSize(18);
+  grid_->setFont(QFont(chart->font().family(), 8));
+  grid_->viewport()->installEventFilter(this);
+  chart->installEventFilter(this);
+}
+
+void TResultGrid::Fill(const std::vector<std::array<std::string, 6>>& rows) {
+  // Cleared on every pass, so no cell keeps a value of an earlier band set.
+  grid_->clearContents();
+  grid_->setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    for (int c = 0; c < 6; ++c) {
+      auto* item = new QTableWidgetItem(QString::fromStdString(
+          rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]));
+      item->setTextAlignment(r == 0 || c == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                              : Qt::AlignRight | Qt::AlignVCenter);
+      if (r == 0) item->setFont(QFont(grid_->font().family(), 8, QFont::Bold));
+      grid_->setItem(r, c, item);
+    }
+  // The heads set the widths: at least the grid's design widths.
+  grid_->resizeColumnsToContents();
+  const int widths[6] = {40, 80, 80, 80, 80, 80};
+  int total = 4;
+  for (int c = 0; c < 6; ++c) {
+    grid_->setColumnWidth(c, std::max(widths[c], grid_->columnWidth(c) + 6));
+    total += grid_->columnWidth(c);
+  }
+  grid_->setFixedSize(total, grid_->rowCount() * 18 + 18 / 2);
+}
+
+void TResultGrid::Place() {
+  // Where the user last dropped it, kept inside the chart when the window
+  // is smaller than it was then.
+  grid_->move(std::clamp<int>(CommonPreferenceTable[static_cast<std::size_t>(leftSlot_)], 0,
+                              std::max(0, chart_->width() - grid_->width())),
+              std::clamp<int>(CommonPreferenceTable[static_cast<std::size_t>(topSlot_)], 0,
+                              std::max(0, chart_->height() - grid_->height())));
+}
+
+bool TResultGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == chart_ && event->type() == QEvent::Resize) Place();
+  if (watched != grid_->viewport()) return QObject::eventFilter(watched, event);
+  const auto type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+      type != QEvent::MouseButtonRelease)
+    return false;
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  switch (type) {
+    case QEvent::MouseButtonPress:
+      dragging_ = true;
+      dragStart_ = mouse->pos();
+      grid_->viewport()->setCursor(Qt::SizeAllCursor);
+      if (DragStarted) DragStarted();
+      return true;
+    case QEvent::MouseMove:
+      if (dragging_) grid_->move(grid_->pos() + mouse->pos() - dragStart_);
+      return dragging_;
+    case QEvent::MouseButtonRelease:
+      if (!dragging_) return false;
+      grid_->move(grid_->pos() + mouse->pos() - dragStart_);
+      dragging_ = false;
+      CommonPreferenceTable[static_cast<std::size_t>(leftSlot_)] = grid_->x();
+      CommonPreferenceTable[static_cast<std::size_t>(topSlot_)] = grid_->y();
+      grid_->viewport()->unsetCursor();
+      return true;
+    default:
+      return false;
+  }
+}
+
+QAction* TCommandTable::AddItem(QMenu* menu, const char* name, const QString& caption,
+                               bool checkable, const std::function<void()>& change) {
+  QAction* a = menu->addAction(caption);
+  a->setObjectName(name);
+  a->setCheckable(checkable);
+  Actions[name] = a;
+  const bool* updating = Updating;
+  QObject::connect(a, &QAction::triggered, Owner, [updating, change] {
+    if (!*updating) change();
+  });
+  return a;
+}
+
+QToolButton* TCommandTable::AddTool(QWidget* bar, const char* name, const QString& caption,
+                                    const QString& hint, bool toggle,
+                                    const std::function<void(bool)>& clicked) {
+  auto* b = new QToolButton(bar);
+  b->setObjectName(name);
+  b->setText(caption);
+  b->setToolTip(hint);
+  b->setCheckable(toggle);
+  if (auto* toolBar = qobject_cast<QToolBar*>(bar)) toolBar->addWidget(b);
+  Buttons[name] = b;
+  const bool* updating = Updating;
+  QObject::connect(b, toggle ? &QToolButton::toggled : &QToolButton::clicked, Owner,
+                   [updating, clicked](bool down) {
+                     if (!*updating) clicked(down);
+                   });
+  return b;
+}
+
+void RunScaleDialog(TYscSpectForm& dialog, const TExecDialog& exec, const TFFTScaleEntry& entry,
+                    const std::function<std::optional<std::string>(const TFFTScaleEntry&)>& check,
+                    const std::function<void(const TFFTScaleEntry&)>& store) {
+  RunCheckedDialog<TFFTScaleEntry>(
+      [&](const TFFTScaleEntry& e) -> std::optional<TFFTScaleEntry> {
+        dialog.Fill(e);
+        if (exec(dialog) != QDialog::Accepted) return std::nullopt;
+        return dialog.Entry();
+      },
+      entry, check, store);
+}
+
+void RunAreaLimits(QWidget* owner, const TExecDialog& exec, double& nuLowLimit,
+                   TBandLabels labels) {
+  auto& dialog = SharedDialog<TAreaDlgForm>(owner);
+  dialog.SetThreeBandLayout(false);
+  RunBandLimits(
+      [&](const TBandLimitsEntry& e) -> std::optional<TBandLimitsEntry> {
+        dialog.Fill(e);
+        if (exec(dialog) != QDialog::Accepted) return std::nullopt;
+        return dialog.Entry();
+      },
+      nuLowLimit, labels);
+}
+
+std::optional<int> RunIndexDialog(QWidget* owner, const TExecDialog& exec, TSmDlgCaller caller,
+                                  int value) {
+  auto& dialog = SharedDialog<TSmDlgForm>(owner);
+  dialog.Setup(caller, value);
+  if (exec(dialog) != QDialog::Accepted) return std::nullopt;
+  return dialog.Value();
+}
+
 TSpectrumView::TSpectrumView(QWidget* parent, const char* chartName, const char* gridName,
                              const std::array<const char*, BandCount>& areaNames, int gridLeftSlot,
                              int gridTopSlot)
-    : QObject(parent), leftSlot_(gridLeftSlot), topSlot_(gridTopSlot) {
+    : QObject(parent) {
   chart_ = new QCustomPlot(parent);
   chart_->setObjectName(chartName);
   chart_->plotLayout()->insertRow(0);
@@ -57,20 +207,8 @@ TSpectrumView::TSpectrumView(QWidget* parent, const char* chartName, const char*
     if (!crossV_->visible()) CrossCursorX = -1;
   });
 
-  grid_ = new QTableWidget(chart_);
-  grid_->setObjectName(gridName);
-  grid_->setColumnCount(6);
-  grid_->horizontalHeader()->hide();
-  grid_->verticalHeader()->hide();
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->setSelectionMode(QAbstractItemView::NoSelection);
-  grid_->setFocusPolicy(Qt::NoFocus);
-  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  grid_->verticalHeader()->setDefaultSectionSize(18);
-  grid_->setFont(QFont(parent->font().family(), 8));
-  grid_->viewport()->installEventFilter(this);
-  chart_->installEventFilter(this);
+  grid_ = new TResultGrid(chart_, gridName, gridLeftSlot, gridTopSlot);
+  grid_->DragStarted = [this] { EraseCross(); };
 }
 
 QCPGraph* TSpectrumView::AddLine(const char* name) {
@@ -143,39 +281,6 @@ void TSpectrumView::ShowGridLines(bool on) {
   chart_->yAxis->grid()->setVisible(on);
 }
 
-void TSpectrumView::FillGrid(const std::vector<std::array<std::string, 6>>& rows) {
-  // Cleared on every pass, so no cell keeps a value of an earlier band set.
-  grid_->clearContents();
-  grid_->setRowCount(static_cast<int>(rows.size()));
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-    for (int c = 0; c < 6; ++c) {
-      auto* item = new QTableWidgetItem(QString::fromStdString(
-          rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]));
-      item->setTextAlignment(r == 0 || c == 0 ? Qt::AlignLeft | Qt::AlignVCenter
-                                              : Qt::AlignRight | Qt::AlignVCenter);
-      if (r == 0) item->setFont(QFont(grid_->font().family(), 8, QFont::Bold));
-      grid_->setItem(r, c, item);
-    }
-  // The heads set the widths: at least the grid's design widths.
-  grid_->resizeColumnsToContents();
-  const int widths[6] = {40, 80, 80, 80, 80, 80};
-  int total = 4;
-  for (int c = 0; c < 6; ++c) {
-    grid_->setColumnWidth(c, std::max(widths[c], grid_->columnWidth(c) + 6));
-    total += grid_->columnWidth(c);
-  }
-  grid_->setFixedSize(total, grid_->rowCount() * 18 + 18 / 2);
-}
-
-void TSpectrumView::PlaceGrid() {
-  // Where the user last dropped it, kept inside the chart when the window
-  // is smaller than it was then.
-  grid_->move(std::clamp<int>(CommonPreferenceTable[static_cast<std::size_t>(leftSlot_)], 0,
-                              std::max(0, chart_->width() - grid_->width())),
-              std::clamp<int>(CommonPreferenceTable[static_cast<std::size_t>(topSlot_)], 0,
-                              std::max(0, chart_->height() - grid_->height())));
-}
-
 void TSpectrumView::EraseCross() {
   crossV_->setVisible(false);
   crossH_->setVisible(false);
@@ -202,37 +307,6 @@ bool TSpectrumView::DrawCross(const QPoint& pos) {
 
 double TSpectrumView::FrequencyAt(const QPoint& pos) const {
   return chart_->xAxis->pixelToCoord(pos.x());
-}
-
-bool TSpectrumView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == chart_ && event->type() == QEvent::Resize) PlaceGrid();
-  if (watched != grid_->viewport()) return QObject::eventFilter(watched, event);
-  const auto type = event->type();
-  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-      type != QEvent::MouseButtonRelease)
-    return false;
-  auto* mouse = static_cast<QMouseEvent*>(event);
-  switch (type) {
-    case QEvent::MouseButtonPress:
-      dragging_ = true;
-      dragStart_ = mouse->pos();
-      grid_->viewport()->setCursor(Qt::SizeAllCursor);
-      EraseCross();
-      return true;
-    case QEvent::MouseMove:
-      if (dragging_) grid_->move(grid_->pos() + mouse->pos() - dragStart_);
-      return dragging_;
-    case QEvent::MouseButtonRelease:
-      if (!dragging_) return false;
-      grid_->move(grid_->pos() + mouse->pos() - dragStart_);
-      dragging_ = false;
-      CommonPreferenceTable[static_cast<std::size_t>(leftSlot_)] = grid_->x();
-      CommonPreferenceTable[static_cast<std::size_t>(topSlot_)] = grid_->y();
-      grid_->viewport()->unsetCursor();
-      return true;
-    default:
-      return false;
-  }
 }
 
 QLabel* ValueLabel(QWidget* parent, const char* name, std::map<QString, QLabel*>& labels) {

@@ -8,13 +8,21 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/core/TimeDiagram.h"
+#include "analysis/spectral/BandLimits.h"
+#include "analysis/spectral/FFTScale.h"
 #include "analysis/spectral/FFTSpectrum.h"
+#include "analysis/spectral/SpectralDialogs.h"
 
+class QAction;
 class QCPGraph;
+class QDialog;
+class QMenu;
+class QToolButton;
 class QCPItemStraightLine;
 class QCPTextElement;
 class QCustomPlot;
@@ -26,6 +34,60 @@ class QWidget;
 namespace belvaro {
 
 class TAnalysisShell;
+class TYscSpectForm;
+
+// The result grid of a spectral window inside its chart: filled from grid
+// cells, kept where the user last dropped it (two common slots) and dragged
+// with the mouse.
+class TResultGrid : public QObject {
+  Q_OBJECT
+
+ public:
+  TResultGrid(QWidget* chart, const char* name, int leftSlot, int topSlot);
+  QTableWidget* Table() const { return grid_; }
+  void Fill(const std::vector<std::array<std::string, 6>>& rows);
+  void Place();
+  // Called when a drag starts (the cross cursor goes first).
+  std::function<void()> DragStarted;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* chart_;
+  QTableWidget* grid_;
+  int leftSlot_, topSlot_;
+  bool dragging_ = false;
+  QPoint dragStart_;
+};
+
+// The menu items and tool buttons of a window, registered by name; none
+// reacts while the window sets its controls from the settings (`updating`).
+struct TCommandTable {
+  QObject* Owner;
+  const bool* Updating;
+  std::map<QString, QAction*>& Actions;
+  std::map<QString, QToolButton*>& Buttons;
+  QAction* AddItem(QMenu* menu, const char* name, const QString& caption, bool checkable,
+                   const std::function<void()>& change);
+  // A toggle reports its new state, a plain button its click; added to
+  // `bar` when it is a tool bar.
+  QToolButton* AddTool(QWidget* bar, const char* name, const QString& caption,
+                       const QString& hint, bool toggle, const std::function<void(bool)>& clicked);
+};
+
+// The dialogs of the spectral windows, shown through the window's seam.
+using TExecDialog = std::function<int(QDialog&)>;
+// An axis-scale dialog: checked as a whole, Retry on a fault, stored on OK.
+void RunScaleDialog(TYscSpectForm& dialog, const TExecDialog& exec, const TFFTScaleEntry& entry,
+                    const std::function<std::optional<std::string>(const TFFTScaleEntry&)>& check,
+                    const std::function<void(const TFFTScaleEntry&)>& store);
+// The five-band limits dialog; the window recomputes afterwards.
+void RunAreaLimits(QWidget* owner, const TExecDialog& exec, double& nuLowLimit,
+                   TBandLabels labels);
+// The model-order / smoothing-index dialog: the value on OK.
+std::optional<int> RunIndexDialog(QWidget* owner, const TExecDialog& exec, TSmDlgCaller caller,
+                                  int value);
 
 class TSpectrumView : public QObject {
   Q_OBJECT
@@ -38,7 +100,7 @@ class TSpectrumView : public QObject {
                 int gridTopSlot);
 
   QCustomPlot* Chart() const { return chart_; }
-  QTableWidget* Grid() const { return grid_; }
+  QTableWidget* Grid() const { return grid_->Table(); }
   QCPGraph* Area(int band) const { return areas_[static_cast<std::size_t>(band)]; }
   // A line series drawn over the areas.
   QCPGraph* AddLine(const char* name);
@@ -54,16 +116,13 @@ class TSpectrumView : public QObject {
   void ShowGridLines(bool on);
 
   // The result grid: cells, size and the place it was last dropped.
-  void FillGrid(const std::vector<std::array<std::string, 6>>& rows);
-  void PlaceGrid();
+  void FillGrid(const std::vector<std::array<std::string, 6>>& rows) { grid_->Fill(rows); }
+  void PlaceGrid() { grid_->Place(); }
 
   // The cross cursor: false (and nothing drawn) outside the plot rectangle.
   bool DrawCross(const QPoint& pos);
   void EraseCross();
   double FrequencyAt(const QPoint& pos) const;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QCustomPlot* chart_ = nullptr;
@@ -72,10 +131,7 @@ class TSpectrumView : public QObject {
   std::array<QCPGraph*, BandCount> areas_{};
   QCPItemStraightLine* crossV_ = nullptr;
   QCPItemStraightLine* crossH_ = nullptr;
-  QTableWidget* grid_ = nullptr;
-  int leftSlot_, topSlot_;
-  bool dragging_ = false;
-  QPoint dragStart_;
+  TResultGrid* grid_ = nullptr;
 };
 
 // A sunken, right-aligned value label registered under `name`.

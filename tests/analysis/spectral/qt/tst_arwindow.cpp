@@ -17,6 +17,7 @@
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/ARAn.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
+#include "analysis/spectral/qt/SpectralWindowFixture.h"
 #include "analysis/spectral/qt/SpectrumView.h"
 #include "analysis/spectral/qt/YscSpect.h"
 #include "platform/Prompt.h"
@@ -29,41 +30,11 @@ namespace {
 const std::string SourceRoot = std::string(FIXTURE_DIR) + "/../../../..";
 const QString ShotFolder = "/tmp/i15";
 
-class FakeLauncher : public TLauncher {
- public:
-  std::vector<std::string> calls;
-  void Launch(AnalysisTarget target) override {
-    calls.push_back(std::string("launch ") + NavigationEntry(target).Button);
-  }
-  void ReturnToTachogram() override { calls.push_back("tachogram"); }
-  void LaunchTimeFrequency() override {}
-  void FileOpen() override {}
-  void FileExit() override {}
-  void RepaintTachogram() override {}
-  bool EditPreferences(int) override { return false; }
-  QCustomPlot* LogoChart() override { return nullptr; }
-};
+using belvaro::testing::FakeLauncher;
+using belvaro::testing::ReadFile;
 
-void Shot(QWidget* w, const QString& name) {
-  QDir().mkpath(ShotFolder);
-  w->grab().save(ShotFolder + "/" + name + ".png");
-}
+void Shot(QWidget* w, const QString& name) { belvaro::testing::Shot(w, ShotFolder, name); }
 
-std::string ReadFile(const QString& path) {
-  std::ifstream in(path.toStdString(), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-QString PdfText(const platform::TReportLayout& report, const QString& pdf, const QString& shot) {
-  if (!platform::SaveReportPdf(report, pdf)) return {};
-  QProcess::execute("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf, ShotFolder + "/" + shot});
-  QProcess text;
-  text.start("pdftotext", {"-layout", pdf, "-"});
-  text.waitForFinished();
-  return QString::fromUtf8(text.readAllStandardOutput());
-}
 
 void SetStandardSettings() {
   BandLow = {0.0, 0.003, 0.04, 0.15, 0.4};
@@ -245,7 +216,7 @@ class TestARWindow : public QObject {
     const QString spectrum = dir.filePath("ar.txt"), table = dir.filePath("table");
     prompt_->ChooseFile(spectrum.toStdString(), 1);
     form->FileSaveAsItemClick();
-    const std::string text = ReadFile(spectrum);
+    const std::string text = ReadFile(spectrum.toStdString());
     QVERIFY(text.rfind("RR Autoregressive Spectrum\r\nof 100.RRI from 0.0 s to 1024.0 s\r\n"
                        "(2048 data points,   order = 16   res.=0.0100 Hz)\r\n",
                        0) == 0);
@@ -253,7 +224,7 @@ class TestARWindow : public QObject {
     prompt_->ChooseFile(table.toStdString(), 2);
     form->FileSaveAsItemClick();
     QCOMPARE(CommonPreferenceTable[86], 2);
-    const std::string rows = ReadFile(table + ".txt");
+    const std::string rows = ReadFile(table.toStdString() + ".txt");
     QVERIFY(rows.find("LF/HF      = ") != std::string::npos);
     QVERIFY(rows.find("\r\n0.040  0.150") != std::string::npos);
   }
@@ -266,7 +237,7 @@ class TestARWindow : public QObject {
       ReportPaper = paper;
       auto report = form->PrintForm1Click();
       const QString name = paper == 0 ? "ar_report_a4" : "ar_report_letter";
-      const QString out = PdfText(*report, dir.filePath(name + ".pdf"), name);
+      const QString out = belvaro::testing::ReportText(*report, dir.filePath(name + ".pdf"), ShotFolder, name);
       QVERIFY(out.contains("Autoregressive Spectrum"));
       QVERIFY(out.contains("LF/HF="));
       QVERIFY(out.contains("CCV HF="));

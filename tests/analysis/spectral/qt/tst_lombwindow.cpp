@@ -21,6 +21,7 @@
 #include "analysis/core/Statistics.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/LombAn.h"
+#include "analysis/spectral/qt/SpectralWindowFixture.h"
 #include "analysis/spectral/qt/SpectrumView.h"
 #include "platform/Prompt.h"
 #include "platform/qt/Report.h"
@@ -32,32 +33,11 @@ namespace {
 const std::string SourceRoot = std::string(FIXTURE_DIR) + "/../../../..";
 const QString ShotFolder = "/tmp/i15";
 
-class FakeLauncher : public TLauncher {
- public:
-  std::vector<std::string> calls;
-  void Launch(AnalysisTarget target) override {
-    calls.push_back(std::string("launch ") + NavigationEntry(target).Button);
-  }
-  void ReturnToTachogram() override { calls.push_back("tachogram"); }
-  void LaunchTimeFrequency() override {}
-  void FileOpen() override {}
-  void FileExit() override {}
-  void RepaintTachogram() override {}
-  bool EditPreferences(int) override { return false; }
-  QCustomPlot* LogoChart() override { return nullptr; }
-};
+using belvaro::testing::FakeLauncher;
+using belvaro::testing::ReadFile;
 
-void Shot(QWidget* w, const QString& name) {
-  QDir().mkpath(ShotFolder);
-  w->grab().save(ShotFolder + "/" + name + ".png");
-}
+void Shot(QWidget* w, const QString& name) { belvaro::testing::Shot(w, ShotFolder, name); }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A recording from an RRI file as the main window leaves it: resampled, the
 // whole record as the stretch.
@@ -305,13 +285,7 @@ class TestLombWindow : public QObject {
       auto report = form->PrintForm1Click();
       const QString name = paper == 0 ? "lomb_report_a4" : "lomb_report_letter";
       const QString pdf = dir.filePath(name + ".pdf");
-      QVERIFY(platform::SaveReportPdf(*report, pdf));
-      QProcess::execute("pdftoppm",
-                        {"-png", "-r", "80", "-singlefile", pdf, ShotFolder + "/" + name});
-      QProcess text;
-      text.start("pdftotext", {"-layout", pdf, "-"});
-      text.waitForFinished();
-      const QString out = QString::fromUtf8(text.readAllStandardOutput());
+      const QString out = belvaro::testing::ReportText(*report, pdf, ShotFolder, name);
       QVERIFY(out.contains("Lomb Periodogram"));
       QVERIFY(out.contains("CCV LF="));
       QVERIFY(out.contains(QRegularExpression("HF +0.150 - 0.400")));
