@@ -279,22 +279,11 @@ void StoreARScale(const TFFTScaleEntry& e, TARSettings& s) {
   Slot(72) = e.Auto[0] ? 1 : 0;
   Slot(75) = Slot(72);
   if (!e.Auto[0]) {
-    s.YMin = e.Min[0];
-    s.YMax = e.Max[0];
-    s.YMinNU = e.NuMin[0];
-    s.YMaxNU = e.NuMax[0];
-    Slot(73) = static_cast<int32_t>(Round(s.YMin * 100000));
-    Slot(74) = static_cast<int32_t>(Round(s.YMax * 100000));
-    Slot(76) = static_cast<int32_t>(Round(s.YMinNU * 100000));
-    Slot(77) = static_cast<int32_t>(Round(s.YMaxNU * 100000));
+    StoreScalePair(e.Min[0], e.Max[0], s.YMin, s.YMax, 73, 74, 100000);
+    StoreScalePair(e.NuMin[0], e.NuMax[0], s.YMinNU, s.YMaxNU, 76, 77, 100000);
   }
   Slot(78) = e.FreqAuto ? 1 : 0;
-  if (!e.FreqAuto) {
-    s.XMin = e.FreqMin;
-    s.XMax = e.FreqMax;
-    Slot(79) = static_cast<int32_t>(Round(s.XMin * 100));
-    Slot(80) = static_cast<int32_t>(Round(s.XMax * 100));
-  }
+  if (!e.FreqAuto) StoreScalePair(e.FreqMin, e.FreqMax, s.XMin, s.XMax, 79, 80, 100);
 }
 
 }  // namespace belvaro

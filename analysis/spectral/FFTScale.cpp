@@ -74,6 +74,14 @@ void StoreFFTScale(const TFFTScaleEntry& e, TFFTSettings& s) {
   WriteFFTAxisSlots(s);
 }
 
+void StoreScalePair(double min, double max, double& toMin, double& toMax, int minSlot, int maxSlot,
+                    double factor) {
+  toMin = min;
+  toMax = max;
+  Slot(minSlot) = static_cast<int32_t>(std::nearbyint(min * factor));
+  Slot(maxSlot) = static_cast<int32_t>(std::nearbyint(max * factor));
+}
+
 bool FitsSlot(double value, double factor) {
   const double v = std::nearbyint(value * factor);
   return std::isfinite(v) && v >= INT32_MIN && v <= INT32_MAX;

@@ -313,38 +313,20 @@ std::optional<std::string> CheckLombScale(const TFFTScaleEntry& e) {
 }
 
 void StoreLombScale(const TFFTScaleEntry& e, TLombSettings& s) {
-  auto slot = [](double v, double factor) { return static_cast<int32_t>(Round(v * factor)); };
   Slot(290) = e.Auto[0] ? 1 : 0;
   Slot(291) = Slot(290);
   Slot(299) = e.Auto[1] ? 1 : 0;
   Slot(300) = Slot(299);
   if (!e.Auto[0]) {
-    s.AmpMin = e.Min[0];
-    s.AmpMax = e.Max[0];
-    s.AmpNuMin = e.NuMin[0];
-    s.AmpNuMax = e.NuMax[0];
-    Slot(294) = slot(s.AmpMin, 10000000);
-    Slot(293) = slot(s.AmpMax, 10000000);
-    Slot(296) = slot(s.AmpNuMin, 1);
-    Slot(295) = slot(s.AmpNuMax, 1);
+    StoreScalePair(e.Min[0], e.Max[0], s.AmpMin, s.AmpMax, 294, 293, 10000000);
+    StoreScalePair(e.NuMin[0], e.NuMax[0], s.AmpNuMin, s.AmpNuMax, 296, 295, 1);
   }
   if (!e.Auto[1]) {
-    s.PowMin = e.Min[1];
-    s.PowMax = e.Max[1];
-    s.PowNuMin = e.NuMin[1];
-    s.PowNuMax = e.NuMax[1];
-    Slot(302) = slot(s.PowMin, 10000000);
-    Slot(301) = slot(s.PowMax, 10000000);
-    Slot(304) = slot(s.PowNuMin, 1);
-    Slot(303) = slot(s.PowNuMax, 1);
+    StoreScalePair(e.Min[1], e.Max[1], s.PowMin, s.PowMax, 302, 301, 10000000);
+    StoreScalePair(e.NuMin[1], e.NuMax[1], s.PowNuMin, s.PowNuMax, 304, 303, 1);
   }
   Slot(292) = e.FreqAuto ? 1 : 0;
-  if (!e.FreqAuto) {
-    s.FreqMin = e.FreqMin;
-    s.FreqMax = e.FreqMax;
-    Slot(298) = slot(s.FreqMin, 100);
-    Slot(297) = slot(s.FreqMax, 100);
-  }
+  if (!e.FreqAuto) StoreScalePair(e.FreqMin, e.FreqMax, s.FreqMin, s.FreqMax, 298, 297, 100);
 }
 
 }  // namespace belvaro

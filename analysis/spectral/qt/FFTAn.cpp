@@ -147,21 +147,9 @@ void TFFTAnForm::BuildChart() {
   series7_->setName("Series7");
   series7_->setPen(QPen(Qt::white, 2));
 
-  crossV_ = new QCPItemStraightLine(chart_);
-  crossH_ = new QCPItemStraightLine(chart_);
-  for (auto* line : {crossV_, crossH_}) {
-    line->setLayer("overlay");
-    line->setVisible(false);
-    line->setSelectable(false);
-  }
-  chart_->setMouseTracking(true);
+  cross_ = std::make_unique<TCrossCursor>(chart_);
   connect(chart_, &QCustomPlot::mouseMove, this,
           [this](QMouseEvent* e) { ChartFFTMouseMove(e->pos()); });
-  connect(chart_, &QCustomPlot::afterReplot, this, [this] {
-    // A drawing clears the cursor; the next mouse move draws it again.
-    if (!crossV_->visible()) CrossCursorX = -1;
-  });
-
   grid_ = new TResultGrid(chart_, "FFTStringGrid", 89, 90);
   grid_->DragStarted = [this] {
     EraseCross();
@@ -443,8 +431,7 @@ void TFFTAnForm::ApplyLook() {
     areas_[b]->setBrush(QBrush(c, AreaBrush(look.AreaPattern[b])));
   }
   const QPen cursor(ColorToQColor(look.CursorColor), 1, Qt::DotLine);
-  crossV_->setPen(cursor);
-  crossH_->setPen(cursor);
+  cross_->SetPen(cursor);
 }
 
 void TFFTAnForm::UpdateControls() {
@@ -671,24 +658,9 @@ void TFFTAnForm::FileSaveAsItemClick() {
 
 // ---- Cursor and grid ----------------------------------------------------------------------
 
-void TFFTAnForm::EraseCross() {
-  crossV_->setVisible(false);
-  crossH_->setVisible(false);
-  CrossCursorX = -1;
-}
+void TFFTAnForm::EraseCross() { cross_->Erase(); }
 
-void TFFTAnForm::DrawCross(const QPoint& pos) {
-  const double x = chart_->xAxis->pixelToCoord(pos.x());
-  const double y = chart_->yAxis->pixelToCoord(pos.y());
-  crossV_->point1->setCoords(x, 0);
-  crossV_->point2->setCoords(x, 1);
-  crossV_->setVisible(true);
-  crossH_->point1->setCoords(0, y);
-  crossH_->point2->setCoords(1, y);
-  crossH_->setVisible(CommonPreferenceTable[39] == 1);
-  CrossCursorX = pos.x();
-  CrossCursorY = pos.y();
-}
+void TFFTAnForm::DrawCross(const QPoint& pos) { cross_->Draw(pos); }
 
 void TFFTAnForm::ChartFFTMouseMove(const QPoint& pos) {
   if (CrossCursorX != -1) EraseCross();

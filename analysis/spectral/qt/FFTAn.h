@@ -114,8 +114,7 @@ class TFFTAnForm : public QMainWindow {
   QCPGraph* series7_ = nullptr;
   std::array<QCPGraph*, BandCount> areas_{};
   QCPGraph* areaBase_ = nullptr;  // the axis bottom the areas fill to in decibels
-  QCPItemStraightLine* crossV_ = nullptr;
-  QCPItemStraightLine* crossH_ = nullptr;
+  std::unique_ptr<TCrossCursor> cross_;
   TResultGrid* grid_ = nullptr;
   QFrame* panel3_ = nullptr;
   QFrame* panel10_ = nullptr;

@@ -175,6 +175,44 @@ std::optional<int> RunIndexDialog(QWidget* owner, const TExecDialog& exec, TSmDl
   return dialog.Value();
 }
 
+TCrossCursor::TCrossCursor(QCustomPlot* chart)
+    : chart_(chart), v_(new QCPItemStraightLine(chart)), h_(new QCPItemStraightLine(chart)) {
+  for (auto* line : {v_, h_}) {
+    line->setLayer("overlay");
+    line->setVisible(false);
+    line->setSelectable(false);
+  }
+  chart->setMouseTracking(true);
+  QObject::connect(chart, &QCustomPlot::afterReplot, chart, [line = v_] {
+    // A drawing clears the cursor; the next mouse move draws it again.
+    if (!line->visible()) CrossCursorX = -1;
+  });
+}
+
+void TCrossCursor::Draw(const QPoint& pos) {
+  const double x = chart_->xAxis->pixelToCoord(pos.x());
+  const double y = chart_->yAxis->pixelToCoord(pos.y());
+  v_->point1->setCoords(x, 0);
+  v_->point2->setCoords(x, 1);
+  v_->setVisible(true);
+  h_->point1->setCoords(0, y);
+  h_->point2->setCoords(1, y);
+  h_->setVisible(CommonPreferenceTable[39] == 1);
+  CrossCursorX = pos.x();
+  CrossCursorY = pos.y();
+}
+
+void TCrossCursor::Erase() {
+  v_->setVisible(false);
+  h_->setVisible(false);
+  CrossCursorX = -1;
+}
+
+void TCrossCursor::SetPen(const QPen& pen) {
+  v_->setPen(pen);
+  h_->setPen(pen);
+}
+
 TSpectrumView::TSpectrumView(QWidget* parent, const char* chartName, const char* gridName,
                              const std::array<const char*, BandCount>& areaNames, int gridLeftSlot,
                              int gridTopSlot)
@@ -194,18 +232,7 @@ TSpectrumView::TSpectrumView(QWidget* parent, const char* chartName, const char*
     g->setObjectName(areaNames[static_cast<std::size_t>(b)]);
     areas_[static_cast<std::size_t>(b)] = g;
   }
-  crossV_ = new QCPItemStraightLine(chart_);
-  crossH_ = new QCPItemStraightLine(chart_);
-  for (auto* line : {crossV_, crossH_}) {
-    line->setLayer("overlay");
-    line->setVisible(false);
-    line->setSelectable(false);
-  }
-  chart_->setMouseTracking(true);
-  connect(chart_, &QCustomPlot::afterReplot, this, [this] {
-    // A drawing clears the cursor; the next mouse move draws it again.
-    if (!crossV_->visible()) CrossCursorX = -1;
-  });
+  cross_ = std::make_unique<TCrossCursor>(chart_);
 
   grid_ = new TResultGrid(chart_, gridName, gridLeftSlot, gridTopSlot);
   grid_->DragStarted = [this] { EraseCross(); };
@@ -246,8 +273,7 @@ void TSpectrumView::ApplyLook(const TFFTLook& look) {
     areas_[b]->setBrush(QBrush(c, AreaBrush(look.AreaPattern[b])));
   }
   const QPen cursor(ColorToQColor(look.CursorColor), 1, Qt::DotLine);
-  crossV_->setPen(cursor);
-  crossH_->setPen(cursor);
+  cross_->SetPen(cursor);
 }
 
 namespace {
@@ -282,25 +308,14 @@ void TSpectrumView::ShowGridLines(bool on) {
 }
 
 void TSpectrumView::EraseCross() {
-  crossV_->setVisible(false);
-  crossH_->setVisible(false);
-  CrossCursorX = -1;
+  cross_->Erase();
   chart_->layer("overlay")->replot();
 }
 
 bool TSpectrumView::DrawCross(const QPoint& pos) {
   if (CrossCursorX != -1) EraseCross();
   if (!chart_->axisRect()->rect().contains(pos)) return false;
-  const double x = chart_->xAxis->pixelToCoord(pos.x());
-  const double y = chart_->yAxis->pixelToCoord(pos.y());
-  crossV_->point1->setCoords(x, 0);
-  crossV_->point2->setCoords(x, 1);
-  crossV_->setVisible(true);
-  crossH_->point1->setCoords(0, y);
-  crossH_->point2->setCoords(1, y);
-  crossH_->setVisible(CommonPreferenceTable[39] == 1);
-  CrossCursorX = pos.x();
-  CrossCursorY = pos.y();
+  cross_->Draw(pos);
   chart_->layer("overlay")->replot();
   return true;
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ class QCPTextElement;
 class QCustomPlot;
 class QGridLayout;
 class QLabel;
+class QPen;
 class QTableWidget;
 class QWidget;
 
@@ -89,6 +91,22 @@ void RunAreaLimits(QWidget* owner, const TExecDialog& exec, double& nuLowLimit,
 std::optional<int> RunIndexDialog(QWidget* owner, const TExecDialog& exec, TSmDlgCaller caller,
                                   int value);
 
+// The cross cursor of a chart on its overlay layer: a vertical line, and a
+// horizontal one when common slot 39 is 1. A drawing of the chart forgets it
+// (CrossCursorX = -1) unless it is shown.
+class TCrossCursor {
+ public:
+  explicit TCrossCursor(QCustomPlot* chart);
+  void Draw(const QPoint& pos);
+  void Erase();
+  void SetPen(const QPen& pen);
+
+ private:
+  QCustomPlot* chart_;
+  QCPItemStraightLine* v_;
+  QCPItemStraightLine* h_;
+};
+
 class TSpectrumView : public QObject {
   Q_OBJECT
 
@@ -129,8 +147,7 @@ class TSpectrumView : public QObject {
   QCPTextElement* title_ = nullptr;
   QCPTextElement* foot_ = nullptr;
   std::array<QCPGraph*, BandCount> areas_{};
-  QCPItemStraightLine* crossV_ = nullptr;
-  QCPItemStraightLine* crossH_ = nullptr;
+  std::unique_ptr<TCrossCursor> cross_;
   TResultGrid* grid_ = nullptr;
 };
 
