@@ -15,13 +15,13 @@ namespace belvaro {
 
 // ---- Settings (common slots) ----------------------------------------------------
 struct TARSettings {
-  int ModelOrder = 10;      // slot 81, 1..100
-  double NuLowLimit = 0;    // Hz, slot 71
-  bool AreaView = true;     // slot 108
-  bool ShowResults = true;  // slot 82
-  double XMin = 0, XMax = 0.5;        // Hz, slots 79, 80 (x 100)
-  double YMin = 0, YMax = 0;          // slots 73, 74 (x 100000)
-  double YMinNU = 0, YMaxNU = 0;      // slots 76, 77 (x 100000)
+  int ModelOrder = 10;            // slot 81, 1..100
+  double NuLowLimit = 0;          // Hz, slot 71
+  bool AreaView = true;           // slot 108
+  bool ShowResults = true;        // slot 82
+  double XMin = 0, XMax = 0.5;    // Hz, slots 79, 80 (x 100)
+  double YMin = 0, YMax = 0;      // slots 73, 74 (x 100000)
+  double YMinNU = 0, YMaxNU = 0;  // slots 76, 77 (x 100000)
 };
 inline constexpr int ARMaxOrder = 100;
 TARSettings ReadARSettings();
@@ -60,7 +60,7 @@ struct TARInput {
 // (ResampledFirstIndex .. ResampledLastIndex), the first power of two of them.
 TARInput ARInputOf(const TARSettings& s);
 struct TARPass {
-  int SampleCount = 0;       // n
+  int SampleCount = 0;  // n
   TBurgFit Fit;
   TSpectrumData Spectrum;    // density per bin, frequency i / M
   TFFTPass Pass;             // shown values, areas, results

@@ -142,8 +142,24 @@ TFFTOptions FFTOptionsOf(const TFFTSettings& s) {
 }
 
 TFFTLook FFTChartLook() {
-  return SpectrumChartLook({79, 94, 86, 96, 80, 93, 81, 82, 83, 92, 87, 78, 95, 97, 98, 84,
-                            {15, 88, 89, 90, 16}, {31, 171, 172, 173, 25}});
+  return SpectrumChartLook({79,
+                            94,
+                            86,
+                            96,
+                            80,
+                            93,
+                            81,
+                            82,
+                            83,
+                            92,
+                            87,
+                            78,
+                            95,
+                            97,
+                            98,
+                            84,
+                            {15, 88, 89, 90, 16},
+                            {31, 171, 172, 173, 25}});
 }
 
 TFFTLook SpectrumChartLook(const TSpectrumLookSlots& k) {
@@ -322,8 +338,7 @@ TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in) {
         hasPrevious = true;
       }
       if (k + 1 > last) break;
-      if (in.FirstAboveInBand ? f > in.High[b]
-                              : p.F[static_cast<std::size_t>(k + 1)] > in.High[b])
+      if (in.FirstAboveInBand ? f > in.High[b] : p.F[static_cast<std::size_t>(k + 1)] > in.High[b])
         break;
     }
     return sum;
@@ -436,8 +451,8 @@ TFFTRatioTexts FFTRatioTexts(const TFFTResults& r, double meanRR, bool logarithm
 std::vector<std::array<std::string, 6>> SpectrumGridCells(const TSpectrumResults& r,
                                                           const std::string& powerHead) {
   std::vector<std::array<std::string, 6>> rows;
-  rows.push_back({"", "  Range (Hz) ", " max Freq. (Hz)", powerHead, " Power (n.u.) ",
-                  "      %       "});
+  rows.push_back(
+      {"", "  Range (Hz) ", " max Freq. (Hz)", powerHead, " Power (n.u.) ", "      %       "});
   const bool values = r.TotalPower != 0;
   for (std::size_t b = 0; b < BandCount; ++b) {
     if (!BandEnabled[b]) continue;
@@ -573,8 +588,9 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string BandTableText(const std::vector<std::string>& headerLines, const std::string& columnHead,
-                          const TSpectrumResults& r, double meanRR, bool header) {
+std::string BandTableText(const std::vector<std::string>& headerLines,
+                          const std::string& columnHead, const TSpectrumResults& r, double meanRR,
+                          bool header) {
   std::vector<std::string> lines;
   if (header) {
     lines = headerLines;

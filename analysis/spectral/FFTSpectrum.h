@@ -194,8 +194,9 @@ std::vector<std::string> RatioFileLines(const TSpectrumResults& r, double meanRR
 std::vector<std::string> BandFileLines(const TSpectrumResults& r);
 // A band-table file: with `header`, the header lines, the ratio lines and the
 // column head; then the band lines. CR LF after every line.
-std::string BandTableText(const std::vector<std::string>& headerLines, const std::string& columnHead,
-                          const TSpectrumResults& r, double meanRR, bool header);
+std::string BandTableText(const std::vector<std::string>& headerLines,
+                          const std::string& columnHead, const TSpectrumResults& r, double meanRR,
+                          bool header);
 std::string JoinLines(const std::vector<std::string>& lines);
 // The report's ratio labels and its band memo (band lines and the total
 // line). blankShareOnZeroTotal: with a zero total the % column stays empty

@@ -141,8 +141,8 @@ TLombRead ParseLombOutput(const std::string& text, double scale) {
       continue;
     }
     if (static_cast<int>(r.Frequency.size()) >= LombMaxLines) {
-      r.Error = "The Lomb program's output has more than " + std::to_string(LombMaxLines) +
-                " lines.";
+      r.Error =
+          "The Lomb program's output has more than " + std::to_string(LombMaxLines) + " lines.";
       return r;
     }
     double f = 0, v = 0;
@@ -225,8 +225,8 @@ TLombPass ComputeLombPass(const TLombRead& read, const TLombPassInput& in) {
 std::string LombChartTitle(const TFFTTimeTexts& t) { return "Lomb Analysis " + FFTFromTo(t); }
 
 std::string LombChartFoot(int points, double resolution, int decimals) {
-  return "(" + std::to_string(points) + " Lomb data points,   " + "   res.=" +
-         Fixed(resolution, decimals) + " Hz)";
+  return "(" + std::to_string(points) + " Lomb data points,   " +
+         "   res.=" + Fixed(resolution, decimals) + " Hz)";
 }
 
 std::string LombLeftAxisTitle(bool power, bool normalized) {
@@ -234,7 +234,8 @@ std::string LombLeftAxisTitle(bool power, bool normalized) {
     return power ? "Normalized Power Spectral Density" : "Normalized Amplitude Spectral Density";
   if (SmallAnimalEdition)
     return power ? "Power Spectral Density (ms*ms/Hz)" : "Amplitude Spectral Density (ms/sqrt(Hz))";
-  return power ? "Power Spectral Density (sec*sec/Hz)" : "Amplitude Spectral Density (sec/sqrt(Hz))";
+  return power ? "Power Spectral Density (sec*sec/Hz)"
+               : "Amplitude Spectral Density (sec/sqrt(Hz))";
 }
 
 std::vector<std::array<std::string, 6>> LombGridCells(const TSpectrumResults& r, bool power) {
@@ -270,11 +271,11 @@ std::string LombSpectrumFileText(const TLombExportInput& in) {
 
 std::string LombBandTableText(const TLombExportInput& in, bool header) {
   if (!in.Pass) return {};
-  return BandTableText(LombHeaderLines(in, 3),
-                       in.Power
-                           ? "  Range (Hz)    max Freq. (Hz)   Power (s*s)  Power (n.u.)       %       "
-                           : "  Range (Hz)    max Freq. (Hz)   Power (s)  Power (n.u.)       %       ",
-                       in.Pass->Results, in.MeanRR, header);
+  return BandTableText(
+      LombHeaderLines(in, 3),
+      in.Power ? "  Range (Hz)    max Freq. (Hz)   Power (s*s)  Power (n.u.)       %       "
+               : "  Range (Hz)    max Freq. (Hz)   Power (s)  Power (n.u.)       %       ",
+      in.Pass->Results, in.MeanRR, header);
 }
 
 // ---- Axis-scale dialog rules ------------------------------------------------------------------

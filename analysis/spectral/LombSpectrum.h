@@ -21,18 +21,18 @@ inline constexpr int LombMaxLines = 1000000;
 
 // ---- Settings (common slots) ------------------------------------------------------
 struct TLombSettings {
-  double FreqMin = 0, FreqMax = 0.5;        // slots 298, 297 (x 100)
-  double AmpMin = 0, AmpMax = 0;            // slots 294, 293 (x 10,000,000)
-  double AmpNuMin = 0, AmpNuMax = 0;        // slots 296, 295
-  double PowMin = 0, PowMax = 0;            // slots 302, 301 (x 10,000,000)
-  double PowNuMin = 0, PowNuMax = 0;        // slots 304, 303
-  double NuLowLimit = 0;                    // Hz, slot 71
-  bool AreaShown = true;                    // slot 305
-  bool LineShown = true;                    // slot 308 (any value but 0)
-  bool SmoothShown = false;                 // slot 306
-  bool ResultsShown = true;                 // slot 82
-  int SmoothIndex = 10;                     // slot 307, 1..100
-  int AreaSource = 0;                       // slot 309: 0 original, 1 smoothed
+  double FreqMin = 0, FreqMax = 0.5;  // slots 298, 297 (x 100)
+  double AmpMin = 0, AmpMax = 0;      // slots 294, 293 (x 10,000,000)
+  double AmpNuMin = 0, AmpNuMax = 0;  // slots 296, 295
+  double PowMin = 0, PowMax = 0;      // slots 302, 301 (x 10,000,000)
+  double PowNuMin = 0, PowNuMax = 0;  // slots 304, 303
+  double NuLowLimit = 0;              // Hz, slot 71
+  bool AreaShown = true;              // slot 305
+  bool LineShown = true;              // slot 308 (any value but 0)
+  bool SmoothShown = false;           // slot 306
+  bool ResultsShown = true;           // slot 82
+  int SmoothIndex = 10;               // slot 307, 1..100
+  int AreaSource = 0;                 // slot 309: 0 original, 1 smoothed
 };
 TLombSettings ReadLombSettings();
 // What the display update writes back (305, 306, 308 when shown, 309).

@@ -47,8 +47,24 @@ const std::array<const char*, 5> RatioNames = {"LabelLFHF", "LabelLFLFHF", "Labe
                                                "LabelCCVLF", "LabelCCVHF"};
 
 TFFTLook ARChartLook() {
-  return SpectrumChartLook({208, 211, 209, 216, 207, 210, 204, 205, 206, 199, 0, 198, 212, 0, 0,
-                            203, {17, 200, 201, 202, 19}, {42, 213, 214, 215, 30}});
+  return SpectrumChartLook({208,
+                            211,
+                            209,
+                            216,
+                            207,
+                            210,
+                            204,
+                            205,
+                            206,
+                            199,
+                            0,
+                            198,
+                            212,
+                            0,
+                            0,
+                            203,
+                            {17, 200, 201, 202, 19},
+                            {42, 213, 214, 215, 30}});
 }
 
 }  // namespace
@@ -117,13 +133,16 @@ void TARAnForm::BuildToolBar() {
   QToolBar* bar = addToolBar("SpeedBarF");
   bar->setObjectName("SpeedBarF");
   bar->setMovable(false);
-  table_.AddTool(bar, "sbYscale", "Scale", "Axis Scale", false, [this](bool) { YAxisScaleClick(); });
+  table_.AddTool(bar, "sbYscale", "Scale", "Axis Scale", false,
+                 [this](bool) { YAxisScaleClick(); });
   table_.AddTool(bar, "sbNU", "NU", "Units - Absolute/Normalized", true,
-          [this](bool d) { SetChoice([d] { NormalizedUnits = d; }); });
-  table_.AddTool(bar, "SpeedButton9", "Limits", "Area Limits", false, [this](bool) { AreaLimitsClick(); });
+                 [this](bool d) { SetChoice([d] { NormalizedUnits = d; }); });
+  table_.AddTool(bar, "SpeedButton9", "Limits", "Area Limits", false,
+                 [this](bool) { AreaLimitsClick(); });
   table_.AddTool(bar, "sbAreaPlot", "Area", "Area", true,
-          [this](bool d) { SetChoice([this, d] { Settings.AreaView = d; }); });
-  table_.AddTool(bar, "sbResults", "Results", "Show Results", true, [this](bool d) { sbResultsClick(d); });
+                 [this](bool d) { SetChoice([this, d] { Settings.AreaView = d; }); });
+  table_.AddTool(bar, "sbResults", "Results", "Show Results", true,
+                 [this](bool d) { sbResultsClick(d); });
 }
 
 void TARAnForm::BuildPanel() {
@@ -178,7 +197,7 @@ void TARAnForm::BuildPanel() {
 void TARAnForm::BuildMenus() {
   QMenu* graph = shell_->AddMenu("&Graph", "Graph1");
   table_.AddItem(graph, "Units1", "&Normalized Units", true,
-          [this] { SetChoice([] { NormalizedUnits = !NormalizedUnits; }); });
+                 [this] { SetChoice([] { NormalizedUnits = !NormalizedUnits; }); });
   table_.AddItem(graph, "YAxisScale", "&Axis Scale", false, [this] { YAxisScaleClick(); });
   table_.AddItem(graph, "Grid1", "Grid", true, [this] {
     SetChoice([] {
@@ -194,9 +213,9 @@ void TARAnForm::BuildMenus() {
   connect(order, &QAction::triggered, this, [this] { SeyIndex1Click(); });
   QMenu* area = shell_->AddMenu("&Area", "Area1");
   table_.AddItem(area, "View2", "&Show", true,
-          [this] { SetChoice([this] { Settings.AreaView = !Settings.AreaView; }); });
+                 [this] { SetChoice([this] { Settings.AreaView = !Settings.AreaView; }); });
   table_.AddItem(area, "Results1", "&Results", true,
-          [this] { SetChoice([this] { Settings.ShowResults = !Settings.ShowResults; }); });
+                 [this] { SetChoice([this] { Settings.ShowResults = !Settings.ShowResults; }); });
   table_.AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
 }
 
@@ -284,7 +303,8 @@ void TARAnForm::AreaLimitsClick() {
 }
 
 void TARAnForm::SeyIndex1Click() {
-  if (auto order = RunIndexDialog(this, ExecDialog, TSmDlgCaller::ModelOrder, Settings.ModelOrder)) {
+  if (auto order =
+          RunIndexDialog(this, ExecDialog, TSmDlgCaller::ModelOrder, Settings.ModelOrder)) {
     Settings.ModelOrder = *order;
     CommonPreferenceTable[81] = *order;
   }
@@ -318,7 +338,8 @@ void TARAnForm::FileSaveAsItemClick() {
   WriteTextFile(*name, text);
 }
 
-// ---- Cursor ---------------------------------------------------------------------------------------
+// ---- Cursor
+// ---------------------------------------------------------------------------------------
 
 void TARAnForm::ChartARMouseMove(const QPoint& pos) {
   QLabel* freq = Label("freqlabel");

@@ -20,7 +20,6 @@ class QToolButton;
 
 namespace belvaro {
 
-
 class TARAnForm : public QMainWindow {
   Q_OBJECT
 

@@ -61,8 +61,8 @@ std::unique_ptr<platform::TReportLayout> ARAnReport(TAnalysisShell& shell, const
   const double strip = 241.3 + dy;
   r->Line("QRLabel4", 21.6 + dx, strip, 191.1 + dx, strip);
   r->Line("QRShape5", 21.6 + dx, strip + 5.9, 191.1 + dx, strip + 5.9, 3);
-  const double bottom = AddReportBandTable(*r, strip + 0.8, 189.0 + dx,
-                                           a4 ? "Power (ms xms)" : "Power", t.Table);
+  const double bottom =
+      AddReportBandTable(*r, strip + 0.8, 189.0 + dx, a4 ? "Power (ms xms)" : "Power", t.Table);
   r->Line("QRShape1", 21.7 + dx, bottom, 191.3 + dx, bottom, 4).color = Qt::red;
   return r;
 }

@@ -58,8 +58,24 @@ const std::array<const char*, 5> RatioNames = {"LabelLFHF", "LabelLFLFHF", "Labe
                                                "LabelCCVLF", "LabelCCVHF"};
 
 TFFTLook LombChartLook() {
-  return SpectrumChartLook({218, 293, 219, 294, 217, 282, 237, 236, 238, 239, 0, 28, 281, 296, 295,
-                            29, {12, 13, 14, 16, 27}, {132, 133, 134, 135, 136}});
+  return SpectrumChartLook({218,
+                            293,
+                            219,
+                            294,
+                            217,
+                            282,
+                            237,
+                            236,
+                            238,
+                            239,
+                            0,
+                            28,
+                            281,
+                            296,
+                            295,
+                            29,
+                            {12, 13, 14, 16, 27},
+                            {132, 133, 134, 135, 136}});
 }
 
 bool ReadText(const std::string& path, std::string& text) {
@@ -154,16 +170,17 @@ void TLombAnForm::BuildToolBar() {
   QToolBar* bar = addToolBar("SpeedBarF");
   bar->setObjectName("SpeedBarF");
   bar->setMovable(false);
-  table_.AddTool(bar, "sbYscale", "Scale", "Axis Scale", false, [this](bool) { YAxisScaleClick(); });
+  table_.AddTool(bar, "sbYscale", "Scale", "Axis Scale", false,
+                 [this](bool) { YAxisScaleClick(); });
   table_.AddTool(bar, "sbNU", "NU", "Units - Absolute/Normalized", true, [this](bool d) {
     NormalizedUnits = d;
     GrafAxe();
     NarisiFFT();
   });
   table_.AddTool(bar, "sbLinePlot", "Line", "Line Plot", true,
-          [this](bool d) { SetChoice([this, d] { Settings.LineShown = d; }); });
+                 [this](bool d) { SetChoice([this, d] { Settings.LineShown = d; }); });
   table_.AddTool(bar, "sbSmootPlot", "Smooth", "Smooth", true,
-          [this](bool d) { SetChoice([this, d] { Settings.SmoothShown = d; }); });
+                 [this](bool d) { SetChoice([this, d] { Settings.SmoothShown = d; }); });
   spin_ = new QSpinBox(bar);
   spin_->setObjectName("SpinEdit1");
   spin_->setToolTip("Smooth Index");
@@ -176,9 +193,10 @@ void TLombAnForm::BuildToolBar() {
     CommonPreferenceTable[307] = v;
     SetChoice([this, v] { Settings.SmoothIndex = v; });
   });
-  table_.AddTool(bar, "SpeedButton9", "Limits", "Area Limits", false, [this](bool) { AreaLimitsClick(); });
+  table_.AddTool(bar, "SpeedButton9", "Limits", "Area Limits", false,
+                 [this](bool) { AreaLimitsClick(); });
   table_.AddTool(bar, "sbAreaPlot", "Area", "Area", true,
-          [this](bool d) { SetChoice([this, d] { Settings.AreaShown = d; }); });
+                 [this](bool d) { SetChoice([this, d] { Settings.AreaShown = d; }); });
   comboCalc_ = new QComboBox(bar);
   comboCalc_->setObjectName("ComboCalc");
   comboCalc_->setToolTip("Souce for Area Calculation");
@@ -187,7 +205,8 @@ void TLombAnForm::BuildToolBar() {
   connect(comboCalc_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (!updating_) SetChoice([this, i] { Settings.AreaSource = i; });
   });
-  table_.AddTool(bar, "sbResults", "Results", "Show Results", true, [this](bool d) { sbResultsClick(d); });
+  table_.AddTool(bar, "sbResults", "Results", "Show Results", true,
+                 [this](bool d) { sbResultsClick(d); });
 }
 
 void TLombAnForm::BuildPanel() {
@@ -268,7 +287,7 @@ void TLombAnForm::BuildMenus() {
     NarisiFFT();
   });
   table_.AddItem(graph, "Smooth1", "Smooth", true,
-          [this] { SetChoice([this] { Settings.SmoothShown = !Settings.SmoothShown; }); });
+                 [this] { SetChoice([this] { Settings.SmoothShown = !Settings.SmoothShown; }); });
   table_.AddItem(graph, "SetIndex1", "Set Index", false, [this] { SetIndex1Click(); });
   table_.AddItem(graph, "YAxisScale", "&Axis Scale", false, [this] { YAxisScaleClick(); });
   table_.AddItem(graph, "Grid1", "Grid", true, [this] {
@@ -280,21 +299,24 @@ void TLombAnForm::BuildMenus() {
   QMenu* periodogram = shell_->AddMenu("Periodogram", "Periodogram1");
   table_.AddItem(periodogram, "Amplitude1", "Amplitude", true, [this] { SetPower(false); });
   table_.AddItem(periodogram, "Power1", "Power", true, [this] { SetPower(true); });
-  table_.AddItem(periodogram, "Smoothing1", "Smooth", true, [this] {
-    LombSmooth = !LombSmooth;
-    Command("Smoothing1")->setChecked(LombSmooth);
-    IzracunajLomb();
-  })->setVisible(false);
+  table_
+      .AddItem(periodogram, "Smoothing1", "Smooth", true,
+               [this] {
+                 LombSmooth = !LombSmooth;
+                 Command("Smoothing1")->setChecked(LombSmooth);
+                 IzracunajLomb();
+               })
+      ->setVisible(false);
   QMenu* area = shell_->AddMenu("&Area", "Area1");
   table_.AddItem(area, "View2", "&Show", true,
-          [this] { SetChoice([this] { Settings.AreaShown = !Settings.AreaShown; }); });
+                 [this] { SetChoice([this] { Settings.AreaShown = !Settings.AreaShown; }); });
   QMenu* source = area->addMenu("Source");
   table_.AddItem(source, "Original1", "Original", true,
-          [this] { SetChoice([this] { Settings.AreaSource = 0; }); });
+                 [this] { SetChoice([this] { Settings.AreaSource = 0; }); });
   table_.AddItem(source, "Smoothed1", "Smoothed", true,
-          [this] { SetChoice([this] { Settings.AreaSource = 1; }); });
+                 [this] { SetChoice([this] { Settings.AreaSource = 1; }); });
   table_.AddItem(area, "Results1", "&Results", true,
-          [this] { SetChoice([this] { Settings.ResultsShown = !Settings.ResultsShown; }); });
+                 [this] { SetChoice([this] { Settings.ResultsShown = !Settings.ResultsShown; }); });
   table_.AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
 }
 
@@ -382,8 +404,7 @@ bool TLombAnForm::RunLomb() {
     prompt.Error("The Lomb program stopped before it finished.");
     return false;
   }
-  const auto text =
-      LombExitText(process.exitCode(), process.readAllStandardError().toStdString());
+  const auto text = LombExitText(process.exitCode(), process.readAllStandardError().toStdString());
   if (text) prompt.Error(*text);
   return !text;
 }
@@ -413,8 +434,8 @@ void TLombAnForm::IzracunajLomb() {
 void TLombAnForm::NarediNeVidno() {
   for (QAction* a : menuBar()->actions()) a->setEnabled(false);
   for (QToolBar* bar : findChildren<QToolBar*>()) bar->setEnabled(false);
-  for (QWidget* w : std::initializer_list<QWidget*>{Button("sbA"), Button("sbR"), checkBox2_,
-                                                    checkYAuto_})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{Button("sbA"), Button("sbR"), checkBox2_, checkYAuto_})
     w->setEnabled(false);
   panel16_->move(view_->Chart()->width() / 2 - panel16_->width() / 2,
                  view_->Chart()->height() / 2 - panel16_->height() / 2);
@@ -425,8 +446,8 @@ void TLombAnForm::NarediNeVidno() {
 void TLombAnForm::NarediVidno() {
   for (QAction* a : menuBar()->actions()) a->setEnabled(true);
   for (QToolBar* bar : findChildren<QToolBar*>()) bar->setEnabled(true);
-  for (QWidget* w : std::initializer_list<QWidget*>{Button("sbA"), Button("sbR"), checkBox2_,
-                                                    checkYAuto_})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{Button("sbA"), Button("sbR"), checkBox2_, checkYAuto_})
     w->setEnabled(true);
   updating_ = true;
   Command("Amplitude1")->setChecked(!LombPower);
@@ -493,8 +514,8 @@ void TLombAnForm::NarisiFFT() {
   ShowRatios(SpectrumRatioTexts(LombResults, SummaryStats.Mean[0]), RatioNames, labels_);
   view_->FillGrid(LombGridCells(LombResults, LombPower));
   view_->PlaceGrid();
-  if (!p.NuDefined) platform::CurrentPrompt().Message(platform::PromptKind::Information,
-                                                      NuUndefinedText);
+  if (!p.NuDefined)
+    platform::CurrentPrompt().Message(platform::PromptKind::Information, NuUndefinedText);
 }
 
 void TLombAnForm::GrafAxe() {
@@ -522,7 +543,8 @@ void TLombAnForm::AreaLimitsClick() {
 }
 
 void TLombAnForm::SetIndex1Click() {
-  if (auto index = RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex)) {
+  if (auto index =
+          RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex)) {
     Settings.SmoothIndex = *index;
     CommonPreferenceTable[307] = *index;
   }
@@ -553,8 +575,7 @@ void TLombAnForm::FileSaveAsItemClick() {
   in.Power = LombPower;
   in.NormalizedUnits = NormalizedUnits;
   in.MeanRR = SummaryStats.Mean[0];
-  WriteTextFile(*name,
-                index == 1 ? LombSpectrumFileText(in) : LombBandTableText(in, index == 2));
+  WriteTextFile(*name, index == 1 ? LombSpectrumFileText(in) : LombBandTableText(in, index == 2));
 }
 
 std::unique_ptr<platform::TReportLayout> TLombAnForm::PrintForm1Click() {

@@ -22,7 +22,6 @@ class QToolButton;
 
 namespace belvaro {
 
-
 class TLombAnForm : public QMainWindow {
   Q_OBJECT
 

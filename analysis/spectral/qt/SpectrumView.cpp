@@ -53,8 +53,8 @@ void TResultGrid::Fill(const std::vector<std::array<std::string, 6>>& rows) {
   grid_->setRowCount(static_cast<int>(rows.size()));
   for (int r = 0; r < static_cast<int>(rows.size()); ++r)
     for (int c = 0; c < 6; ++c) {
-      auto* item = new QTableWidgetItem(QString::fromStdString(
-          rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]));
+      auto* item = new QTableWidgetItem(
+          QString::fromStdString(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]));
       item->setTextAlignment(r == 0 || c == 0 ? Qt::AlignLeft | Qt::AlignVCenter
                                               : Qt::AlignRight | Qt::AlignVCenter);
       if (r == 0) item->setFont(QFont(grid_->font().family(), 8, QFont::Bold));
@@ -112,7 +112,7 @@ bool TResultGrid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QAction* TCommandTable::AddItem(QMenu* menu, const char* name, const QString& caption,
-                               bool checkable, const std::function<void()>& change) {
+                                bool checkable, const std::function<void()>& change) {
   QAction* a = menu->addAction(caption);
   a->setObjectName(name);
   a->setCheckable(checkable);
@@ -337,8 +337,8 @@ QLabel* ValueLabel(QWidget* parent, const char* name, std::map<QString, QLabel*>
 
 void AddRatioRows(QGridLayout* grid, int row, const std::array<const char*, 5>& names,
                   std::map<QString, QLabel*>& labels) {
-  const char* const captions[5] = {"LF/HF:", "LF/(LF+HF):", "HF/(LF+HF):", "CCVLF (%):",
-                                   "CCVHF (%):"};
+  const char* const captions[5] = {
+      "LF/HF:", "LF/(LF+HF):", "HF/(LF+HF):", "CCVLF (%):", "CCVHF (%):"};
   QWidget* parent = grid->parentWidget();
   for (std::size_t i = 0; i < 5; ++i) {
     grid->addWidget(new QLabel(captions[i], parent), row + static_cast<int>(i), 0);

@@ -74,8 +74,8 @@ struct TCommandTable {
                    const std::function<void()>& change);
   // A toggle reports its new state, a plain button its click; added to
   // `bar` when it is a tool bar.
-  QToolButton* AddTool(QWidget* bar, const char* name, const QString& caption,
-                       const QString& hint, bool toggle, const std::function<void(bool)>& clicked);
+  QToolButton* AddTool(QWidget* bar, const char* name, const QString& caption, const QString& hint,
+                       bool toggle, const std::function<void(bool)>& clicked);
 };
 
 // The dialogs of the spectral windows, shown through the window's seam.
@@ -85,8 +85,7 @@ void RunScaleDialog(TYscSpectForm& dialog, const TExecDialog& exec, const TFFTSc
                     const std::function<std::optional<std::string>(const TFFTScaleEntry&)>& check,
                     const std::function<void(const TFFTScaleEntry&)>& store);
 // The five-band limits dialog; the window recomputes afterwards.
-void RunAreaLimits(QWidget* owner, const TExecDialog& exec, double& nuLowLimit,
-                   TBandLabels labels);
+void RunAreaLimits(QWidget* owner, const TExecDialog& exec, double& nuLowLimit, TBandLabels labels);
 // The model-order / smoothing-index dialog: the value on OK.
 std::optional<int> RunIndexDialog(QWidget* owner, const TExecDialog& exec, TSmDlgCaller caller,
                                   int value);

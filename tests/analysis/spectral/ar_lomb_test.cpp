@@ -127,8 +127,8 @@ TEST(ARSpectrum, TotalOverTheBandsIsTheVarianceOfTheStretch) {
 }
 
 TEST(ARSpectrum, SampleCountAndBinGrid) {
-  const std::pair<int64_t, int> counts[] = {{64, 64}, {100, 64}, {128, 128}, {127, 64}, {1, 1},
-                                            {0, 0}};
+  const std::pair<int64_t, int> counts[] = {{64, 64},  {100, 64}, {128, 128},
+                                            {127, 64}, {1, 1},    {0, 0}};
   for (const auto& [samples, n] : counts) EXPECT_EQ(ARSampleCountOf(samples), n) << samples;
   StandardBands();
   std::vector<double> rr(128);
@@ -167,7 +167,8 @@ TEST(ARSpectrum, OrderAboveTheSamplesAndConstantSignals) {
 
 TEST(ARSpectrum, BandEndsOnBinsAndTheNuLimitAreInclusive) {
   std::vector<double> rr(256);
-  for (std::size_t i = 0; i < rr.size(); ++i) rr[i] = 800 + 25 * std::sin(0.6 * i) + 9 * std::cos(2.1 * i);
+  for (std::size_t i = 0; i < rr.size(); ++i)
+    rr[i] = 800 + 25 * std::sin(0.6 * i) + 9 * std::cos(2.1 * i);
   BandLow = {0.0, 0.01, 0.04, 0.15, 0.33};
   BandHigh = {0.003, 0.04, 0.15, 0.4, 0.335};
   BandEnabled = {false, true, true, true, true};
@@ -177,7 +178,8 @@ TEST(ARSpectrum, BandEndsOnBinsAndTheNuLimitAreInclusive) {
   const auto& v = r.Spectrum.Values;  // bin i at (i + 1) / 100 Hz
   // LF: bins 0.04 .. 0.15 both included, trapezoids from the second on.
   double lf = 0;
-  for (int i = 4; i < 15; ++i) lf += (v[static_cast<std::size_t>(i - 1)] + v[static_cast<std::size_t>(i)]) / 2 * 0.01;
+  for (int i = 4; i < 15; ++i)
+    lf += (v[static_cast<std::size_t>(i - 1)] + v[static_cast<std::size_t>(i)]) / 2 * 0.01;
   EXPECT_NEAR(r.Results.BandPower[2], lf * 1e6, 1e-9 * lf * 1e6);
   // The n.u. total starts at the bin on the limit.
   double total = 0;
@@ -191,7 +193,8 @@ TEST(ARSpectrum, BandEndsOnBinsAndTheNuLimitAreInclusive) {
   in.NormalizedUnits = true;
   const TARPass nu = ComputeARPass(in);
   for (std::size_t b = 0; b < BandCount; ++b) {
-    EXPECT_NEAR(nu.Results.BandPower[b], r.Results.BandPower[b], 1e-9 * (1 + r.Results.BandPower[b]));
+    EXPECT_NEAR(nu.Results.BandPower[b], r.Results.BandPower[b],
+                1e-9 * (1 + r.Results.BandPower[b]));
     EXPECT_NEAR(nu.Results.BandPowerNU[b], r.Results.BandPowerNU[b], 1e-9);
   }
   // The small-animal edition plots x 1e6 and keeps ms^2.
@@ -287,9 +290,12 @@ TEST(LombSpectrum, OutputParser) {
       {"0.001\t2\t9\n0.002\t3\n\n", 2, ""},
       {"0.001 2\n", 1, "The Lomb program's output has fewer than 2 lines."},
       {"", 0, "The Lomb program's output has fewer than 2 lines."},
-      {"0.001 2\n0.002 x\n", 1, "Line 2 of the Lomb program's output is not a frequency and a value."},
-      {"0.001 2\n0.002,5 3\n", 1, "Line 2 of the Lomb program's output is not a frequency and a value."},
-      {"0.001\n0.002 3\n", 0, "Line 1 of the Lomb program's output is not a frequency and a value."},
+      {"0.001 2\n0.002 x\n", 1,
+       "Line 2 of the Lomb program's output is not a frequency and a value."},
+      {"0.001 2\n0.002,5 3\n", 1,
+       "Line 2 of the Lomb program's output is not a frequency and a value."},
+      {"0.001\n0.002 3\n", 0,
+       "Line 1 of the Lomb program's output is not a frequency and a value."},
       {"0.001 2\n0.001 3\n", 2, "The frequencies of the Lomb program's output do not increase."},
       {"0.001 0\n0.002 0\n", 2, "The Lomb periodogram of the selected stretch has no power."},
   };
@@ -304,7 +310,8 @@ TEST(LombSpectrum, OutputParser) {
   EXPECT_DOUBLE_EQ(r.Value[1], 1.25);
   std::string many;
   for (int i = 1; i <= LombMaxLines + 1; ++i) many += "1 1\n";
-  EXPECT_EQ(ParseLombOutput(many, 1).Error, "The Lomb program's output has more than 1000000 lines.");
+  EXPECT_EQ(ParseLombOutput(many, 1).Error,
+            "The Lomb program's output has more than 1000000 lines.");
 }
 
 TEST(LombSpectrum, CacheHitAndMiss) {

@@ -35,7 +35,6 @@ using belvaro::testing::ReadFile;
 
 void Shot(QWidget* w, const QString& name) { belvaro::testing::Shot(w, ShotFolder, name); }
 
-
 void SetStandardSettings() {
   BandLow = {0.0, 0.003, 0.04, 0.15, 0.4};
   BandHigh = {0.003, 0.04, 0.15, 0.4, 1.0};
@@ -237,7 +236,8 @@ class TestARWindow : public QObject {
       ReportPaper = paper;
       auto report = form->PrintForm1Click();
       const QString name = paper == 0 ? "ar_report_a4" : "ar_report_letter";
-      const QString out = belvaro::testing::ReportText(*report, dir.filePath(name + ".pdf"), ShotFolder, name);
+      const QString out =
+          belvaro::testing::ReportText(*report, dir.filePath(name + ".pdf"), ShotFolder, name);
       QVERIFY(out.contains("Autoregressive Spectrum"));
       QVERIFY(out.contains("LF/HF="));
       QVERIFY(out.contains("CCV HF="));

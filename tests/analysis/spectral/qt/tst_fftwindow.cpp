@@ -38,7 +38,6 @@ using belvaro::testing::ReadFile;
 
 void Shot(QWidget* w, const QString& name) { belvaro::testing::Shot(w, ShotFolder, name); }
 
-
 void SetStandardSettings() {
   BandLow = {0.0, 0.003, 0.04, 0.15, 0.4};
   BandHigh = {0.003, 0.04, 0.15, 0.4, 1.0};

@@ -38,7 +38,6 @@ using belvaro::testing::ReadFile;
 
 void Shot(QWidget* w, const QString& name) { belvaro::testing::Shot(w, ShotFolder, name); }
 
-
 // A recording from an RRI file as the main window leaves it: resampled, the
 // whole record as the stretch.
 bool LoadRecording(const std::string& path) {
@@ -156,8 +155,7 @@ class TestLombWindow : public QObject {
     QCOMPARE(grid->item(0, 3)->text(), QString(" Power (ms*ms)"));
     QCOMPARE(form->Series9()->visible(), true);
     QVERIFY(form->Series9()->dataCount() > 0);
-    QCOMPARE(form->View()->Chart()->yAxis->label(),
-             QString("Power Spectral Density (sec*sec/Hz)"));
+    QCOMPARE(form->View()->Chart()->yAxis->label(), QString("Power Spectral Density (sec*sec/Hz)"));
     // Normalised units change the display, not the store.
     const TSpectrumResults absolute = LombResults;
     form->Button("sbNU")->click();
