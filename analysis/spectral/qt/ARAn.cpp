@@ -110,29 +110,16 @@ TARAnForm::TARAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent)
 
 TARAnForm::~TARAnForm() = default;
 
-QAction* TARAnForm::Command(const QString& name) const {
-  const auto it = commands_.find(name);
-  return it != commands_.end() ? it->second : shell_->Command(name);
-}
+QAction* TARAnForm::Command(const QString& name) const { return table_.Command(name, *shell_); }
 
-QToolButton* TARAnForm::Button(const QString& name) const {
-  const auto it = buttons_.find(name);
-  return it != buttons_.end() ? it->second : shell_->Button(name);
-}
+QToolButton* TARAnForm::Button(const QString& name) const { return table_.Button(name, *shell_); }
 
-QLabel* TARAnForm::Label(const QString& name) const {
-  const auto it = labels_.find(name);
-  return it == labels_.end() ? nullptr : it->second;
-}
+QLabel* TARAnForm::Label(const QString& name) const { return FindLabel(labels_, name); }
 
 // ---- Building ----------------------------------------------------------------------------
 
 void TARAnForm::BuildToolBar() {
-  // A row of its own: the navigation group fills the first one.
-  addToolBarBreak();
-  QToolBar* bar = addToolBar("SpeedBarF");
-  bar->setObjectName("SpeedBarF");
-  bar->setMovable(false);
+  QToolBar* bar = AddSpeedBarF(this);
   table_.AddTool(bar, "sbYscale", "Scale", "Axis Scale", false,
                  [this](bool) { YAxisScaleClick(); });
   table_.AddTool(bar, "sbNU", "NU", "Units - Absolute/Normalized", true,

@@ -92,20 +92,11 @@ TFFTAnForm::TFFTAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(paren
 
 TFFTAnForm::~TFFTAnForm() = default;
 
-QAction* TFFTAnForm::Command(const QString& name) const {
-  const auto it = commands_.find(name);
-  return it != commands_.end() ? it->second : shell_->Command(name);
-}
+QAction* TFFTAnForm::Command(const QString& name) const { return table_.Command(name, *shell_); }
 
-QToolButton* TFFTAnForm::Button(const QString& name) const {
-  const auto it = buttons_.find(name);
-  return it != buttons_.end() ? it->second : shell_->Button(name);
-}
+QToolButton* TFFTAnForm::Button(const QString& name) const { return table_.Button(name, *shell_); }
 
-QLabel* TFFTAnForm::Label(const QString& name) const {
-  const auto it = labels_.find(name);
-  return it == labels_.end() ? nullptr : it->second;
-}
+QLabel* TFFTAnForm::Label(const QString& name) const { return FindLabel(labels_, name); }
 
 QCheckBox* TFFTAnForm::AutoScaleBox(int kind) const {
   return autoBoxes_[static_cast<std::size_t>(std::clamp(kind, 1, 3) - 1)];
@@ -165,11 +156,7 @@ QToolButton* TFFTAnForm::AddTool(const char* name, const QString& caption, const
 }
 
 void TFFTAnForm::BuildToolBar() {
-  // A row of its own: the navigation group fills the first one.
-  addToolBarBreak();
-  speedBarF_ = addToolBar("SpeedBarF");
-  speedBarF_->setObjectName("SpeedBarF");
-  speedBarF_->setMovable(false);
+  speedBarF_ = AddSpeedBarF(this);
   AddTool("sbYscale", "Scale", "Axis Scale", false, [this](bool) { YAxisScaleClick(); });
   AddTool("sbNU", "NU", "Units - Absolute/Normalized", true,
           [this](bool d) { SetChoice([d] { NormalizedUnits = d; }); });

@@ -147,29 +147,16 @@ TLombAnForm::TLombAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(par
 
 TLombAnForm::~TLombAnForm() = default;
 
-QAction* TLombAnForm::Command(const QString& name) const {
-  const auto it = commands_.find(name);
-  return it != commands_.end() ? it->second : shell_->Command(name);
-}
+QAction* TLombAnForm::Command(const QString& name) const { return table_.Command(name, *shell_); }
 
-QToolButton* TLombAnForm::Button(const QString& name) const {
-  const auto it = buttons_.find(name);
-  return it != buttons_.end() ? it->second : shell_->Button(name);
-}
+QToolButton* TLombAnForm::Button(const QString& name) const { return table_.Button(name, *shell_); }
 
-QLabel* TLombAnForm::Label(const QString& name) const {
-  const auto it = labels_.find(name);
-  return it == labels_.end() ? nullptr : it->second;
-}
+QLabel* TLombAnForm::Label(const QString& name) const { return FindLabel(labels_, name); }
 
 // ---- Building ----------------------------------------------------------------------------
 
 void TLombAnForm::BuildToolBar() {
-  // A row of its own: the navigation group fills the first one.
-  addToolBarBreak();
-  QToolBar* bar = addToolBar("SpeedBarF");
-  bar->setObjectName("SpeedBarF");
-  bar->setMovable(false);
+  QToolBar* bar = AddSpeedBarF(this);
   table_.AddTool(bar, "sbYscale", "Scale", "Axis Scale", false,
                  [this](bool) { YAxisScaleClick(); });
   table_.AddTool(bar, "sbNU", "NU", "Units - Absolute/Normalized", true, [this](bool d) {

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QSaveFile>
 #include <QTableWidget>
@@ -140,6 +141,29 @@ QToolButton* TCommandTable::AddTool(QWidget* bar, const char* name, const QStrin
                      if (!*updating) clicked(down);
                    });
   return b;
+}
+
+QAction* TCommandTable::Command(const QString& name, const TAnalysisShell& shell) const {
+  const auto it = Actions.find(name);
+  return it != Actions.end() ? it->second : shell.Command(name);
+}
+
+QToolButton* TCommandTable::Button(const QString& name, const TAnalysisShell& shell) const {
+  const auto it = Buttons.find(name);
+  return it != Buttons.end() ? it->second : shell.Button(name);
+}
+
+QLabel* FindLabel(const std::map<QString, QLabel*>& labels, const QString& name) {
+  const auto it = labels.find(name);
+  return it == labels.end() ? nullptr : it->second;
+}
+
+QToolBar* AddSpeedBarF(QMainWindow* window) {
+  window->addToolBarBreak();
+  QToolBar* bar = window->addToolBar("SpeedBarF");
+  bar->setObjectName("SpeedBarF");
+  bar->setMovable(false);
+  return bar;
 }
 
 void RunScaleDialog(TYscSpectForm& dialog, const TExecDialog& exec, const TFFTScaleEntry& entry,

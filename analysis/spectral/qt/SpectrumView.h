@@ -24,6 +24,10 @@ class QCPGraph;
 class QDialog;
 class QMenu;
 class QToolButton;
+class QToolBar;
+class QMainWindow;
+class QToolBar;
+class QMainWindow;
 class QCPItemStraightLine;
 class QCPTextElement;
 class QCustomPlot;
@@ -76,7 +80,15 @@ struct TCommandTable {
   // `bar` when it is a tool bar.
   QToolButton* AddTool(QWidget* bar, const char* name, const QString& caption, const QString& hint,
                        bool toggle, const std::function<void(bool)>& clicked);
+  // The window's own command or button by name, else the shell's.
+  QAction* Command(const QString& name, const TAnalysisShell& shell) const;
+  QToolButton* Button(const QString& name, const TAnalysisShell& shell) const;
 };
+// A label of `labels` by name (null when there is none).
+QLabel* FindLabel(const std::map<QString, QLabel*>& labels, const QString& name);
+// The window's own tool bar "SpeedBarF", in a row of its own under the
+// navigation group.
+QToolBar* AddSpeedBarF(QMainWindow* window);
 
 // The dialogs of the spectral windows, shown through the window's seam.
 using TExecDialog = std::function<int(QDialog&)>;
