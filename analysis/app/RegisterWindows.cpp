@@ -9,7 +9,9 @@
 #include "analysis/interchange/qt/MLFileDlg.h"
 #include "analysis/interchange/qt/PolarSDlg.h"
 #include "analysis/interchange/qt/TXTFileDlg.h"
+#include "analysis/spectral/qt/ARAn.h"
 #include "analysis/spectral/qt/FFTAn.h"
+#include "analysis/spectral/qt/LombAn.h"
 #include "analysis/statistics/qt/HistForm.h"
 #include "analysis/statistics/qt/ScatForm.h"
 #include "analysis/statistics/qt/SegStatForm.h"
@@ -35,6 +37,10 @@ void RegisterWindows() {
   // Spectral windows.
   TMainForm::RegisterAnalysisWindow(
       AnalysisTarget::FFT, [](TMainForm& main) -> QWidget* { return new TFFTAnForm(main); });
+  TMainForm::RegisterAnalysisWindow(
+      AnalysisTarget::AR, [](TMainForm& main) -> QWidget* { return new TARAnForm(main); });
+  TMainForm::RegisterAnalysisWindow(
+      AnalysisTarget::Lomb, [](TMainForm& main) -> QWidget* { return new TLombAnForm(main); });
 
   // Time-frequency windows.
   TMainForm::RegisterAnalysisWindow(

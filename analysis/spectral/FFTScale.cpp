@@ -1,5 +1,8 @@
 #include "analysis/spectral/FFTScale.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace belvaro {
 
 namespace {
@@ -69,6 +72,28 @@ void StoreFFTScale(const TFFTScaleEntry& e, TFFTSettings& s) {
     s.XMax = e.FreqMax;
   }
   WriteFFTAxisSlots(s);
+}
+
+void StoreScalePair(double min, double max, double& toMin, double& toMax, int minSlot, int maxSlot,
+                    double factor) {
+  toMin = min;
+  toMax = max;
+  Slot(minSlot) = static_cast<int32_t>(std::nearbyint(min * factor));
+  Slot(maxSlot) = static_cast<int32_t>(std::nearbyint(max * factor));
+}
+
+bool FitsSlot(double value, double factor) {
+  const double v = std::nearbyint(value * factor);
+  return std::isfinite(v) && v >= INT32_MIN && v <= INT32_MAX;
+}
+
+std::optional<std::string> CheckScalePair(const std::string& what, double min, double max,
+                                          double factor, bool equalFails) {
+  if (equalFails ? min >= max : min > max) return "Invalid " + what + "SCALE entry!   (max<min)";
+  if (!FitsSlot(min, factor) || !FitsSlot(max, factor))
+    return "Invalid " + what + "SCALE entry!   (|value| must be below " +
+           std::to_string(static_cast<int64_t>(INT32_MAX / factor)) + ")";
+  return std::nullopt;
 }
 
 std::optional<std::string> FFTScaleFreqError(bool isMaximum, double value) {

@@ -33,5 +33,16 @@ void StoreFFTScale(const TFFTScaleEntry& e, TFFTSettings& s);
 // "Invalid Frequency MINIMUM entry!" / "... MAXIMUM ..." for a frequency
 // outside 0 .. 10000 Hz.
 std::optional<std::string> FFTScaleFreqError(bool isMaximum, double value);
+// An axis pair taken from an entry: into the window's range and its two
+// slots (value x factor, rounded; checked to fit before).
+void StoreScalePair(double min, double max, double& toMin, double& toMax, int minSlot, int maxSlot,
+                    double factor);
+// A value whose stored form (value x factor, rounded) fits a preference slot.
+bool FitsSlot(double value, double factor);
+// "Invalid <what>SCALE entry!   (max<min)" for a reversed or equal pair
+// (reversed only when !equalFails), "... (too large)" for a value its slot
+// cannot hold; nothing when the pair passes.
+std::optional<std::string> CheckScalePair(const std::string& what, double min, double max,
+                                          double factor, bool equalFails = true);
 
 }  // namespace belvaro

@@ -26,14 +26,13 @@ int32_t SlotOf(double v, double factor) {
 }
 std::string Fixed(double v, int decimals, int width = 0) { return FloatStr(v, width, decimals); }
 
-// Hours (no leading zeros), then minutes and seconds of two digits.
-std::string Hms(double seconds) {
+}  // namespace
+
+std::string ClockText(double seconds) {
   const int64_t s = std::max<int64_t>(0, Trunc(seconds));
   auto pad = [](int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
   return std::to_string(s / 3600) + ":" + pad(s / 60 % 60) + ":" + pad(s % 60);
 }
-
-}  // namespace
 
 const std::string& SpectrumTypeName(int spectrumKind) {
   return SpectrumTypeNames[static_cast<std::size_t>(KindIndex(spectrumKind))];
@@ -143,32 +142,51 @@ TFFTOptions FFTOptionsOf(const TFFTSettings& s) {
 }
 
 TFFTLook FFTChartLook() {
+  return SpectrumChartLook({79,
+                            94,
+                            86,
+                            96,
+                            80,
+                            93,
+                            81,
+                            82,
+                            83,
+                            92,
+                            87,
+                            78,
+                            95,
+                            97,
+                            98,
+                            84,
+                            {15, 88, 89, 90, 16},
+                            {31, 171, 172, 173, 25}});
+}
+
+TFFTLook SpectrumChartLook(const TSpectrumLookSlots& k) {
   const auto& set = PreferenceTables[std::clamp<std::size_t>(CurrentPreferenceSet, 1, 3)];
-  auto slot = [&](int k) { return set[static_cast<std::size_t>(k)]; };
-  auto color = [&](int k) { return static_cast<uint32_t>(slot(k)); };
+  auto slot = [&](int i) { return i > 0 ? set[static_cast<std::size_t>(i)] : 0; };
+  auto color = [&](int i) { return static_cast<uint32_t>(slot(i)); };
   TFFTLook l;
-  l.Chart.PanelColor = color(79);
-  l.Chart.Gradient = slot(94) == 1;
-  l.Chart.GradientStart = color(86);
-  l.Chart.GradientDirection = std::clamp(slot(96), 0, 6);
-  l.Chart.BackWallColor = color(80);
-  l.Chart.BackWallTransparent = slot(93) == 1;
-  l.Chart.GridColor = color(81);
-  l.Chart.AxisColor = color(82);
-  l.Chart.TitleColor = color(83);
-  l.FootColor = color(92);
-  l.BarColor = color(87);
-  l.LineColor = color(78);
-  l.SmoothColor = color(97);
-  l.LineWidth = slot(95) == 1 ? 2 : 1;
-  l.SmoothWidth = slot(98) == 1 ? 2 : 1;
-  constexpr int areaColors[BandCount] = {15, 88, 89, 90, 16};
-  constexpr int areaPatterns[BandCount] = {31, 171, 172, 173, 25};
+  l.Chart.PanelColor = color(k.Panel);
+  l.Chart.Gradient = slot(k.Gradient) == 1;
+  l.Chart.GradientStart = color(k.GradientStart);
+  l.Chart.GradientDirection = std::clamp(slot(k.GradientDirection), 0, 6);
+  l.Chart.BackWallColor = color(k.BackWall);
+  l.Chart.BackWallTransparent = slot(k.BackWallTransparent) == 1;
+  l.Chart.GridColor = color(k.Grid);
+  l.Chart.AxisColor = color(k.Axis);
+  l.Chart.TitleColor = color(k.Title);
+  l.FootColor = color(k.Foot);
+  l.BarColor = color(k.Bar);
+  l.LineColor = color(k.Line);
+  l.SmoothColor = color(k.Smooth);
+  l.LineWidth = slot(k.LineWide) == 1 ? 2 : 1;
+  l.SmoothWidth = slot(k.SmoothWide) == 1 ? 2 : 1;
   for (std::size_t b = 0; b < BandCount; ++b) {
-    l.AreaColor[b] = color(areaColors[b]);
-    l.AreaPattern[b] = std::clamp(slot(areaPatterns[b]), 0, 7);
+    l.AreaColor[b] = color(k.Areas[b]);
+    l.AreaPattern[b] = std::clamp(slot(k.Patterns[b]), 0, 7);
   }
-  l.CursorColor = color(84) ^ color(80);
+  l.CursorColor = color(k.Cursor) ^ color(k.BackWall);
   return l;
 }
 
@@ -275,7 +293,9 @@ TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in) {
     p.F[static_cast<std::size_t>(k)] = s.Frequency(k);
     if (v > p.SpectrumMax) p.SpectrumMax = v;
     if (v < p.SpectrumMin) p.SpectrumMin = v;
-    if (s.Frequency(k) > in.NuLowLimit) total += v;
+    const double f = s.Frequency(k);
+    if ((in.NuLowInclusive ? f >= in.NuLowLimit : f > in.NuLowLimit) && f <= in.NuHighLimit)
+      total += v;
   }
   p.TotalAboveLimit = total * p.Df / 100;
   p.NuDefined = p.TotalAboveLimit != 0 && std::isfinite(p.TotalAboveLimit);
@@ -303,7 +323,7 @@ TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in) {
     if (first > last) return sum;
     for (int k = first;; ++k) {
       const double f = p.F[static_cast<std::size_t>(k)];
-      if (f >= in.Low[b] && f <= in.High[b]) {
+      if (f >= in.Low[b] && (f <= in.High[b] || in.FirstAboveInBand)) {
         const double v = value(k);
         if (withArea) {
           p.AreaX[b].push_back(f);
@@ -317,7 +337,9 @@ TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in) {
         previous = v;
         hasPrevious = true;
       }
-      if (k + 1 > last || p.F[static_cast<std::size_t>(k + 1)] > in.High[b]) break;
+      if (k + 1 > last) break;
+      if (in.FirstAboveInBand ? f > in.High[b] : p.F[static_cast<std::size_t>(k + 1)] > in.High[b])
+        break;
     }
     return sum;
   };
@@ -356,8 +378,11 @@ TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in) {
 // ---- Texts ---------------------------------------------------------------------------
 
 TFFTTimeTexts FFTTimeTexts(int analysedPoints) {
+  return SpectrumTimeTexts(analysedPoints * SamplingInterval);
+}
+
+TFFTTimeTexts SpectrumTimeTexts(double duration) {
   const double start = RecordStartTime * 86400.0 + WindowStart;
-  const double duration = analysedPoints * SamplingInterval;
   TFFTTimeTexts t;
   if (!TimeAxisHMS) {
     t.From = Fixed(start, 1) + " s";
@@ -365,9 +390,9 @@ TFFTTimeTexts FFTTimeTexts(int analysedPoints) {
     t.Duration = Fixed(duration, 1) + " s";
   } else {
     // Clock times within the day; a duration keeps its whole hours.
-    t.From = Hms(std::fmod(start, 86400.0));
-    t.To = Hms(std::fmod(start + duration, 86400.0));
-    t.Duration = Hms(duration);
+    t.From = ClockText(std::fmod(start, 86400.0));
+    t.To = ClockText(std::fmod(start + duration, 86400.0));
+    t.Duration = ClockText(duration);
   }
   return t;
 }
@@ -393,10 +418,18 @@ std::string FFTLeftAxisTitle(int spectrumKind, bool normalized, bool logarithmic
   return name + " Spectral Density (" + SpectrumUnits(spectrumKind) + ")";
 }
 
-TFFTRatioTexts FFTRatioTexts(const TFFTResults& r, double meanRR, bool logarithmic) {
+TSpectrumResults SpectrumResultsOf(const TFFTResults& r) {
+  TSpectrumResults s;
+  s.BandPower = r.BandPower;
+  s.BandPowerNU = r.BandPowerNU;
+  s.PeakFrequency = r.PeakFrequency;
+  s.TotalPower = r.TotalPower;
+  s.TotalPowerNU = r.TotalPowerNU;
+  return s;
+}
+
+TFFTRatioTexts SpectrumRatioTexts(const TSpectrumResults& r, double meanRR) {
   TFFTRatioTexts t;
-  t.CCVLFPanel = !logarithmic;
-  if (logarithmic) return t;
   const double lf = r.BandPower[2], hf = r.BandPower[3];
   if (lf != 0 && hf != 0) {
     t.LFHF = Fixed(lf / hf, 4);
@@ -408,11 +441,18 @@ TFFTRatioTexts FFTRatioTexts(const TFFTResults& r, double meanRR, bool logarithm
   return t;
 }
 
-std::vector<std::array<std::string, 6>> FFTGridCells(const TFFTResults& r, int spectrumKind) {
+TFFTRatioTexts FFTRatioTexts(const TFFTResults& r, double meanRR, bool logarithmic) {
+  TFFTRatioTexts t;
+  t.CCVLFPanel = false;
+  if (logarithmic) return t;
+  return SpectrumRatioTexts(SpectrumResultsOf(r), meanRR);
+}
+
+std::vector<std::array<std::string, 6>> SpectrumGridCells(const TSpectrumResults& r,
+                                                          const std::string& powerHead) {
   std::vector<std::array<std::string, 6>> rows;
-  rows.push_back({"", "  Range (Hz) ", " max Freq. (Hz)",
-                  spectrumKind == 3 ? " Power (ms*ms)" : "  Power (ms)  ", " Power (n.u.) ",
-                  "      %       "});
+  rows.push_back(
+      {"", "  Range (Hz) ", " max Freq. (Hz)", powerHead, " Power (n.u.) ", "      %       "});
   const bool values = r.TotalPower != 0;
   for (std::size_t b = 0; b < BandCount; ++b) {
     if (!BandEnabled[b]) continue;
@@ -434,6 +474,72 @@ std::vector<std::array<std::string, 6>> FFTGridCells(const TFFTResults& r, int s
   }
   rows.push_back(total);
   return rows;
+}
+
+std::vector<std::array<std::string, 6>> FFTGridCells(const TFFTResults& r, int spectrumKind) {
+  return SpectrumGridCells(SpectrumResultsOf(r),
+                           spectrumKind == 3 ? " Power (ms*ms)" : "  Power (ms)  ");
+}
+
+std::vector<std::string> RatioFileLines(const TSpectrumResults& r, double meanRR) {
+  std::vector<std::string> lines;
+  const double lf = r.BandPower[2], hf = r.BandPower[3];
+  auto ccv = [meanRR](double p) {
+    return meanRR != 0 ? Fixed(std::sqrt(p) * 100 / meanRR, 4) : std::string("0.0000");
+  };
+  if (lf != 0) {
+    if (hf != 0) {
+      lines.push_back("LF/HF      = " + Fixed(lf / hf, 4));
+      lines.push_back("LF/(LF+HF) = " + Fixed(lf / (lf + hf), 4));
+      lines.push_back("HF/(LF+HF) = " + Fixed(hf / (lf + hf), 4));
+      lines.push_back("CCVHF      = " + ccv(hf) + " %");
+    }
+    lines.push_back("CCVLF      = " + ccv(lf) + " %");
+  }
+  return lines;
+}
+
+std::vector<std::string> BandFileLines(const TSpectrumResults& r) {
+  std::vector<std::string> lines;
+  if (r.TotalPower != 0)
+    for (std::size_t b = 0; b < BandCount; ++b)
+      if (BandEnabled[b])
+        lines.push_back(Fixed(BandLow[b], 3, 5) + "  " + Fixed(BandHigh[b], 3) +
+                        Fixed(r.PeakFrequency[b], 3, 15) + Fixed(r.BandPower[b], 2, 15) +
+                        Fixed(r.BandPowerNU[b], 3, 15) +
+                        Fixed(100 * r.BandPower[b] / r.TotalPower, 2, 15));
+  return lines;
+}
+
+TSpectrumReportRows SpectrumReportRows(const TSpectrumResults& r, double meanRR,
+                                       bool blankShareOnZeroTotal) {
+  TSpectrumReportRows t;
+  const double lf = r.BandPower[2], hf = r.BandPower[3];
+  if (hf != 0) {
+    t.RatiosShown = true;
+    t.LFHF = "LF/HF= " + Fixed(lf / hf, 4);
+    t.LFShare = "LF/(LF+HF)= " + Fixed(lf / (lf + hf), 4);
+    t.HFShare = "HF/(LF+HF)= " + Fixed(hf / (lf + hf), 4);
+  }
+  auto ccv = [meanRR](double p) {
+    return meanRR != 0 ? Fixed(std::sqrt(p) * 100 / meanRR, 4) : std::string("0.0000");
+  };
+  t.CCVLF = "CCV LF= " + ccv(lf) + " %";
+  t.CCVHF = "CCV HF= " + ccv(hf) + " %";
+  for (std::size_t b = 0; b < BandCount; ++b) {
+    if (!BandEnabled[b]) continue;
+    std::string share;
+    if (r.TotalPower != 0)
+      share = Fixed(r.BandPower[b] * 100 / r.TotalPower, 2, 13);
+    else
+      share = blankShareOnZeroTotal ? std::string(13, ' ') : Fixed(0, 2, 13);
+    t.Table.push_back(BandNames[b] + "    " + Fixed(BandLow[b], 3) + " - " + Fixed(BandHigh[b], 3) +
+                      Fixed(r.PeakFrequency[b], 3, 13) + Fixed(r.BandPower[b], 3, 13) +
+                      Fixed(r.BandPowerNU[b], 3, 13) + share);
+  }
+  t.Table.push_back(Fixed(r.TotalPower, 3, 13) + Fixed(r.TotalPowerNU, 3, 13) +
+                    std::string(10, ' ') + "100");
+  return t;
 }
 
 // ---- Text files ----------------------------------------------------------------------
@@ -473,40 +579,36 @@ std::string FFTSpectrumFileText(const TFFTExportInput& in) {
       if (f >= lo) lines.push_back(Fixed(f, 5) + "  " + Fixed(in.Pass->Shown[k], 7));
     }
   }
+  return JoinLines(lines);
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& l : lines) text += l + "\r\n";
   return text;
 }
 
-std::string FFTBandTableText(const TFFTExportInput& in, const TFFTResults& r, bool header) {
+std::string BandTableText(const std::vector<std::string>& headerLines,
+                          const std::string& columnHead, const TSpectrumResults& r, double meanRR,
+                          bool header) {
   std::vector<std::string> lines;
   if (header) {
-    lines = FFTHeaderLines(in);
+    lines = headerLines;
     lines.push_back(" ");
-    const double lf = r.BandPower[2], hf = r.BandPower[3];
-    if (lf != 0) {
-      if (hf != 0) {
-        lines.push_back("LF/HF      = " + Fixed(lf / hf, 4));
-        lines.push_back("LF/(LF+HF) = " + Fixed(lf / (lf + hf), 4));
-        lines.push_back("HF/(LF+HF) = " + Fixed(hf / (lf + hf), 4));
-        lines.push_back("CCVHF      = " + Fixed(std::sqrt(hf) * 100 / in.MeanRR, 4) + " %");
-      }
-      lines.push_back("CCVLF      = " + Fixed(std::sqrt(lf) * 100 / in.MeanRR, 4) + " %");
-    }
+    for (auto& l : RatioFileLines(r, meanRR)) lines.push_back(l);
     lines.push_back(" ");
-    lines.push_back("  Range (Hz)    max Freq. (Hz)   Power (ms*ms)  Power (n.u.)       %       ");
+    lines.push_back(columnHead);
     lines.push_back(" ");
   }
-  if (r.TotalPower != 0)
-    for (std::size_t b = 0; b < BandCount; ++b)
-      if (BandEnabled[b])
-        lines.push_back(Fixed(BandLow[b], 3, 5) + "  " + Fixed(BandHigh[b], 3) +
-                        Fixed(r.PeakFrequency[b], 3, 15) + Fixed(r.BandPower[b], 2, 15) +
-                        Fixed(r.BandPowerNU[b], 3, 15) +
-                        Fixed(100 * r.BandPower[b] / r.TotalPower, 2, 15));
-  std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
-  return text;
+  for (auto& l : BandFileLines(r)) lines.push_back(l);
+  return JoinLines(lines);
+}
+
+std::string FFTBandTableText(const TFFTExportInput& in, const TFFTResults& r, bool header) {
+  return BandTableText(
+      FFTHeaderLines(in),
+      "  Range (Hz)    max Freq. (Hz)   Power (ms*ms)  Power (n.u.)       %       ",
+      SpectrumResultsOf(r), in.MeanRR, header);
 }
 
 // ---- Report ----------------------------------------------------------------------------
@@ -514,32 +616,19 @@ std::string FFTBandTableText(const TFFTExportInput& in, const TFFTResults& r, bo
 TFFTReportTexts FFTReportTexts(const TFFTResults& r, const TFFTSettings& s, double meanRR) {
   TFFTReportTexts t;
   t.PowerHead = s.SpectrumKind == 3 ? "Power (ms x ms)" : "   Power (ms)  ";
-  const double lf = r.BandPower[2], hf = r.BandPower[3];
-  if (hf != 0) {
-    t.RatiosShown = true;
-    t.LFHF = "LF/HF= " + Fixed(lf / hf, 4);
-    t.LFShare = "LF/(LF+HF)= " + Fixed(lf / (lf + hf), 4);
-    t.HFShare = "HF/(LF+HF)= " + Fixed(hf / (lf + hf), 4);
-  }
-  auto ccv = [meanRR](double p) {
-    return meanRR != 0 ? Fixed(std::sqrt(p) * 100 / meanRR, 4) : std::string("0.0000");
-  };
-  t.CCVLF = "CCV LF= " + ccv(lf) + " %";
-  t.CCVHF = "CCV HF= " + ccv(hf) + " %";
+  TSpectrumReportRows rows = SpectrumReportRows(SpectrumResultsOf(r), meanRR, false);
+  t.RatiosShown = rows.RatiosShown;
+  t.LFHF = rows.LFHF;
+  t.LFShare = rows.LFShare;
+  t.HFShare = rows.HFShare;
+  t.CCVLF = rows.CCVLF;
+  t.CCVHF = rows.CCVHF;
   if (s.ScaleKind == 2) {
     t.Note1 = "Note:";
     t.Note2 = "Power is NOT calculated (logaritmic scale)";
     return t;
   }
-  for (std::size_t b = 0; b < BandCount; ++b) {
-    if (!BandEnabled[b]) continue;
-    const double share = r.TotalPower != 0 ? r.BandPower[b] * 100 / r.TotalPower : 0;
-    t.Table.push_back(BandNames[b] + "    " + Fixed(BandLow[b], 3) + " - " + Fixed(BandHigh[b], 3) +
-                      Fixed(r.PeakFrequency[b], 3, 13) + Fixed(r.BandPower[b], 3, 13) +
-                      Fixed(r.BandPowerNU[b], 3, 13) + Fixed(share, 2, 13));
-  }
-  t.Table.push_back(Fixed(r.TotalPower, 3, 13) + Fixed(r.TotalPowerNU, 3, 13) +
-                    std::string(10, ' ') + "100");
+  t.Table = std::move(rows.Table);
   if (s.AreaSource == 1) {
     t.Note1 = "Note:";
     t.Note2 = "Power is calculated from the Smoothed Spectrum";

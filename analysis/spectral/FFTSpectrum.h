@@ -6,6 +6,7 @@
 // analysis computes its segment spectra with the same engine and band pass.
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,13 @@ struct TFFTLook {
   uint32_t CursorColor = 0;  // slot 84 xor slot 80
 };
 TFFTLook FFTChartLook();
+// The preset slots a spectral window takes its look from (0: not used).
+struct TSpectrumLookSlots {
+  int Panel, Gradient, GradientStart, GradientDirection, BackWall, BackWallTransparent, Grid, Axis,
+      Title, Foot, Bar, Line, LineWide, Smooth, SmoothWide, Cursor;
+  std::array<int, BandCount> Areas, Patterns;
+};
+TFFTLook SpectrumChartLook(const TSpectrumLookSlots& slots);
 
 // ---- Time signal ------------------------------------------------------------------
 struct TFFTSignalSize {
@@ -96,9 +104,18 @@ struct TSpectrumData {
   std::vector<double> Values;  // one per bin
   double FrequencySpan = 0;    // Hz
   double StartFrequency = 0;   // Hz
+  // The frequency of each value when the spectrum comes on a grid of its own
+  // (autoregressive bins i / M, the Lomb program's lines); empty for the FFT.
+  std::vector<double> Grid;
   int Length() const { return static_cast<int>(Values.size()); }
-  double Df() const { return Values.empty() ? 0 : FrequencySpan / Length(); }
-  double Frequency(int k) const { return k * FrequencySpan / Length() + StartFrequency; }
+  double Df() const {
+    if (!Grid.empty()) return Grid.size() > 1 ? Grid[1] - Grid[0] : 0;
+    return Values.empty() ? 0 : FrequencySpan / Length();
+  }
+  double Frequency(int k) const {
+    if (!Grid.empty()) return Grid[static_cast<std::size_t>(k)];
+    return k * FrequencySpan / Length() + StartFrequency;
+  }
 };
 
 // One measuring channel and its FFT component, driven the way every spectral
@@ -127,6 +144,13 @@ struct TFFTPassInput {
   int SampleScale = 1;
   std::array<double, BandCount> Low{}, High{};
   std::array<bool, BandCount> Enabled{};
+  // The n.u. total: bins above NuLowLimit (at or above it when inclusive)
+  // and not above NuHighLimit.
+  bool NuLowInclusive = false;
+  double NuHighLimit = std::numeric_limits<double>::infinity();
+  // The Lomb walk: a band takes every point from its low limit up to and
+  // including the first point above its high limit.
+  bool FirstAboveInBand = false;
 };
 // From the settings and the global band limits.
 TFFTPassInput FFTPassInput(const TFFTSettings& s, int sampleScale);
@@ -151,10 +175,48 @@ inline constexpr const char* NuUndefinedText =
     "No spectral power above the low frequency limit for n.u. calculation:\r\n"
     "powers in normalised units are set to 0.";
 
+// ---- Texts shared by the spectral windows -----------------------------------------
+// The fields every spectral window stores, without the FFT's core powers.
+TSpectrumResults SpectrumResultsOf(const TFFTResults& r);
+struct TFFTRatioTexts {
+  std::string LFHF, LFShare, HFShare, CCVHF, CCVLF;
+  bool CCVLFPanel = true;
+};
+// The ratio labels beside a chart: all empty unless LF != 0; the shares and
+// CCVHF only when HF != 0 too.
+TFFTRatioTexts SpectrumRatioTexts(const TSpectrumResults& r, double meanRR);
+// The result grid: row 0 the heads (the power column headed `powerHead`), one
+// row per enabled band, the total row; six columns each.
+std::vector<std::array<std::string, 6>> SpectrumGridCells(const TSpectrumResults& r,
+                                                          const std::string& powerHead);
+// The ratio lines of a band-table file (LF/HF ... CCVLF) and its band lines.
+std::vector<std::string> RatioFileLines(const TSpectrumResults& r, double meanRR);
+std::vector<std::string> BandFileLines(const TSpectrumResults& r);
+// A band-table file: with `header`, the header lines, the ratio lines and the
+// column head; then the band lines. CR LF after every line.
+std::string BandTableText(const std::vector<std::string>& headerLines,
+                          const std::string& columnHead, const TSpectrumResults& r, double meanRR,
+                          bool header);
+std::string JoinLines(const std::vector<std::string>& lines);
+// The report's ratio labels and its band memo (band lines and the total
+// line). blankShareOnZeroTotal: with a zero total the % column stays empty
+// instead of showing 0.
+struct TSpectrumReportRows {
+  bool RatiosShown = false;
+  std::string LFHF, LFShare, HFShare, CCVLF, CCVHF;
+  std::vector<std::string> Table;
+};
+TSpectrumReportRows SpectrumReportRows(const TSpectrumResults& r, double meanRR,
+                                       bool blankShareOnZeroTotal);
+// Hours (no leading zeros), minutes and seconds of two digits.
+std::string ClockText(double seconds);
+
 // ---- Texts --------------------------------------------------------------------------
 struct TFFTTimeTexts {
   std::string From, To, Duration;
 };
+// The analysed interval from WindowStart over `durationSeconds`.
+TFFTTimeTexts SpectrumTimeTexts(double durationSeconds);
 TFFTTimeTexts FFTTimeTexts(int analysedPoints);
 // "from ... to ..." with " (duration= ...)" when ActualTimeFormat or ZoomActive.
 std::string FFTFromTo(const TFFTTimeTexts& t);
@@ -162,10 +224,6 @@ std::string FFTChartTitle(const TFFTTimeTexts& t);
 std::string FFTChartFoot(int analysedPoints, int windowKind, double df);
 std::string FFTLeftAxisTitle(int spectrumKind, bool normalized, bool logarithmic);
 
-struct TFFTRatioTexts {
-  std::string LFHF, LFShare, HFShare, CCVHF, CCVLF;
-  bool CCVLFPanel = true;
-};
 TFFTRatioTexts FFTRatioTexts(const TFFTResults& r, double meanRR, bool logarithmic);
 
 // The result grid: row 0 the heads, one row per enabled band, the total row;

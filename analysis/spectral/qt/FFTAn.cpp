@@ -28,6 +28,7 @@
 #include "analysis/core/qt/TimeDiagramChart.h"
 #include "analysis/spectral/FFTScale.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
+#include "analysis/spectral/qt/SpectrumView.h"
 #include "analysis/spectral/qt/YscSpect.h"
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
@@ -39,13 +40,6 @@ namespace belvaro {
 using platform::ColorToQColor;
 
 namespace {
-
-Qt::BrushStyle Pattern(int p) {
-  static constexpr Qt::BrushStyle styles[] = {
-      Qt::SolidPattern, Qt::NoBrush,      Qt::HorPattern,   Qt::VerPattern,
-      Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-  return styles[std::clamp(p, 0, 7)];
-}
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -98,20 +92,11 @@ TFFTAnForm::TFFTAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(paren
 
 TFFTAnForm::~TFFTAnForm() = default;
 
-QAction* TFFTAnForm::Command(const QString& name) const {
-  const auto it = commands_.find(name);
-  return it != commands_.end() ? it->second : shell_->Command(name);
-}
+QAction* TFFTAnForm::Command(const QString& name) const { return table_.Command(name, *shell_); }
 
-QToolButton* TFFTAnForm::Button(const QString& name) const {
-  const auto it = buttons_.find(name);
-  return it != buttons_.end() ? it->second : shell_->Button(name);
-}
+QToolButton* TFFTAnForm::Button(const QString& name) const { return table_.Button(name, *shell_); }
 
-QLabel* TFFTAnForm::Label(const QString& name) const {
-  const auto it = labels_.find(name);
-  return it == labels_.end() ? nullptr : it->second;
-}
+QLabel* TFFTAnForm::Label(const QString& name) const { return FindLabel(labels_, name); }
 
 QCheckBox* TFFTAnForm::AutoScaleBox(int kind) const {
   return autoBoxes_[static_cast<std::size_t>(std::clamp(kind, 1, 3) - 1)];
@@ -153,61 +138,25 @@ void TFFTAnForm::BuildChart() {
   series7_->setName("Series7");
   series7_->setPen(QPen(Qt::white, 2));
 
-  crossV_ = new QCPItemStraightLine(chart_);
-  crossH_ = new QCPItemStraightLine(chart_);
-  for (auto* line : {crossV_, crossH_}) {
-    line->setLayer("overlay");
-    line->setVisible(false);
-    line->setSelectable(false);
-  }
-  chart_->setMouseTracking(true);
+  cross_ = std::make_unique<TCrossCursor>(chart_);
   connect(chart_, &QCustomPlot::mouseMove, this,
           [this](QMouseEvent* e) { ChartFFTMouseMove(e->pos()); });
-  connect(chart_, &QCustomPlot::afterReplot, this, [this] {
-    // A drawing clears the cursor; the next mouse move draws it again.
-    if (!crossV_->visible()) CrossCursorX = -1;
-  });
-
-  grid_ = new QTableWidget(chart_);
-  grid_->setObjectName("FFTStringGrid");
-  grid_->setColumnCount(6);
-  grid_->horizontalHeader()->hide();
-  grid_->verticalHeader()->hide();
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->setSelectionMode(QAbstractItemView::NoSelection);
-  grid_->setFocusPolicy(Qt::NoFocus);
-  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  grid_->verticalHeader()->setDefaultSectionSize(18);
-  grid_->setFont(QFont(font().family(), 8));
-  grid_->viewport()->installEventFilter(this);
-  chart_->installEventFilter(this);
+  grid_ = new TResultGrid(chart_, "FFTStringGrid", 89, 90);
+  grid_->DragStarted = [this] {
+    EraseCross();
+    chart_->layer("overlay")->replot();
+  };
   row->addWidget(chart_, 1);
   setCentralWidget(central);
 }
 
 QToolButton* TFFTAnForm::AddTool(const char* name, const QString& caption, const QString& hint,
                                  bool toggle, const std::function<void(bool)>& clicked) {
-  auto* b = new QToolButton(speedBarF_);
-  b->setObjectName(name);
-  b->setText(caption);
-  b->setToolTip(hint);
-  b->setCheckable(toggle);
-  speedBarF_->addWidget(b);
-  buttons_[name] = b;
-  connect(b, toggle ? &QToolButton::toggled : &QToolButton::clicked, this,
-          [this, clicked](bool down) {
-            if (!updating_) clicked(down);
-          });
-  return b;
+  return table_.AddTool(speedBarF_, name, caption, hint, toggle, clicked);
 }
 
 void TFFTAnForm::BuildToolBar() {
-  // A row of its own: the navigation group fills the first one.
-  addToolBarBreak();
-  speedBarF_ = addToolBar("SpeedBarF");
-  speedBarF_->setObjectName("SpeedBarF");
-  speedBarF_->setMovable(false);
+  speedBarF_ = AddSpeedBarF(this);
   AddTool("sbYscale", "Scale", "Axis Scale", false, [this](bool) { YAxisScaleClick(); });
   AddTool("sbNU", "NU", "Units - Absolute/Normalized", true,
           [this](bool d) { SetChoice([d] { NormalizedUnits = d; }); });
@@ -353,14 +302,7 @@ void TFFTAnForm::BuildPanel() {
 
 QAction* TFFTAnForm::AddItem(QMenu* menu, const char* name, const QString& caption, bool checkable,
                              const std::function<void()>& change) {
-  QAction* a = menu->addAction(caption);
-  a->setObjectName(name);
-  a->setCheckable(checkable);
-  commands_[name] = a;
-  connect(a, &QAction::triggered, this, [this, change] {
-    if (!updating_) change();
-  });
-  return a;
+  return table_.AddItem(menu, name, caption, checkable, change);
 }
 
 void TFFTAnForm::BuildMenus() {
@@ -473,11 +415,10 @@ void TFFTAnForm::ApplyLook() {
   for (std::size_t b = 0; b < BandCount; ++b) {
     const QColor c = ColorToQColor(look.AreaColor[b]);
     areas_[b]->setPen(QPen(c));
-    areas_[b]->setBrush(QBrush(c, Pattern(look.AreaPattern[b])));
+    areas_[b]->setBrush(QBrush(c, AreaBrush(look.AreaPattern[b])));
   }
   const QPen cursor(ColorToQColor(look.CursorColor), 1, Qt::DotLine);
-  crossV_->setPen(cursor);
-  crossH_->setPen(cursor);
+  cross_->SetPen(cursor);
 }
 
 void TFFTAnForm::UpdateControls() {
@@ -555,7 +496,7 @@ void TFFTAnForm::NarisiFFT() {
   chart_->yAxis->setLabel(Q(FFTLeftAxisTitle(Settings.SpectrumKind, NormalizedUnits, !linear)));
   GrafAxe();
   chart_->replot();
-  grid_->setVisible(Settings.ShowResults && linear);
+  FFTStringGrid()->setVisible(Settings.ShowResults && linear);
   CommonPreferenceTable[46] = Settings.ShowResults ? 1 : 0;
   FillRatios();
   FillGrid();
@@ -593,39 +534,9 @@ void TFFTAnForm::FillRatios() {
   panel10_->setVisible(t.CCVLFPanel);
 }
 
-void TFFTAnForm::FillGrid() {
-  // Cleared on every pass, so no cell keeps a value of an earlier band set.
-  grid_->clearContents();
-  const auto rows = FFTGridCells(FFTResults, Settings.SpectrumKind);
-  grid_->setRowCount(static_cast<int>(rows.size()));
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-    for (int c = 0; c < 6; ++c) {
-      auto* item =
-          new QTableWidgetItem(Q(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]));
-      item->setTextAlignment(r == 0 || c == 0 ? Qt::AlignLeft | Qt::AlignVCenter
-                                              : Qt::AlignRight | Qt::AlignVCenter);
-      if (r == 0) item->setFont(QFont(grid_->font().family(), 8, QFont::Bold));
-      grid_->setItem(r, c, item);
-    }
-  // The heads set the widths: at least the grid's design widths.
-  grid_->resizeColumnsToContents();
-  const int widths[6] = {40, 80, 80, 80, 80, 80};
-  int total = 4;
-  for (int c = 0; c < 6; ++c) {
-    grid_->setColumnWidth(c, std::max(widths[c], grid_->columnWidth(c) + 6));
-    total += grid_->columnWidth(c);
-  }
-  grid_->setFixedSize(total, grid_->rowCount() * 18 + 18 / 2);
-}
+void TFFTAnForm::FillGrid() { grid_->Fill(FFTGridCells(FFTResults, Settings.SpectrumKind)); }
 
-void TFFTAnForm::PlaceGrid() {
-  // Where the user last dropped it, kept inside the chart when the window
-  // is smaller than it was then.
-  grid_->move(
-      std::clamp<int>(CommonPreferenceTable[89], 0, std::max(0, chart_->width() - grid_->width())),
-      std::clamp<int>(CommonPreferenceTable[90], 0,
-                      std::max(0, chart_->height() - grid_->height())));
-}
+void TFFTAnForm::PlaceGrid() { grid_->Place(); }
 
 void TFFTAnForm::GrafAxe() {
   const bool linear = Settings.ScaleKind == 1;
@@ -672,37 +583,21 @@ void TFFTAnForm::GrafAxe() {
 // ---- Dialogs -----------------------------------------------------------------------------
 
 void TFFTAnForm::YAxisScaleClick() {
-  auto& dialog = SharedDialog<TYscSpectForm>(this);
-  RunCheckedDialog<TFFTScaleEntry>(
-      [&](const TFFTScaleEntry& e) -> std::optional<TFFTScaleEntry> {
-        dialog.Fill(e);
-        if (ExecDialog(dialog) != QDialog::Accepted) return std::nullopt;
-        return dialog.Entry();
-      },
-      LoadFFTScale(Settings), CheckFFTScale,
-      [this](const TFFTScaleEntry& e) { StoreFFTScale(e, Settings); });
+  RunScaleDialog(SharedDialog<TYscSpectForm>(this), ExecDialog, LoadFFTScale(Settings),
+                 CheckFFTScale, [this](const TFFTScaleEntry& e) { StoreFFTScale(e, Settings); });
   NarisiFFT();
 }
 
 void TFFTAnForm::AreaLimitsClick() {
-  auto& dialog = SharedDialog<TAreaDlgForm>(this);
-  dialog.SetThreeBandLayout(false);
-  RunBandLimits(
-      [&](const TBandLimitsEntry& e) -> std::optional<TBandLimitsEntry> {
-        dialog.Fill(e);
-        if (ExecDialog(dialog) != QDialog::Accepted) return std::nullopt;
-        return dialog.Entry();
-      },
-      Settings.NuLowLimit, TBandLabels::Short);
+  RunAreaLimits(this, ExecDialog, Settings.NuLowLimit, TBandLabels::Short);
   NarisiFFT();
 }
 
 void TFFTAnForm::SeyIndex1Click() {
-  auto& dialog = SharedDialog<TSmDlgForm>(this);
-  dialog.Setup(TSmDlgCaller::SmoothIndex, Settings.SmoothIndex);
-  if (ExecDialog(dialog) == QDialog::Accepted) {
-    Settings.SmoothIndex = dialog.Value();
-    CommonPreferenceTable[43] = Settings.SmoothIndex;
+  if (auto index =
+          RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex)) {
+    Settings.SmoothIndex = *index;
+    CommonPreferenceTable[43] = *index;
   }
   NarisiFFT();
 }
@@ -711,7 +606,7 @@ void TFFTAnForm::sbResClick(bool down) {
   Settings.ShowResults = down;
   Command("Results1")->setChecked(down);
   CommonPreferenceTable[46] = down ? 1 : 0;
-  grid_->setVisible(down && Settings.ScaleKind == 1);
+  FFTStringGrid()->setVisible(down && Settings.ScaleKind == 1);
 }
 
 // ---- Text files ---------------------------------------------------------------------------
@@ -740,14 +635,7 @@ void TFFTAnForm::FileSaveAsItemClick() {
       text = FFTSpectrumFileText(in);
     else if (linear)
       text = FFTBandTableText(in, FFTResults, index == 2);
-    if (index == 1 || linear) {
-      QSaveFile file(QString::fromStdString(*name));
-      if (!file.open(QIODevice::WriteOnly) ||
-          file.write(text.data(), static_cast<qint64>(text.size())) !=
-              static_cast<qint64>(text.size()) ||
-          !file.commit())
-        prompt.Error("Cannot write " + *name + ": " + file.errorString().toStdString());
-    }
+    if (index == 1 || linear) WriteTextFile(*name, text);
   }
   if (!linear) {
     prompt.Beep();
@@ -757,24 +645,9 @@ void TFFTAnForm::FileSaveAsItemClick() {
 
 // ---- Cursor and grid ----------------------------------------------------------------------
 
-void TFFTAnForm::EraseCross() {
-  crossV_->setVisible(false);
-  crossH_->setVisible(false);
-  CrossCursorX = -1;
-}
+void TFFTAnForm::EraseCross() { cross_->Erase(); }
 
-void TFFTAnForm::DrawCross(const QPoint& pos) {
-  const double x = chart_->xAxis->pixelToCoord(pos.x());
-  const double y = chart_->yAxis->pixelToCoord(pos.y());
-  crossV_->point1->setCoords(x, 0);
-  crossV_->point2->setCoords(x, 1);
-  crossV_->setVisible(true);
-  crossH_->point1->setCoords(0, y);
-  crossH_->point2->setCoords(1, y);
-  crossH_->setVisible(CommonPreferenceTable[39] == 1);
-  CrossCursorX = pos.x();
-  CrossCursorY = pos.y();
-}
+void TFFTAnForm::DrawCross(const QPoint& pos) { cross_->Draw(pos); }
 
 void TFFTAnForm::ChartFFTMouseMove(const QPoint& pos) {
   if (CrossCursorX != -1) EraseCross();
@@ -806,38 +679,6 @@ void TFFTAnForm::ChartFFTMouseMove(const QPoint& pos) {
     smooth->setText(Q(FloatStr(inside ? pass_.SmoothY[static_cast<std::size_t>(j)] : 0, 0, 6)));
   }
   chart_->layer("overlay")->replot();
-}
-
-bool TFFTAnForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == chart_ && event->type() == QEvent::Resize) PlaceGrid();
-  if (watched != grid_->viewport()) return QMainWindow::eventFilter(watched, event);
-  const auto type = event->type();
-  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-      type != QEvent::MouseButtonRelease)
-    return false;
-  auto* mouse = static_cast<QMouseEvent*>(event);
-  switch (type) {
-    case QEvent::MouseButtonPress:
-      dragging_ = true;
-      dragStart_ = mouse->pos();
-      grid_->viewport()->setCursor(Qt::SizeAllCursor);
-      EraseCross();
-      chart_->layer("overlay")->replot();
-      return true;
-    case QEvent::MouseMove:
-      if (dragging_) grid_->move(grid_->pos() + mouse->pos() - dragStart_);
-      return dragging_;
-    case QEvent::MouseButtonRelease:
-      if (!dragging_) return false;
-      grid_->move(grid_->pos() + mouse->pos() - dragStart_);
-      dragging_ = false;
-      CommonPreferenceTable[89] = grid_->x();
-      CommonPreferenceTable[90] = grid_->y();
-      grid_->viewport()->unsetCursor();
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace belvaro

@@ -9,6 +9,7 @@
 
 #include "analysis/core/qt/AnalysisShell.h"
 #include "analysis/spectral/FFTSpectrum.h"
+#include "analysis/spectral/qt/SpectrumView.h"
 
 class QAction;
 class QCheckBox;
@@ -57,7 +58,7 @@ class TFFTAnForm : public QMainWindow {
   QAction* Command(const QString& name) const;
   QToolButton* Button(const QString& name) const;
   QCustomPlot* ChartFFT() const { return chart_; }
-  QTableWidget* FFTStringGrid() const { return grid_; }
+  QTableWidget* FFTStringGrid() const { return grid_->Table(); }
   QLabel* Label(const QString& name) const;
   QComboBox* ComboBox1() const { return comboWindow_; }
   QComboBox* ComboCalc() const { return comboCalc_; }
@@ -72,9 +73,6 @@ class TFFTAnForm : public QMainWindow {
   QCPGraph* Series2() const { return series2_; }
   QCPGraph* Series7() const { return series7_; }
   QCPGraph* AreaSeries(int band) const { return areas_[static_cast<std::size_t>(band)]; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildChart();
@@ -106,6 +104,7 @@ class TFFTAnForm : public QMainWindow {
   std::map<QString, QAction*> commands_;
   std::map<QString, QToolButton*> buttons_;
   std::map<QString, QLabel*> labels_;
+  TCommandTable table_{this, &updating_, commands_, buttons_};
   QToolBar* speedBarF_ = nullptr;
   QCustomPlot* chart_ = nullptr;
   QCPTextElement* title_ = nullptr;
@@ -115,17 +114,14 @@ class TFFTAnForm : public QMainWindow {
   QCPGraph* series7_ = nullptr;
   std::array<QCPGraph*, BandCount> areas_{};
   QCPGraph* areaBase_ = nullptr;  // the axis bottom the areas fill to in decibels
-  QCPItemStraightLine* crossV_ = nullptr;
-  QCPItemStraightLine* crossH_ = nullptr;
-  QTableWidget* grid_ = nullptr;
+  std::unique_ptr<TCrossCursor> cross_;
+  TResultGrid* grid_ = nullptr;
   QFrame* panel3_ = nullptr;
   QFrame* panel10_ = nullptr;
   QComboBox* comboWindow_ = nullptr;
   QComboBox* comboCalc_ = nullptr;
   QSpinBox* spin_ = nullptr;
   std::array<QCheckBox*, 3> autoBoxes_{};
-  bool dragging_ = false;
-  QPoint dragStart_;
 };
 
 }  // namespace belvaro

@@ -2,11 +2,11 @@
 // chart, the band ratios and the band table, on A4 or Letter.
 #include <qcustomplot.h>
 
-#include <QFontMetricsF>
-
 #include "analysis/core/TimeDiagram.h"
 #include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/spectral/qt/ARAnQR.h"
 #include "analysis/spectral/qt/FFTAn.h"
+#include "analysis/spectral/qt/SpectrumView.h"
 
 namespace belvaro {
 
@@ -16,19 +16,7 @@ using platform::ReportPaperSize;
 std::unique_ptr<platform::TReportLayout> TFFTAnForm::PrintForm1Click() {
   // The hidden tachogram shows the analysed samples from the start of the
   // tachogram's view.
-  if (TTimeDiagramChart* tacho = shell_->ReportTachogram()) {
-    TTimeDiagramData d = TimeDiagramData(TTimeAxisSpan::View, false);
-    std::size_t first = 0;
-    const double start = TimeAxisValue(ViewStart);
-    while (first < d.X.size() && d.X[first] < start) ++first;
-    const std::size_t last =
-        std::min(d.X.size(), first + static_cast<std::size_t>(signal_.Size.AnalysedPoints) + 1);
-    d.X.assign(d.X.begin() + static_cast<std::ptrdiff_t>(first),
-               d.X.begin() + static_cast<std::ptrdiff_t>(last));
-    d.Y.assign(d.Y.begin() + static_cast<std::ptrdiff_t>(first),
-               d.Y.begin() + static_cast<std::ptrdiff_t>(last));
-    tacho->Draw(d);
-  }
+  DrawAnalysedTachogram(*shell_, signal_.Size.AnalysedPoints);
 
   auto r = shell_->NewReportForm("FFT spectrum", "FFT SPECTRUM");
   const bool a4 = r->Paper() == ReportPaperSize::A4;
@@ -53,25 +41,8 @@ std::unique_ptr<platform::TReportLayout> TFFTAnForm::PrintForm1Click() {
   r->Text("QRLabel6", 128.0, y, QString::fromStdString(t.CCVLF), bold);
   r->Text("QRLabel7", 191.0, y, QString::fromStdString(t.CCVHF), bold, Qt::AlignRight);
   y += 6.0;
-  // The band table is right-aligned in a fixed-pitch font: its columns end
-  // every 13 characters from the right edge, and the heads end with them.
-  const ReportFont courier{"Courier New", 13};
-  const double right = 189.0;
-  const double charMm =
-      QFontMetricsF(platform::ReportQFont(courier)).horizontalAdvance('0') * 25.4 / 96.0;
-  auto columnEnd = [&](int k) { return right - k * 13 * charMm; };
-  const ReportFont head = arial.Height(12).Bold();
-  r->Text("QRLabel30", columnEnd(4) - 20 * charMm + 7 * charMm, y, "Range (Hz)", head);
-  r->Text("QRLabel15", columnEnd(3), y, "max. Freq. (Hz)", head, Qt::AlignRight);
-  r->Text("QRLabel17", columnEnd(2), y, QString::fromStdString(t.PowerHead), head, Qt::AlignRight);
-  r->Text("QRLabel19", columnEnd(1), y, "Power (n.u.)", head, Qt::AlignRight);
-  r->Text("QRLabel21", columnEnd(0), y, "%", head, Qt::AlignRight);
-  y += 5.0;
-  const double lineHeight = 4.4;
-  for (std::size_t i = 0; i < t.Table.size(); ++i)
-    r->Text(QString("QRMemo1_%1").arg(i), right, y + lineHeight * static_cast<double>(i),
-            QString::fromStdString(t.Table[i]), courier, Qt::AlignRight);
-  const double bottom = y + lineHeight * static_cast<double>(t.Table.size()) + 1.0;
+  const double bottom =
+      AddReportBandTable(*r, y, 189.0, QString::fromStdString(t.PowerHead), t.Table);
   r->Line("QRShape1b", 21.7, bottom, 191.3, bottom);
   return r;
 }

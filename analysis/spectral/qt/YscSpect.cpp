@@ -15,9 +15,6 @@ namespace belvaro {
 using platform::TNumericEdit;
 
 namespace {
-constexpr const char* Titles[3] = {"AMPLITUDE", "RMS", "POWER"};
-constexpr const char* Units[3] = {"[s/sqrt(Hz)]", "[s*s/Hz]", "[s*s/Hz]"};
-constexpr const char* Keys[3] = {"Amp", "Rms", "Pow"};
 
 TNumericEdit* Edit(QWidget* parent, const QString& name, int decimals, double min, double max) {
   auto* e = new TNumericEdit(parent, name.toLatin1().constData());
@@ -34,29 +31,46 @@ QLabel* Bold(const QString& text, QWidget* parent) {
 }
 }  // namespace
 
-TYscSpectForm::TYscSpectForm(QWidget* parent) : QDialog(parent) {
-  setObjectName("YscSpectForm");
+TYscSpectForm::TYscSpectForm(QWidget* parent)
+    : TYscSpectForm(parent, "YscSpectForm",
+                    {{"AMPLITUDE", "SPECTRUM", "[s/sqrt(Hz)]", "Amp", 3},
+                     {"RMS", "SPECTRUM", "[s*s/Hz]", "Rms", 3},
+                     {"POWER", "SPECTRUM", "[s*s/Hz]", "Pow", 3}}) {}
+
+TYScARForm::TYScARForm(QWidget* parent)
+    : TYscSpectForm(parent, "YScARForm", {{"SPECTRAL", "DENSITY", "[s/sqrt(Hz)]", "AR", 3}}) {}
+
+TYscLOSpectForm::TYscLOSpectForm(QWidget* parent)
+    : TYscSpectForm(parent, "YscLOSpectForm",
+                    {{"AMPLITUDE", "SPECTRUM", "[s/sqrt(Hz)]", "A", 6},
+                     {"POWER", "SPECTRUM", "[s*s/Hz]", "P", 6}}) {}
+
+TYscSpectForm::TYscSpectForm(QWidget* parent, const char* name,
+                             const std::vector<TScaleRowSpec>& rows)
+    : QDialog(parent), rows_(std::min<std::size_t>(rows.size(), 3)) {
+  setObjectName(name);
   setWindowTitle(" Axis Scale");
   auto* layout = new QVBoxLayout(this);
   auto* head = ScaleDialogHeads(this, Bold("SPECTRAL DENSITY", this), 3);
   head->setColumnMinimumWidth(0, 130);
   head->setColumnMinimumWidth(2, 90);
   layout->addLayout(head);
-  for (std::size_t k = 0; k < 3; ++k) {
+  for (std::size_t k = 0; k < rows_; ++k) {
+    const TScaleRowSpec& row = rows[k];
     auto* panel = new QFrame(this);
     panel->setFrameShape(QFrame::StyledPanel);
     auto* g = new QGridLayout(panel);
-    g->addWidget(Bold(Titles[k], panel), 0, 0);
-    g->addWidget(Bold("SPECTRUM", panel), 1, 0);
+    g->addWidget(Bold(row.Title, panel), 0, 0);
+    g->addWidget(Bold(row.Subtitle, panel), 1, 0);
     CheckAuto[k] = new QCheckBox(panel);
-    CheckAuto[k]->setObjectName(QString("Check%1Auto").arg(Keys[k]));
+    CheckAuto[k]->setObjectName(QString("Check%1Auto").arg(row.Key));
     g->addWidget(CheckAuto[k], 0, 1, 2, 1, Qt::AlignCenter);
-    g->addWidget(new QLabel(Units[k], panel), 0, 2);
+    g->addWidget(new QLabel(row.Unit, panel), 0, 2);
     g->addWidget(new QLabel("[n.u.]", panel), 1, 2);
-    MinEdit[k] = Edit(panel, QString("%1MinEdit").arg(Keys[k]), 3, 0, FFTScaleYLimit);
-    MaxEdit[k] = Edit(panel, QString("%1MaxEdit").arg(Keys[k]), 3, 0, FFTScaleYLimit);
-    NuMinEdit[k] = Edit(panel, QString("Nu%1MinEdit").arg(Keys[k]), 0, 0, FFTScaleYLimit);
-    NuMaxEdit[k] = Edit(panel, QString("Nu%1MaxEdit").arg(Keys[k]), 0, 0, FFTScaleYLimit);
+    MinEdit[k] = Edit(panel, QString("%1MinEdit").arg(row.Key), row.Decimals, 0, FFTScaleYLimit);
+    MaxEdit[k] = Edit(panel, QString("%1MaxEdit").arg(row.Key), row.Decimals, 0, FFTScaleYLimit);
+    NuMinEdit[k] = Edit(panel, QString("Nu%1MinEdit").arg(row.Key), 0, 0, FFTScaleYLimit);
+    NuMaxEdit[k] = Edit(panel, QString("Nu%1MaxEdit").arg(row.Key), 0, 0, FFTScaleYLimit);
     g->addWidget(MinEdit[k], 0, 3);
     g->addWidget(MaxEdit[k], 0, 4);
     g->addWidget(NuMinEdit[k], 1, 3);
@@ -87,7 +101,7 @@ TYscSpectForm::TYscSpectForm(QWidget* parent) : QDialog(parent) {
 }
 
 void TYscSpectForm::Fill(const TFFTScaleEntry& e) {
-  for (std::size_t k = 0; k < 3; ++k) {
+  for (std::size_t k = 0; k < rows_; ++k) {
     MinEdit[k]->SetValue(e.Min[k]);
     MaxEdit[k]->SetValue(e.Max[k]);
     NuMinEdit[k]->SetValue(e.NuMin[k]);
@@ -102,7 +116,7 @@ void TYscSpectForm::Fill(const TFFTScaleEntry& e) {
 
 TFFTScaleEntry TYscSpectForm::Entry() const {
   TFFTScaleEntry e;
-  for (std::size_t k = 0; k < 3; ++k) {
+  for (std::size_t k = 0; k < rows_; ++k) {
     e.Auto[k] = CheckAuto[k]->isChecked();
     e.Min[k] = MinEdit[k]->Value();
     e.Max[k] = MaxEdit[k]->Value();
@@ -116,7 +130,7 @@ TFFTScaleEntry TYscSpectForm::Entry() const {
 }
 
 void TYscSpectForm::FormCreate() {
-  for (std::size_t k = 0; k < 3; ++k)
+  for (std::size_t k = 0; k < rows_; ++k)
     for (TNumericEdit* e : {MinEdit[k], MaxEdit[k], NuMinEdit[k], NuMaxEdit[k]})
       platform::PaintEditable(e, !CheckAuto[k]->isChecked());
   platform::PaintEditable(XminEdit, !CheckXAuto->isChecked());

@@ -1,8 +1,11 @@
 #pragma once
-// The FFT window's axis-scale dialog: the spectral-density axis of each
-// spectrum kind in absolute and normalised units, and the frequency axis.
+// The axis-scale dialogs of the spectral windows: the spectral-density axis
+// of each spectrum kind in absolute and normalised units, and the frequency
+// axis. The FFT window has three kinds, the autoregressive one its density,
+// the Lomb window amplitude and power.
 #include <QDialog>
 #include <array>
+#include <vector>
 
 #include "analysis/spectral/FFTScale.h"
 #include "platform/qt/NumericEdit.h"
@@ -11,11 +14,22 @@ class QCheckBox;
 
 namespace belvaro {
 
+// One density row of the dialog.
+struct TScaleRowSpec {
+  const char* Title;     // "AMPLITUDE"
+  const char* Subtitle;  // "SPECTRUM"
+  const char* Unit;      // "[s/sqrt(Hz)]"
+  const char* Key;       // object names: Check<Key>Auto, <Key>MinEdit, Nu<Key>MinEdit, ...
+  int Decimals;
+};
+
 class TYscSpectForm : public QDialog {
   Q_OBJECT
 
  public:
   explicit TYscSpectForm(QWidget* parent = nullptr);
+  // A dialog of up to three rows; the entry's rows beyond them are unused.
+  TYscSpectForm(QWidget* parent, const char* name, const std::vector<TScaleRowSpec>& rows);
   void Fill(const TFFTScaleEntry& e);
   TFFTScaleEntry Entry() const;
   // Each row's edits are editable exactly when its Automatic box is clear.
@@ -28,6 +42,25 @@ class TYscSpectForm : public QDialog {
 
  public slots:
   void accept() override;
+
+ private:
+  std::size_t rows_ = 0;
+};
+
+// The autoregressive window's dialog (one density row).
+class TYScARForm : public TYscSpectForm {
+  Q_OBJECT
+
+ public:
+  explicit TYScARForm(QWidget* parent = nullptr);
+};
+
+// The Lomb window's dialog (amplitude and power rows).
+class TYscLOSpectForm : public TYscSpectForm {
+  Q_OBJECT
+
+ public:
+  explicit TYscLOSpectForm(QWidget* parent = nullptr);
 };
 
 }  // namespace belvaro

@@ -22,6 +22,7 @@
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/FFTAn.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
+#include "analysis/spectral/qt/SpectralWindowFixture.h"
 #include "analysis/spectral/qt/YscSpect.h"
 #include "platform/Prompt.h"
 #include "platform/qt/Report.h"
@@ -33,19 +34,10 @@ namespace {
 const std::string SourceRoot = std::string(FIXTURE_DIR) + "/../../../..";
 const QString ShotFolder = "/tmp/i14";
 
-using testing::FakeLauncher;
+using belvaro::testing::FakeLauncher;
+using belvaro::testing::ReadFile;
 
-void Shot(QWidget* w, const QString& name) {
-  QDir().mkpath(ShotFolder);
-  w->grab().save(ShotFolder + "/" + name + ".png");
-}
-
-std::string ReadFile(const QString& path) {
-  std::ifstream in(path.toStdString(), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+void Shot(QWidget* w, const QString& name) { belvaro::testing::Shot(w, ShotFolder, name); }
 
 void SetStandardSettings() {
   BandLow = {0.0, 0.003, 0.04, 0.15, 0.4};
@@ -412,7 +404,7 @@ class TestFFTWindow : public QObject {
     const QString spectrum = dir.filePath("spectrum.txt"), table = dir.filePath("table.txt");
     prompt_->ChooseFile(spectrum.toStdString(), 1);
     form->FileSaveAsItemClick();
-    const std::string text = ReadFile(spectrum);
+    const std::string text = ReadFile(spectrum.toStdString());
     QVERIFY(text.rfind("RR Power Spectrum\r\nof 100.RRI from 0.0 s to 1024.0 s\r\n", 0) == 0);
     QVERIFY(text.find("Freq.(Hz)  Absolute units(sec*sec/Hz)\r\n") != std::string::npos);
     QVERIFY(text.find("\r\n0.50000  ") != std::string::npos);
@@ -421,7 +413,7 @@ class TestFFTWindow : public QObject {
     form->FileSaveAsItemClick();
     QCOMPARE(CommonPreferenceTable[87], 3);
     QCOMPARE(prompt_->Dialogs().back().filterIndex, 1);
-    const std::string rows = ReadFile(table);
+    const std::string rows = ReadFile(table.toStdString());
     QVERIFY(rows.rfind("0.003  0.040", 0) == 0);
     QCOMPARE(std::count(rows.begin(), rows.end(), '\n'), 3L);
 
@@ -434,7 +426,7 @@ class TestFFTWindow : public QObject {
              std::string("Power is NOT calculated (reason: logaritmic scale)!"));
     prompt_->ChooseFile(spectrum.toStdString(), 1);
     form->FileSaveAsItemClick();
-    QVERIFY(ReadFile(spectrum).find("Freq.(Hz)     SPD (dB)") != std::string::npos);
+    QVERIFY(ReadFile(spectrum.toStdString()).find("Freq.(Hz)     SPD (dB)") != std::string::npos);
     QCOMPARE(prompt_->LastText(),
              std::string("Power is NOT calculated (reason: logaritmic scale)!"));
   }
@@ -453,13 +445,7 @@ class TestFFTWindow : public QObject {
       QCOMPARE(report->Paper(),
                p.setting == 0 ? platform::ReportPaperSize::A4 : platform::ReportPaperSize::Letter);
       const QString pdf = dir.filePath(QString(p.name) + ".pdf");
-      QVERIFY(platform::SaveReportPdf(*report, pdf));
-      QProcess::execute("pdftoppm",
-                        {"-png", "-r", "80", "-singlefile", pdf, ShotFolder + "/" + p.name});
-      QProcess text;
-      text.start("pdftotext", {"-layout", pdf, "-"});
-      text.waitForFinished();
-      const QString out = QString::fromUtf8(text.readAllStandardOutput());
+      const QString out = belvaro::testing::ReportText(*report, pdf, ShotFolder, p.name);
       QVERIFY(out.contains("FFT SPECTRUM"));
       QVERIFY(out.contains("LF/HF="));
       QVERIFY(out.contains("CCV HF="));
@@ -472,13 +458,7 @@ class TestFFTWindow : public QObject {
     form->Command("Logarithmic1")->trigger();
     auto report = form->PrintForm1Click();
     const QString pdf = dir.filePath("log.pdf");
-    QVERIFY(platform::SaveReportPdf(*report, pdf));
-    QProcess::execute("pdftoppm",
-                      {"-png", "-r", "80", "-singlefile", pdf, ShotFolder + "/fft_report_log"});
-    QProcess text;
-    text.start("pdftotext", {"-layout", pdf, "-"});
-    text.waitForFinished();
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QString out = belvaro::testing::ReportText(*report, pdf, ShotFolder, "fft_report_log");
     QVERIFY(out.contains("Power is NOT calculated (logaritmic scale)"));
     QVERIFY(!out.contains(QRegularExpression("LF +0.040")));
     QVERIFY(out.contains("CCV LF="));

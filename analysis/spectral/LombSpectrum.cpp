@@ -1,0 +1,333 @@
+#include "analysis/spectral/LombSpectrum.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "shared/Numbers.h"
+
+namespace belvaro {
+
+namespace {
+
+int32_t& Slot(int k) { return CommonPreferenceTable[static_cast<std::size_t>(k)]; }
+std::string Fixed(double v, int decimals, int width = 0) { return FloatStr(v, width, decimals); }
+
+// Beat indices of the stretch that exist in the arrays.
+std::pair<int32_t, int32_t> Beats(int32_t first, int32_t last) {
+  return {std::max(first, 0), std::min(last, MaxBeats)};
+}
+
+std::string WholeMs(double v) { return std::to_string(static_cast<int64_t>(std::round(v))); }
+
+}  // namespace
+
+// ---- Settings ---------------------------------------------------------------------------
+
+TLombSettings ReadLombSettings() {
+  TLombSettings s;
+  s.FreqMin = Slot(298) / 100.0;
+  s.FreqMax = Slot(297) / 100.0;
+  s.AmpMin = Slot(294) / 10000000.0;
+  s.AmpMax = Slot(293) / 10000000.0;
+  s.AmpNuMin = Slot(296);
+  s.AmpNuMax = Slot(295);
+  s.PowMin = Slot(302) / 10000000.0;
+  s.PowMax = Slot(301) / 10000000.0;
+  s.PowNuMin = Slot(304);
+  s.PowNuMax = Slot(303);
+  s.NuLowLimit = Slot(71) / 100000.0;
+  s.AreaShown = Slot(305) == 1;
+  s.LineShown = Slot(308) != 0;
+  SpectralGridOn = Slot(38) == 1;
+  Slot(39) = 0;  // the cursor is a vertical line only
+  s.ResultsShown = Slot(82) == 1;
+  s.SmoothShown = Slot(306) == 1;
+  s.SmoothIndex = std::clamp(Slot(307), 1, 100);
+  s.AreaSource = std::clamp(Slot(309), 0, 1);
+  return s;
+}
+
+void WriteLombViewSlots(const TLombSettings& s) {
+  Slot(305) = s.AreaShown ? 1 : 0;
+  // Switching the line off leaves its slot: the next window shows it again.
+  if (s.LineShown) Slot(308) = 1;
+  Slot(309) = s.AreaSource;
+  Slot(306) = s.SmoothShown ? 1 : 0;
+  Slot(307) = s.SmoothIndex;
+}
+
+bool LombLeftAxisAutomatic(bool power, bool normalized) {
+  return Slot(power ? (normalized ? 300 : 299) : (normalized ? 291 : 290)) != 0;
+}
+bool LombBottomAxisAutomatic() { return Slot(292) != 0; }
+
+std::pair<double, double> LombLeftAxisRange(const TLombSettings& s, bool power, bool normalized) {
+  if (power) return normalized ? std::pair{s.PowNuMin, s.PowNuMax} : std::pair{s.PowMin, s.PowMax};
+  return normalized ? std::pair{s.AmpNuMin, s.AmpNuMax} : std::pair{s.AmpMin, s.AmpMax};
+}
+
+// ---- The outside program ----------------------------------------------------------------
+
+std::string LombInputText(int32_t firstBeat, int32_t lastBeat) {
+  const auto [first, last] = Beats(firstBeat, lastBeat);
+  std::string text;
+  if (last >= first) text.reserve(static_cast<std::size_t>(last - first + 1) * 16);
+  double sum = 0;
+  for (int32_t i = first; i <= last; ++i) {
+    const double rr = RRIntervals[static_cast<std::size_t>(i)];
+    sum += rr;
+    text += WholeMs(sum);
+    text += ' ';
+    text += WholeMs(rr);
+    text += "\r\n";
+  }
+  return text;
+}
+
+double LombMeanNyquist(int32_t firstBeat, int32_t lastBeat) {
+  const auto [first, last] = Beats(firstBeat, lastBeat);
+  if (last <= first) return 0;
+  double span = 0;  // ms from the first beat to the last
+  for (int32_t i = first + 1; i <= last; ++i) span += RRIntervals[static_cast<std::size_t>(i)];
+  if (!(span > 0)) return 0;
+  return (last - first + 1) / (2 * span / 1000);
+}
+
+std::vector<std::string> LombArguments(bool power, bool smooth, const std::string& inputPath) {
+  return {power ? "-P" : "", smooth ? "-s" : "", inputPath};
+}
+
+std::optional<std::string> LombExitText(int exitCode, const std::string& programMessage) {
+  std::string detail = programMessage;
+  while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
+  if (!detail.empty()) detail = "\r\n\r\n" + detail;
+  switch (exitCode) {
+    case 0:
+      return std::nullopt;
+    case 1:
+      return "The Lomb periodogram cannot be computed for the selected stretch." + detail;
+    case 2:
+      return "The Lomb program was started with wrong arguments." + detail;
+    case 3:
+      return "The Lomb program could not compute the periodogram." + detail;
+    default:
+      return "The Lomb program ended with the error code " + std::to_string(exitCode) + "." +
+             detail;
+  }
+}
+
+// ---- The output file ----------------------------------------------------------------------
+
+double LombValueScale(bool power, bool smallAnimal) {
+  if (power) return smallAnimal ? 1000.0 * 1000000.0 : 1000.0;
+  return smallAnimal ? 10000.0 : 10.0;
+}
+
+TLombRead ParseLombOutput(const std::string& text, double scale) {
+  TLombRead r;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  int line = 0;
+  double total = 0;
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (p < end) {
+    const char* eol = std::find(p, end, '\n');
+    ++line;
+    const char* q = p;
+    while (q < eol && blank(*q)) ++q;
+    if (q == eol) {  // a blank line (the last line end)
+      p = eol + (eol < end ? 1 : 0);
+      continue;
+    }
+    if (static_cast<int>(r.Frequency.size()) >= LombMaxLines) {
+      r.Error =
+          "The Lomb program's output has more than " + std::to_string(LombMaxLines) + " lines.";
+      return r;
+    }
+    double f = 0, v = 0;
+    auto a = std::from_chars(q, eol, f);
+    const char* q2 = a.ptr;
+    bool ok = a.ec == std::errc() && q2 < eol && blank(*q2);
+    if (ok) {
+      while (q2 < eol && blank(*q2)) ++q2;
+      auto b = std::from_chars(q2, eol, v);
+      ok = b.ec == std::errc() && (b.ptr == eol || blank(*b.ptr)) && std::isfinite(f) &&
+           std::isfinite(v);
+    }
+    if (!ok) {
+      r.Error = "Line " + std::to_string(line) +
+                " of the Lomb program's output is not a frequency and a value.";
+      return r;
+    }
+    r.Frequency.push_back(f);
+    r.Value.push_back(v * scale);
+    total += v;
+    p = eol + (eol < end ? 1 : 0);
+  }
+  if (r.Frequency.size() < 2)
+    r.Error = "The Lomb program's output has fewer than 2 lines.";
+  else if (!(r.Frequency[1] > r.Frequency[0]))
+    r.Error = "The frequencies of the Lomb program's output do not increase.";
+  else if (total == 0)
+    r.Error = "The Lomb periodogram of the selected stretch has no power.";
+  return r;
+}
+
+// ---- The computation pass ----------------------------------------------------------------
+
+TLombPassInput LombPassInputOf(const TLombSettings& s, double meanNyquist) {
+  TLombPassInput in;
+  in.NormalizedUnits = NormalizedUnits;
+  in.SmallAnimal = SmallAnimalEdition;
+  in.NuLowLimit = s.NuLowLimit;
+  in.MeanNyquist = meanNyquist;
+  in.SmoothIndex = s.SmoothIndex;
+  in.AreaSource = s.AreaSource;
+  in.Low = BandLow;
+  in.High = BandHigh;
+  in.Enabled = BandEnabled;
+  return in;
+}
+
+TLombPass ComputeLombPass(const TLombRead& read, const TLombPassInput& in) {
+  TLombPass r;
+  r.Spectrum.Values = read.Value;
+  r.Spectrum.Grid = read.Frequency;
+  if (!read.Frequency.empty()) {
+    r.Spectrum.StartFrequency = read.Frequency.front();
+    r.Spectrum.FrequencySpan = read.Frequency.back();
+  }
+  TFFTPassInput pass;
+  pass.AreaSource = in.AreaSource;
+  pass.SmoothIndex = std::max(1, in.SmoothIndex);
+  pass.SmoothCurve = true;
+  pass.NormalizedUnits = in.NormalizedUnits;
+  pass.NuLowLimit = in.NuLowLimit;
+  pass.NuLowInclusive = true;
+  // Above the mean Nyquist frequency the periodogram mirrors the spectrum
+  // below it: counting those points would count the power twice.
+  if (in.MeanNyquist > 0) pass.NuHighLimit = in.MeanNyquist;
+  pass.FirstAboveInBand = true;
+  // The values are scaled by SampleScale^2 (1e6 small-animal) on reading:
+  // the band powers come out in ms^2 in every edition.
+  pass.SampleScale = in.SmallAnimal ? 1000 : 1;
+  pass.Low = in.Low;
+  pass.High = in.High;
+  pass.Enabled = in.Enabled;
+  r.Pass = ComputeFFTPass(r.Spectrum, pass);
+  r.Results = SpectrumResultsOf(r.Pass.Results);
+  return r;
+}
+
+// ---- Texts ----------------------------------------------------------------------------------
+
+std::string LombChartTitle(const TFFTTimeTexts& t) { return "Lomb Analysis " + FFTFromTo(t); }
+
+std::string LombChartFoot(int points, double resolution, int decimals) {
+  return "(" + std::to_string(points) + " Lomb data points,   " +
+         "   res.=" + Fixed(resolution, decimals) + " Hz)";
+}
+
+std::string LombLeftAxisTitle(bool power, bool normalized) {
+  if (normalized)
+    return power ? "Normalized Power Spectral Density" : "Normalized Amplitude Spectral Density";
+  if (SmallAnimalEdition)
+    return power ? "Power Spectral Density (ms*ms/Hz)" : "Amplitude Spectral Density (ms/sqrt(Hz))";
+  return power ? "Power Spectral Density (sec*sec/Hz)"
+               : "Amplitude Spectral Density (sec/sqrt(Hz))";
+}
+
+std::vector<std::array<std::string, 6>> LombGridCells(const TSpectrumResults& r, bool power) {
+  return SpectrumGridCells(r, power ? " Power (ms*ms)" : " Power (ms)");
+}
+
+namespace {
+
+std::vector<std::string> LombHeaderLines(const TLombExportInput& in, int decimals) {
+  const TSpectrumData& s = in.Pass->Spectrum;
+  return {"Lomb Periodogram", in.Power ? "Power Spectrum" : "Amplitude Spectrum",
+          "of " + DataFileTitle + " " + FFTFromTo(in.Times),
+          LombChartFoot(s.Length(), s.Df(), decimals)};
+}
+
+}  // namespace
+
+std::string LombSpectrumFileText(const TLombExportInput& in) {
+  if (!in.Pass) return {};
+  std::vector<std::string> lines = LombHeaderLines(in, 4);
+  lines.push_back("  ");
+  if (in.NormalizedUnits)
+    lines.push_back("Freq.(Hz)  Normalized units(n.u.)");
+  else
+    lines.push_back(in.Power ? "Freq.(Hz)  Absolute units (s*s/Hz)"
+                             : "Freq.(Hz)  Absolute units (s/sqrt(Hz))");
+  lines.push_back("  ");
+  const TFFTPass& p = in.Pass->Pass;
+  for (std::size_t i = 0; i < p.F.size(); ++i)
+    lines.push_back(Fixed(p.F[i], 5) + "  " + Fixed(p.Shown[i], 7));
+  return JoinLines(lines);
+}
+
+std::string LombBandTableText(const TLombExportInput& in, bool header) {
+  if (!in.Pass) return {};
+  return BandTableText(
+      LombHeaderLines(in, 3),
+      in.Power ? "  Range (Hz)    max Freq. (Hz)   Power (s*s)  Power (n.u.)       %       "
+               : "  Range (Hz)    max Freq. (Hz)   Power (s)  Power (n.u.)       %       ",
+      in.Pass->Results, in.MeanRR, header);
+}
+
+// ---- Axis-scale dialog rules ------------------------------------------------------------------
+
+TFFTScaleEntry LoadLombScale(const TLombSettings& s) {
+  TFFTScaleEntry e;
+  e.Auto[0] = Slot(290) == 1;
+  e.Min[0] = s.AmpMin;
+  e.Max[0] = s.AmpMax;
+  e.NuMin[0] = s.AmpNuMin;
+  e.NuMax[0] = s.AmpNuMax;
+  e.Auto[1] = Slot(299) == 1;
+  e.Min[1] = s.PowMin;
+  e.Max[1] = s.PowMax;
+  e.NuMin[1] = s.PowNuMin;
+  e.NuMax[1] = s.PowNuMax;
+  e.FreqAuto = Slot(292) == 1;
+  e.FreqMin = s.FreqMin;
+  e.FreqMax = s.FreqMax;
+  return e;
+}
+
+std::optional<std::string> CheckLombScale(const TFFTScaleEntry& e) {
+  // A reversed pair fails, an equal one passes (only the frequencies need a span).
+  const std::pair<std::string, std::string> what[2] = {{"Amplitude Spectrum ", "Spectrum "},
+                                                       {"Power Spectrum ", "Power Spectrum "}};
+  for (std::size_t k = 0; k < 2; ++k)
+    if (!e.Auto[k])
+      if (auto f = CheckScalePair(what[k].first, e.Min[k], e.Max[k], 10000000, false)) return f;
+  for (std::size_t k = 0; k < 2; ++k)
+    if (!e.Auto[k])
+      if (auto f = CheckScalePair(what[k].second, e.NuMin[k], e.NuMax[k], 1, false)) return f;
+  if (!e.FreqAuto)
+    if (auto f = CheckScalePair("X ", e.FreqMin, e.FreqMax, 100)) return f;
+  return std::nullopt;
+}
+
+void StoreLombScale(const TFFTScaleEntry& e, TLombSettings& s) {
+  Slot(290) = e.Auto[0] ? 1 : 0;
+  Slot(291) = Slot(290);
+  Slot(299) = e.Auto[1] ? 1 : 0;
+  Slot(300) = Slot(299);
+  if (!e.Auto[0]) {
+    StoreScalePair(e.Min[0], e.Max[0], s.AmpMin, s.AmpMax, 294, 293, 10000000);
+    StoreScalePair(e.NuMin[0], e.NuMax[0], s.AmpNuMin, s.AmpNuMax, 296, 295, 1);
+  }
+  if (!e.Auto[1]) {
+    StoreScalePair(e.Min[1], e.Max[1], s.PowMin, s.PowMax, 302, 301, 10000000);
+    StoreScalePair(e.NuMin[1], e.NuMax[1], s.PowNuMin, s.PowNuMax, 304, 303, 1);
+  }
+  Slot(292) = e.FreqAuto ? 1 : 0;
+  if (!e.FreqAuto) StoreScalePair(e.FreqMin, e.FreqMax, s.FreqMin, s.FreqMax, 298, 297, 100);
+}
+
+}  // namespace belvaro

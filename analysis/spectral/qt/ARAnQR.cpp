@@ -1,0 +1,76 @@
+#include "analysis/spectral/qt/ARAnQR.h"
+
+#include <qcustomplot.h>
+
+#include <QFontMetricsF>
+
+#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/spectral/FFTSpectrum.h"
+#include "analysis/spectral/qt/ARAn.h"
+#include "analysis/spectral/qt/SpectrumView.h"
+
+namespace belvaro {
+
+using platform::ReportFont;
+using platform::ReportPaperSize;
+
+double AddReportBandTable(platform::TReportLayout& r, double y, double right,
+                          const QString& powerHead, const std::vector<std::string>& lines) {
+  const ReportFont arial{"Arial", 12};
+  const ReportFont courier{"Courier New", 13};
+  const double charMm =
+      QFontMetricsF(platform::ReportQFont(courier)).horizontalAdvance('0') * 25.4 / 96.0;
+  auto columnEnd = [&](int k) { return right - k * 13 * charMm; };
+  const ReportFont head = arial.Bold();
+  r.Text("QRLabel30", columnEnd(4) - 13 * charMm, y, "Range (Hz)", head);
+  r.Text("QRLabel15", columnEnd(3), y, "max. Freq. (Hz)", head, Qt::AlignRight);
+  r.Text("QRLabel17", columnEnd(2), y, powerHead, head, Qt::AlignRight);
+  r.Text("QRLabel19", columnEnd(1), y, "Power (n.u.)", head, Qt::AlignRight);
+  r.Text("QRLabel21", columnEnd(0), y, "%", head, Qt::AlignRight);
+  y += 5.0;
+  const double lineHeight = 4.4;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    r.Text(QString("QRMemo1_%1").arg(i), right, y + lineHeight * static_cast<double>(i),
+           QString::fromStdString(lines[i]), courier, Qt::AlignRight);
+  return y + lineHeight * static_cast<double>(lines.size()) + 1.0;
+}
+
+std::unique_ptr<platform::TReportLayout> ARAnReport(TAnalysisShell& shell, const QString& title,
+                                                    QCustomPlot* spectrum,
+                                                    const TSpectrumResults& results) {
+  auto r = shell.NewReportForm("AR", title);
+  const bool a4 = r->Paper() == ReportPaperSize::A4;
+  r->Chart("QRChart1", QRectF(24.1, 44.5, 164.8, 63.8), shell.ReportTachogramChart());
+  const double spectrumHeight = a4 ? 120.9 : 101.9;
+  r->Chart("QRChart2", QRectF(24.1, 110.1, 164.8, spectrumHeight), spectrum);
+  // The Letter page is 19 mm shorter: everything below the chart moves up.
+  const double dy = a4 ? 0.0 : -19.0;
+  const double dx = a4 ? 0.0 : 1.0;
+
+  // A zero total leaves the % column empty rather than dividing by it.
+  const TSpectrumReportRows t = SpectrumReportRows(results, SummaryStats.Mean[0], true);
+  const ReportFont bold = ReportFont{"Arial", 11}.Bold();
+  const double ratioTop = 234.7 + dy;
+  if (t.RatiosShown) {
+    r->Text("QRLabel23", 30.2 + dx, ratioTop, QString::fromStdString(t.LFHF), bold);
+    r->Text("QRLabel11", 61.9 + dx, ratioTop, QString::fromStdString(t.LFShare), bold);
+    r->Text("QRLabel5", 93.7 + dx, ratioTop, QString::fromStdString(t.HFShare), bold);
+  }
+  r->Text("QRLabel6", 125.4 + dx, ratioTop, QString::fromStdString(t.CCVLF), bold);
+  r->Text("QRLabel7", 157.2 + dx, ratioTop, QString::fromStdString(t.CCVHF), bold);
+  const double strip = 241.3 + dy;
+  r->Line("QRLabel4", 21.6 + dx, strip, 191.1 + dx, strip);
+  r->Line("QRShape5", 21.6 + dx, strip + 5.9, 191.1 + dx, strip + 5.9, 3);
+  const double bottom =
+      AddReportBandTable(*r, strip + 0.8, 189.0 + dx, a4 ? "Power (ms xms)" : "Power", t.Table);
+  r->Line("QRShape1", 21.7 + dx, bottom, 191.3 + dx, bottom, 4).color = Qt::red;
+  return r;
+}
+
+std::unique_ptr<platform::TReportLayout> TARAnForm::PrintForm1Click() {
+  // The hidden tachogram shows the analysed samples from the view's start.
+  DrawAnalysedTachogram(*shell_, pass_.SampleCount);
+  return ARAnReport(*shell_, "Autoregressive Spectrum", view_->Chart(), ARResults);
+}
+
+}  // namespace belvaro

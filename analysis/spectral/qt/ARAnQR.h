@@ -1,0 +1,28 @@
+#pragma once
+// The report the autoregressive and Lomb windows share, on A4 or Letter: the
+// tachogram of the analysed samples, the spectrum chart, the band ratios and
+// the band table.
+#include <QString>
+#include <memory>
+
+#include "analysis/core/Variable.h"
+#include "platform/qt/Report.h"
+
+class QCustomPlot;
+
+namespace belvaro {
+
+class TAnalysisShell;
+
+// The form filled with `title` ("Autoregressive Spectrum", "Lomb Periodogram"),
+// the shell's report tachogram (drawn by the caller) and `spectrum`.
+std::unique_ptr<platform::TReportLayout> ARAnReport(TAnalysisShell& shell, const QString& title,
+                                                    QCustomPlot* spectrum,
+                                                    const TSpectrumResults& results);
+// The band table of a spectral report: the column heads at `y` (mm), the
+// memo lines below, right-aligned in a fixed-pitch font so that the columns
+// end every 13 characters from `right`; returns the bottom of the last line.
+double AddReportBandTable(platform::TReportLayout& r, double y, double right,
+                          const QString& powerHead, const std::vector<std::string>& lines);
+
+}  // namespace belvaro

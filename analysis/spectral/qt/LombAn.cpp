@@ -1,0 +1,602 @@
+#include "analysis/spectral/qt/LombAn.h"
+
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProcess>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <fstream>
+#include <sstream>
+
+#include "analysis/core/Launchers.h"
+#include "analysis/core/Settings.h"
+#include "analysis/core/Startup.h"
+#include "analysis/core/Statistics.h"
+#include "analysis/spectral/qt/ARAnQR.h"
+#include "analysis/spectral/qt/SpectralDialogForms.h"
+#include "analysis/spectral/qt/SpectrumView.h"
+#include "analysis/spectral/qt/YscSpect.h"
+#include "platform/AtomicFile.h"
+#include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
+#include "platform/qt/QtColors.h"
+#include "shared/Numbers.h"
+
+namespace belvaro {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+TAnalysisShellOptions ShellOptions() {
+  TAnalysisShellOptions o;
+  o.Own = AnalysisTarget::Lomb;
+  o.PreferencePage = 12;
+  o.PreviewBusyIndex = 9;
+  o.SaveAs = true;
+  o.HideNavigationInLongTerm = true;
+  return o;
+}
+
+const std::array<const char*, 5> RatioNames = {"LabelLFHF", "LabelLFLFHF", "LabelHFLFHF",
+                                               "LabelCCVLF", "LabelCCVHF"};
+
+TFFTLook LombChartLook() {
+  return SpectrumChartLook({218,
+                            293,
+                            219,
+                            294,
+                            217,
+                            282,
+                            237,
+                            236,
+                            238,
+                            239,
+                            0,
+                            28,
+                            281,
+                            296,
+                            295,
+                            29,
+                            {12, 13, 14, 16, 27},
+                            {132, 133, 134, 135, 136}});
+}
+
+bool ReadText(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return !in.bad();
+}
+
+}  // namespace
+
+TLombAnForm::TLombAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent) {
+  setObjectName("LombAnForm");
+  setWindowTitle("Lomb Periodogram");
+  ExecDialog = [](QDialog& d) { return d.exec(); };
+  spectrumDrawn_ = false;
+  shell_ = new TAnalysisShell(this, launcher, ShellOptions());
+  auto* central = new QWidget(this);
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  setCentralWidget(central);
+  view_ = std::make_unique<TSpectrumView>(
+      central, "ChartLO", "LOStringGrid",
+      std::array<const char*, BandCount>{"Series6", "Series2", "Series3", "Series4", "Series7"}, 83,
+      84);
+  series1_ = view_->AddLine("Series1");
+  series9_ = view_->AddLine("Series9");
+  row->addWidget(view_->Chart(), 1);
+  connect(view_->Chart(), &QCustomPlot::mouseMove, this,
+          [this](QMouseEvent* e) { ChartLOMouseMove(e->pos()); });
+  BuildPanel();
+  BuildMenus();
+  BuildToolBar();
+  shell_->MainChart = [this] { return view_->Chart(); };
+  shell_->ApplyPreset = [this] { Opcija(); };
+  shell_->Redraw = [this] { NarisiFFT(); };
+  shell_->PrintForm1Click = [this] { return PrintForm1Click(); };
+  connect(shell_->Command("FileSaveAsItem"), &QAction::triggered, this,
+          &TLombAnForm::FileSaveAsItemClick);
+
+  inputPath_ = ProgramFile(LombInputName);
+  if (LombRecompute) {
+    SelectStretch();
+    StoreLombCache();
+    ZbrisiTemp(LombInputName);
+    ZbrisiTemp(LombOutputName);
+    std::string error;
+    platform::BusyCursor busy;
+    if (!platform::WriteFileAtomically(inputPath_,
+                                       LombInputText(StretchFirstIndex, StretchLastIndex), &error))
+      platform::CurrentPrompt().Error(error);
+    else
+      RunLomb();
+    LombWaitShown = false;
+  }
+
+  // The mean RR of the stretch feeds the coefficients of variation.
+  if (!AnalysisDone[1]) CalcAllStatistics();
+  AnalysisDone[9] = true;
+  platform::BusyCursor busy;
+  shell_->Opcija();
+  shell_->NarisiTimeDiagram();
+  Command("Smoothing1")->setChecked(LombSmooth);
+  NarisiFFT();
+}
+
+TLombAnForm::~TLombAnForm() = default;
+
+QAction* TLombAnForm::Command(const QString& name) const { return table_.Command(name, *shell_); }
+
+QToolButton* TLombAnForm::Button(const QString& name) const { return table_.Button(name, *shell_); }
+
+QLabel* TLombAnForm::Label(const QString& name) const { return FindLabel(labels_, name); }
+
+// ---- Building ----------------------------------------------------------------------------
+
+void TLombAnForm::BuildToolBar() {
+  QToolBar* bar = AddSpeedBarF(this);
+  table_.AddTool(bar, "sbYscale", "Scale", "Axis Scale", false,
+                 [this](bool) { YAxisScaleClick(); });
+  table_.AddTool(bar, "sbNU", "NU", "Units - Absolute/Normalized", true, [this](bool d) {
+    NormalizedUnits = d;
+    GrafAxe();
+    NarisiFFT();
+  });
+  table_.AddTool(bar, "sbLinePlot", "Line", "Line Plot", true,
+                 [this](bool d) { SetChoice([this, d] { Settings.LineShown = d; }); });
+  table_.AddTool(bar, "sbSmootPlot", "Smooth", "Smooth", true,
+                 [this](bool d) { SetChoice([this, d] { Settings.SmoothShown = d; }); });
+  spin_ = new QSpinBox(bar);
+  spin_->setObjectName("SpinEdit1");
+  spin_->setToolTip("Smooth Index");
+  spin_->setRange(1, 100);
+  spin_->setValue(10);
+  spin_->findChild<QLineEdit*>()->setReadOnly(true);  // arrows only
+  bar->addWidget(spin_);
+  connect(spin_, &QSpinBox::valueChanged, this, [this](int v) {
+    if (updating_) return;
+    CommonPreferenceTable[307] = v;
+    SetChoice([this, v] { Settings.SmoothIndex = v; });
+  });
+  table_.AddTool(bar, "SpeedButton9", "Limits", "Area Limits", false,
+                 [this](bool) { AreaLimitsClick(); });
+  table_.AddTool(bar, "sbAreaPlot", "Area", "Area", true,
+                 [this](bool d) { SetChoice([this, d] { Settings.AreaShown = d; }); });
+  comboCalc_ = new QComboBox(bar);
+  comboCalc_->setObjectName("ComboCalc");
+  comboCalc_->setToolTip("Souce for Area Calculation");
+  comboCalc_->addItems({"Original", "Smoothed"});
+  bar->addWidget(comboCalc_);
+  connect(comboCalc_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    if (!updating_) SetChoice([this, i] { Settings.AreaSource = i; });
+  });
+  table_.AddTool(bar, "sbResults", "Results", "Show Results", true,
+                 [this](bool d) { sbResultsClick(d); });
+}
+
+void TLombAnForm::BuildPanel() {
+  auto* panel = new QFrame(centralWidget());
+  panel->setObjectName("Panel3");
+  panel->setFixedWidth(205);
+  panel->setFrameShape(QFrame::StyledPanel);
+  auto* v = new QVBoxLayout(panel);
+  auto* kind = new QGroupBox("Periodogram:", panel);
+  auto* kv = new QVBoxLayout(kind);
+  auto* group = new QButtonGroup(this);
+  const std::tuple<const char*, const char*, bool> kinds[] = {{"sbA", "Amplitude", false},
+                                                              {"sbR", "Power", true}};
+  for (const auto& [name, caption, power] : kinds) {
+    QToolButton* b = table_.AddTool(kind, name, caption, caption, true, [](bool) {});
+    b->setAutoExclusive(true);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    group->addButton(b);
+    kv->addWidget(b);
+    const bool p = power;
+    connect(b, &QToolButton::clicked, this, [this, p] {
+      if (!updating_) SetPower(p);
+    });
+  }
+  v->addWidget(kind);
+  auto* ratios = new QGroupBox("Ratios:", panel);
+  AddRatioRows(new QGridLayout(ratios), 0, RatioNames, labels_);
+  v->addWidget(ratios);
+  auto* cursor = new QGroupBox("Cursor Position", panel);
+  cursor->setObjectName("Label24");
+  auto* cg = new QGridLayout(cursor);
+  auto caption = [this](QWidget* parent, const char* name, const char* text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    labels_[name] = l;
+    return l;
+  };
+  cg->addWidget(caption(cursor, "Label8", "Spec. Density"), 0, 0);
+  cg->addWidget(ValueLabel(cursor, "spectrumlabel", labels_), 1, 0);
+  cg->addWidget(caption(cursor, "Label2", "Smoothed"), 2, 0);
+  cg->addWidget(ValueLabel(cursor, "SmoothLabel", labels_), 3, 0);
+  cg->addWidget(new QLabel("Frequency", cursor), 4, 0);
+  cg->addWidget(ValueLabel(cursor, "freqLabel", labels_), 5, 0);
+  v->addWidget(cursor);
+  checkBox2_ = new QCheckBox("A.S. AutoSc.", panel);
+  checkBox2_->setObjectName("CheckBox2");
+  checkYAuto_ = new QCheckBox("P.S. AutoSc.", panel);
+  checkYAuto_->setObjectName("CheckYAuto");
+  for (auto [box, slot] : {std::pair{checkBox2_, 290}, std::pair{checkYAuto_, 299}}) {
+    box->setToolTip("Y Axis Autoscale");
+    v->addWidget(box);
+    const int s = slot;
+    connect(box, &QCheckBox::toggled, this, [this, s](bool on) {
+      if (updating_) return;
+      CommonPreferenceTable[static_cast<std::size_t>(s)] = on ? 1 : 0;
+      CommonPreferenceTable[static_cast<std::size_t>(s + 1)] = on ? 1 : 0;
+      GrafAxe();
+      NarisiFFT();
+    });
+  }
+  v->addStretch();
+  static_cast<QHBoxLayout*>(centralWidget()->layout())->addWidget(panel);
+  for (const char* l : {"spectrumlabel", "SmoothLabel", "freqLabel"}) labels_[l]->setText("0");
+
+  panel16_ = new QLabel("Wait, processing data ...", view_->Chart());
+  panel16_->setObjectName("Panel16");
+  panel16_->setAlignment(Qt::AlignCenter);
+  panel16_->setFixedSize(249, 41);
+  panel16_->setStyleSheet("background: yellow; color: blue; font-weight: bold;");
+  panel16_->hide();
+}
+
+void TLombAnForm::BuildMenus() {
+  QMenu* graph = shell_->AddMenu("&Graph", "Graph1");
+  table_.AddItem(graph, "Units1", "&Normalized Units", true, [this] {
+    NormalizedUnits = !NormalizedUnits;
+    GrafAxe();
+    NarisiFFT();
+  });
+  table_.AddItem(graph, "Smooth1", "Smooth", true,
+                 [this] { SetChoice([this] { Settings.SmoothShown = !Settings.SmoothShown; }); });
+  table_.AddItem(graph, "SetIndex1", "Set Index", false, [this] { SetIndex1Click(); });
+  table_.AddItem(graph, "YAxisScale", "&Axis Scale", false, [this] { YAxisScaleClick(); });
+  table_.AddItem(graph, "Grid1", "Grid", true, [this] {
+    SetChoice([] {
+      SpectralGridOn = !SpectralGridOn;
+      CommonPreferenceTable[38] = SpectralGridOn ? 1 : 0;
+    });
+  });
+  QMenu* periodogram = shell_->AddMenu("Periodogram", "Periodogram1");
+  table_.AddItem(periodogram, "Amplitude1", "Amplitude", true, [this] { SetPower(false); });
+  table_.AddItem(periodogram, "Power1", "Power", true, [this] { SetPower(true); });
+  table_
+      .AddItem(periodogram, "Smoothing1", "Smooth", true,
+               [this] {
+                 LombSmooth = !LombSmooth;
+                 Command("Smoothing1")->setChecked(LombSmooth);
+                 IzracunajLomb();
+               })
+      ->setVisible(false);
+  QMenu* area = shell_->AddMenu("&Area", "Area1");
+  table_.AddItem(area, "View2", "&Show", true,
+                 [this] { SetChoice([this] { Settings.AreaShown = !Settings.AreaShown; }); });
+  QMenu* source = area->addMenu("Source");
+  table_.AddItem(source, "Original1", "Original", true,
+                 [this] { SetChoice([this] { Settings.AreaSource = 0; }); });
+  table_.AddItem(source, "Smoothed1", "Smoothed", true,
+                 [this] { SetChoice([this] { Settings.AreaSource = 1; }); });
+  table_.AddItem(area, "Results1", "&Results", true,
+                 [this] { SetChoice([this] { Settings.ResultsShown = !Settings.ResultsShown; }); });
+  table_.AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
+}
+
+// ---- Settings and controls ----------------------------------------------------------------
+
+void TLombAnForm::SetChoice(const std::function<void()>& change) {
+  change();
+  NarisiFFT();
+}
+
+void TLombAnForm::SetPower(bool power) {
+  LombPower = power;
+  IzracunajLomb();
+}
+
+void TLombAnForm::Opcija() {
+  Settings = ReadLombSettings();
+  const TFFTLook look = LombChartLook();
+  view_->ApplyLook(look);
+  series1_->setPen(QPen(platform::ColorToQColor(look.LineColor), look.LineWidth));
+  series9_->setPen(QPen(platform::ColorToQColor(look.SmoothColor), look.SmoothWidth));
+  UpdateControls();
+}
+
+void TLombAnForm::UpdateControls() {
+  updating_ = true;
+  const TLombSettings& s = Settings;
+  Button("sbA")->setChecked(!LombPower);
+  Button("sbR")->setChecked(LombPower);
+  Command("Amplitude1")->setChecked(!LombPower);
+  Command("Power1")->setChecked(LombPower);
+  Button("sbNU")->setChecked(NormalizedUnits);
+  Command("Units1")->setChecked(NormalizedUnits);
+  Button("sbAreaPlot")->setChecked(s.AreaShown);
+  Command("View2")->setChecked(s.AreaShown);
+  Button("sbLinePlot")->setChecked(s.LineShown);
+  Button("sbSmootPlot")->setChecked(s.SmoothShown);
+  Command("Smooth1")->setChecked(s.SmoothShown);
+  comboCalc_->setCurrentIndex(s.AreaSource);
+  Command("Original1")->setChecked(s.AreaSource == 0);
+  Command("Smoothed1")->setChecked(s.AreaSource == 1);
+  Button("sbResults")->setChecked(s.ResultsShown);
+  Command("Results1")->setChecked(s.ResultsShown);
+  Command("Grid1")->setChecked(SpectralGridOn);
+  spin_->setValue(s.SmoothIndex);
+  checkYAuto_->setChecked(CommonPreferenceTable[299] == 1);
+  checkBox2_->setChecked(CommonPreferenceTable[290] == 1);
+  // The readout shows the series the areas come from, else the lines shown.
+  bool line = s.LineShown, smooth = s.SmoothShown;
+  if (s.AreaShown) {
+    line = s.AreaSource == 0;
+    smooth = s.AreaSource == 1;
+  }
+  Label("spectrumlabel")->setVisible(line);
+  Label("Label8")->setEnabled(line);
+  Label("SmoothLabel")->setVisible(smooth);
+  Label("Label2")->setEnabled(smooth);
+  updating_ = false;
+}
+
+// ---- The outside program --------------------------------------------------------------------
+
+bool TLombAnForm::RunLomb() {
+  auto& prompt = platform::CurrentPrompt();
+  const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(LombProgramName);
+  QStringList arguments;
+  for (const std::string& a : LombArguments(LombPower, LombSmooth, inputPath_)) arguments << Q(a);
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(arguments);
+  process.setWorkingDirectory(Q(ProgramFolder));
+  QEventLoop wait;
+  connect(&process, &QProcess::finished, &wait, &QEventLoop::quit);
+  connect(&process, &QProcess::errorOccurred, &wait, &QEventLoop::quit);
+  process.start();
+  // The interface stays alive while the program runs; the commands that
+  // could start another run are disabled by the caller.
+  if (process.state() != QProcess::NotRunning && !process.waitForFinished(0)) wait.exec();
+  if (process.state() != QProcess::NotRunning) process.waitForFinished(-1);
+  if (process.error() == QProcess::FailedToStart) {
+    prompt.Error("The Lomb program \"" + program.toStdString() + "\" cannot be started.");
+    return false;
+  }
+  if (process.exitStatus() != QProcess::NormalExit) {
+    prompt.Error("The Lomb program stopped before it finished.");
+    return false;
+  }
+  const auto text = LombExitText(process.exitCode(), process.readAllStandardError().toStdString());
+  if (text) prompt.Error(*text);
+  return !text;
+}
+
+void TLombAnForm::IzracunajLomb() {
+  // An option control fired while the window is being set up.
+  if (!spectrumDrawn_) return;
+  bool ran = false;
+  {
+    platform::BusyCursor busy;
+    NarediNeVidno();
+    if (!FileCanBeOpened(inputPath_))
+      platform::CurrentPrompt().Error("The beat file \"" + inputPath_ + "\" cannot be read.");
+    else
+      ran = RunLomb();
+  }
+  if (!ran) {
+    // A failed run leaves no output: nothing of the old periodogram stays.
+    NarediVidno();
+    ClearSpectrum();
+    return;
+  }
+  GrafAxe();
+  NarisiFFT();
+}
+
+void TLombAnForm::NarediNeVidno() {
+  for (QAction* a : menuBar()->actions()) a->setEnabled(false);
+  for (QToolBar* bar : findChildren<QToolBar*>()) bar->setEnabled(false);
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{Button("sbA"), Button("sbR"), checkBox2_, checkYAuto_})
+    w->setEnabled(false);
+  panel16_->move(view_->Chart()->width() / 2 - panel16_->width() / 2,
+                 view_->Chart()->height() / 2 - panel16_->height() / 2);
+  panel16_->show();
+  panel16_->raise();
+}
+
+void TLombAnForm::NarediVidno() {
+  for (QAction* a : menuBar()->actions()) a->setEnabled(true);
+  for (QToolBar* bar : findChildren<QToolBar*>()) bar->setEnabled(true);
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{Button("sbA"), Button("sbR"), checkBox2_, checkYAuto_})
+    w->setEnabled(true);
+  updating_ = true;
+  Command("Amplitude1")->setChecked(!LombPower);
+  Button("sbA")->setChecked(!LombPower);
+  Command("Power1")->setChecked(LombPower);
+  Button("sbR")->setChecked(LombPower);
+  updating_ = false;
+  panel16_->hide();
+}
+
+// ---- Reading and the computation pass ---------------------------------------------------------
+
+void TLombAnForm::ClearSpectrum() {
+  valid_ = false;
+  pass_ = TLombPass{};
+  series1_->data()->clear();
+  series9_->data()->clear();
+  view_->FillAreas(pass_.Pass, false);
+  view_->SetTitle("", "");
+  view_->Grid()->hide();
+  view_->Chart()->replot();
+}
+
+void TLombAnForm::NarisiFFT() {
+  spectrumDrawn_ = true;
+  platform::BusyCursor busy;
+  const std::string output = ProgramFile(LombOutputName);
+  std::string text;
+  TLombRead read;
+  if (!ReadText(output, text))
+    read.Error = "The Lomb periodogram \"" + output + "\" cannot be read.";
+  else
+    read = ParseLombOutput(text, LombValueScale(LombPower, SmallAnimalEdition));
+  NarediVidno();
+  if (!read.Error.empty()) {
+    ClearSpectrum();
+    platform::CurrentPrompt().Error(read.Error);
+    return;
+  }
+  pass_ = ComputeLombPass(
+      read, LombPassInputOf(Settings, LombMeanNyquist(StretchFirstIndex, StretchLastIndex)));
+  valid_ = true;
+  LombResults = pass_.Results;
+
+  WriteLombViewSlots(Settings);
+  CommonPreferenceTable[82] = Settings.ResultsShown ? 1 : 0;
+  UpdateControls();
+  view_->EraseCross();
+  const TFFTPass& p = pass_.Pass;
+  series1_->setData(QVector<double>(p.F.begin(), p.F.end()),
+                    QVector<double>(p.Shown.begin(), p.Shown.end()), true);
+  series9_->setData(QVector<double>(p.SmoothX.begin(), p.SmoothX.end()),
+                    QVector<double>(p.SmoothY.begin(), p.SmoothY.end()), true);
+  series1_->setVisible(Settings.LineShown);
+  series9_->setVisible(Settings.SmoothShown);
+  view_->FillAreas(p, Settings.AreaShown);
+  view_->Chart()->yAxis->setLabel(Q(LombLeftAxisTitle(LombPower, NormalizedUnits)));
+  view_->SetTitle(LombChartTitle(SpectrumTimeTexts(WindowEnd - WindowStart)),
+                  LombChartFoot(pass_.Spectrum.Length(), pass_.Spectrum.Df()));
+  GrafAxe();
+  view_->Chart()->replot();
+  view_->Grid()->setVisible(Settings.ResultsShown);
+  view_->PlaceGrid();
+  ShowRatios(SpectrumRatioTexts(LombResults, SummaryStats.Mean[0]), RatioNames, labels_);
+  view_->FillGrid(LombGridCells(LombResults, LombPower));
+  view_->PlaceGrid();
+  if (!p.NuDefined)
+    platform::CurrentPrompt().Message(platform::PromptKind::Information, NuUndefinedText);
+}
+
+void TLombAnForm::GrafAxe() {
+  const TFFTPass& p = pass_.Pass;
+  view_->SetXAxis(LombBottomAxisAutomatic(), Settings.FreqMin, Settings.FreqMax,
+                  p.F.empty() ? 0 : p.F.back());
+  const auto [min, max] = LombLeftAxisRange(Settings, LombPower, NormalizedUnits);
+  view_->SetYAxis(LombLeftAxisAutomatic(LombPower, NormalizedUnits), min, max, p.Shown);
+  view_->ShowGridLines(SpectralGridOn);
+  Command("Grid1")->setChecked(SpectralGridOn);
+}
+
+// ---- Dialogs ----------------------------------------------------------------------------------
+
+void TLombAnForm::YAxisScaleClick() {
+  RunScaleDialog(SharedDialog<TYscLOSpectForm>(this), ExecDialog, LoadLombScale(Settings),
+                 CheckLombScale, [this](const TFFTScaleEntry& e) { StoreLombScale(e, Settings); });
+  GrafAxe();
+  NarisiFFT();
+}
+
+void TLombAnForm::AreaLimitsClick() {
+  RunAreaLimits(this, ExecDialog, Settings.NuLowLimit, TBandLabels::BandNames);
+  NarisiFFT();
+}
+
+void TLombAnForm::SetIndex1Click() {
+  if (auto index =
+          RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex)) {
+    Settings.SmoothIndex = *index;
+    CommonPreferenceTable[307] = *index;
+  }
+  NarisiFFT();
+}
+
+void TLombAnForm::sbResultsClick(bool down) {
+  Settings.ResultsShown = down;
+  Command("Results1")->setChecked(down);
+  CommonPreferenceTable[82] = down ? 1 : 0;
+  view_->Grid()->setVisible(down && valid_);
+}
+
+// ---- Text files and report ----------------------------------------------------------------------
+
+void TLombAnForm::FileSaveAsItemClick() {
+  auto& prompt = platform::CurrentPrompt();
+  int index = std::clamp<int>(CommonPreferenceTable[86], 1, 3);
+  auto name = prompt.SaveFileName("Save As", ResultsFolder, LombExportFilter, &index);
+  if (!name || name->empty()) return;
+  if (QFileInfo(Q(*name)).suffix().isEmpty()) *name += ".txt";
+  platform::BusyCursor busy;
+  view_->Chart()->replot();
+  CommonPreferenceTable[86] = index;
+  TLombExportInput in;
+  in.Pass = valid_ ? &pass_ : nullptr;
+  in.Times = SpectrumTimeTexts(WindowEnd - WindowStart);
+  in.Power = LombPower;
+  in.NormalizedUnits = NormalizedUnits;
+  in.MeanRR = SummaryStats.Mean[0];
+  WriteTextFile(*name, index == 1 ? LombSpectrumFileText(in) : LombBandTableText(in, index == 2));
+}
+
+std::unique_ptr<platform::TReportLayout> TLombAnForm::PrintForm1Click() {
+  // The report tachogram is the whole view the main tachogram last drew.
+  return ARAnReport(*shell_, "Lomb Periodogram", view_->Chart(), LombResults);
+}
+
+// ---- Cursor -------------------------------------------------------------------------------------
+
+void TLombAnForm::ChartLOMouseMove(const QPoint& pos) {
+  QLabel* freq = Label("freqLabel");
+  QLabel* value = Label("spectrumlabel");
+  QLabel* smooth = Label("SmoothLabel");
+  if (!view_->DrawCross(pos)) {
+    freq->setText("0");
+    value->setText("0");
+    return;
+  }
+  const double f = view_->FrequencyAt(pos);
+  freq->setText(Q(FloatStr(f, 0, 3)));
+  const TFFTPass& p = pass_.Pass;
+  const double res = pass_.Spectrum.Df();
+  if (!(res > 0)) return;
+  const int64_t k = Trunc(f / res);
+  if (k < 1) return;
+  const TLombSettings& s = Settings;
+  const bool fromLine = s.AreaShown ? s.AreaSource == 0 : s.LineShown;
+  const bool fromSmooth = s.AreaShown ? s.AreaSource == 1 : s.SmoothShown;
+  // Positions beyond a series' points have no value to show.
+  const int64_t j = Trunc(f / res - s.SmoothIndex - 1);
+  if (k < static_cast<int64_t>(p.Shown.size()))
+    value->setText(Q(FloatStr(fromLine ? p.Shown[static_cast<std::size_t>(k)] : 0, 0, 6)));
+  if (fromSmooth && j >= 0 && j < static_cast<int64_t>(p.SmoothY.size()))
+    smooth->setText(Q(FloatStr(p.SmoothY[static_cast<std::size_t>(j)], 0, 6)));
+}
+
+}  // namespace belvaro

@@ -1,0 +1,100 @@
+#pragma once
+// "Lomb Periodogram": the periodogram of the analysed stretch's beats from the
+// outside program add1, with its band areas, smoothed line, ratios and result
+// grid, the options that rerun the program or redraw, text files and the
+// report it shares with the autoregressive window.
+#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/spectral/LombSpectrum.h"
+#include "analysis/spectral/qt/SpectrumView.h"
+
+class QCheckBox;
+class QComboBox;
+class QCPGraph;
+class QDialog;
+class QLabel;
+class QSpinBox;
+class QToolButton;
+
+namespace belvaro {
+
+class TLombAnForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TLombAnForm(TLauncher& launcher, QWidget* parent = nullptr);
+  ~TLombAnForm() override;
+
+  // Reads the program's output and computes and draws everything on it.
+  void NarisiFFT();
+  // Runs the program again on the existing beat file with the current
+  // options, then redraws.
+  void IzracunajLomb();
+  void Opcija();
+  void GrafAxe();
+  void NarediNeVidno();
+  void NarediVidno();
+
+  void YAxisScaleClick();
+  void AreaLimitsClick();
+  void SetIndex1Click();
+  void FileSaveAsItemClick();
+  void ChartLOMouseMove(const QPoint& pos);
+  void sbResultsClick(bool down);
+  std::unique_ptr<platform::TReportLayout> PrintForm1Click();
+
+  // Shows a dialog modally; tests replace it.
+  std::function<int(QDialog&)> ExecDialog;
+
+  TAnalysisShell* Shell() const { return shell_; }
+  TSpectrumView* View() const { return view_.get(); }
+  QAction* Command(const QString& name) const;
+  QToolButton* Button(const QString& name) const;
+  QLabel* Label(const QString& name) const;
+  QSpinBox* SpinEdit1() const { return spin_; }
+  QComboBox* ComboCalc() const { return comboCalc_; }
+  QCPGraph* Series1() const { return series1_; }
+  QCPGraph* Series9() const { return series9_; }
+
+  TLombSettings Settings;
+  const TLombPass& Pass() const { return pass_; }
+  // False when the last reading failed (nothing drawn).
+  bool SpectrumValid() const { return valid_; }
+
+ private:
+  void BuildToolBar();
+  void BuildPanel();
+  void BuildMenus();
+  void UpdateControls();
+  void ClearSpectrum();
+  // Starts add1 on the beat file in the program folder and waits for it;
+  // false (after a message) when it could not run or refused the input.
+  bool RunLomb();
+  void SetChoice(const std::function<void()>& change);
+  void SetPower(bool power);
+
+  TAnalysisShell* shell_ = nullptr;
+  std::unique_ptr<TSpectrumView> view_;
+  TLombPass pass_;
+  bool valid_ = false;
+  bool spectrumDrawn_ = false;  // LombSpectrumDrawn
+  bool updating_ = false;
+  std::string inputPath_;
+  std::map<QString, QAction*> commands_;
+  std::map<QString, QToolButton*> buttons_;
+  std::map<QString, QLabel*> labels_;
+  TCommandTable table_{this, &updating_, commands_, buttons_};
+  QCPGraph* series1_ = nullptr;
+  QCPGraph* series9_ = nullptr;
+  QSpinBox* spin_ = nullptr;
+  QComboBox* comboCalc_ = nullptr;
+  QCheckBox* checkBox2_ = nullptr;
+  QCheckBox* checkYAuto_ = nullptr;
+  QLabel* panel16_ = nullptr;
+};
+
+}  // namespace belvaro

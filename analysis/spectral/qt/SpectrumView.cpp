@@ -1,0 +1,404 @@
+#include "analysis/spectral/qt/SpectrumView.h"
+
+#include <qcustomplot.h>
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/spectral/qt/SpectralDialogForms.h"
+#include "analysis/spectral/qt/YscSpect.h"
+#include "platform/Prompt.h"
+#include "platform/qt/QtColors.h"
+
+namespace belvaro {
+
+using platform::ColorToQColor;
+
+Qt::BrushStyle AreaBrush(int pattern) {
+  static constexpr Qt::BrushStyle styles[] = {
+      Qt::SolidPattern, Qt::NoBrush,      Qt::HorPattern,   Qt::VerPattern,
+      Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+  return styles[std::clamp(pattern, 0, 7)];
+}
+
+TResultGrid::TResultGrid(QWidget* chart, const char* name, int leftSlot, int topSlot)
+    : QObject(chart), chart_(chart), leftSlot_(leftSlot), topSlot_(topSlot) {
+  grid_ = new QTableWidget(chart);
+  grid_->setObjectName(name);
+  grid_->setColumnCount(6);
+  grid_->horizontalHeader()->hide();
+  grid_->verticalHeader()->hide();
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionMode(QAbstractItemView::NoSelection);
+  grid_->setFocusPolicy(Qt::NoFocus);
+  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->verticalHeader()->setDefaultSectionSize(18);
+  grid_->setFont(QFont(chart->font().family(), 8));
+  grid_->viewport()->installEventFilter(this);
+  chart->installEventFilter(this);
+}
+
+void TResultGrid::Fill(const std::vector<std::array<std::string, 6>>& rows) {
+  // Cleared on every pass, so no cell keeps a value of an earlier band set.
+  grid_->clearContents();
+  grid_->setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    for (int c = 0; c < 6; ++c) {
+      auto* item = new QTableWidgetItem(
+          QString::fromStdString(rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]));
+      item->setTextAlignment(r == 0 || c == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                              : Qt::AlignRight | Qt::AlignVCenter);
+      if (r == 0) item->setFont(QFont(grid_->font().family(), 8, QFont::Bold));
+      grid_->setItem(r, c, item);
+    }
+  // The heads set the widths: at least the grid's design widths.
+  grid_->resizeColumnsToContents();
+  const int widths[6] = {40, 80, 80, 80, 80, 80};
+  int total = 4;
+  for (int c = 0; c < 6; ++c) {
+    grid_->setColumnWidth(c, std::max(widths[c], grid_->columnWidth(c) + 6));
+    total += grid_->columnWidth(c);
+  }
+  grid_->setFixedSize(total, grid_->rowCount() * 18 + 18 / 2);
+}
+
+void TResultGrid::Place() {
+  // Where the user last dropped it, kept inside the chart when the window
+  // is smaller than it was then.
+  grid_->move(std::clamp<int>(CommonPreferenceTable[static_cast<std::size_t>(leftSlot_)], 0,
+                              std::max(0, chart_->width() - grid_->width())),
+              std::clamp<int>(CommonPreferenceTable[static_cast<std::size_t>(topSlot_)], 0,
+                              std::max(0, chart_->height() - grid_->height())));
+}
+
+bool TResultGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == chart_ && event->type() == QEvent::Resize) Place();
+  if (watched != grid_->viewport()) return QObject::eventFilter(watched, event);
+  const auto type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+      type != QEvent::MouseButtonRelease)
+    return false;
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  switch (type) {
+    case QEvent::MouseButtonPress:
+      dragging_ = true;
+      dragStart_ = mouse->pos();
+      grid_->viewport()->setCursor(Qt::SizeAllCursor);
+      if (DragStarted) DragStarted();
+      return true;
+    case QEvent::MouseMove:
+      if (dragging_) grid_->move(grid_->pos() + mouse->pos() - dragStart_);
+      return dragging_;
+    case QEvent::MouseButtonRelease:
+      if (!dragging_) return false;
+      grid_->move(grid_->pos() + mouse->pos() - dragStart_);
+      dragging_ = false;
+      CommonPreferenceTable[static_cast<std::size_t>(leftSlot_)] = grid_->x();
+      CommonPreferenceTable[static_cast<std::size_t>(topSlot_)] = grid_->y();
+      grid_->viewport()->unsetCursor();
+      return true;
+    default:
+      return false;
+  }
+}
+
+QAction* TCommandTable::AddItem(QMenu* menu, const char* name, const QString& caption,
+                                bool checkable, const std::function<void()>& change) {
+  QAction* a = menu->addAction(caption);
+  a->setObjectName(name);
+  a->setCheckable(checkable);
+  Actions[name] = a;
+  const bool* updating = Updating;
+  QObject::connect(a, &QAction::triggered, Owner, [updating, change] {
+    if (!*updating) change();
+  });
+  return a;
+}
+
+QToolButton* TCommandTable::AddTool(QWidget* bar, const char* name, const QString& caption,
+                                    const QString& hint, bool toggle,
+                                    const std::function<void(bool)>& clicked) {
+  auto* b = new QToolButton(bar);
+  b->setObjectName(name);
+  b->setText(caption);
+  b->setToolTip(hint);
+  b->setCheckable(toggle);
+  if (auto* toolBar = qobject_cast<QToolBar*>(bar)) toolBar->addWidget(b);
+  Buttons[name] = b;
+  const bool* updating = Updating;
+  QObject::connect(b, toggle ? &QToolButton::toggled : &QToolButton::clicked, Owner,
+                   [updating, clicked](bool down) {
+                     if (!*updating) clicked(down);
+                   });
+  return b;
+}
+
+QAction* TCommandTable::Command(const QString& name, const TAnalysisShell& shell) const {
+  const auto it = Actions.find(name);
+  return it != Actions.end() ? it->second : shell.Command(name);
+}
+
+QToolButton* TCommandTable::Button(const QString& name, const TAnalysisShell& shell) const {
+  const auto it = Buttons.find(name);
+  return it != Buttons.end() ? it->second : shell.Button(name);
+}
+
+QLabel* FindLabel(const std::map<QString, QLabel*>& labels, const QString& name) {
+  const auto it = labels.find(name);
+  return it == labels.end() ? nullptr : it->second;
+}
+
+QToolBar* AddSpeedBarF(QMainWindow* window) {
+  window->addToolBarBreak();
+  QToolBar* bar = window->addToolBar("SpeedBarF");
+  bar->setObjectName("SpeedBarF");
+  bar->setMovable(false);
+  return bar;
+}
+
+void RunScaleDialog(TYscSpectForm& dialog, const TExecDialog& exec, const TFFTScaleEntry& entry,
+                    const std::function<std::optional<std::string>(const TFFTScaleEntry&)>& check,
+                    const std::function<void(const TFFTScaleEntry&)>& store) {
+  RunCheckedDialog<TFFTScaleEntry>(
+      [&](const TFFTScaleEntry& e) -> std::optional<TFFTScaleEntry> {
+        dialog.Fill(e);
+        if (exec(dialog) != QDialog::Accepted) return std::nullopt;
+        return dialog.Entry();
+      },
+      entry, check, store);
+}
+
+void RunAreaLimits(QWidget* owner, const TExecDialog& exec, double& nuLowLimit,
+                   TBandLabels labels) {
+  auto& dialog = SharedDialog<TAreaDlgForm>(owner);
+  dialog.SetThreeBandLayout(false);
+  RunBandLimits(
+      [&](const TBandLimitsEntry& e) -> std::optional<TBandLimitsEntry> {
+        dialog.Fill(e);
+        if (exec(dialog) != QDialog::Accepted) return std::nullopt;
+        return dialog.Entry();
+      },
+      nuLowLimit, labels);
+}
+
+std::optional<int> RunIndexDialog(QWidget* owner, const TExecDialog& exec, TSmDlgCaller caller,
+                                  int value) {
+  auto& dialog = SharedDialog<TSmDlgForm>(owner);
+  dialog.Setup(caller, value);
+  if (exec(dialog) != QDialog::Accepted) return std::nullopt;
+  return dialog.Value();
+}
+
+TCrossCursor::TCrossCursor(QCustomPlot* chart)
+    : chart_(chart), v_(new QCPItemStraightLine(chart)), h_(new QCPItemStraightLine(chart)) {
+  for (auto* line : {v_, h_}) {
+    line->setLayer("overlay");
+    line->setVisible(false);
+    line->setSelectable(false);
+  }
+  chart->setMouseTracking(true);
+  QObject::connect(chart, &QCustomPlot::afterReplot, chart, [line = v_] {
+    // A drawing clears the cursor; the next mouse move draws it again.
+    if (!line->visible()) CrossCursorX = -1;
+  });
+}
+
+void TCrossCursor::Draw(const QPoint& pos) {
+  const double x = chart_->xAxis->pixelToCoord(pos.x());
+  const double y = chart_->yAxis->pixelToCoord(pos.y());
+  v_->point1->setCoords(x, 0);
+  v_->point2->setCoords(x, 1);
+  v_->setVisible(true);
+  h_->point1->setCoords(0, y);
+  h_->point2->setCoords(1, y);
+  h_->setVisible(CommonPreferenceTable[39] == 1);
+  CrossCursorX = pos.x();
+  CrossCursorY = pos.y();
+}
+
+void TCrossCursor::Erase() {
+  v_->setVisible(false);
+  h_->setVisible(false);
+  CrossCursorX = -1;
+}
+
+void TCrossCursor::SetPen(const QPen& pen) {
+  v_->setPen(pen);
+  h_->setPen(pen);
+}
+
+TSpectrumView::TSpectrumView(QWidget* parent, const char* chartName, const char* gridName,
+                             const std::array<const char*, BandCount>& areaNames, int gridLeftSlot,
+                             int gridTopSlot)
+    : QObject(parent) {
+  chart_ = new QCustomPlot(parent);
+  chart_->setObjectName(chartName);
+  chart_->plotLayout()->insertRow(0);
+  title_ = new QCPTextElement(chart_, "", QFont(parent->font().family(), 10, QFont::Bold));
+  chart_->plotLayout()->addElement(0, 0, title_);
+  chart_->plotLayout()->addElement(
+      2, 0, foot_ = new QCPTextElement(chart_, "", QFont(parent->font().family(), 9)));
+  chart_->layer("overlay")->setMode(QCPLayer::lmBuffered);
+  chart_->xAxis->setLabel("Frequency (Hz)");
+  for (int b = 0; b < BandCount; ++b) {
+    auto* g = chart_->addGraph();
+    g->setName(QString("Area %1").arg(b));
+    g->setObjectName(areaNames[static_cast<std::size_t>(b)]);
+    areas_[static_cast<std::size_t>(b)] = g;
+  }
+  cross_ = std::make_unique<TCrossCursor>(chart_);
+
+  grid_ = new TResultGrid(chart_, gridName, gridLeftSlot, gridTopSlot);
+  grid_->DragStarted = [this] { EraseCross(); };
+}
+
+QCPGraph* TSpectrumView::AddLine(const char* name) {
+  auto* g = chart_->addGraph();
+  g->setName(name);
+  g->setObjectName(name);
+  return g;
+}
+
+void TSpectrumView::SetTitle(const std::string& title, const std::string& foot) {
+  title_->setText(QString::fromStdString(title));
+  foot_->setText(QString::fromStdString(foot));
+}
+
+void TSpectrumView::FillAreas(const TFFTPass& pass, bool show) {
+  for (std::size_t b = 0; b < BandCount; ++b) {
+    areas_[b]->setData(QVector<double>(pass.AreaX[b].begin(), pass.AreaX[b].end()),
+                       QVector<double>(pass.AreaY[b].begin(), pass.AreaY[b].end()), true);
+    areas_[b]->setVisible(show && BandEnabled[b]);
+  }
+}
+
+void TSpectrumView::ApplyLook(const TFFTLook& look) {
+  ApplyChartLook(chart_, look.Chart, SpectralGridOn);
+  for (QCPAxis* axis : {chart_->xAxis, chart_->yAxis}) {
+    QFont f = axis->labelFont();
+    f.setPointSize(10);
+    axis->setLabelFont(f);
+  }
+  title_->setTextColor(ColorToQColor(look.Chart.TitleColor));
+  foot_->setTextColor(ColorToQColor(look.FootColor));
+  for (std::size_t b = 0; b < BandCount; ++b) {
+    const QColor c = ColorToQColor(look.AreaColor[b]);
+    areas_[b]->setPen(QPen(c));
+    areas_[b]->setBrush(QBrush(c, AreaBrush(look.AreaPattern[b])));
+  }
+  const QPen cursor(ColorToQColor(look.CursorColor), 1, Qt::DotLine);
+  cross_->SetPen(cursor);
+}
+
+namespace {
+void FixedTicks(QCPAxis* axis, double min, double max) {
+  auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+  ticker->setTickStep((max - min) / 10);
+  axis->setTicker(ticker);
+  axis->setRange(min, max);
+}
+}  // namespace
+
+void TSpectrumView::SetXAxis(bool automatic, double min, double max, double dataMax) {
+  if (!automatic && max > min) return FixedTicks(chart_->xAxis, min, max);
+  chart_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+  chart_->xAxis->setRange(0, dataMax > 0 ? dataMax : 1);
+}
+
+void TSpectrumView::SetYAxis(bool automatic, double min, double max,
+                             const std::vector<double>& shown) {
+  if (!automatic && max > min) return FixedTicks(chart_->yAxis, min, max);
+  chart_->yAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+  double hi = 0;
+  for (double y : shown)
+    if (std::isfinite(y)) hi = std::max(hi, y);
+  if (hi <= 0) hi = 1;
+  chart_->yAxis->setRange(0, hi * 1.05);
+}
+
+void TSpectrumView::ShowGridLines(bool on) {
+  chart_->xAxis->grid()->setVisible(on);
+  chart_->yAxis->grid()->setVisible(on);
+}
+
+void TSpectrumView::EraseCross() {
+  cross_->Erase();
+  chart_->layer("overlay")->replot();
+}
+
+bool TSpectrumView::DrawCross(const QPoint& pos) {
+  if (CrossCursorX != -1) EraseCross();
+  if (!chart_->axisRect()->rect().contains(pos)) return false;
+  cross_->Draw(pos);
+  chart_->layer("overlay")->replot();
+  return true;
+}
+
+double TSpectrumView::FrequencyAt(const QPoint& pos) const {
+  return chart_->xAxis->pixelToCoord(pos.x());
+}
+
+QLabel* ValueLabel(QWidget* parent, const char* name, std::map<QString, QLabel*>& labels) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  l->setFrameShape(QFrame::Panel);
+  l->setFrameShadow(QFrame::Sunken);
+  l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  l->setMinimumWidth(64);
+  labels[name] = l;
+  return l;
+}
+
+void AddRatioRows(QGridLayout* grid, int row, const std::array<const char*, 5>& names,
+                  std::map<QString, QLabel*>& labels) {
+  const char* const captions[5] = {
+      "LF/HF:", "LF/(LF+HF):", "HF/(LF+HF):", "CCVLF (%):", "CCVHF (%):"};
+  QWidget* parent = grid->parentWidget();
+  for (std::size_t i = 0; i < 5; ++i) {
+    grid->addWidget(new QLabel(captions[i], parent), row + static_cast<int>(i), 0);
+    grid->addWidget(ValueLabel(parent, names[i], labels), row + static_cast<int>(i), 1);
+  }
+}
+
+void ShowRatios(const TFFTRatioTexts& t, const std::array<const char*, 5>& names,
+                std::map<QString, QLabel*>& labels) {
+  const std::string* texts[5] = {&t.LFHF, &t.LFShare, &t.HFShare, &t.CCVLF, &t.CCVHF};
+  for (std::size_t i = 0; i < 5; ++i) labels[names[i]]->setText(QString::fromStdString(*texts[i]));
+}
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+  QSaveFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) !=
+          static_cast<qint64>(text.size()) ||
+      !file.commit())
+    platform::CurrentPrompt().Error("Cannot write " + path + ": " +
+                                    file.errorString().toStdString());
+}
+
+void DrawAnalysedTachogram(TAnalysisShell& shell, int points) {
+  TTimeDiagramChart* tacho = shell.ReportTachogram();
+  if (!tacho) return;
+  TTimeDiagramData d = TimeDiagramData(TTimeAxisSpan::View, false);
+  std::size_t first = 0;
+  const double start = TimeAxisValue(ViewStart);
+  while (first < d.X.size() && d.X[first] < start) ++first;
+  const std::size_t last = std::min(d.X.size(), first + static_cast<std::size_t>(points) + 1);
+  d.X.assign(d.X.begin() + static_cast<std::ptrdiff_t>(first),
+             d.X.begin() + static_cast<std::ptrdiff_t>(last));
+  d.Y.assign(d.Y.begin() + static_cast<std::ptrdiff_t>(first),
+             d.Y.begin() + static_cast<std::ptrdiff_t>(last));
+  tacho->Draw(d);
+}
+
+}  // namespace belvaro

@@ -1,0 +1,269 @@
+// The autoregressive window on the whole of 100.RRI, with a fake main window,
+// scripted prompts and its dialogs answered through its dialog seam.
+#include <qcustomplot.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProcess>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <fstream>
+#include <sstream>
+
+#include "analysis/core/Editions.h"
+#include "analysis/spectral/SpectralFixture.h"
+#include "analysis/spectral/qt/ARAn.h"
+#include "analysis/spectral/qt/SpectralDialogForms.h"
+#include "analysis/spectral/qt/SpectralWindowFixture.h"
+#include "analysis/spectral/qt/SpectrumView.h"
+#include "analysis/spectral/qt/YscSpect.h"
+#include "platform/Prompt.h"
+#include "platform/qt/Report.h"
+
+using namespace belvaro;
+
+namespace {
+
+const std::string SourceRoot = std::string(FIXTURE_DIR) + "/../../../..";
+const QString ShotFolder = "/tmp/i15";
+
+using belvaro::testing::FakeLauncher;
+using belvaro::testing::ReadFile;
+
+void Shot(QWidget* w, const QString& name) { belvaro::testing::Shot(w, ShotFolder, name); }
+
+void SetStandardSettings() {
+  BandLow = {0.0, 0.003, 0.04, 0.15, 0.4};
+  BandHigh = {0.003, 0.04, 0.15, 0.4, 1.0};
+  BandEnabled = {false, true, true, true, false};
+  ARResolution = 100;
+  CurrentPreferenceSet = 1;
+  auto& set = PreferenceTables[1];
+  set[208] = 0xFFFFFF;  // panel
+  set[207] = 0xF0F0F0;  // back wall
+  set[198] = 0x800000;  // line
+  set[212] = 1;
+  set[17] = 0x808080;
+  set[200] = 0xC08080;
+  set[201] = 0x80C080;
+  set[202] = 0x8080C0;
+  set[19] = 0x80C0C0;
+  set[204] = 0xC0C0C0;
+  set[203] = 0xFF;
+  set[1] = 0x800000;  // tachogram
+  set[2] = 0xFFFFFF;
+  set[3] = 0xF8F8F8;
+  auto& c = CommonPreferenceTable;
+  c[71] = 300;
+  c[72] = c[75] = 1;
+  c[78] = 0;
+  c[79] = 0;
+  c[80] = 50;
+  c[81] = 16;
+  c[82] = 1;
+  c[83] = 480;
+  c[84] = 60;
+  c[86] = 1;
+  c[108] = 1;
+}
+
+}  // namespace
+
+class TestARWindow : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<platform::ScriptedPrompt> prompt_;
+  std::unique_ptr<platform::ScopedPrompt> scoped_;
+  FakeLauncher launcher_;
+
+  TARAnForm* NewForm() {
+    auto* form = new TARAnForm(launcher_);
+    form->resize(1200, 760);
+    form->show();
+    QCoreApplication::processEvents();
+    return form;
+  }
+
+ private slots:
+  void init() {
+    QVERIFY(belvaro::testing::LoadSample100(SourceRoot));
+    DecodeEdition('a');
+    SamplingInterval = 0.5;
+    ViewStart = 0;
+    ViewEnd = RecordDuration;
+    YAutoScale = 1;
+    NormalizedUnits = false;
+    SetStandardSettings();
+    launcher_ = FakeLauncher();
+    scoped_.reset();
+    prompt_ = std::make_unique<platform::ScriptedPrompt>();
+    scoped_ = std::make_unique<platform::ScopedPrompt>(*prompt_);
+  }
+  void cleanup() {
+    QVERIFY(prompt_->Failures().empty());
+    scoped_.reset();
+  }
+
+  void opensWithTheSpectrumAndItsResults() {
+    // The tachogram or the FFT window may have written another count last.
+    StretchSampleCount = 130;
+    std::unique_ptr<TARAnForm> form(NewForm());
+    QVERIFY(AnalysisDone[6]);
+    QCOMPARE(form->Pass().SampleCount, 2048);
+    QCOMPARE(form->Pass().Fit.Order, 16);
+    QCOMPARE(form->Series1()->dataCount(), 100);
+    QVERIFY(ARResults.BandPower[2] > 0 && ARResults.BandPower[3] > 0);
+    QCOMPARE(ARResults.BandPower[0], 0.0);
+    QTableWidget* grid = form->View()->Grid();
+    QCOMPARE(grid->rowCount(), 5);
+    QCOMPARE(grid->item(2, 0)->text(), QString(" LF"));
+    QCOMPARE(grid->item(0, 3)->text(), QString(" Power (ms*ms)"));
+    QCOMPARE(grid->item(4, 5)->text(), QString("100"));
+    QVERIFY(grid->isVisible());
+    QCOMPARE(grid->y(), 60);
+    QVERIFY(!form->Label("LabelLFHF")->text().isEmpty());
+    QVERIFY(!form->Label("LabelCCVHF")->text().isEmpty());
+    QCOMPARE(form->SpinEdit1()->value(), 16);
+    QVERIFY(form->Command("SbAR")->isChecked());
+    QVERIFY(form->View()->Area(2)->visible());
+    QVERIFY(!form->View()->Area(0)->visible());  // ULF off
+    QCOMPARE(form->View()->Chart()->xAxis->range().upper, 0.5);
+    Shot(form.get(), "ar_window");
+    // Normalised units keep the store.
+    const TSpectrumResults absolute = ARResults;
+    form->Button("sbNU")->click();
+    QVERIFY(NormalizedUnits);
+    QCOMPARE(form->View()->Chart()->yAxis->label(), QString("Normalized Power Spectral Density"));
+    for (std::size_t b = 0; b < BandCount; ++b)
+      QVERIFY(std::abs(ARResults.BandPower[b] - absolute.BandPower[b]) <=
+              1e-9 * (1 + absolute.BandPower[b]));
+    NormalizedUnits = false;
+  }
+
+  void modelOrderFromSpinAndDialog() {
+    std::unique_ptr<TARAnForm> form(NewForm());
+    form->SpinEdit1()->setValue(8);
+    QCOMPARE(CommonPreferenceTable[81], 8);
+    QCOMPARE(form->Pass().Fit.Order, 8);
+    form->ExecDialog = [](QDialog& d) {
+      auto& dialog = static_cast<TSmDlgForm&>(d);
+      if (d.windowTitle() != "Model Order") return int(QDialog::Rejected);
+      dialog.IndexEdit->SetValue(24);
+      return int(QDialog::Accepted);
+    };
+    form->SeyIndex1Click();
+    QCOMPARE(form->Pass().Fit.Order, 24);
+    QCOMPARE(CommonPreferenceTable[81], 24);
+    QCOMPARE(form->SpinEdit1()->value(), 24);
+  }
+
+  void orderAboveTheSamplesIsLowered() {
+    // 64 samples of the stretch, order 100.
+    ResampledLastIndex = ResampledFirstIndex + 70;
+    CommonPreferenceTable[81] = 100;
+    std::unique_ptr<TARAnForm> form(NewForm());
+    QCOMPARE(form->Pass().SampleCount, 64);
+    QCOMPARE(form->Pass().Fit.Order, 63);
+    QVERIFY(prompt_->LastText().find("lowered to 63") != std::string::npos);
+  }
+
+  void axisScaleDialogRetriesAndStores() {
+    std::unique_ptr<TARAnForm> form(NewForm());
+    int shown = 0;
+    form->ExecDialog = [&shown](QDialog& d) {
+      auto& dialog = static_cast<TYScARForm&>(d);
+      ++shown;
+      dialog.CheckAuto[0]->setChecked(false);
+      dialog.MinEdit[0]->SetValue(shown == 1 ? 0.02 : 0);
+      dialog.MaxEdit[0]->SetValue(0.02);
+      dialog.NuMinEdit[0]->SetValue(0);
+      dialog.NuMaxEdit[0]->SetValue(50);
+      return int(QDialog::Accepted);
+    };
+    form->YAxisScaleClick();
+    QCOMPARE(shown, 2);
+    QCOMPARE(prompt_->Messages().front().text,
+             std::string("Invalid Spectrum SCALE entry!   (max<min)"));
+    QCOMPARE(CommonPreferenceTable[72], 0);
+    QCOMPARE(CommonPreferenceTable[75], 0);
+    QCOMPARE(CommonPreferenceTable[74], 2000);
+    QCOMPARE(CommonPreferenceTable[77], 5000000);
+    QCOMPARE(form->View()->Chart()->yAxis->range().upper, 0.02);
+    QVERIFY(!form->CheckYAuto()->isChecked());
+  }
+
+  void cursorReadoutStaysInsideTheBins() {
+    std::unique_ptr<TARAnForm> form(NewForm());
+    QCustomPlot* chart = form->View()->Chart();
+    const int y = chart->axisRect()->center().y();
+    form->ChartARMouseMove(QPoint(int(chart->xAxis->coordToPixel(0.25)), y));
+    QVERIFY(form->Label("freqlabel")->text().startsWith("0.2"));
+    QVERIFY(form->Label("spectrumlabel")->text() != "0");
+    // Left of the first bin there is no density.
+    form->ChartARMouseMove(QPoint(int(chart->xAxis->coordToPixel(0.004)), y));
+    QCOMPARE(form->Label("spectrumlabel")->text(), QString("0"));
+    form->ChartARMouseMove(QPoint(2, 2));
+    QCOMPARE(form->Label("freqlabel")->text(), QString("0"));
+  }
+
+  void textFiles() {
+    std::unique_ptr<TARAnForm> form(NewForm());
+    QTemporaryDir dir;
+    const QString spectrum = dir.filePath("ar.txt"), table = dir.filePath("table");
+    prompt_->ChooseFile(spectrum.toStdString(), 1);
+    form->FileSaveAsItemClick();
+    const std::string text = ReadFile(spectrum.toStdString());
+    QVERIFY(text.rfind("RR Autoregressive Spectrum\r\nof 100.RRI from 0.0 s to 1024.0 s\r\n"
+                       "(2048 data points,   order = 16   res.=0.0100 Hz)\r\n",
+                       0) == 0);
+    QCOMPARE(std::count(text.begin(), text.end(), '\n'), 107L);
+    prompt_->ChooseFile(table.toStdString(), 2);
+    form->FileSaveAsItemClick();
+    QCOMPARE(CommonPreferenceTable[86], 2);
+    const std::string rows = ReadFile(table.toStdString() + ".txt");
+    QVERIFY(rows.find("LF/HF      = ") != std::string::npos);
+    QVERIFY(rows.find("\r\n0.040  0.150") != std::string::npos);
+  }
+
+  void reportOnBothPapers() {
+    if (QProcess::execute("pdftotext", {"-v"}) < 0) QSKIP("pdftotext is not installed");
+    std::unique_ptr<TARAnForm> form(NewForm());
+    QTemporaryDir dir;
+    for (int paper : {0, 1}) {
+      ReportPaper = paper;
+      auto report = form->PrintForm1Click();
+      const QString name = paper == 0 ? "ar_report_a4" : "ar_report_letter";
+      const QString out =
+          belvaro::testing::ReportText(*report, dir.filePath(name + ".pdf"), ShotFolder, name);
+      QVERIFY(out.contains("Autoregressive Spectrum"));
+      QVERIFY(out.contains("LF/HF="));
+      QVERIFY(out.contains("CCV HF="));
+      QVERIFY(out.contains(paper == 0 ? "Power (ms xms)" : "Power"));
+      QVERIFY(out.contains(QRegularExpression("LF +0.040 - 0.150")));
+      QVERIFY(out.contains("100.RRI"));
+    }
+    ReportPaper = 0;
+    // The tachogram of the report ends at the record's end.
+    ResampledFirstIndex = ResampledLastIndex - 1100;
+    ViewStart = ResampledFirstIndex * SamplingInterval;
+    WindowStart = ViewStart;
+    std::unique_ptr<TARAnForm> tail(NewForm());
+    QCOMPARE(tail->Pass().SampleCount, 1024);
+    auto report = tail->PrintForm1Click();
+    QVERIFY(report);
+  }
+
+  void navigationLeavesTheWindow() {
+    QPointer<TARAnForm> form(NewForm());
+    form->Command("sbLomb")->trigger();
+    QCOMPARE(launcher_.calls.back(), std::string("launch sbLomb"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(form.isNull());
+  }
+};
+
+QTEST_MAIN(TestARWindow)
+#include "tst_arwindow.moc"

@@ -1,0 +1,304 @@
+// The Lomb window with the real Lomb program beside the test: on the
+// synthetic two-sine series and on 100.RRI, its cache, a stretch the
+// program refuses, reruns, text files, report and navigation.
+#include <qcustomplot.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "analysis/core/Editions.h"
+#include "analysis/core/Launchers.h"
+#include "analysis/core/Resample.h"
+#include "analysis/core/Settings.h"
+#include "analysis/core/Statistics.h"
+#include "analysis/spectral/SpectralFixture.h"
+#include "analysis/spectral/qt/LombAn.h"
+#include "analysis/spectral/qt/SpectralWindowFixture.h"
+#include "analysis/spectral/qt/SpectrumView.h"
+#include "platform/Prompt.h"
+#include "platform/qt/Report.h"
+
+using namespace belvaro;
+
+namespace {
+
+const std::string SourceRoot = std::string(FIXTURE_DIR) + "/../../../..";
+const QString ShotFolder = "/tmp/i15";
+
+using belvaro::testing::FakeLauncher;
+using belvaro::testing::ReadFile;
+
+void Shot(QWidget* w, const QString& name) { belvaro::testing::Shot(w, ShotFolder, name); }
+
+// A recording from an RRI file as the main window leaves it: resampled, the
+// whole record as the stretch.
+bool LoadRecording(const std::string& path) {
+  ResetVariables();
+  auto read = ReadRRIFile(path);
+  if (!read.status.ok) return false;
+  ApplyRRIRecording(read.recording);
+  SamplingInterval = 0.5;
+  if (!ResampleRR(SamplingInterval).Complete) return false;
+  RecordDuration = ResampledCount * SamplingInterval;
+  WindowStart = ViewStart = 0;
+  WindowEnd = ViewEnd = RecordDuration;
+  ResampledFirstIndex = 0;
+  ResampledLastIndex = ResampledCount - 1;
+  DataFileTitle = std::filesystem::path(path).filename().string();
+  return true;
+}
+
+void SetStandardSettings() {
+  BandLow = {0.0, 0.003, 0.04, 0.15, 0.4};
+  BandHigh = {0.003, 0.04, 0.15, 0.4, 1.0};
+  BandEnabled = {false, true, true, true, false};
+  CurrentPreferenceSet = 1;
+  auto& set = PreferenceTables[1];
+  set[218] = 0xFFFFFF;  // panel
+  set[217] = 0xF0F0F0;  // back wall
+  set[28] = 0x800000;   // line
+  set[296] = 0x0000FF;  // smoothed line
+  set[281] = 1;
+  set[12] = 0x808080;
+  set[13] = 0xC08080;
+  set[14] = 0x80C080;
+  set[16] = 0x8080C0;
+  set[27] = 0x80C0C0;
+  set[237] = 0xC0C0C0;
+  set[29] = 0xFF;
+  set[1] = 0x800000;  // tachogram
+  set[2] = 0xFFFFFF;
+  set[3] = 0xF8F8F8;
+  auto& c = CommonPreferenceTable;
+  c[71] = 300;
+  c[82] = 1;
+  c[83] = 480;
+  c[84] = 60;
+  c[86] = 1;
+  c[290] = c[291] = c[299] = c[300] = 1;
+  c[292] = 0;
+  c[298] = 0;
+  c[297] = 50;
+  c[305] = 1;
+  c[306] = 1;
+  c[307] = 10;
+  c[308] = 1;
+  c[309] = 0;
+}
+
+}  // namespace
+
+class TestLombWindow : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<platform::ScriptedPrompt> prompt_;
+  std::unique_ptr<platform::ScopedPrompt> scoped_;
+  FakeLauncher launcher_;
+  QTemporaryDir folder_;
+
+  // The launcher's cache decision, then the window.
+  TLombAnForm* NewForm() {
+    DecideLombRecompute(ProgramFile(LombOutputName));
+    auto* form = new TLombAnForm(launcher_);
+    form->resize(1200, 760);
+    form->show();
+    QCoreApplication::processEvents();
+    return form;
+  }
+
+  void Load(const std::string& path) {
+    QVERIFY(LoadRecording(path));
+    DecodeEdition('a');
+    ProgramFolder = folder_.path().toStdString();
+    YAutoScale = 1;
+    NormalizedUnits = false;
+    LombPower = true;
+    LombSmooth = false;
+    SetStandardSettings();
+    NoteRecordingChanged();
+  }
+
+ private slots:
+  void init() {
+    launcher_ = FakeLauncher();
+    scoped_.reset();
+    prompt_ = std::make_unique<platform::ScriptedPrompt>();
+    scoped_ = std::make_unique<platform::ScopedPrompt>(*prompt_);
+    Load(std::string(FIXTURE_DIR) + "/../lomb_synthetic.RRI");
+  }
+  void cleanup() {
+    QVERIFY(prompt_->Failures().empty());
+    scoped_.reset();
+  }
+
+  void syntheticSinesComeOutAtTheirPower() {
+    std::unique_ptr<TLombAnForm> form(NewForm());
+    QVERIFY2(form->SpectrumValid(), prompt_->LastText().c_str());
+    QVERIFY(AnalysisDone[9]);
+    QVERIFY(std::filesystem::exists(ProgramFile("templ.$$$")));
+    QVERIFY(std::filesystem::exists(ProgramFile("templ.tmp")));
+    QVERIFY(std::abs(LombResults.BandPower[2] / 450 - 1) < 0.02);
+    QVERIFY(std::abs(LombResults.BandPower[3] / 200 - 1) < 0.02);
+    QVERIFY(std::abs(LombResults.BandPowerNU[2] + LombResults.BandPowerNU[3] - 100) < 2);
+    QVERIFY(std::abs(LombResults.PeakFrequency[2] - 0.1) < 0.002);
+    QVERIFY(std::abs(LombResults.PeakFrequency[3] - 0.25) < 0.002);
+    QTableWidget* grid = form->View()->Grid();
+    QCOMPARE(grid->rowCount(), 5);
+    QCOMPARE(grid->item(0, 3)->text(), QString(" Power (ms*ms)"));
+    QCOMPARE(form->Series9()->visible(), true);
+    QVERIFY(form->Series9()->dataCount() > 0);
+    QCOMPARE(form->View()->Chart()->yAxis->label(), QString("Power Spectral Density (sec*sec/Hz)"));
+    // Normalised units change the display, not the store.
+    const TSpectrumResults absolute = LombResults;
+    form->Button("sbNU")->click();
+    QCOMPARE(form->View()->Chart()->yAxis->label(), QString("Normalized Power Spectral Density"));
+    QVERIFY(std::abs(LombResults.BandPower[2] - absolute.BandPower[2]) < 1e-6);
+    QVERIFY(std::abs(LombResults.BandPowerNU[3] - absolute.BandPowerNU[3]) < 1e-9);
+    NormalizedUnits = false;
+  }
+
+  void cacheAvoidsASecondRun() {
+    std::unique_ptr<TLombAnForm> first(NewForm());
+    const TSpectrumResults results = LombResults;
+    first.reset();
+    const auto stamp = std::filesystem::last_write_time(ProgramFile("templ.$$$"));
+    QVERIFY(!DecideLombRecompute(ProgramFile(LombOutputName)));
+    std::unique_ptr<TLombAnForm> second(NewForm());
+    QCOMPARE(std::filesystem::last_write_time(ProgramFile("templ.$$$")), stamp);
+    QCOMPARE(LombResults.BandPower[2], results.BandPower[2]);
+    // An edit of the recording forces a new run.
+    second.reset();
+    NoteRecordingChanged();
+    QVERIFY(DecideLombRecompute(ProgramFile(LombOutputName)));
+  }
+
+  void powerAndAmplitudeRerunTheProgram() {
+    std::unique_ptr<TLombAnForm> form(NewForm());
+    form->Button("sbA")->click();
+    QVERIFY(!LombPower);
+    QVERIFY(form->SpectrumValid());
+    QCOMPARE(form->View()->Grid()->item(0, 3)->text(), QString(" Power (ms)"));
+    QCOMPARE(form->View()->Chart()->yAxis->label(),
+             QString("Amplitude Spectral Density (sec/sqrt(Hz))"));
+    QVERIFY(form->Command("Amplitude1")->isChecked());
+    QVERIFY(form->Command("FileSaveAsItem")->isEnabled());
+    // The cache still holds the creation run's options.
+    QVERIFY(LombCachePower);
+    form->Command("Power1")->trigger();
+    QVERIFY(LombPower);
+    QVERIFY(std::abs(LombResults.BandPower[2] / 450 - 1) < 0.02);
+    // Smoothing in the program keeps the total power.
+    form->Command("Smoothing1")->trigger();
+    QVERIFY(LombSmooth);
+    QVERIFY(std::abs(LombResults.BandPower[2] / 450 - 1) < 0.03);
+    LombSmooth = false;
+  }
+
+  void aStretchTheProgramRefusesIsReported() {
+    RRIntervals[5] = 0;  // an interval of 0 ms: times that do not increase
+    std::unique_ptr<TLombAnForm> form(NewForm());
+    QVERIFY(!form->SpectrumValid());
+    bool reported = false;
+    for (const auto& m : prompt_->Messages())
+      reported |= m.text.find("cannot be computed for the selected stretch") != std::string::npos &&
+                  m.text.find("add1:") != std::string::npos;
+    QVERIFY(reported);
+    QVERIFY(!std::filesystem::exists(ProgramFile("templ.tmp")));
+    QCOMPARE(form->Series1()->dataCount(), 0);
+    QVERIFY(form->Command("FileSaveAsItem")->isEnabled());
+    QVERIFY(form->Button("sbA")->isEnabled());
+  }
+
+  void smoothedAreasAndTheReadout() {
+    std::unique_ptr<TLombAnForm> form(NewForm());
+    form->ComboCalc()->setCurrentIndex(1);
+    QCOMPARE(form->Settings.AreaSource, 1);
+    QCOMPARE(CommonPreferenceTable[309], 1);
+    QVERIFY(!form->Label("spectrumlabel")->isVisibleTo(form.get()));
+    QVERIFY(form->Label("SmoothLabel")->isVisibleTo(form.get()));
+    QVERIFY(std::abs(LombResults.BandPower[2] / 450 - 1) < 0.05);
+    QCustomPlot* chart = form->View()->Chart();
+    const int y = chart->axisRect()->center().y();
+    form->ChartLOMouseMove(QPoint(int(chart->xAxis->coordToPixel(0.1)), y));
+    QVERIFY(form->Label("freqLabel")->text().startsWith("0.1"));
+    QVERIFY(form->Label("SmoothLabel")->text() != "0");
+    form->ChartLOMouseMove(QPoint(2, 2));
+    QCOMPARE(form->Label("freqLabel")->text(), QString("0"));
+    // Unchecking the line keeps its slot for the next window.
+    form->Button("sbLinePlot")->click();
+    QVERIFY(!form->Settings.LineShown);
+    QCOMPARE(CommonPreferenceTable[308], 1);
+  }
+
+  void textFiles() {
+    std::unique_ptr<TLombAnForm> form(NewForm());
+    QTemporaryDir dir;
+    const QString density = dir.filePath("lomb.txt"), table = dir.filePath("table.txt");
+    prompt_->ChooseFile(density.toStdString(), 1);
+    form->FileSaveAsItemClick();
+    const std::string text = ReadFile(density.toStdString());
+    QVERIFY(text.rfind("Lomb Periodogram\r\nPower Spectrum\r\nof lomb_synthetic.RRI from 0.0 s to ",
+                       0) == 0);
+    QVERIFY(text.find(" Lomb data points,      res.=0.0001 Hz)\r\n  \r\n"
+                      "Freq.(Hz)  Absolute units (s*s/Hz)\r\n  \r\n") != std::string::npos);
+    QCOMPARE(std::count(text.begin(), text.end(), '\n'),
+             static_cast<long>(form->Pass().Spectrum.Length() + 7));
+    prompt_->ChooseFile(table.toStdString(), 3);
+    form->FileSaveAsItemClick();
+    const std::string rows = ReadFile(table.toStdString());
+    QCOMPARE(std::count(rows.begin(), rows.end(), '\n'), 3L);
+    QVERIFY(rows.rfind("0.003  0.040", 0) == 0);
+    prompt_->ChooseFile(table.toStdString(), 2);
+    form->FileSaveAsItemClick();
+    QVERIFY(ReadFile(table.toStdString())
+                .find("  Range (Hz)    max Freq. (Hz)   Power (s*s)  Power (n.u.)") !=
+            std::string::npos);
+    QCOMPARE(CommonPreferenceTable[86], 2);
+  }
+
+  void onARealRecordingWithItsReport() {
+    Load(SourceRoot + "/data/RRIsamples/100.RRI");
+    std::unique_ptr<TLombAnForm> form(NewForm());
+    QVERIFY(form->SpectrumValid());
+    QVERIFY(LombResults.BandPower[3] > 0);
+    Shot(form.get(), "lomb_window");
+    form->Button("sbLinePlot")->click();  // the band areas under the smoothed line
+    QVERIFY(form->View()->Area(3)->visible());
+    QVERIFY(form->View()->Area(3)->dataCount() > 0);
+    Shot(form.get(), "lomb_window_areas");
+    form->Button("sbLinePlot")->click();
+    if (QProcess::execute("pdftotext", {"-v"}) < 0) QSKIP("pdftotext is not installed");
+    QTemporaryDir dir;
+    for (int paper : {0, 1}) {
+      ReportPaper = paper;
+      form->Shell()->NarisiTimeDiagram();
+      auto report = form->PrintForm1Click();
+      const QString name = paper == 0 ? "lomb_report_a4" : "lomb_report_letter";
+      const QString pdf = dir.filePath(name + ".pdf");
+      const QString out = belvaro::testing::ReportText(*report, pdf, ShotFolder, name);
+      QVERIFY(out.contains("Lomb Periodogram"));
+      QVERIFY(out.contains("CCV LF="));
+      QVERIFY(out.contains(QRegularExpression("HF +0.150 - 0.400")));
+    }
+    ReportPaper = 0;
+  }
+
+  void navigationLeavesTheWindow() {
+    QPointer<TLombAnForm> form(NewForm());
+    form->Command("SbAR")->trigger();
+    QCOMPARE(launcher_.calls.back(), std::string("launch SbAR"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(form.isNull());
+  }
+};
+
+QTEST_MAIN(TestLombWindow)
+#include "tst_lombwindow.moc"
