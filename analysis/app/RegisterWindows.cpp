@@ -2,8 +2,10 @@
 
 #include "analysis/core/qt/DataEditorForm.h"
 #include "analysis/core/qt/MainForm.h"
+#include "analysis/interchange/BeatFiles.h"
 #include "analysis/interchange/qt/CSVFileDlg.h"
 #include "analysis/interchange/qt/ExpSettDlg.h"
+#include "analysis/interchange/qt/RayDlg.h"
 #include "analysis/interchange/qt/TXTFileDlg.h"
 #include "analysis/spectral/qt/FFTAn.h"
 #include "analysis/statistics/qt/HistForm.h"
@@ -52,6 +54,14 @@ void RegisterWindows() {
                        CsvColumnOptionsDialog(SpreadsheetCsvKind));
   RegisterImporterKind(CsvColumnImporter(NexfinKind), CsvColumnOptionsDialog(NexfinKind));
   RegisterImporterKind(CsvColumnImporter(FinometerKind), CsvColumnOptionsDialog(FinometerKind));
+  RegisterImporterKind(ZephyrImporter());
+  RegisterImporterKind(NerveExpressImporter());
+  RegisterImporterKind(FreezeFramerImporter());
+  RegisterImporterKind(MiniAnalysisImporter());
+  RegisterImporterKind(ReynoldsDatImporter(), ReynoldsOptionsDialog(ReynoldsDatKind));
+  RegisterImporterKind(ReynoldsTextImporter(), ReynoldsOptionsDialog(ReynoldsTextKind));
+  RegisterImporterKind(MarquetteQrsImporter());
+  RegisterImporterKind(MarquetteMibImporter());
   TMainForm::RegisterResultsExport(ExportResults1Click, ExportResultsCommand);
 }
 

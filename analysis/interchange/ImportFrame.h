@@ -62,6 +62,9 @@ inline constexpr int64_t RRIBeatCapacity = 1000001;
 class TRRIWriter {
  public:
   bool Open(const std::string& fileName, const TRRILineForm& form, std::string* error);
+  // A format whose layouts write different forms sets its own before the
+  // first line.
+  void SetForm(const TRRILineForm& form) { form_ = form; }
   void WriteHeader(const std::string& dateText, const std::string& timeText);
   // One data line: cumulative time and RR interval, both in ms.
   bool WriteBeat(double timeMs, double rrMs);
