@@ -1,5 +1,7 @@
 #include "analysis/interchange/BeatFileMessages.h"
 
+#include <utility>
+
 namespace belvaro {
 
 std::string LineMessage(const std::string& source, int64_t line, const std::string& what) {
@@ -19,6 +21,15 @@ TConversion FailedConversion(const std::string& message) {
   result.Result = TConversion::Outcome::Failed;
   result.Message = message;
   return result;
+}
+
+TImporter BeatFileImporter(int kind, decltype(TImporter::Signature) signature,
+                           decltype(TImporter::Convert) convert) {
+  TImporter importer;
+  importer.Kind = kind;
+  importer.Signature = std::move(signature);
+  importer.Convert = std::move(convert);
+  return importer;
 }
 
 TConversion NotCompatibleConversion(const std::string& remark) {

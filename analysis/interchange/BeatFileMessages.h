@@ -15,6 +15,10 @@ std::string MissingLineMessage(const std::string& source, const std::string& mar
 std::string ReadErrorMessage(const std::string& source);
 
 TConversion FailedConversion(const std::string& message);
+// An importer of `kind` writing two-decimal lines; options, where a format has
+// them, are added by the caller.
+TImporter BeatFileImporter(int kind, decltype(TImporter::Signature) signature,
+                           decltype(TImporter::Convert) convert);
 TConversion NotCompatibleConversion(const std::string& remark = {});
 
 }  // namespace belvaro

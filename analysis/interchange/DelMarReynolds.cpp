@@ -264,25 +264,21 @@ std::string ReynoldsDescription(int kind, const std::string& source) {
 }
 
 TImporter ReynoldsDatImporter() {
-  TImporter importer;
-  importer.Kind = ReynoldsDatKind;
-  importer.Signature = [](const std::string& source) {
+  auto signature = [](const std::string& source) {
     bool ok = false;
     return Layout(ReadBytes(source, ok)) != 0;
   };
-  importer.Convert = ConvertDat;
+  TImporter importer = BeatFileImporter(ReynoldsDatKind, signature, ConvertDat);
   importer.StoreOptions = StoreReynoldsOptions;
   return importer;
 }
 
 TImporter ReynoldsTextImporter() {
-  TImporter importer;
-  importer.Kind = ReynoldsTextKind;
-  importer.Form = {TRRINumberForm::Real23, TRRINumberForm::Real23, '\t'};
-  importer.Signature = [](const std::string& source) {
+  auto signature = [](const std::string& source) {
     return TextLayoutFits(ReadFirstLines(source, 2));
   };
-  importer.Convert = ConvertText;
+  TImporter importer = BeatFileImporter(ReynoldsTextKind, signature, ConvertText);
+  importer.Form = {TRRINumberForm::Real23, TRRINumberForm::Real23, '\t'};
   importer.StoreOptions = StoreReynoldsOptions;
   return importer;
 }

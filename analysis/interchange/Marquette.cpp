@@ -184,19 +184,11 @@ std::string MibTimeText(const std::string& value) {
 }
 
 TImporter MarquetteQrsImporter() {
-  TImporter importer;
-  importer.Kind = MarquetteQrsKind;
-  importer.Signature = QrsSignature;
-  importer.Convert = ConvertQrs;
-  return importer;
+  return BeatFileImporter(MarquetteQrsKind, QrsSignature, ConvertQrs);
 }
 
 TImporter MarquetteMibImporter() {
-  TImporter importer;
-  importer.Kind = MarquetteMibKind;
-  importer.Signature = MibSignature;
-  importer.Convert = ConvertMib;
-  return importer;
+  return BeatFileImporter(MarquetteMibKind, MibSignature, ConvertMib);
 }
 
 }  // namespace belvaro

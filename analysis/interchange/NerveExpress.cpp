@@ -196,25 +196,16 @@ TConversion ConvertMiniAnalysis(const std::string& source, TRRIWriter& out,
   return {};
 }
 
-TImporter Make(int kind, std::function<bool(const std::string&)> signature,
-               decltype(TImporter::Convert) convert) {
-  TImporter importer;
-  importer.Kind = kind;
-  importer.Signature = std::move(signature);
-  importer.Convert = std::move(convert);
-  return importer;
-}
-
 }  // namespace
 
 TImporter NerveExpressImporter() {
-  return Make(NerveExpressKind, NerveExpressSignature, ConvertNerveExpress);
+  return BeatFileImporter(NerveExpressKind, NerveExpressSignature, ConvertNerveExpress);
 }
 TImporter FreezeFramerImporter() {
-  return Make(FreezeFramerKind, FreezeFramerSignature, ConvertFreezeFramer);
+  return BeatFileImporter(FreezeFramerKind, FreezeFramerSignature, ConvertFreezeFramer);
 }
 TImporter MiniAnalysisImporter() {
-  return Make(MiniAnalysisKind, MiniAnalysisSignature, ConvertMiniAnalysis);
+  return BeatFileImporter(MiniAnalysisKind, MiniAnalysisSignature, ConvertMiniAnalysis);
 }
 
 }  // namespace belvaro

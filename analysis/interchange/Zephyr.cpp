@@ -124,14 +124,12 @@ char ZephyrSeparator(const std::string& line) {
 }
 
 TImporter ZephyrImporter() {
-  TImporter importer;
-  importer.Kind = ZephyrKind;
-  importer.Form = {TRRINumberForm::Whole, TRRINumberForm::Whole, '\t'};
-  importer.Signature = [](const std::string& source) {
+  auto signature = [](const std::string& source) {
     std::string titles, first;
     return ReadTitleAndFirstRow(source, titles, first);
   };
-  importer.Convert = ConvertZephyr;
+  TImporter importer = BeatFileImporter(ZephyrKind, signature, ConvertZephyr);
+  importer.Form = {TRRINumberForm::Whole, TRRINumberForm::Whole, '\t'};
   return importer;
 }
 

@@ -13,12 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ImportTest;
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
-  return text;
-}
+using testing::Lines;
 
 std::vector<double> Expected(const std::string& name) {
   std::vector<double> values;
