@@ -2,12 +2,14 @@
 
 #include "analysis/core/qt/DataEditorForm.h"
 #include "analysis/core/qt/MainForm.h"
+#include "analysis/interchange/BeatFiles.h"
 #include "analysis/interchange/SuuntoSDF.h"
 #include "analysis/interchange/qt/CHTFileDlg.h"
 #include "analysis/interchange/qt/CSVFileDlg.h"
 #include "analysis/interchange/qt/ExpSettDlg.h"
 #include "analysis/interchange/qt/MLFileDlg.h"
 #include "analysis/interchange/qt/PolarSDlg.h"
+#include "analysis/interchange/qt/RayDlg.h"
 #include "analysis/interchange/qt/TXTFileDlg.h"
 #include "analysis/spectral/qt/ARAn.h"
 #include "analysis/spectral/qt/FFTAn.h"
@@ -66,6 +68,14 @@ void RegisterWindows() {
   RegisterImporterKind(SuuntoImporter());
   RegisterImporterKind(MiniMitterImporter(), AskMiniMitterOptions);
   RegisterImporterKind(ChartImporter(), AskChartOptions);
+  RegisterImporterKind(ZephyrImporter());
+  RegisterImporterKind(NerveExpressImporter());
+  RegisterImporterKind(FreezeFramerImporter());
+  RegisterImporterKind(MiniAnalysisImporter());
+  RegisterImporterKind(ReynoldsDatImporter(), ReynoldsOptionsDialog(ReynoldsDatKind));
+  RegisterImporterKind(ReynoldsTextImporter(), ReynoldsOptionsDialog(ReynoldsTextKind));
+  RegisterImporterKind(MarquetteQrsImporter());
+  RegisterImporterKind(MarquetteMibImporter());
   TMainForm::RegisterResultsExport(ExportResults1Click, ExportResultsCommand);
 }
 

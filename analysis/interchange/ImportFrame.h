@@ -62,6 +62,9 @@ inline constexpr int64_t RRIBeatCapacity = 1000001;
 class TRRIWriter {
  public:
   bool Open(const std::string& fileName, const TRRILineForm& form, std::string* error);
+  // A format whose layouts write different forms sets its own before the
+  // first line.
+  void SetForm(const TRRILineForm& form) { form_ = form; }
   // The first line "date TAB time". A line whose time would not read back as
   // a time of day is left out (false), since the reader would take it for a
   // beat.

@@ -15,6 +15,13 @@
 
 namespace belvaro::testing {
 
+// The lines of a text file, each ended by CR LF.
+inline std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
+}
+
 struct ImportOutcome {
   bool openAgain = true;
   std::string output;              // CurrentFileName after the import

@@ -17,12 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ImportTest;
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
-  return text;
-}
+using testing::Lines;
 
 // `count` data lines of `make(k)` after `header`.
 template <class F>
