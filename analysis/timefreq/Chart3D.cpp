@@ -25,6 +25,19 @@ std::vector<double> BlockMeans(const std::vector<double>& pos, int per) {
 
 }  // namespace
 
+TGrid SpectraGrid(const TSeqFFTSpectra& spectra, bool smoothed) {
+  TGrid g;
+  const auto& values = smoothed ? spectra.Smoothed : spectra.Plain;
+  g.Cols = spectra.Bins;
+  g.Rows = g.Cols > 0 ? static_cast<int>(values.size()) / g.Cols : 0;
+  g.RowPos.assign(spectra.Centres.begin(),
+                  spectra.Centres.begin() + std::min<std::size_t>(g.Rows, spectra.Centres.size()));
+  g.Rows = static_cast<int>(g.RowPos.size());
+  g.ColPos = spectra.Frequencies;
+  g.Values.assign(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(g.Rows) * g.Cols);
+  return g;
+}
+
 TGrid DecimateMax(const TGrid& grid, int maxRows, int maxCols) {
   if (grid.Rows <= 0 || grid.Cols <= 0) return grid;
   const int rowsPer = std::max(1, (grid.Rows + std::max(1, maxRows) - 1) / std::max(1, maxRows));

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/timefreq/SeqFFT.h"
+
 namespace belvaro {
 
 // A matrix of values over two coordinates: Rows along the time (one row per
@@ -20,6 +22,10 @@ struct TGrid {
   double At(int r, int c) const { return Values[static_cast<std::size_t>(r) * Cols + c]; }
   const double* Row(int r) const { return Values.data() + static_cast<std::size_t>(r) * Cols; }
 };
+
+// The segment spectra of a run as a grid: plain or smoothed values, rows at
+// the segment centres (s from the record start), columns at the bin frequencies.
+TGrid SpectraGrid(const TSeqFFTSpectra& spectra, bool smoothed);
 
 // Keeps the grid within maxRows x maxCols: blocks of neighbouring rows and
 // columns become one cell holding the block's largest value (peaks survive),

@@ -4,6 +4,7 @@
 // through a PDF page.
 #include <qcustomplot.h>
 
+#include <QElapsedTimer>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/core/Variable.h"
+#include "analysis/spectral/SpectralFixture.h"
 #include "analysis/timefreq/SeqFFT.h"
 #include "analysis/timefreq/TimeFreqFixture.h"
 #include "analysis/timefreq/qt/Chart3DView.h"
@@ -38,14 +41,7 @@ TGrid SwitchSpectra() {
   s.NuLowLimit = 0.003;
   TSeqFFTSpectra spectra;
   const TSeqFFTRun run = RunSequentialFFT(s, &spectra);
-  TGrid g;
-  if (!run.Valid) return g;
-  g.Rows = spectra.Segments();
-  g.Cols = spectra.Bins;
-  g.RowPos = spectra.Centres;
-  g.ColPos = spectra.Frequencies;
-  g.Values = spectra.Plain;
-  return g;
+  return run.Valid ? SpectraGrid(spectra, false) : TGrid{};
 }
 
 bool InkNear(const QImage& image, QPointF at, int radius) {
@@ -79,6 +75,7 @@ class TestChart3D : public QObject {
   void ContourChartsShowEachHalfsPeak_data();
   void ContourChartsShowEachHalfsPeak();
   void PdfPageIsNotBlank();
+  void LongRecordingAtEveryView();
 };
 
 void TestChart3D::ThreeDChartsShowEachHalfsPeak_data() {
@@ -200,6 +197,80 @@ void TestChart3D::PdfPageIsNotBlank() {
     for (int y = 0; y < page.height(); ++y)
       for (int x = 0; x < page.width(); ++x) ink += page.pixel(x, y) != qRgb(255, 255, 255);
     QVERIFY2(ink > 500, qPrintable(QString::number(ink)));
+  }
+}
+
+// 14046.RRI (23.5 h) in 5-min segments at 50 %: each chart at the corners of
+// its view ranges, drawn within its size (the paint times are printed, for
+// the record; the benchmark holds the speed goal).
+void TestChart3D::LongRecordingAtEveryView() {
+  if (!testing::LoadSampleRecord("14046.RRI", std::string(FIXTURE_DIR) + "/../../../.."))
+    QSKIP("14046.RRI could not be read");
+  MaxSegments = 10000;
+  SegmentLength = 300;
+  SegmentStepPercent = 50;
+  FFTPoints = 512;
+  TSeqFFTSettings settings;
+  settings.WindowKind = 1;
+  settings.NuLowLimit = 0.003;
+  TSeqFFTSpectra spectra;
+  QVERIFY(RunSequentialFFT(settings, &spectra).Valid);
+  const TGrid grid = SpectraGrid(spectra, false);
+  QVERIFY(grid.Rows > 500);
+  const char* dir = std::getenv("BELVARO_SCREENSHOT_DIR");
+  struct View {
+    const char* name;
+    double rotation, elevation;
+    bool orthogonal;
+  };
+  const View views[] = {{"345-345", 345, 345, false},
+                        {"270-270", 270, 270, false},
+                        {"360-360", 360, 360, false},
+                        {"270-360", 270, 360, false},
+                        {"oblique", 345, 345, true}};
+  for (int kind : {0, 1})
+    for (const View& v : views) {
+      TChart3D chart(kind == 0 ? T3DChartKind::Waterfall : T3DChartKind::Surface);
+      chart.resize(1000, 600);
+      chart.Style().View.Rotation = v.rotation;
+      chart.Style().View.Elevation = v.elevation;
+      chart.Style().View.Orthogonal = v.orthogonal;
+      chart.FrequencyRange = {false, 0, 0.5};
+      chart.ValueRange = {false, 0, 20000};
+      chart.TimeFrom = 0;
+      chart.TimeTo = RecordDuration;
+      chart.ValueTitle = "PSD (s*s/Hz)";
+      chart.TimeTitle = "Time (s)";
+      chart.SetGrid(grid);
+      QElapsedTimer timer;
+      timer.start();
+      const QImage image = Render(chart, chart.size());
+      qInfo("%s %s: %lld ms", kind == 0 ? "waterfall" : "surface", v.name,
+            static_cast<long long>(timer.elapsed()));
+      QVERIFY(InkNear(image, {500, 300}, 300));
+      if (dir)
+        image.save(
+            QString("%1/long_%2_%3.png").arg(dir, kind == 0 ? "waterfall" : "surface", v.name));
+    }
+  for (bool swapped : {false, true}) {
+    QCustomPlot plot;
+    plot.resize(1000, 600);
+    plot.xAxis2->setVisible(true);
+    plot.yAxis2->setVisible(true);
+    plot.xAxis2->setLabel(swapped ? "Time (s)" : "Frequency (Hz)");
+    plot.yAxis2->setLabel(swapped ? "Frequency (Hz)" : "Time (s)");
+    auto* layer = new TIsoLineLayer(plot.xAxis2, plot.yAxis2);
+    const QCPRange freq(0, 0.5), time(0, RecordDuration);
+    plot.xAxis2->setRange(swapped ? time : freq);
+    plot.yAxis2->setRange(swapped ? freq : time);
+    plot.replot();
+    QElapsedTimer timer;
+    timer.start();
+    layer->SetGrid(ColumnRange(grid, 0, 0.5), swapped);
+    platform::TPlotDrawable drawable(&plot);
+    const QImage image = Render(drawable, plot.size());
+    qInfo("%s: %lld ms", swapped ? "fsdmax" : "contour", static_cast<long long>(timer.elapsed()));
+    if (dir) image.save(QString("%1/long_%2.png").arg(dir, swapped ? "fsdmax" : "contour"));
   }
 }
 
