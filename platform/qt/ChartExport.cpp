@@ -14,9 +14,36 @@
 
 namespace platform {
 
-bool SaveChartBitmap(QCustomPlot* chart, const QString& fileName, QString* error) {
-  if (!chart) return false;
-  const QImage image = chart->toPixmap(chart->width(), chart->height()).toImage();
+namespace {
+
+QImage DrawableImage(TChartDrawable& chart, QSize size) {
+  QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QCPPainter painter(&image);
+  chart.DrawTo(painter, QRect(QPoint(0, 0), image.size()));
+  painter.end();
+  return image;
+}
+
+}  // namespace
+
+QSize TPlotDrawable::DrawSize() const { return chart_ ? chart_->size() : QSize(); }
+
+void TPlotDrawable::DrawTo(QPainter& painter, const QRect& rect) {
+  if (!chart_) return;
+  auto& qcp = static_cast<QCPPainter&>(painter);
+  qcp.save();
+  qcp.translate(rect.topLeft());
+  if (painter.device() && painter.device()->devType() != QInternal::Image &&
+      painter.device()->devType() != QInternal::Pixmap)
+    qcp.setMode(QCPPainter::pmVectorized);
+  chart_->toPainter(&qcp, rect.width(), rect.height());
+  qcp.restore();
+  chart_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+bool SaveChartBitmap(TChartDrawable& chart, const QString& fileName, QString* error) {
+  const QImage image = DrawableImage(chart, chart.DrawSize());
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) {
     if (error) *error = "Cannot create " + fileName + ": " + file.errorString();
@@ -34,7 +61,7 @@ bool SaveChartBitmap(QCustomPlot* chart, const QString& fileName, QString* error
   return true;
 }
 
-QByteArray ChartSvg(QCustomPlot* chart, int width, int height) {
+QByteArray ChartSvg(TChartDrawable& chart, int width, int height) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   QSvgGenerator svg;
@@ -45,55 +72,81 @@ QByteArray ChartSvg(QCustomPlot* chart, int width, int height) {
   QCPPainter painter;
   if (painter.begin(&svg)) {
     painter.setMode(QCPPainter::pmVectorized);
-    chart->toPainter(&painter, width, height);
+    chart.DrawTo(painter, QRect(0, 0, width, height));
     painter.end();
   }
-  chart->replot(QCustomPlot::rpQueuedReplot);
   return buffer.data();
 }
 
-void CopyChartToClipboard(QCustomPlot* chart) {
-  if (!chart) return;
-  const int w = std::max(1, chart->width()), h = std::max(1, chart->height());
+void CopyChartToClipboard(TChartDrawable& chart) {
+  const QSize size = chart.DrawSize().expandedTo(QSize(1, 1));
   auto* data = new QMimeData;
-  data->setImageData(chart->toPixmap(w, h).toImage());
-  data->setData("image/svg+xml", ChartSvg(chart, w, h));
+  data->setImageData(DrawableImage(chart, size));
+  data->setData("image/svg+xml", ChartSvg(chart, size.width(), size.height()));
   QApplication::clipboard()->setMimeData(data);
 }
 
-void PaintChartPage(QCustomPlot* chart, QPrinter& printer) {
-  if (!chart) return;
+void PaintChartPage(TChartDrawable& chart, QPrinter& printer) {
   // At 96 dpi the chart's point fonts keep their proportion to the plot.
   printer.setResolution(96);
   QCPPainter painter;
   if (!painter.begin(&printer)) return;
+  painter.setMode(QCPPainter::pmVectorized);
   const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-  const double aspect = chart->width() > 0 && chart->height() > 0
-                            ? static_cast<double>(chart->width()) / chart->height()
+  const QSize size = chart.DrawSize();
+  const double aspect = size.width() > 0 && size.height() > 0
+                            ? static_cast<double>(size.width()) / size.height()
                             : 4.0 / 3.0;
   double cw = page.width(), ch = page.width() / aspect;
   if (ch > page.height()) {
     ch = page.height();
     cw = ch * aspect;
   }
-  painter.translate((page.width() - cw) / 2, (page.height() - ch) / 2);
-  painter.setMode(QCPPainter::pmVectorized);
-  chart->toPainter(&painter, static_cast<int>(cw), static_cast<int>(ch));
+  chart.DrawTo(painter, QRect(static_cast<int>((page.width() - cw) / 2),
+                              static_cast<int>((page.height() - ch) / 2), static_cast<int>(cw),
+                              static_cast<int>(ch)));
   painter.end();
-  chart->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void ChartPrintPreview(QCustomPlot* chart, const QString& title, QWidget* parent) {
-  if (!chart) return;
+void ChartPrintPreview(TChartDrawable& chart, const QString& title, QWidget* parent) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setResolution(96);
   printer.setPageOrientation(QPageLayout::Landscape);
   QPrintPreviewDialog dialog(&printer, parent);
   dialog.setWindowTitle(title);
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                   [chart](QPrinter* p) { PaintChartPage(chart, *p); });
+                   [&chart](QPrinter* p) { PaintChartPage(chart, *p); });
   dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
   dialog.exec();
+}
+
+bool SaveChartBitmap(QCustomPlot* chart, const QString& fileName, QString* error) {
+  if (!chart) return false;
+  TPlotDrawable d(chart);
+  return SaveChartBitmap(d, fileName, error);
+}
+
+QByteArray ChartSvg(QCustomPlot* chart, int width, int height) {
+  TPlotDrawable d(chart);
+  return ChartSvg(d, width, height);
+}
+
+void CopyChartToClipboard(QCustomPlot* chart) {
+  if (!chart) return;
+  TPlotDrawable d(chart);
+  CopyChartToClipboard(d);
+}
+
+void PaintChartPage(QCustomPlot* chart, QPrinter& printer) {
+  if (!chart) return;
+  TPlotDrawable d(chart);
+  PaintChartPage(d, printer);
+}
+
+void ChartPrintPreview(QCustomPlot* chart, const QString& title, QWidget* parent) {
+  if (!chart) return;
+  TPlotDrawable d(chart);
+  ChartPrintPreview(d, title, parent);
 }
 
 }  // namespace platform

@@ -2,13 +2,44 @@
 // A chart as a bitmap file, on the clipboard (image and SVG) and on paper
 // (the "print slide": the chart alone, scaled to the page).
 #include <QByteArray>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 class QCustomPlot;
+class QPainter;
 class QPrinter;
 class QWidget;
 
 namespace platform {
+
+// Anything the chart commands can draw: a QCustomPlot chart or one of our own
+// painters (the 3-D charts). It draws into any rectangle of any painter, so
+// the screen, an image, the printer and a PDF take the same drawing. The
+// painter handed over is always a QCPPainter.
+class TChartDrawable {
+ public:
+  virtual ~TChartDrawable() = default;
+  virtual QSize DrawSize() const = 0;  // the shown size in pixels
+  virtual void DrawTo(QPainter& painter, const QRect& rect) = 0;
+};
+
+// The drawable of a QCustomPlot chart (not owned).
+class TPlotDrawable : public TChartDrawable {
+ public:
+  explicit TPlotDrawable(QCustomPlot* chart) : chart_(chart) {}
+  QSize DrawSize() const override;
+  void DrawTo(QPainter& painter, const QRect& rect) override;
+
+ private:
+  QCustomPlot* chart_;
+};
+
+bool SaveChartBitmap(TChartDrawable& chart, const QString& fileName, QString* error = nullptr);
+QByteArray ChartSvg(TChartDrawable& chart, int width, int height);
+void CopyChartToClipboard(TChartDrawable& chart);
+void PaintChartPage(TChartDrawable& chart, QPrinter& printer);
+void ChartPrintPreview(TChartDrawable& chart, const QString& title, QWidget* parent = nullptr);
 
 // Saves the chart at its shown size as a BMP file, whole or not at all.
 bool SaveChartBitmap(QCustomPlot* chart, const QString& fileName, QString* error = nullptr);
