@@ -2,8 +2,11 @@
 
 #include "analysis/core/qt/DataEditorForm.h"
 #include "analysis/core/qt/MainForm.h"
+#include "analysis/interchange/qt/BurFileDlg.h"
 #include "analysis/interchange/qt/ExpSettDlg.h"
+#include "analysis/interchange/qt/MorFileDlg.h"
 #include "analysis/interchange/qt/TXTFileDlg.h"
+#include "analysis/interchange/qt/ZymedDlgs.h"
 #include "analysis/spectral/qt/FFTAn.h"
 #include "analysis/statistics/qt/HistForm.h"
 #include "analysis/statistics/qt/ScatForm.h"
@@ -43,6 +46,10 @@ void RegisterWindows() {
 
   // Importers and results export.
   RegisterImporterKind(ColumnTextImporter(), AskColumnTextOptions);
+  RegisterImporterKind(ZymedTxtImporter(), AskZymedTxtOptions);
+  RegisterImporterKind(ZymedBeaImporter(), AskZymedBeaOptions);
+  RegisterImporterKind(BurdickImporter(), AskBurdickOptions);
+  RegisterImporterKind(MortaraImporter(), AskMortaraOptions);
   TMainForm::RegisterResultsExport(ExportResults1Click, ExportResultsCommand);
 }
 

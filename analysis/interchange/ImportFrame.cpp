@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "analysis/core/RRIFile.h"
 #include "analysis/core/SideFiles.h"
 #include "analysis/core/Variable.h"
 #include "platform/IniFile.h"
@@ -114,6 +115,22 @@ std::string RealDefaultText(double x) {
          digits;
 }
 
+bool TryReadNumber(std::string_view text, double& value) {
+  if (TryStrToFloat(text, value)) return true;
+  if (text.find(',') == std::string_view::npos) return false;
+  std::string dotted(text);
+  std::replace(dotted.begin(), dotted.end(), ',', '.');
+  return TryStrToFloat(dotted, value);
+}
+
+std::string TimeOfDayText(double msOfDay) {
+  constexpr int64_t msPerDay = 86400000;
+  int64_t ms = Round(msOfDay) % msPerDay;
+  if (ms < 0) ms += msPerDay;
+  return std::to_string(ms / 3600000) + ":" + std::to_string(ms / 60000 % 60) + ":" +
+         std::to_string(ms / 1000 % 60);
+}
+
 // ---- TRRIWriter ----------------------------------------------------------------------------
 
 bool TRRIWriter::Open(const std::string& fileName, const TRRILineForm& form, std::string* error) {
@@ -124,8 +141,13 @@ bool TRRIWriter::Open(const std::string& fileName, const TRRILineForm& form, std
   return file_.Open(fileName, error);
 }
 
-void TRRIWriter::WriteHeader(const std::string& dateText, const std::string& timeText) {
-  file_.Write(dateText + "\t" + timeText + "\r\n");
+bool TRRIWriter::WriteHeader(const std::string& dateText, const std::string& timeText) {
+  double days = 0;
+  const bool readsBack = dateText.find_first_of("\t\r\n") == std::string::npos &&
+                         PassesHeaderTimeTest(timeText) &&
+                         ParseTimeOfDay(NormaliseHeaderTime(timeText), days);
+  if (readsBack) file_.Write(dateText + "\t" + timeText + "\r\n");
+  return readsBack;
 }
 
 bool TRRIWriter::WriteBeat(double timeMs, double rrMs) {
@@ -233,7 +255,8 @@ bool RunImport(const TImporter& importer, TImportHost& host) {
   if (importer.Signature && !importer.Signature(source)) return Refuse(importer, host, "");
   if (host.AskOptions && !host.AskOptions(source)) return true;
 
-  const std::string planned = ImportOutputName(source);
+  const std::string planned =
+      importer.OutputName ? importer.OutputName(source) : ImportOutputName(source);
   if (SameFile(source, planned))
     return Fail("The converted file would replace its own source:\r\n\r\n" + source +
                 "\r\n\r\nRename the source file or give it another extension.");

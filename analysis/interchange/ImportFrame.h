@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/core/ExMessage.h"
@@ -40,6 +41,12 @@ bool SameFile(const std::string& sourceFile, const std::string& outputFile);
 // '.', 14 digits, 'E', the exponent's sign and 4 digits (812 gives
 // " 8.12000000000000E+0002").
 std::string RealDefaultText(double x);
+// The whole of `text` read as a number with '.' or ',' as the decimal point,
+// whatever the locale; false for anything else.
+bool TryReadNumber(std::string_view text, double& value);
+// A time of day from ms since midnight (days past are dropped), as hours,
+// minutes and seconds without leading zeros: 36000000 gives "10:0:0".
+std::string TimeOfDayText(double msOfDay);
 
 // ---- RRI writer ----------------------------------------------------------------------
 enum class TRRINumberForm {
@@ -62,7 +69,10 @@ inline constexpr int64_t RRIBeatCapacity = 1000001;
 class TRRIWriter {
  public:
   bool Open(const std::string& fileName, const TRRILineForm& form, std::string* error);
-  void WriteHeader(const std::string& dateText, const std::string& timeText);
+  // The first line, date TAB time. It is left out (false) when the RRI reader
+  // would not take the time as a time of day, since the line would then load
+  // as a beat.
+  bool WriteHeader(const std::string& dateText, const std::string& timeText);
   // One data line: cumulative time and RR interval, both in ms.
   bool WriteBeat(double timeMs, double rrMs);
   int64_t BeatCount() const { return beats_; }
@@ -129,6 +139,8 @@ struct TConversion {
 struct TImporter {
   int Kind = 0;
   TRRILineForm Form;
+  // The RRI file of a source; empty: ImportOutputName.
+  std::function<std::string(const std::string& source)> OutputName;
   // True when the file has the layout of the kind.
   std::function<bool(const std::string& source)> Signature;
   std::function<TConversion(const std::string& source, TRRIWriter& out, const TProgress& progress)>

@@ -13,16 +13,6 @@
 
 namespace belvaro {
 
-namespace {
-// File text for display: UTF-8 when it is valid, else Latin-1.
-QString DisplayLine(const std::string& bytes) {
-  const QString utf8 = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  return utf8.contains(QChar::ReplacementCharacter)
-             ? QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()))
-             : utf8;
-}
-}  // namespace
-
 TTXTFileDlgForm::TTXTFileDlgForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle("TXT Files");
   setModal(true);
@@ -118,9 +108,7 @@ void TTXTFileDlgForm::Fill(const std::string& source, const TColumnTextOptions& 
   HeaderEdit->SetValue(options.Offset);
   GainEdit->SetValue(options.Gain);
   Memo1->clear();
-  QStringList lines;
-  for (const auto& line : ColumnTextPreview(source)) lines << DisplayLine(line);
-  Memo1->setPlainText(lines.join('\n'));
+  Memo1->setPlainText(FileTextLines(ColumnTextPreview(source)));
   SetRadioGroup1Index(options.ValueKind);
   DropDownECGtxt->setCurrentIndex(std::clamp(options.Column, 0, ColumnTextColumns - 1));
   DropDownECGtxt->setEnabled(true);
@@ -140,13 +128,7 @@ void TTXTFileDlgForm::ApplyTo(TColumnTextOptions& options) const {
 }
 
 bool AskColumnTextOptions(TMainForm& form, const std::string& source) {
-  auto& dialog = ImportDialog<TTXTFileDlgForm>(form);
-  dialog.Fill(source, ColumnTextOptions());
-  if (dialog.exec() != QDialog::Accepted) return false;
-  TColumnTextOptions options = ColumnTextOptions();
-  dialog.ApplyTo(options);
-  SetColumnTextOptions(options);
-  return true;
+  return AskDialogOptions<TTXTFileDlgForm>(form, source, ColumnTextOptions, SetColumnTextOptions);
 }
 
 }  // namespace belvaro
