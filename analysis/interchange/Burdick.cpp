@@ -126,7 +126,7 @@ TConversion ConvertBurdick(const std::string& source, TBurdickOptions& options, 
   TConversion result;
   result.StoreOptions = true;
   double start = 0;
-  if (TryReadNumber(preview.StartText, start)) out.WriteHeader("1/1/00", TimeOfDayText(start));
+  if (TryReadNumber(preview.StartText, start)) out.WriteHeader("1/1/00", HeaderClockText(start));
   if (!in.Open(source)) return Failure("Cannot read file " + source + ".");
   for (int k = 0; k < options.Offset && in.ReadLine(line); ++k) {
   }

@@ -123,7 +123,7 @@ bool TryReadNumber(std::string_view text, double& value) {
   return TryStrToFloat(dotted, value);
 }
 
-std::string TimeOfDayText(double msOfDay) {
+std::string HeaderClockText(double msOfDay) {
   constexpr int64_t msPerDay = 86400000;
   int64_t ms = Round(msOfDay) % msPerDay;
   if (ms < 0) ms += msPerDay;

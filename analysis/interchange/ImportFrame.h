@@ -46,7 +46,7 @@ std::string RealDefaultText(double x);
 bool TryReadNumber(std::string_view text, double& value);
 // A time of day from ms since midnight (days past are dropped), as hours,
 // minutes and seconds without leading zeros: 36000000 gives "10:0:0".
-std::string TimeOfDayText(double msOfDay);
+std::string HeaderClockText(double msOfDay);
 
 // ---- RRI writer ----------------------------------------------------------------------
 enum class TRRINumberForm {

@@ -205,7 +205,7 @@ TConversion ConvertMortara(const std::string& source, const TMortaraOptions& opt
   double startMs = 0;
   if (!out.WriteHeader(header.RecordDate, header.StartTime) &&
       ReadClockTime(header.StartTime, startMs))
-    out.WriteHeader(header.RecordDate, TimeOfDayText(startMs));
+    out.WriteHeader(header.RecordDate, HeaderClockText(startMs));
 
   double sum = 0;
   bool prevAbnormal = false, full = false;

@@ -201,7 +201,7 @@ TConversion ConvertZymedBea(const std::string& source, const TZymedOptions& opti
   result.StoreOptions = true;
   const TBeaPreview preview = ZymedBeaPreview(source);
   double start = 0;
-  if (TryReadNumber(preview.StartText, start)) out.WriteHeader("1/1/00", TimeOfDayText(start));
+  if (TryReadNumber(preview.StartText, start)) out.WriteHeader("1/1/00", HeaderClockText(start));
   TRunningMeanCorrection correction(options.RemoveEct, options.MaxDRRI,
                                     BeaFirstReference(preview.NormalTimes));
   double sum = 0;
