@@ -63,16 +63,41 @@ const std::array<KindRow, 21> kKindRows{{
      ""},
 }};
 
-std::string FormatNumber(double x, TRRINumberForm form) {
+// The real form into `p` (room for 32 characters); returns the end.
+char* PutReal23(char* p, double x) {
+  if (!std::isfinite(x)) {
+    const std::string_view text = std::isnan(x) ? " Nan" : (x > 0 ? " +Inf" : " -Inf");
+    return std::copy(text.begin(), text.end(), p);
+  }
+  *p++ = x < 0 ? '-' : ' ';
+  char sci[40];
+  const auto r =
+      std::to_chars(sci, sci + sizeof sci, std::fabs(x), std::chars_format::scientific, 14);
+  const char* e = std::find(sci, r.ptr, 'e');
+  p = std::copy(static_cast<const char*>(sci), e, p);
+  const int exponent = std::atoi(e + 1);
+  *p++ = 'E';
+  *p++ = exponent < 0 ? '-' : '+';
+  const int magnitude = std::min(std::abs(exponent), 9999);
+  for (int div = 1000; div > 0; div /= 10) *p++ = static_cast<char>('0' + magnitude / div % 10);
+  return p;
+}
+
+// One number of a data line into `p` (room for 340 characters); returns the end.
+char* PutNumber(char* p, double x, TRRINumberForm form) {
   switch (form) {
     case TRRINumberForm::Whole:
-      return std::to_string(Round(x));
+      return std::to_chars(p, p + 32, Round(x)).ptr;
     case TRRINumberForm::Real23:
-      return RealDefaultText(x);
+      return PutReal23(p, x);
     case TRRINumberForm::TwoDecimals:
       break;
   }
-  return FloatStr(x, 0, 2);
+  if (!std::isfinite(x)) {
+    const std::string text = FloatStr(x, 0, 2);
+    return std::copy(text.begin(), text.end(), p);
+  }
+  return std::to_chars(p, p + 330, x, std::chars_format::fixed, 2).ptr;
 }
 
 }  // namespace
@@ -102,17 +127,8 @@ bool SameFile(const std::string& sourceFile, const std::string& outputFile) {
 }
 
 std::string RealDefaultText(double x) {
-  if (!std::isfinite(x)) return std::isnan(x) ? " Nan" : (x > 0 ? " +Inf" : " -Inf");
-  char buffer[64];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
-                               std::chars_format::scientific, 14);
-  const std::string sci(buffer, r.ptr);
-  const auto e = sci.find('e');
-  const int exponent = std::atoi(sci.c_str() + e + 1);
-  std::string digits = std::to_string(std::abs(exponent));
-  digits.insert(0, 4 - std::min<size_t>(4, digits.size()), '0');
-  return std::string(x < 0 ? "-" : " ") + sci.substr(0, e) + "E" + (exponent < 0 ? "-" : "+") +
-         digits;
+  char buffer[40];
+  return std::string(buffer, PutReal23(buffer, x));
 }
 
 bool TryReadNumber(std::string_view text, double& value) {
@@ -156,8 +172,14 @@ bool TRRIWriter::WriteBeat(double timeMs, double rrMs) {
     return false;
   }
   ++beats_;
-  return file_.Write(FormatNumber(timeMs, form_.Time) + form_.Separator +
-                     FormatNumber(rrMs, form_.RR) + "\r\n");
+  // One line formed in place: a long import writes a million of them.
+  char line[720];
+  char* p = PutNumber(line, timeMs, form_.Time);
+  *p++ = form_.Separator;
+  p = PutNumber(p, rrMs, form_.RR);
+  *p++ = '\r';
+  *p++ = '\n';
+  return file_.Write(std::string_view(line, static_cast<size_t>(p - line)));
 }
 
 bool TRRIWriter::Commit(std::string* error) { return file_.Commit(error); }
@@ -168,6 +190,7 @@ bool TLineReader::Open(const std::string& fileName) {
   in_.close();
   in_.clear();
   position_ = size_ = 0;
+  next_ = end_ = 0;
   failed_ = false;
   std::error_code ec;
   size_ = fs::file_size(fileName, ec);
@@ -177,27 +200,41 @@ bool TLineReader::Open(const std::string& fileName) {
   return !failed_;
 }
 
+bool TLineReader::Fill() {
+  if (failed_ || !in_.is_open()) return false;
+  buffer_.resize(1 << 16);
+  in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  next_ = 0;
+  end_ = static_cast<std::size_t>(in_.gcount());
+  if (in_.bad()) failed_ = true;
+  return end_ > 0 && !failed_;
+}
+
 bool TLineReader::ReadLine(std::string& line) {
   line.clear();
-  if (failed_ || !in_.is_open()) return false;
   bool any = false;
   for (;;) {
-    const int c = in_.get();
-    if (c == std::char_traits<char>::eof()) {
-      if (in_.bad()) failed_ = true;
-      return any && !failed_;
-    }
-    ++position_;
+    if (next_ == end_ && !Fill()) return any && !failed_;
     any = true;
-    if (c == '\n') return true;
+    // The rest of the line in this buffer, up to its CR or LF.
+    const char* begin = buffer_.data() + next_;
+    std::size_t n = 0;
+    while (next_ + n < end_ && begin[n] != '\n' && begin[n] != '\r') ++n;
+    if (line.size() < MaxLineLength) line.append(begin, std::min(n, MaxLineLength - line.size()));
+    next_ += n;
+    position_ += n;
+    if (next_ == end_) continue;
+    const char c = buffer_[next_++];
+    ++position_;
     if (c == '\r') {
-      if (in_.peek() == '\n') {
-        in_.get();
+      // CR LF is one line end, even across a refill.
+      if (next_ == end_ && !Fill()) return !failed_;
+      if (buffer_[next_] == '\n') {
+        ++next_;
         ++position_;
       }
-      return true;
     }
-    if (line.size() < MaxLineLength) line.push_back(static_cast<char>(c));
+    return true;
   }
 }
 

@@ -106,7 +106,11 @@ class TLineReader {
   int Percent() const;
 
  private:
+  // Refills the buffer; false at the end of the file or on a read error.
+  bool Fill();
   std::ifstream in_;
+  std::vector<char> buffer_;
+  std::size_t next_ = 0, end_ = 0;
   uint64_t position_ = 0, size_ = 0;
   bool failed_ = false;
 };

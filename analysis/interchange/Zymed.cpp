@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "analysis/core/Variable.h"
 #include "analysis/interchange/EctopicCorrection.h"
@@ -44,6 +45,23 @@ TWords SplitWords(const std::string& compacted) {
   w.Second = StrBefore(" ", after);
   w.Rest = StrAfter(" ", after);
   return w;
+}
+
+// The first two blank-separated words of a line, without copying it.
+void FirstTwoWords(std::string_view line, std::string_view& first, std::string_view& second) {
+  auto word = [&line]() {
+    const size_t b = line.find_first_not_of(' ');
+    if (b == std::string_view::npos) {
+      line = {};
+      return std::string_view{};
+    }
+    const size_t e = std::min(line.find(' ', b), line.size());
+    const std::string_view w = line.substr(b, e - b);
+    line.remove_prefix(e);
+    return w;
+  };
+  first = word();
+  second = word();
 }
 
 }  // namespace
@@ -222,17 +240,17 @@ TConversion ConvertZymedBea(const std::string& source, const TZymedOptions& opti
   bool started = false, apcPending = false, subPending = false;
   while (!full && in.ReadLine(line)) {
     if (progress) progress(in.Percent());
-    const TWords w = SplitWords(CompactChar(line, ' '));
+    std::string_view time, word;
+    FirstTwoWords(line, time, word);
     double v = 0;
     // The list ends at the first line without a beat time (an empty last line).
-    if (!TryReadNumber(w.First, v)) break;
+    if (!TryReadNumber(time, v)) break;
     v = std::max(v, 1.0) + day;
     if (last > 0 && v < last - kMsPerDay / 2) {
       day += kMsPerDay;
       v += kMsPerDay;
     }
     last = v;
-    const std::string& word = w.Second;
     // Before the first beat there is no interval to write.
     if (apcPending) {
       apcPending = false;

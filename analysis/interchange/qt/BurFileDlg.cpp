@@ -21,14 +21,7 @@ TBurFileDlgForm::TBurFileDlgForm(QWidget* parent) : QDialog(parent) {
   Ectopics =
       new TEctopicCorrectionBox(BurdickMinDRRI, BurdickMaxDRRI,
                                 InvalidEntryText("MAX dRRI", BurdickMinDRRI, BurdickMaxDRRI), this);
-  AddContinueBack(*this, OKBtn, CancelBtn, [this] {
-    if (Ectopics->Validate()) accept();
-  });
-  auto* side = new QVBoxLayout;
-  side->addWidget(Ectopics);
-  side->addStretch();
-  side->addWidget(OKBtn);
-  side->addWidget(CancelBtn);
+  QVBoxLayout* side = CorrectionColumn(*this, Ectopics, OKBtn, CancelBtn);
   auto* body = new QHBoxLayout;
   body->addWidget(Memo1);
   body->addLayout(side);

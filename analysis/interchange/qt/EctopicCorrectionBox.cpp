@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace belvaro {
 
@@ -33,6 +34,19 @@ void AddContinueBack(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel,
       dialog.accept();
   });
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+}
+
+QVBoxLayout* CorrectionColumn(QDialog& dialog, TEctopicCorrectionBox* box, QPushButton*& ok,
+                              QPushButton*& cancel) {
+  AddContinueBack(dialog, ok, cancel, [&dialog, box] {
+    if (box->Validate()) dialog.accept();
+  });
+  auto* column = new QVBoxLayout;
+  column->addWidget(box);
+  column->addStretch();
+  column->addWidget(ok);
+  column->addWidget(cancel);
+  return column;
 }
 
 TEctopicCorrectionBox::TEctopicCorrectionBox(int minimum, int maximum,

@@ -11,6 +11,7 @@ class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace belvaro {
 
@@ -42,5 +43,10 @@ QPlainTextEdit* PreviewMemo(QWidget* parent, const char* name, bool wrap);
 // `accept` when given, else closes the dialog with its accept.
 void AddContinueBack(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel,
                      std::function<void()> accept = {});
+
+// The right-hand column of a holter dialog: the correction box, then
+// "Continue" (which checks the deviation first) and "Back" at the bottom.
+QVBoxLayout* CorrectionColumn(QDialog& dialog, TEctopicCorrectionBox* box, QPushButton*& ok,
+                              QPushButton*& cancel);
 
 }  // namespace belvaro

@@ -117,7 +117,7 @@ bool TNumericEdit::Validate() {
     return true;
   }
   platform::CurrentPrompt().Error(invalidText_.empty() ? InvalidEntryText(name_, min_, max_)
-                                                      : invalidText_);
+                                                       : invalidText_);
   SetValue(value_);
   setFocus();
   return false;

@@ -6,9 +6,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QStringList>
-#include <vector>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "analysis/core/qt/MainForm.h"
 #include "analysis/interchange/ImportFrame.h"

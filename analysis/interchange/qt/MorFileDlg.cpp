@@ -30,14 +30,7 @@ TMorFileDlgForm::TMorFileDlgForm(QWidget* parent) : QDialog(parent) {
   Ectopics =
       new TEctopicCorrectionBox(MortaraMinDRRI, MortaraMaxDRRI,
                                 InvalidEntryText("MAX dRRI", MortaraMinDRRI, MortaraMaxDRRI), this);
-  AddContinueBack(*this, OKBtn, CancelBtn, [this] {
-    if (Ectopics->Validate()) accept();
-  });
-  auto* side = new QVBoxLayout;
-  side->addWidget(Ectopics);
-  side->addStretch();
-  side->addWidget(OKBtn);
-  side->addWidget(CancelBtn);
+  QVBoxLayout* side = CorrectionColumn(*this, Ectopics, OKBtn, CancelBtn);
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(Panel1);
   layout->addLayout(side);

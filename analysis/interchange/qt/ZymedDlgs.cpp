@@ -53,18 +53,12 @@ TBEAFileDlgForm::TBEAFileDlgForm(QWidget* parent) : QDialog(parent) {
   Ectopics = new TEctopicCorrectionBox(
       ZymedMinDRRI, ZymedMaxDRRI,
       "Invalid MAX dRRI entry!\r\n(MAX dRRI must be in the range of 5 to 100 %)", this);
-  AddContinueBack(*this, OKBtn, CancelBtn, [this] {
-    if (Ectopics->Validate()) accept();
-  });
-
-  auto* side = new QVBoxLayout;
-  side->addWidget(Label1);
-  for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4}) side->addWidget(box);
-  side->addSpacing(12);
-  side->addWidget(Ectopics);
-  side->addStretch();
-  side->addWidget(OKBtn);
-  side->addWidget(CancelBtn);
+  QVBoxLayout* side = CorrectionColumn(*this, Ectopics, OKBtn, CancelBtn);
+  int row = 0;
+  side->insertWidget(row++, Label1);
+  for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4})
+    side->insertWidget(row++, box);
+  side->insertSpacing(row, 12);
   auto* body = new QHBoxLayout;
   body->addWidget(Memo1);
   body->addLayout(side);
