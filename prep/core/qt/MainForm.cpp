@@ -20,6 +20,7 @@
 #include "platform/Prompt.h"
 #include "platform/qt/ExForm.h"
 #include "platform/qt/QtColors.h"
+#include "prep/core/InputKinds.h"
 #include "prep/core/Preferences.h"
 #include "prep/core/RRIOutput.h"
 #include "prep/core/Settings.h"
@@ -209,6 +210,7 @@ void TMainForm::FormCreate(const TTessinaStartup& input) {
   ChooseActiveDetector();
 
   BuildMenus();
+  CheckInputKindItem();
   BuildToolBar();
   BuildCharts();
   BuildPanels();
@@ -258,6 +260,15 @@ void TMainForm::FormActivate() {
 void TMainForm::BuildMenus() {
   QMenu* file = menuBar()->addMenu("&File");
   connect(AddCommand(file, "Open1", "Open"), &QAction::triggered, this, [this] { Open1Click(); });
+  QMenu* kinds = file->addMenu("Default Input Format");
+  kinds->setObjectName("DefaultInputFormat1");
+  for (int row = 1; row <= InputKindCount; ++row) {
+    const TInputKind& k = InputKindRows()[static_cast<std::size_t>(row - 1)];
+    QAction* a = AddCommand(kinds, std::string(k.menuName).c_str(),
+                            QString::fromStdString(InputKindMenuCaption(row)));
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, row] { WClick(row); });
+  }
   connect(AddCommand(file, "FileSaveItem", "&Save RR File", QKeySequence("Ctrl+S")),
           &QAction::triggered, this, [this] { FileSave(); });
   connect(AddCommand(file, "FileSaveAsItem", "Save RR File &As..."), &QAction::triggered, this,
@@ -278,6 +289,8 @@ void TMainForm::BuildMenus() {
           [this] { Yscale1Click(); });
   AddCommand(rri, "ShowMarkers1", "Show Event Markers")->setCheckable(true);
   QMenu* format = rri->addMenu("Time Format");
+  format->setObjectName("ime1");
+  commands_["ime1"] = format->menuAction();
   auto* elapsed = AddCommand(format, "Elapsed1", "Elapsed");
   auto* actual = AddCommand(format, "Actual1", "Actual");
   QMenu* axis = rri->addMenu("Time Axis");

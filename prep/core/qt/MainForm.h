@@ -92,7 +92,15 @@ class TMainForm : public QMainWindow {
   int ViewLayout() const { return viewLayout_; }
 
   // ---- File ----
+  // Shows the open dialog and runs the chosen kind's format-open handler,
+  // again and again while the handler asks for the dialog (a rejected file,
+  // "Back"); an opening from the command line skips the first dialog.
   void Open1Click();
+  // Checks the menu item of InputFormat and stores it.
+  void Vrstavhoda();
+  // A "Default Input Format" item (row 1..23): that kind becomes the default
+  // and the dialog opens at its row.
+  void WClick(int row);
   void FileSave();
   void FileSaveAs();
   void SpeedButton1Click();
@@ -189,6 +197,8 @@ class TMainForm : public QMainWindow {
   bool WriteRRI(const std::string& file, std::string& error);
   void RedrawPositionLine();
   void ReloadViews();
+  bool OpenOnce();
+  void CheckInputKindItem();
   void SetTimeAxisHMS(bool hms);
   void SetTimeOfDayAxis(bool actual);
   void AskECGWindow(int slot, int maximum);

@@ -9,6 +9,7 @@
 
 #include "platform/Prompt.h"
 #include "platform/qt/QtColors.h"
+#include "prep/core/InputKinds.h"
 #include "prep/core/RRIOutput.h"
 #include "prep/core/qt/MainForm.h"
 #include "prep/core/qt/NumEdit.h"
@@ -678,33 +679,90 @@ void TMainForm::HMS1Click() { SetTimeAxisHMS(true); }
 // ---- Open ----
 
 void TMainForm::Open1Click() {
-  const int kind = InputFormat;
-  if (FormatOpenHandlerRegistered(kind)) {
-    while (Handlers()[kind](*this)) {
-    }
-    openFromCommandLine_ = false;
-    return;
+  // A rejected file or "Back" shows the dialog again: a loop, so retries
+  // never nest.
+  while (OpenOnce()) {
   }
-  openFromCommandLine_ = false;
-  // No reader of this kind: a sample file prepared before can still be run.
-  const auto name =
-      P().OpenFileName("Open", ECGFolder, "Sample files (*.tmp)|*.tmp|All files (*.*)|*.*");
-  if (!name) return;
-  std::string error;
-  SampleFileInfo info;
-  if (!InspectSampleFile(*name, info, error)) return P().Error(error);
-  const auto target = ECGTempFile(WorkFolder);
-  std::error_code ec;
-  if (!std::filesystem::equivalent(*name, target, ec) && !CopyFileTXT(*name, target, error))
-    return P().Error(error);
-  SourceFileName = *name;
-  SourceFolder = std::filesystem::path(*name).parent_path().string();
-  RROutputFolder = RRIPathIsECGPath ? SourceFolder : RRFolder;
-  StartTimeKnown = false;
+}
+
+bool TMainForm::OpenOnce() {
+  uvod_->hide();
+  uvod1_->hide();
+  SetEnabled("ime1", false);
+  const std::string filter =
+      OpenDialogFilter(ECGFileExtension, Format(FormatSection::Text).TextExtension);
+  int row = 1;
+  if (InputFormat >= 1 && InputFormat <= InputKindCount) {
+    SourceFolder = SourceDirectoryOf(InputFormat);
+    row = RowOfInputKind(InputFormat);
+  }
+  std::string file;
+  if (openFromCommandLine_) {
+    file = commandLineFile_;
+  } else {
+    const auto name = P().OpenFileName("Open", SourceFolder, filter, &row);
+    if (!name) return false;
+    file = *name;
+  }
+  SourceFolder = std::filesystem::path(file).parent_path().string();
+  // The kind follows the row, never the file's extension.
+  const int kind = InputKindOfRow(row);
+  InputFormat = kind;
+  SourceDirectoryOf(kind) = SourceFolder;
+  RRIFileName.clear();
+  Vrstavhoda();
+  WriteSourceDirectories(settingsIni_);
+
+  // Nothing of the previous recording stays on show.
+  if (QWidget* bar = Control("SpeedBarMar")) {
+    bar->hide();
+    bar->setFixedHeight(0);
+  }
+  for (const char* c : {"sbShowMar", "ShowMarkers1", "SbZoom", "SbUnzoom"}) SetEnabled(c, false);
   FromRepository = false;
-  RateFactor = RunRateFactor(info, InputFormat, SamplingRate > 0 ? SamplingRate / 500.0 : 1.0);
-  ConverterMode = 7;
-  RRDClick();
+  BeatCount = 0;
+  Markers = {};
+  if (const auto e = DeleteHandOverFile(EventMarkerFile(WorkFolder)); !e.empty()) P().Error(e);
+  ChooseActiveDetector();
+  StartTimeKnown = InputKindKnowsStartTime(kind);
+  RROutputFolder = RRIPathIsECGPath ? SourceFolder : RRFolder;
+  SetEnabled("ime1", StartTimeKnown);
+
+  if (kind == 1) {
+    ADCFileName = file;
+    ConverterMode = 0;
+  } else {
+    SourceFileName = file;
+  }
+  bool again = false;
+  if (FormatOpenHandlerRegistered(kind)) {
+    again = Handlers()[kind](*this);
+  } else {
+    P().Error("Reading this format is not available in this version of the program.");
+    again = true;
+  }
+  // A command-line file is opened once, whatever its handler did.
+  openFromCommandLine_ = false;
+  // The repository keeps the stem of the file that was opened last.
+  RepositoryName = file;
+  return again;
+}
+
+void TMainForm::CheckInputKindItem() {
+  for (int row = 1; row <= InputKindCount; ++row)
+    SetChecked(std::string(InputKindRows()[static_cast<std::size_t>(row - 1)].menuName).c_str(),
+               InputKindOfRow(row) == InputFormat);
+}
+
+void TMainForm::Vrstavhoda() {
+  CheckInputKindItem();
+  settingsIni_.WriteInteger("General", "default format", InputFormat);
+}
+
+void TMainForm::WClick(int row) {
+  InputFormat = InputKindOfRow(row);
+  Vrstavhoda();
+  Open1Click();
 }
 
 }  // namespace prep

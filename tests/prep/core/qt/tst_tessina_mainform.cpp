@@ -19,13 +19,13 @@ bool WriteMitSampleFile(const std::filesystem::path& header, double gain,
   std::string error;
   if (!prep::OpenMitRecord(header, rec, error)) return false;
   std::vector<int> initial;
-  for (const auto& s : rec.header.signals) initial.push_back(s.initialValue);
+  for (const auto& s : rec.header.signalSpecs) initial.push_back(s.initialValue);
   prep::MitSignalFile f;
   if (!f.Open(rec.dataFile, rec.format, rec.header.signalCount, initial, error)) return false;
   std::vector<int> frame(rec.header.signalCount);
   std::vector<std::int16_t> samples;
   while (f.ReadFrame(frame)) {
-    const double v = prep::MitReaderValue(frame[0], rec.header.signals[0]) * gain;
+    const double v = prep::MitReaderValue(frame[0], rec.header.signalSpecs[0]) * gain;
     samples.push_back(static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0)));
   }
   rate = rec.header.samplingFrequency;
@@ -54,6 +54,7 @@ bool WriteMitSampleFile(const std::filesystem::path& header, double gain,
 #include "prep/core/qt/MainForm.h"
 #include "prep/core/qt/NumEdit.h"
 #include "prep/core/qt/SmallDialogs.h"
+#include "prep/core/qt/TessinaFixture.h"
 #include "prep/readers/MitScoring.h"
 
 namespace fs = std::filesystem;
@@ -61,62 +62,25 @@ using platform::PromptAnswer;
 
 namespace {
 
-const fs::path kData = fs::path(FIXTURE_DIR) / "../../../../data";
+const fs::path kData = prep::test::ShippedDataFolder();
 const fs::path kMitdb = fs::path(SHARED_DATA_DIR) / "mitdb";
+using Start = prep::test::TessinaStart;
 
-// A work folder with the shipped settings of the edition and a memory registry.
-struct Start {
-  prep::test::TestFolder dir;
-  std::map<std::string, platform::MemoryRegistry*> stores;
-  std::unique_ptr<prep::TMainForm> form;
-
-  explicit Start(char edition, std::vector<std::string> args = {}) {
-    prep::ResetVariables();
-    prep::SetEdition(edition);
-    for (const auto& name : {prep::SystemSettingsFileName(prep::SmallAnimalEdition),
-                             prep::CustomPresetFileName(prep::SmallAnimalEdition),
-                             prep::StandardPresetFileName(prep::SmallAnimalEdition)})
-      fs::copy_file(kData / name, dir / name);
-    fs::create_directories(dir / "RRIsamples");
-    prep::TTessinaStartup in;
-    in.Edition = edition;
-    in.Arguments = std::move(args);
-    in.FileVersion = "1.2.3";
-    in.DefaultWorkFolder = dir.path().string();
-    in.ExecutableFolder = (dir / "bin").string();
-    in.OpenRegistryKey = [this](const std::string& key) {
-      auto r = std::make_unique<platform::MemoryRegistry>();
-      stores[key] = r.get();
-      return r;
-    };
-    form = std::make_unique<prep::TMainForm>(in);
-    form->resize(1200, 800);
-  }
-};
-
-void Shot(QWidget& w, const QString& name) {
-  fs::create_directories("/tmp/i20");
-  w.grab().save("/tmp/i20/" + name);
-}
+void Shot(QWidget& w, const QString& name) { prep::test::Shot(w, "/tmp/i20", name); }
 
 }  // namespace
 
 class TstTessinaMainForm : public QObject {
   Q_OBJECT
 
+  prep::test::PromptScope prompts_;
   platform::ScriptedPrompt* prompt_ = nullptr;
-  std::unique_ptr<platform::ScopedPrompt> scope_;
 
  private slots:
-  void init() {
-    prompt_ = new platform::ScriptedPrompt;
-    scope_ = std::make_unique<platform::ScopedPrompt>(*prompt_);
-  }
+  void init() { prompt_ = prompts_.Begin(); }
   void cleanup() {
-    const auto& failures = prompt_->Failures();
-    QVERIFY2(failures.empty(), failures.empty() ? "" : failures.front().c_str());
-    scope_.reset();
-    delete prompt_;
+    const std::string failure = prompts_.End();
+    QVERIFY2(failure.empty(), failure.c_str());
   }
 
   void everyEditionStartsAndCloses_data() {
