@@ -116,7 +116,9 @@ TEST_F(HolterTest, RealStretchLoadsWithTheIntervalsOfAnIndependentConversion) {
       }
     EXPECT_EQ(mismatches, 0u);
     EXPECT_EQ(r.recording.hasHeaderLine, c.startDays >= 0);
-    if (c.startDays >= 0) EXPECT_NEAR(r.recording.headerStartTime, c.startDays, 1e-9);
+    if (c.startDays >= 0) {
+      EXPECT_NEAR(r.recording.headerStartTime, c.startDays, 1e-9);
+    }
   }
 }
 
@@ -450,7 +452,9 @@ TEST_F(HolterTest, MortaraNamesAndPatientRecord) {
   for (const auto& c : clocks) {
     double ms = -1;
     EXPECT_EQ(ReadClockTime(c.text, ms), c.ms >= 0) << c.text;
-    if (c.ms >= 0) EXPECT_EQ(ms, c.ms) << c.text;
+    if (c.ms >= 0) {
+      EXPECT_EQ(ms, c.ms) << c.text;
+    }
   }
 }
 
@@ -472,7 +476,9 @@ TEST_F(HolterTest, MortaraHeaderTimeReadsBack) {
     ASSERT_FALSE(r.openAgain) << prompt.LastText();
     EXPECT_EQ(r.recording.hasHeaderLine, c.header);
     EXPECT_EQ(r.rr.front(), 800);  // the header line never loads as a beat
-    if (c.header) EXPECT_NEAR(r.recording.headerStartTime, c.days, 1e-9);
+    if (c.header) {
+      EXPECT_NEAR(r.recording.headerStartTime, c.days, 1e-9);
+    }
   }
 }
 
@@ -511,7 +517,9 @@ TEST_F(HolterTest, GarbageAndCutFilesEndInAMessage) {
   for (const auto& [importer, text] : sources) {
     for (size_t cut : {size_t(0), size_t(7), text.size() / 3, text.size() / 2, text.size() - 3}) {
       const ImportOutcome r = Run(importer(), "cut.dat", text.substr(0, cut));
-      if (!r.openAgain) EXPECT_FALSE(r.rr.empty());
+      if (!r.openAgain) {
+        EXPECT_FALSE(r.rr.empty());
+      }
       for (float rr : r.rr) EXPECT_GT(rr, 0);
     }
     const ImportOutcome g = Run(importer(), "noise.dat", text.substr(0, text.size() / 2) + noise);
