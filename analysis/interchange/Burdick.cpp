@@ -45,13 +45,6 @@ std::string FieldAt(const std::vector<std::string>& fields, int index) {
                                                                : std::string();
 }
 
-TConversion Failure(std::string message) {
-  TConversion result;
-  result.Result = TConversion::Outcome::Failed;
-  result.Message = std::move(message);
-  return result;
-}
-
 }  // namespace
 
 TBurdickOptions BurdickOptions() {
@@ -102,7 +95,7 @@ TBurdickPreview BurdickPreview(const std::string& source, TBurdickOptions& optio
 TConversion ConvertBurdick(const std::string& source, TBurdickOptions& options, TRRIWriter& out,
                            const TProgress& progress) {
   if (!(options.Gain > 0) || !std::isfinite(options.Gain))
-    return Failure(
+    return FailedConversion(
         "The gain of Burdick files ([Burdick Format] \"gain\" = " + FloatToStrDot(options.Gain) +
         ") must be greater than 0; nothing was converted.\r\nSet it in the settings "
         "file.");
@@ -111,7 +104,7 @@ TConversion ConvertBurdick(const std::string& source, TBurdickOptions& options, 
   const char separator = head.empty() ? ',' : SeparatorOf(head[0]);
 
   TLineReader in;
-  if (!in.Open(source)) return Failure("Cannot read file " + source + ".");
+  if (!in.Open(source)) return UnreadableSource(source);
   std::string line;
   for (int k = 0; k < options.Offset && in.ReadLine(line); ++k) {
   }
@@ -119,7 +112,7 @@ TConversion ConvertBurdick(const std::string& source, TBurdickOptions& options, 
   double number = 0;
   if (!in.ReadLine(line) ||
       !TryReadNumber(StrAfterLast(std::string(1, separator), CompactChar(line, ' ')), number))
-    return Failure("Selected file is not a Burdick\u2122 TXB compatible file!");
+    return FailedConversion("Selected file is not a Burdick\u2122 TXB compatible file!");
   const int columns = FieldCount(CompactChar(line, ' '), separator);
   options.Column = std::min(options.Column, columns - 1);
 
@@ -127,7 +120,7 @@ TConversion ConvertBurdick(const std::string& source, TBurdickOptions& options, 
   result.StoreOptions = true;
   double start = 0;
   if (TryReadNumber(preview.StartText, start)) out.WriteHeader("1/1/00", HeaderClockText(start));
-  if (!in.Open(source)) return Failure("Cannot read file " + source + ".");
+  if (!in.Open(source)) return UnreadableSource(source);
   for (int k = 0; k < options.Offset && in.ReadLine(line); ++k) {
   }
   double sum = 0, prevRR = preview.PrevRR;
@@ -156,7 +149,7 @@ TConversion ConvertBurdick(const std::string& source, TBurdickOptions& options, 
     if (!out.WriteBeat(sum, x)) break;
     prevRR = x;
   }
-  if (in.Failed()) return Failure("Cannot read file " + source + ".");
+  if (in.Failed()) return UnreadableSource(source);
   return result;
 }
 

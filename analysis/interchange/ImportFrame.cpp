@@ -257,6 +257,17 @@ std::string InvalidEntryText(const std::string& name, double minimum, double max
          std::to_string(Trunc(minimum)) + " to " + std::to_string(Trunc(maximum)) + ")";
 }
 
+TConversion FailedConversion(std::string message) {
+  TConversion result;
+  result.Result = TConversion::Outcome::Failed;
+  result.Message = std::move(message);
+  return result;
+}
+
+TConversion UnreadableSource(const std::string& source) {
+  return FailedConversion("Cannot read file " + source + ".");
+}
+
 // ---- RunImport ----------------------------------------------------------------------------------
 
 namespace {

@@ -138,6 +138,11 @@ struct TConversion {
   std::vector<std::string> Warnings;
 };
 
+// A conversion that failed with `message`.
+TConversion FailedConversion(std::string message);
+// A conversion that failed reading its source.
+TConversion UnreadableSource(const std::string& source);
+
 // An importer: the test of the file's layout and the conversion into the
 // writer the frame opened. The frame owns everything else.
 struct TImporter {

@@ -19,13 +19,6 @@ constexpr int kFirstDemographicLine = 6, kLastDemographicLine = 22;
 constexpr double kMaxInterval = 2000;
 const char* const kTableHead = "Num Time label Fail";
 
-TConversion Failure(std::string message) {
-  TConversion result;
-  result.Result = TConversion::Outcome::Failed;
-  result.Message = std::move(message);
-  return result;
-}
-
 // A beat-table row: the beat number, the time in samples, the label.
 struct TRow {
   bool HasTime = false;
@@ -153,24 +146,25 @@ bool ReadClockTime(const std::string& text, double& msOfDay) {
 TConversion ConvertMortara(const std::string& source, const TMortaraOptions& options,
                            TRRIWriter& out, const TProgress& progress) {
   if (options.SamplingRate <= 0)
-    return Failure("The sampling rate of Mortara files ([Mortara Format] \"sampling rate\") is " +
-                   std::to_string(options.SamplingRate) +
-                   "; nothing was converted.\r\nSet it in the settings file.");
+    return FailedConversion(
+        "The sampling rate of Mortara files ([Mortara Format] \"sampling rate\") is " +
+        std::to_string(options.SamplingRate) +
+        "; nothing was converted.\r\nSet it in the settings file.");
   if (options.NrRRI <= 0)
-    return Failure(
+    return FailedConversion(
         "The number of intervals of the first reference ([Mortara Format] \"nr. "
         "RRI\") is " +
         std::to_string(options.NrRRI) + "; nothing was converted.\r\nSet it in the settings file.");
   const TMortaraHeader header = MortaraHeader(source);
   TLineReader in;
-  if (!in.Open(source)) return Failure("Cannot read file " + source + ".");
+  if (!in.Open(source)) return UnreadableSource(source);
   std::string line;
   bool table = false;
   while (!table && in.ReadLine(line)) table = CompactChar(line, ' ') == kTableHead;
-  if (in.Failed()) return Failure("Cannot read file " + source + ".");
+  if (in.Failed()) return UnreadableSource(source);
   if (!table)
-    return Failure("The file " + source + " holds no beat table (the line \"" + kTableHead +
-                   "\"); nothing was converted.");
+    return FailedConversion("The file " + source + " holds no beat table (the line \"" +
+                            kTableHead + "\"); nothing was converted.");
   in.ReadLine(line);
 
   // The first beat, then the reference: the mean of the next intervals. Their
@@ -192,11 +186,11 @@ TConversion ConvertMortara(const std::string& source, const TMortaraOptions& opt
     last = row.Time;
     kept.push_back(row);
   }
-  if (in.Failed()) return Failure("Cannot read file " + source + ".");
+  if (in.Failed()) return UnreadableSource(source);
   if (static_cast<int>(kept.size()) < options.NrRRI)
-    return Failure("The beat table of the file " + source + " ends before the " +
-                   std::to_string(options.NrRRI) +
-                   " intervals of the first reference; nothing was converted.");
+    return FailedConversion("The beat table of the file " + source + " ends before the " +
+                            std::to_string(options.NrRRI) +
+                            " intervals of the first reference; nothing was converted.");
   double ref = sumRef / options.NrRRI;
 
   TConversion result;
@@ -236,7 +230,7 @@ TConversion ConvertMortara(const std::string& source, const TMortaraOptions& opt
     const TRow row = ReadRow(line);
     if (row.HasTime) convert(row);
   }
-  if (in.Failed()) return Failure("Cannot read file " + source + ".");
+  if (in.Failed()) return UnreadableSource(source);
   return result;
 }
 

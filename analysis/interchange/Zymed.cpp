@@ -23,17 +23,6 @@ constexpr double kMsPerDay = 86400000;
 
 const char* const kSection = "Zymed Format";
 
-TConversion Failure(std::string message) {
-  TConversion result;
-  result.Result = TConversion::Outcome::Failed;
-  result.Message = std::move(message);
-  return result;
-}
-
-TConversion ReadFailure(const std::string& source) {
-  return Failure("Cannot read file " + source + ".");
-}
-
 // The first word of a compacted line, the second, and what follows them.
 struct TWords {
   std::string First, Second, Rest;
@@ -99,12 +88,13 @@ bool ZymedTxtSignature(const std::string& source) {
 TConversion ConvertZymedTxt(const std::string& source, const TZymedOptions& options, double scale,
                             TRRIWriter& out, const TProgress& progress) {
   if (!(scale > 0) || !std::isfinite(scale))
-    return Failure("The scale of text files ([Text Format] \"scale\" = " + FloatToStrDot(scale) +
-                   ") must be greater than 0; nothing was converted.\r\nSet it in the options.");
+    return FailedConversion(
+        "The scale of text files ([Text Format] \"scale\" = " + FloatToStrDot(scale) +
+        ") must be greater than 0; nothing was converted.\r\nSet it in the options.");
   TConversion result;
   result.StoreOptions = true;
   TLineReader in;
-  if (!in.Open(source)) return ReadFailure(source);
+  if (!in.Open(source)) return UnreadableSource(source);
   std::string line;
   int lineNumber = 0;
   // The header runs to the first line that begins with "Q"; its value is not used.
@@ -113,10 +103,10 @@ TConversion ConvertZymedTxt(const std::string& source, const TZymedOptions& opti
     ++lineNumber;
     headerDone = !line.empty() && line[0] == 'Q';
   }
-  if (in.Failed()) return ReadFailure(source);
+  if (in.Failed()) return UnreadableSource(source);
   if (!headerDone)
-    return Failure("The file " + source +
-                   " ends before its first \"Q\" interval line; nothing was converted.");
+    return FailedConversion("The file " + source +
+                            " ends before its first \"Q\" interval line; nothing was converted.");
 
   static const CharSet upper = CharSet::Range('A', 'Z');
   const bool heartRate = options.ECGFormatOne == 1;
@@ -131,8 +121,8 @@ TConversion ConvertZymedTxt(const std::string& source, const TZymedOptions& opti
     std::replace(digits.begin(), digits.end(), '\t', ' ');
     int32_t value = 0;
     if (!TryStrToInt(digits, value))
-      return Failure("Line " + std::to_string(lineNumber) + " of the file " + source +
-                     " holds no whole interval:\r\n" + line);
+      return FailedConversion("Line " + std::to_string(lineNumber) + " of the file " + source +
+                              " holds no whole interval:\r\n" + line);
     if (tag == 'V') {
       pending = value;
     } else if (tag == 'A') {
@@ -152,7 +142,7 @@ TConversion ConvertZymedTxt(const std::string& source, const TZymedOptions& opti
     }
     if (progress) progress(in.Percent());
   }
-  if (in.Failed()) return ReadFailure(source);
+  if (in.Failed()) return UnreadableSource(source);
   return result;
 }
 
@@ -234,7 +224,7 @@ TConversion ConvertZymedBea(const std::string& source, const TZymedOptions& opti
   };
 
   TLineReader in;
-  if (!in.Open(source)) return ReadFailure(source);
+  if (!in.Open(source)) return UnreadableSource(source);
   std::string line;
   double prev = 0, subTime = 0, day = 0, last = 0;
   bool started = false, apcPending = false, subPending = false;
@@ -286,7 +276,7 @@ TConversion ConvertZymedBea(const std::string& source, const TZymedOptions& opti
     prev = v;
     started = true;
   }
-  if (in.Failed()) return ReadFailure(source);
+  if (in.Failed()) return UnreadableSource(source);
   return result;
 }
 
