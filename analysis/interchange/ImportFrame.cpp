@@ -75,7 +75,9 @@ char* PutReal23(char* p, double x) {
       std::to_chars(sci, sci + sizeof sci, std::fabs(x), std::chars_format::scientific, 14);
   const char* e = std::find(sci, r.ptr, 'e');
   p = std::copy(static_cast<const char*>(sci), e, p);
-  const int exponent = std::atoi(e + 1);
+  int exponent = 0;
+  const char* digits = e + 1 < r.ptr && e[1] == '+' ? e + 2 : e + 1;
+  std::from_chars(digits, r.ptr, exponent);
   *p++ = 'E';
   *p++ = exponent < 0 ? '-' : '+';
   const int magnitude = std::min(std::abs(exponent), 9999);
