@@ -4,13 +4,16 @@
 #include "analysis/core/qt/MainForm.h"
 #include "analysis/interchange/BeatFiles.h"
 #include "analysis/interchange/SuuntoSDF.h"
+#include "analysis/interchange/qt/BurFileDlg.h"
 #include "analysis/interchange/qt/CHTFileDlg.h"
 #include "analysis/interchange/qt/CSVFileDlg.h"
 #include "analysis/interchange/qt/ExpSettDlg.h"
 #include "analysis/interchange/qt/MLFileDlg.h"
+#include "analysis/interchange/qt/MorFileDlg.h"
 #include "analysis/interchange/qt/PolarSDlg.h"
 #include "analysis/interchange/qt/RayDlg.h"
 #include "analysis/interchange/qt/TXTFileDlg.h"
+#include "analysis/interchange/qt/ZymedDlgs.h"
 #include "analysis/spectral/qt/ARAn.h"
 #include "analysis/spectral/qt/FFTAn.h"
 #include "analysis/spectral/qt/LombAn.h"
@@ -76,6 +79,10 @@ void RegisterWindows() {
   RegisterImporterKind(ReynoldsTextImporter(), ReynoldsOptionsDialog(ReynoldsTextKind));
   RegisterImporterKind(MarquetteQrsImporter());
   RegisterImporterKind(MarquetteMibImporter());
+  RegisterImporterKind(ZymedTxtImporter(), AskZymedTxtOptions);
+  RegisterImporterKind(ZymedBeaImporter(), AskZymedBeaOptions);
+  RegisterImporterKind(BurdickImporter(), AskBurdickOptions);
+  RegisterImporterKind(MortaraImporter(), AskMortaraOptions);
   TMainForm::RegisterResultsExport(ExportResults1Click, ExportResultsCommand);
 }
 

@@ -64,16 +64,43 @@ const std::array<KindRow, 21> kKindRows{{
      ""},
 }};
 
-std::string FormatNumber(double x, TRRINumberForm form) {
+// The real form into `p` (room for 32 characters); returns the end.
+char* PutReal23(char* p, double x) {
+  if (!std::isfinite(x)) {
+    const std::string_view text = std::isnan(x) ? " Nan" : (x > 0 ? " +Inf" : " -Inf");
+    return std::copy(text.begin(), text.end(), p);
+  }
+  *p++ = x < 0 ? '-' : ' ';
+  char sci[40];
+  const auto r =
+      std::to_chars(sci, sci + sizeof sci, std::fabs(x), std::chars_format::scientific, 14);
+  const char* e = std::find(sci, r.ptr, 'e');
+  p = std::copy(static_cast<const char*>(sci), e, p);
+  int exponent = 0;
+  const char* digits = e + 1 < r.ptr && e[1] == '+' ? e + 2 : e + 1;
+  std::from_chars(digits, r.ptr, exponent);
+  *p++ = 'E';
+  *p++ = exponent < 0 ? '-' : '+';
+  const int magnitude = std::min(std::abs(exponent), 9999);
+  for (int div = 1000; div > 0; div /= 10) *p++ = static_cast<char>('0' + magnitude / div % 10);
+  return p;
+}
+
+// One number of a data line into `p` (room for 340 characters); returns the end.
+char* PutNumber(char* p, double x, TRRINumberForm form) {
   switch (form) {
     case TRRINumberForm::Whole:
-      return std::to_string(Round(x));
+      return std::to_chars(p, p + 32, Round(x)).ptr;
     case TRRINumberForm::Real23:
-      return RealDefaultText(x);
+      return PutReal23(p, x);
     case TRRINumberForm::TwoDecimals:
       break;
   }
-  return FloatStr(x, 0, 2);
+  if (!std::isfinite(x)) {
+    const std::string text = FloatStr(x, 0, 2);
+    return std::copy(text.begin(), text.end(), p);
+  }
+  return std::to_chars(p, p + 330, x, std::chars_format::fixed, 2).ptr;
 }
 
 }  // namespace
@@ -103,17 +130,24 @@ bool SameFile(const std::string& sourceFile, const std::string& outputFile) {
 }
 
 std::string RealDefaultText(double x) {
-  if (!std::isfinite(x)) return std::isnan(x) ? " Nan" : (x > 0 ? " +Inf" : " -Inf");
-  char buffer[64];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
-                               std::chars_format::scientific, 14);
-  const std::string sci(buffer, r.ptr);
-  const auto e = sci.find('e');
-  const int exponent = std::atoi(sci.c_str() + e + 1);
-  std::string digits = std::to_string(std::abs(exponent));
-  digits.insert(0, 4 - std::min<size_t>(4, digits.size()), '0');
-  return std::string(x < 0 ? "-" : " ") + sci.substr(0, e) + "E" + (exponent < 0 ? "-" : "+") +
-         digits;
+  char buffer[40];
+  return std::string(buffer, PutReal23(buffer, x));
+}
+
+bool TryReadNumber(std::string_view text, double& value) {
+  if (TryStrToFloat(text, value)) return true;
+  if (text.find(',') == std::string_view::npos) return false;
+  std::string dotted(text);
+  std::replace(dotted.begin(), dotted.end(), ',', '.');
+  return TryStrToFloat(dotted, value);
+}
+
+std::string HeaderClockText(double msOfDay) {
+  constexpr int64_t msPerDay = 86400000;
+  int64_t ms = Round(msOfDay) % msPerDay;
+  if (ms < 0) ms += msPerDay;
+  return std::to_string(ms / 3600000) + ":" + std::to_string(ms / 60000 % 60) + ":" +
+         std::to_string(ms / 1000 % 60);
 }
 
 // ---- TRRIWriter ----------------------------------------------------------------------------
@@ -148,8 +182,14 @@ bool TRRIWriter::WriteBeat(double timeMs, double rrMs) {
     return false;
   }
   ++beats_;
-  return file_.Write(FormatNumber(timeMs, form_.Time) + form_.Separator +
-                     FormatNumber(rrMs, form_.RR) + "\r\n");
+  // One line formed in place: a long import writes a million of them.
+  char line[720];
+  char* p = PutNumber(line, timeMs, form_.Time);
+  *p++ = form_.Separator;
+  p = PutNumber(p, rrMs, form_.RR);
+  *p++ = '\r';
+  *p++ = '\n';
+  return file_.Write(std::string_view(line, static_cast<size_t>(p - line)));
 }
 
 bool TRRIWriter::Commit(std::string* error) { return file_.Commit(error); }
@@ -183,7 +223,6 @@ bool TLineReader::Fill() {
 
 bool TLineReader::ReadLine(std::string& line) {
   line.clear();
-  if (failed_ || !in_.is_open()) return false;
   bool any = false;
   for (;;) {
     if (next_ == end_ && !Fill()) return any && !failed_;
@@ -224,6 +263,17 @@ std::vector<std::string> ReadFirstLines(const std::string& fileName, int count) 
 std::string InvalidEntryText(const std::string& name, double minimum, double maximum) {
   return "Invalid " + name + " entry!\r\n(" + name + " must be in the range of " +
          std::to_string(Trunc(minimum)) + " to " + std::to_string(Trunc(maximum)) + ")";
+}
+
+TConversion FailedConversion(std::string message) {
+  TConversion result;
+  result.Result = TConversion::Outcome::Failed;
+  result.Message = std::move(message);
+  return result;
+}
+
+TConversion UnreadableSource(const std::string& source) {
+  return FailedConversion("Cannot read file " + source + ".");
 }
 
 // ---- RunImport ----------------------------------------------------------------------------------
@@ -280,7 +330,8 @@ bool RunImport(const TImporter& importer, TImportHost& host) {
     platform::CurrentPrompt().Error(refusal);
   }
 
-  const std::string planned = ImportOutputName(source);
+  const std::string planned =
+      importer.OutputName ? importer.OutputName(source) : ImportOutputName(source);
   if (SameFile(source, planned))
     return Fail("The converted file would replace its own source:\r\n\r\n" + source +
                 "\r\n\r\nRename the source file or give it another extension.");

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/core/ExMessage.h"
@@ -40,6 +41,12 @@ bool SameFile(const std::string& sourceFile, const std::string& outputFile);
 // '.', 14 digits, 'E', the exponent's sign and 4 digits (812 gives
 // " 8.12000000000000E+0002").
 std::string RealDefaultText(double x);
+// The whole of `text` read as a number with '.' or ',' as the decimal point,
+// whatever the locale; false for anything else.
+bool TryReadNumber(std::string_view text, double& value);
+// A time of day from ms since midnight (days past are dropped), as hours,
+// minutes and seconds without leading zeros: 36000000 gives "10:0:0".
+std::string HeaderClockText(double msOfDay);
 
 // ---- RRI writer ----------------------------------------------------------------------
 enum class TRRINumberForm {
@@ -138,11 +145,18 @@ struct TConversion {
   bool ReplaceMarkerFile = false;
 };
 
+// A conversion that failed with `message`.
+TConversion FailedConversion(std::string message);
+// A conversion that failed reading its source.
+TConversion UnreadableSource(const std::string& source);
+
 // An importer: the test of the file's layout and the conversion into the
 // writer the frame opened. The frame owns everything else.
 struct TImporter {
   int Kind = 0;
   TRRILineForm Form;
+  // The RRI file of a source; empty: ImportOutputName.
+  std::function<std::string(const std::string& source)> OutputName;
   // True when the file has the layout of the kind.
   std::function<bool(const std::string& source)> Signature;
   std::function<TConversion(const std::string& source, TRRIWriter& out, const TProgress& progress)>

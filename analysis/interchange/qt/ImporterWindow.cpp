@@ -87,6 +87,19 @@ bool RunImporterInWindow(TMainForm& form, const TImporter& importer,
   return RunImport(importer, host);
 }
 
+QString FileTextLine(const std::string& bytes) {
+  const QString utf8 = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  return utf8.contains(QChar::ReplacementCharacter)
+             ? QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()))
+             : utf8;
+}
+
+QString FileTextLines(const std::vector<std::string>& lines) {
+  QStringList shown;
+  for (const auto& line : lines) shown << FileTextLine(line);
+  return shown.join('\n');
+}
+
 TNumericEdit::TNumericEdit(const std::string& name, double minimum, double maximum, int decimals,
                            QWidget* parent)
     : QLineEdit(parent), name_(name), min_(minimum), max_(maximum), decimals_(decimals) {
@@ -109,7 +122,8 @@ bool TNumericEdit::Validate() {
     SetValue(value);
     return true;
   }
-  platform::CurrentPrompt().Error(InvalidEntryText(name_, min_, max_));
+  platform::CurrentPrompt().Error(invalidText_.empty() ? InvalidEntryText(name_, min_, max_)
+                                                       : invalidText_);
   SetValue(value_);
   setFocus();
   return false;

@@ -3,11 +3,14 @@
 // options dialog, and the window's part of an import (busy cursor, progress
 // bar, the information box, the settings object). Everything else of an
 // import is the core frame's (analysis/interchange/ImportFrame.h).
+#include <QDialog>
 #include <QLineEdit>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "analysis/core/qt/MainForm.h"
 #include "analysis/interchange/ImportFrame.h"
@@ -46,6 +49,24 @@ T& ImportDialog(TMainForm& form) {
   return *dialog;
 }
 
+// The options step of a dialog with Fill(source, options) and
+// ApplyTo(options): the options go into the dialog and, on "Continue", back.
+template <class T, class Options>
+bool AskDialogOptions(TMainForm& form, const std::string& source, Options (*read)(),
+                      void (*write)(const Options&)) {
+  auto& dialog = ImportDialog<T>(form);
+  Options options = read();
+  dialog.Fill(source, options);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  dialog.ApplyTo(options);
+  write(options);
+  return true;
+}
+
+// Lines of a source file for a preview: UTF-8 when valid, else Latin-1.
+QString FileTextLine(const std::string& bytes);
+QString FileTextLines(const std::vector<std::string>& lines);
+
 // A numeric entry of an option dialog. An entry that is no number or lies
 // outside its range gives a beep, the error box, the last accepted value back
 // and the focus back in the field.
@@ -59,9 +80,11 @@ class TNumericEdit : public QLineEdit {
   double Value() const { return value_; }
   // Takes the text as the new value when it is valid; otherwise reports it.
   bool Validate();
+  // The error text of an invalid entry, when the dialog has its own.
+  void SetInvalidText(std::string text) { invalidText_ = std::move(text); }
 
  private:
-  std::string name_;
+  std::string name_, invalidText_;
   double min_, max_;
   int decimals_;
   double value_ = 0;

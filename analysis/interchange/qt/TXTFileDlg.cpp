@@ -89,9 +89,7 @@ void TTXTFileDlgForm::Fill(const std::string& source, const TColumnTextOptions& 
   HeaderEdit->SetValue(options.Offset);
   GainEdit->SetValue(options.Gain);
   Memo1->clear();
-  QStringList lines;
-  for (const auto& line : ColumnTextPreview(source)) lines << DisplayText(line);
-  Memo1->setPlainText(lines.join('\n'));
+  Memo1->setPlainText(FileTextLines(ColumnTextPreview(source)));
   SetRadioGroup1Index(options.ValueKind);
   DropDownECGtxt->setCurrentIndex(std::clamp(options.Column, 0, ColumnTextColumns - 1));
   DropDownECGtxt->setEnabled(true);
@@ -111,13 +109,7 @@ void TTXTFileDlgForm::ApplyTo(TColumnTextOptions& options) const {
 }
 
 bool AskColumnTextOptions(TMainForm& form, const std::string& source) {
-  auto& dialog = ImportDialog<TTXTFileDlgForm>(form);
-  dialog.Fill(source, ColumnTextOptions());
-  if (dialog.exec() != QDialog::Accepted) return false;
-  TColumnTextOptions options = ColumnTextOptions();
-  dialog.ApplyTo(options);
-  SetColumnTextOptions(options);
-  return true;
+  return AskDialogOptions<TTXTFileDlgForm>(form, source, ColumnTextOptions, SetColumnTextOptions);
 }
 
 }  // namespace belvaro

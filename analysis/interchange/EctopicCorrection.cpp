@@ -1,0 +1,33 @@
+#include "analysis/interchange/EctopicCorrection.h"
+
+#include "shared/Numbers.h"
+
+namespace belvaro {
+
+TDeviationBand DeviationBand(double reference, int maxPercent) {
+  return {reference * (100 - maxPercent) / 100, reference * (100 + maxPercent) / 100};
+}
+
+TRunningMeanCorrection::TRunningMeanCorrection(bool enabled, int maxPercent, double firstReference)
+    : enabled_(enabled), maxPercent_(maxPercent), firstReference_(Round(firstReference)) {}
+
+int64_t TRunningMeanCorrection::Correct(int64_t rr) {
+  if (count_ < Window) {
+    window_[static_cast<size_t>(count_++)] = rr;
+    sum_ += rr;
+    reference_ = firstReference_ > 0 ? firstReference_ : 0;
+  } else {
+    // The oldest interval leaves, this one enters: a ring over the window.
+    const size_t slot = static_cast<size_t>(count_++ % Window);
+    sum_ += rr - window_[slot];
+    window_[slot] = rr;
+    reference_ = Round(static_cast<double>(sum_) / Window);
+  }
+  if (!enabled_ || reference_ <= 0) return rr;
+  // A whole reference makes whole products; the division is exact.
+  return DeviationBand(static_cast<double>(reference_), maxPercent_).Holds(static_cast<double>(rr))
+             ? rr
+             : reference_;
+}
+
+}  // namespace belvaro
