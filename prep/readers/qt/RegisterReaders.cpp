@@ -6,10 +6,14 @@
 #include "prep/core/Settings.h"
 #include "prep/core/qt/MainForm.h"
 #include "prep/readers/AcqFormat.h"
+#include "prep/readers/BinFormat.h"
+#include "prep/readers/CsvFormat.h"
 #include "prep/readers/EdfFormat.h"
 #include "prep/readers/MitReader.h"
+#include "prep/readers/qt/BinFileForm.h"
 #include "prep/readers/qt/EDFFileForm.h"
 #include "prep/readers/qt/ReaderWindow.h"
+#include "prep/readers/qt/TextFileForm.h"
 
 namespace prep {
 
@@ -69,6 +73,16 @@ std::unique_ptr<TReaderWindow> EdfWindow(TRecordingReader& r, TFormatSettings& s
   return std::make_unique<TEDFFileForm>(static_cast<TEdfReader&>(r), s, p);
 }
 
+std::unique_ptr<TRecordingReader> MakeCsvReader() {
+  auto r = std::make_unique<TCsvReader>();
+  r->rateHz = Format(FormatSection::CSV).SamplingRate;
+  return r;
+}
+
+std::unique_ptr<TReaderWindow> BinWindow(TRecordingReader& r, TFormatSettings& s, QWidget* p) {
+  return std::make_unique<TBinFileForm>(static_cast<TBinReader&>(r), s, p);
+}
+
 }  // namespace
 
 void RegisterReaders() {
@@ -79,10 +93,14 @@ void RegisterReaders() {
       {10, Make<TEdfReader>, EdfWindow},
       {8, Make<TAcqReader>, {}},
       {12, Make<TMitReader>, {}},
+      {9, MakeCsvReader, {}},
+      {2, Make<TBinReader>, BinWindow},
   };
   for (const TReaderKindSpec& spec : table)
     TMainForm::RegisterFormatOpenHandler(
         spec.kind, [spec](TMainForm& form) { return OpenWithReader(form, spec); });
+  // Text recordings first ask for the header lines and the column.
+  TMainForm::RegisterFormatOpenHandler(5, OpenTextRecording);
 }
 
 }  // namespace prep
