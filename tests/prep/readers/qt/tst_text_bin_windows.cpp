@@ -1,0 +1,182 @@
+// The first minute of a real ECG (MIT-BIH record 100, MLII, decoded by the
+// MIT reader) written as a text, a CSV and a one-channel binary recording,
+// each through the open command, its windows and the detection run.
+
+#include <QLabel>
+#include <QTest>
+#include <cmath>
+#include <fstream>
+
+#include "platform/Prompt.h"
+#include "prep/core/InputKinds.h"
+#include "prep/core/qt/TessinaFixture.h"
+#include "prep/readers/MitReader.h"
+#include "prep/readers/MitScoring.h"
+#include "prep/readers/qt/BinFileForm.h"
+#include "prep/readers/qt/ReaderWindow.h"
+#include "prep/readers/qt/RegisterReaders.h"
+#include "prep/readers/qt/TextFileForm.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kShared = fs::path(SHARED_DATA_DIR);
+const QString kShots = "/tmp/i23";
+constexpr int kRate = 360;
+constexpr int kMinute = 60 * kRate;
+
+std::vector<int> FirstMinuteOf100() {
+  prep::TMitReader mit;
+  std::string error;
+  std::int64_t total = 0;
+  std::vector<int> v;
+  if (!mit.Open(kShared / "mitdb/100.hea", error)) return v;
+  mit.StreamChannel(
+      1, total,
+      [&](double x) {
+        if (v.size() < kMinute) v.push_back(static_cast<int>(x));
+      },
+      error);
+  return v;
+}
+
+}  // namespace
+
+class TstTextBinWindows : public QObject {
+  Q_OBJECT
+
+  prep::test::PromptScope prompts_;
+  platform::ScriptedPrompt* prompt_ = nullptr;
+  std::vector<int> ecg_;
+
+  // Answers every window: a shot of each, then "Continue".
+  static void Drive(prep::test::TessinaStart& s, const QString& shot,
+                    const std::function<void(prep::TReaderWindow&)>& check) {
+    s.form->ExecDialog = [shot, check](QDialog& d) {
+      d.resize(1000, 560);
+      d.show();
+      QTest::qWait(20);
+      if (auto* w = qobject_cast<prep::TReaderWindow*>(&d)) {
+        prep::test::Shot(*w, kShots, shot + ".png");
+        check(*w);
+        w->OKBtnClick();
+      } else {
+        prep::test::Shot(d, kShots, shot + "_first.png");
+        d.accept();
+      }
+      const int result = d.result();
+      d.hide();
+      return result;
+    };
+  }
+
+  // Detection of the converted minute against the annotations after 10 s.
+  void Score(const char* what) {
+    std::vector<double> ref, det;
+    for (auto t : prep::test::ReadBeatAnnotations(kShared / "mitdb/100.atr"))
+      if (t < kMinute) ref.push_back(static_cast<double>(t) / kRate);
+    for (int i = 0; i < prep::BeatCount; ++i) det.push_back(prep::BeatTimes[i]);
+    const auto score = prep::test::ScoreBeats(ref, det, 0.150, 10);
+    qInfo("%s of record 100's first minute: %d beats, Se %.2f %%, +P %.2f %%", what,
+          prep::BeatCount, score.Se(), score.PP());
+    QVERIFY(score.Se() >= 98.0);
+    QVERIFY(score.PP() >= 98.0);
+    prep::SaveSettingsMode = 1;
+    prep::AutosaveRRIMode = 1;
+  }
+
+  void Prepare(prep::test::TessinaStart& s, prep::FormatSection section, const fs::path& file,
+               int kind) {
+    s.form->show();
+    prompt_->ChooseFile(file.string(), prep::RowOfInputKind(kind));
+    auto& f = prep::Format(section);
+    f.ECGGain = 2;  // the MIT reader's ×4 on its 4096 full scale
+    f.ZeroAdjust = 0;
+    f.Invert = false;
+    f.Filter = true;
+    f.DeleteSource = 1;
+    f.SamplingRate = kRate;
+    prep::RRIPathIsECGPath = false;
+    prep::RRFolder = (s.dir / "RRIsamples").string();
+  }
+
+ private slots:
+  void initTestCase() {
+    prep::RegisterReaders();
+    if (fs::exists(kShared / "mitdb/100.hea")) ecg_ = FirstMinuteOf100();
+  }
+  void init() {
+    prompt_ = prompts_.Begin();
+    if (ecg_.size() != kMinute) QSKIP("shared data missing: mitdb/100");
+  }
+  void cleanup() {
+    const std::string failure = prompts_.End();
+    QVERIFY2(failure.empty(), failure.c_str());
+  }
+
+  void textRecordingOfRecord100() {
+    prep::test::TessinaStart s('g');
+    const fs::path file = s.dir / "rec100.txt";
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << "% MIT-BIH record 100, first minute\r\n% time (s)\tMLII (ADC units)\r\n";
+      for (int i = 0; i < kMinute; ++i)
+        out << i / double(kRate) << "\t" << ecg_[static_cast<std::size_t>(i)] / 200.0 << "\r\n";
+    }
+    Prepare(s, prep::FormatSection::Text, file, 5);
+    // The values are in mV here: gain 400 gives the ADC units × 2 again.
+    prep::Format(prep::FormatSection::Text).ECGGain = 400;
+    prep::Format(prep::FormatSection::Text).ECGChannel = 2;
+    Drive(s, "text_reader", [](prep::TReaderWindow& w) {
+      QCOMPARE(w.windowTitle(), QString("Text Data File - rec100.txt"));
+      QCOMPARE(w.SelectedChannel(), 2);
+      QCOMPARE(w.findChild<QLabel*>("LabelNC")->text(), QString("2"));
+    });
+    s.form->Open1Click();
+    QCOMPARE(prep::Format(prep::FormatSection::Text).Offset, 2.0);
+    Score("Text");
+  }
+
+  void csvRecordingOfRecord100() {
+    prep::test::TessinaStart s('g');
+    const fs::path file = s.dir / "rec100.csv";
+    {
+      std::ofstream out(file, std::ios::binary);
+      for (int i = 0; i < kMinute; ++i)
+        out << i << ";" << ecg_[static_cast<std::size_t>(i)] << "\r\n";
+    }
+    Prepare(s, prep::FormatSection::CSV, file, 9);
+    prep::Format(prep::FormatSection::CSV).ECGChannel = 2;
+    Drive(s, "csv_reader", [](prep::TReaderWindow& w) {
+      QCOMPARE(w.windowTitle(), QString::fromUtf8("Cardiax\u2122 CSV Format - rec100.csv"));
+      QCOMPARE(w.findChild<QLabel*>("LabelSR")->text(), QString("360 Hz"));
+    });
+    s.form->Open1Click();
+    Score("CSV");
+  }
+
+  void binaryRecordingOfRecord100() {
+    prep::test::TessinaStart s('g');
+    const fs::path file = s.dir / "rec100.bfd";
+    {
+      std::ofstream out(file, std::ios::binary);
+      // One second of zeros before the ECG, skipped by the offset.
+      std::vector<std::int16_t> w(kRate, 0);
+      for (int v : ecg_) w.push_back(static_cast<std::int16_t>(v));
+      out.write(reinterpret_cast<const char*>(w.data()),
+                static_cast<std::streamsize>(w.size() * 2));
+    }
+    Prepare(s, prep::FormatSection::BIN, file, 2);
+    prep::Format(prep::FormatSection::BIN).Offset = kRate;
+    Drive(s, "bin_reader", [](prep::TReaderWindow& w) {
+      QCOMPARE(w.windowTitle(), QString("One Channel Binary Format - rec100.bfd"));
+      QCOMPARE(w.DisplayValues().size(), std::size_t{4000});
+    });
+    s.form->Open1Click();
+    Score("One-channel binary");
+  }
+};
+
+QTEST_MAIN(TstTextBinWindows)
+#include "tst_text_bin_windows.moc"
