@@ -13,6 +13,7 @@
 #include "prep/readers/qt/BinFileForm.h"
 #include "prep/readers/qt/EDFFileForm.h"
 #include "prep/readers/qt/ReaderWindow.h"
+#include "prep/readers/qt/SepForm.h"
 #include "prep/readers/qt/TextFileForm.h"
 
 namespace prep {
@@ -101,6 +102,8 @@ void RegisterReaders() {
         spec.kind, [spec](TMainForm& form) { return OpenWithReader(form, spec); });
   // Text recordings first ask for the header lines and the column.
   TMainForm::RegisterFormatOpenHandler(5, OpenTextRecording);
+  // Multichannel ADC files are split and detected without a reader window.
+  TMainForm::RegisterFormatOpenHandler(1, SepClick);
 }
 
 }  // namespace prep

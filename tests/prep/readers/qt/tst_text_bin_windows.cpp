@@ -15,6 +15,7 @@
 #include "prep/readers/qt/BinFileForm.h"
 #include "prep/readers/qt/ReaderWindow.h"
 #include "prep/readers/qt/RegisterReaders.h"
+#include "prep/readers/qt/SepForm.h"
 #include "prep/readers/qt/TextFileForm.h"
 
 namespace fs = std::filesystem;
@@ -57,7 +58,11 @@ class TstTextBinWindows : public QObject {
       d.resize(1000, 560);
       d.show();
       QTest::qWait(20);
-      if (auto* w = qobject_cast<prep::TReaderWindow*>(&d)) {
+      if (auto* sep = qobject_cast<prep::TSepForm*>(&d)) {
+        prep::test::Shot(d, kShots, shot + ".png");
+        (void)sep;
+        d.accept();
+      } else if (auto* w = qobject_cast<prep::TReaderWindow*>(&d)) {
         prep::test::Shot(*w, kShots, shot + ".png");
         check(*w);
         w->OKBtnClick();
@@ -72,10 +77,11 @@ class TstTextBinWindows : public QObject {
   }
 
   // Detection of the converted minute against the annotations after 10 s.
-  void Score(const char* what) {
+  // `readAsHz`: the rate at which the detection run reads the sample file.
+  void Score(const char* what, double readAsHz = kRate) {
     std::vector<double> ref, det;
     for (auto t : prep::test::ReadBeatAnnotations(kShared / "mitdb/100.atr"))
-      if (t < kMinute) ref.push_back(static_cast<double>(t) / kRate);
+      if (t < kMinute) ref.push_back(static_cast<double>(t) / readAsHz);
     for (int i = 0; i < prep::BeatCount; ++i) det.push_back(prep::BeatTimes[i]);
     const auto score = prep::test::ScoreBeats(ref, det, 0.150, 10);
     qInfo("%s of record 100's first minute: %d beats, Se %.2f %%, +P %.2f %%", what,
@@ -175,6 +181,54 @@ class TstTextBinWindows : public QObject {
     });
     s.form->Open1Click();
     Score("One-channel binary");
+  }
+
+  void adcFileOfRecord100() {
+    prep::test::TessinaStart s('g');
+    const fs::path file = s.dir / "rec.ch2";
+    {
+      // Channel 1 a ramp, channel 2 the ECG × 2, both in 16ths as the ADC delivers.
+      std::vector<std::int16_t> w;
+      for (int i = 0; i < kMinute; ++i) {
+        w.push_back(static_cast<std::int16_t>((i % 200) * 16));
+        w.push_back(static_cast<std::int16_t>(ecg_[static_cast<std::size_t>(i)] * 2 * 16));
+      }
+      std::ofstream out(file, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(w.data()),
+                static_cast<std::streamsize>(w.size() * 2));
+    }
+    s.form->show();
+    prompt_->ChooseFile(file.string(), prep::RowOfInputKind(1));
+    for (int n = 1; n <= 2; ++n) {
+      fs::create_directories(s.dir / ("ch" + std::to_string(n)));
+      prep::SystemFolders[static_cast<std::size_t>(n + 6)] =
+          (s.dir / ("ch" + std::to_string(n))).string();
+      prep::SystemFolders[static_cast<std::size_t>(n + 15)] = n == 1 ? "ramp" : "ecg";
+    }
+    prep::RefreshFolderCopies();
+    prep::ECGChannelIndex = 1;
+    prep::SystemInvert = false;
+    prep::DeleteADCSource = 1;
+    prep::SamplingRate = kRate;
+    prep::RRIPathIsECGPath = false;
+    prep::RRFolder = (s.dir / "RRIsamples").string();
+    s.form->ExecDialog = [](QDialog& d) {
+      d.resize(640, 420);
+      d.show();
+      QTest::qWait(20);
+      prep::test::Shot(d, kShots, "adc_separator.png");
+      d.accept();
+      d.hide();
+      return static_cast<int>(QDialog::Accepted);
+    };
+    s.form->Open1Click();
+    QVERIFY(fs::exists(file));
+    QCOMPARE(fs::file_size(s.dir / "ch2" / "rec.ecg"), std::uintmax_t{kMinute * 2});
+    QCOMPARE(fs::file_size(s.dir / "ch1" / "rec.ramp"), std::uintmax_t{kMinute * 2});
+    QCOMPARE(QString::fromStdString(prep::CurrentRRFile),
+             QString::fromStdString((s.dir / "RRIsamples" / "rec.rri").string()));
+    // A separated channel carries no trailer: the run reads it at 500 Hz.
+    Score("ADC channel", 500);
   }
 };
 
