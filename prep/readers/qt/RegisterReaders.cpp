@@ -10,8 +10,10 @@
 #include "prep/readers/CsvFormat.h"
 #include "prep/readers/EdfFormat.h"
 #include "prep/readers/MitReader.h"
+#include "prep/readers/RawFormat.h"
 #include "prep/readers/qt/BinFileForm.h"
 #include "prep/readers/qt/EDFFileForm.h"
+#include "prep/readers/qt/RawFileForm.h"
 #include "prep/readers/qt/ReaderWindow.h"
 #include "prep/readers/qt/SepForm.h"
 #include "prep/readers/qt/TextFileForm.h"
@@ -84,6 +86,10 @@ std::unique_ptr<TReaderWindow> BinWindow(TRecordingReader& r, TFormatSettings& s
   return std::make_unique<TBinFileForm>(static_cast<TBinReader&>(r), s, p);
 }
 
+std::unique_ptr<TReaderWindow> RawWindow(TRecordingReader& r, TFormatSettings& s, QWidget* p) {
+  return std::make_unique<TRawFileForm>(static_cast<TRawReader&>(r), s, p);
+}
+
 }  // namespace
 
 void RegisterReaders() {
@@ -96,6 +102,7 @@ void RegisterReaders() {
       {12, Make<TMitReader>, {}},
       {9, MakeCsvReader, {}},
       {2, Make<TBinReader>, BinWindow},
+      {7, Make<TRawReader>, RawWindow},
   };
   for (const TReaderKindSpec& spec : table)
     TMainForm::RegisterFormatOpenHandler(

@@ -183,6 +183,34 @@ class TstTextBinWindows : public QObject {
     Score("One-channel binary");
   }
 
+  void rawRecordingOfRecord100() {
+    prep::test::TessinaStart s('g');
+    const fs::path file = s.dir / "rec100.raw";
+    {
+      // An 11-byte header, then 3 channels: a ramp, the ECG, zeros.
+      std::string bytes(10, 'h');
+      for (int i = 0; i < kMinute; ++i)
+        for (int v : {i % 100, ecg_[static_cast<std::size_t>(i)], 0}) {
+          bytes += static_cast<char>(static_cast<std::uint16_t>(v) & 0xff);
+          bytes += static_cast<char>(static_cast<std::uint16_t>(v) >> 8);
+        }
+      std::ofstream(file, std::ios::binary) << bytes;
+    }
+    Prepare(s, prep::FormatSection::RAW, file, 7);
+    auto& f = prep::Format(prep::FormatSection::RAW);
+    f.Offset = 11;
+    f.ChannelCount = 3;
+    f.ECGChannel = 2;
+    Drive(s, "raw_reader", [](prep::TReaderWindow& w) {
+      QCOMPARE(w.windowTitle(), QString::fromUtf8("Data Translation\u2122 Format - rec100.raw"));
+      QCOMPARE(w.findChild<QLabel*>("LabelNC")->text(), QString("3"));
+      QCOMPARE(w.SelectedChannel(), 2);
+    });
+    s.form->Open1Click();
+    QCOMPARE(s.form->SettingsIni().ReadInteger("RAW Format", "no. of channels", 0), 3);
+    Score("Data Translation");
+  }
+
   void adcFileOfRecord100() {
     prep::test::TessinaStart s('g');
     const fs::path file = s.dir / "rec.ch2";
