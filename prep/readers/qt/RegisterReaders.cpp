@@ -11,12 +11,14 @@
 #include "prep/readers/EdfFormat.h"
 #include "prep/readers/MitReader.h"
 #include "prep/readers/RawFormat.h"
+#include "prep/readers/VitaportFormat.h"
 #include "prep/readers/qt/BinFileForm.h"
 #include "prep/readers/qt/EDFFileForm.h"
 #include "prep/readers/qt/RawFileForm.h"
 #include "prep/readers/qt/ReaderWindow.h"
 #include "prep/readers/qt/SepForm.h"
 #include "prep/readers/qt/TextFileForm.h"
+#include "prep/readers/qt/VPDlgForm.h"
 
 namespace prep {
 
@@ -43,7 +45,7 @@ bool OpenWithReader(TMainForm& form, const TReaderKindSpec& spec) {
   const auto keys = FormatHandlerKeys(section);
   if (form.ExecDialog(*window) != QDialog::Accepted) {
     // "Back": the saved section is the committed copy of what the window changed.
-    ReadSettingKeys(form.SettingsIni(), keys);
+    if (spec.rereadOnBack) ReadSettingKeys(form.SettingsIni(), keys);
     form.ClearOpenFromCommandLine();
     return true;
   }
@@ -90,6 +92,10 @@ std::unique_ptr<TReaderWindow> RawWindow(TRecordingReader& r, TFormatSettings& s
   return std::make_unique<TRawFileForm>(static_cast<TRawReader&>(r), s, p);
 }
 
+std::unique_ptr<TReaderWindow> VpWindow(TRecordingReader& r, TFormatSettings& s, QWidget* p) {
+  return std::make_unique<TVPDlgForm>(static_cast<TVitaportReader&>(r), s, p);
+}
+
 }  // namespace
 
 void RegisterReaders() {
@@ -103,6 +109,8 @@ void RegisterReaders() {
       {9, MakeCsvReader, {}},
       {2, Make<TBinReader>, BinWindow},
       {7, Make<TRawReader>, RawWindow},
+      {3, [] { return std::make_unique<TVitaportReader>(false); }, VpWindow, false},
+      {6, [] { return std::make_unique<TVitaportReader>(true); }, VpWindow, false},
   };
   for (const TReaderKindSpec& spec : table)
     TMainForm::RegisterFormatOpenHandler(

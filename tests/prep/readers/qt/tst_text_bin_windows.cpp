@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -209,6 +210,56 @@ class TstTextBinWindows : public QObject {
     s.form->Open1Click();
     QCOMPARE(s.form->SettingsIni().ReadInteger("RAW Format", "no. of channels", 0), 3);
     Score("Data Translation");
+  }
+
+  void emblaRecordingOfRecord100() {
+    prep::test::TessinaStart s('g');
+    const fs::path file = s.dir / "rec100.ebm";
+    {
+      // 100 samples of a header, then the ECG.
+      std::vector<std::int16_t> w(100, 0x4142);
+      for (int v : ecg_) w.push_back(static_cast<std::int16_t>(v));
+      std::ofstream out(file, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(w.data()),
+                static_cast<std::streamsize>(w.size() * 2));
+    }
+    Prepare(s, prep::FormatSection::Embla, file, 6);
+    prep::Format(prep::FormatSection::Embla).Offset = 100;
+    Drive(s, "embla_reader", [](prep::TReaderWindow& w) {
+      QCOMPARE(w.windowTitle(), QString("Embla Format File - rec100.ebm"));
+      QCOMPARE(w.findChild<QLabel*>("LabelSR")->text(), QString("360 Hz"));
+    });
+    s.form->Open1Click();
+    Score("Embla");
+  }
+
+  void vitaportRecordingConvertsAt512Hz() {
+    prep::test::TessinaStart s('g');
+    const fs::path file = s.dir / "rec100.vpd";
+    {
+      // The ECG as 12-bit big-endian words around 2048, read as 256 Hz.
+      std::string bytes;
+      for (int v : ecg_) {
+        const int w = std::clamp(v + 2048, 0, 4095);
+        bytes += static_cast<char>(w >> 8);
+        bytes += static_cast<char>(w & 0xff);
+      }
+      std::ofstream(file, std::ios::binary) << bytes;
+    }
+    Prepare(s, prep::FormatSection::Vitaport, file, 3);
+    auto& f = prep::Format(prep::FormatSection::Vitaport);
+    f.SamplingRate = 500;  // none of the three: read as 512 Hz
+    f.RecordFormat = 0;
+    f.Offset = 0;
+    Drive(s, "vitaport_reader", [](prep::TReaderWindow& w) {
+      QCOMPARE(w.windowTitle(), QString::fromUtf8("Vitaport\u2122 File Format - rec100.vpd"));
+      QCOMPARE(w.DisplayValues().size(), std::size_t{5000});
+    });
+    s.form->Open1Click();
+    QCOMPARE(f.SamplingRate, 512);
+    QVERIFY(prep::BeatCount > 40);
+    prep::SaveSettingsMode = 1;
+    prep::AutosaveRRIMode = 1;
   }
 
   void adcFileOfRecord100() {
