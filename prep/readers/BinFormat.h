@@ -1,11 +1,11 @@
 #pragma once
 // One-channel binary recordings: headerless 16-bit signed little-endian
 // samples; the sample offset and the rate are typed by the user.
-#include "prep/readers/ReaderFrame.h"
+#include "prep/readers/PlainReader.h"
 
 namespace prep {
 
-class TBinReader : public TRecordingReader {
+class TBinReader : public TPlainRecordingReader {
  public:
   std::int64_t offsetSamples = 0;  // [BIN Format] "offset"
   double rateHz = 0;               // [BIN Format] "sampling rate"
@@ -13,14 +13,9 @@ class TBinReader : public TRecordingReader {
   std::string Title() const override { return "One Channel Binary Format - "; }
   TReaderCheck Check(const fs::path& file) const override;
   bool Open(const fs::path& file, std::string& error) override;
-  TPreviewScale Scale(int) const override { return {}; }
   bool ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) override;
   bool StreamChannel(int channel, std::int64_t& total, const std::function<void(double)>& sink,
                      std::string& error) override;
-  double OutputFactor(int) const override { return 1; }
-  std::string InfoCaption() const override { return {}; }
-  std::vector<TInfoRow> FileInfoRows() const override { return {}; }
-  std::vector<TInfoRow> ChannelInfoRows(int) const override { return {}; }
 };
 
 }  // namespace prep

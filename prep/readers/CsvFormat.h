@@ -1,28 +1,23 @@
 #pragma once
 // Comma- or semicolon-separated recordings: one line per sampling instant,
 // one column per channel, no header; the rate comes from the settings.
-#include "prep/readers/ReaderFrame.h"
+#include "prep/readers/PlainReader.h"
 
 namespace prep {
 
 inline constexpr int kCsvMaxChannels = 16;
 
-class TCsvReader : public TRecordingReader {
+class TCsvReader : public TPlainRecordingReader {
  public:
   double rateHz = 0;  // [CSV Format] "sampling rate"
 
   std::string Title() const override { return "Cardiax\u2122 CSV Format - "; }
   TReaderCheck Check(const fs::path& file) const override;
   bool Open(const fs::path& file, std::string& error) override;
-  TPreviewScale Scale(int) const override { return {}; }
   int PreviewStride() const override { return 2; }
   bool ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) override;
   bool StreamChannel(int channel, std::int64_t& total, const std::function<void(double)>& sink,
                      std::string& error) override;
-  double OutputFactor(int) const override { return 1; }
-  std::string InfoCaption() const override { return {}; }
-  std::vector<TInfoRow> FileInfoRows() const override { return {}; }
-  std::vector<TInfoRow> ChannelInfoRows(int) const override { return {}; }
 
   char Separator() const { return separator_; }
 

@@ -2,11 +2,11 @@
 // Data Translation recordings: a header of any length, never read, then
 // frames of 16-bit signed little-endian samples, channel 1 first. The header
 // size, channel count and rate are typed by the user.
-#include "prep/readers/ReaderFrame.h"
+#include "prep/readers/PlainReader.h"
 
 namespace prep {
 
-class TRawReader : public TRecordingReader {
+class TRawReader : public TPlainRecordingReader {
  public:
   // The applied values.
   int headerBytes = 0;
@@ -30,9 +30,6 @@ class TRawReader : public TRecordingReader {
   double OutputValue(double raw, int, const TViewSettings& view) const override {
     return raw * view.gain;
   }
-  std::string InfoCaption() const override { return {}; }
-  std::vector<TInfoRow> FileInfoRows() const override { return {}; }
-  std::vector<TInfoRow> ChannelInfoRows(int) const override { return {}; }
 
  private:
   std::vector<double> peak_;  // of each channel's preview

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "prep/readers/ReaderFrame.h"
+#include "prep/readers/PlainReader.h"
 
 namespace prep {
 
@@ -43,7 +43,7 @@ TextCheck CheckTextFile(const fs::path& file, int headerLines, int& channel, TTe
 // first 101 that contain '%'; and those lines for its text box.
 int ProposedTextHeaderLines(const fs::path& file, std::vector<std::string>& firstLines);
 
-class TTextReader : public TRecordingReader {
+class TTextReader : public TPlainRecordingReader {
  public:
   int headerLines = 0;
   double rateHz = 0;
@@ -51,16 +51,10 @@ class TTextReader : public TRecordingReader {
   std::string Title() const override { return "Text Data File - "; }
   TReaderCheck Check(const fs::path& file) const override;
   bool Open(const fs::path& file, std::string& error) override;
-  TPreviewScale Scale(int) const override { return {}; }
   int PreviewStride() const override { return 2; }
   bool ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) override;
   bool StreamChannel(int channel, std::int64_t& total, const std::function<void(double)>& sink,
                      std::string& error) override;
-  // Samples are the typed values × gain + zero line, without rescaling.
-  double OutputFactor(int) const override { return 1; }
-  std::string InfoCaption() const override { return {}; }
-  std::vector<TInfoRow> FileInfoRows() const override { return {}; }
-  std::vector<TInfoRow> ChannelInfoRows(int) const override { return {}; }
 
   const TTextLayout& Layout() const { return layout_; }
   // A typed rate applies to every column at once.

@@ -3,11 +3,11 @@
 // Vitaport (big-endian words centred by 2048 × BitDivisor, 256, 512 or
 // 1024 Hz, always written at 512 Hz) and Embla (16-bit little-endian samples
 // after a typed sample offset, typed rate).
-#include "prep/readers/ReaderFrame.h"
+#include "prep/readers/PlainReader.h"
 
 namespace prep {
 
-class TVitaportReader : public TRecordingReader {
+class TVitaportReader : public TPlainRecordingReader {
  public:
   explicit TVitaportReader(bool embla = false) : embla_(embla) {}
 
@@ -23,7 +23,6 @@ class TVitaportReader : public TRecordingReader {
   }
   TReaderCheck Check(const fs::path& file) const override;
   bool Open(const fs::path& file, std::string& error) override;
-  TPreviewScale Scale(int) const override { return {}; }
   int PreviewLength() const override { return embla_ ? 10000 : 5000; }
   // A stretch shorter than the preview shows what exists; under 4000 samples
   // the file is too short.
@@ -35,9 +34,6 @@ class TVitaportReader : public TRecordingReader {
                      std::string& error) override;
   double OutputValue(double raw, int, const TViewSettings&) const override { return raw; }
   double OutputLimit() const override { return 32766; }
-  std::string InfoCaption() const override { return {}; }
-  std::vector<TInfoRow> FileInfoRows() const override { return {}; }
-  std::vector<TInfoRow> ChannelInfoRows(int) const override { return {}; }
 
   // One sample as the dialog scales it.
   double Scaled(int value) const;
