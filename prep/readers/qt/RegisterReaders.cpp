@@ -6,10 +6,19 @@
 #include "prep/core/Settings.h"
 #include "prep/core/qt/MainForm.h"
 #include "prep/readers/AcqFormat.h"
+#include "prep/readers/BinFormat.h"
+#include "prep/readers/CsvFormat.h"
 #include "prep/readers/EdfFormat.h"
 #include "prep/readers/MitReader.h"
+#include "prep/readers/RawFormat.h"
+#include "prep/readers/VitaportFormat.h"
+#include "prep/readers/qt/BinFileForm.h"
 #include "prep/readers/qt/EDFFileForm.h"
+#include "prep/readers/qt/RawFileForm.h"
 #include "prep/readers/qt/ReaderWindow.h"
+#include "prep/readers/qt/SepForm.h"
+#include "prep/readers/qt/TextFileForm.h"
+#include "prep/readers/qt/VPDlgForm.h"
 
 namespace prep {
 
@@ -36,7 +45,7 @@ bool OpenWithReader(TMainForm& form, const TReaderKindSpec& spec) {
   const auto keys = FormatHandlerKeys(section);
   if (form.ExecDialog(*window) != QDialog::Accepted) {
     // "Back": the saved section is the committed copy of what the window changed.
-    ReadSettingKeys(form.SettingsIni(), keys);
+    if (spec.rereadOnBack) ReadSettingKeys(form.SettingsIni(), keys);
     form.ClearOpenFromCommandLine();
     return true;
   }
@@ -69,6 +78,24 @@ std::unique_ptr<TReaderWindow> EdfWindow(TRecordingReader& r, TFormatSettings& s
   return std::make_unique<TEDFFileForm>(static_cast<TEdfReader&>(r), s, p);
 }
 
+std::unique_ptr<TRecordingReader> MakeCsvReader() {
+  auto r = std::make_unique<TCsvReader>();
+  r->rateHz = Format(FormatSection::CSV).SamplingRate;
+  return r;
+}
+
+std::unique_ptr<TReaderWindow> BinWindow(TRecordingReader& r, TFormatSettings& s, QWidget* p) {
+  return std::make_unique<TBinFileForm>(static_cast<TBinReader&>(r), s, p);
+}
+
+std::unique_ptr<TReaderWindow> RawWindow(TRecordingReader& r, TFormatSettings& s, QWidget* p) {
+  return std::make_unique<TRawFileForm>(static_cast<TRawReader&>(r), s, p);
+}
+
+std::unique_ptr<TReaderWindow> VpWindow(TRecordingReader& r, TFormatSettings& s, QWidget* p) {
+  return std::make_unique<TVPDlgForm>(static_cast<TVitaportReader&>(r), s, p);
+}
+
 }  // namespace
 
 void RegisterReaders() {
@@ -79,10 +106,19 @@ void RegisterReaders() {
       {10, Make<TEdfReader>, EdfWindow},
       {8, Make<TAcqReader>, {}},
       {12, Make<TMitReader>, {}},
+      {9, MakeCsvReader, {}},
+      {2, Make<TBinReader>, BinWindow},
+      {7, Make<TRawReader>, RawWindow},
+      {3, [] { return std::make_unique<TVitaportReader>(false); }, VpWindow, false},
+      {6, [] { return std::make_unique<TVitaportReader>(true); }, VpWindow, false},
   };
   for (const TReaderKindSpec& spec : table)
     TMainForm::RegisterFormatOpenHandler(
         spec.kind, [spec](TMainForm& form) { return OpenWithReader(form, spec); });
+  // Text recordings first ask for the header lines and the column.
+  TMainForm::RegisterFormatOpenHandler(5, OpenTextRecording);
+  // Multichannel ADC files are split and detected without a reader window.
+  TMainForm::RegisterFormatOpenHandler(1, SepClick);
 }
 
 }  // namespace prep

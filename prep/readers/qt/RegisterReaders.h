@@ -21,6 +21,8 @@ struct TReaderKindSpec {
   std::function<std::unique_ptr<TRecordingReader>()> makeReader;
   std::function<std::unique_ptr<TReaderWindow>(TRecordingReader&, TFormatSettings&, QWidget*)>
       makeWindow;
+  // "Back" restores the saved section (a few converters keep the edits).
+  bool rereadOnBack = true;
 };
 
 // The common format-open handler: checks the chosen file, shows the reader

@@ -1,0 +1,240 @@
+#include "prep/readers/TextFormat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "prep/core/TextNumbers.h"
+
+namespace prep {
+
+namespace {
+
+// Runs of blanks become one; leading and trailing blanks go.
+std::string CompactBlanks(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string RemoveChars(const std::string& s, std::string_view set) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s)
+    if (set.find(c) == std::string_view::npos) out += c;
+  return out;
+}
+
+bool IsNumberStart(char c) { return c == '+' || c == '-' || (c >= '0' && c <= '9'); }
+
+// A line that starts with a TAB loses what precedes its first number and,
+// when it ends with a TAB, what follows its last.
+std::string TrimEdges(std::string s) {
+  if (s.empty() || s.front() != '\t') return s;
+  const auto first = std::find_if(s.begin(), s.end(), IsNumberStart);
+  s.erase(s.begin(), first);
+  if (!s.empty() && s.back() == '\t') {
+    const auto last = std::find_if(s.rbegin(), s.rend(), IsNumberStart);
+    s.erase(last.base(), s.end());
+  }
+  return s;
+}
+
+char SeparatorChar(int kind) {
+  static const char chars[] = {'\t', ',', ' ', '\0'};
+  return kind >= 0 && kind <= 2 ? chars[kind] : '\0';
+}
+
+bool ReadsAsNumber(std::string text) {
+  // '.' first, then ',' as the decimal separator.
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  if (text.empty()) return false;
+  for (int pass = 0; pass < 2; ++pass) {
+    std::string t = text;
+    if (pass == 1) std::replace(t.begin(), t.end(), ',', '.');
+    char* end = nullptr;
+    std::strtod(t.c_str(), &end);
+    if (end && *end == '\0' && end != t.c_str()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool NextTextLine(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+std::string CleanTextDataLine(const std::string& line) {
+  std::string s = RemoveChars(CompactBlanks(line), ":;");
+  std::replace(s.begin(), s.end(), ',', '.');
+  return TrimEdges(s);
+}
+
+bool IsBlankTextLine(const std::string& line) {
+  return line.find_first_not_of(" \t,") == std::string::npos;
+}
+
+std::vector<std::string> SplitTextFields(const std::string& cleaned, int separatorKind,
+                                         int columnCount) {
+  std::vector<std::string> fields;
+  const char sep = SeparatorChar(separatorKind);
+  const int n = std::clamp(columnCount, 1, kTextMaxColumns);
+  std::size_t pos = 0;
+  for (int k = 1; k <= n && pos <= cleaned.size(); ++k) {
+    const std::size_t next = sep ? cleaned.find(sep, pos) : std::string::npos;
+    if (next == std::string::npos || k == n) {
+      // The last field is the rest, up to a further separator.
+      fields.push_back(
+          cleaned.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
+      break;
+    }
+    fields.push_back(cleaned.substr(pos, next - pos));
+    pos = next + 1;
+  }
+  return fields;
+}
+
+TextCheck CheckTextFile(const fs::path& file, int headerLines, int& channel, TTextLayout& layout) {
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  if (ec || size < 8000) return TextCheck::TooSmall;
+  std::ifstream in(file, std::ios::binary);
+  std::string line, first;
+  int lines = 0;
+  while (lines < 10001 && NextTextLine(in, line)) {
+    if (lines == headerLines) first = line;
+    ++lines;
+  }
+  if (lines < 10000) return TextCheck::TooFewLines;
+  if (headerLines >= lines) return TextCheck::NotANumber;
+  // The first data line decides the separator.
+  std::string l = RemoveChars(CompactBlanks(first), "/:;AQV");
+  std::replace(l.begin(), l.end(), ',', '.');
+  int kind = kTextNone;
+  if (l.find(' ') != std::string::npos) kind = kTextBlank;
+  if (l.find('\t') != std::string::npos) kind = kTextTab;
+  const std::string counted = TrimEdges(l);
+  if (kind == kTextTab) l = RemoveChars(l, " ");
+  l = TrimEdges(l);
+  const char sep = SeparatorChar(kind);
+  const std::string value = sep ? l.substr(0, l.find(sep)) : l;
+  if (!ReadsAsNumber(value)) return TextCheck::NotANumber;
+  layout.separatorKind = kind;
+  layout.columnCount =
+      sep ? 1 + static_cast<int>(std::count(counted.begin(), counted.end(), sep)) : 1;
+  layout.columnCount = std::min(layout.columnCount, kTextMaxColumns);
+  if (layout.columnCount < channel) channel = layout.columnCount;
+  return TextCheck::Ok;
+}
+
+int ProposedTextHeaderLines(const fs::path& file, std::vector<std::string>& firstLines) {
+  firstLines.clear();
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  int percent = 0;
+  while (firstLines.size() < 101 && NextTextLine(in, line)) {
+    if (line.find('%') != std::string::npos) ++percent;
+    firstLines.push_back(line);
+  }
+  return percent;
+}
+
+TReaderCheck TTextReader::Check(const fs::path& file) const {
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  return {!ec && size >= 8000, {}, -1};
+}
+
+bool TTextReader::ForEachDataLine(const std::function<bool(const std::vector<std::string>&)>& visit,
+                                  std::string& error) const {
+  std::ifstream in(file_, std::ios::binary);
+  if (!in) {
+    error = "The file " + file_.filename().string() + " cannot be read.";
+    return false;
+  }
+  std::string line;
+  for (int i = 0; i < headerLines && NextTextLine(in, line); ++i) {
+  }
+  const char sep = SeparatorChar(layout_.separatorKind);
+  while (NextTextLine(in, line)) {
+    if (IsBlankTextLine(CompactBlanks(line))) continue;
+    if (layout_.columnCount > 1 && line.find(sep) == std::string::npos) continue;
+    if (!visit(
+            SplitTextFields(CleanTextDataLine(line), layout_.separatorKind, layout_.columnCount)))
+      break;
+  }
+  return true;
+}
+
+bool TTextReader::Open(const fs::path& file, std::string& error) {
+  file_ = file;
+  channels_.clear();
+  int channel = 1;
+  switch (CheckTextFile(file, headerLines, channel, layout_)) {
+    case TextCheck::Ok:
+      break;
+    case TextCheck::TooSmall:
+    case TextCheck::TooFewLines:
+      error = "Selected file is too short!";
+      return false;
+    case TextCheck::NotANumber:
+      error = "The first data line does not begin with a number.";
+      return false;
+  }
+  std::int64_t lines = 0;
+  if (!ForEachDataLine([&](const std::vector<std::string>&) { return ++lines, true; }, error))
+    return false;
+  for (int c = 1; c <= layout_.columnCount; ++c) {
+    TReaderChannel ch;
+    ch.id = std::to_string(c);
+    ch.rateHz = rateHz;
+    ch.sampleCount = lines;
+    channels_.push_back(ch);
+  }
+  return true;
+}
+
+namespace {
+double FieldValue(const std::vector<std::string>& fields, int column) {
+  const auto i = static_cast<std::size_t>(column - 1);
+  return i < fields.size() ? StrToFloatAnyDecimal(fields[i]) : 0.0;
+}
+}  // namespace
+
+bool TTextReader::ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) {
+  preview.assign(channels_.size(), {});
+  // The preview stops at the end of the file.
+  return ForEachDataLine(
+      [&](const std::vector<std::string>& fields) {
+        for (int c = 1; c <= ChannelCount(); ++c)
+          preview[static_cast<std::size_t>(c - 1)].push_back(
+              std::clamp(FieldValue(fields, c), -32000.0, 32000.0));
+        return static_cast<int>(preview[0].size()) < PreviewLength();
+      },
+      error);
+}
+
+bool TTextReader::StreamChannel(int channel, std::int64_t& total,
+                                const std::function<void(double)>& sink, std::string& error) {
+  total = Channel(channel).sampleCount;
+  const int column = CheckedChannel(channel, ChannelCount());
+  std::int64_t written = 0;
+  const bool ok = ForEachDataLine(
+      [&](const std::vector<std::string>& fields) {
+        sink(FieldValue(fields, column));
+        return ++written < total;
+      },
+      error);
+  total = written;
+  return ok;
+}
+
+}  // namespace prep
