@@ -7,18 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "ImportHarness.h"
 #include "devices/expected.h"
 
 namespace belvaro::testing {
 
 inline const std::filesystem::path kDevices = std::filesystem::path(FIXTURE_DIR) / "devices";
-
-// The lines, each ended by CR LF.
-inline std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
-  return text;
-}
 
 inline std::string FirstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
 
