@@ -8,8 +8,10 @@
 #include "prep/readers/AcqFormat.h"
 #include "prep/readers/EdfFormat.h"
 #include "prep/readers/MitReader.h"
+#include "prep/readers/UndescribedFormats.h"
 #include "prep/readers/qt/EDFFileForm.h"
 #include "prep/readers/qt/ReaderWindow.h"
+#include "prep/readers/qt/UndescribedFormForm.h"
 
 namespace prep {
 
@@ -21,9 +23,14 @@ bool OpenWithReader(TMainForm& form, const TReaderKindSpec& spec) {
   const TReaderCheck check = reader->Check(SourceFileName);
   if (!check.ok) {
     const int boxKind = check.boxKind < 0 ? spec.kind : check.boxKind;
-    if (const TInputKind* k = boxKind ? FindInputKind(boxKind) : nullptr)
-      form.ExMessage(shared::IsExamplePlaceholder(SourceFileName), std::string(k->rejection),
-                     check.detail, k->examples);
+    if (const TInputKind* k = boxKind ? FindInputKind(boxKind) : nullptr) {
+      form.ExMessage(shared::IsExamplePlaceholder(SourceFileName),
+                     check.phrase.empty() ? std::string(k->rejection) : check.phrase, check.detail,
+                     k->examples);
+    } else if (!check.message.empty()) {
+      platform::CurrentPrompt().Beep();
+      platform::CurrentPrompt().Message(platform::PromptKind::Information, check.message);
+    }
     form.ClearOpenFromCommandLine();
     return true;
   }
@@ -69,6 +76,12 @@ std::unique_ptr<TReaderWindow> EdfWindow(TRecordingReader& r, TFormatSettings& s
   return std::make_unique<TEDFFileForm>(static_cast<TEdfReader&>(r), s, p);
 }
 
+template <bool FileInfo>
+std::unique_ptr<TReaderWindow> UndescribedWindow(TRecordingReader& r, TFormatSettings& s,
+                                                 QWidget* p) {
+  return std::make_unique<TUndescribedFormatForm>(r, s, FileInfo, p);
+}
+
 }  // namespace
 
 void RegisterReaders() {
@@ -79,6 +92,8 @@ void RegisterReaders() {
       {10, Make<TEdfReader>, EdfWindow},
       {8, Make<TAcqReader>, {}},
       {12, Make<TMitReader>, {}},
+      {17, Make<TDynaVisionReader>, UndescribedWindow<true>},
+      {23, Make<TCustoMedReader>, UndescribedWindow<false>},
   };
   for (const TReaderKindSpec& spec : table)
     TMainForm::RegisterFormatOpenHandler(
