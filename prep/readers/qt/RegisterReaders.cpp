@@ -8,6 +8,7 @@
 #include "prep/readers/AcqFormat.h"
 #include "prep/readers/EdfFormat.h"
 #include "prep/readers/MitReader.h"
+#include "prep/readers/Poly5Format.h"
 #include "prep/readers/UndescribedFormats.h"
 #include "prep/readers/qt/EDFFileForm.h"
 #include "prep/readers/qt/ReaderWindow.h"
@@ -92,6 +93,7 @@ void RegisterReaders() {
       {10, Make<TEdfReader>, EdfWindow},
       {8, Make<TAcqReader>, {}},
       {12, Make<TMitReader>, {}},
+      {15, Make<TPoly5Reader>, {}},
       {17, Make<TDynaVisionReader>, UndescribedWindow<true>},
       {23, Make<TCustoMedReader>, UndescribedWindow<false>},
   };
