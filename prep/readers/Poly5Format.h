@@ -50,6 +50,8 @@ class TPoly5Reader : public TRecordingReader {
   // round(4096 × y / R), R = 2 × the axis maximum.
   double OutputFactor(int channel) const override;
   int PreviewStride() const override { return 2; }
+  // The preview shows what there is: no minimum length.
+  bool LongEnough() const override { return header_.periods > 0; }
   std::string InfoCaption() const override { return "Poly5/TMS32 File Information"; }
   std::vector<TInfoRow> FileInfoRows() const override;
   std::vector<TInfoRow> ChannelInfoRows(int channel) const override;
