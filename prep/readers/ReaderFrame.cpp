@@ -92,6 +92,10 @@ std::string TConversionResult::ClipWarning() const {
 TConversionResult ConvertChannel(TRecordingReader& reader, int channel, const TViewSettings& view,
                                  const fs::path& target, const ProgressFn& progress) {
   TConversionResult r;
+  if (reader.ChannelCount() == 0) {
+    r.message = "The recording has no channel to convert.";
+    return r;
+  }
   const TReaderChannel& c = reader.Channel(channel);
   std::array<std::int16_t, TrailerWords> trailer{};
   if (!MakeTrailer(c.rateHz, trailer, r.message)) return r;

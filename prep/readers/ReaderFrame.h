@@ -59,6 +59,10 @@ struct TReaderCheck {
   std::string detail;  // the extra line of the information box, may be empty
   // Which kind's phrase and examples the box names (0: show no box).
   int boxKind = -1;  // -1: the handler's own kind
+  // Replaces the kind's phrase in the box when set ("a ... ver. 1.01 format").
+  std::string phrase;
+  // With boxKind 0: an information box after the warning sound instead.
+  std::string message;
 };
 
 // A channel number from the settings that the recording does not have

@@ -10,7 +10,9 @@
 #include "prep/readers/CsvFormat.h"
 #include "prep/readers/EdfFormat.h"
 #include "prep/readers/MitReader.h"
+#include "prep/readers/Poly5Format.h"
 #include "prep/readers/RawFormat.h"
+#include "prep/readers/UndescribedFormats.h"
 #include "prep/readers/VitaportFormat.h"
 #include "prep/readers/qt/BinFileForm.h"
 #include "prep/readers/qt/EDFFileForm.h"
@@ -18,6 +20,7 @@
 #include "prep/readers/qt/ReaderWindow.h"
 #include "prep/readers/qt/SepForm.h"
 #include "prep/readers/qt/TextFileForm.h"
+#include "prep/readers/qt/UndescribedFormForm.h"
 #include "prep/readers/qt/VPDlgForm.h"
 
 namespace prep {
@@ -30,9 +33,14 @@ bool OpenWithReader(TMainForm& form, const TReaderKindSpec& spec) {
   const TReaderCheck check = reader->Check(SourceFileName);
   if (!check.ok) {
     const int boxKind = check.boxKind < 0 ? spec.kind : check.boxKind;
-    if (const TInputKind* k = boxKind ? FindInputKind(boxKind) : nullptr)
-      form.ExMessage(shared::IsExamplePlaceholder(SourceFileName), std::string(k->rejection),
-                     check.detail, k->examples);
+    if (const TInputKind* k = boxKind ? FindInputKind(boxKind) : nullptr) {
+      form.ExMessage(shared::IsExamplePlaceholder(SourceFileName),
+                     check.phrase.empty() ? std::string(k->rejection) : check.phrase, check.detail,
+                     k->examples);
+    } else if (!check.message.empty()) {
+      platform::CurrentPrompt().Beep();
+      platform::CurrentPrompt().Message(platform::PromptKind::Information, check.message);
+    }
     form.ClearOpenFromCommandLine();
     return true;
   }
@@ -96,6 +104,12 @@ std::unique_ptr<TReaderWindow> VpWindow(TRecordingReader& r, TFormatSettings& s,
   return std::make_unique<TVPDlgForm>(static_cast<TVitaportReader&>(r), s, p);
 }
 
+template <bool FileInfo>
+std::unique_ptr<TReaderWindow> UndescribedWindow(TRecordingReader& r, TFormatSettings& s,
+                                                 QWidget* p) {
+  return std::make_unique<TUndescribedFormatForm>(r, s, FileInfo, p);
+}
+
 }  // namespace
 
 void RegisterReaders() {
@@ -111,6 +125,9 @@ void RegisterReaders() {
       {7, Make<TRawReader>, RawWindow},
       {3, [] { return std::make_unique<TVitaportReader>(false); }, VpWindow, false},
       {6, [] { return std::make_unique<TVitaportReader>(true); }, VpWindow, false},
+      {15, Make<TPoly5Reader>, {}},
+      {17, Make<TDynaVisionReader>, UndescribedWindow<true>},
+      {23, Make<TCustoMedReader>, UndescribedWindow<false>},
   };
   for (const TReaderKindSpec& spec : table)
     TMainForm::RegisterFormatOpenHandler(

@@ -24,7 +24,7 @@ class MemoryReader : public prep::TRecordingReader {
   prep::TReaderChannel& channel() { return channels_[0]; }
 
   std::string Title() const override { return "Memory - "; }
-  prep::TReaderCheck Check(const fs::path&) const override { return {true, {}, -1}; }
+  prep::TReaderCheck Check(const fs::path&) const override { return {true, {}, -1, {}, {}}; }
   bool Open(const fs::path& f, std::string&) override {
     file_ = f;
     channels_[0].sampleCount = static_cast<std::int64_t>(values.size());
