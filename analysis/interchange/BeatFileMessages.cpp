@@ -13,14 +13,7 @@ std::string MissingLineMessage(const std::string& source, const std::string& mar
 }
 
 std::string ReadErrorMessage(const std::string& source) {
-  return "Cannot read file " + source + ".";
-}
-
-TConversion FailedConversion(const std::string& message) {
-  TConversion result;
-  result.Result = TConversion::Outcome::Failed;
-  result.Message = message;
-  return result;
+  return UnreadableSource(source).Message;
 }
 
 TImporter BeatFileImporter(int kind, decltype(TImporter::Signature) signature,

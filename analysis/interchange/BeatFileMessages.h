@@ -14,7 +14,6 @@ std::string LineMessage(const std::string& source, int64_t line, const std::stri
 std::string MissingLineMessage(const std::string& source, const std::string& marker);
 std::string ReadErrorMessage(const std::string& source);
 
-TConversion FailedConversion(const std::string& message);
 // An importer of `kind` writing two-decimal lines; options, where a format has
 // them, are added by the caller.
 TImporter BeatFileImporter(int kind, decltype(TImporter::Signature) signature,
