@@ -4,6 +4,7 @@
 #include "analysis/core/qt/MainForm.h"
 #include "analysis/interchange/qt/ExpSettDlg.h"
 #include "analysis/interchange/qt/TXTFileDlg.h"
+#include "analysis/spectral/qt/CZFAn.h"
 #include "analysis/spectral/qt/FFTAn.h"
 #include "analysis/statistics/qt/HistForm.h"
 #include "analysis/statistics/qt/ScatForm.h"
@@ -29,6 +30,8 @@ void RegisterWindows() {
   // Spectral windows.
   TMainForm::RegisterAnalysisWindow(
       AnalysisTarget::FFT, [](TMainForm& main) -> QWidget* { return new TFFTAnForm(main); });
+  TMainForm::RegisterAnalysisWindow(
+      AnalysisTarget::CZF, [](TMainForm& main) -> QWidget* { return new TCZFanForm(main); });
 
   // Time-frequency windows.
 

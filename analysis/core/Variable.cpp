@@ -109,6 +109,7 @@ TPoincareResults PoincareResults;
 TFFTResults FFTResults;
 TSpectrumResults ARResults, LombResults;
 std::array<double, 3> CZFResults{};
+bool CZFResultsValid = false;
 TTimeFrequencyResults TimeFrequencyResults;
 int32_t TimeFrequencyFirstSegment = 0;
 
@@ -197,6 +198,7 @@ void ResetVariables() {
   FFTResults = {};
   ARResults = LombResults = {};
   CZFResults = {};
+  CZFResultsValid = false;
   for (auto& kind : TimeFrequencyResults.Bands)
     for (auto& band : kind) band.fill(0);
   for (auto& t : TimeFrequencyResults.Totals) t.fill(0);

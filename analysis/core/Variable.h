@@ -227,7 +227,8 @@ struct TFFTResults {
 };
 extern TFFTResults FFTResults;
 extern TSpectrumResults ARResults, LombResults;
-extern std::array<double, 3> CZFResults;
+extern std::array<double, 3> CZFResults;  // VLF, LF, HF sums of the variogram, ms²
+extern bool CZFResultsValid;              // the stretch was long enough for the sums
 struct TTimeFrequencyResults {
   // [kind][band][segment 1..10000]: power, normalised power, peak frequency.
   std::array<std::array<std::array<double, MaxTFSegments + 1>, BandCount>, 3> Bands{};

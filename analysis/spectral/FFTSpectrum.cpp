@@ -21,9 +21,6 @@ namespace {
 
 int KindIndex(int spectrumKind) { return std::clamp(spectrumKind, 1, 3) - 1; }
 int32_t& Slot(int k) { return CommonPreferenceTable[static_cast<std::size_t>(k)]; }
-int32_t SlotOf(double v, double factor) {
-  return static_cast<int32_t>(std::clamp<int64_t>(Round(v * factor), INT32_MIN, INT32_MAX));
-}
 std::string Fixed(double v, int decimals, int width = 0) { return FloatStr(v, width, decimals); }
 
 // Hours (no leading zeros), then minutes and seconds of two digits.
@@ -50,6 +47,10 @@ TSpectrumType SpectrumTypeOf(int spectrumKind) {
 }
 
 // ---- Settings ----------------------------------------------------------------------
+
+int32_t SlotOf(double v, double factor) {
+  return static_cast<int32_t>(std::clamp<int64_t>(Round(v * factor), INT32_MIN, INT32_MAX));
+}
 
 TFFTSettings ReadFFTSettings() {
   TFFTSettings s;
@@ -356,8 +357,11 @@ TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in) {
 // ---- Texts ---------------------------------------------------------------------------
 
 TFFTTimeTexts FFTTimeTexts(int analysedPoints) {
+  return StretchTimeTexts(analysedPoints * SamplingInterval);
+}
+
+TFFTTimeTexts StretchTimeTexts(double duration) {
   const double start = RecordStartTime * 86400.0 + WindowStart;
-  const double duration = analysedPoints * SamplingInterval;
   TFFTTimeTexts t;
   if (!TimeAxisHMS) {
     t.From = Fixed(start, 1) + " s";

@@ -31,6 +31,9 @@ const std::string& SpectrumUnits(int spectrumKind);
 dsp::TSpectrumType SpectrumTypeOf(int spectrumKind);  // 1 amplitude, 2 RMS, 3 power
 
 // ---- Settings ---------------------------------------------------------------------
+// A value as a preference slot holds it: Round(v x factor), saturated at the
+// slot's range rather than wrapped.
+int32_t SlotOf(double v, double factor);
 struct TFFTSettings {
   int SpectrumKind = 3;  // 1 amplitude, 2 RMS, 3 power
   int WindowKind = 0;    // 0..11, window-list order
@@ -155,6 +158,10 @@ inline constexpr const char* NuUndefinedText =
 struct TFFTTimeTexts {
   std::string From, To, Duration;
 };
+// Start and end of `duration` seconds from WindowStart, and the duration: in
+// seconds with one decimal, or as clock times h:mm:ss.
+TFFTTimeTexts StretchTimeTexts(double duration);
+// The FFT window's: the analysed points from WindowStart.
 TFFTTimeTexts FFTTimeTexts(int analysedPoints);
 // "from ... to ..." with " (duration= ...)" when ActualTimeFormat or ZoomActive.
 std::string FFTFromTo(const TFFTTimeTexts& t);

@@ -40,13 +40,6 @@ using platform::ColorToQColor;
 
 namespace {
 
-Qt::BrushStyle Pattern(int p) {
-  static constexpr Qt::BrushStyle styles[] = {
-      Qt::SolidPattern, Qt::NoBrush,      Qt::HorPattern,   Qt::VerPattern,
-      Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-  return styles[std::clamp(p, 0, 7)];
-}
-
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 double MeanRR() { return SummaryStats.Mean[0]; }
@@ -473,7 +466,7 @@ void TFFTAnForm::ApplyLook() {
   for (std::size_t b = 0; b < BandCount; ++b) {
     const QColor c = ColorToQColor(look.AreaColor[b]);
     areas_[b]->setPen(QPen(c));
-    areas_[b]->setBrush(QBrush(c, Pattern(look.AreaPattern[b])));
+    areas_[b]->setBrush(QBrush(c, platform::PresetBrushStyle(look.AreaPattern[b])));
   }
   const QPen cursor(ColorToQColor(look.CursorColor), 1, Qt::DotLine);
   crossV_->setPen(cursor);
