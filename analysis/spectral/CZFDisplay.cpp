@@ -30,29 +30,18 @@ bool CZFLeftAxisAutomatic() { return Slot(204) != 0; }
 bool CZFBottomAxisAutomatic() { return Slot(241) != 0; }
 
 TCZFLook CZFChartLook() {
-  const auto& set = PreferenceTables[std::clamp<std::size_t>(CurrentPreferenceSet, 1, 3)];
-  auto slot = [&](int k) { return set[static_cast<std::size_t>(k)]; };
-  auto color = [&](int k) { return static_cast<uint32_t>(slot(k)); };
   TCZFLook l;
-  l.Chart.PanelColor = color(180);
-  l.Chart.Gradient = slot(188) == 1;
-  l.Chart.GradientStart = color(181);
-  l.Chart.GradientDirection = std::clamp(slot(195), 0, 6);
-  l.Chart.BackWallColor = color(179);
-  l.Chart.BackWallTransparent = slot(187) == 1;
-  l.Chart.GridColor = color(177);
-  l.Chart.AxisColor = color(178);
-  l.Chart.TitleColor = color(166);
-  l.FootColor = color(175);
-  l.LineColor = color(174);
-  l.LineWidth = slot(189) == 1 ? 2 : 1;
+  l.Chart = PresetChartLook({180, 188, 181, 195, 179, 187, 177, 178, 166});
+  l.FootColor = PresetColor(175);
+  l.LineColor = PresetColor(174);
+  l.LineWidth = PresetSlot(189) == 1 ? 2 : 1;
   constexpr int areaColors[3] = {183, 184, 185};
   constexpr int areaPatterns[3] = {191, 192, 193};
   for (std::size_t b = 0; b < 3; ++b) {
-    l.AreaColor[b] = color(areaColors[b]);
-    l.AreaPattern[b] = std::clamp(slot(areaPatterns[b]), 0, 7);
+    l.AreaColor[b] = PresetColor(areaColors[b]);
+    l.AreaPattern[b] = std::clamp(PresetSlot(areaPatterns[b]), 0, 7);
   }
-  l.CursorColor = color(176) ^ color(179);
+  l.CursorColor = PresetColor(176) ^ PresetColor(179);
   return l;
 }
 

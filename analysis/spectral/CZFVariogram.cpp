@@ -190,10 +190,10 @@ TCZFReportTexts CZFReportTexts(const std::array<double, 3>& sums, const TFFTResu
     return FloatStr(BandLow[b], 0, 3) + " - " + FloatStr(BandHigh[b], 0, 3) + "   ";
   };
   auto column = [&](std::size_t row) { return CZFValueText(values[row], 3, 13); };
-  t.Table[0] = "VLF      " + range(1) + column(0) + column(4);
-  t.Table[1] = "LF       " + range(2) + column(1) + column(5) + column(7);
-  t.Table[2] = "HF       " + range(3) + column(2) + column(6) + column(8);
-  t.Table[3] = "Total                    " + column(3);
+  t.Table = {"VLF      " + range(1) + column(0) + column(4),
+             "LF       " + range(2) + column(1) + column(5) + column(7),
+             "HF       " + range(3) + column(2) + column(6) + column(8),
+             "Total                    " + column(3)};
   return t;
 }
 

@@ -97,7 +97,7 @@ struct TCZFReportTexts {
   std::string LFHF, VLFShare;              // QRLabel23, QRLabel11
   std::string Missing;                     // QRLabel8
   std::array<std::string, 3> FFTRatios{};  // QRLabel5..7
-  std::array<std::string, 4> Table{};      // QRMemo1: VLF, LF, HF and total lines
+  std::vector<std::string> Table;          // QRMemo1: VLF, LF, HF and total lines
 };
 TCZFReportTexts CZFReportTexts(const std::array<double, 3>& sums, const TFFTResults* fft);
 

@@ -143,33 +143,41 @@ TFFTOptions FFTOptionsOf(const TFFTSettings& s) {
   return o;
 }
 
+int32_t PresetSlot(int slot) {
+  return PreferenceTables[std::clamp<std::size_t>(CurrentPreferenceSet, 1, 3)]
+                         [static_cast<std::size_t>(std::clamp(slot, 1, PreferenceSlots))];
+}
+
+TTimeDiagramLook PresetChartLook(const TChartLookSlots& k) {
+  TTimeDiagramLook l;
+  l.PanelColor = PresetColor(k.Panel);
+  l.Gradient = PresetSlot(k.Gradient) == 1;
+  l.GradientStart = PresetColor(k.GradientStart);
+  l.GradientDirection = std::clamp(PresetSlot(k.GradientDirection), 0, 6);
+  l.BackWallColor = PresetColor(k.BackWall);
+  l.BackWallTransparent = PresetSlot(k.BackWallTransparent) == 1;
+  l.GridColor = PresetColor(k.Grid);
+  l.AxisColor = PresetColor(k.Axis);
+  l.TitleColor = PresetColor(k.Title);
+  return l;
+}
+
 TFFTLook FFTChartLook() {
-  const auto& set = PreferenceTables[std::clamp<std::size_t>(CurrentPreferenceSet, 1, 3)];
-  auto slot = [&](int k) { return set[static_cast<std::size_t>(k)]; };
-  auto color = [&](int k) { return static_cast<uint32_t>(slot(k)); };
   TFFTLook l;
-  l.Chart.PanelColor = color(79);
-  l.Chart.Gradient = slot(94) == 1;
-  l.Chart.GradientStart = color(86);
-  l.Chart.GradientDirection = std::clamp(slot(96), 0, 6);
-  l.Chart.BackWallColor = color(80);
-  l.Chart.BackWallTransparent = slot(93) == 1;
-  l.Chart.GridColor = color(81);
-  l.Chart.AxisColor = color(82);
-  l.Chart.TitleColor = color(83);
-  l.FootColor = color(92);
-  l.BarColor = color(87);
-  l.LineColor = color(78);
-  l.SmoothColor = color(97);
-  l.LineWidth = slot(95) == 1 ? 2 : 1;
-  l.SmoothWidth = slot(98) == 1 ? 2 : 1;
+  l.Chart = PresetChartLook({79, 94, 86, 96, 80, 93, 81, 82, 83});
+  l.FootColor = PresetColor(92);
+  l.BarColor = PresetColor(87);
+  l.LineColor = PresetColor(78);
+  l.SmoothColor = PresetColor(97);
+  l.LineWidth = PresetSlot(95) == 1 ? 2 : 1;
+  l.SmoothWidth = PresetSlot(98) == 1 ? 2 : 1;
   constexpr int areaColors[BandCount] = {15, 88, 89, 90, 16};
   constexpr int areaPatterns[BandCount] = {31, 171, 172, 173, 25};
   for (std::size_t b = 0; b < BandCount; ++b) {
-    l.AreaColor[b] = color(areaColors[b]);
-    l.AreaPattern[b] = std::clamp(slot(areaPatterns[b]), 0, 7);
+    l.AreaColor[b] = PresetColor(areaColors[b]);
+    l.AreaPattern[b] = std::clamp(PresetSlot(areaPatterns[b]), 0, 7);
   }
-  l.CursorColor = color(84) ^ color(80);
+  l.CursorColor = PresetColor(84) ^ PresetColor(80);
   return l;
 }
 

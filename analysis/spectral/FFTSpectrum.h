@@ -67,6 +67,17 @@ bool FFTBottomAxisAutomatic();  // slot 23
 std::pair<double, double> FFTLeftAxisRange(const TFFTSettings& s, bool normalized);
 dsp::TFFTOptions FFTOptionsOf(const TFFTSettings& s);
 
+// The preset slots that hold a spectral chart's frame, and that frame in the
+// current preset set.
+struct TChartLookSlots {
+  int Panel, Gradient, GradientStart, GradientDirection, BackWall, BackWallTransparent, Grid, Axis,
+      Title;
+};
+TTimeDiagramLook PresetChartLook(const TChartLookSlots& slots);
+// A slot of the current preset set, and that slot as a colour.
+int32_t PresetSlot(int slot);
+inline uint32_t PresetColor(int slot) { return static_cast<uint32_t>(PresetSlot(slot)); }
+
 // The display preset of the FFT window (preset slots of the current set).
 struct TFFTLook {
   TTimeDiagramLook Chart;  // panel, gradient, back wall, grid, axes, title

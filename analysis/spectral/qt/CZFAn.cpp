@@ -20,6 +20,7 @@
 #include "analysis/core/Statistics.h"
 #include "analysis/core/qt/TimeDiagramChart.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
+#include "analysis/spectral/qt/SpectralWindow.h"
 #include "platform/AtomicFile.h"
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
@@ -60,6 +61,7 @@ TCZFanForm::TCZFanForm(TLauncher& launcher, QWidget* parent) : QMainWindow(paren
   setWindowTitle("CZF Analysis");
   ExecDialog = [](QDialog& d) { return d.exec(); };
   shell_ = new TAnalysisShell(this, launcher, ShellOptions());
+  parts_ = std::make_unique<TSpectralParts>(this, shell_);
   BuildChart();
   BuildPanel();
   BuildRatioPanel();
@@ -89,23 +91,11 @@ TCZFanForm::TCZFanForm(TLauncher& launcher, QWidget* parent) : QMainWindow(paren
 
 TCZFanForm::~TCZFanForm() = default;
 
-QAction* TCZFanForm::Command(const QString& name) const {
-  const auto it = commands_.find(name);
-  return it != commands_.end() ? it->second : shell_->Command(name);
-}
-
-QToolButton* TCZFanForm::Button(const QString& name) const {
-  const auto it = buttons_.find(name);
-  return it != buttons_.end() ? it->second : shell_->Button(name);
-}
-
-QLabel* TCZFanForm::Label(const QString& name) const {
-  const auto it = labels_.find(name);
-  return it == labels_.end() ? nullptr : it->second;
-}
-
-QString TCZFanForm::ChartTitle() const { return title_->text(); }
-QString TCZFanForm::ChartFoot() const { return foot_->text(); }
+QAction* TCZFanForm::Command(const QString& name) const { return parts_->Command(name); }
+QToolButton* TCZFanForm::Button(const QString& name) const { return parts_->Button(name); }
+QLabel* TCZFanForm::Label(const QString& name) const { return parts_->Label(name); }
+QString TCZFanForm::ChartTitle() const { return parts_->Title()->text(); }
+QString TCZFanForm::ChartFoot() const { return parts_->Foot()->text(); }
 
 // ---- Building ------------------------------------------------------------------------
 
@@ -117,14 +107,7 @@ void TCZFanForm::BuildChart() {
   auto* row = new QHBoxLayout;
   row->setSpacing(0);
   column->addLayout(row, 1);
-  chart_ = new QCustomPlot(central);
-  chart_->setObjectName("ChartCZF");
-  chart_->plotLayout()->insertRow(0);
-  title_ = new QCPTextElement(chart_, "", QFont(font().family(), 10, QFont::Bold));
-  chart_->plotLayout()->addElement(0, 0, title_);
-  chart_->plotLayout()->addElement(
-      2, 0, foot_ = new QCPTextElement(chart_, "", QFont(font().family(), 9)));
-  chart_->layer("overlay")->setMode(QCPLayer::lmBuffered);
+  chart_ = parts_->NewChart(central, "ChartCZF");
   for (std::size_t b = 0; b < 3; ++b) {
     auto* g = chart_->addGraph();
     g->setName(AreaTitles[b]);
@@ -134,11 +117,7 @@ void TCZFanForm::BuildChart() {
   series1_ = chart_->addGraph();
   series1_->setName("Series1");
 
-  crossV_ = new QCPItemStraightLine(chart_);
-  crossV_->setLayer("overlay");
-  crossV_->setVisible(false);
-  crossV_->setSelectable(false);
-  chart_->setMouseTracking(true);
+  crossV_ = parts_->NewCursorLine(chart_);
   connect(chart_, &QCustomPlot::mouseMove, this,
           [this](QMouseEvent* e) { ChartCZFMouseMove(e->pos()); });
   connect(chart_, &QCustomPlot::afterReplot, this, [this] {
@@ -172,7 +151,7 @@ QLabel* TCZFanForm::ValueLabel(QWidget* parent, const char* name) {
   l->setStyleSheet(ValueStyle);
   l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   l->setMinimumWidth(86);
-  labels_[name] = l;
+  parts_->AddLabel(name, l);
   return l;
 }
 
@@ -201,7 +180,7 @@ void TCZFanForm::BuildPanel() {
     title->setPalette(teal);
     cg->addWidget(title);
     cg->addWidget(ValueLabel(cursor, name));
-    labels_[name]->setText("cursor");
+    Label(name)->setText("cursor");
   }
   grid->addWidget(cursor, r++, 0, 1, 2);
   grid->setRowStretch(r, 1);
@@ -231,7 +210,7 @@ void TCZFanForm::BuildRatioPanel() {
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
-    labels_[name] = l;
+    parts_->AddLabel(name, l);
     ratios->addWidget(l, 2 + i, 0, 1, 3);
   }
   row->addLayout(ratios);
@@ -243,67 +222,36 @@ void TCZFanForm::BuildRatioPanel() {
   link->setObjectName("mxLinkLabel1");
   link->setCursor(Qt::PointingHandCursor);
   link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  labels_["mxLinkLabel1"] = link;
+  parts_->AddLabel("mxLinkLabel1", link);
   connect(link, &QLabel::linkActivated, this, [this] { mxLinkLabel2Click(); });
   more->addWidget(link);
   row->addLayout(more);
   static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(panel9_);
 }
 
-QAction* TCZFanForm::AddItem(QMenu* menu, const char* name, const QString& caption, bool checkable,
-                             const std::function<void()>& triggered) {
-  QAction* a = menu->addAction(caption);
-  a->setObjectName(name);
-  a->setCheckable(checkable);
-  commands_[name] = a;
-  if (triggered)
-    connect(a, &QAction::triggered, this, [this, triggered] {
-      if (!updating_) triggered();
-    });
-  return a;
-}
-
 void TCZFanForm::BuildMenus() {
   QMenu* graph = shell_->AddMenu("&Graph", "Graph1");
-  AddItem(graph, "AxisScale1", "&Axis Scale", false, [this] { YAxisScaleClick(); });
-  AddItem(graph, "Grid1", "Grid", true, [this] { Grid1Click(); });
+  parts_->AddItem(graph, "AxisScale1", "&Axis Scale", false, [this] { YAxisScaleClick(); });
+  parts_->AddItem(graph, "Grid1", "Grid", true, [this] { Grid1Click(); });
   QMenu* area = shell_->AddMenu("&Area", "Area1");
-  AddItem(area, "View2", "&Show", true, [this] { View2Click(); });
+  parts_->AddItem(area, "View2", "&Show", true, [this] { View2Click(); });
   // Only a mark, kept for the next window.
-  AddItem(area, "Results1", "&Results", true,
-          [this] { CommonPreferenceTable[61] = Command("Results1")->isChecked() ? 1 : 0; });
-  AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
+  parts_->AddItem(area, "Results1", "&Results", true,
+                  [this] { CommonPreferenceTable[61] = Command("Results1")->isChecked() ? 1 : 0; });
+  parts_->AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
 }
 
 void TCZFanForm::BuildToolBar() {
-  // A row of its own: the navigation group fills the first one.
-  addToolBarBreak();
-  speedBarF_ = addToolBar("SpeedBarF");
-  speedBarF_->setObjectName("SpeedBarF");
-  speedBarF_->setMovable(false);
-  auto tool = [this](const char* name, const QString& caption, const QString& hint, bool toggle) {
-    auto* b = new QToolButton(speedBarF_);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setCheckable(toggle);
-    speedBarF_->addWidget(b);
-    buttons_[name] = b;
-    return b;
-  };
-  connect(tool("sbYscale", "Scale", "Axis Scale", false), &QToolButton::clicked, this,
-          [this] { YAxisScaleClick(); });
-  checkYAuto_ = new QCheckBox("Y Auto Scale", speedBarF_);
+  parts_->AddTool("sbYscale", "Scale", "Axis Scale", false, [this](bool) { YAxisScaleClick(); });
+  checkYAuto_ = new QCheckBox("Y Auto Scale", parts_->SpeedBarF());
   checkYAuto_->setObjectName("CheckYAuto");
-  speedBarF_->addWidget(checkYAuto_);
+  parts_->SpeedBarF()->addWidget(checkYAuto_);
   connect(checkYAuto_, &QCheckBox::toggled, this, [this](bool on) {
-    if (!updating_) CheckYAutoClick(on);
+    if (!parts_->Updating) CheckYAutoClick(on);
   });
-  connect(tool("SpeedButton9", "Limits", "Area Limits", false), &QToolButton::clicked, this,
-          [this] { AreaLimitsClick(); });
-  connect(tool("sbAreaPlot", "Area", "Area", true), &QToolButton::toggled, this, [this](bool down) {
-    if (!updating_) sbAreaPlotClick(down);
-  });
+  parts_->AddTool("SpeedButton9", "Limits", "Area Limits", false,
+                  [this](bool) { AreaLimitsClick(); });
+  parts_->AddTool("sbAreaPlot", "Area", "Area", true, [this](bool down) { sbAreaPlotClick(down); });
 }
 
 void TCZFanForm::CenterPanel8() {
@@ -322,21 +270,14 @@ bool TCZFanForm::eventFilter(QObject* watched, QEvent* event) {
 void TCZFanForm::Opcija() {
   Settings = ReadCZFSettings();
   ApplyLook();
-  updating_ = true;
+  parts_->Updating = true;
   Command("Results1")->setChecked(CommonPreferenceTable[61] == 1);
-  updating_ = false;
+  parts_->Updating = false;
 }
 
 void TCZFanForm::ApplyLook() {
   const TCZFLook look = CZFChartLook();
-  ApplyChartLook(chart_, look.Chart, Settings.CZFGridShown);
-  for (QCPAxis* axis : {chart_->xAxis, chart_->yAxis}) {
-    QFont f = axis->labelFont();
-    f.setPointSize(10);
-    axis->setLabelFont(f);
-  }
-  title_->setTextColor(ColorToQColor(look.Chart.TitleColor));
-  foot_->setTextColor(ColorToQColor(look.FootColor));
+  ApplySpectralLook(chart_, *parts_, look.Chart, look.FootColor, Settings.CZFGridShown);
   series1_->setPen(QPen(ColorToQColor(look.LineColor), look.LineWidth));
   for (std::size_t b = 0; b < 3; ++b) {
     const QColor c = ColorToQColor(look.AreaColor[b]);
@@ -382,11 +323,11 @@ void TCZFanForm::IzracunajCZF() {
 // ---- Chart ------------------------------------------------------------------------------
 
 void TCZFanForm::NarisiCZF() {
-  updating_ = true;
+  parts_->Updating = true;
   checkYAuto_->setChecked(CZFLeftAxisAutomatic());
   Button("sbAreaPlot")->setChecked(Settings.CZFAreaShown);
   Command("View2")->setChecked(Settings.CZFAreaShown);
-  updating_ = false;
+  parts_->Updating = false;
   platform::BusyCursor busy;
   CommonPreferenceTable[107] = Settings.CZFAreaShown ? 1 : 0;
   chart_->yAxis->setLabel(CZFLeftAxisTitle);
@@ -397,20 +338,14 @@ void TCZFanForm::NarisiCZF() {
                        QVector<double>(a.Y.begin(), a.Y.end()), true);
     areas_[b]->setVisible(Settings.CZFAreaShown);
   }
-  title_->setText(QString(CZFChartTitleText) + "\n" + Q(FFTFromTo(CZFTimeTexts())));
-  foot_->setText(Q(CZFChartFoot(variogram_)));
+  parts_->Title()->setText(QString(CZFChartTitleText) + "\n" + Q(FFTFromTo(CZFTimeTexts())));
+  parts_->Foot()->setText(Q(CZFChartFoot(variogram_)));
   GrafAxe();
   EraseCross();
   chart_->replot();
 }
 
 void TCZFanForm::GrafAxe() {
-  auto fixedTicks = [](QCPAxis* axis, double min, double max) {
-    auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
-    ticker->setTickStep((max - min) / 10);
-    axis->setTicker(ticker);
-    axis->setRange(min, max);
-  };
   auto automatic = [](QCPAxis* axis, const QVector<double>& values, double margin) {
     axis->setTicker(QSharedPointer<QCPAxisTicker>::create());
     double lo = 0, hi = 0;
@@ -426,18 +361,18 @@ void TCZFanForm::GrafAxe() {
   const auto& y = variogram_.CZFVariogram;
   // A fixed range that is not ordered (a damaged slot) falls back to the data.
   if (!CZFBottomAxisAutomatic() && Settings.CZFFreqMax > Settings.CZFFreqMin)
-    fixedTicks(chart_->xAxis, Settings.CZFFreqMin, Settings.CZFFreqMax);
+    SetFixedAxis(chart_->xAxis, Settings.CZFFreqMin, Settings.CZFFreqMax);
   else
     automatic(chart_->xAxis, QVector<double>(x.begin(), x.end()), 0);
   if (!CZFLeftAxisAutomatic() && Settings.CZFVarMax > Settings.CZFVarMin)
-    fixedTicks(chart_->yAxis, Settings.CZFVarMin, Settings.CZFVarMax);
+    SetFixedAxis(chart_->yAxis, Settings.CZFVarMin, Settings.CZFVarMax);
   else
     automatic(chart_->yAxis, QVector<double>(y.begin(), y.end()), 0.05);
   chart_->xAxis->grid()->setVisible(Settings.CZFGridShown);
   chart_->yAxis->grid()->setVisible(Settings.CZFGridShown);
-  updating_ = true;
+  parts_->Updating = true;
   Command("Grid1")->setChecked(Settings.CZFGridShown);
-  updating_ = false;
+  parts_->Updating = false;
 }
 
 // ---- Commands -----------------------------------------------------------------------------

@@ -6,22 +6,20 @@
 #include <QPoint>
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
 
 #include "analysis/core/qt/AnalysisShell.h"
 #include "analysis/spectral/CZFDisplay.h"
+#include "analysis/spectral/qt/SpectralWindow.h"
 
 class QAction;
 class QCheckBox;
 class QCPGraph;
 class QCPItemStraightLine;
-class QCPTextElement;
 class QCustomPlot;
 class QDialog;
 class QFrame;
 class QLabel;
-class QToolBar;
 class QToolButton;
 
 namespace belvaro {
@@ -85,21 +83,13 @@ class TCZFanForm : public QMainWindow {
   void ApplyLook();
   void CenterPanel8();
   void EraseCross();
-  QAction* AddItem(QMenu* menu, const char* name, const QString& caption, bool checkable,
-                   const std::function<void()>& triggered);
   QLabel* ValueLabel(QWidget* parent, const char* name);
 
   TAnalysisShell* shell_ = nullptr;
   TCZFVariogram variogram_;
-  bool updating_ = false;  // controls being set from the settings
-  std::map<QString, QAction*> commands_;
-  std::map<QString, QToolButton*> buttons_;
-  std::map<QString, QLabel*> labels_;
-  QToolBar* speedBarF_ = nullptr;
+  std::unique_ptr<TSpectralParts> parts_;
   QCheckBox* checkYAuto_ = nullptr;
   QCustomPlot* chart_ = nullptr;
-  QCPTextElement* title_ = nullptr;
-  QCPTextElement* foot_ = nullptr;
   QCPGraph* series1_ = nullptr;
   std::array<QCPGraph*, 3> areas_{};
   QCPItemStraightLine* crossV_ = nullptr;

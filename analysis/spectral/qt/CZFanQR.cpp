@@ -2,8 +2,6 @@
 // ratios and the band table, on A4 or Letter.
 #include <qcustomplot.h>
 
-#include <QFontMetricsF>
-
 #include "analysis/spectral/qt/CZFAn.h"
 
 namespace belvaro {
@@ -38,20 +36,14 @@ std::unique_ptr<platform::TReportLayout> TCZFanForm::PrintForm1Click() {
   // range, and the heads end with them.
   const ReportFont courier{"Courier New", 13};
   const double left = 23.0;
-  const double charMm =
-      QFontMetricsF(platform::ReportQFont(courier)).horizontalAdvance('0') * 25.4 / 96.0;
+  const double charMm = ReportCharWidthMm(courier);
   auto columnEnd = [&](int k) { return left + (25 + 13 * k) * charMm; };
   r->Text("QRLabel30", left + 9 * charMm, y, "Range (Hz)", bold);
   r->Text("QRLabel15", columnEnd(1), y, "Power (ms*ms)", bold, Qt::AlignRight);
   r->Text("QRLabel17", columnEnd(2), y, "%", bold, Qt::AlignRight);
   r->Text("QRLabel19", columnEnd(3), y, "Power (n.u.)", bold, Qt::AlignRight);
   y += 5.0;
-  const double lineHeight = 4.4;
-  for (std::size_t i = 0; i < t.Table.size(); ++i)
-    r->Text(QString("QRMemo1_%1").arg(i), left, y + lineHeight * static_cast<double>(i),
-            QString::fromStdString(t.Table[i]), courier);
-  const double bottom = y + lineHeight * static_cast<double>(t.Table.size()) + 1.0;
-  r->Line("QRShape1b", 21.7, bottom, 191.3, bottom);
+  AddReportTableLines(*r, "QRMemo1", left, y, t.Table, courier, Qt::AlignLeft);
   return r;
 }
 

@@ -28,6 +28,7 @@
 #include "analysis/core/qt/TimeDiagramChart.h"
 #include "analysis/spectral/FFTScale.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
+#include "analysis/spectral/qt/SpectralWindow.h"
 #include "analysis/spectral/qt/YscSpect.h"
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
@@ -64,6 +65,7 @@ TFFTAnForm::TFFTAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(paren
   setWindowTitle("FFT");
   ExecDialog = [](QDialog& d) { return d.exec(); };
   shell_ = new TAnalysisShell(this, launcher, ShellOptions());
+  parts_ = std::make_unique<TSpectralParts>(this, shell_);
   BuildChart();
   BuildPanel();
   BuildMenus();
@@ -91,20 +93,9 @@ TFFTAnForm::TFFTAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(paren
 
 TFFTAnForm::~TFFTAnForm() = default;
 
-QAction* TFFTAnForm::Command(const QString& name) const {
-  const auto it = commands_.find(name);
-  return it != commands_.end() ? it->second : shell_->Command(name);
-}
-
-QToolButton* TFFTAnForm::Button(const QString& name) const {
-  const auto it = buttons_.find(name);
-  return it != buttons_.end() ? it->second : shell_->Button(name);
-}
-
-QLabel* TFFTAnForm::Label(const QString& name) const {
-  const auto it = labels_.find(name);
-  return it == labels_.end() ? nullptr : it->second;
-}
+QAction* TFFTAnForm::Command(const QString& name) const { return parts_->Command(name); }
+QToolButton* TFFTAnForm::Button(const QString& name) const { return parts_->Button(name); }
+QLabel* TFFTAnForm::Label(const QString& name) const { return parts_->Label(name); }
 
 QCheckBox* TFFTAnForm::AutoScaleBox(int kind) const {
   return autoBoxes_[static_cast<std::size_t>(std::clamp(kind, 1, 3) - 1)];
@@ -117,14 +108,7 @@ void TFFTAnForm::BuildChart() {
   auto* row = new QHBoxLayout(central);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  chart_ = new QCustomPlot(central);
-  chart_->setObjectName("ChartFFT");
-  chart_->plotLayout()->insertRow(0);
-  title_ = new QCPTextElement(chart_, "", QFont(font().family(), 10, QFont::Bold));
-  chart_->plotLayout()->addElement(0, 0, title_);
-  chart_->plotLayout()->addElement(
-      2, 0, foot_ = new QCPTextElement(chart_, "", QFont(font().family(), 9)));
-  chart_->layer("overlay")->setMode(QCPLayer::lmBuffered);
+  chart_ = parts_->NewChart(central, "ChartFFT");
 
   areaBase_ = chart_->addGraph();
   areaBase_->setName("AreaBase");
@@ -146,14 +130,8 @@ void TFFTAnForm::BuildChart() {
   series7_->setName("Series7");
   series7_->setPen(QPen(Qt::white, 2));
 
-  crossV_ = new QCPItemStraightLine(chart_);
-  crossH_ = new QCPItemStraightLine(chart_);
-  for (auto* line : {crossV_, crossH_}) {
-    line->setLayer("overlay");
-    line->setVisible(false);
-    line->setSelectable(false);
-  }
-  chart_->setMouseTracking(true);
+  crossV_ = parts_->NewCursorLine(chart_);
+  crossH_ = parts_->NewCursorLine(chart_);
   connect(chart_, &QCustomPlot::mouseMove, this,
           [this](QMouseEvent* e) { ChartFFTMouseMove(e->pos()); });
   connect(chart_, &QCustomPlot::afterReplot, this, [this] {
@@ -179,60 +157,41 @@ void TFFTAnForm::BuildChart() {
   setCentralWidget(central);
 }
 
-QToolButton* TFFTAnForm::AddTool(const char* name, const QString& caption, const QString& hint,
-                                 bool toggle, const std::function<void(bool)>& clicked) {
-  auto* b = new QToolButton(speedBarF_);
-  b->setObjectName(name);
-  b->setText(caption);
-  b->setToolTip(hint);
-  b->setCheckable(toggle);
-  speedBarF_->addWidget(b);
-  buttons_[name] = b;
-  connect(b, toggle ? &QToolButton::toggled : &QToolButton::clicked, this,
-          [this, clicked](bool down) {
-            if (!updating_) clicked(down);
-          });
-  return b;
-}
-
 void TFFTAnForm::BuildToolBar() {
-  // A row of its own: the navigation group fills the first one.
-  addToolBarBreak();
-  speedBarF_ = addToolBar("SpeedBarF");
-  speedBarF_->setObjectName("SpeedBarF");
-  speedBarF_->setMovable(false);
-  AddTool("sbYscale", "Scale", "Axis Scale", false, [this](bool) { YAxisScaleClick(); });
-  AddTool("sbNU", "NU", "Units - Absolute/Normalized", true,
-          [this](bool d) { SetChoice([d] { NormalizedUnits = d; }); });
-  AddTool("sbBarPlot", "Bar", "Bar Plot", true,
-          [this](bool d) { SetChoice([this, d] { Settings.BarPlotOn = d; }); });
-  AddTool("sbLinePlot", "Line", "Line Plot", true,
-          [this](bool d) { SetChoice([this, d] { Settings.LinePlotOn = d; }); });
-  AddTool("sbSmootPlot", "Smooth", "Smooth", true,
-          [this](bool d) { SetChoice([this, d] { Settings.SmoothOn = d; }); });
-  spin_ = new QSpinBox(speedBarF_);
+  QToolBar* speedBarF = parts_->SpeedBarF();
+  parts_->AddTool("sbYscale", "Scale", "Axis Scale", false, [this](bool) { YAxisScaleClick(); });
+  parts_->AddTool("sbNU", "NU", "Units - Absolute/Normalized", true,
+                  [this](bool d) { SetChoice([d] { NormalizedUnits = d; }); });
+  parts_->AddTool("sbBarPlot", "Bar", "Bar Plot", true,
+                  [this](bool d) { SetChoice([this, d] { Settings.BarPlotOn = d; }); });
+  parts_->AddTool("sbLinePlot", "Line", "Line Plot", true,
+                  [this](bool d) { SetChoice([this, d] { Settings.LinePlotOn = d; }); });
+  parts_->AddTool("sbSmootPlot", "Smooth", "Smooth", true,
+                  [this](bool d) { SetChoice([this, d] { Settings.SmoothOn = d; }); });
+  spin_ = new QSpinBox(speedBarF);
   spin_->setObjectName("SpinEdit1");
   spin_->setToolTip("Smooth Index");
   spin_->setRange(1, 100000);
   spin_->findChild<QLineEdit*>()->setReadOnly(true);  // arrows only
-  speedBarF_->addWidget(spin_);
+  speedBarF->addWidget(spin_);
   connect(spin_, &QSpinBox::valueChanged, this, [this](int v) {
-    if (updating_) return;
+    if (parts_->Updating) return;
     CommonPreferenceTable[43] = v;
     SetChoice([this, v] { Settings.SmoothIndex = v; });
   });
-  AddTool("SpeedButton9", "Limits", "Area Limits", false, [this](bool) { AreaLimitsClick(); });
-  AddTool("sbAreaPlot", "Area", "Area", true,
-          [this](bool d) { SetChoice([this, d] { Settings.AreaShow = d; }); });
-  comboCalc_ = new QComboBox(speedBarF_);
+  parts_->AddTool("SpeedButton9", "Limits", "Area Limits", false,
+                  [this](bool) { AreaLimitsClick(); });
+  parts_->AddTool("sbAreaPlot", "Area", "Area", true,
+                  [this](bool d) { SetChoice([this, d] { Settings.AreaShow = d; }); });
+  comboCalc_ = new QComboBox(speedBarF);
   comboCalc_->setObjectName("ComboCalc");
   comboCalc_->setToolTip("Souce for Area Calculation");
   comboCalc_->addItems({"Original", "Smoothed"});
-  speedBarF_->addWidget(comboCalc_);
+  speedBarF->addWidget(comboCalc_);
   connect(comboCalc_, &QComboBox::currentIndexChanged, this, [this](int i) {
-    if (!updating_) SetChoice([this, i] { Settings.AreaSource = i; });
+    if (!parts_->Updating) SetChoice([this, i] { Settings.AreaSource = i; });
   });
-  AddTool("sbRes", "Results", "Show Results", true, [this](bool d) { sbResClick(d); });
+  parts_->AddTool("sbRes", "Results", "Show Results", true, [this](bool d) { sbResClick(d); });
 }
 
 void TFFTAnForm::BuildPanel() {
@@ -259,7 +218,7 @@ void TFFTAnForm::BuildPanel() {
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     group->addButton(b);
     sv->addWidget(b);
-    buttons_[name] = b;
+    parts_->AddButton(name, b);
     const int k = kind;
     connect(b, &QToolButton::clicked, this,
             [this, k] { SetChoice([this, k] { Settings.SpectrumKind = k; }); });
@@ -271,7 +230,7 @@ void TFFTAnForm::BuildPanel() {
   comboWindow_->setMaxVisibleItems(12);
   for (const char* item : WindowListItems) comboWindow_->addItem(item);
   connect(comboWindow_, &QComboBox::currentIndexChanged, this, [this](int i) {
-    if (!updating_) SetChoice([this, i] { Settings.WindowKind = i; });
+    if (!parts_->Updating) SetChoice([this, i] { Settings.WindowKind = i; });
   });
   v->addWidget(comboWindow_);
 
@@ -282,7 +241,7 @@ void TFFTAnForm::BuildPanel() {
     l->setFrameShadow(QFrame::Sunken);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setMinimumWidth(64);
-    labels_[name] = l;
+    parts_->AddLabel(name, l);
     return l;
   };
   auto* ratios = new QGroupBox("Ratios:", panel3_);
@@ -309,7 +268,7 @@ void TFFTAnForm::BuildPanel() {
   auto caption = [this](QWidget* parent, const char* name, const char* text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
-    labels_[name] = l;
+    parts_->AddLabel(name, l);
     return l;
   };
   cg->addWidget(caption(cursor, "Label24", "Spec. Density"), 0, 0);
@@ -318,7 +277,7 @@ void TFFTAnForm::BuildPanel() {
   cg->addWidget(value(cursor, "SmoothLabel"), 3, 0);
   cg->addWidget(caption(cursor, "Label5", "Frequency"), 4, 0);
   cg->addWidget(value(cursor, "freqLabel"), 5, 0);
-  labels_["Label3"] = labels_["Label24"];
+  parts_->AddLabel("Label3", Label("Label24"));
   v->addWidget(cursor);
 
   const std::tuple<const char*, const char*, int> boxes[] = {{"CheckBox2", "A.S. AutoSc.", 1},
@@ -332,7 +291,7 @@ void TFFTAnForm::BuildPanel() {
     autoBoxes_[static_cast<std::size_t>(kind - 1)] = c;
     const int k = kind;
     connect(c, &QCheckBox::toggled, this, [this, k](bool on) {
-      if (updating_) return;
+      if (parts_->Updating) return;
       CommonPreferenceTable[static_cast<std::size_t>(23 + k)] = on ? 1 : 0;
       CommonPreferenceTable[static_cast<std::size_t>(67 + k)] = on ? 1 : 0;
       GrafAxe();
@@ -341,47 +300,37 @@ void TFFTAnForm::BuildPanel() {
   }
   v->addStretch();
   static_cast<QHBoxLayout*>(centralWidget()->layout())->addWidget(panel3_);
-  for (const char* l : {"SpectrumLabel", "SmoothLabel", "freqLabel"}) labels_[l]->setText("0");
-}
-
-QAction* TFFTAnForm::AddItem(QMenu* menu, const char* name, const QString& caption, bool checkable,
-                             const std::function<void()>& change) {
-  QAction* a = menu->addAction(caption);
-  a->setObjectName(name);
-  a->setCheckable(checkable);
-  commands_[name] = a;
-  connect(a, &QAction::triggered, this, [this, change] {
-    if (!updating_) change();
-  });
-  return a;
+  for (const char* l : {"SpectrumLabel", "SmoothLabel", "freqLabel"}) Label(l)->setText("0");
 }
 
 void TFFTAnForm::BuildMenus() {
   QMenu* graph = shell_->AddMenu("&Graph", "Graph1");
-  AddItem(graph, "NormalizedUnits1", "&Normalized Units", true,
-          [this] { SetChoice([] { NormalizedUnits = !NormalizedUnits; }); });
+  parts_->AddItem(graph, "NormalizedUnits1", "&Normalized Units", true,
+                  [this] { SetChoice([] { NormalizedUnits = !NormalizedUnits; }); });
   QMenu* show = graph->addMenu("&Show");
-  AddItem(show, "Bar1", "&Bar", true, [this] {
+  parts_->AddItem(show, "Bar1", "&Bar", true, [this] {
     SetChoice([this] {
       Settings.BarPlotOn = !Settings.BarPlotOn;
       Settings.LinePlotOn = false;
     });
   });
-  AddItem(show, "Line1", "&Line", true, [this] {
+  parts_->AddItem(show, "Line1", "&Line", true, [this] {
     SetChoice([this] {
       Settings.LinePlotOn = !Settings.LinePlotOn;
       Settings.BarPlotOn = false;
     });
   });
-  AddItem(show, "Both1", "B&oth", true,
-          [this] { SetChoice([this] { Settings.BarPlotOn = Settings.LinePlotOn = true; }); });
-  AddItem(show, "None1", "&None", true,
-          [this] { SetChoice([this] { Settings.BarPlotOn = Settings.LinePlotOn = false; }); });
-  AddItem(graph, "Smooth1", "&Smooth", true,
-          [this] { SetChoice([this] { Settings.SmoothOn = !Settings.SmoothOn; }); });
-  AddItem(graph, "SeyIndex1", "Set &Index", false, [this] { SeyIndex1Click(); });
-  AddItem(graph, "AxisScale1", "&Axis Scale", false, [this] { YAxisScaleClick(); });
-  AddItem(graph, "Grid1", "Grid", true, [this] {
+  parts_->AddItem(show, "Both1", "B&oth", true, [this] {
+    SetChoice([this] { Settings.BarPlotOn = Settings.LinePlotOn = true; });
+  });
+  parts_->AddItem(show, "None1", "&None", true, [this] {
+    SetChoice([this] { Settings.BarPlotOn = Settings.LinePlotOn = false; });
+  });
+  parts_->AddItem(graph, "Smooth1", "&Smooth", true,
+                  [this] { SetChoice([this] { Settings.SmoothOn = !Settings.SmoothOn; }); });
+  parts_->AddItem(graph, "SeyIndex1", "Set &Index", false, [this] { SeyIndex1Click(); });
+  parts_->AddItem(graph, "AxisScale1", "&Axis Scale", false, [this] { YAxisScaleClick(); });
+  parts_->AddItem(graph, "Grid1", "Grid", true, [this] {
     SpectralGridOn = !SpectralGridOn;
     CommonPreferenceTable[38] = SpectralGridOn ? 1 : 0;
     GrafAxe();
@@ -393,47 +342,47 @@ void TFFTAnForm::BuildMenus() {
   const std::pair<const char*, const char*> kinds[] = {
       {"Amplitude1", "&Amplitude"}, {"RMS1", "&RMS"}, {"Power1", "&Power"}};
   for (int k = 0; k < 3; ++k)
-    AddItem(spectrum, kinds[k].first, kinds[k].second, true,
-            [this, k] { SetChoice([this, k] { Settings.SpectrumKind = k + 1; }); });
+    parts_->AddItem(spectrum, kinds[k].first, kinds[k].second, true,
+                    [this, k] { SetChoice([this, k] { Settings.SpectrumKind = k + 1; }); });
   QMenu* window = fft->addMenu("&Window");
   const char* const windowItems[WindowKindCount] = {
       "&Rectangular",    "&Hanning",  "Ha&mming",        "&FlatTop",
       "&Bartlet",        "Blac&kman", "&Exponent",       "Blackman Exact",
       "Blackman Harris", "Chebyshev", "Cosine Tappered", "Kaiser"};
   for (int k = 0; k < WindowKindCount; ++k)
-    AddItem(window, QString("Window%1").arg(k).toLatin1().constData(), windowItems[k], true,
-            [this, k] { SetChoice([this, k] { Settings.WindowKind = k; }); });
+    parts_->AddItem(window, QString("Window%1").arg(k).toLatin1().constData(), windowItems[k], true,
+                    [this, k] { SetChoice([this, k] { Settings.WindowKind = k; }); });
   QMenu* scale = fft->addMenu("S&cale");
-  AddItem(scale, "Linear1", "Li&near", true,
-          [this] { SetChoice([this] { Settings.ScaleKind = 1; }); });
-  AddItem(scale, "Logarithmic1", "Lo&garithmic", true,
-          [this] { SetChoice([this] { Settings.ScaleKind = 2; }); });
+  parts_->AddItem(scale, "Linear1", "Li&near", true,
+                  [this] { SetChoice([this] { Settings.ScaleKind = 1; }); });
+  parts_->AddItem(scale, "Logarithmic1", "Lo&garithmic", true,
+                  [this] { SetChoice([this] { Settings.ScaleKind = 2; }); });
   QMenu* logType = fft->addMenu("&Log. Type");
-  commands_["LogType1"] = logType->menuAction();
-  AddItem(logType, "Absolute1", "&Absolute", true,
-          [this] { SetChoice([this] { Settings.LogTypeKind = 2; }); });
-  AddItem(logType, "Relative1", "&Relative", true,
-          [this] { SetChoice([this] { Settings.LogTypeKind = 1; }); });
+  parts_->AddCommand("LogType1", logType->menuAction());
+  parts_->AddItem(logType, "Absolute1", "&Absolute", true,
+                  [this] { SetChoice([this] { Settings.LogTypeKind = 2; }); });
+  parts_->AddItem(logType, "Relative1", "&Relative", true,
+                  [this] { SetChoice([this] { Settings.LogTypeKind = 1; }); });
   QMenu* logSpan = fft->addMenu("Log. &Span");
-  commands_["LogSpan1"] = logSpan->menuAction();
+  parts_->AddCommand("LogSpan1", logSpan->menuAction());
   const char* const spans[4] = {"&60 dB", "&90 dB", "&120 dB", "1&50 dB"};
   for (int k = 0; k < 4; ++k)
-    AddItem(logSpan, QString("Span%1").arg(k).toLatin1().constData(), spans[k], true,
-            [this, k] { SetChoice([this, k] { Settings.LogSpanKind = k; }); });
+    parts_->AddItem(logSpan, QString("Span%1").arg(k).toLatin1().constData(), spans[k], true,
+                    [this, k] { SetChoice([this, k] { Settings.LogSpanKind = k; }); });
 
   QMenu* area = shell_->AddMenu("&Area", "Area1");
-  AddItem(area, "View2", "&Show", true,
-          [this] { SetChoice([this] { Settings.AreaShow = !Settings.AreaShow; }); });
+  parts_->AddItem(area, "View2", "&Show", true,
+                  [this] { SetChoice([this] { Settings.AreaShow = !Settings.AreaShow; }); });
   QMenu* source = area->addMenu("&Source");
-  AddItem(source, "Original1", "&Original", true,
-          [this] { SetChoice([this] { Settings.AreaSource = 0; }); });
-  AddItem(source, "Smoothed1", "S&moothed", true,
-          [this] { SetChoice([this] { Settings.AreaSource = 1; }); });
-  AddItem(area, "Results1", "Results", true, [this] {
+  parts_->AddItem(source, "Original1", "&Original", true,
+                  [this] { SetChoice([this] { Settings.AreaSource = 0; }); });
+  parts_->AddItem(source, "Smoothed1", "S&moothed", true,
+                  [this] { SetChoice([this] { Settings.AreaSource = 1; }); });
+  parts_->AddItem(area, "Results1", "Results", true, [this] {
     Settings.ShowResults = !Settings.ShowResults;
     NarisiFFT();
   });
-  AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
+  parts_->AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
 }
 
 // ---- Settings and controls ----------------------------------------------------------------
@@ -451,14 +400,7 @@ void TFFTAnForm::Opcija() {
 
 void TFFTAnForm::ApplyLook() {
   const TFFTLook look = FFTChartLook();
-  ApplyChartLook(chart_, look.Chart, SpectralGridOn);
-  for (QCPAxis* axis : {chart_->xAxis, chart_->yAxis}) {
-    QFont f = axis->labelFont();
-    f.setPointSize(10);
-    axis->setLabelFont(f);
-  }
-  title_->setTextColor(ColorToQColor(look.Chart.TitleColor));
-  foot_->setTextColor(ColorToQColor(look.FootColor));
+  ApplySpectralLook(chart_, *parts_, look.Chart, look.FootColor, SpectralGridOn);
   series1_->setPen(QPen(ColorToQColor(look.BarColor)));
   series1_->setBrush(QBrush(ColorToQColor(look.BarColor)));
   series2_->setPen(QPen(ColorToQColor(look.LineColor), look.LineWidth));
@@ -474,7 +416,7 @@ void TFFTAnForm::ApplyLook() {
 }
 
 void TFFTAnForm::UpdateControls() {
-  updating_ = true;
+  parts_->Updating = true;
   const TFFTSettings& s = Settings;
   const bool linear = s.ScaleKind == 1;
   Button("sbA")->setChecked(s.SpectrumKind == 1);
@@ -521,7 +463,7 @@ void TFFTAnForm::UpdateControls() {
     Label(name)->setVisible(!s.AreaShow);
   Label("SmoothLabel")->setVisible(!s.AreaShow && s.SmoothOn);
   Label("Label4")->setVisible(!s.AreaShow && s.SmoothOn);
-  updating_ = false;
+  parts_->Updating = false;
 }
 
 // ---- The computation pass --------------------------------------------------------------
@@ -543,8 +485,9 @@ void TFFTAnForm::NarisiFFT() {
   if (linear) FFTResults = pass_.Results;
   EraseCross();
   FillSeries();
-  title_->setText(Q(FFTChartTitle(FFTTimeTexts(signal_.Size.AnalysedPoints))));
-  foot_->setText(Q(FFTChartFoot(signal_.Size.AnalysedPoints, Settings.WindowKind, pass_.Df)));
+  parts_->Title()->setText(Q(FFTChartTitle(FFTTimeTexts(signal_.Size.AnalysedPoints))));
+  parts_->Foot()->setText(
+      Q(FFTChartFoot(signal_.Size.AnalysedPoints, Settings.WindowKind, pass_.Df)));
   chart_->yAxis->setLabel(Q(FFTLeftAxisTitle(Settings.SpectrumKind, NormalizedUnits, !linear)));
   GrafAxe();
   chart_->replot();
@@ -622,14 +565,8 @@ void TFFTAnForm::PlaceGrid() {
 
 void TFFTAnForm::GrafAxe() {
   const bool linear = Settings.ScaleKind == 1;
-  auto fixedTicks = [](QCPAxis* axis, double min, double max) {
-    auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
-    ticker->setTickStep(max > min ? (max - min) / 10 : 1);
-    axis->setTicker(ticker);
-    axis->setRange(min, max);
-  };
   if (!FFTBottomAxisAutomatic() && Settings.XMax > Settings.XMin) {
-    fixedTicks(chart_->xAxis, Settings.XMin, Settings.XMax);
+    SetFixedAxis(chart_->xAxis, Settings.XMin, Settings.XMax);
   } else {
     chart_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
     chart_->xAxis->setRange(0, spectrum_.FrequencySpan > 0 ? spectrum_.FrequencySpan : 1);
@@ -637,7 +574,7 @@ void TFFTAnForm::GrafAxe() {
   const bool nu = NormalizedUnits && linear;
   const auto [min, max] = FFTLeftAxisRange(Settings, nu);
   if (linear && !FFTLeftAxisAutomatic(Settings.SpectrumKind, nu) && max > min) {
-    fixedTicks(chart_->yAxis, min, max);
+    SetFixedAxis(chart_->yAxis, min, max);
   } else {
     chart_->yAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
     double lo = 0, hi = 0;

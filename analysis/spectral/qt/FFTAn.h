@@ -4,11 +4,11 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <functional>
-#include <map>
 #include <memory>
 
 #include "analysis/core/qt/AnalysisShell.h"
 #include "analysis/spectral/FFTSpectrum.h"
+#include "analysis/spectral/qt/SpectralWindow.h"
 
 class QAction;
 class QCheckBox;
@@ -90,26 +90,14 @@ class TFFTAnForm : public QMainWindow {
   void DrawCross(const QPoint& pos);
   void EraseCross();
   void SetChoice(const std::function<void()>& change);
-  QAction* AddItem(QMenu* menu, const char* name, const QString& caption, bool checkable,
-                   const std::function<void()>& change);
-  // A tool button of SpeedBarF: a toggle reports its new state, a plain
-  // button its click.
-  QToolButton* AddTool(const char* name, const QString& caption, const QString& hint, bool toggle,
-                       const std::function<void(bool)>& clicked);
 
   TAnalysisShell* shell_ = nullptr;
   TFFTSignal signal_;
   TFFTEngine engine_;
   TSpectrumData spectrum_;
   TFFTPass pass_;
-  bool updating_ = false;  // controls being set from the settings
-  std::map<QString, QAction*> commands_;
-  std::map<QString, QToolButton*> buttons_;
-  std::map<QString, QLabel*> labels_;
-  QToolBar* speedBarF_ = nullptr;
+  std::unique_ptr<TSpectralParts> parts_;
   QCustomPlot* chart_ = nullptr;
-  QCPTextElement* title_ = nullptr;
-  QCPTextElement* foot_ = nullptr;
   QCPBars* series1_ = nullptr;
   QCPGraph* series2_ = nullptr;
   QCPGraph* series7_ = nullptr;

@@ -2,8 +2,6 @@
 // chart, the band ratios and the band table, on A4 or Letter.
 #include <qcustomplot.h>
 
-#include <QFontMetricsF>
-
 #include "analysis/core/TimeDiagram.h"
 #include "analysis/core/qt/TimeDiagramChart.h"
 #include "analysis/spectral/qt/FFTAn.h"
@@ -57,8 +55,7 @@ std::unique_ptr<platform::TReportLayout> TFFTAnForm::PrintForm1Click() {
   // every 13 characters from the right edge, and the heads end with them.
   const ReportFont courier{"Courier New", 13};
   const double right = 189.0;
-  const double charMm =
-      QFontMetricsF(platform::ReportQFont(courier)).horizontalAdvance('0') * 25.4 / 96.0;
+  const double charMm = ReportCharWidthMm(courier);
   auto columnEnd = [&](int k) { return right - k * 13 * charMm; };
   const ReportFont head = arial.Height(12).Bold();
   r->Text("QRLabel30", columnEnd(4) - 20 * charMm + 7 * charMm, y, "Range (Hz)", head);
@@ -67,12 +64,7 @@ std::unique_ptr<platform::TReportLayout> TFFTAnForm::PrintForm1Click() {
   r->Text("QRLabel19", columnEnd(1), y, "Power (n.u.)", head, Qt::AlignRight);
   r->Text("QRLabel21", columnEnd(0), y, "%", head, Qt::AlignRight);
   y += 5.0;
-  const double lineHeight = 4.4;
-  for (std::size_t i = 0; i < t.Table.size(); ++i)
-    r->Text(QString("QRMemo1_%1").arg(i), right, y + lineHeight * static_cast<double>(i),
-            QString::fromStdString(t.Table[i]), courier, Qt::AlignRight);
-  const double bottom = y + lineHeight * static_cast<double>(t.Table.size()) + 1.0;
-  r->Line("QRShape1b", 21.7, bottom, 191.3, bottom);
+  AddReportTableLines(*r, "QRMemo1", right, y, t.Table, courier, Qt::AlignRight);
   return r;
 }
 

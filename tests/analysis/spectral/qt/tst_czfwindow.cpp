@@ -19,6 +19,7 @@
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/CZFAn.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
+#include "analysis/spectral/qt/SpectralWindowFixture.h"
 #include "platform/Prompt.h"
 #include "platform/qt/Report.h"
 #include "shared/Numbers.h"
@@ -30,32 +31,11 @@ namespace {
 const std::string SourceRoot = std::string(FIXTURE_DIR) + "/../../../..";
 const QString ShotFolder = "/tmp/i16";
 
-class FakeLauncher : public TLauncher {
- public:
-  std::vector<std::string> calls;
-  void Launch(AnalysisTarget target) override {
-    calls.push_back(std::string("launch ") + NavigationEntry(target).Button);
-  }
-  void ReturnToTachogram() override { calls.push_back("tachogram"); }
-  void LaunchTimeFrequency() override {}
-  void FileOpen() override {}
-  void FileExit() override {}
-  void RepaintTachogram() override {}
-  bool EditPreferences(int) override { return false; }
-  QCustomPlot* LogoChart() override { return nullptr; }
-};
+using belvaro::testing::FakeLauncher;
 
-void Shot(QWidget* w, const QString& name) {
-  QDir().mkpath(ShotFolder);
-  w->grab().save(ShotFolder + "/" + name + ".png");
-}
+void Shot(QWidget* w, const QString& name) { belvaro::testing::ShotInto(ShotFolder, w, name); }
 
-std::string ReadFile(const QString& path) {
-  std::ifstream in(path.toStdString(), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ReadFile(const QString& path) { return belvaro::testing::ReadWholeFile(path); }
 
 // The pure-Python figures of the whole record (make_czf_reference.py).
 std::map<std::string, double> Reference() {
@@ -364,7 +344,7 @@ class TestCZFWindow : public QObject {
     form->GrafAxe();
     chart->replot();
     form->ChartCZFMouseMove(QPoint(int(chart->xAxis->coordToPixel(1.5)), y));
-    QCOMPARE(Text(*form, "freqlabel").left(3), QString("1.5"));
+    QVERIFY(std::abs(Text(*form, "freqlabel").toDouble() - 1.5) < 0.01);
     QCOMPARE(Text(*form, "spectrumlabel"),
              QString::fromStdString(FloatStr(v.CZFVariogram.back(), 0, 2)));
     form->ChartCZFMouseMove(QPoint(2, 2));

@@ -21,6 +21,7 @@
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/FFTAn.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
+#include "analysis/spectral/qt/SpectralWindowFixture.h"
 #include "analysis/spectral/qt/YscSpect.h"
 #include "platform/Prompt.h"
 #include "platform/qt/Report.h"
@@ -32,32 +33,11 @@ namespace {
 const std::string SourceRoot = std::string(FIXTURE_DIR) + "/../../../..";
 const QString ShotFolder = "/tmp/i14";
 
-class FakeLauncher : public TLauncher {
- public:
-  std::vector<std::string> calls;
-  void Launch(AnalysisTarget target) override {
-    calls.push_back(std::string("launch ") + NavigationEntry(target).Button);
-  }
-  void ReturnToTachogram() override { calls.push_back("tachogram"); }
-  void LaunchTimeFrequency() override {}
-  void FileOpen() override {}
-  void FileExit() override {}
-  void RepaintTachogram() override {}
-  bool EditPreferences(int) override { return false; }
-  QCustomPlot* LogoChart() override { return nullptr; }
-};
+using belvaro::testing::FakeLauncher;
 
-void Shot(QWidget* w, const QString& name) {
-  QDir().mkpath(ShotFolder);
-  w->grab().save(ShotFolder + "/" + name + ".png");
-}
+void Shot(QWidget* w, const QString& name) { belvaro::testing::ShotInto(ShotFolder, w, name); }
 
-std::string ReadFile(const QString& path) {
-  std::ifstream in(path.toStdString(), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ReadFile(const QString& path) { return belvaro::testing::ReadWholeFile(path); }
 
 void SetStandardSettings() {
   BandLow = {0.0, 0.003, 0.04, 0.15, 0.4};
