@@ -10,6 +10,7 @@
 #include "prep/core/Startup.h"
 #include "prep/core/Variable.h"
 #include "prep/core/qt/MainForm.h"
+#include "prep/readers/qt/RegisterReaders.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   };
   QApplication::setApplicationDisplayName(prep::ApplicationTitle);
 
+  prep::RegisterReaders();
   prep::TMainForm mainForm(input);
   mainForm.show();
   return app.exec();

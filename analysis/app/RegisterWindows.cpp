@@ -2,7 +2,12 @@
 
 #include "analysis/core/qt/DataEditorForm.h"
 #include "analysis/core/qt/MainForm.h"
+#include "analysis/interchange/SuuntoSDF.h"
+#include "analysis/interchange/qt/CHTFileDlg.h"
+#include "analysis/interchange/qt/CSVFileDlg.h"
 #include "analysis/interchange/qt/ExpSettDlg.h"
+#include "analysis/interchange/qt/MLFileDlg.h"
+#include "analysis/interchange/qt/PolarSDlg.h"
 #include "analysis/interchange/qt/TXTFileDlg.h"
 #include "analysis/spectral/qt/CZFAn.h"
 #include "analysis/spectral/qt/FFTAn.h"
@@ -11,6 +16,7 @@
 #include "analysis/statistics/qt/SegStatForm.h"
 #include "analysis/statistics/qt/StatForm.h"
 #include "analysis/statistics/qt/TrendForm.h"
+#include "analysis/timefreq/qt/FFTres.h"
 
 namespace belvaro {
 
@@ -34,6 +40,9 @@ void RegisterWindows() {
       AnalysisTarget::CZF, [](TMainForm& main) -> QWidget* { return new TCZFanForm(main); });
 
   // Time-frequency windows.
+  TMainForm::RegisterAnalysisWindow(
+      AnalysisTarget::TimeFrequencyResults,
+      [](TMainForm& main) -> QWidget* { return new TFFTresForm(main); });
 
   // Preference and data editors.
   TMainForm::RegisterAnalysisWindow(AnalysisTarget::DataEditor, [](TMainForm& main) {
@@ -46,6 +55,14 @@ void RegisterWindows() {
 
   // Importers and results export.
   RegisterImporterKind(ColumnTextImporter(), AskColumnTextOptions);
+  RegisterImporterKind(CsvColumnImporter(SpreadsheetCsvKind),
+                       CsvColumnOptionsDialog(SpreadsheetCsvKind));
+  RegisterImporterKind(CsvColumnImporter(NexfinKind), CsvColumnOptionsDialog(NexfinKind));
+  RegisterImporterKind(CsvColumnImporter(FinometerKind), CsvColumnOptionsDialog(FinometerKind));
+  RegisterImporterKind(PolarImporter(), AskPolarOptions);
+  RegisterImporterKind(SuuntoImporter());
+  RegisterImporterKind(MiniMitterImporter(), AskMiniMitterOptions);
+  RegisterImporterKind(ChartImporter(), AskChartOptions);
   TMainForm::RegisterResultsExport(ExportResults1Click, ExportResultsCommand);
 }
 

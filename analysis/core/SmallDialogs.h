@@ -6,22 +6,15 @@
 #include <vector>
 
 #include "platform/SystemInfo.h"
+#include "shared/MarkerList.h"
 
 namespace belvaro {
 
 // The marker list: the heading above it and one line per marker, from
 // MarkerTimes, MarkerTexts, MarkerCount, RecordStartTime and TimeAxisHMS.
-struct TMarkerList {
-  std::string Heading;
-  std::vector<std::string> Lines;
-};
+using TMarkerList = shared::TMarkerListText;
 TMarkerList MarkerListText();
-
-// A marker's time as the list writes it: with `hms` the time of day
-// startDays + seconds / 86400 as hours, minutes, seconds and milliseconds,
-// each without leading zeros, joined by ':' (9:5:3:250); otherwise
-// startDays * 86400 + seconds with one decimal.
-std::string MarkerTimeText(double seconds, double startDays, bool hms);
+using shared::MarkerTimeText;
 
 // The About box's memory lines. `groupSeparator` groups thousands (the
 // locale's separator; empty for none).

@@ -154,18 +154,6 @@ PoincareValues PoincareRaw(int64_t first, int64_t last) {
   return v;
 }
 
-}  // namespace
-
-int64_t FirstSegmentIndex(double step) {
-  if (WindowStart <= 0) return 0;
-  int64_t s = static_cast<int64_t>(std::ceil(WindowStart / step));
-  while (s > 0 && (s - 1) * step >= WindowStart) --s;
-  while (s * step < WindowStart) ++s;
-  return s;
-}
-
-namespace {
-
 void CalcSummary() {
   const int32_t lastBeat = ClampedLastBeat();
   const int32_t F = StretchFirstIndex, L = StretchLastIndex;
@@ -435,6 +423,14 @@ void CalcSegments() {
 }
 
 }  // namespace
+
+int64_t FirstSegmentIndex(double step) {
+  if (WindowStart <= 0) return 0;
+  int64_t s = static_cast<int64_t>(std::ceil(WindowStart / step));
+  while (s > 0 && (s - 1) * step >= WindowStart) --s;
+  while (s * step < WindowStart) ++s;
+  return s;
+}
 
 void SelectStretch() {
   const int32_t lastBeat = ClampedLastBeat();

@@ -4,6 +4,7 @@
 // the median, Student t critical values and the segment count. Free routines
 // over the global state; results go to the store declared in StatTypes.h.
 #include <cstdint>
+#include <numbers>
 
 #include "analysis/core/StatTypes.h"
 
@@ -36,6 +37,10 @@ bool CalcPoincare(int32_t First, int32_t Last, double& Centroid, double& SD1, do
 // Lower median of the stretch's RR values into SummaryStats.Median (and its
 // heart rate).
 void CalcMedian();
+
+// CVI is log10(16 SD1 SD2); the segment summary keeps it as the natural
+// logarithm (SegmentStatsSummary 6 and 13). Mean and SD both scale by 1/ln 10.
+inline double CVILog10(double lnValue) { return lnValue / std::numbers::ln10; }
 
 // Two-sided (t95, t99) for a sample of N values (df = N - 1); {0, 0} when
 // N < 2, where no interval exists.

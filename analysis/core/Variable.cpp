@@ -199,9 +199,16 @@ void ResetVariables() {
   ARResults = LombResults = {};
   CZFResults = {};
   CZFResultsValid = false;
-  for (auto& kind : TimeFrequencyResults.Bands)
-    for (auto& band : kind) band.fill(0);
-  for (auto& t : TimeFrequencyResults.Totals) t.fill(0);
+  {
+    auto& t = TimeFrequencyResults;  // too large for a temporary on the stack
+    for (auto* bands : {&t.BandPower, &t.BandPowerNU, &t.PeakFrequency})
+      for (auto& band : *bands) band.fill(0);
+    for (auto& band : t.PeakDefined) band.fill(false);
+    t.TotalPower.fill(0);
+    t.TotalPowerNU.fill(0);
+    t.NuDefined.fill(false);
+    t.SegmentsDone = 0;
+  }
   TimeFrequencyFirstSegment = 0;
   ResetStatisticsResults();
 

@@ -229,12 +229,25 @@ extern TFFTResults FFTResults;
 extern TSpectrumResults ARResults, LombResults;
 extern std::array<double, 3> CZFResults;  // VLF, LF, HF sums of the variogram, ms²
 extern bool CZFResultsValid;              // the stretch was long enough for the sums
+// Results of the sequential FFT, indexed by the segment's position in the
+// analysed stretch (0 = its first segment), so that a stretch far into a long
+// recording fits as well as one at its start; band index 0..4 = ULF .. VHF.
 struct TTimeFrequencyResults {
-  // [kind][band][segment 1..10000]: power, normalised power, peak frequency.
-  std::array<std::array<std::array<double, MaxTFSegments + 1>, BandCount>, 3> Bands{};
-  std::array<std::array<double, MaxTFSegments + 1>, 2> Totals{};
+  using Segments = std::array<double, MaxTFSegments>;
+  using Flags = std::array<bool, MaxTFSegments>;
+  std::array<Segments, BandCount> BandPower{};      // ms²
+  std::array<Segments, BandCount> BandPowerNU{};    // percent of the segment total
+  std::array<Segments, BandCount> PeakFrequency{};  // Hz
+  // False where the band has no positive value (its peak frequency is 0).
+  std::array<Flags, BandCount> PeakDefined{};
+  Segments TotalPower{}, TotalPowerNU{};
+  // False where the segment total is 0 (a flat segment): no n.u. then.
+  Flags NuDefined{};
+  int32_t SegmentsDone = 0;  // segments of the last run
 };
 extern TTimeFrequencyResults TimeFrequencyResults;
+// Absolute number (from the record start) of the stretch's first segment of
+// the last run.
 extern int32_t TimeFrequencyFirstSegment;
 
 // ---- Shared window and view state ------------------------------------------------------

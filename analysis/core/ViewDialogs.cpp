@@ -1,6 +1,7 @@
 #include "analysis/core/ViewDialogs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "analysis/core/Statistics.h"
@@ -85,20 +86,29 @@ int32_t ClampLongSegmentLength(double value) {
       std::clamp<double>(std::trunc(value), LongSegmentLengthMin, SegmentLengthMax));
 }
 
-void SegFFTLengthRule(TSegFFTState& s) {
-  if (s.Length < LongSegmentLengthMin) return;
-  const int64_t L = Trunc(s.Length);
+int32_t SegFFTMaxExponent(int64_t L) {
   int32_t e = 1;
   int64_t power = 2;
   while (power * 2 <= L) {
     power *= 2;
     ++e;
   }
-  int32_t M = static_cast<int32_t>(2 * power);
-  if (M > 2048) {
-    M = 2048;
-    e = 10;
-  }
+  return std::min(e, 10);
+}
+
+int32_t SegFFTDefaultPoints(int64_t L) { return 2 << SegFFTMaxExponent(L); }
+
+bool SegFFTPointsOffered(int64_t L, int64_t points) {
+  const int64_t most = SegFFTDefaultPoints(L);
+  return points >= std::min<int64_t>(64, most) && points <= most &&
+         std::has_single_bit(static_cast<uint64_t>(points));
+}
+
+void SegFFTLengthRule(TSegFFTState& s) {
+  if (s.Length < LongSegmentLengthMin) return;
+  const int64_t L = Trunc(s.Length);
+  const int32_t e = SegFFTMaxExponent(L);
+  const int32_t M = 2 << e;
   s.FFTExponent = e;
   s.FFTMaxExponent = e;
   s.FFTMinExponent = 5;

@@ -54,6 +54,12 @@ struct TSegFFTState {
   std::string OverlapSeconds = "( 0 s)";
   bool Refreshed = false;  // the overlap rule refreshed the read-outs
 };
+// FFT point counts the dialog offers for a segment of L seconds: the powers
+// of two from 64 (or the largest, when that is smaller) up to the largest,
+// 2 x 2^e with 2^e <= L < 2^(e+1), at most 2048. The largest is the default.
+int32_t SegFFTMaxExponent(int64_t L);
+int32_t SegFFTDefaultPoints(int64_t L);
+bool SegFFTPointsOffered(int64_t L, int64_t points);
 // Length rule: FFT point choices for the length (64 .. 2048), then the overlap rule.
 void SegFFTLengthRule(TSegFFTState& s);
 // Overlap rule: step percent, SegmentStepPercent, and (when valid) the

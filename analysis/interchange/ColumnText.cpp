@@ -56,6 +56,14 @@ void SetColumnTextOptions(const TColumnTextOptions& o) {
   io.TextECGFormat[1] = static_cast<uint8_t>(std::clamp(o.ValueKind, 0, 2));
 }
 
+void WriteColumnOptions(platform::TBiggerIniFile& ini, const char* section,
+                        const TColumnTextOptions& o) {
+  ini.WriteInteger(section, "offset", o.Offset);
+  ini.WriteInteger(section, "RRI column", o.Column);
+  ini.WriteFloat(section, "gain", o.Gain);
+  ini.WriteInteger(section, "ECG format", o.ValueKind);
+}
+
 std::string CompactLine(const std::string& line) {
   return CompactChar(CompactChar(line, ' '), '\t');
 }
@@ -172,25 +180,31 @@ TConversion ConvertColumnText(const std::string& source, TColumnTextOptions& opt
   return result;
 }
 
-TImporter ColumnTextImporter() {
+TImporter ColumnImporter(int kind, TRRILineForm form,
+                         std::function<bool(const std::string&)> signature, const char* section,
+                         TColumnTextOptions (*get)(), void (*set)(const TColumnTextOptions&),
+                         TColumnConversion convert) {
   TImporter importer;
-  importer.Kind = 21;
-  importer.Form = {TRRINumberForm::Real23, TRRINumberForm::Whole, ' '};
-  importer.Signature = ColumnTextSignature;
-  importer.Convert = [](const std::string& source, TRRIWriter& out, const TProgress& progress) {
-    TColumnTextOptions options = ColumnTextOptions();
-    TConversion result = ConvertColumnText(source, options, out, progress);
-    SetColumnTextOptions(options);
+  importer.Kind = kind;
+  importer.Form = form;
+  importer.Signature = std::move(signature);
+  importer.Convert = [get, set, convert](const std::string& source, TRRIWriter& out,
+                                         const TProgress& progress) {
+    TColumnTextOptions options = get();
+    TConversion result = convert(source, options, out, progress);
+    set(options);
     return result;
   };
-  importer.StoreOptions = [](platform::TBiggerIniFile& ini) {
-    const TColumnTextOptions o = ColumnTextOptions();
-    ini.WriteInteger("Text Format", "offset", o.Offset);
-    ini.WriteInteger("Text Format", "RRI column", o.Column);
-    ini.WriteFloat("Text Format", "gain", o.Gain);
-    ini.WriteInteger("Text Format", "ECG format", o.ValueKind);
+  importer.StoreOptions = [section, get](platform::TBiggerIniFile& ini) {
+    WriteColumnOptions(ini, section, get());
   };
   return importer;
+}
+
+TImporter ColumnTextImporter() {
+  return ColumnImporter(21, {TRRINumberForm::Real23, TRRINumberForm::Whole, ' '},
+                        ColumnTextSignature, "Text Format", ColumnTextOptions, SetColumnTextOptions,
+                        ConvertColumnText);
 }
 
 }  // namespace belvaro

@@ -22,6 +22,9 @@ struct TColumnTextOptions {
 // The options held in ImportOptions, and back.
 TColumnTextOptions ColumnTextOptions();
 void SetColumnTextOptions(const TColumnTextOptions& options);
+// Writes the four keys of a column importer's settings section.
+void WriteColumnOptions(platform::TBiggerIniFile& settings, const char* section,
+                        const TColumnTextOptions& options);
 
 inline constexpr int ColumnTextColumns = 32;
 inline constexpr int ColumnTextPreviewLines = 31;
@@ -49,5 +52,14 @@ TConversion ConvertColumnText(const std::string& source, TColumnTextOptions& opt
 
 // The importer of kind 21 over the options in ImportOptions.
 TImporter ColumnTextImporter();
+
+// A column importer of `kind`: `convert` runs over the options `get` gives,
+// `set` keeps what it changed, and `section` stores them.
+using TColumnConversion = TConversion (*)(const std::string& source, TColumnTextOptions& options,
+                                          TRRIWriter& out, const TProgress& progress);
+TImporter ColumnImporter(int kind, TRRILineForm form,
+                         std::function<bool(const std::string&)> signature, const char* section,
+                         TColumnTextOptions (*get)(), void (*set)(const TColumnTextOptions&),
+                         TColumnConversion convert);
 
 }  // namespace belvaro

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <filesystem>
 
+#include "analysis/core/RRIFile.h"
 #include "analysis/core/SideFiles.h"
 #include "analysis/core/Variable.h"
 #include "platform/IniFile.h"
 #include "platform/OutputFolder.h"
 #include "platform/Prompt.h"
 #include "shared/Numbers.h"
+#include "shared/StrCon.h"
 
 namespace belvaro {
 
@@ -124,8 +126,20 @@ bool TRRIWriter::Open(const std::string& fileName, const TRRILineForm& form, std
   return file_.Open(fileName, error);
 }
 
-void TRRIWriter::WriteHeader(const std::string& dateText, const std::string& timeText) {
-  file_.Write(dateText + "\t" + timeText + "\r\n");
+bool TRRIWriter::WriteHeader(const std::string& dateText, const std::string& timeText) {
+  if (!HeaderReadsBack(dateText, timeText)) return false;
+  return file_.Write(dateText + "\t" + timeText + "\r\n");
+}
+
+bool HeaderReadsBack(const std::string& dateText, const std::string& timeText) {
+  // The reader's own test: the blank-compacted line, cut at its one TAB.
+  const std::string line = CompactChar(dateText + "\t" + timeText, ' ');
+  if (std::count(line.begin(), line.end(), '\t') != 1 ||
+      line.find_first_of("\r\n") != std::string::npos)
+    return false;
+  const std::string time = StrAfter("\t", line);
+  double days = 0;
+  return PassesHeaderTimeTest(time) && ParseTimeOfDay(NormaliseHeaderTime(time), days);
 }
 
 bool TRRIWriter::WriteBeat(double timeMs, double rrMs) {
@@ -146,6 +160,7 @@ bool TLineReader::Open(const std::string& fileName) {
   in_.close();
   in_.clear();
   position_ = size_ = 0;
+  next_ = end_ = 0;
   failed_ = false;
   std::error_code ec;
   size_ = fs::file_size(fileName, ec);
@@ -155,27 +170,40 @@ bool TLineReader::Open(const std::string& fileName) {
   return !failed_;
 }
 
+// Reads the next block; false at the end of the file or on a read error.
+bool TLineReader::Fill() {
+  if (failed_ || !in_.is_open()) return false;
+  buffer_.resize(1 << 16);
+  in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  next_ = 0;
+  end_ = static_cast<size_t>(in_.gcount());
+  if (end_ == 0 && in_.bad()) failed_ = true;
+  return end_ > 0;
+}
+
 bool TLineReader::ReadLine(std::string& line) {
   line.clear();
   if (failed_ || !in_.is_open()) return false;
   bool any = false;
   for (;;) {
-    const int c = in_.get();
-    if (c == std::char_traits<char>::eof()) {
-      if (in_.bad()) failed_ = true;
-      return any && !failed_;
-    }
-    ++position_;
+    if (next_ == end_ && !Fill()) return any && !failed_;
     any = true;
-    if (c == '\n') return true;
-    if (c == '\r') {
-      if (in_.peek() == '\n') {
-        in_.get();
-        ++position_;
-      }
-      return true;
+    const char* begin = buffer_.data() + next_;
+    const char* stop = buffer_.data() + end_;
+    const char* p = begin;
+    while (p != stop && *p != '\n' && *p != '\r') ++p;
+    const size_t n = static_cast<size_t>(p - begin);
+    line.append(begin, std::min(n, MaxLineLength - std::min(MaxLineLength, line.size())));
+    next_ += n;
+    position_ += n;
+    if (p == stop) continue;
+    ++next_;
+    ++position_;
+    if (*p == '\r' && (next_ < end_ || Fill()) && buffer_[next_] == '\n') {
+      ++next_;
+      ++position_;
     }
-    if (line.size() < MaxLineLength) line.push_back(static_cast<char>(c));
+    return true;
   }
 }
 
@@ -227,11 +255,30 @@ bool Fail(const std::string& message) {
 
 }  // namespace
 
+TConversion BadLineFailure(const std::string& source, int64_t lineNumber, const std::string& what) {
+  TConversion result;
+  result.Result = TConversion::Outcome::Failed;
+  result.Message = "Line " + std::to_string(lineNumber) + " of the file " + source + " " + what +
+                   "; nothing was converted.";
+  return result;
+}
+
 bool RunImport(const TImporter& importer, TImportHost& host) {
   const std::string source = CurrentFileName;
   if (!FileCanBeOpened(source)) return Fail("Cannot open file " + source + ".");
   if (importer.Signature && !importer.Signature(source)) return Refuse(importer, host, "");
-  if (host.AskOptions && !host.AskOptions(source)) return true;
+  for (;;) {
+    if (host.AskOptions && !host.AskOptions(source)) return true;
+    if (!importer.CheckOptions) break;
+    const std::string refusal = importer.CheckOptions(source);
+    if (refusal.empty()) {
+      if (importer.StoreOptions && host.Settings) importer.StoreOptions(*host.Settings);
+      break;
+    }
+    // Without a dialog the same options would be refused again.
+    if (!host.AskOptions) return Fail(refusal);
+    platform::CurrentPrompt().Error(refusal);
+  }
 
   const std::string planned = ImportOutputName(source);
   if (SameFile(source, planned))
@@ -276,13 +323,20 @@ bool RunImport(const TImporter& importer, TImportHost& host) {
       result.Warnings.push_back(sideError);
   };
   side(result.MarkerFileText, "ema");
+  if (result.ReplaceMarkerFile && result.MarkerFileText.empty()) {
+    const std::string name = SideFileName(output, "ema");
+    std::error_code ec;
+    if (!fs::remove(name, ec) && ec) result.Warnings.push_back("Cannot delete " + name + ".");
+  }
   side(result.PatientFileText, "rec");
   if (writer.CapacityReached())
     result.Warnings.push_back(
         "The file holds more beats than the program can take; only the first " +
         std::to_string(RRIBeatCapacity) + " were converted.");
-  for (const auto& w : result.Warnings)
+  for (const auto& w : result.Warnings) {
+    platform::CurrentPrompt().Beep();
     platform::CurrentPrompt().Message(platform::PromptKind::Warning, w);
+  }
   CurrentFileName = output;
   return false;
 }

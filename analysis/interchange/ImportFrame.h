@@ -62,7 +62,10 @@ inline constexpr int64_t RRIBeatCapacity = 1000001;
 class TRRIWriter {
  public:
   bool Open(const std::string& fileName, const TRRILineForm& form, std::string* error);
-  void WriteHeader(const std::string& dateText, const std::string& timeText);
+  // The first line "date TAB time". A line whose time would not read back as
+  // a time of day is left out (false), since the reader would take it for a
+  // beat.
+  bool WriteHeader(const std::string& dateText, const std::string& timeText);
   // One data line: cumulative time and RR interval, both in ms.
   bool WriteBeat(double timeMs, double rrMs);
   int64_t BeatCount() const { return beats_; }
@@ -78,6 +81,9 @@ class TRRIWriter {
   int64_t beats_ = 0;
   bool full_ = false;
 };
+
+// True when the RRI reader takes "dateText TAB timeText" as the header line.
+bool HeaderReadsBack(const std::string& dateText, const std::string& timeText);
 
 // ---- Line reader ---------------------------------------------------------------------
 // Reads a text file line by line; CR LF, LF and a lone CR end a line. A line
@@ -96,7 +102,10 @@ class TLineReader {
   int Percent() const;
 
  private:
+  bool Fill();
   std::ifstream in_;
+  std::vector<char> buffer_;
+  size_t next_ = 0, end_ = 0;  // unread bytes of buffer_
   uint64_t position_ = 0, size_ = 0;
   bool failed_ = false;
 };
@@ -122,6 +131,8 @@ struct TConversion {
   std::string MarkerFileText;   // an event-marker file beside the output, when not empty
   std::string PatientFileText;  // a patient-record file beside the output, when not empty
   std::vector<std::string> Warnings;
+  // An older marker file beside the output goes, also when none is written.
+  bool ReplaceMarkerFile = false;
 };
 
 // An importer: the test of the file's layout and the conversion into the
@@ -135,7 +146,16 @@ struct TImporter {
       Convert;
   // Writes the kind's settings section (after the options were confirmed).
   std::function<void(platform::TBiggerIniFile& settings)> StoreOptions;
+  // Tries the confirmed options on the file before anything is written: an
+  // empty text passes and the settings section is written; otherwise the
+  // text is shown and the options step runs again.
+  std::function<std::string(const std::string& source)> CheckOptions;
 };
+
+// A data line that cannot be read: the failure naming the file and the line
+// (counted from 1).
+TConversion BadLineFailure(const std::string& source, int64_t lineNumber,
+                           const std::string& what = "is not a number");
 
 // What the program around the import provides.
 struct TImportHost {

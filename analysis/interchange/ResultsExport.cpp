@@ -87,28 +87,28 @@ std::vector<ColumnDef> HistColumns() {
 
 std::vector<ColumnDef> ScatColumns() {
   const auto& p = PoincareResults;
-  auto sd1 = [&p] { return p.Pairs[0][0]; };
-  auto sd2 = [&p] { return p.Pairs[0][1]; };
-  auto drrt = [&p] { return p.Pairs[2][0]; };
-  auto drrr = [&p] { return p.Pairs[2][1]; };
+  auto sd1 = [&p] { return p.SD1; };
+  auto sd2 = [&p] { return p.SD2; };
+  auto drrt = [&p] { return p.dRRt; };
+  auto drrr = [&p] { return p.dRRr; };
   return {
       {"SD1", Form::W2, sd1},
       {"SD2", Form::W2, sd2},
-      {"SD1 nu", Form::W2, [&p] { return p.Pairs[1][0]; }},
-      {"SD2 nu", Form::W2, [&p] { return p.Pairs[1][1]; }},
+      {"SD1 nu", Form::W2, [&p] { return p.SD1nu; }},
+      {"SD2 nu", Form::W2, [&p] { return p.SD2nu; }},
       {"SD1/SD2", Form::W2, [=] { return Ratio(sd1(), sd2()); }},
       {"CSI", Form::W2, [=] { return Ratio(sd2(), sd1()); }},
       // The logarithm needs a positive product; otherwise the cell stays blank.
       {"CVI", Form::W2, [=] { return sd1() * sd2() > 0 ? std::log10(16 * sd1() * sd2()) : NaN; }},
       {"dRRt", Form::W2, drrt},
       {"dRRr", Form::W2, drrr},
-      {"dRRt nu", Form::W2, [&p] { return p.Pairs[3][0]; }},
-      {"dRRr nu", Form::W2, [&p] { return p.Pairs[3][1]; }},
+      {"dRRt nu", Form::W2, [&p] { return p.dRRtnu; }},
+      {"dRRr nu", Form::W2, [&p] { return p.dRRrnu; }},
       {"dRRt/dRRr", Form::W2, [=] { return Ratio(drrt(), drrr()); }},
-      {"Centroid", Form::W2, [&p] { return p.Value; }},
+      {"Centroid", Form::W2, [&p] { return p.Centroid; }},
       {"Ellipse", Form::W2, [=] { return std::numbers::pi_v<long double> * sd1() * sd2(); }},
-      {"R^2", Form::W2, [&p] { return p.ArrayA[PoincareTableIndex]; }},
-      {"SEE", Form::W2, [&p] { return p.ArrayB[PoincareTableIndex]; }},
+      {"R^2", Form::W2, [&p] { return p.RSquared[PoincareRow][PoincareColumn]; }},
+      {"SEE", Form::W2, [&p] { return p.SEE[PoincareRow][PoincareColumn]; }},
   };
 }
 
@@ -119,7 +119,7 @@ std::vector<ColumnDef> CzfColumns() {
   auto total = [=] { return v() + l() + h(); };
   // The CZF power over the FFT power of the same band.
   auto overFFT = [](int czf, int band) {
-    return [czf, band] { return Ratio(CZFResults[czf], FFTResults.Bands[1][band]); };
+    return [czf, band] { return Ratio(CZFResults[czf], FFTResults.CoreBandPower[band]); };
   };
   return {
       {"VLF", Form::W2, v},
@@ -139,21 +139,20 @@ std::vector<ColumnDef> CzfColumns() {
   };
 }
 
-// Where a spectral group keeps power, normalised power and peak frequency.
+// Where a spectral group keeps power, normalised power, peak frequency and
+// the two totals.
 struct SpectrumSource {
-  const std::array<std::array<double, BandCount>, 3>* Spectrum = nullptr;  // Lomb, AR
-  bool Fft = false;
-  double Power(int b) const { return Fft ? FFTResults.Bands[0][b] : (*Spectrum)[0][b]; }
-  double Normalised(int b) const { return Fft ? FFTResults.Bands[2][b] : (*Spectrum)[1][b]; }
-  double Peak(int b) const { return Fft ? FFTResults.Bands[3][b] : (*Spectrum)[2][b]; }
-  double Total() const {
-    return Fft ? FFTResults.Total1
-               : (Spectrum == &LombResults.Bands ? LombResults : ARResults).Total1;
+  const std::array<double, BandCount>*PowerOf, *NormalisedOf, *PeakOf;
+  const double *TotalOf, *TotalNormalisedOf;
+  template <class Results>
+  static SpectrumSource Of(const Results& r) {
+    return {&r.BandPower, &r.BandPowerNU, &r.PeakFrequency, &r.TotalPower, &r.TotalPowerNU};
   }
-  double TotalNormalised() const {
-    return Fft ? FFTResults.Total2
-               : (Spectrum == &LombResults.Bands ? LombResults : ARResults).Total2;
-  }
+  double Power(int b) const { return (*PowerOf)[b]; }
+  double Normalised(int b) const { return (*NormalisedOf)[b]; }
+  double Peak(int b) const { return (*PeakOf)[b]; }
+  double Total() const { return *TotalOf; }
+  double TotalNormalised() const { return *TotalNormalisedOf; }
 };
 
 std::vector<ColumnDef> SpectralColumns(SpectrumSource s) {
@@ -198,11 +197,11 @@ std::vector<ColumnDef> GroupColumns(int group) {
     case GroupCzf:
       return CzfColumns();
     case GroupLo:
-      return SpectralColumns({&LombResults.Bands, false});
+      return SpectralColumns(SpectrumSource::Of(LombResults));
     case GroupAr:
-      return SpectralColumns({&ARResults.Bands, false});
+      return SpectralColumns(SpectrumSource::Of(ARResults));
     case GroupFft:
-      return SpectralColumns({nullptr, true});
+      return SpectralColumns(SpectrumSource::Of(FFTResults));
     default:
       return {};
   }

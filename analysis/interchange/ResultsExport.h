@@ -24,10 +24,9 @@ int ExportGroupAnalysis(int group);
 // The name the not-performed question gives the group's analysis.
 const char* ExportGroupAnalysisName(int group);
 
-// The Poincaré store: pairs (SD1, SD2), (SD1 n.u., SD2 n.u.), (dRRt, dRRr),
-// (dRRt n.u., dRRr n.u.), the centroid, then R² and SEE as tables of 200 rows
-// of 4 held row by row; the export reads row 2, column 1 of each.
-inline constexpr int PoincareTableIndex = (2 - 1) * 4 + (1 - 1);
+// The Poincaré store keeps R² and SEE as tables of rows of 4; the export
+// reads row 2, column 1 of each.
+inline constexpr int PoincareRow = 2 - 1, PoincareColumn = 1 - 1;
 
 // What the running locale decides.
 struct TExportFormat {

@@ -10,44 +10,6 @@
 
 namespace belvaro {
 
-namespace {
-
-std::string Two(int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); }
-
-std::string Hms(int64_t s) {
-  return std::to_string(s / 3600) + ":" + Two(s / 60 % 60) + ":" + Two(s % 60);
-}
-
-// Whole seconds after rounding to the millisecond, as a clock decodes them.
-int64_t WholeSeconds(double seconds) {
-  if (!std::isfinite(seconds) || seconds < 0) return 0;
-  return Trunc(Round(seconds * 1000.0) / 1000.0);
-}
-
-}  // namespace
-
-std::string DurationHmsText(double seconds) { return Hms(WholeSeconds(seconds)); }
-
-std::string TimeOfDayText(double days) {
-  if (!std::isfinite(days)) return Hms(0);
-  const double fraction = days - std::floor(days);
-  return Hms(WholeSeconds(fraction * 86400.0) % 86400);
-}
-
-TStretchTexts StretchTexts(double from, double to, double duration) {
-  TStretchTexts t;
-  if (TimeAxisHMS) {
-    t.From = TimeOfDayText(RecordStartTime + from / 86400.0);
-    t.To = TimeOfDayText(RecordStartTime + to / 86400.0);
-    t.Duration = DurationHmsText(duration);
-  } else {
-    t.From = FloatStr(RecordStartTime * 86400.0 + from, 0, 1) + " s";
-    t.To = FloatStr(RecordStartTime * 86400.0 + to, 0, 1) + " s";
-    t.Duration = FloatStr(duration, 0, 1) + " s";
-  }
-  return t;
-}
-
 std::string DurationSuffix(const std::string& duration) {
   return ActualTimeFormat || ZoomActive ? " (duration= " + duration + ")" : std::string();
 }

@@ -13,7 +13,10 @@ namespace {
 
 // Whole seconds of a time in seconds, after rounding to the millisecond as a
 // date-time is decoded.
-int64_t WholeSeconds(double seconds) { return Round(seconds * 1000.0) / 1000; }
+int64_t WholeSeconds(double seconds) {
+  if (!std::isfinite(seconds)) return 0;
+  return Round(seconds * 1000.0) / 1000;
+}
 
 THms Split(int64_t s) { return {s / 3600, s / 60 % 60, s % 60}; }
 
@@ -37,18 +40,31 @@ std::string HmsPlain(const THms& t) {
   return std::to_string(t.H) + ":" + std::to_string(t.M) + ":" + std::to_string(t.S);
 }
 
-TStretchTexts StretchTexts() {
+TStretchTexts StretchTexts(double from, double to, double duration) {
   TStretchTexts t;
   if (TimeAxisHMS) {
-    t.From = HmsPadded(TimeOfDayHms(WindowStart));
-    t.To = HmsPadded(TimeOfDayHms(WindowEnd));
-    t.Duration = HmsPadded(DurationHms(WindowEnd - WindowStart));
+    t.From = HmsPadded(TimeOfDayHms(from));
+    t.To = HmsPadded(TimeOfDayHms(to));
+    t.Duration = DurationHmsText(duration);
   } else {
-    t.From = FloatStr(RecordStartTime * 86400.0 + WindowStart, 0, 1) + " s";
-    t.To = FloatStr(RecordStartTime * 86400.0 + WindowEnd, 0, 1) + " s";
-    t.Duration = FloatStr(WindowEnd - WindowStart, 0, 1) + " s";
+    t.From = FloatStr(RecordStartTime * 86400.0 + from, 0, 1) + " s";
+    t.To = FloatStr(RecordStartTime * 86400.0 + to, 0, 1) + " s";
+    t.Duration = FloatStr(duration, 0, 1) + " s";
   }
   return t;
+}
+
+TStretchTexts StretchTexts() {
+  return StretchTexts(WindowStart, WindowEnd, WindowEnd - WindowStart);
+}
+
+std::string DurationHmsText(double seconds) {
+  return HmsPadded(DurationHms(std::max(seconds, 0.0)));
+}
+
+std::string TimeOfDayText(double days) {
+  if (!std::isfinite(days)) return HmsPadded({});
+  return HmsPadded(Split(WholeSeconds((days - std::floor(days)) * 86400.0) % 86400));
 }
 
 std::string ThresholdText() {

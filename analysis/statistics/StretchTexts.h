@@ -22,10 +22,19 @@ std::string HmsPlain(const THms& t);
 struct TStretchTexts {
   std::string From, To, Duration;
 };
-// Start, end and length of WindowStart .. WindowEnd: times of day and a
-// duration in h:mm:ss when TimeAxisHMS is set, else seconds with one decimal
-// and " s".
+// The stretch from the elapsed time `from` to `to` (s) lasting `duration` s:
+// with TimeAxisHMS the times of day of RecordStartTime + t / 86400 and the
+// duration as h:mm:ss; else "%0.1f" of RecordStartTime * 86400 + t and of the
+// duration, each followed by " s".
+TStretchTexts StretchTexts(double from, double to, double duration);
+// The same of WindowStart .. WindowEnd.
 TStretchTexts StretchTexts();
+
+// Whole seconds as h:mm:ss, hours unpadded and not wrapped at a day
+// ("25:00:00"); a value is first rounded to the millisecond, then cut.
+std::string DurationHmsText(double seconds);
+// The time of day of a date-time (days) as h:mm:ss ("9:05:07").
+std::string TimeOfDayText(double days);
 
 // The current NN threshold label: "pNN" + NNThresholdTable[NNThresholdIndex].
 std::string ThresholdText();

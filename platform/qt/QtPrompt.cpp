@@ -17,19 +17,33 @@ QString Caption(const std::string& caption) {
   return caption.empty() ? QApplication::applicationDisplayName() : Q(caption);
 }
 
+// A pattern that matches its letters in either case: file names on Linux
+// are case-sensitive, while the programs' masks ("*.ACQ") name a format, not
+// a spelling.
+QString AnyCase(const QString& pattern) {
+  QString out;
+  for (const QChar c : pattern) {
+    const QChar lower = c.toLower(), upper = c.toUpper();
+    out += lower == upper ? QString(c) : QString("[%1%2]").arg(lower, upper);
+  }
+  return out;
+}
+
 QStringList QtFilters(const std::string& filter) {
   QStringList list;
   for (const FileFilter& f : ParseFileFilter(filter)) {
     QString patterns;
-    for (const std::string& p : f.patterns) patterns += (patterns.isEmpty() ? "" : " ") + Q(p);
+    QStringList anyCase;
+    for (const std::string& p : f.patterns) {
+      patterns += (patterns.isEmpty() ? "" : " ") + Q(p);
+      if (!anyCase.contains(AnyCase(Q(p)))) anyCase << AnyCase(Q(p));
+    }
     QString text = Q(f.description);
     if (!text.contains(QLatin1Char('(')) || !text.trimmed().endsWith(QLatin1Char(')')))
       text += " (" + patterns + ")";
-    else
-      // Qt reads the patterns from the last parentheses; make them the real
-      // ones even where the description shows fewer.
-      text = text.left(text.lastIndexOf(QLatin1Char('('))).trimmed() + " (" + patterns + ")";
-    list << text;
+    // Qt reads the patterns from the last parentheses and, with the filter
+    // details hidden, shows the text before them: the description as written.
+    list << text + " (" + anyCase.join(' ') + ")";
   }
   return list;
 }
@@ -126,8 +140,9 @@ std::optional<std::string> QtPrompt::OpenFileName(const std::string& caption,
                                                   const std::string& filter, int* filterIndex) {
   const QStringList filters = QtFilters(filter);
   QString selected = InitialFilter(filters, filterIndex);
-  const QString chosen = QFileDialog::getOpenFileName(DialogParent(), Caption(caption), Q(folder),
-                                                      filters.join(";;"), &selected);
+  const QString chosen = QFileDialog::getOpenFileName(
+      DialogParent(), Caption(caption), Q(folder), filters.join(";;"), &selected,
+      QFileDialog::HideNameFilterDetails);
   return FileResult(chosen, selected, filters, filterIndex);
 }
 
@@ -139,8 +154,9 @@ std::optional<std::string> QtPrompt::SaveFileName(const std::string& caption,
   QString selected = InitialFilter(filters, filterIndex);
   QString start = Q(folder);
   if (!fileName.empty()) start = start.isEmpty() ? Q(fileName) : start + "/" + Q(fileName);
-  const QString chosen = QFileDialog::getSaveFileName(DialogParent(), Caption(caption), start,
-                                                      filters.join(";;"), &selected);
+  const QString chosen = QFileDialog::getSaveFileName(
+      DialogParent(), Caption(caption), start, filters.join(";;"), &selected,
+      QFileDialog::HideNameFilterDetails);
   return FileResult(chosen, selected, filters, filterIndex);
 }
 

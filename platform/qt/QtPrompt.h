@@ -23,9 +23,10 @@ class QtPrompt : public Prompt {
                                         const std::string& folder) override;
 };
 
-// "Text (*.txt)|*.txt|All|*.*" as Qt's "Text (*.txt);;All (*.*)": a
-// description that does not show its patterns gets them appended, since Qt
-// takes the patterns from the parentheses.
+// "Text (*.txt)|*.txt|All|*.*" as Qt's filters: the description (with its
+// patterns appended when it does not show them), then in the last
+// parentheses the patterns in either case, which Qt applies and the dialogs
+// do not show.
 QString QtFilterText(const std::string& filter);
 
 }  // namespace platform

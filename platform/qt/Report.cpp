@@ -143,8 +143,12 @@ namespace {
 
 // Rows that fit between `top` and `bottom` under the column titles; at least
 // one, so that a table always advances.
+double TitleHeight(const ReportTable& table) {
+  return std::max(1, table.titleLines) * table.rowHeightMm;
+}
+
 int RowsBetween(const ReportTable& table, double top, double bottom) {
-  const double room = bottom - top - table.rowHeightMm;
+  const double room = bottom - top - TitleHeight(table);
   return std::max(1, static_cast<int>(std::floor(room / table.rowHeightMm + 1e-9)));
 }
 
@@ -246,12 +250,12 @@ void TReportLayout::PaintTable(QCPPainter& painter, const ReportTable& table, in
   painter.setFont(ReportQFont(table.titleFont));
   double x = table.leftMm;
   for (const auto& c : table.columns) {
-    const QRectF cell(x + padMm, top, c.widthMm - 2 * padMm, table.rowHeightMm);
+    const QRectF cell(x + padMm, top, c.widthMm - 2 * padMm, TitleHeight(table));
     painter.drawText(PxRect(cell), static_cast<int>(c.alignment | Qt::AlignVCenter), c.title);
     x += c.widthMm;
   }
   painter.setFont(ReportQFont(table.font));
-  double y = top + table.rowHeightMm;
+  double y = top + TitleHeight(table);
   for (int r = begin; r < end; ++r) {
     x = table.leftMm;
     const QStringList& row = table.rows[static_cast<std::size_t>(r)];
@@ -269,7 +273,7 @@ void TReportLayout::PaintTable(QCPPainter& painter, const ReportTable& table, in
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(PxRect(QRectF(table.leftMm, top, widthMm, y - top)));
-    const double line = MmToPx(top + table.rowHeightMm);
+    const double line = MmToPx(top + TitleHeight(table));
     painter.drawLine(QPointF(MmToPx(table.leftMm), line),
                      QPointF(MmToPx(table.leftMm + widthMm), line));
   }

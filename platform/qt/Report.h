@@ -111,7 +111,8 @@ struct ReportTable {
   ReportFont font;
   ReportFont titleFont = ReportFont{}.Bold();
   double rowHeightMm = 5;
-  bool ruled = true;  // a line under the titles and around the table
+  int titleLines = 1;  // the title row is this many rows high ("\n" between lines)
+  bool ruled = true;   // a line under the titles and around the table
 };
 
 class TReportLayout {

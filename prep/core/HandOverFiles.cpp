@@ -242,7 +242,8 @@ std::string DeleteHandOverFile(const fs::path& path) {
   return {};
 }
 
-bool CopyFileTXT(const fs::path& source, const fs::path& destination, std::string& error) {
+bool CopyFileTXT(const fs::path& source, const fs::path& destination, std::string& error,
+                 std::string_view tail) {
   std::FILE* in = std::fopen(source.c_str(), "rb");
   if (!in) {
     error = "Cannot open " + source.string() + ".";
@@ -263,6 +264,7 @@ bool CopyFileTXT(const fs::path& source, const fs::path& destination, std::strin
     error = "Cannot read " + source.string() + ".";
     return false;
   }
+  if (!tail.empty()) out.Write(tail);
   return out.Commit(&error);
 }
 

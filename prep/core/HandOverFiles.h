@@ -174,8 +174,10 @@ bool WriteMarkerFile(const fs::path& path, std::span<const MarkerLine> lines, st
 // exists but cannot be removed, else an empty text.
 std::string DeleteHandOverFile(const fs::path& path);
 
-// Copies a file byte for byte; the destination is written whole or not at all.
-bool CopyFileTXT(const fs::path& source, const fs::path& destination, std::string& error);
+// Copies a file byte for byte, followed by `tail`; the destination is written
+// whole or not at all.
+bool CopyFileTXT(const fs::path& source, const fs::path& destination, std::string& error,
+                 std::string_view tail = {});
 
 // Writes text whole or not at all.
 bool WriteTextFileAtomically(const fs::path& path, std::string_view content, std::string& error);

@@ -31,7 +31,8 @@ class QUrl;
 
 namespace platform {
 class TRegistry;
-}
+class TMarkerDlgForm;
+}  // namespace platform
 
 namespace belvaro {
 
@@ -41,7 +42,7 @@ class TtSegFFTDlgForm;
 class TYscDlgForm;
 class TTimeDiagramChart;
 class TPatientDlgForm;
-class TMarkerDlgForm;
+using platform::TMarkerDlgForm;
 class TDesktopForm;
 struct TSegFFTState;
 

@@ -1,28 +1,10 @@
 #pragma once
-// The list of event markers.
-#include <QDialog>
-
-#include "analysis/core/SmallDialogs.h"
-
-class QLabel;
-class QPlainTextEdit;
+// The list of event markers of the loaded file.
+#include "platform/qt/MarkerDlg.h"
 
 namespace belvaro {
 
-class TMarkerDlgForm : public QDialog {
-  Q_OBJECT
-
- public:
-  explicit TMarkerDlgForm(QWidget* parent = nullptr);
-
-  void Fill(const TMarkerList& list);
-  QLabel* Heading() const { return heading_; }
-  QPlainTextEdit* List() const { return list_; }
-
- private:
-  QLabel* heading_;
-  QPlainTextEdit* list_;
-};
+using platform::TMarkerDlgForm;
 
 // The marker-list command: fills the dialog from the markers and shows it
 // modally; the text is not read back.

@@ -3,8 +3,14 @@
 #include <qcustomplot.h>
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QGroupBox>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <map>
 
 #include "analysis/core/Variable.h"
@@ -107,6 +113,54 @@ bool TNumericEdit::Validate() {
   SetValue(value_);
   setFocus();
   return false;
+}
+
+QString DisplayText(const std::string& bytes) {
+  const QString utf8 = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  return utf8.contains(QChar::ReplacementCharacter)
+             ? QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()))
+             : utf8;
+}
+
+TValueKindGroup ValueKindGroup(QWidget& parent, const std::array<const char*, 3>& captions,
+                               std::function<void()> changed) {
+  TValueKindGroup g;
+  g.Box = new QGroupBox("Select Data Format", &parent);
+  g.Box->setObjectName("RadioGroup1");
+  auto* layout = new QVBoxLayout(g.Box);
+  auto* group = new QButtonGroup(g.Box);
+  for (int k = 0; k < 3; ++k) {
+    g.Items[static_cast<size_t>(k)] = new QRadioButton(captions[static_cast<size_t>(k)], g.Box);
+    group->addButton(g.Items[static_cast<size_t>(k)], k);
+    layout->addWidget(g.Items[static_cast<size_t>(k)]);
+  }
+  QObject::connect(group, &QButtonGroup::idToggled, g.Box,
+                   [changed = std::move(changed)](int, bool on) {
+                     if (on) changed();
+                   });
+  return g;
+}
+
+int CheckedItem(const std::array<QRadioButton*, 3>& items) {
+  for (int k = 0; k < 3; ++k)
+    if (items[static_cast<size_t>(k)]->isChecked()) return k;
+  return 0;
+}
+
+void CheckItem(const std::array<QRadioButton*, 3>& items, int index) {
+  items[static_cast<size_t>(std::clamp(index, 0, 2))]->setChecked(true);
+}
+
+std::pair<QPushButton*, QPushButton*> ContinueBackButtons(QDialog& dialog,
+                                                          std::function<void()> confirm) {
+  auto* ok = new QPushButton("Continue", &dialog);
+  ok->setObjectName("OKBtn");
+  ok->setDefault(true);
+  auto* back = new QPushButton("Back", &dialog);
+  back->setObjectName("CancelBtn");
+  QObject::connect(ok, &QPushButton::clicked, &dialog, std::move(confirm));
+  QObject::connect(back, &QPushButton::clicked, &dialog, &QDialog::reject);
+  return {ok, back};
 }
 
 }  // namespace belvaro

@@ -4,11 +4,18 @@
 // bar, the information box, the settings object). Everything else of an
 // import is the core frame's (analysis/interchange/ImportFrame.h).
 #include <QLineEdit>
+#include <array>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "analysis/core/qt/MainForm.h"
 #include "analysis/interchange/ImportFrame.h"
+
+class QDialog;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
 
 namespace belvaro {
 
@@ -59,5 +66,25 @@ class TNumericEdit : public QLineEdit {
   int decimals_;
   double value_ = 0;
 };
+
+// ---- Pieces the option dialogs share ---------------------------------------------------
+// File text for display: UTF-8 when it is valid, else Latin-1.
+QString DisplayText(const std::string& bytes);
+
+// The radio group "Select Data Format" of the column importers: three items;
+// `changed` runs when another item is chosen.
+struct TValueKindGroup {
+  QGroupBox* Box = nullptr;
+  std::array<QRadioButton*, 3> Items{};
+};
+TValueKindGroup ValueKindGroup(QWidget& parent, const std::array<const char*, 3>& captions,
+                               std::function<void()> changed);
+int CheckedItem(const std::array<QRadioButton*, 3>& items);
+// Checks item `index` (brought into 0..2).
+void CheckItem(const std::array<QRadioButton*, 3>& items, int index);
+
+// "Continue" (the default button; runs `confirm`) and "Back" (rejects).
+std::pair<QPushButton*, QPushButton*> ContinueBackButtons(QDialog& dialog,
+                                                          std::function<void()> confirm);
 
 }  // namespace belvaro

@@ -1,6 +1,5 @@
 #include "analysis/interchange/qt/TXTFileDlg.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,18 +9,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace belvaro {
-
-namespace {
-// File text for display: UTF-8 when it is valid, else Latin-1.
-QString DisplayLine(const std::string& bytes) {
-  const QString utf8 = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  return utf8.contains(QChar::ReplacementCharacter)
-             ? QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()))
-             : utf8;
-}
-}  // namespace
 
 TTXTFileDlgForm::TTXTFileDlgForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle("TXT Files");
@@ -45,27 +35,12 @@ TTXTFileDlgForm::TTXTFileDlgForm(QWidget* parent) : QDialog(parent) {
   GainEdit = new TNumericEdit("GAIN", 0.01, 100000, 2, this);
   GainEdit->setObjectName("GainEdit");
 
-  RadioGroup1 = new QGroupBox("Select Data Format", this);
-  RadioGroup1->setObjectName("RadioGroup1");
-  auto* radios = new QVBoxLayout(RadioGroup1);
-  auto* group = new QButtonGroup(this);
-  const char* items[3] = {"RR Intervals  (ms)", "Heart Rate  (bpm)", "Running Time (ms)"};
-  for (int k = 0; k < 3; ++k) {
-    RadioItems[k] = new QRadioButton(items[k], RadioGroup1);
-    group->addButton(RadioItems[k], k);
-    radios->addWidget(RadioItems[k]);
-  }
-  connect(group, &QButtonGroup::idToggled, this, [this](int, bool on) {
-    if (on) RadioGroup1Click();
-  });
-
-  OKBtn = new QPushButton("Continue", this);
-  OKBtn->setObjectName("OKBtn");
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton("Back", this);
-  CancelBtn->setObjectName("CancelBtn");
-  connect(OKBtn, &QPushButton::clicked, this, &TTXTFileDlgForm::OKBtnClick);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  const TValueKindGroup kinds =
+      ValueKindGroup(*this, {"RR Intervals  (ms)", "Heart Rate  (bpm)", "Running Time (ms)"},
+                     [this] { RadioGroup1Click(); });
+  RadioGroup1 = kinds.Box;
+  RadioItems = kinds.Items;
+  std::tie(OKBtn, CancelBtn) = ContinueBackButtons(*this, [this] { OKBtnClick(); });
 
   auto* fields = new QGridLayout;
   fields->addWidget(Label12, 0, 0);
@@ -92,14 +67,10 @@ TTXTFileDlgForm::TTXTFileDlgForm(QWidget* parent) : QDialog(parent) {
   RadioGroup1Click();
 }
 
-int TTXTFileDlgForm::RadioGroup1Index() const {
-  for (int k = 0; k < 3; ++k)
-    if (RadioItems[k]->isChecked()) return k;
-  return 0;
-}
+int TTXTFileDlgForm::RadioGroup1Index() const { return CheckedItem(RadioItems); }
 
 void TTXTFileDlgForm::SetRadioGroup1Index(int index) {
-  RadioItems[static_cast<size_t>(std::clamp(index, 0, 2))]->setChecked(true);
+  CheckItem(RadioItems, index);
   RadioGroup1Click();
 }
 
@@ -119,7 +90,7 @@ void TTXTFileDlgForm::Fill(const std::string& source, const TColumnTextOptions& 
   GainEdit->SetValue(options.Gain);
   Memo1->clear();
   QStringList lines;
-  for (const auto& line : ColumnTextPreview(source)) lines << DisplayLine(line);
+  for (const auto& line : ColumnTextPreview(source)) lines << DisplayText(line);
   Memo1->setPlainText(lines.join('\n'));
   SetRadioGroup1Index(options.ValueKind);
   DropDownECGtxt->setCurrentIndex(std::clamp(options.Column, 0, ColumnTextColumns - 1));

@@ -20,8 +20,10 @@
 #include "platform/Prompt.h"
 #include "platform/qt/ExForm.h"
 #include "platform/qt/QtColors.h"
+#include "prep/core/InputKinds.h"
 #include "prep/core/Preferences.h"
 #include "prep/core/RRIOutput.h"
+#include "prep/core/Repository.h"
 #include "prep/core/Settings.h"
 #include "prep/core/Startup.h"
 #include "prep/core/qt/DesktopForm.h"
@@ -209,9 +211,11 @@ void TMainForm::FormCreate(const TTessinaStartup& input) {
   ChooseActiveDetector();
 
   BuildMenus();
+  CheckInputKindItem();
   BuildToolBar();
   BuildCharts();
   BuildPanels();
+  BuildEditingControls();
   ApplyEditionControls();
   yscDlg_ = new TYscDlgForm(this);
   dialg_ = new TDialgForm(this);
@@ -258,6 +262,15 @@ void TMainForm::FormActivate() {
 void TMainForm::BuildMenus() {
   QMenu* file = menuBar()->addMenu("&File");
   connect(AddCommand(file, "Open1", "Open"), &QAction::triggered, this, [this] { Open1Click(); });
+  QMenu* kinds = file->addMenu("Default Input Format");
+  kinds->setObjectName("DefaultInputFormat1");
+  for (int row = 1; row <= InputKindCount; ++row) {
+    const TInputKind& k = InputKindRows()[static_cast<std::size_t>(row - 1)];
+    QAction* a = AddCommand(kinds, std::string(k.menuName).c_str(),
+                            QString::fromStdString(InputKindMenuCaption(row)));
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, row] { WClick(row); });
+  }
   connect(AddCommand(file, "FileSaveItem", "&Save RR File", QKeySequence("Ctrl+S")),
           &QAction::triggered, this, [this] { FileSave(); });
   connect(AddCommand(file, "FileSaveAsItem", "Save RR File &As..."), &QAction::triggered, this,
@@ -278,6 +291,8 @@ void TMainForm::BuildMenus() {
           [this] { Yscale1Click(); });
   AddCommand(rri, "ShowMarkers1", "Show Event Markers")->setCheckable(true);
   QMenu* format = rri->addMenu("Time Format");
+  format->setObjectName("ime1");
+  commands_["ime1"] = format->menuAction();
   auto* elapsed = AddCommand(format, "Elapsed1", "Elapsed");
   auto* actual = AddCommand(format, "Actual1", "Actual");
   QMenu* axis = rri->addMenu("Time Axis");
@@ -555,6 +570,7 @@ void TMainForm::ApplyPresetToCharts(const PresetTable& t, std::int32_t zoomBorde
   series7_->setPen(QPen(Qt::black, 2));
   series4_->setPen(QPen(C(t[18]), 1));
   crosshair_->setPen(QPen(C(t[9]), 1));
+  crosshair2_->setPen(QPen(C(t[80]), 1));
   ChartStyle ecg;
   ecg.noBack = t[73] == 1;
   ecg.gridVisible = t[74] == 1;
@@ -712,7 +728,10 @@ void TMainForm::Velikost() {
     default:
       break;
   }
-  if (panel5_->isVisible()) panel5_->setGeometry(w - panel5_->width(), m, panel5_->width(), h - m);
+  // Beside the premature-beat and turbulence charts Panel8 takes the lower part.
+  const int panel5Bottom = viewLayout_ >= 2 ? panel8_->y() - 2 : h;
+  if (panel5_->isVisible())
+    panel5_->setGeometry(w - panel5_->width(), m, panel5_->width(), panel5Bottom - m);
   uvod_->adjustSize();
   uvod1_->adjustSize();
   uvod_->move(w - uvod_->width() - 4, h - uvod_->height() - 4);
@@ -828,7 +847,7 @@ bool TMainForm::WriteRRI(const std::string& file, std::string& error) {
 void TMainForm::FileSave() {
   if (RRIFileName.empty()) return;
   if (std::filesystem::path(RRIFileName).extension() == ".rpr")
-    RRIFileName = RepositoryRRIName(RRFolder, RepositoryName);
+    RRIFileName = RepositoryRRIName(RRFolder, RepositoryStem(RepositoryName));
   RRIFileName = JeCD(RRIFileName, true);
   if (FileCanBeOpened(RRIFileName) &&
       P().Message(platform::PromptKind::Warning, ReplaceRRIQuestion(RRIFileName),

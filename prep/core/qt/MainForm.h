@@ -36,11 +36,16 @@ class QPlainTextEdit;
 class QProgressBar;
 class QMenu;
 
+namespace platform {
+class TMarkerDlgForm;
+}
+
 namespace prep {
 
 class TYscDlgForm;
 class TDialgForm;
 class TDesktopForm;
+class TRepositForm;
 
 struct TTessinaStartup {
   char Edition = 'g';
@@ -92,7 +97,15 @@ class TMainForm : public QMainWindow {
   int ViewLayout() const { return viewLayout_; }
 
   // ---- File ----
+  // Shows the open dialog and runs the chosen kind's format-open handler,
+  // again and again while the handler asks for the dialog (a rejected file,
+  // "Back"); an opening from the command line skips the first dialog.
   void Open1Click();
+  // Checks the menu item of InputFormat and stores it.
+  void Vrstavhoda();
+  // A "Default Input Format" item (row 1..23): that kind becomes the default
+  // and the dialog opens at its row.
+  void WClick(int row);
   void FileSave();
   void FileSaveAs();
   void SpeedButton1Click();
@@ -145,6 +158,39 @@ class TMainForm : public QMainWindow {
   void Seconds1Click();
   void HMS1Click();
 
+  // ---- Beat editing ----
+  void Chart2MouseMove(const QPoint& pos);
+  void Chart2MouseDown(Qt::MouseButton button, const QPoint& pos);
+  void DodajNovega(float clickS);
+  void ZbrisiNajblizjega(float clickS);
+
+  // ---- Premature beats and turbulence ----
+  void sbPVCClick();
+  void NarisiPVC();
+  void FirstbtClick();
+  void PrevbtClick();
+  void NextbtClick();
+  void LastbtClick();
+  void sbHRTClick();
+  int PVCCount() const { return static_cast<int>(pvcList_.size()); }
+  int PVCCurrent() const { return pvcCurrent_; }
+  QCustomPlot* Chart4() const { return chart4_; }
+  QCustomPlot* Chart5() const { return chart5_; }
+
+  // ---- Repository ----
+  void Open2Click();
+  void Save1Click();
+  void Clear1Click();
+  TRepositForm* RepositForm() const { return repositForm_; }
+
+  // ---- Event markers and ECG text export ----
+  void sbShowMarClick();
+  void NarisiMarkerje();
+  void SpeedButton3Click();
+  void FileSaveECGItemClick();
+  platform::TMarkerDlgForm* MarkerDlgForm() const { return markerDlg_; }
+  int MarkerLineCount() const { return static_cast<int>(markerLines_.size()); }
+
   double CursorTime() const { return cursorTime_; }
   const ECGWindow& LoadedECGWindow() const { return ecgWindow_; }
   double RecordDuration() const { return recordDuration_; }
@@ -189,6 +235,8 @@ class TMainForm : public QMainWindow {
   bool WriteRRI(const std::string& file, std::string& error);
   void RedrawPositionLine();
   void ReloadViews();
+  bool OpenOnce();
+  void CheckInputKindItem();
   void SetTimeAxisHMS(bool hms);
   void SetTimeOfDayAxis(bool actual);
   void AskECGWindow(int slot, int maximum);
@@ -200,6 +248,16 @@ class TMainForm : public QMainWindow {
   void SetECGRange(double lower, double upper);
   void AfterECGPage();
   void ReportRunError(const std::string& message);
+  void EnableAfterLoad();
+  bool MoveCrosshair(QCustomPlot* chart, QCPItemStraightLine* line, const QPoint& pos,
+                     const char* readout);
+  void BuildEditingControls();
+  void DrawEditedSeries();
+  bool SearchPVC();
+  void NarisiZoomRRI();
+  void ClearTurbulenceMarks();
+  void ShowTurbulenceLabels(bool average);
+  std::string RepositoryEntryStem() const;
   void SaveWindowPlacement();
   void RestoreWindowPlacement();
 
@@ -240,6 +298,23 @@ class TMainForm : public QMainWindow {
   TYscDlgForm* yscDlg_ = nullptr;
   TDialgForm* dialg_ = nullptr;
   TDesktopForm* desktop_ = nullptr;
+  TRepositForm* repositForm_ = nullptr;
+  platform::TMarkerDlgForm* markerDlg_ = nullptr;
+  QCPItemStraightLine* crosshair2_ = nullptr;
+  QCPItemStraightLine* series8_ = nullptr;         // the premature beat shown
+  std::vector<QCPItemStraightLine*> series9_;      // the premature beats averaged
+  std::vector<QCPItemStraightLine*> markerLines_;  // the event markers
+  QCPGraph* lineSeries1_ = nullptr;
+  QCPGraph* lineSeries2_ = nullptr;
+  QCPGraph* series10_ = nullptr;
+  QCPGraph* series11_ = nullptr;
+  QCPGraph* series12_ = nullptr;
+  QCPGraph* series13_ = nullptr;
+  QCPGraph* series15_ = nullptr;
+  QCPGraph* series16_ = nullptr;
+  QCPGraph* series17_ = nullptr;
+  std::vector<int> pvcList_;
+  int pvcCurrent_ = 0;
 
   int viewLayout_ = 0;
   View view_ = View::None;

@@ -9,6 +9,7 @@
 
 #include "platform/Prompt.h"
 #include "platform/qt/QtColors.h"
+#include "prep/core/InputKinds.h"
 #include "prep/core/RRIOutput.h"
 #include "prep/core/qt/MainForm.h"
 #include "prep/core/qt/NumEdit.h"
@@ -117,6 +118,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       // The right button moves the cursor; it starts no zoom rectangle.
       if (e->button() == Qt::RightButton) return true;
     }
+  } else if (watched == chart2_) {
+    if (event->type() == QEvent::MouseMove)
+      Chart2MouseMove(static_cast<QMouseEvent*>(event)->pos());
+    else if (event->type() == QEvent::MouseButtonPress)
+      Chart2MouseDown(static_cast<QMouseEvent*>(event)->button(),
+                      static_cast<QMouseEvent*>(event)->pos());
   }
   return QMainWindow::eventFilter(watched, event);
 }
@@ -199,7 +206,8 @@ void TMainForm::RRDClick(bool) {
 }
 
 void TMainForm::RR() {
-  for (const char* c : {"FileSaveItem", "FileSaveAsItem", "SbSaveAs"}) SetEnabled(c, true);
+  for (const char* c : {"FileSaveItem", "FileSaveAsItem", "FileSaveECGItem", "SbSaveAs"})
+    SetEnabled(c, true);
   currentMode_ = 2;
   setWindowTitle(QString::fromStdString("R-Wave Detector - " +
                                         std::filesystem::path(RRIFileName).filename().string()));
@@ -252,7 +260,13 @@ void TMainForm::RR() {
   cursorTime_ = 0;
   maliEDI();
   RedrawPositionLine();
+  EnableAfterLoad();
+}
+
+void TMainForm::EnableAfterLoad() {
   SetEnabled("SbEDI", true);
+  // A recording from the repository has no clock time.
+  SetEnabled("ime1", !FromRepository);
   const bool any = recordDuration_ != 0;
   for (const char* b : {"sbDedi", "sbPVC", "sbHRT", "SpeedButton1", "SpeedButton4", "SpeedButton5",
                         "Analiza1", "Analiza2", "Analiza3"})
@@ -291,8 +305,10 @@ void TMainForm::maliEDI() {
   SetEnabled("ECGWindow1", true);
   SetEnabled("ECGWindow2", false);
   for (const char* c : {"sbShowMar", "ShowMarkers1", "SbZoom", "SbUnzoom", "FileSaveItem",
-                        "FileSaveAsItem", "SbSaveAs", "Save1", "Clear1"})
+                        "FileSaveAsItem", "FileSaveECGItem", "SbSaveAs", "Clear1"})
     SetEnabled(c, true);
+  // An entry is named after its recording.
+  SetEnabled("Save1", !RepositoryEntryStem().empty());
   currentMode_ = 3;
   setWindowTitle(QString::fromStdString("RR Interval Editor - " +
                                         std::filesystem::path(RRIFileName).filename().string()));
@@ -312,7 +328,8 @@ void TMainForm::FileNarisi() {
     spanS = std::nearbyint(static_cast<double>(info.words * 2) / (1000.0 * RateFactor));
   chart1_->xAxis->setRange(X(0), X(std::max(spanS, 1.0)));
   ApplyRRYAxis();
-  chart1_->replot();
+  ClearTurbulenceMarks();
+  NarisiMarkerje();
   UpdateReadouts();
 }
 
@@ -455,17 +472,23 @@ void TMainForm::UpdateReadouts() {
         TimeLabel(X((ecgWindow_.start + ecgWindow_.length / 2) / (1000.0 * SamplesPerMs))));
 }
 
-void TMainForm::Chart1MouseMove(const QPoint& pos) {
-  if (!chart1_->axisRect()->rect().contains(pos)) {
-    crosshair_->setVisible(false);
-    chart1_->replot(QCustomPlot::rpQueuedReplot);
-    return;
+bool TMainForm::MoveCrosshair(QCustomPlot* chart, QCPItemStraightLine* line, const QPoint& pos,
+                              const char* readout) {
+  const bool inside = chart->axisRect()->rect().contains(pos);
+  line->setVisible(inside);
+  if (inside) {
+    const double x = chart->xAxis->pixelToCoord(pos.x());
+    line->point1->setCoords(x, 0);
+    line->point2->setCoords(x, 1);
+    static_cast<QLabel*>(Control(readout))->setText(QString::fromStdString(TimeLabel(x)));
   }
-  const double x = chart1_->xAxis->pixelToCoord(pos.x());
-  crosshair_->point1->setCoords(x, 0);
-  crosshair_->point2->setCoords(x, 1);
-  crosshair_->setVisible(true);
-  static_cast<QLabel*>(Control("tempT"))->setText(QString::fromStdString(TimeLabel(x)));
+  chart->replot(QCustomPlot::rpQueuedReplot);
+  return inside;
+}
+
+void TMainForm::Chart1MouseMove(const QPoint& pos) {
+  if (!MoveCrosshair(chart1_, crosshair_, pos, "tempT")) return;
+  const double x = crosshair_->point1->coords().x();
   if (ShowMarkers && Markers.MarkersPresent && Markers.MarkerCount > 0) {
     // The nearest marker: boundaries at the midpoints between marker times.
     const int n = std::min<int>(Markers.MarkerCount, static_cast<int>(Markers.MarkerTimes.size()));
@@ -483,7 +506,6 @@ void TMainForm::Chart1MouseMove(const QPoint& pos) {
           ->setText(QString::fromStdString(TimeLabel(X(Markers.MarkerTimes[best]))));
     }
   }
-  chart1_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TMainForm::Chart1MouseDown(Qt::MouseButton button, const QPoint& pos) {
@@ -678,33 +700,90 @@ void TMainForm::HMS1Click() { SetTimeAxisHMS(true); }
 // ---- Open ----
 
 void TMainForm::Open1Click() {
-  const int kind = InputFormat;
-  if (FormatOpenHandlerRegistered(kind)) {
-    while (Handlers()[kind](*this)) {
-    }
-    openFromCommandLine_ = false;
-    return;
+  // A rejected file or "Back" shows the dialog again: a loop, so retries
+  // never nest.
+  while (OpenOnce()) {
   }
-  openFromCommandLine_ = false;
-  // No reader of this kind: a sample file prepared before can still be run.
-  const auto name =
-      P().OpenFileName("Open", ECGFolder, "Sample files (*.tmp)|*.tmp|All files (*.*)|*.*");
-  if (!name) return;
-  std::string error;
-  SampleFileInfo info;
-  if (!InspectSampleFile(*name, info, error)) return P().Error(error);
-  const auto target = ECGTempFile(WorkFolder);
-  std::error_code ec;
-  if (!std::filesystem::equivalent(*name, target, ec) && !CopyFileTXT(*name, target, error))
-    return P().Error(error);
-  SourceFileName = *name;
-  SourceFolder = std::filesystem::path(*name).parent_path().string();
-  RROutputFolder = RRIPathIsECGPath ? SourceFolder : RRFolder;
-  StartTimeKnown = false;
+}
+
+bool TMainForm::OpenOnce() {
+  uvod_->hide();
+  uvod1_->hide();
+  SetEnabled("ime1", false);
+  const std::string filter =
+      OpenDialogFilter(ECGFileExtension, Format(FormatSection::Text).TextExtension);
+  int row = 1;
+  if (InputFormat >= 1 && InputFormat <= InputKindCount) {
+    SourceFolder = SourceDirectoryOf(InputFormat);
+    row = RowOfInputKind(InputFormat);
+  }
+  std::string file;
+  if (openFromCommandLine_) {
+    file = commandLineFile_;
+  } else {
+    const auto name = P().OpenFileName("Open", SourceFolder, filter, &row);
+    if (!name) return false;
+    file = *name;
+  }
+  SourceFolder = std::filesystem::path(file).parent_path().string();
+  // The kind follows the row, never the file's extension.
+  const int kind = InputKindOfRow(row);
+  InputFormat = kind;
+  SourceDirectoryOf(kind) = SourceFolder;
+  RRIFileName.clear();
+  Vrstavhoda();
+  WriteSourceDirectories(settingsIni_);
+
+  // Nothing of the previous recording stays on show.
+  if (QWidget* bar = Control("SpeedBarMar")) {
+    bar->hide();
+    bar->setFixedHeight(0);
+  }
+  for (const char* c : {"sbShowMar", "ShowMarkers1", "SbZoom", "SbUnzoom"}) SetEnabled(c, false);
   FromRepository = false;
-  RateFactor = RunRateFactor(info, InputFormat, SamplingRate > 0 ? SamplingRate / 500.0 : 1.0);
-  ConverterMode = 7;
-  RRDClick();
+  BeatCount = 0;
+  Markers = {};
+  if (const auto e = DeleteHandOverFile(EventMarkerFile(WorkFolder)); !e.empty()) P().Error(e);
+  ChooseActiveDetector();
+  StartTimeKnown = InputKindKnowsStartTime(kind);
+  RROutputFolder = RRIPathIsECGPath ? SourceFolder : RRFolder;
+  SetEnabled("ime1", StartTimeKnown);
+
+  if (kind == 1) {
+    ADCFileName = file;
+    ConverterMode = 0;
+  } else {
+    SourceFileName = file;
+  }
+  bool again = false;
+  if (FormatOpenHandlerRegistered(kind)) {
+    again = Handlers()[kind](*this);
+  } else {
+    P().Error("Reading this format is not available in this version of the program.");
+    again = true;
+  }
+  // A command-line file is opened once, whatever its handler did.
+  openFromCommandLine_ = false;
+  // The repository keeps the stem of the file that was opened last.
+  RepositoryName = file;
+  return again;
+}
+
+void TMainForm::CheckInputKindItem() {
+  for (int row = 1; row <= InputKindCount; ++row)
+    SetChecked(std::string(InputKindRows()[static_cast<std::size_t>(row - 1)].menuName).c_str(),
+               InputKindOfRow(row) == InputFormat);
+}
+
+void TMainForm::Vrstavhoda() {
+  CheckInputKindItem();
+  settingsIni_.WriteInteger("General", "default format", InputFormat);
+}
+
+void TMainForm::WClick(int row) {
+  InputFormat = InputKindOfRow(row);
+  Vrstavhoda();
+  Open1Click();
 }
 
 }  // namespace prep

@@ -194,6 +194,28 @@ TEST(LineReader, EveryLineEndAndAMissingLastOne) {
   fs::remove(path);
 }
 
+// The reader takes the file in blocks: line ends and lines across block
+// boundaries, and a line past the length cap.
+TEST(LineReader, LinesAcrossBlocks) {
+  const std::string path = (fs::temp_directory_path() / "belvaro_line_blocks.txt").string();
+  const std::string first((1 << 16) - 1, 'x');  // its CR ends the first block
+  const std::string wide(200000, 'y');
+  const std::string huge(TLineReader::MaxLineLength + 10, 'z');
+  std::ofstream(path, std::ios::binary) << first << "\r\n" << wide << "\r" << huge << "\nend";
+  TLineReader in;
+  ASSERT_TRUE(in.Open(path));
+  std::vector<std::string> lines;
+  std::string line;
+  while (in.ReadLine(line)) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], first);
+  EXPECT_EQ(lines[1], wide);
+  EXPECT_EQ(lines[2], huge.substr(0, TLineReader::MaxLineLength));
+  EXPECT_EQ(lines[3], "end");
+  EXPECT_EQ(in.Position(), fs::file_size(path));
+  fs::remove(path);
+}
+
 TEST(OutputFolder, RedirectsOnlyFromReadOnlyFolders) {
   auto ro = [](const fs::path& p) { return p == "/cdrom"; };
   EXPECT_EQ(platform::RedirectFromReadOnly("/cdrom/rec.RRI", "/results", ro).Path,

@@ -31,30 +31,36 @@ void FillStore() {
   SummaryStats[SlotSampleCount] = {742, 742};
   SummaryStats[SlotMean] = {800, 75};
   for (int k = 0; k < 7; ++k) HistogramResults[static_cast<size_t>(k)] = {10.0 + k, 20.0 + k};
-  PoincareResults.Pairs = {TStatPair{30, 60}, TStatPair{0.3, 0.6}, TStatPair{90, 180},
-                           TStatPair{0.9, 1.8}};
-  PoincareResults.Value = 812.5;
-  PoincareResults.ArrayA[4] = 0.75;
-  PoincareResults.ArrayB[4] = 12.5;
+  PoincareResults.SD1 = 30;
+  PoincareResults.SD2 = 60;
+  PoincareResults.SD1nu = 0.3;
+  PoincareResults.SD2nu = 0.6;
+  PoincareResults.dRRt = 90;
+  PoincareResults.dRRr = 180;
+  PoincareResults.dRRtnu = 0.9;
+  PoincareResults.dRRrnu = 1.8;
+  PoincareResults.Centroid = 812.5;
+  PoincareResults.RSquared[PoincareRow][PoincareColumn] = 0.75;
+  PoincareResults.SEE[PoincareRow][PoincareColumn] = 12.5;
   CZFResults = {100, 200, 300};
   for (int b = 0; b < BandCount; ++b) {
-    FFTResults.Bands[0][b] = 1000.0 * (b + 1);
-    FFTResults.Bands[1][b] = 50.0 * (b + 1);
-    FFTResults.Bands[2][b] = 10.0 * (b + 1);
-    FFTResults.Bands[3][b] = 0.01 * (b + 1);
-    ARResults.Bands[0][b] = 400.0 * (b + 1);
-    ARResults.Bands[1][b] = 4.0 * (b + 1);
-    ARResults.Bands[2][b] = 0.02 * (b + 1);
-    LombResults.Bands[0][b] = 100.0 * (b + 1);
-    LombResults.Bands[1][b] = 1.0 * (b + 1);
-    LombResults.Bands[2][b] = 0.03 * (b + 1);
+    FFTResults.BandPower[b] = 1000.0 * (b + 1);
+    FFTResults.CoreBandPower[b] = 50.0 * (b + 1);
+    FFTResults.BandPowerNU[b] = 10.0 * (b + 1);
+    FFTResults.PeakFrequency[b] = 0.01 * (b + 1);
+    ARResults.BandPower[b] = 400.0 * (b + 1);
+    ARResults.BandPowerNU[b] = 4.0 * (b + 1);
+    ARResults.PeakFrequency[b] = 0.02 * (b + 1);
+    LombResults.BandPower[b] = 100.0 * (b + 1);
+    LombResults.BandPowerNU[b] = 1.0 * (b + 1);
+    LombResults.PeakFrequency[b] = 0.03 * (b + 1);
   }
-  FFTResults.Total1 = 15000;
-  FFTResults.Total2 = 150;
-  ARResults.Total1 = 6000;
-  ARResults.Total2 = 60;
-  LombResults.Total1 = 1500;
-  LombResults.Total2 = 15;
+  FFTResults.TotalPower = 15000;
+  FFTResults.TotalPowerNU = 150;
+  ARResults.TotalPower = 6000;
+  ARResults.TotalPowerNU = 60;
+  LombResults.TotalPower = 1500;
+  LombResults.TotalPowerNU = 15;
   for (int k : {1, 4, 5, 6, 7, 8, 9}) AnalysisDone[static_cast<size_t>(k)] = true;
   for (auto& g : ExportItems) g.fill(false);
 }
@@ -184,7 +190,7 @@ TEST_F(ExportTest, DecimalCommaLocale) {
 }
 
 TEST_F(ExportTest, NonFiniteValuesAreBlank) {
-  FFTResults.Bands[0][3] = 0;  // no HF power: no ratio
+  FFTResults.BandPower[3] = 0;  // no HF power: no ratio
   SummaryStats[SlotSDNN][0] = std::numeric_limits<double>::infinity();
   Select(GroupStat, {14});
   Select(GroupFft, {23});

@@ -1,5 +1,5 @@
 #pragma once
-// The recording of data/RRIsamples/100.RRI resampled every 0.5 s and taken
+// The example recordings of data/RRIsamples resampled every 0.5 s and taken
 // whole as the analysed stretch, as the main window leaves it after opening.
 #include <string>
 
@@ -9,10 +9,12 @@
 
 namespace belvaro::testing {
 
-// `root` is the source tree's root.
-inline bool LoadSample100(const std::string& root = std::string(FIXTURE_DIR) + "/../../..") {
+// data/RRIsamples/`file` resampled every 0.5 s and taken whole as the
+// analysed stretch; `root` is the source tree's root.
+inline bool LoadSampleRecord(const std::string& file,
+                             const std::string& root = std::string(FIXTURE_DIR) + "/../../..") {
   ResetVariables();
-  auto read = ReadRRIFile(root + "/data/RRIsamples/100.RRI");
+  auto read = ReadRRIFile(root + "/data/RRIsamples/" + file);
   if (!read.status.ok) return false;
   ApplyRRIRecording(read.recording);
   SamplingInterval = 0.5;
@@ -22,8 +24,12 @@ inline bool LoadSample100(const std::string& root = std::string(FIXTURE_DIR) + "
   WindowEnd = RecordDuration;
   ResampledFirstIndex = 0;
   ResampledLastIndex = ResampledCount - 1;
-  DataFileTitle = "100.RRI";
+  DataFileTitle = file;
   return true;
+}
+
+inline bool LoadSample100(const std::string& root = std::string(FIXTURE_DIR) + "/../../..") {
+  return LoadSampleRecord("100.RRI", root);
 }
 
 }  // namespace belvaro::testing

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
@@ -42,9 +43,19 @@ class TestQtPrompt : public QObject {
   }
 
   void filtersInQtForm() {
+    // The description stays as written; the last parentheses hold the
+    // patterns in either case, which the dialog applies and does not show.
     QCOMPARE(QtFilterText("RRI files (*.rri)|*.rri;*.RRI|All|*.*"),
-             QString("RRI files (*.rri *.RRI);;All (*.*)"));
-    QCOMPARE(QtFilterText("Text Files (*.txt)|*.txt"), QString("Text Files (*.txt)"));
+             QString("RRI files (*.rri) (*.[rR][rR][iI]);;All (*.*) (*.*)"));
+    QCOMPARE(QtFilterText("MIT format (*.HEA/*.DAT)|*.HEA"),
+             QString("MIT format (*.HEA/*.DAT) (*.[hH][eE][aA])"));
+    QCOMPARE(QtFilterText("Poly5 (*.S0*, *.POLY5)|*.S0*; *.POLY5"),
+             QString("Poly5 (*.S0*, *.POLY5) (*.[sS]0* *.[pP][oO][lL][yY]5)"));
+    // The dialog's file list matches names with these wildcards.
+    const auto re =
+        QRegularExpression(QRegularExpression::wildcardToRegularExpression("*.[aA][cC][qQ]"));
+    for (const char* name : {"rec.ACQ", "rec.acq", "rec.Acq"}) QVERIFY(re.match(name).hasMatch());
+    QVERIFY(!re.match("rec.acx").hasMatch());
   }
 };
 

@@ -13,6 +13,7 @@
 #include "analysis/app/RegisterWindows.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/MainForm.h"
+#include "analysis/core/qt/Screenshot.h"
 #include "platform/Registry.h"
 
 namespace belvaro::testing {
@@ -51,14 +52,6 @@ inline std::unique_ptr<TMainForm> StartMainForm(char edition, const std::string&
   auto form = NewMainForm(edition, folder, std::move(args));
   form->FinishStartup();
   return form;
-}
-
-// Saves the window as a PNG into $BELVARO_SCREENSHOT_DIR, when it is set.
-inline void Shot(QWidget& w, const QString& name) {
-  if (const char* dir = std::getenv("BELVARO_SCREENSHOT_DIR")) {
-    QTest::qWait(50);
-    w.grab().save(QString("%1/%2.png").arg(dir, name));
-  }
 }
 
 }  // namespace belvaro::testing

@@ -7,12 +7,14 @@
 
 namespace belvaro::testing {
 
-inline void Shot(QWidget& w, const char* name) {
+// A widget that is not on screen is shown for the picture, then hidden again.
+inline void Shot(QWidget& w, const QString& name) {
   if (const char* shots = std::getenv("BELVARO_SCREENSHOT_DIR")) {
-    w.show();
-    QTest::qWait(30);
+    const bool wasHidden = !w.isVisible();
+    if (wasHidden) w.show();
+    QTest::qWait(50);
     w.grab().save(QString("%1/%2.png").arg(shots, name));
-    w.hide();
+    if (wasHidden) w.hide();
   }
 }
 

@@ -13,6 +13,7 @@
 #include "analysis/core/Help.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/core/qt/FakeLauncher.h"
 #include "analysis/core/qt/TimeDiagramChart.h"
 #include "platform/Prompt.h"
 
@@ -21,26 +22,7 @@ using platform::PromptKind;
 
 namespace {
 
-class FakeLauncher : public TLauncher {
- public:
-  std::vector<std::string> calls;
-  int segments = 10;
-  bool preferencesAccepted = true;
-
-  void Launch(AnalysisTarget target) override {
-    calls.push_back(std::string("launch ") + NavigationEntry(target).Button);
-  }
-  void ReturnToTachogram() override { calls.push_back("tachogram"); }
-  void LaunchTimeFrequency() override { calls.push_back("time-frequency"); }
-  void FileOpen() override { calls.push_back("open"); }
-  void FileExit() override { calls.push_back("exit"); }
-  void RepaintTachogram() override { calls.push_back("repaint"); }
-  bool EditPreferences(int page) override {
-    calls.push_back("preferences " + std::to_string(page));
-    return preferencesAccepted;
-  }
-  QCustomPlot* LogoChart() override { return nullptr; }
-};
+using testing::FakeLauncher;
 
 // The smallest analysis window: one chart and the shell.
 class TTestForm : public QMainWindow {

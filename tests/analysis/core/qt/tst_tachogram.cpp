@@ -307,8 +307,8 @@ class TestTachogram : public QObject {
       boxes.push_back(format + " " + examples.For('a'));
     };
 
-    // A one-line file is no RRI file; a kind without its converter is refused;
-    // both bring the dialog back, and cancel ends it.
+    // A one-line file is no RRI file; a file not of its kind is refused by
+    // the kind's importer; both bring the dialog back, and cancel ends it.
     prompt.ChooseFile(oneLine, 1);
     prompt.ChooseFile(foreign, 12);
     prompt.ChooseFile(std::nullopt);
@@ -316,9 +316,9 @@ class TestTachogram : public QObject {
     QCOMPARE(prompt.Dialogs().size(), size_t(3));
     QCOMPARE(prompt.Dialogs()[0].filterIndex, 1);
     QCOMPARE(prompt.Dialogs()[2].filterIndex, 12);  // the last kind chosen is offered
-    QCOMPARE(boxes,
-             std::vector<std::string>{"a Veltrasin\u2122 RRI format RRI-Veltrasin_example.RRI"});
-    QVERIFY(prompt.Messages()[0].text.find("Mini Mitter") != std::string::npos);
+    QCOMPARE(boxes, (std::vector<std::string>{
+                        "a Veltrasin\u2122 RRI format RRI-Veltrasin_example.RRI",
+                        "a Mini Mitter\u2122 ML2000 format RRI-MiniMitter_example.HR_"}));
     QCOMPARE(InputKind, uint8_t(12));
     QVERIFY(!form->Chart1()->isVisible());
 

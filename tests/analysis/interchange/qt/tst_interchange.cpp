@@ -25,6 +25,7 @@
 #include "analysis/interchange/ExportSettings.h"
 #include "analysis/interchange/ResultsExport.h"
 #include "analysis/interchange/qt/ExpSettDlg.h"
+#include "analysis/interchange/qt/ImporterWindowFixture.h"
 #include "analysis/interchange/qt/TXTFileDlg.h"
 #include "platform/Prompt.h"
 
@@ -34,16 +35,9 @@ using platform::PromptAnswer;
 
 namespace {
 
+using testing::RunningForm;
 using testing::Shot;
-
-// Runs `act` on the active modal dialog once its loop has started.
-void WhenModal(std::function<void(QWidget*)> act) {
-  QTimer::singleShot(0, [act] {
-    QWidget* modal = nullptr;
-    QTRY_VERIFY((modal = QApplication::activeModalWidget()) != nullptr);
-    act(modal);
-  });
-}
+using testing::WhenModal;
 
 std::string SeriesFile(const std::string& path, int lines, const std::string& first = "") {
   std::ofstream out(path, std::ios::binary);
@@ -51,18 +45,6 @@ std::string SeriesFile(const std::string& path, int lines, const std::string& fi
   for (int k = 0; k < lines; ++k) out << (k % 2 ? "790" : "812") << "\r\n";
   return path;
 }
-
-// The main window started in a fresh program folder, with a scripted prompt.
-struct RunningForm {
-  RunningForm() : folder(testing::InstalledFolder(dir)), scoped(prompt) {
-    form = testing::StartMainForm('a', folder);
-  }
-  QTemporaryDir dir;
-  std::string folder;
-  platform::ScriptedPrompt prompt;
-  platform::ScopedPrompt scoped;
-  std::unique_ptr<TMainForm> form;
-};
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "analysis/core/Editions.h"
+#include "analysis/core/qt/FakeLauncher.h"
 #include "analysis/core/qt/MainFormFixture.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/CZFAn.h"
@@ -31,7 +32,7 @@ namespace {
 const std::string SourceRoot = std::string(FIXTURE_DIR) + "/../../../..";
 const QString ShotFolder = "/tmp/i16";
 
-using belvaro::testing::FakeLauncher;
+using testing::FakeLauncher;
 
 void Shot(QWidget* w, const QString& name) { belvaro::testing::ShotInto(ShotFolder, w, name); }
 

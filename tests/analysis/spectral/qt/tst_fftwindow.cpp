@@ -18,6 +18,7 @@
 
 #include "analysis/core/Editions.h"
 #include "analysis/core/qt/MainFormFixture.h"
+#include "analysis/core/qt/FakeLauncher.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/FFTAn.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
@@ -33,7 +34,7 @@ namespace {
 const std::string SourceRoot = std::string(FIXTURE_DIR) + "/../../../..";
 const QString ShotFolder = "/tmp/i14";
 
-using belvaro::testing::FakeLauncher;
+using testing::FakeLauncher;
 
 void Shot(QWidget* w, const QString& name) { belvaro::testing::ShotInto(ShotFolder, w, name); }
 

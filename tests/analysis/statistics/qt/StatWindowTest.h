@@ -32,14 +32,6 @@ inline QString PdfPageText(const QString& pdf, int page) {
              {"-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
 }
 
-// Saves the widget when BELVARO_SCREENSHOT_DIR is set.
-inline void Shot(QWidget& w, const QString& name) {
-  if (const char* dir = std::getenv("BELVARO_SCREENSHOT_DIR")) {
-    QTest::qWait(50);
-    w.grab().save(QString("%1/%2.png").arg(dir, name));
-  }
-}
-
 // Writes the report to `dir`/`name`.pdf (and page images to the screenshot
 // folder when set); returns the PDF's path.
 inline QString RenderReport(const platform::TReportLayout& layout, const QTemporaryDir& dir,

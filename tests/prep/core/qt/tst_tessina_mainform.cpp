@@ -19,13 +19,13 @@ bool WriteMitSampleFile(const std::filesystem::path& header, double gain,
   std::string error;
   if (!prep::OpenMitRecord(header, rec, error)) return false;
   std::vector<int> initial;
-  for (const auto& s : rec.header.signals) initial.push_back(s.initialValue);
+  for (const auto& s : rec.header.signalSpecs) initial.push_back(s.initialValue);
   prep::MitSignalFile f;
   if (!f.Open(rec.dataFile, rec.format, rec.header.signalCount, initial, error)) return false;
   std::vector<int> frame(rec.header.signalCount);
   std::vector<std::int16_t> samples;
   while (f.ReadFrame(frame)) {
-    const double v = prep::MitReaderValue(frame[0], rec.header.signals[0]) * gain;
+    const double v = prep::MitReaderValue(frame[0], rec.header.signalSpecs[0]) * gain;
     samples.push_back(static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0)));
   }
   rate = rec.header.samplingFrequency;
@@ -54,69 +54,32 @@ bool WriteMitSampleFile(const std::filesystem::path& header, double gain,
 #include "prep/core/qt/MainForm.h"
 #include "prep/core/qt/NumEdit.h"
 #include "prep/core/qt/SmallDialogs.h"
+#include "prep/core/qt/TessinaFixture.h"
 #include "prep/readers/MitScoring.h"
 
 namespace fs = std::filesystem;
 using platform::PromptAnswer;
+using prep::test::Shot;
+using prep::test::Start;
 
 namespace {
 
-const fs::path kData = fs::path(FIXTURE_DIR) / "../../../../data";
+const fs::path kData = prep::test::ShippedDataFolder();
 const fs::path kMitdb = fs::path(SHARED_DATA_DIR) / "mitdb";
-
-// A work folder with the shipped settings of the edition and a memory registry.
-struct Start {
-  prep::test::TestFolder dir;
-  std::map<std::string, platform::MemoryRegistry*> stores;
-  std::unique_ptr<prep::TMainForm> form;
-
-  explicit Start(char edition, std::vector<std::string> args = {}) {
-    prep::ResetVariables();
-    prep::SetEdition(edition);
-    for (const auto& name : {prep::SystemSettingsFileName(prep::SmallAnimalEdition),
-                             prep::CustomPresetFileName(prep::SmallAnimalEdition),
-                             prep::StandardPresetFileName(prep::SmallAnimalEdition)})
-      fs::copy_file(kData / name, dir / name);
-    fs::create_directories(dir / "RRIsamples");
-    prep::TTessinaStartup in;
-    in.Edition = edition;
-    in.Arguments = std::move(args);
-    in.FileVersion = "1.2.3";
-    in.DefaultWorkFolder = dir.path().string();
-    in.ExecutableFolder = (dir / "bin").string();
-    in.OpenRegistryKey = [this](const std::string& key) {
-      auto r = std::make_unique<platform::MemoryRegistry>();
-      stores[key] = r.get();
-      return r;
-    };
-    form = std::make_unique<prep::TMainForm>(in);
-    form->resize(1200, 800);
-  }
-};
-
-void Shot(QWidget& w, const QString& name) {
-  fs::create_directories("/tmp/i20");
-  w.grab().save("/tmp/i20/" + name);
-}
 
 }  // namespace
 
 class TstTessinaMainForm : public QObject {
   Q_OBJECT
 
+  prep::test::PromptScope prompts_;
   platform::ScriptedPrompt* prompt_ = nullptr;
-  std::unique_ptr<platform::ScopedPrompt> scope_;
 
  private slots:
-  void init() {
-    prompt_ = new platform::ScriptedPrompt;
-    scope_ = std::make_unique<platform::ScopedPrompt>(*prompt_);
-  }
+  void init() { prompt_ = prompts_.Begin(); }
   void cleanup() {
-    const auto& failures = prompt_->Failures();
-    QVERIFY2(failures.empty(), failures.empty() ? "" : failures.front().c_str());
-    scope_.reset();
-    delete prompt_;
+    const std::string failure = prompts_.End();
+    QVERIFY2(failure.empty(), failure.c_str());
   }
 
   void everyEditionStartsAndCloses_data() {
@@ -234,7 +197,7 @@ class TstTessinaMainForm : public QObject {
     QVERIFY(s.form->Control("SbEDI")->isEnabled());
     QVERIFY(!fs::exists(s.dir / "Temp4.tmp"));
     QTest::qWait(50);
-    Shot(*s.form, "tessina_editor.png");
+    Shot(*s.form, "i20", "tessina_editor.png");
 
     // Right click in the RR chart: the cursor snaps and the ECG follows.
     QCustomPlot* rr = s.form->Chart1();
@@ -249,7 +212,7 @@ class TstTessinaMainForm : public QObject {
     QVERIFY(std::abs(std::fmod(s.form->CursorTime() / prep::SamplesPerMs, 1.0)) < 1e-6);
     QVERIFY(s.form->LoadedECGWindow().start > 0);
     QVERIFY(s.form->BeatMarkCount() > 0);
-    Shot(*s.form, "tessina_editor_cursor.png");
+    Shot(*s.form, "i20", "tessina_editor_cursor.png");
     s.form->PageForward();
     s.form->BitBtn1Click();  // the editor's zoom factor of 200 stays a real range
     QVERIFY(s.form->Chart2()->xAxis->range().size() > 0);
@@ -258,11 +221,11 @@ class TstTessinaMainForm : public QObject {
     s.form->DediClick();
     QCOMPARE(s.form->CurrentView(), prep::TMainForm::View::Viewer);
     QTest::qWait(50);
-    Shot(*s.form, "tessina_viewer.png");
+    Shot(*s.form, "i20", "tessina_viewer.png");
 
     s.form->HMS1Click();
     QCOMPARE(s.form->Chart1()->xAxis->label(), QString("Time (h:m:s)"));
-    Shot(*s.form, "tessina_viewer_hms.png");
+    Shot(*s.form, "i20", "tessina_viewer_hms.png");
 
     // Saving writes the RRI file the analysis program reads.
     s.form->FileSave();
@@ -284,7 +247,7 @@ class TstTessinaMainForm : public QObject {
                  d->NEdit[3]->text() + " " + d->NEdit[4]->text() + " " + d->NEdit[5]->text();
       d->SetSwatchColour("Edit1", 0x0000FF);  // shown on the chart at once
       liveColour = s.form->Chart1()->graph(0)->pen().color();
-      Shot(*d, "tessina_preferences.png");
+      Shot(*d, "i20", "tessina_preferences.png");
       d->accept();
       return d->result();
     };
@@ -377,7 +340,7 @@ class TstTessinaMainForm : public QObject {
     QCOMPARE(about.LabelPrgName->text(), QString("SA-LTKorv"));
     QVERIFY(about.PhysMem->text().endsWith(" kB"));
     QVERIFY(about.FreeRes->text().endsWith(" %"));
-    Shot(about, "tessina_about.png");
+    Shot(about, "i20", "tessina_about.png");
     auto* y = s.form->YscDlgForm();
     y->CheckYAuto->setChecked(true);
     y->show();

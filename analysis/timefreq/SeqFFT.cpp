@@ -1,0 +1,216 @@
+#include "analysis/timefreq/SeqFFT.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "analysis/core/Statistics.h"
+#include "analysis/core/ViewDialogs.h"
+#include "shared/Numbers.h"
+
+namespace belvaro {
+
+namespace {
+
+int32_t& Slot(int k) { return CommonPreferenceTable[static_cast<std::size_t>(k)]; }
+
+double SegmentStep() { return SegmentLength * double(SegmentStepPercent) / 100.0; }
+
+dsp::TFFTOptions SegmentOptions(const TSeqFFTSettings& s) {
+  dsp::TFFTOptions o;
+  o.SpectrumType = SpectrumTypeOf(s.SpectrumKind);
+  o.Window = WindowListWindows[static_cast<std::size_t>(std::clamp(s.WindowKind, 0, 11))];
+  o.DCDump = true;  // the segment mean is removed before the window
+  o.Logarithmic = false;
+  return o;
+}
+
+}  // namespace
+
+TSeqFFTSettings ReadSeqFFTSettings() {
+  TSeqFFTSettings s;
+  s.SpectrumKind = std::clamp(Slot(14), 1, 3);
+  s.WindowKind = std::clamp(Slot(15), 0, WindowKindCount - 1);
+  s.Smoothing = Slot(168) == 1;
+  // A table that never held an index opens with the window's default.
+  s.SmoothIndex = Slot(169) < 1 ? 12 : std::min(Slot(169), 99);
+  s.NuLowLimit = Slot(71) / 100000.0;
+  s.NormalizedUnits = NormalizedUnits;
+  return s;
+}
+
+TSegmentResult ComputeSegment(const TSpectrumData& spectrum, const TSegmentInput& in) {
+  TSegmentResult r;
+  const int bins = spectrum.Length();
+  const double df = spectrum.Df();
+  const auto& v = spectrum.Values;
+  double sum = 0;
+  for (int i = 0; i < bins; ++i)
+    if (spectrum.Frequency(i) > in.NuLowLimit) sum += v[static_cast<std::size_t>(i)];
+  r.Total = sum * df / 100;
+  r.NuDefined = r.Total > 0;
+  // A flat segment has no total: its values stay plain and its n.u. undefined.
+  r.Base = in.NormalizedUnits && r.NuDefined ? r.Total : 1.0;
+
+  const int m = std::max(1, in.SmoothIndex);
+  const int first = in.Smoothing ? m : 0;
+  const int last = in.Smoothing ? bins - 1 - m : bins - 1;
+  auto value = [&](int j) {
+    return in.Smoothing ? SmoothedValue(spectrum, j, m, r.Base)
+                        : v[static_cast<std::size_t>(j)] / r.Base;
+  };
+  for (std::size_t b = 0; b < BandCount; ++b) {
+    if (!in.Enabled[b]) continue;
+    double area = 0, previous = 0, peak = 0;
+    bool hasPrevious = false;
+    for (int j = first; j <= last; ++j) {
+      const double f = spectrum.Frequency(j);
+      if (f >= in.High[b]) break;
+      if (f < in.Low[b]) continue;
+      const double x = value(j);
+      if (x > peak) {  // strict: of equal maxima the lowest frequency wins
+        peak = x;
+        r.PeakFrequency[b] = f;
+        r.PeakDefined[b] = true;
+      }
+      if (hasPrevious) area += (previous + x) / 2 * df;
+      previous = x;
+      hasPrevious = true;
+    }
+    if (in.NormalizedUnits && r.NuDefined) {
+      r.BandPowerNU[b] = area;
+      r.BandPower[b] = area * r.Total * 1000000;
+    } else {
+      r.BandPowerNU[b] = r.NuDefined ? area / r.Total : 0;
+      r.BandPower[b] = area * 1000000;
+    }
+  }
+  for (std::size_t b = 0; b < BandCount; ++b) {
+    r.TotalPower += r.BandPower[b];
+    r.TotalPowerNU += r.BandPowerNU[b];
+  }
+  return r;
+}
+
+int32_t CheckedFFTPoints(bool* replaced) {
+  const bool offered = SegFFTPointsOffered(SegmentLength, FFTPoints);
+  if (!offered) {
+    FFTPoints = SegFFTDefaultPoints(SegmentLength);
+    Slot(205) = FFTPoints;
+  }
+  if (replaced) *replaced = !offered;
+  return FFTPoints;
+}
+
+double SegmentCentre(int64_t s) { return double(s) * SegmentStep() + SegmentLength / 2.0; }
+
+TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spectra) {
+  TSeqFFTRun run;
+  if (spectra) *spectra = {};
+  const int32_t L = SegmentLength;
+  const double dt = SamplingInterval;
+  SegmentsAvailable = L > 0 && 2.0 * L <= WindowEnd - WindowStart;
+  if (!SegmentsAvailable) return run;
+  if (!(dt > 0)) {
+    SegmentsAvailable = false;
+    run.Status = "The resampled series has no sampling interval.";
+    return run;
+  }
+
+  // The statistics engine's own grid, so that rows and segment statistics agree.
+  SegmentCount = CountSegments(L);
+  const int32_t count = SegmentCount;
+  const int64_t first = FirstSegmentIndex(SegmentStep());
+  const int64_t P = SegmentStepPercent;
+  const int64_t n = Round(L / dt);
+  run.FFTPoints = CheckedFFTPoints(&run.FFTPointsReplaced);
+  const int32_t M = run.FFTPoints;
+  run.FirstSegment = static_cast<int32_t>(std::min<int64_t>(first, INT32_MAX));
+  run.Segments = count;
+
+  if (count <= 1) {  // one segment: nothing to compare it with
+    TimeFrequencyFirstSegment = run.FirstSegment;
+    TimeFrequencyResults.SegmentsDone = count;
+    SegmentsAvailable = false;
+    return run;
+  }
+  if (count > MaxTFSegments) {
+    run.Status = "The analysed stretch holds " + std::to_string(count) +
+                 " time segments; the time-frequency analysis takes at most " +
+                 std::to_string(MaxTFSegments) + ".";
+    return run;
+  }
+  const auto startOf = [&](int64_t s) { return Round(double(s * n * P) / 100.0); };
+  const int64_t lastSample = count > 0 ? startOf(first + count - 1) + M - 1 : 0;
+  if (first > INT32_MAX || lastSample >= std::min<int64_t>(ResampledCount, MaxBeats + 1)) {
+    run.Status = "The time segments reach past the end of the resampled series.";
+    return run;
+  }
+
+  TimeFrequencyFirstSegment = run.FirstSegment;
+  TimeFrequencyResults.SegmentsDone = count;
+
+  TSegmentInput in;
+  in.NuLowLimit = settings.NuLowLimit;
+  in.Smoothing = settings.Smoothing;
+  in.SmoothIndex = std::clamp(settings.SmoothIndex, 1, 99);
+  in.NormalizedUnits = settings.NormalizedUnits;
+  in.Low = BandLow;
+  in.High = BandHigh;
+  in.Enabled = BandEnabled;
+  const dsp::TFFTOptions options = SegmentOptions(settings);
+
+  TFFTEngine engine;
+  std::vector<double> samples(static_cast<std::size_t>(M));
+  const int bins = M / 2;
+  if (spectra) {
+    spectra->Bins = bins;
+    spectra->Plain.assign(static_cast<std::size_t>(count) * bins, 0.0);
+    if (in.Smoothing) spectra->Smoothed.assign(static_cast<std::size_t>(count) * bins, 0.0);
+    spectra->Centres.resize(static_cast<std::size_t>(count));
+  }
+  auto& store = TimeFrequencyResults;
+  for (int32_t j = 0; j < count; ++j) {
+    const int64_t s = first + j;
+    const int64_t start = startOf(s);
+    for (int32_t i = 0; i < M; ++i)
+      samples[static_cast<std::size_t>(i)] =
+          ResampledRR[static_cast<std::size_t>(start + i)] / 100.0;
+    TSpectrumData spectrum;
+    try {
+      engine.SetSignal(samples, M * dt);
+      spectrum = engine.Compute(options);
+    } catch (const std::exception& e) {
+      store.SegmentsDone = j;  // what was computed stays
+      run.Status = e.what();
+      return run;
+    }
+    const TSegmentResult r = ComputeSegment(spectrum, in);
+    const auto p = static_cast<std::size_t>(j);
+    for (std::size_t b = 0; b < BandCount; ++b) {
+      store.BandPower[b][p] = r.BandPower[b];
+      store.BandPowerNU[b][p] = r.BandPowerNU[b];
+      store.PeakFrequency[b][p] = r.PeakFrequency[b];
+      store.PeakDefined[b][p] = r.PeakDefined[b];
+    }
+    store.TotalPower[p] = r.TotalPower;
+    store.TotalPowerNU[p] = r.TotalPowerNU;
+    store.NuDefined[p] = r.NuDefined;
+
+    if (spectra && spectrum.Length() == bins) {
+      if (j == 0)
+        for (int i = 0; i < bins; ++i) spectra->Frequencies.push_back(spectrum.Frequency(i));
+      spectra->Centres[p] = SegmentCentre(s);
+      double* row = spectra->Plain.data() + static_cast<std::ptrdiff_t>(j) * bins;
+      for (int i = 0; i < bins; ++i) row[i] = spectrum.Values[static_cast<std::size_t>(i)] / r.Base;
+      if (in.Smoothing) {
+        double* smooth = spectra->Smoothed.data() + static_cast<std::ptrdiff_t>(j) * bins;
+        for (int i = in.SmoothIndex; i <= bins - 1 - in.SmoothIndex; ++i)
+          smooth[i] = SmoothedValue(spectrum, i, in.SmoothIndex, r.Base);
+      }
+    }
+  }
+  run.Valid = true;
+  return run;
+}
+
+}  // namespace belvaro

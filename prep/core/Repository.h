@@ -1,0 +1,64 @@
+#pragma once
+// The repository: prepared recordings kept under one name in the folder
+// "Repository" of the work folder, so that the user can come back to them
+// without converting and detecting again. An entry is up to three files with
+// one stem: ".rpr" the beats, ".rpd" the sample file with its rate trailer,
+// ".rpe" the event markers.
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace prep {
+
+namespace fs = std::filesystem;
+
+fs::path RepositoryFolder(const fs::path& workFolder);
+
+// The stem of an entry: the file name of a recording or entry path less its
+// last extension ("EXAM01.ACQ" and "EXAM01.POLY5" give "EXAM01"; a name
+// without extension stays whole).
+std::string RepositoryStem(const std::string& path);
+
+struct TRepositoryEntry {
+  fs::path rpr, rpd, rpe;
+};
+TRepositoryEntry RepositoryEntryFiles(const fs::path& folder, const std::string& stem);
+// The entry a ".rpr" path belongs to.
+TRepositoryEntry RepositoryEntryOf(const fs::path& rprPath);
+
+// The stems of the entries in a repository folder, sorted.
+std::vector<std::string> RepositoryEntryNames(const fs::path& folder);
+
+// Writes an entry from the beat series, the sample file and the marker file
+// of the work folder, each file whole or not at all. A sample file without a
+// rate trailer gets one with the rate the detection used (rateFactor × 500),
+// so the entry opens at that rate. A marker file left from an earlier entry of
+// the same name is removed when the recording has none.
+bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& entry,
+                         std::span<const double> beatTimesS, std::span<const double> rrMs,
+                         double rateFactor, std::string& error);
+
+struct TRepositoryOpenResult {
+  double rateFactor = 1.0;  // the trailer's rate / 500; 1.0 without trailer
+  bool markersPresent = false;
+};
+// Replaces the hand-over files of the work folder (RR temp file, sample file,
+// marker file) by the entry's. Every file is first copied to a temporary
+// name; the hand-over files change only when all copies succeeded.
+bool OpenRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& entry,
+                         TRepositoryOpenResult& result, std::string& error);
+
+// Removes exactly the entry's three files (those that exist).
+bool DeleteRepositoryEntry(const TRepositoryEntry& entry, std::string& error);
+// Removes every regular file of the repository folder; sub-folders stay.
+bool DeleteAllRepositoryFiles(const fs::path& folder, std::string& error);
+
+// The texts of the commands.
+std::string RepositoryReplaceQuestion(const fs::path& rpr);
+std::string RepositoryDeleteQuestion(const fs::path& rpr);
+inline constexpr const char* RepositorySavedMessage = "Data successfully saved to the Repository.";
+inline constexpr const char* RepositoryDeleteAllQuestion =
+    "Are you sure you want to delete all files in the Repository?";
+
+}  // namespace prep

@@ -1,0 +1,354 @@
+#include "prep/readers/EdfFormat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "shared/Numbers.h"
+
+namespace prep {
+
+namespace {
+
+std::string Trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string WithoutBlanks(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ') out += c;
+  return out;
+}
+
+// Runs of blanks as one, none at either end.
+std::string Compacted(std::string_view s) {
+  std::string out;
+  bool blank = false;
+  for (char c : Trimmed(s)) {
+    if (c == ' ') {
+      blank = true;
+      continue;
+    }
+    if (blank) out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
+bool IntField(std::string_view text, std::int64_t& value) {
+  std::int32_t v = 0;
+  if (!TryStrToInt(WithoutBlanks(text), v)) return false;
+  value = v;
+  return true;
+}
+
+std::string Replaced(std::string s, char from, char to) {
+  std::replace(s.begin(), s.end(), from, to);
+  return s;
+}
+
+// Sequential reading of the header's fixed-width text fields.
+struct FieldReader {
+  const std::string& bytes;
+  std::size_t pos = 0;
+  std::string Next(std::size_t width) {
+    std::string s = pos < bytes.size() ? bytes.substr(pos, width) : std::string();
+    pos += width;
+    return s;
+  }
+};
+
+struct FixedPart {
+  int version = 0;
+  int signals = 0;
+  std::int64_t headerBytes = 0;
+};
+
+bool ReadFixedPart(const std::string& bytes, FixedPart& f) {
+  if (bytes.size() < 256) return false;
+  std::int32_t version = 0, signals = 0;
+  if (!TryStrToInt(Trimmed(bytes.substr(0, 8)), version)) return false;
+  if (!TryStrToInt(Trimmed(bytes.substr(252, 4)), signals)) return false;
+  f.version = version;
+  f.signals = signals;
+  return IntField(bytes.substr(184, 8), f.headerBytes);
+}
+
+}  // namespace
+
+int EdfBigSample(unsigned char b1, unsigned char b2) {
+  const int v = std::clamp(b1 * 256 + b2 - 2048, -32768, 32767);
+  return std::clamp(v, -32760, 32760);
+}
+
+int EdfLittleSample(unsigned char b1, unsigned char b2) {
+  const int v = static_cast<std::int16_t>(static_cast<std::uint16_t>(b1 | (b2 << 8)));
+  return std::clamp(v, -32760, 32760);
+}
+
+bool CheckEdfHeader(const fs::path& file) {
+  FixedPart f;
+  if (!ReadFixedPart(ReadFileStart(file, 256), f)) return false;
+  return f.version >= 0 && f.version <= 50 && f.signals >= 1 && f.signals <= EdfMaxSignals &&
+         f.headerBytes == 256LL * (f.signals + 1);
+}
+
+bool ReadEdfHeader(const fs::path& file, EdfHeader& h, std::string& error) {
+  h = {};
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  if (ec) {
+    error = "Cannot open " + file.string() + ".";
+    return false;
+  }
+  const std::string fixed = ReadFileStart(file, 256);
+  FixedPart f;
+  if (!ReadFixedPart(fixed, f) || f.signals < 1 || f.signals > EdfMaxSignals ||
+      f.headerBytes != 256LL * (f.signals + 1)) {
+    error = "The EDF header is damaged: its signal count or header size is wrong.";
+    return false;
+  }
+  const std::string bytes = ReadFileStart(file, static_cast<std::size_t>(f.headerBytes));
+  if (static_cast<std::int64_t>(bytes.size()) < f.headerBytes) {
+    error = "The file ends inside its EDF header.";
+    return false;
+  }
+  FieldReader r{bytes};
+  h.version = f.version;
+  r.Next(8);
+  h.patient = r.Next(80);
+  h.recording = r.Next(80);
+  h.startDate = Replaced(Trimmed(r.Next(8)), '.', '/');
+  h.startTime = Replaced(Trimmed(r.Next(8)), '.', ':');
+  r.Next(8);
+  h.headerBytes = f.headerBytes;
+  h.reserved = r.Next(44);
+  h.recordCountText = r.Next(8);
+  const std::string duration = Trimmed(r.Next(8));
+  h.signalCountText = r.Next(4);
+  h.signalCount = f.signals;
+  // Fractional record durations are EDF+; a comma is read as well.
+  h.recordDuration = StrToFloatAnyDecimal(duration);
+  if (!(h.recordDuration > 0) || !std::isfinite(h.recordDuration)) {
+    error = "The duration of a data record (\"" + duration + "\") is not a positive number.";
+    return false;
+  }
+  h.signalSpecs.resize(static_cast<std::size_t>(h.signalCount));
+  auto each = [&](std::size_t width, std::string EdfSignal::*field) {
+    for (auto& s : h.signalSpecs) s.*field = r.Next(width);
+  };
+  each(16, &EdfSignal::label);
+  each(80, &EdfSignal::transducer);
+  each(8, &EdfSignal::dimension);
+  each(8, &EdfSignal::physicalMin);
+  each(8, &EdfSignal::physicalMax);
+  each(8, &EdfSignal::digitalMin);
+  each(8, &EdfSignal::digitalMax);
+  each(80, &EdfSignal::prefiltering);
+  for (std::size_t i = 0; i < h.signalSpecs.size(); ++i) {
+    std::int64_t n = 0;
+    const std::string text = r.Next(8);
+    if (!IntField(text, n) || n < 1) {
+      error = "Signal " + std::to_string(i + 1) + " has no valid number of samples per record (\"" +
+              Trimmed(text) + "\").";
+      return false;
+    }
+    h.signalSpecs[i].samplesPerRecord = static_cast<int>(n);
+    h.recordSamples += n;
+  }
+  for (std::size_t i = 0; i < h.signalSpecs.size(); ++i) {
+    const double dmin = StrToFloatAnyDecimal(h.signalSpecs[i].digitalMin);
+    const double dmax = StrToFloatAnyDecimal(h.signalSpecs[i].digitalMax);
+    if (dmin == dmax && dmin != 0) {
+      error = "Signal " + std::to_string(i + 1) +
+              " has the same digital minimum and maximum; it cannot be scaled.";
+      return false;
+    }
+  }
+  if (static_cast<std::int64_t>(size) < h.headerBytes) {
+    error = "The file ends inside its EDF header.";
+    return false;
+  }
+  return true;
+}
+
+TReaderCheck TEdfReader::Check(const fs::path& file) const {
+  TReaderCheck c;
+  c.ok = CheckEdfHeader(file);
+  std::string ext = file.extension().string();
+  for (char& ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  c.boxKind = ext == ".EDF" ? 4 : ext == ".REC" ? 10 : 0;
+  return c;
+}
+
+bool TEdfReader::Open(const fs::path& file, std::string& error) {
+  file_ = file;
+  channels_.clear();
+  if (!ReadEdfHeader(file, header_, error)) return false;
+  std::error_code ec;
+  fileSize_ = static_cast<std::int64_t>(fs::file_size(file, ec));
+  for (const auto& s : header_.signalSpecs) {
+    TReaderChannel c;
+    c.id = Compacted(s.label);
+    c.comment = Compacted(s.transducer);
+    c.units = Trimmed(s.dimension);
+    c.rateHz = s.samplesPerRecord / header_.recordDuration;
+    c.sampleCount = RecordCount() * s.samplesPerRecord;
+    const double pmin = StrToFloatAnyDecimal(s.physicalMin);
+    const double pmax = StrToFloatAnyDecimal(s.physicalMax);
+    const double dmin = StrToFloatAnyDecimal(s.digitalMin);
+    const double dmax = StrToFloatAnyDecimal(s.digitalMax);
+    if (dmin == 0 && dmax == 0) {
+      c.scale = 1;
+      c.offset = 0;
+    } else {
+      // The physical value of a digital one, as EDF defines it.
+      c.scale = (pmax - pmin) / (dmax - dmin);
+      c.offset = pmin - dmin * c.scale;
+    }
+    channels_.push_back(c);
+  }
+  return true;
+}
+
+TPreviewScale TEdfReader::Scale(int channel) const {
+  const EdfSignal& s = header_.signalSpecs.at(Index(channel));
+  TPreviewScale p;
+  if (StrToFloatAnyDecimal(s.digitalMin) == 0 && StrToFloatAnyDecimal(s.digitalMax) == 0) {
+    p.axisMin = -32760;
+    p.axisMax = 32760;
+  } else {
+    p.axisMin = StrToFloatAnyDecimal(s.physicalMin);
+    p.axisMax = StrToFloatAnyDecimal(s.physicalMax);
+  }
+  p.fullScale = std::abs(p.axisMin) + std::abs(p.axisMax);
+  return p;
+}
+
+double TEdfReader::OutputFactor(int channel) const {
+  // The span of the preview axis becomes 4096 in the sample file.
+  const double f = Scale(channel).fullScale;
+  return f != 0 ? 4096.0 / f : 1.0;
+}
+
+std::int64_t TEdfReader::RecordCount() const {
+  if (header_.recordSamples <= 0) return 0;
+  return std::max<std::int64_t>(0, fileSize_ - header_.headerBytes) / 2 / header_.recordSamples;
+}
+
+std::int64_t TEdfReader::SkippedRecords() const {
+  if (!(offsetS > 0) || header_.recordDuration <= 0) return 0;
+  // The skip covers whole records, so every signal starts at its own offset.
+  return std::min(RecordCount(),
+                  static_cast<std::int64_t>(Round(offsetS / header_.recordDuration)));
+}
+
+std::string TEdfReader::RecordingDateText() const { return header_.startDate; }
+std::string TEdfReader::RecordingTimeText() const { return header_.startTime; }
+
+std::string TEdfReader::ShiftedStartTime() const {
+  int h = 0, m = 0, s = 0;
+  if (std::sscanf(header_.startTime.c_str(), "%d:%d:%d", &h, &m, &s) < 2) return header_.startTime;
+  const std::int64_t shift = Round(SkippedSeconds());
+  std::int64_t t = (h * 3600LL + m * 60LL + s + shift) % 86400;
+  if (t < 0) t += 86400;
+  char text[16];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(t / 3600),
+                static_cast<long long>(t / 60 % 60), static_cast<long long>(t % 60));
+  return text;
+}
+
+bool TEdfReader::ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) {
+  const int n = PreviewLength();
+  preview.assign(static_cast<std::size_t>(ChannelCount()), {});
+  TBlockReader in;
+  if (!in.Open(file_)) {
+    error = "Cannot open " + file_.string() + ".";
+    return false;
+  }
+  const std::int64_t recordBytes = header_.recordSamples * 2;
+  if (!in.Seek(header_.headerBytes + SkippedRecords() * recordBytes)) return true;
+  std::vector<unsigned char> record(static_cast<std::size_t>(recordBytes));
+  auto full = [&] {
+    for (const auto& p : preview)
+      if (static_cast<int>(p.size()) < n) return false;
+    return true;
+  };
+  while (!full() && in.Read(record.data(), record.size())) {
+    std::size_t at = 0;
+    for (int s = 0; s < ChannelCount(); ++s) {
+      auto& out = preview[static_cast<std::size_t>(s)];
+      const int count = header_.signalSpecs[static_cast<std::size_t>(s)].samplesPerRecord;
+      // A block longer than the preview is skipped to its end.
+      for (int m = 0; m < count && static_cast<int>(out.size()) < n; ++m)
+        out.push_back(littleEndian ? EdfLittleSample(record[at + 2 * m], record[at + 2 * m + 1])
+                                   : EdfBigSample(record[at + 2 * m], record[at + 2 * m + 1]));
+      at += 2 * static_cast<std::size_t>(count);
+    }
+  }
+  return true;
+}
+
+bool TEdfReader::StreamChannel(int channel, std::int64_t& total,
+                               const std::function<void(double)>& sink, std::string& error) {
+  channel = CheckedChannel(channel, ChannelCount());
+  TBlockReader in;
+  if (!in.Open(file_)) {
+    error = "Cannot open " + file_.string() + ".";
+    return false;
+  }
+  const std::int64_t recordBytes = header_.recordSamples * 2;
+  const std::int64_t records = RecordCount() - SkippedRecords();
+  const auto s = static_cast<std::size_t>(channel - 1);
+  const int count = header_.signalSpecs[s].samplesPerRecord;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < s; ++i)
+    first += 2 * static_cast<std::size_t>(header_.signalSpecs[i].samplesPerRecord);
+  total = records * count;
+  if (!in.Seek(header_.headerBytes + SkippedRecords() * recordBytes)) {
+    error = "Cannot read " + file_.string() + ".";
+    return false;
+  }
+  std::vector<unsigned char> record(static_cast<std::size_t>(recordBytes));
+  for (std::int64_t r = 0; r < records; ++r) {
+    if (!in.Read(record.data(), record.size())) {
+      error = "Cannot read " + file_.string() + ".";
+      return false;
+    }
+    for (int m = 0; m < count; ++m) {
+      const unsigned char* b = record.data() + first + 2 * m;
+      sink(littleEndian ? EdfLittleSample(b[0], b[1]) : EdfBigSample(b[0], b[1]));
+    }
+  }
+  return true;
+}
+
+std::vector<TInfoRow> TEdfReader::FileInfoRows() const {
+  std::string date, time;
+  FileStampText(file_, date, time);
+  return {{"Patient ID", Compacted(header_.patient)},
+          {"Comment text", Compacted(header_.recording)},
+          {"Created (Date/Time)", date + "       " + time},
+          {"Start (Date/Time)", header_.startDate + "       " + header_.startTime},
+          {"File version (EDF)", std::to_string(header_.version)},
+          {"Number of channels", header_.signalCountText}};
+}
+
+std::vector<TInfoRow> TEdfReader::ChannelInfoRows(int channel) const {
+  const TReaderChannel& c = Channel(channel);
+  const EdfSignal& s = header_.signalSpecs.at(Index(channel));
+  return {{"Channel ID", c.id},
+          {"Comment text", c.comment},
+          {"Units text", c.units},
+          {"Filter", Compacted(s.prefiltering)},
+          {"Number of samples", std::to_string(c.sampleCount)},
+          {"Sampling frequency", NumberText(c.rateHz) + " Hz"},
+          {"Duration (h:m:s)", DurationText(c.rateHz > 0 ? c.sampleCount / c.rateHz : 0)}};
+}
+
+}  // namespace prep

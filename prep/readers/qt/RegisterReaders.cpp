@@ -1,0 +1,88 @@
+#include "prep/readers/qt/RegisterReaders.h"
+
+#include "platform/Prompt.h"
+#include "prep/core/HandOverFiles.h"
+#include "prep/core/InputKinds.h"
+#include "prep/core/Settings.h"
+#include "prep/core/qt/MainForm.h"
+#include "prep/readers/AcqFormat.h"
+#include "prep/readers/EdfFormat.h"
+#include "prep/readers/MitReader.h"
+#include "prep/readers/qt/EDFFileForm.h"
+#include "prep/readers/qt/ReaderWindow.h"
+
+namespace prep {
+
+bool OpenWithReader(TMainForm& form, const TReaderKindSpec& spec) {
+  FormatSection section{};
+  if (!FormatSectionOfInputKind(spec.kind, section)) return false;
+  TFormatSettings& settings = Format(section);
+  auto reader = spec.makeReader();
+  const TReaderCheck check = reader->Check(SourceFileName);
+  if (!check.ok) {
+    const int boxKind = check.boxKind < 0 ? spec.kind : check.boxKind;
+    if (const TInputKind* k = boxKind ? FindInputKind(boxKind) : nullptr)
+      form.ExMessage(shared::IsExamplePlaceholder(SourceFileName), std::string(k->rejection),
+                     check.detail, k->examples);
+    form.ClearOpenFromCommandLine();
+    return true;
+  }
+  ECGFileName = ECGTempFile(WorkFolder).string();
+  std::unique_ptr<TReaderWindow> window =
+      spec.makeWindow ? spec.makeWindow(*reader, settings, &form)
+                      : std::make_unique<TReaderWindow>(*reader, settings, &form);
+  window->ExecDialog = form.ExecDialog;
+  window->Fill(SourceFileName, settings.ECGChannel, settings.DeleteSource, settings.Filter);
+  const auto keys = FormatHandlerKeys(section);
+  if (form.ExecDialog(*window) != QDialog::Accepted) {
+    // "Back": the saved section is the committed copy of what the window changed.
+    ReadSettingKeys(form.SettingsIni(), keys);
+    form.ClearOpenFromCommandLine();
+    return true;
+  }
+  if (const std::string name = reader->MarkerFileName(); !name.empty())
+    if (const std::string w = LoadMarkerFile(name); !w.empty())
+      platform::CurrentPrompt().Message(platform::PromptKind::Warning, w);
+  settings.DeleteSource = window->DeleteSourceIndex();
+  settings.ECGChannel = window->SelectedChannel();
+  RateFactor = settings.SamplingRate / 500.0;
+  SamplesPerMs = RateFactor * 0.5;
+  settings.Filter = window->FilterChecked();
+  FilterEnabled = settings.Filter;
+  WriteSettingKeys(form.SettingsIni(), keys);
+  window.reset();
+  ECGFileName = ECGTempFile(WorkFolder).string();
+  ConverterMode = 7;
+  form.ClearOpenFromCommandLine();
+  form.RRDClick();
+  return false;
+}
+
+namespace {
+
+template <typename R>
+std::unique_ptr<TRecordingReader> Make() {
+  return std::make_unique<R>();
+}
+
+std::unique_ptr<TReaderWindow> EdfWindow(TRecordingReader& r, TFormatSettings& s, QWidget* p) {
+  return std::make_unique<TEDFFileForm>(static_cast<TEdfReader&>(r), s, p);
+}
+
+}  // namespace
+
+void RegisterReaders() {
+  // One row per input kind that has a reader; the kinds are those of the
+  // open dialog's rows.
+  const TReaderKindSpec table[] = {
+      {4, Make<TEdfReader>, EdfWindow},
+      {10, Make<TEdfReader>, EdfWindow},
+      {8, Make<TAcqReader>, {}},
+      {12, Make<TMitReader>, {}},
+  };
+  for (const TReaderKindSpec& spec : table)
+    TMainForm::RegisterFormatOpenHandler(
+        spec.kind, [spec](TMainForm& form) { return OpenWithReader(form, spec); });
+}
+
+}  // namespace prep

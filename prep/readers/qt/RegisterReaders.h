@@ -1,0 +1,35 @@
+#pragma once
+// The format-open handlers of the recording readers and the one table that
+// registers them with the main window at start-up.
+#include <functional>
+#include <memory>
+
+#include "prep/core/Variable.h"
+#include "prep/readers/ReaderFrame.h"
+
+class QWidget;
+
+namespace prep {
+
+class TMainForm;
+class TReaderWindow;
+
+// One row of the reader table: the input kind, its reader and, for a format
+// with controls of its own, its window (empty: the common reader window).
+struct TReaderKindSpec {
+  int kind = 0;
+  std::function<std::unique_ptr<TRecordingReader>()> makeReader;
+  std::function<std::unique_ptr<TReaderWindow>(TRecordingReader&, TFormatSettings&, QWidget*)>
+      makeWindow;
+};
+
+// The common format-open handler: checks the chosen file, shows the reader
+// window filled from the kind's settings, and after "Continue" saves the
+// settings and starts the detection run. True means "show the open dialog
+// again" (a rejected file or "Back").
+bool OpenWithReader(TMainForm& form, const TReaderKindSpec& spec);
+
+// Registers every reader's handler; called once at start-up.
+void RegisterReaders();
+
+}  // namespace prep

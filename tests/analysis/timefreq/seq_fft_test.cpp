@@ -1,0 +1,483 @@
+// The sequential FFT: segment grid, band pass per segment, the store, the
+// FFT point check and the 3-D spectra.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <vector>
+
+#include "analysis/core/Statistics.h"
+#include "analysis/core/Variable.h"
+#include "analysis/core/ViewDialogs.h"
+#include "analysis/spectral/FFTSpectrum.h"
+#include "analysis/spectral/SpectralFixture.h"
+#include "analysis/timefreq/SeqFFT.h"
+#include "analysis/timefreq/TimeFreqFixture.h"
+
+using namespace belvaro;
+using belvaro::testing::LoadSeries;
+using belvaro::testing::StandardBands;
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+
+// A spectrum of given bin values: M = 2 x bins points at dt.
+TSpectrumData Bins(std::vector<double> values, double dt = 0.5) {
+  TSpectrumData s;
+  s.FrequencySpan = 1 / (2 * dt);
+  s.Values = std::move(values);
+  return s;
+}
+
+TSegmentInput StandardInput() {
+  StandardBands();
+  TSegmentInput in;
+  in.Low = BandLow;
+  in.High = BandHigh;
+  in.Enabled = BandEnabled;
+  return in;
+}
+
+TSeqFFTSettings PowerRectangular() {
+  TSeqFFTSettings s;
+  s.SpectrumKind = 3;
+  s.WindowKind = 0;
+  return s;
+}
+
+}  // namespace
+
+// An on-bin sine of 10 ms at 0.25 Hz over 256 samples of 0.5 s: power 0.01 in
+// its bin, HF 0.01 x df x 1e6 = 78.125 ms², all of it in HF (to the single
+// precision of the stored series).
+TEST(SeqFFT, OnBinSineGivesHandValues) {
+  std::vector<double> rr(4096);
+  for (std::size_t i = 0; i < rr.size(); ++i) rr[i] = 800 + 10 * std::sin(2 * Pi * 0.25 * i * 0.5);
+  LoadSeries(rr, 0.5);
+  SegmentLength = 128;
+  FFTPoints = 256;
+  TSeqFFTSpectra spectra;
+  const TSeqFFTRun run = RunSequentialFFT(PowerRectangular(), &spectra);
+  ASSERT_TRUE(run.Valid) << run.Status;
+  EXPECT_EQ(run.Segments, 16);
+  EXPECT_EQ(TimeFrequencyResults.SegmentsDone, 16);
+  ASSERT_EQ(spectra.Bins, 128);
+  EXPECT_NEAR(spectra.PlainRow(3)[32], 0.01, 1e-7);  // 0.25 Hz = bin 32
+  for (int j = 0; j < 16; ++j) {
+    const auto p = static_cast<std::size_t>(j);
+    EXPECT_NEAR(TimeFrequencyResults.BandPower[3][p], 78.125, 78.125 * 1e-5) << j;
+    EXPECT_NEAR(TimeFrequencyResults.BandPowerNU[3][p], 100, 1e-6) << j;
+    EXPECT_DOUBLE_EQ(TimeFrequencyResults.PeakFrequency[3][p], 0.25);
+    EXPECT_NEAR(TimeFrequencyResults.TotalPowerNU[p], 100, 1e-6);
+    EXPECT_NEAR(TimeFrequencyResults.BandPower[2][p], 0, 1e-9);
+  }
+}
+
+// The stored values do not depend on the units; only the 3-D values do.
+TEST(SeqFFT, NormalisedUnitsChangeOnlyTheSpectra) {
+  std::vector<double> rr(2048);
+  for (std::size_t i = 0; i < rr.size(); ++i)
+    rr[i] = 800 + 30 * std::sin(0.21 * i) + 12 * std::sin(1.3 * i + 0.4) + 5 * std::cos(0.05 * i);
+  LoadSeries(rr, 0.5);
+  SegmentLength = 200;
+  FFTPoints = 256;
+  for (bool smoothing : {false, true}) {
+    TSeqFFTSettings s = PowerRectangular();
+    s.Smoothing = smoothing;
+    s.NuLowLimit = 0.003;
+    TSeqFFTSpectra plain, nu;
+    ASSERT_TRUE(RunSequentialFFT(s, &plain).Valid);
+    const auto before = TimeFrequencyResults.BandPower;
+    const auto beforeNU = TimeFrequencyResults.BandPowerNU;
+    s.NormalizedUnits = true;
+    ASSERT_TRUE(RunSequentialFFT(s, &nu).Valid);
+    for (std::size_t b = 0; b < BandCount; ++b)
+      for (std::size_t j = 0; j < 4; ++j) {
+        EXPECT_NEAR(TimeFrequencyResults.BandPower[b][j], before[b][j],
+                    1e-9 * std::max(1.0, before[b][j]));
+        EXPECT_NEAR(TimeFrequencyResults.BandPowerNU[b][j], beforeNU[b][j], 1e-9);
+      }
+    EXPECT_NE(plain.PlainRow(1)[20], nu.PlainRow(1)[20]);
+    if (smoothing) {
+      EXPECT_EQ(nu.Smoothed.size(), nu.Plain.size());
+      EXPECT_EQ(nu.SmoothedRow(0)[11], 0.0);  // bins below the index belong nowhere
+      EXPECT_GT(nu.SmoothedRow(0)[12], 0.0);
+    }
+  }
+}
+
+// Bins at Low count, bins at High do not, a bin at the n.u. limit is not in
+// the total, and a band whose limits lie below its first bin holds nothing.
+TEST(SeqFFT, BinsAtTheLimits) {
+  // 8 bins of 0.125 Hz (M 16, dt 0.5).
+  const TSpectrumData s = Bins({1, 2, 3, 4, 5, 6, 7, 8});
+  TSegmentInput in;
+  in.Enabled = {true, true, true, true, true};
+  in.Low = {0.25, 0.5, 0.0, 0.3, 0.9};
+  in.High = {0.5, 0.75, 0.125, 0.35, 1.0};
+  in.NuLowLimit = 0.125;  // bins 2.. enter the total
+  const TSegmentResult r = ComputeSegment(s, in);
+  const double df = 0.125;
+  EXPECT_DOUBLE_EQ(r.Total, (3 + 4 + 5 + 6 + 7 + 8) * df / 100);
+  EXPECT_DOUBLE_EQ(r.BandPower[0], (3 + 4) / 2.0 * df * 1e6);  // bins 2, 3
+  EXPECT_DOUBLE_EQ(r.PeakFrequency[0], 0.375);
+  EXPECT_DOUBLE_EQ(r.BandPower[1], (5 + 6) / 2.0 * df * 1e6);
+  EXPECT_DOUBLE_EQ(r.BandPower[2], 0);  // one bin, no trapezoid
+  EXPECT_TRUE(r.PeakDefined[2]);
+  EXPECT_DOUBLE_EQ(r.PeakFrequency[2], 0);
+  EXPECT_DOUBLE_EQ(r.BandPower[3], 0);  // no bin in [0.3, 0.35)
+  EXPECT_FALSE(r.PeakDefined[3]);
+  EXPECT_FALSE(r.PeakDefined[4]);  // above the spectrum
+  EXPECT_NEAR(r.BandPowerNU[0], (3 + 4) / 2.0 * df / r.Total, 1e-12);
+  EXPECT_DOUBLE_EQ(r.TotalPower, r.BandPower[0] + r.BandPower[1] + r.BandPower[2]);
+}
+
+// With smoothing index 12 and 512 points the old start bin gave ULF and VLF
+// a "peak" at 0.047 Hz; a band below the smoothed bins now holds nothing.
+TEST(SeqFFT, SmoothedBandsStartAtTheirLowLimit) {
+  std::vector<double> v(256, 0.0);
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = 1 + 0.01 * static_cast<double>(i);
+  const TSpectrumData s = Bins(v);  // df = 1/256 Hz
+  TSegmentInput in = StandardInput();
+  in.Smoothing = true;
+  in.SmoothIndex = 12;
+  const TSegmentResult r = ComputeSegment(s, in);
+  EXPECT_FALSE(r.PeakDefined[0]);
+  EXPECT_EQ(r.BandPower[0], 0);
+  EXPECT_FALSE(r.PeakDefined[1]);  // VLF ends at 0.04 Hz, below bin 12 (0.047)
+  EXPECT_TRUE(r.PeakDefined[2]);
+  EXPECT_GE(r.PeakFrequency[2], 0.04);
+  EXPECT_LT(r.PeakFrequency[2], 0.15);
+}
+
+// Equal maxima: the lowest frequency wins; all zero: no peak, never the one
+// an earlier segment or run stored.
+TEST(SeqFFT, PeaksAreResetPerSegment) {
+  TSegmentInput in = StandardInput();
+  TSegmentResult flat = ComputeSegment(Bins(std::vector<double>(128, 2.0)), in);
+  EXPECT_DOUBLE_EQ(flat.PeakFrequency[3], 0.15625);  // lowest HF bin (df 1/128)
+  TSegmentResult zero = ComputeSegment(Bins(std::vector<double>(128, 0.0)), in);
+  for (std::size_t b = 0; b < BandCount; ++b) {
+    EXPECT_FALSE(zero.PeakDefined[b]);
+    EXPECT_EQ(zero.PeakFrequency[b], 0);
+  }
+
+  // In a run: a sine, then a flat stretch in the same store positions.
+  std::vector<double> rr(2048, 800);
+  for (std::size_t i = 0; i < 1024; ++i) rr[i] += 10 * std::sin(2 * Pi * 0.25 * i * 0.5);
+  LoadSeries(rr, 0.5);
+  SegmentLength = 128;
+  FFTPoints = 256;
+  ASSERT_TRUE(RunSequentialFFT(PowerRectangular()).Valid);
+  EXPECT_TRUE(TimeFrequencyResults.PeakDefined[3][0]);
+  EXPECT_FALSE(TimeFrequencyResults.PeakDefined[3][7]);  // flat segment
+  EXPECT_FALSE(TimeFrequencyResults.NuDefined[7]);       // T = 0: no n.u.
+  EXPECT_EQ(TimeFrequencyResults.BandPowerNU[3][7], 0);
+  EXPECT_FALSE(std::isnan(TimeFrequencyResults.TotalPowerNU[7]));
+  WindowStart = 512;  // now segment 4 (flat) lands in position 0
+  ASSERT_TRUE(RunSequentialFFT(PowerRectangular()).Valid);
+  EXPECT_EQ(TimeFrequencyFirstSegment, 4);
+  EXPECT_FALSE(TimeFrequencyResults.PeakDefined[3][0]);
+  EXPECT_EQ(TimeFrequencyResults.PeakFrequency[3][0], 0);
+}
+
+// A flat segment with normalised units: values stay plain, nothing is NaN.
+TEST(SeqFFT, FlatSegmentWithNormalisedUnits) {
+  LoadSeries(std::vector<double>(1024, 750), 0.5);
+  SegmentLength = 64;
+  FFTPoints = 128;
+  TSeqFFTSettings s = PowerRectangular();
+  s.NormalizedUnits = true;
+  s.Smoothing = true;
+  TSeqFFTSpectra spectra;
+  ASSERT_TRUE(RunSequentialFFT(s, &spectra).Valid);
+  for (double v : spectra.Plain) ASSERT_FALSE(std::isnan(v));
+  for (std::size_t b = 0; b < BandCount; ++b) {
+    EXPECT_EQ(TimeFrequencyResults.BandPowerNU[b][0], 0);
+    EXPECT_FALSE(std::isnan(TimeFrequencyResults.BandPower[b][0]));
+  }
+  EXPECT_FALSE(TimeFrequencyResults.NuDefined[0]);
+}
+
+// The grid: a start off the grid begins at the next grid point; the count is
+// the statistics engine's.
+TEST(SeqFFT, SegmentGrid) {
+  LoadSeries(std::vector<double>(4000, 800), 0.5);
+  struct Case {
+    double start, end;
+    int32_t length, step;
+    int32_t first, count;
+  } cases[] = {
+      {95, 2000, 60, 50, 4, 0},  // 30-s steps: first at 120 s
+      {0, 2000, 33, 70, 0, 0},   // odd step, as CountSegments
+      {0, 2000, 300, 100, 0, 6},
+      {1, 2000, 300, 50, 1, 0},
+  };
+  for (const Case& c : cases) {
+    WindowStart = c.start;
+    WindowEnd = c.end;
+    SegmentLength = c.length;
+    SegmentStepPercent = c.step;
+    FFTPoints = 64;
+    const int32_t expected = CountSegments(c.length);
+    const TSeqFFTRun run = RunSequentialFFT(PowerRectangular());
+    ASSERT_TRUE(run.Valid) << c.start << " " << c.length << " " << run.Status;
+    EXPECT_EQ(run.FirstSegment, c.first);
+    EXPECT_EQ(TimeFrequencyFirstSegment, c.first);
+    EXPECT_EQ(run.Segments, expected);
+    EXPECT_EQ(SegmentCount, expected);
+    if (c.count) {
+      EXPECT_EQ(run.Segments, c.count);
+    }
+    EXPECT_DOUBLE_EQ(SegmentCentre(run.FirstSegment),
+                     c.first * c.length * c.step / 100.0 + c.length / 2.0);
+  }
+}
+
+TEST(SeqFFT, ShortStretchesComputeNothing) {
+  LoadSeries(std::vector<double>(400, 800), 0.5);
+  TimeFrequencyFirstSegment = 7;
+  TimeFrequencyResults.SegmentsDone = 5;
+  TimeFrequencyResults.BandPower[0][0] = 42;
+  SegmentLength = 101;  // 200 s hold less than two
+  EXPECT_FALSE(RunSequentialFFT(PowerRectangular()).Valid);
+  EXPECT_FALSE(SegmentsAvailable);
+  EXPECT_EQ(TimeFrequencyFirstSegment, 7);
+  EXPECT_EQ(TimeFrequencyResults.SegmentsDone, 5);
+  SegmentLength = 100;
+  SegmentStepPercent = 100;
+  WindowEnd = 250;
+  WindowStart = 1;  // only segment 1 (100 .. 200) lies inside
+  EXPECT_FALSE(RunSequentialFFT(PowerRectangular()).Valid);
+  EXPECT_EQ(TimeFrequencyResults.SegmentsDone, 1);
+  EXPECT_FALSE(SegmentsAvailable);
+  EXPECT_EQ(TimeFrequencyResults.BandPower[0][0], 42);
+}
+
+// A stretch beyond 10,000 segment steps from the record start (60-s segments
+// at 10 %, past 16.7 h) is stored whole, from position 0.
+TEST(SeqFFT, LateStretchIsStoredWhole) {
+  const double dt = 0.5;
+  std::vector<double> rr(static_cast<std::size_t>(17.5 * 3600 / dt));
+  for (std::size_t i = 0; i < rr.size(); ++i) rr[i] = 800 + 20 * std::sin(2 * Pi * 0.1 * i * dt);
+  LoadSeries(rr, dt);
+  SegmentLength = 60;
+  SegmentStepPercent = 10;
+  FFTPoints = 64;
+  WindowStart = 16.8 * 3600;
+  WindowEnd = 17.4 * 3600;
+  const TSeqFFTRun run = RunSequentialFFT(PowerRectangular());
+  ASSERT_TRUE(run.Valid) << run.Status;
+  EXPECT_EQ(run.FirstSegment, 10080);
+  EXPECT_EQ(run.Segments, CountSegments(60));
+  EXPECT_GT(TimeFrequencyResults.BandPower[2][static_cast<std::size_t>(run.Segments - 1)], 0);
+}
+
+// A count the dialog does not offer for the length becomes its default and is
+// written back; an offered one is kept.
+TEST(SeqFFT, FFTPointsTable) {
+  struct Case {
+    int32_t length, points, used;
+  } cases[] = {{32, 64, 64},       {32, 128, 64},      {64, 64, 64},    {64, 128, 128},
+               {300, 256, 256},    {300, 1024, 512},   {300, 100, 512}, {300, 32, 512},
+               {5000, 2048, 2048}, {5000, 4096, 2048}, {1024, 0, 2048}, {1023, 2048, 1024}};
+  for (const Case& c : cases) {
+    SegmentLength = c.length;
+    FFTPoints = c.points;
+    CommonPreferenceTable[205] = c.points;
+    bool replaced = false;
+    EXPECT_EQ(CheckedFFTPoints(&replaced), c.used) << c.length << " " << c.points;
+    EXPECT_EQ(replaced, c.used != c.points);
+    EXPECT_EQ(FFTPoints, c.used);
+    EXPECT_EQ(CommonPreferenceTable[205], c.used);
+    EXPECT_EQ(SegFFTDefaultPoints(c.length), c.length == 32     ? 64
+                                             : c.length == 64   ? 128
+                                             : c.length == 300  ? 512
+                                             : c.length == 1023 ? 1024
+                                                                : 2048);
+  }
+}
+
+// RR at 0.1 Hz switching to 0.25 Hz half-way: the segments wholly before the
+// switch are LF, those wholly after are HF.
+TEST(SeqFFT, FrequencySwitchSeparatesSegments) {
+  const double dt = 0.5, sw = 1800;
+  std::vector<double> rr(static_cast<std::size_t>(2 * sw / dt));
+  double phase = 0;
+  for (std::size_t i = 0; i < rr.size(); ++i) {
+    const double t = i * dt;
+    rr[i] = 850 + 25 * std::sin(phase);
+    phase += 2 * Pi * (t < sw ? 0.1 : 0.25) * dt;
+  }
+  LoadSeries(rr, dt);
+  SegmentLength = 120;
+  SegmentStepPercent = 50;
+  FFTPoints = 128;
+  TSeqFFTSettings s = PowerRectangular();
+  s.WindowKind = 1;  // Hanning
+  s.NuLowLimit = 0.003;
+  const TSeqFFTRun run = RunSequentialFFT(s);
+  ASSERT_TRUE(run.Valid);
+  const double step = SegmentLength * SegmentStepPercent / 100.0, df = 1 / (FFTPoints * dt);
+  int before = 0, after = 0;
+  for (int j = 0; j < run.Segments; ++j) {
+    const auto p = static_cast<std::size_t>(j);
+    const double start = (run.FirstSegment + j) * step;
+    // Only the first M samples enter the spectrum.
+    const double end = start + FFTPoints * dt;
+    if (end <= sw) {
+      ++before;
+      EXPECT_GT(TimeFrequencyResults.BandPowerNU[2][p], 90) << j;
+      EXPECT_NEAR(TimeFrequencyResults.PeakFrequency[2][p], 0.1, df) << j;
+    } else if (start >= sw) {
+      ++after;
+      EXPECT_GT(TimeFrequencyResults.BandPowerNU[3][p], 90) << j;
+      EXPECT_NEAR(TimeFrequencyResults.PeakFrequency[3][p], 0.25, df) << j;
+    }
+  }
+  EXPECT_GE(before, 10);
+  EXPECT_GE(after, 10);
+}
+
+// The segment spectrum is the FFT window's spectrum of the same samples.
+TEST(SeqFFT, SegmentSpectraEqualTheFFTWindow) {
+  std::vector<double> rr(4096);
+  for (std::size_t i = 0; i < rr.size(); ++i)
+    rr[i] = 780 + 40 * std::sin(0.07 * i) + 9 * std::sin(0.9 * i + 1) + 0.001 * i * i / 100;
+  LoadSeries(rr, 0.5);
+  SegmentLength = 256;
+  FFTPoints = 512;
+  for (int window : {0, 1, 5, 11}) {
+    for (int kind : {1, 3}) {
+      TSeqFFTSettings s;
+      s.SpectrumKind = kind;
+      s.WindowKind = window;
+      TSeqFFTSpectra spectra;
+      ASSERT_TRUE(RunSequentialFFT(s, &spectra).Valid);
+      // The FFT window on the samples 1536 .. 2047: a stretch of 1024
+      // samples analyses its first 512.
+      const double start = WindowStart, end = WindowEnd;
+      WindowStart = 768;
+      WindowEnd = 768 + 512;
+      ResampledFirstIndex = 1536;
+      const TFFTSignal signal = BuildFFTSignal();
+      WindowStart = start;
+      WindowEnd = end;
+      ResampledFirstIndex = 0;
+      ASSERT_EQ(signal.Size.AnalysedPoints, 512);
+      TFFTSettings f;
+      f.SpectrumKind = kind;
+      f.WindowKind = window;
+      TFFTEngine engine;
+      engine.SetSignal(signal.Samples, signal.SampleTime);
+      const TSpectrumData expected = engine.Compute(FFTOptionsOf(f));
+      const int j = 3;  // segment 3 starts at sample 3 x 512
+      ASSERT_EQ(expected.Length(), spectra.Bins);
+      for (int i = 0; i < spectra.Bins; ++i)
+        ASSERT_EQ(spectra.PlainRow(j)[i], expected.Values[static_cast<std::size_t>(i)])
+            << window << " " << kind << " " << i;
+    }
+  }
+}
+
+// Nothing of a run that would read past the series is stored.
+TEST(SeqFFT, BoundsAreCheckedBeforeTheRun) {
+  LoadSeries(std::vector<double>(1000, 800), 0.5);
+  WindowEnd = 600;  // the stretch claims more than the 500 s of samples
+  SegmentLength = 100;
+  FFTPoints = 128;
+  TimeFrequencyResults.SegmentsDone = 9;
+  TimeFrequencyResults.BandPower[2][0] = 5;
+  const TSeqFFTRun run = RunSequentialFFT(PowerRectangular());
+  EXPECT_FALSE(run.Valid);
+  EXPECT_FALSE(run.Status.empty());
+  EXPECT_EQ(TimeFrequencyResults.SegmentsDone, 9);
+  EXPECT_EQ(TimeFrequencyResults.BandPower[2][0], 5);
+}
+
+TEST(SeqFFT, SettingsFromTheCommonSlots) {
+  ResetVariables();
+  CommonPreferenceTable[14] = 1;
+  CommonPreferenceTable[15] = 7;
+  CommonPreferenceTable[168] = 1;
+  CommonPreferenceTable[169] = 0;
+  CommonPreferenceTable[71] = 300;
+  TSeqFFTSettings s = ReadSeqFFTSettings();
+  EXPECT_EQ(s.SpectrumKind, 1);
+  EXPECT_EQ(s.WindowKind, 7);
+  EXPECT_TRUE(s.Smoothing);
+  EXPECT_EQ(s.SmoothIndex, 12);
+  EXPECT_DOUBLE_EQ(s.NuLowLimit, 0.003);
+  CommonPreferenceTable[15] = 40;
+  CommonPreferenceTable[169] = 5;
+  s = ReadSeqFFTSettings();
+  EXPECT_EQ(s.WindowKind, 11);
+  EXPECT_EQ(s.SmoothIndex, 5);
+}
+
+// Segments of data/RRIsamples/14046.RRI against the numpy rebuild of the chain
+// (make_tf_reference.py): band powers and n.u. within 1e-6 relative.
+TEST(SeqFFTReference, Record14046MatchesNumpy) {
+  ASSERT_TRUE(belvaro::testing::LoadSampleRecord("14046.RRI"));
+  std::ifstream input(FIXTURE_DIR "/tf_14046_input.txt");
+  int first = 0, count = 0;
+  double dt = 0;
+  input >> first >> count >> dt;
+  for (int i = 0; i < count; ++i) {
+    double rr = 0;
+    input >> rr;
+    ASSERT_NEAR(ResampledRR[static_cast<std::size_t>(first + i)], rr, 1e-4) << i;
+  }
+
+  StandardBands();
+  MaxSegments = 10000;
+  WindowStart = 36000;
+  WindowEnd = 37800;
+  SegmentLength = 300;
+  SegmentStepPercent = 50;
+  FFTPoints = 512;
+  std::ifstream ref(FIXTURE_DIR "/tf_14046_reference.txt");
+  std::string word;
+  int firstSegment = 0, segments = 0;
+  ref >> word >> firstSegment >> segments;
+  int cases = 0;
+  while (ref >> word) {
+    ASSERT_EQ(word, "case");
+    std::string window, kind;
+    int m = 0;
+    ref >> window >> kind >> m;
+    TSeqFFTSettings s;
+    s.WindowKind = window == "hanning" ? 1 : 0;
+    s.SpectrumKind = kind == "power" ? 3 : 1;
+    s.Smoothing = m > 0;
+    s.SmoothIndex = m;
+    s.NuLowLimit = 0.003;
+    const TSeqFFTRun run = RunSequentialFFT(s);
+    ASSERT_TRUE(run.Valid) << run.Status;
+    ASSERT_EQ(run.FirstSegment, firstSegment);
+    ASSERT_EQ(run.Segments, segments);
+    for (int line = 0; line < segments * BandCount; ++line) {
+      int seg = 0, b = 0;
+      double power = 0, nu = 0, peak = 0;
+      ref >> seg >> b >> power >> nu >> peak;
+      const auto j = static_cast<std::size_t>(seg - firstSegment),
+                 band = static_cast<std::size_t>(b);
+      const auto& r = TimeFrequencyResults;
+      EXPECT_NEAR(r.BandPower[band][j], power, 1e-6 * std::fabs(power) + 1e-9)
+          << window << " " << kind << " " << seg << " " << b;
+      EXPECT_NEAR(r.BandPowerNU[band][j], nu, 1e-6 * std::fabs(nu) + 1e-9);
+      // The DC bin's residue after the mean is removed decides a ULF "peak"
+      // at 0 Hz in either implementation; the other peaks must agree.
+      if (b == 0) continue;
+      if (peak < 0) {
+        EXPECT_FALSE(r.PeakDefined[band][j]) << seg << " " << b;
+      } else {
+        EXPECT_DOUBLE_EQ(r.PeakFrequency[band][j], peak) << seg << " " << b;
+      }
+    }
+    ++cases;
+  }
+  EXPECT_EQ(cases, 3);
+}

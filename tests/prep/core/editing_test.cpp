@@ -1,0 +1,461 @@
+// Beat corrections, premature beats with heart-rate turbulence, the
+// repository and the ECG text export, without the window.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "analysis/core/RRIFile.h"
+#include "prep/core/BeatEditing.h"
+#include "prep/core/ECGTextExport.h"
+#include "prep/core/RRIOutput.h"
+#include "prep/core/Repository.h"
+#include "prep/core/TestFolder.h"
+#include "prep/core/Turbulence.h"
+#include "prep/core/Variable.h"
+#include "prep/readers/MitScoring.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void WriteAll(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// The global beat series from beat times in s; each interval ends at its beat.
+void SetBeats(const std::vector<double>& times) {
+  prep::BeatCount = static_cast<int>(times.size());
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    prep::BeatTimes[i] = times[i];
+    prep::RRIntervals[i] = (times[i] - (i ? times[i - 1] : 0)) * 1000;
+  }
+}
+
+std::vector<double> Times() {
+  return {prep::BeatTimes.begin(), prep::BeatTimes.begin() + prep::BeatCount};
+}
+std::vector<double> Intervals() {
+  return {prep::RRIntervals.begin(), prep::RRIntervals.begin() + prep::BeatCount};
+}
+
+// ---- Beat editing ----
+
+TEST(BeatEditing, InsertAndRemoveFollowTheClick) {
+  struct Case {
+    const char* what;
+    bool insert;
+    float click;
+    std::vector<double> beats;
+    std::vector<double> times;  // after the edit
+    std::vector<double> rr;     // after the edit; empty: nothing changes
+  } cases[] = {
+      {"insert between", true, 2.2f, {1.0, 1.8, 2.6}, {1.0, 1.8, 2.2, 2.6}, {1000, 800, 400, 400}},
+      {"remove nearest", false, 1.9f, {1.0, 1.8, 2.6, 3.4}, {1.0, 2.6, 3.4}, {1000, 1600, 800}},
+      {"0.35 s away", false, 2.25f, {1.0, 1.9, 2.6, 3.4}, {}, {}},
+      {"tie takes the later",
+       false,
+       1.75f,
+       {1.0, 1.5, 2.0, 2.5},
+       {1.0, 1.5, 2.5},
+       {1000, 500, 1000}},
+      {"insert before the first", true, 0.5f, {1.0, 1.8, 2.6}, {}, {}},
+      {"insert at the first", true, 1.0f, {1.0, 1.8, 2.6}, {}, {}},
+      {"insert after the last", true, 3.0f, {1.0, 1.8, 2.6}, {}, {}},
+      {"remove near the first", false, 1.25f, {1.0, 1.8, 2.6}, {}, {}},
+      {"remove near the last", false, 2.35f, {1.0, 1.8, 2.6}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetBeats(c.beats);
+    const auto before = Intervals();
+    std::string message;
+    const auto result =
+        c.insert ? prep::DodajNovega(c.click, message) : prep::ZbrisiNajblizjega(c.click, 0, 1000);
+    if (c.rr.empty()) {
+      EXPECT_EQ(result, prep::EditResult::Nothing);
+      EXPECT_EQ(Times(), c.beats);
+      EXPECT_EQ(Intervals(), before);
+      continue;
+    }
+    EXPECT_EQ(result, prep::EditResult::Changed);
+    ASSERT_EQ(prep::BeatCount, static_cast<int>(c.times.size()));
+    for (std::size_t i = 0; i < c.times.size(); ++i) {
+      EXPECT_NEAR(prep::BeatTimes[i], c.times[i], 1e-6) << i;
+      EXPECT_NEAR(prep::RRIntervals[i], c.rr[i], 1e-3) << i;
+    }
+  }
+}
+
+TEST(BeatEditing, RemovalKeepsToTheLoadedWindow) {
+  // The beat at 1.8 s lies before the window's first time: the click at 1.9 s
+  // reaches only the beat at 2.6 s, which is too far away.
+  SetBeats({1.0, 1.8, 2.6, 3.4});
+  EXPECT_EQ(prep::ZbrisiNajblizjega(1.9f, 2.0, 10.0), prep::EditResult::Nothing);
+  EXPECT_EQ(prep::BeatCount, 4);
+  EXPECT_EQ(prep::ZbrisiNajblizjega(2.4f, 2.0, 10.0), prep::EditResult::Changed);
+  EXPECT_EQ(Times(), (std::vector<double>{1.0, 1.8, 3.4}));
+}
+
+TEST(BeatEditing, AFullSeriesRefusesAnInsertion) {
+  std::vector<double> t(static_cast<std::size_t>(prep::MaxBeatIndex) + 1);
+  for (std::size_t i = 0; i < t.size(); ++i) t[i] = 0.5 * static_cast<double>(i + 1);
+  SetBeats(t);
+  std::string message;
+  EXPECT_EQ(prep::DodajNovega(10.25f, message), prep::EditResult::Full);
+  EXPECT_EQ(message, prep::BeatCapacityMessage());
+  EXPECT_EQ(prep::BeatCount, prep::MaxBeatIndex + 1);
+  EXPECT_EQ(prep::BeatTimes[20], 10.5);
+  // After a removal there is room again.
+  EXPECT_EQ(prep::ZbrisiNajblizjega(10.5f, 0, 1e9), prep::EditResult::Changed);
+  EXPECT_EQ(prep::DodajNovega(10.25f, message), prep::EditResult::Changed);
+  EXPECT_EQ(prep::BeatCount, prep::MaxBeatIndex + 1);
+}
+
+TEST(BeatEditing, EditedSeriesIsReadBackByTheAnalysisProgram) {
+  prep::test::TestFolder dir;
+  SetBeats({0.8, 1.6, 2.4, 3.2, 4.0, 4.8});
+  std::string message;
+  ASSERT_EQ(prep::DodajNovega(2.0f, message), prep::EditResult::Changed);
+  ASSERT_EQ(prep::ZbrisiNajblizjega(4.05f, 0, 100), prep::EditResult::Changed);
+  prep::RRIHeaderEnabled = false;
+  std::string error;
+  ASSERT_TRUE(prep::WriteRRIFile(dir / "edited.rri", error)) << error;
+  const auto read = belvaro::ReadRRIFile((dir / "edited.rri").string());
+  ASSERT_TRUE(read.status.ok) << read.status.message;
+  const std::vector<float> expected{800, 800, 400, 400, 800, 1600};
+  ASSERT_EQ(read.recording.rrIntervals.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_NEAR(read.recording.rrIntervals[i], expected[i], 1e-3) << i;
+}
+
+// ---- Premature beats and turbulence ----
+
+TEST(Turbulence, SearchConditions) {
+  struct Case {
+    const char* what;
+    double coupling, pause;
+    bool found;
+  } cases[] = {
+      {"600 then 1000", 600, 1000, true},      {"290 is too short", 290, 1000, false},
+      {"2100 is too long", 2100, 2600, false}, {"no pause", 600, 710, false},
+      {"a rise of 201 ms", 1001, 1300, false}, {"a rise of 200 ms", 1000, 1200, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> rr{800, 800, 800, 800, 800, c.coupling, c.pause, 800, 800};
+    const auto found = prep::PoisciPVC(rr.data(), static_cast<int>(rr.size()));
+    EXPECT_EQ(found, c.found ? std::vector<int>{5} : std::vector<int>{});
+  }
+  // Six beats or fewer hold no candidate; the search returns at once.
+  for (int n = 0; n <= 6; ++n) {
+    std::vector<double> rr{800, 800, 800, 800, 800, 600, 1000};
+    EXPECT_TRUE(prep::PoisciPVC(rr.data(), n).empty()) << n;
+  }
+}
+
+TEST(Regression, LineAndDegenerateCases) {
+  prep::TRegression reg;
+  for (int x = 1; x <= 5; ++x) reg.InpCalc(x, 3 + 2.0 * x);
+  auto r = reg.calcit();
+  EXPECT_DOUBLE_EQ(r.slope, 2);
+  EXPECT_DOUBLE_EQ(r.intercept, 3);
+  EXPECT_DOUBLE_EQ(r.r2, 1);
+  EXPECT_NEAR(r.standardError, 0, 1e-6);
+  reg.ResetCoef();
+  for (int x = 1; x <= 5; ++x) reg.InpCalc(x, 800);
+  r = reg.calcit();
+  EXPECT_EQ(r.slope, 0);
+  EXPECT_EQ(r.r2, 0);
+  EXPECT_DOUBLE_EQ(r.intercept, 800);
+}
+
+// A premature beat at index 10 in a series of `count` intervals: 800 ms
+// before, 600 then a 1000 ms pause, then a recovery of +10 ms per beat.
+std::vector<double> Turbulent(int count, std::vector<double>* times = nullptr) {
+  std::vector<double> rr(static_cast<std::size_t>(count), 800);
+  rr[10] = 600;
+  rr[11] = 1000;
+  for (int k = 2; 10 + k < count; ++k) rr[static_cast<std::size_t>(10 + k)] = 820 + 10.0 * (k - 2);
+  if (times) {
+    double t = 0;
+    for (double r : rr) times->push_back(t += r / 1000);
+  }
+  return rr;
+}
+
+TEST(Turbulence, CloseUpOfOnePrematureBeat) {
+  std::vector<double> t;
+  const auto rr = Turbulent(40, &t);
+  const auto c = prep::NarisiZoomRRI(rr.data(), t.data(), 40, 10);
+  EXPECT_EQ(c.points.size(), 20u);
+  EXPECT_TRUE(c.onsetValid);
+  EXPECT_NEAR(c.onset, (820 + 830 - 1600) * 100.0 / 1600, 1e-9);
+  EXPECT_EQ(prep::CloseUpOnsetText(1, c.onset), "TO [1] = 3.1250 %");
+  ASSERT_TRUE(c.slopeValid);
+  EXPECT_NEAR(c.slopePerBeat, 10, 1e-9);
+  EXPECT_EQ(prep::CloseUpBeatSlopeText(1, c.slopePerBeat), "TS [1] = 10.0000 ms/beat");
+  // Over beat times the slope is in ms per second.
+  EXPECT_GT(c.slope, 10);
+  EXPECT_NE(prep::CloseUpSlopeText(2, c.slope).find(" ms/s"), std::string::npos);
+  EXPECT_DOUBLE_EQ(c.marker.x1, t[10]);
+  EXPECT_DOUBLE_EQ(c.marker.y1, 600 - 20);
+  EXPECT_DOUBLE_EQ(c.marker.y2, 1000 + 20);
+
+  // Near the end only existing intervals are drawn, and TO or TS only with
+  // all of theirs.
+  const auto end = prep::NarisiZoomRRI(rr.data(), t.data(), 14, 10);
+  EXPECT_EQ(end.points.size(), 8u);  // k = -4..3
+  EXPECT_TRUE(end.onsetValid);
+  EXPECT_FALSE(end.slopeValid);
+  const auto last = prep::NarisiZoomRRI(rr.data(), t.data(), 13, 10);
+  EXPECT_FALSE(last.onsetValid);
+}
+
+TEST(Turbulence, AverageOverPrematureBeats) {
+  // Two premature beats with 800, 800 before and 820, 840 after the pause.
+  std::vector<double> rr(60, 800);
+  for (int i : {10, 35}) {
+    rr[static_cast<std::size_t>(i)] = 600;
+    rr[static_cast<std::size_t>(i + 1)] = 1000;
+    rr[static_cast<std::size_t>(i + 2)] = 820;
+    rr[static_cast<std::size_t>(i + 3)] = 840;
+  }
+  prep::THRTAverage a;
+  ASSERT_TRUE(prep::HRTAverage(rr.data(), 60, {10, 35}, a));
+  EXPECT_EQ(a.used, (std::vector<int>{10, 35}));
+  EXPECT_DOUBLE_EQ(a.onset, 3.75);
+  EXPECT_EQ(prep::AverageOnsetText(a.onset), "TO = 3.7500 %");
+
+  const auto ramp = Turbulent(40);
+  ASSERT_TRUE(prep::HRTAverage(ramp.data(), 40, {10}, a));
+  EXPECT_EQ(prep::AverageSlopeText(a.slope), "TS = 10.0000 ms/beat");
+  EXPECT_DOUBLE_EQ(a.Mean(0), 600);
+
+  // Intervals are rounded (halves to even) before averaging.
+  auto halves = Turbulent(40);
+  halves[6] = 800.5;
+  ASSERT_TRUE(prep::HRTAverage(halves.data(), 40, {10}, a));
+  EXPECT_DOUBLE_EQ(a.Mean(-4), 800);
+
+  // A beat three intervals from the end stays out; with none left there is
+  // no average.
+  std::vector<double> rr2 = rr;
+  rr2.resize(39);
+  ASSERT_TRUE(prep::HRTAverage(rr2.data(), 39, {10, 35}, a));
+  EXPECT_EQ(a.used, std::vector<int>{10});
+  EXPECT_FALSE(prep::HRTAverage(rr2.data(), 39, {35}, a));
+  EXPECT_FALSE(prep::HRTAverage(rr2.data(), 39, {2}, a));
+}
+
+TEST(Turbulence, LongTermRecordsMatchTheReference) {
+  const fs::path ltdb = fs::path(SHARED_DATA_DIR) / "ltdb";
+  if (!fs::exists(ltdb / "14046.atr")) GTEST_SKIP() << "shared data missing: ltdb";
+  std::ifstream ref(fs::path(FIXTURE_DIR) / "turbulence_ltdb.txt");
+  std::string line;
+  int records = 0;
+  while (std::getline(ref, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    std::string record;
+    int intervals = 0, premature = 0, averaged = 0;
+    double to = 0, ts = 0;
+    in >> record >> intervals >> premature >> averaged >> to >> ts;
+    SCOPED_TRACE(record);
+    const auto beats = prep::test::ReadBeatAnnotations(ltdb / (record + ".atr"));
+    std::vector<double> rr;
+    for (std::size_t i = 1; i < beats.size(); ++i)
+      rr.push_back(static_cast<double>(beats[i] - beats[i - 1]) * 1000.0 / 128.0);
+    ASSERT_EQ(static_cast<int>(rr.size()), intervals);
+    const auto found = prep::PoisciPVC(rr.data(), intervals);
+    EXPECT_EQ(static_cast<int>(found.size()), premature);
+    prep::THRTAverage a;
+    ASSERT_TRUE(prep::HRTAverage(rr.data(), intervals, found, a));
+    EXPECT_EQ(static_cast<int>(a.used.size()), averaged);
+    EXPECT_NEAR(a.onset, to, 1e-9 * std::abs(to));
+    EXPECT_NEAR(a.slope, ts, 1e-9 * std::abs(ts));
+    ++records;
+  }
+  EXPECT_EQ(records, 2);
+}
+
+// ---- Repository ----
+
+struct RepositoryCase : ::testing::Test {
+  prep::test::TestFolder dir;
+  fs::path folder() const { return prep::RepositoryFolder(dir.path()); }
+  std::string error;
+
+  void SetUp() override { SetBeats({0.8, 1.6, 2.45, 3.2}); }
+  bool Save(const std::string& stem, double rateFactor) {
+    return prep::SaveRepositoryEntry(dir.path(), prep::RepositoryEntryFiles(folder(), stem),
+                                     std::span(prep::BeatTimes.data(), 4),
+                                     std::span(prep::RRIntervals.data(), 4), rateFactor, error);
+  }
+};
+
+TEST_F(RepositoryCase, SaveAndOpenKeepBeatsSamplesAndRate) {
+  const std::vector<std::int16_t> samples{10, -20, 30, 32767, -32768};
+  ASSERT_TRUE(prep::WriteSampleFile(dir / "Temp1.tmp", samples, 250, error)) << error;
+  WriteAll(dir / "Temp.ema", "1500\tStart\r\n");
+  const std::string sampleBytes = ReadAll(dir / "Temp1.tmp");
+  ASSERT_TRUE(Save("EXAM01", 0.5)) << error;
+  EXPECT_EQ(prep::RepositoryEntryNames(folder()), std::vector<std::string>{"EXAM01"});
+  EXPECT_EQ(ReadAll(folder() / "EXAM01.rpr"),
+            "800.00\t800.00\r\n1600.00\t800.00\r\n2450.00\t850.00\r\n3200.00\t750.00\r\n");
+  EXPECT_EQ(ReadAll(folder() / "EXAM01.rpd"), sampleBytes);  // one trailer, not two
+  EXPECT_EQ(ReadAll(folder() / "EXAM01.rpe"), "1500\tStart\r\n");
+
+  // Open replaces the hand-over files by the entry's.
+  WriteAll(dir / "Temp1.tmp", "other");
+  WriteAll(dir / "Temp.tmp", "other");
+  fs::remove(dir / "Temp.ema");
+  prep::TRepositoryOpenResult opened;
+  ASSERT_TRUE(prep::OpenRepositoryEntry(
+      dir.path(), prep::RepositoryEntryOf(folder() / "EXAM01.rpr"), opened, error))
+      << error;
+  EXPECT_EQ(ReadAll(dir / "Temp1.tmp"), sampleBytes);
+  EXPECT_EQ(ReadAll(dir / "Temp.tmp"), ReadAll(folder() / "EXAM01.rpr"));
+  EXPECT_EQ(ReadAll(dir / "Temp.ema"), "1500\tStart\r\n");
+  EXPECT_TRUE(opened.markersPresent);
+  EXPECT_DOUBLE_EQ(opened.rateFactor, 0.5);
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_NE(e.path().extension(), ".open") << e.path();
+}
+
+TEST_F(RepositoryCase, SampleFileWithoutTrailerGetsTheDetectionRate) {
+  // A separated channel (no trailer) detected at 500 Hz; the repository copy
+  // carries that rate.
+  WriteAll(dir / "Temp1.tmp", std::string("\x0a\x00\xec\xff\x1e\x00", 6));
+  ASSERT_TRUE(Save("ADC", 1.0)) << error;
+  const std::string rpd = ReadAll(folder() / "ADC.rpd");
+  EXPECT_EQ(rpd, std::string("\x0a\x00\xec\xff\x1e\x00\xf4\x01\xf4\x01\x0b\x00\x6f\x00", 14));
+  EXPECT_FALSE(fs::exists(folder() / "ADC.rpe"));
+  prep::TRepositoryOpenResult opened;
+  ASSERT_TRUE(prep::OpenRepositoryEntry(dir.path(), prep::RepositoryEntryOf(folder() / "ADC.rpr"),
+                                        opened, error));
+  EXPECT_DOUBLE_EQ(opened.rateFactor, 1.0);
+  EXPECT_FALSE(opened.markersPresent);
+  EXPECT_FALSE(fs::exists(dir / "Temp.ema"));
+
+  // An entry written with two trailers opens with the last one.
+  std::string twice = rpd;
+  twice += std::string("\xe8\x03\xe8\x03\x0b\x00\x6f\x00", 8);
+  WriteAll(folder() / "ADC.rpd", twice);
+  ASSERT_TRUE(prep::OpenRepositoryEntry(dir.path(), prep::RepositoryEntryOf(folder() / "ADC.rpr"),
+                                        opened, error));
+  EXPECT_DOUBLE_EQ(opened.rateFactor, 2.0);
+}
+
+TEST_F(RepositoryCase, OpenChangesNothingWhenAFileOfTheEntryIsMissing) {
+  ASSERT_TRUE(
+      prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1, 2}, 500, error));
+  ASSERT_TRUE(Save("X", 1.0)) << error;
+  fs::remove(folder() / "X.rpd");
+  WriteAll(dir / "Temp.tmp", "before");
+  WriteAll(dir / "Temp.ema", "1\tA\r\n");
+  prep::TRepositoryOpenResult opened;
+  EXPECT_FALSE(prep::OpenRepositoryEntry(dir.path(), prep::RepositoryEntryOf(folder() / "X.rpr"),
+                                         opened, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(ReadAll(dir / "Temp.tmp"), "before");
+  EXPECT_EQ(ReadAll(dir / "Temp.ema"), "1\tA\r\n");
+  std::vector<fs::path> left;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    if (e.path().extension() == ".open") left.push_back(e.path());
+  EXPECT_TRUE(left.empty());
+}
+
+TEST_F(RepositoryCase, NamesAndDeletion) {
+  EXPECT_EQ(prep::RepositoryStem("/data/EXAM01.ACQ"), "EXAM01");
+  EXPECT_EQ(prep::RepositoryStem("/data/rec.POLY5"), "rec");
+  EXPECT_EQ(prep::RepositoryStem("/data/record"), "record");
+  EXPECT_EQ(prep::RepositoryStem("/w/Repository/EXAM01.rpr"), "EXAM01");
+  EXPECT_EQ(
+      prep::RepositoryReplaceQuestion("/w/Repository/ex.rpr"),
+      "Repository file /W/REPOSITORY/EX.RPR already exists!\r\n\r\nDo you want to replace it?");
+  EXPECT_EQ(prep::RepositoryDeleteQuestion("/w/Repository/ex.rpr"),
+            "Are you sure you want to delete ex.rpr in the Repository?");
+
+  ASSERT_TRUE(prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1}, 500, error));
+  WriteAll(dir / "Temp.ema", "1\tA\r\n");
+  ASSERT_TRUE(Save("EXAM01", 1.0)) << error;
+  ASSERT_TRUE(Save("EXAM02", 1.0)) << error;
+  WriteAll(folder() / "EXAM01.txt", "keep");
+  WriteAll(folder() / "EXAM01x.rpr", "keep");
+  fs::create_directories(folder() / "sub");
+  WriteAll(folder() / "sub" / "inner.rpr", "keep");
+
+  ASSERT_TRUE(prep::DeleteRepositoryEntry(prep::RepositoryEntryOf(folder() / "EXAM01.rpr"), error));
+  for (const char* gone : {"EXAM01.rpr", "EXAM01.rpd", "EXAM01.rpe"})
+    EXPECT_FALSE(fs::exists(folder() / gone)) << gone;
+  for (const char* kept : {"EXAM01.txt", "EXAM01x.rpr", "EXAM02.rpr"})
+    EXPECT_TRUE(fs::exists(folder() / kept)) << kept;
+
+  ASSERT_TRUE(prep::DeleteAllRepositoryFiles(folder(), error));
+  EXPECT_TRUE(prep::RepositoryEntryNames(folder()).empty());
+  EXPECT_TRUE(fs::exists(folder() / "sub" / "inner.rpr"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1);
+
+  // Saving anew without markers leaves no marker file of the old entry.
+  ASSERT_TRUE(Save("EXAM02", 1.0));
+  fs::remove(dir / "Temp.ema");
+  ASSERT_TRUE(Save("EXAM02", 1.0));
+  EXPECT_FALSE(fs::exists(folder() / "EXAM02.rpe"));
+}
+
+// ---- ECG text export and marker list ----
+
+TEST(ECGTextExport, LinesAndRates) {
+  prep::test::TestFolder dir;
+  std::string error;
+  ASSERT_TRUE(
+      prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{10, -20, 30}, 500, error));
+  ASSERT_TRUE(prep::ExportECGText(dir / "Temp1.tmp", dir / "ecg.TXT", 2.0, error)) << error;
+  EXPECT_EQ(ReadAll(dir / "ecg.TXT"), "0.0020\t10\r\n0.0040\t-20\r\n0.0060\t30\r\n");
+
+  // Without a trailer every sample is written, at the rate of the detection.
+  WriteAll(dir / "raw.tmp", std::string("\x0a\x00\xec\xff\x1e\x00\x0b\x00", 8));
+  ASSERT_TRUE(prep::ExportECGText(dir / "raw.tmp", dir / "raw.TXT", 0.5, error)) << error;
+  EXPECT_EQ(ReadAll(dir / "raw.TXT"), "0.0040\t10\r\n0.0080\t-20\r\n0.0120\t30\r\n0.0160\t11\r\n");
+
+  // The integer formatting agrees with printf's rounding, exact halves included.
+  for (double rate : {360.0, 128.0, 1000.0, 20000.0, 32767.0, 499.5}) {
+    for (std::uint64_t i : {1ull, 2ull, 3ull, 7ull, 999ull, 43200000ull, 123456789ull}) {
+      std::string line;
+      prep::AppendECGTextLine(line, i, rate, -7);
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%.4f\t-7\r\n", static_cast<double>(i) / rate);
+      EXPECT_EQ(line, expected) << rate << " " << i;
+    }
+  }
+
+  // A file that cannot be read leaves no output.
+  EXPECT_FALSE(prep::ExportECGText(dir / "missing.tmp", dir / "none.TXT", 1.0, error));
+  EXPECT_FALSE(fs::exists(dir / "none.TXT"));
+}
+
+TEST(EventMarkers, ListLines) {
+  prep::TMarkerList markers;
+  markers.MarkerTimes = {1.5, 62.2};
+  markers.MarkerLabels = {"Start", "End"};
+  markers.MarkerCount = 2;
+  markers.MarkersPresent = true;
+  auto list = prep::MarkerListText(markers, 0, false);
+  EXPECT_EQ(list.Heading, "Time (s)  -  Text");
+  EXPECT_EQ(list.Lines, (std::vector<std::string>{"  1.5\t-  Start", "  62.2\t-  End"}));
+  list = prep::MarkerListText(markers, 10.0 / 24, true);
+  EXPECT_EQ(list.Heading, "Time (h:m:s:ms)  -  Text");
+  EXPECT_EQ(list.Lines,
+            (std::vector<std::string>{"  10:0:1:500\t-  Start", "  10:1:2:200\t-  End"}));
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#pragma once
+// The file-preparation main window in a test: a work folder with the shipped
+// settings of the edition and a memory registry.
+#include <QString>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Prompt.h"
+#include "platform/Registry.h"
+#include "prep/core/Settings.h"
+#include "prep/core/TestFolder.h"
+#include "prep/core/Variable.h"
+#include "prep/core/qt/MainForm.h"
+
+namespace prep::test {
+
+// The shipped settings files (data/ of the project).
+inline std::filesystem::path ShippedDataFolder() {
+  return std::filesystem::path(FIXTURE_DIR) / "../../../../data";
+}
+
+struct TessinaStart {
+  TestFolder dir;
+  std::map<std::string, platform::MemoryRegistry*> stores;
+  std::unique_ptr<TMainForm> form;
+
+  explicit TessinaStart(char edition, std::vector<std::string> args = {}) {
+    namespace fs = std::filesystem;
+    ResetVariables();
+    SetEdition(edition);
+    for (const auto& name :
+         {SystemSettingsFileName(SmallAnimalEdition), CustomPresetFileName(SmallAnimalEdition),
+          StandardPresetFileName(SmallAnimalEdition)})
+      fs::copy_file(ShippedDataFolder() / name, dir / name);
+    fs::create_directories(dir / "RRIsamples");
+    TTessinaStartup in;
+    in.Edition = edition;
+    in.Arguments = std::move(args);
+    in.FileVersion = "1.2.3";
+    in.DefaultWorkFolder = dir.path().string();
+    in.ExecutableFolder = (dir / "bin").string();
+    in.OpenRegistryKey = [this](const std::string& key) {
+      auto r = std::make_unique<platform::MemoryRegistry>();
+      stores[key] = r.get();
+      return r;
+    };
+    form = std::make_unique<TMainForm>(in);
+    form->resize(1200, 800);
+  }
+};
+
+// Where TessinaStart is used as the tests name it.
+using Start = TessinaStart;
+
+// A scripted prompt installed for one test function.
+class TestPrompt {
+ public:
+  void Install() {
+    prompt_ = std::make_unique<platform::ScriptedPrompt>();
+    scope_ = std::make_unique<platform::ScopedPrompt>(*prompt_);
+  }
+  // Removes the prompt; returns its first scripting failure, empty when none
+  // (with requireAllUsed, answers never asked for count as one).
+  std::string Remove(bool requireAllUsed = true) {
+    const auto& failures = prompt_->Failures();
+    std::string first = failures.empty() ? std::string() : failures.front();
+    if (first.empty() && requireAllUsed && prompt_->Unused() > 0)
+      first = "answers scripted but never asked for";
+    scope_.reset();
+    prompt_.reset();
+    return first;
+  }
+  platform::ScriptedPrompt* operator->() const { return prompt_.get(); }
+  platform::ScriptedPrompt* get() const { return prompt_.get(); }
+
+ private:
+  std::unique_ptr<platform::ScriptedPrompt> prompt_;
+  std::unique_ptr<platform::ScopedPrompt> scope_;
+};
+
+// The same, for tests that keep the prompt as a pointer: Begin in init(),
+// End in cleanup().
+struct PromptScope {
+  TestPrompt prompt;
+  platform::ScriptedPrompt* Begin() {
+    prompt.Install();
+    return prompt.get();
+  }
+  std::string End() { return prompt.Remove(false); }
+};
+
+// Saves a picture of `w` as $BELVARO_SCREENSHOT_DIR/<folder's last name>/<name>
+// when that variable is set.
+inline void Shot(QWidget& w, const QString& folder, const QString& name) {
+  const char* root = std::getenv("BELVARO_SCREENSHOT_DIR");
+  if (!root) return;
+  const auto dir = std::filesystem::path(root) / std::filesystem::path(folder.toStdString()).filename();
+  std::filesystem::create_directories(dir);
+  w.grab().save(QString::fromStdString((dir / name.toStdString()).string()));
+}
+
+}  // namespace prep::test

@@ -1,0 +1,228 @@
+// The EDF reader against EDFlib: files EDFlib writes with known samples and
+// the public EDF+ files, sample by sample; the header checks; the two
+// encodings; the offset; and the conversion into the sample file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "prep/core/HandOverFiles.h"
+#include "prep/core/TestFolder.h"
+#include "prep/readers/EdfFormat.h"
+#include "prep/readers/EdfTestFiles.h"
+#include "prep/readers/PhysicalValues.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using prep::test::EdflibSignal;
+using prep::test::RawEdf;
+const fs::path kEdf = fs::path(SHARED_DATA_DIR) / "edf";
+
+// Compares with EDFlib's physical values; a digital value beyond ±32760 is
+// limited by this reader, so those samples are left out and counted.
+void ExpectSameAsEdflib(const fs::path& file, double relTol) {
+  std::vector<std::vector<double>> ref;
+  ASSERT_TRUE(prep::test::ReadWithEdflib(file, ref)) << file;
+  prep::TEdfReader r;
+  std::string error;
+  ASSERT_TRUE(r.Open(file, error)) << error;
+  std::vector<std::vector<double>> ours;
+  for (int s = 1; s <= static_cast<int>(ref.size()); ++s)
+    ours.push_back(prep::test::PhysicalValues(r, s));
+  std::size_t compared = 0;
+  for (std::size_t s = 0; s < ref.size(); ++s) {
+    ASSERT_EQ(ours[s].size(), ref[s].size()) << "signal " << s + 1;
+    const auto& c = r.Channel(static_cast<int>(s + 1));
+    const double span = std::abs(r.Scale(static_cast<int>(s + 1)).fullScale);
+    for (std::size_t i = 0; i < ref[s].size(); ++i) {
+      const double limit = 32760 * std::abs(c.scale);
+      if (std::abs(ref[s][i] - c.offset) > limit) continue;
+      ASSERT_NEAR(ours[s][i], ref[s][i], relTol * span) << "signal " << s + 1 << " sample " << i;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 0u);
+}
+
+TEST(EdfReader, FilesWrittenByEdflibReadSampleBySample) {
+  prep::test::TestFolder dir;
+  // Three rates in records of half a second, an asymmetric physical range
+  // and the annotation signal EDFlib adds as the fourth.
+  const std::vector<EdflibSignal> signals = {
+      {250, -5000, 5000, -32768, 32767, "ECG",
+       [](long long i) { return static_cast<int>(std::lround(20000 * std::sin(i * 0.05))); }},
+      {64, 0, 100, -2048, 2047, "Resp",
+       [](long long i) { return static_cast<int>(i % 4096) - 2048; }},
+      {1, -10, 10, -100, 100, "Slow", [](long long i) { return static_cast<int>(i % 201) - 100; }}};
+  const fs::path file = dir / "known.edf";
+  ASSERT_TRUE(prep::test::WriteWithEdflib(file, signals, 40, 0.5));
+
+  ExpectSameAsEdflib(file, 1e-9);
+  prep::TEdfReader r;
+  std::string error;
+  ASSERT_TRUE(r.Open(file, error)) << error;
+  EXPECT_EQ(r.ChannelCount(), 4);
+  EXPECT_DOUBLE_EQ(r.Header().recordDuration, 0.5);
+  EXPECT_DOUBLE_EQ(r.Channel(1).rateHz, 500);
+  EXPECT_DOUBLE_EQ(r.Channel(2).rateHz, 128);
+  EXPECT_DOUBLE_EQ(r.Channel(3).rateHz, 2);
+  EXPECT_EQ(r.Channel(1).sampleCount, 40 * 250);
+  EXPECT_EQ(r.Channel(1).id, "ECG");
+  EXPECT_EQ(r.RecordingDateText(), "01/03/24");
+  EXPECT_EQ(r.RecordingTimeText(), "08:15:00");
+  // The preview keeps the first values of each signal, in order.
+  std::vector<std::vector<double>> preview;
+  ASSERT_TRUE(r.ReadPreview(preview, error));
+  ASSERT_EQ(preview[1].size(), 40u * 64u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(preview[1][static_cast<std::size_t>(i)], i - 2048);
+}
+
+TEST(EdfReader, PublicFilesMatchEdflib) {
+  for (const char* name : {"test_generator.edf", "test_subsecond.edf"}) {
+    if (!fs::exists(kEdf / name)) GTEST_SKIP() << "shared data missing: edf/" << name;
+    SCOPED_TRACE(name);
+    ExpectSameAsEdflib(kEdf / name, 1e-9);
+  }
+}
+
+TEST(EdfReader, HeaderChecksAndMessages) {
+  prep::test::TestFolder dir;
+  struct Case {
+    const char* name;
+    std::function<void(RawEdf&)> change;
+    bool passesCheck, opens;
+  };
+  const Case cases[] = {
+      {"valid", [](RawEdf&) {}, true, true},
+      {"36 signals", [](RawEdf& e) { e.ns = 36; }, true, true},
+      {"37 signals", [](RawEdf& e) { e.ns = 37; }, false, false},
+      {"version 51", [](RawEdf& e) { e.version = "51"; }, false, true},
+      {"header size wrong", [](RawEdf& e) { e.headerBytes = "1024"; }, false, false},
+      {"no signals", [](RawEdf& e) { e.signalCount = "0"; }, false, false},
+      {"digital range empty", [](RawEdf& e) { e.digMin = e.digMax = "100"; }, true, false},
+      {"digital range zero", [](RawEdf& e) { e.digMin = e.digMax = "0"; }, true, true},
+      {"no samples per record", [](RawEdf& e) { e.samplesPerRecord = "0"; }, true, false},
+      {"samples not a number", [](RawEdf& e) { e.samplesPerRecord = "12x"; }, true, false},
+      {"duration not a number", [](RawEdf& e) { e.duration = "abc"; }, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawEdf e;
+    e.dataBytes = 200 * 10;
+    c.change(e);
+    const fs::path file = dir / "case.edf";
+    ASSERT_TRUE(e.Write(file));
+    prep::TEdfReader r;
+    EXPECT_EQ(r.Check(file).ok, c.passesCheck);
+    std::string error;
+    EXPECT_EQ(r.Open(file, error), c.opens);
+    EXPECT_EQ(error.empty(), c.opens) << error;
+  }
+  // A file cut inside its header is refused with a message.
+  RawEdf e;
+  e.ns = 4;
+  ASSERT_TRUE(e.Write(dir / "cut.edf"));
+  fs::resize_file(dir / "cut.edf", 600);
+  prep::TEdfReader r;
+  std::string error;
+  EXPECT_FALSE(r.Open(dir / "cut.edf", error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(EdfReader, RejectionBoxFollowsTheExtension) {
+  prep::test::TestFolder dir;
+  for (auto [name, box] : {std::pair{"a.EDF", 4}, std::pair{"b.rec", 10}, std::pair{"c.dat", 0}}) {
+    std::FILE* f = std::fopen((dir / name).c_str(), "wb");
+    std::fputs("not an EDF file", f);
+    std::fclose(f);
+    const auto check = prep::TEdfReader().Check(dir / name);
+    EXPECT_FALSE(check.ok);
+    EXPECT_EQ(check.boxKind, box) << name;
+  }
+}
+
+TEST(EdfReader, BigEncodingIsTwelveBitOffsetBinary) {
+  EXPECT_EQ(prep::EdfBigSample(0x08, 0x00), 0);
+  EXPECT_EQ(prep::EdfBigSample(0x0F, 0xFF), 2047);
+  EXPECT_EQ(prep::EdfBigSample(0x00, 0x00), -2048);
+  EXPECT_EQ(prep::EdfBigSample(0xFF, 0xFF), 32760);  // limited
+  EXPECT_EQ(prep::EdfLittleSample(0x00, 0x80), -32760);
+  EXPECT_EQ(prep::EdfLittleSample(0x34, 0x12), 0x1234);
+}
+
+TEST(EdfReader, OffsetSkipsWholeRecordsAndMovesTheStartTime) {
+  prep::test::TestFolder dir;
+  const std::vector<EdflibSignal> signals = {
+      {10, -3276.8, 3276.7, -32768, 32767, "ECG",
+       [](long long i) { return static_cast<int>(i % 30000); }}};
+  const fs::path file = dir / "long.edf";
+  ASSERT_TRUE(prep::test::WriteWithEdflib(file, signals, 3800));
+  prep::TEdfReader r;
+  r.offsetS = 3725;
+  std::string error;
+  ASSERT_TRUE(r.Open(file, error)) << error;
+  EXPECT_EQ(r.SkippedRecords(), 3725);
+  EXPECT_EQ(r.ShiftedStartTime(), "9:17:05");
+  std::vector<std::vector<double>> preview;
+  ASSERT_TRUE(r.ReadPreview(preview, error));
+  EXPECT_EQ(preview[0].front(), 37250 % 30000);
+  std::int64_t total = 0;
+  std::vector<double> v;
+  ASSERT_TRUE(r.StreamChannel(
+      1, total, [&](double raw) { v.push_back(raw); }, error));
+  EXPECT_EQ(total, 75 * 10);
+  EXPECT_EQ(v.front(), 37250 % 30000);
+}
+
+TEST(EdfReader, PreviewSkipsTheRestOfALongBlock) {
+  prep::test::TestFolder dir;
+  const std::vector<EdflibSignal> signals = {
+      {5000, -1000, 1000, -32768, 32767, "Fast", [](long long) { return 7; }},
+      {100, -1000, 1000, -32768, 32767, "ECG", [](long long i) { return static_cast<int>(i); }}};
+  const fs::path file = dir / "fast.edf";
+  ASSERT_TRUE(prep::test::WriteWithEdflib(file, signals, 3));
+  prep::TEdfReader r;
+  std::string error;
+  ASSERT_TRUE(r.Open(file, error)) << error;
+  std::vector<std::vector<double>> preview;
+  ASSERT_TRUE(r.ReadPreview(preview, error));
+  ASSERT_EQ(preview[0].size(), 4000u);
+  ASSERT_EQ(preview[1].size(), 300u);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(preview[1][static_cast<std::size_t>(i)], i);
+}
+
+TEST(EdfReader, ConversionMapsThePreviewSpanTo4096) {
+  prep::test::TestFolder dir;
+  const std::vector<EdflibSignal> signals = {
+      {200, -1000, 1000, -32768, 32767, "ECG",
+       [](long long i) { return i == 5 ? 32767 : static_cast<int>(i % 100) * 100; }}};
+  const fs::path file = dir / "ecg.edf";
+  ASSERT_TRUE(prep::test::WriteWithEdflib(file, signals, 30));
+  prep::TEdfReader r;
+  std::string error;
+  ASSERT_TRUE(r.Open(file, error)) << error;
+  prep::TViewSettings view;
+  view.gain = 2;
+  view.zeroAdjust = 10;
+  view.invert = true;
+  const auto result = prep::ConvertChannel(r, 1, view, dir / "Temp1.tmp", nullptr);
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_EQ(result.samples, 30 * 200);
+  EXPECT_EQ(result.samplingRateHz, 200);
+  std::vector<std::int16_t> words(static_cast<std::size_t>(result.samples + 4));
+  prep::SampleFileReader in;
+  ASSERT_TRUE(in.Open(dir / "Temp1.tmp", error));
+  ASSERT_EQ(in.Read(words), words.size());
+  const auto& c = r.Channel(1);
+  for (int i : {0, 1, 37, 99, 150}) {
+    const double raw = i % 100 * 100;
+    const double expected = 4096 * ((-raw * c.scale + c.offset) * 2 + 0.1 * 2000) / 2000;
+    EXPECT_EQ(words[static_cast<std::size_t>(i)], std::nearbyint(expected)) << i;
+  }
+  // The trailer of the rate.
+  EXPECT_EQ(words[words.size() - 4], 200);
+  EXPECT_EQ(words[words.size() - 2], 11);
+  EXPECT_EQ(words[words.size() - 1], 111);
+}
+
+}  // namespace

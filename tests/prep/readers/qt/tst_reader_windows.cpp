@@ -1,0 +1,289 @@
+// The reader windows through the main window's open command: an EDF file
+// written by EDFlib from a real ECG, an AcqKnowledge file and an MIT record
+// go through the dialog, the reader window and the detection run; rejected
+// files and "Back" show the dialog again.
+
+#include <edflib.h>
+#include <qcustomplot.h>
+
+#include <QTest>
+#include <cmath>
+#include <fstream>
+
+#include "platform/Prompt.h"
+#include "prep/core/InputKinds.h"
+#include "prep/core/qt/TessinaFixture.h"
+#include "prep/readers/EdfTestFiles.h"
+#include "prep/readers/MitReader.h"
+#include "prep/readers/MitScoring.h"
+#include "prep/readers/qt/ReaderWindow.h"
+#include "prep/readers/qt/RegisterReaders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kShared = fs::path(SHARED_DATA_DIR);
+const QString kShots = "/tmp/i22";
+
+// An EDF+ file of signal 1 of an MIT record, written by EDFlib: the digital
+// values as they are, the physical range of the record's ADC gain (200 per mV).
+bool WriteEdfFromMit(const fs::path& header, const fs::path& target) {
+  prep::TMitReader mit;
+  std::string error;
+  std::int64_t total = 0;
+  std::vector<int> samples;
+  if (!mit.Open(header, error) ||
+      !mit.StreamChannel(
+          1, total, [&](double v) { samples.push_back(static_cast<int>(v)); }, error))
+    return false;
+  const auto& rec = mit.Record();
+  const int rate = static_cast<int>(rec.header.samplingFrequency);
+  const int records = static_cast<int>(samples.size()) / rate;
+  return prep::test::WriteWithEdflib(
+      target,
+      {{rate, -10.24, 10.235, -2048, 2047, "MLII",
+        [&samples](long long i) { return samples[static_cast<std::size_t>(i)]; }, "mV"}},
+      records);
+}
+
+std::vector<std::int16_t> Trailer(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  in.seekg(-8, std::ios::end);
+  std::vector<std::int16_t> w(4);
+  in.read(reinterpret_cast<char*>(w.data()), 8);
+  return w;
+}
+
+}  // namespace
+
+class TstReaderWindows : public QObject {
+  Q_OBJECT
+
+  prep::test::PromptScope prompts_;
+  platform::ScriptedPrompt* prompt_ = nullptr;
+
+  // Runs the reader window as a user would: shown, looked at, then the
+  // action of `act` ("Continue", "Back" or anything done in between).
+  static void DriveWindows(prep::test::TessinaStart& s, const QString& shot,
+                           const std::function<void(prep::TReaderWindow&)>& act) {
+    s.form->ExecDialog = [shot, act](QDialog& d) {
+      if (auto* w = qobject_cast<prep::TReaderWindow*>(&d)) {
+        w->resize(1000, 560);
+        w->show();
+        QTest::qWait(20);
+        if (!shot.isEmpty()) prep::test::Shot(*w, kShots, shot + ".png");
+        act(*w);
+        const int result = w->result();
+        w->hide();
+        return result;
+      }
+      if (auto* info = qobject_cast<prep::TReaderInfoForm*>(&d)) {
+        info->show();
+        QTest::qWait(20);
+        prep::test::Shot(*info, kShots, shot + "_info.png");
+        info->hide();
+        return static_cast<int>(QDialog::Accepted);
+      }
+      return static_cast<int>(QDialog::Rejected);
+    };
+  }
+
+ private slots:
+  void initTestCase() { prep::RegisterReaders(); }
+  void init() { prompt_ = prompts_.Begin(); }
+  void cleanup() {
+    const std::string failure = prompts_.End();
+    QVERIFY2(failure.empty(), failure.c_str());
+  }
+
+  void defaultInputFormatMenuOpensTheDialogAtItsRow() {
+    prep::test::TessinaStart s('g');
+    for (int row = 1; row <= prep::InputKindCount; ++row)
+      QVERIFY(s.form->Command(QString::fromUtf8(
+          prep::InputKindRows()[static_cast<std::size_t>(row - 1)].menuName.data(),
+          static_cast<int>(
+              prep::InputKindRows()[static_cast<std::size_t>(row - 1)].menuName.size()))));
+    prompt_->ChooseFile(std::nullopt);
+    s.form->Command("w11")->trigger();  // MIT
+    QCOMPARE(prep::InputFormat, 12);
+    QVERIFY(s.form->Command("w11")->isChecked());
+    QVERIFY(!s.form->Command("w5")->isChecked());
+    QCOMPARE(s.form->SettingsIni().ReadInteger("General", "default format", 0), 12);
+    QCOMPARE(prompt_->Dialogs().size(), std::size_t(1));
+    QCOMPARE(prompt_->Dialogs()[0].filterIndex, 16);
+    QCOMPARE(QString::fromStdString(prompt_->Dialogs()[0].filter),
+             QString::fromStdString(prep::OpenDialogFilter(
+                 prep::ECGFileExtension, prep::Format(prep::FormatSection::Text).TextExtension)));
+    prep::SaveSettingsMode = 1;
+  }
+
+  void rejectedFileAndBackShowTheDialogAgain() {
+    prep::test::TessinaStart s('a');
+    std::ofstream(s.dir / "junk.EDF") << "this is not a recording";
+    std::vector<std::string> boxes;
+    s.form->ShowExMessage = [&boxes](bool, const std::string& phrase, const std::string&,
+                                     const shared::TExampleFiles& ex) {
+      boxes.push_back(phrase + "|" + ex.For('a'));
+    };
+    // A rejected EDF file, then an MIT record left with "Back", then Cancel.
+    prompt_->ChooseFile((s.dir / "junk.EDF").string(), 13);
+    const bool mit = fs::exists(kShared / "mitdb/100.hea");
+    if (mit) prompt_->ChooseFile((kShared / "mitdb/100.hea").string(), 16);
+    prompt_->ChooseFile(std::nullopt);
+    prep::Format(prep::FormatSection::MIT).ECGGain = 4;
+    DriveWindows(s, "", [](prep::TReaderWindow& w) {
+      prep::Format(prep::FormatSection::MIT).ECGGain = 77;  // an edit "Back" undoes
+      QVERIFY(w.DataReady());
+      w.CancelBtnClick();
+    });
+    s.form->Open1Click();
+    QCOMPARE(boxes.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(boxes[0]),
+             QString("an European Data Format (EDF/EDF+)|ECG-EDF_example.edf"));
+    QCOMPARE(prompt_->Dialogs().size(), std::size_t(mit ? 3 : 2));
+    QCOMPARE(prep::Format(prep::FormatSection::MIT).ECGGain, 4.0);
+    QVERIFY(!fs::exists(s.dir / "Temp1.tmp"));
+    prep::SaveSettingsMode = 1;
+  }
+
+  void edfWrittenByEdflibRunsToTheRRSeries() {
+    if (!fs::exists(kShared / "mitdb/100.hea")) QSKIP("shared data missing: mitdb/100");
+    prep::test::TessinaStart s('g');
+    s.form->show();
+    const fs::path edf = s.dir / "rec100.edf";
+    QVERIFY(WriteEdfFromMit(kShared / "mitdb/100.hea", edf));
+    prompt_->ChooseFile(edf.string(), 13);
+    prep::Format(prep::FormatSection::Europe).ECGGain = 4;
+    prep::Format(prep::FormatSection::Europe).ECGChannel = 0;  // shows channel 1
+    prep::Format(prep::FormatSection::Europe).DeleteSource = 1;
+    DriveWindows(s, "edf_reader", [](prep::TReaderWindow& w) {
+      QCOMPARE(w.windowTitle(), QString("European Data Format - rec100.edf"));
+      QCOMPARE(w.SelectedChannel(), 1);
+      QCOMPARE(w.findChild<QLabel*>("LabelCN")->text(), QString("MLII"));
+      QCOMPARE(w.findChild<QLabel*>("LabelSR")->text(), QString("360 Hz"));
+      QCOMPARE(w.Chart()->graph(1)->dataCount(), 2000);  // every second of 4000
+      w.SpinButton2UpClick();
+      w.SpinButton2DownClick();
+      w.ButtonFIClick();
+      w.OKBtnClick();
+    });
+    s.form->Open1Click();
+    QCOMPARE(prep::InputFormat, 4);
+    QVERIFY(prep::StartTimeKnown);
+    QCOMPARE(QString::fromStdString(prep::RecordingStartTime), QString("8:15:00"));
+    QCOMPARE(Trailer(s.dir / "Temp1.tmp"), (std::vector<std::int16_t>{360, 360, 11, 111}));
+    QCOMPARE(s.form->SettingsIni().ReadInteger("Europe", "ECG channel", 0), 1);
+    std::vector<double> ref, det;
+    for (auto t : prep::test::ReadBeatAnnotations(kShared / "mitdb/100.atr"))
+      ref.push_back(t / 360.0);
+    for (int i = 0; i < prep::BeatCount; ++i) det.push_back(prep::BeatTimes[i]);
+    const auto score = prep::test::ScoreBeats(ref, det, 0.150, 0);
+    qInfo("EDF of record 100 through the reader: %d beats, Se %.2f %%, +P %.2f %%", prep::BeatCount,
+          score.Se(), score.PP());
+    QVERIFY(score.Se() > 99.0);
+    QVERIFY(score.PP() > 99.0);
+    QVERIFY(fs::exists(edf));  // "No" keeps the source
+    prep::SaveSettingsMode = 1;
+    prep::AutosaveRRIMode = 1;
+  }
+
+  void commandLineEDFWithALowRateWarnsAndConverts() {
+    prep::test::TestFolder files;
+    const fs::path edf = files / "slow rec.EDF";
+    QVERIFY(prep::test::WriteWithEdflib(
+        edf,
+        {{50, -1000, 1000, -32768, 32767, "ECG",
+          [](long long i) { return static_cast<int>(8000 * std::sin(i * 0.3)); }}},
+        120));
+    prep::test::TessinaStart s('g', {(files / "slow").string(), "rec.EDF"});
+    QCOMPARE(prep::InputFormat, 4);
+    QVERIFY(s.form->OpenFromCommandLine());
+    prep::Format(prep::FormatSection::Europe).DeleteSource = 1;
+    DriveWindows(s, "", [](prep::TReaderWindow& w) {
+      QCOMPARE(w.findChild<QLabel*>("LabelSR")->text(), QString("50 Hz"));
+      w.OKBtnClick();
+    });
+    s.form->FormActivate();
+    QVERIFY(!s.form->OpenFromCommandLine());
+    QVERIFY(prompt_->Dialogs().empty());  // no open dialog for the command-line file
+    bool warned = false;
+    for (const auto& m : prompt_->Messages())
+      warned = warned || m.text == "Sampling rate is TOO LOW for the HRV Analysis!";
+    QVERIFY(warned);
+    QCOMPARE(Trailer(s.dir / "Temp1.tmp"), (std::vector<std::int16_t>{50, 50, 11, 111}));
+    prep::SaveSettingsMode = 1;
+    prep::AutosaveRRIMode = 1;
+  }
+
+  void acqWithMarkersRunsToTheRRSeries() {
+    if (!fs::exists(kShared / "acq/physio-3.8.1.acq")) QSKIP("shared data missing: acq");
+    prep::test::TessinaStart s('g');
+    s.form->show();
+    const fs::path acq = s.dir / "physio.acq";
+    fs::copy_file(kShared / "acq/physio-3.8.1.acq", acq);
+    prompt_->ChooseFile(acq.string(), 1);
+    auto& f = prep::Format(prep::FormatSection::AcqKnowledge);
+    f.ECGChannel = 2;
+    f.ECGGain = 1;
+    f.DeleteSource = 2;  // ask, and keep it
+    prompt_->Answer(platform::PromptAnswer::No);
+    DriveWindows(s, "acq_reader", [](prep::TReaderWindow& w) {
+      QCOMPARE(w.findChild<QLabel*>("LabelCL")->text(), QString("EKG - ERS100C"));
+      QCOMPARE(w.findChild<QLabel*>("LabelSR")->text(), QString("1000 Hz"));
+      QCOMPARE(w.findChild<QLabel*>("LabelNC")->text(), QString("4"));
+      w.SpinButton1UpClick();
+      w.SpinButton1DownClick();
+      w.ButtonFIClick();
+      w.OKBtnClick();
+    });
+    s.form->Open1Click();
+    QCOMPARE(prompt_->Messages().back().text,
+             std::string("Do you really want to delete PHYSIO.ACQ?"));
+    QVERIFY(fs::exists(acq));
+    QCOMPARE(Trailer(s.dir / "Temp1.tmp"), (std::vector<std::int16_t>{1000, 1000, 11, 111}));
+    QCOMPARE(prep::Markers.MarkerCount, 10);
+    QCOMPARE(QString::fromStdString(prep::Markers.MarkerLabels[1]), QString("Breathe In"));
+    QCOMPARE(prep::Markers.MarkerTimes[1], 4.309);
+    qInfo("AcqKnowledge EKG through the reader: %d beats in %.0f s", prep::BeatCount,
+          61893 / 1000.0);
+    QVERIFY(prep::BeatCount > 40 && prep::BeatCount < 150);
+    prep::SaveSettingsMode = 1;
+    prep::AutosaveRRIMode = 1;
+  }
+
+  void mitRecord100RunsToAnRRIFile() {
+    if (!fs::exists(kShared / "mitdb/100.hea")) QSKIP("shared data missing: mitdb/100");
+    prep::test::TessinaStart s('g');
+    s.form->show();
+    prompt_->ChooseFile((kShared / "mitdb/100.hea").string(), 16);
+    prep::Format(prep::FormatSection::MIT).ECGGain = 4;
+    prep::Format(prep::FormatSection::MIT).DeleteSource = 1;
+    prep::RRIPathIsECGPath = false;
+    prep::RRFolder = (s.dir / "RRIsamples").string();
+    DriveWindows(s, "mit_reader", [](prep::TReaderWindow& w) {
+      QCOMPARE(w.windowTitle(), QString("MIT Format - 100.hea"));
+      QCOMPARE(w.findChild<QLabel*>("LabelCN")->text(), QString("MLII"));
+      w.ButtonFIClick();
+      w.OKBtnClick();
+    });
+    s.form->Open1Click();
+    QCOMPARE(QString::fromStdString(prep::RRIFileName),
+             QString::fromStdString((s.dir / "RRIsamples" / "100.rri").string()));
+    s.form->FileSave();
+    std::ifstream rri(prep::RRIFileName);
+    int lines = 0;
+    for (std::string l; std::getline(rri, l);) ++lines;
+    qInfo(
+        "MIT record 100 through the reader: %d beats loaded, RRI file of %d lines (annotations "
+        "2273)",
+        prep::BeatCount, lines);
+    QVERIFY(std::abs(lines - 2273) < 25);
+    QVERIFY(fs::exists(kShared / "mitdb/100.dat"));
+    prep::SaveSettingsMode = 1;
+    prep::AutosaveRRIMode = 1;
+  }
+};
+
+QTEST_MAIN(TstReaderWindows)
+#include "tst_reader_windows.moc"

@@ -1,0 +1,221 @@
+// The reader frame: the conversion's clipping, refusals and clean-up, the
+// channel and offset steps, and the MIT reader's own output mapping.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "prep/core/HandOverFiles.h"
+#include "prep/core/TestFolder.h"
+#include "prep/readers/MitReader.h"
+#include "prep/readers/ReaderFrame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kMitdb = fs::path(SHARED_DATA_DIR) / "mitdb";
+
+// A reader of values held in memory.
+class MemoryReader : public prep::TRecordingReader {
+ public:
+  std::vector<double> values;
+  bool failAfterHalf = false;
+
+  MemoryReader() { channels_.resize(1); }
+  prep::TReaderChannel& channel() { return channels_[0]; }
+
+  std::string Title() const override { return "Memory - "; }
+  prep::TReaderCheck Check(const fs::path&) const override { return {true, {}, -1}; }
+  bool Open(const fs::path& f, std::string&) override {
+    file_ = f;
+    channels_[0].sampleCount = static_cast<std::int64_t>(values.size());
+    return true;
+  }
+  prep::TPreviewScale Scale(int) const override { return {-1000, 1000, 1000}; }
+  bool ReadPreview(std::vector<std::vector<double>>& p, std::string&) override {
+    p = {values};
+    return true;
+  }
+  bool StreamChannel(int, std::int64_t& total, const std::function<void(double)>& sink,
+                     std::string& error) override {
+    total = static_cast<std::int64_t>(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (failAfterHalf && i == values.size() / 2) {
+        error = "Cannot read the recording.";
+        return false;
+      }
+      sink(values[i]);
+    }
+    return true;
+  }
+  std::string InfoCaption() const override { return ""; }
+  std::vector<prep::TInfoRow> FileInfoRows() const override { return {}; }
+  std::vector<prep::TInfoRow> ChannelInfoRows(int) const override { return {}; }
+};
+
+std::vector<std::int16_t> Words(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string b((std::istreambuf_iterator<char>(in)), {});
+  std::vector<std::int16_t> w(b.size() / 2);
+  for (std::size_t i = 0; i < w.size(); ++i)
+    w[i] = prep::WordFromBytes(reinterpret_cast<const unsigned char*>(b.data() + 2 * i));
+  return w;
+}
+
+TEST(ReaderFrame, ValuesBeyondTheSampleRangeAreClippedAndCounted) {
+  prep::test::TestFolder dir;
+  MemoryReader r;
+  r.values = {0, 100, 2000, -5000, 999};
+  r.channel().rateHz = 250;
+  std::string error;
+  r.Open(dir / "x", error);
+  prep::TViewSettings view;
+  view.gain = 30;  // 2000 × 30 × 2048 / 1000 leaves the 16-bit range
+  std::vector<int> progress;
+  const auto result =
+      prep::ConvertChannel(r, 1, view, dir / "Temp1.tmp", [&](int p) { progress.push_back(p); });
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_EQ(result.clipped, 3);
+  EXPECT_FALSE(result.ClipWarning().empty());
+  EXPECT_EQ(Words(dir / "Temp1.tmp"),
+            (std::vector<std::int16_t>{0, 6144, 32767, -32767, 32767, 250, 250, 11, 111}));
+  EXPECT_EQ(progress.front(), 0);
+  EXPECT_EQ(progress.back(), 100);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+}
+
+TEST(ReaderFrame, RatesTheTrailerCannotCarryAreRefused) {
+  prep::test::TestFolder dir;
+  for (double rate : {0.4, 0.0, 32767.6, 40000.0}) {
+    MemoryReader r;
+    r.values = {1, 2, 3};
+    r.channel().rateHz = rate;
+    const auto result = prep::ConvertChannel(r, 1, {}, dir / "Temp1.tmp", nullptr);
+    EXPECT_FALSE(result.ok) << rate;
+    EXPECT_FALSE(result.message.empty());
+    EXPECT_FALSE(fs::exists(dir / "Temp1.tmp"));
+  }
+}
+
+TEST(ReaderFrame, AChannelWithoutSamplesIsNotConverted) {
+  prep::test::TestFolder dir;
+  MemoryReader r;
+  r.channel().rateHz = 500;
+  const auto result = prep::ConvertChannel(r, 1, {}, dir / "Temp1.tmp", nullptr);
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.message.empty());
+  EXPECT_FALSE(fs::exists(dir / "Temp1.tmp"));
+}
+
+TEST(ReaderFrame, AFailedConversionLeavesNoSampleFileAndTheSource) {
+  prep::test::TestFolder dir;
+  std::ofstream(dir / "Temp1.tmp") << "an earlier recording";
+  std::ofstream(dir / "source.rec") << "source";
+  MemoryReader r;
+  r.values.assign(1000, 5);
+  r.channel().rateHz = 500;
+  r.failAfterHalf = true;
+  std::string error;
+  r.Open(dir / "source.rec", error);
+  const auto result = prep::ConvertChannel(r, 1, {}, dir / "Temp1.tmp", nullptr);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "Cannot read the recording.");
+  EXPECT_FALSE(fs::exists(dir / "Temp1.tmp"));
+  EXPECT_TRUE(fs::exists(dir / "source.rec"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(ReaderFrame, ChannelAndOffsetSteps) {
+  EXPECT_EQ(prep::CheckedChannel(0, 3), 1);
+  EXPECT_EQ(prep::CheckedChannel(-4, 3), 1);
+  EXPECT_EQ(prep::CheckedChannel(4, 3), 1);
+  EXPECT_EQ(prep::CheckedChannel(3, 3), 3);
+  EXPECT_EQ(prep::NextChannel(3, 3), 1);
+  EXPECT_EQ(prep::NextChannel(1, 3), 2);
+  EXPECT_EQ(prep::PreviousChannel(1, 3), 3);
+  EXPECT_EQ(prep::StepZeroAdjust(100, 1), 100);
+  EXPECT_EQ(prep::StepZeroAdjust(-100, -1), -100);
+  EXPECT_EQ(prep::StepZeroAdjust(99, 1), 100);
+  EXPECT_EQ(prep::DurationText(3723.5), "01 : 02 : 03.500");
+  EXPECT_EQ(prep::DeleteSourceQuestion("/data/rec/ecg1.edf"),
+            "Do you really want to delete ECG1.EDF?");
+}
+
+TEST(ReaderFrame, PreviewCurveDrawsGainOffsetAndInversion) {
+  MemoryReader r;
+  r.values = {10, 20, 30};
+  r.channel().rateHz = 100;
+  r.channel().scale = 2;
+  r.channel().offset = 5;
+  std::string error;
+  r.Open("x", error);
+  const auto display = prep::DisplayBuffer(r.values, r.channel(), false, 0.5, 40);
+  EXPECT_EQ(display, (std::vector<double>{20, 40, 60}));
+  prep::TViewSettings view;
+  view.gain = 3;
+  view.zeroAdjust = -10;
+  view.invert = true;
+  const auto curve = prep::PreviewCurve(r, 1, display, view);
+  EXPECT_DOUBLE_EQ(curve.zeroLine, -100);
+  EXPECT_EQ(curve.y,
+            (std::vector<double>{(-20 + 5) * 3 - 100, (-40 + 5) * 3 - 100, (-60 + 5) * 3 - 100}));
+  EXPECT_EQ(curve.x, (std::vector<double>{0.01, 0.02, 0.03}));
+  EXPECT_DOUBLE_EQ(curve.endS, 40);
+}
+
+TEST(MitReader, Record100ConvertsWithTheReadersOwnMapping) {
+  if (!fs::exists(kMitdb / "100.hea")) GTEST_SKIP() << "shared data missing: mitdb/100";
+  prep::test::TestFolder dir;
+  prep::TMitReader r;
+  std::string error;
+  ASSERT_TRUE(r.Check(kMitdb / "100.hea").ok);
+  ASSERT_TRUE(r.Open(kMitdb / "100.hea", error)) << error;
+  EXPECT_EQ(r.ChannelCount(), 2);
+  EXPECT_EQ(r.Channel(1).id, "MLII");
+  EXPECT_EQ(r.SourceToDelete(), kMitdb / "100.dat");
+  std::vector<std::vector<double>> preview;
+  ASSERT_TRUE(r.ReadPreview(preview, error));
+  EXPECT_EQ(preview[0].front(), 995 - 1024);
+  prep::TViewSettings view;
+  view.gain = 4;
+  view.zeroAdjust = 50;  // the formats other than 8 write no offset
+  view.invert = true;
+  const auto result = prep::ConvertChannel(r, 1, view, dir / "Temp1.tmp", nullptr);
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_EQ(result.samples, 650000);
+  EXPECT_EQ(result.samplingRateHz, 360);
+  const auto w = Words(dir / "Temp1.tmp");
+  EXPECT_EQ(w.front(), -(995 - 1024) * 4);
+  const auto rows = r.ChannelInfoRows(1);
+  EXPECT_EQ(rows[4].value, "Format212");
+  EXPECT_EQ(rows[5].value, "00 : 30 : 05.556");
+}
+
+TEST(MitReader, TruncatedDataAndDamagedHeaderEndInMessagesOrShortOutput) {
+  if (!fs::exists(kMitdb / "100.hea")) GTEST_SKIP() << "shared data missing: mitdb/100";
+  prep::test::TestFolder dir;
+  fs::copy_file(kMitdb / "100.hea", dir / "100.hea");
+  {
+    std::ifstream in(kMitdb / "100.dat", std::ios::binary);
+    std::string b(3 * 1000, '\0');
+    in.read(b.data(), static_cast<std::streamsize>(b.size()));
+    std::ofstream(dir / "100.dat", std::ios::binary) << b;
+  }
+  prep::TMitReader r;
+  std::string error;
+  ASSERT_TRUE(r.Open(dir / "100.hea", error)) << error;
+  std::vector<std::vector<double>> preview;
+  ASSERT_TRUE(r.ReadPreview(preview, error));
+  ASSERT_EQ(preview[0].size(), 4000u);
+  EXPECT_EQ(preview[0][3999], preview[0][999]);  // the last value repeats
+  const auto result = prep::ConvertChannel(r, 1, {}, dir / "Temp1.tmp", nullptr);
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_EQ(result.samples, 1000);
+
+  std::ofstream(dir / "bad.hea")
+      << "bad 2 360.5 650000\n100.dat 212 200 11 1024 995 -22131 0 MLII\n";
+  EXPECT_FALSE(r.Check(dir / "bad.hea").ok);
+  EXPECT_FALSE(r.Open(dir / "bad.hea", error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
