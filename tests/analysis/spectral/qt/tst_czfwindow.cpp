@@ -88,38 +88,21 @@ void SetStandardSettings() {
 class TestCZFWindow : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<platform::ScriptedPrompt> prompt_;
-  std::unique_ptr<platform::ScopedPrompt> scoped_;
+  belvaro::testing::TTestPrompts prompt_;
   FakeLauncher launcher_;
 
-  TCZFanForm* NewForm() {
-    auto* form = new TCZFanForm(launcher_);
-    form->resize(1200, 760);
-    form->show();
-    QCoreApplication::processEvents();
-    return form;
-  }
+  TCZFanForm* NewForm() { return belvaro::testing::Shown(new TCZFanForm(launcher_)); }
 
   static QString Text(TCZFanForm& form, const char* label) { return form.Label(label)->text(); }
 
  private slots:
   void init() {
-    QVERIFY(belvaro::testing::LoadSample100(SourceRoot));
-    DecodeEdition('a');
-    SamplingInterval = 0.5;
-    ViewStart = 0;
-    ViewEnd = RecordDuration;
-    YAutoScale = 1;
+    QVERIFY(belvaro::testing::OpenSample100ForWindows(SourceRoot));
     SetStandardSettings();
     launcher_ = FakeLauncher();
-    scoped_.reset();
-    prompt_ = std::make_unique<platform::ScriptedPrompt>();
-    scoped_ = std::make_unique<platform::ScopedPrompt>(*prompt_);
+    prompt_.Start();
   }
-  void cleanup() {
-    QVERIFY(prompt_->Failures().empty());
-    scoped_.reset();
-  }
+  void cleanup() { QVERIFY(prompt_.Stop()); }
 
   void opensWithTheVariogramAndItsResults() {
     std::unique_ptr<TCZFanForm> form(NewForm());
@@ -450,34 +433,18 @@ class TestCZFWindow : public QObject {
   // Opened by the main window's launcher on a recording, with the shipped
   // display presets.
   void mainWindowOpensIt() {
-    QTemporaryDir dir;
-    const std::string folder = belvaro::testing::InstalledFolder(dir);
-    const std::string data = folder + "/100.RRI";
-    std::filesystem::copy_file(SourceRoot + "/data/RRIsamples/100.RRI", data);
-    auto main = belvaro::testing::StartMainForm('a', folder, {data});
-    main->resize(1280, 800);
-    main->show();
-    QCoreApplication::processEvents();
-    main->Launch(AnalysisTarget::CZF);
-    QCoreApplication::processEvents();
-    auto* form = main->findChild<TCZFanForm*>();
-    QVERIFY(form);
-    QVERIFY(AnalysisDone[8]);
-    QVERIFY(CZFResultsValid);
-    QVERIFY(CZFResults[2] > 0);
-    Shot(main.get(), "czf_in_main_window");
-    form->Command("sbTD")->trigger();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!main->findChild<TCZFanForm*>());
-    main->close();
+    belvaro::testing::CheckOpenedFromMainWindow<TCZFanForm>(
+        SourceRoot, ShotFolder, "czf_in_main_window",
+        [](TMainForm& main) { main.Launch(AnalysisTarget::CZF); },
+        [](TCZFanForm&) {
+          QVERIFY(AnalysisDone[8]);
+          QVERIFY(CZFResultsValid);
+          QVERIFY(CZFResults[2] > 0);
+        });
   }
 
   void navigationLeavesTheWindow() {
-    QPointer<TCZFanForm> form(NewForm());
-    form->Command("sbFFT")->trigger();
-    QCOMPARE(launcher_.calls.back(), std::string("launch sbFFT"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(form.isNull());
+    belvaro::testing::CheckNavigationReleases(NewForm(), launcher_, "sbFFT");
   }
 };
 
