@@ -15,6 +15,7 @@
 #include "analysis/interchange/qt/TXTFileDlg.h"
 #include "analysis/interchange/qt/ZymedDlgs.h"
 #include "analysis/spectral/qt/ARAn.h"
+#include "analysis/spectral/qt/CZFAn.h"
 #include "analysis/spectral/qt/FFTAn.h"
 #include "analysis/spectral/qt/LombAn.h"
 #include "analysis/statistics/qt/HistForm.h"
@@ -46,6 +47,7 @@ void RegisterWindows() {
       AnalysisTarget::AR, [](TMainForm& main) -> QWidget* { return new TARAnForm(main); });
   TMainForm::RegisterAnalysisWindow(
       AnalysisTarget::Lomb, [](TMainForm& main) -> QWidget* { return new TLombAnForm(main); });
+      AnalysisTarget::CZF, [](TMainForm& main) -> QWidget* { return new TCZFanForm(main); });
 
   // Time-frequency windows.
   TMainForm::RegisterAnalysisWindow(

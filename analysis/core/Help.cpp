@@ -20,19 +20,26 @@ std::string HelpNotOpenedText(const std::string& path) {
          path;
 }
 
-void ShowHelpContents(const std::function<bool(const std::string& path)>& open) {
-  const std::string path = HelpDocumentPath();
+void OpenProgramDocument(const std::string& path, const std::string& missingText,
+                         const std::string& notOpenedText,
+                         const std::function<bool(const std::string& path)>& open) {
   auto& prompt = platform::CurrentPrompt();
   if (FileCanBeOpened(path)) {
     if (open(path)) return;
     prompt.Beep();
-    prompt.Message(platform::PromptKind::Information, HelpNotOpenedText(path));
+    prompt.Message(platform::PromptKind::Information, notOpenedText);
     return;
   }
   prompt.Beep();
-  prompt.Message(platform::PromptKind::Information,
-                 std::string("Veltrasin ") + CurrentEdition().Key +
-                     " Help file is NOT installed on this computer!");
+  prompt.Message(platform::PromptKind::Information, missingText);
+}
+
+void ShowHelpContents(const std::function<bool(const std::string& path)>& open) {
+  const std::string path = HelpDocumentPath();
+  OpenProgramDocument(path,
+                      std::string("Veltrasin ") + CurrentEdition().Key +
+                          " Help file is NOT installed on this computer!",
+                      HelpNotOpenedText(path), open);
 }
 
 }  // namespace belvaro

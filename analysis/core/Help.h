@@ -18,4 +18,12 @@ void ShowHelpContents(const std::function<bool(const std::string& path)>& open);
 // The message when the desktop could not open the help document at `path`.
 std::string HelpNotOpenedText(const std::string& path);
 
+// The routine of every document the program ships in its folder: opens
+// `path` through `open` when it can be read; otherwise beeps and shows
+// `missingText`. When `open` fails (no viewer), beeps and shows
+// `notOpenedText`.
+void OpenProgramDocument(const std::string& path, const std::string& missingText,
+                         const std::string& notOpenedText,
+                         const std::function<bool(const std::string& path)>& open);
+
 }  // namespace belvaro

@@ -109,6 +109,7 @@ TPoincareResults PoincareResults;
 TFFTResults FFTResults;
 TSpectrumResults ARResults, LombResults;
 std::array<double, 3> CZFResults{};
+bool CZFResultsValid = false;
 TTimeFrequencyResults TimeFrequencyResults;
 int32_t TimeFrequencyFirstSegment = 0;
 
@@ -197,6 +198,7 @@ void ResetVariables() {
   FFTResults = {};
   ARResults = LombResults = {};
   CZFResults = {};
+  CZFResultsValid = false;
   {
     auto& t = TimeFrequencyResults;  // too large for a temporary on the stack
     for (auto* bands : {&t.BandPower, &t.BandPowerNU, &t.PeakFrequency})

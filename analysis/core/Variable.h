@@ -227,7 +227,8 @@ struct TFFTResults {
 };
 extern TFFTResults FFTResults;
 extern TSpectrumResults ARResults, LombResults;
-extern std::array<double, 3> CZFResults;
+extern std::array<double, 3> CZFResults;  // VLF, LF, HF sums of the variogram, ms²
+extern bool CZFResultsValid;              // the stretch was long enough for the sums
 // Results of the sequential FFT, indexed by the segment's position in the
 // analysed stretch (0 = its first segment), so that a stretch far into a long
 // recording fits as well as one at its start; band index 0..4 = ULF .. VHF.

@@ -1,10 +1,7 @@
 #include "analysis/spectral/BandLimits.h"
 
-#include <algorithm>
-#include <limits>
-
+#include "analysis/spectral/FFTSpectrum.h"
 #include "analysis/spectral/SpectralDialogs.h"
-#include "shared/Numbers.h"
 
 namespace belvaro {
 
@@ -67,9 +64,7 @@ void StoreBandLimits(const TBandLimitsEntry& entry, double& nuLowLimit) {
   BandHigh = e.High;
   BandEnabled = e.Enabled;
   nuLowLimit = e.NuLowLimit;
-  const auto slot = Round(e.NuLowLimit * 100000.0);
-  CommonPreferenceTable[71] = static_cast<int32_t>(std::clamp<int64_t>(
-      slot, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  CommonPreferenceTable[71] = SlotOf(e.NuLowLimit, 100000.0);
 }
 
 std::optional<std::string> CheckCZFBandLimits(const TBandLimitsEntry& e) {

@@ -21,9 +21,6 @@ namespace {
 
 int KindIndex(int spectrumKind) { return std::clamp(spectrumKind, 1, 3) - 1; }
 int32_t& Slot(int k) { return CommonPreferenceTable[static_cast<std::size_t>(k)]; }
-int32_t SlotOf(double v, double factor) {
-  return static_cast<int32_t>(std::clamp<int64_t>(Round(v * factor), INT32_MIN, INT32_MAX));
-}
 std::string Fixed(double v, int decimals, int width = 0) { return FloatStr(v, width, decimals); }
 
 }  // namespace
@@ -49,6 +46,10 @@ TSpectrumType SpectrumTypeOf(int spectrumKind) {
 }
 
 // ---- Settings ----------------------------------------------------------------------
+
+int32_t SlotOf(double v, double factor) {
+  return static_cast<int32_t>(std::clamp<int64_t>(Round(v * factor), INT32_MIN, INT32_MAX));
+}
 
 TFFTSettings ReadFFTSettings() {
   TFFTSettings s;
@@ -139,6 +140,25 @@ TFFTOptions FFTOptionsOf(const TFFTSettings& s) {
   o.LogType = s.LogTypeKind == 2 ? ltRelative : ltAbsolute;
   o.DCDump = true;
   return o;
+}
+
+int32_t PresetSlot(int slot) {
+  return PreferenceTables[std::clamp<std::size_t>(CurrentPreferenceSet, 1, 3)]
+                         [static_cast<std::size_t>(std::clamp(slot, 1, PreferenceSlots))];
+}
+
+TTimeDiagramLook PresetChartLook(const TChartLookSlots& k) {
+  TTimeDiagramLook l;
+  l.PanelColor = PresetColor(k.Panel);
+  l.Gradient = PresetSlot(k.Gradient) == 1;
+  l.GradientStart = PresetColor(k.GradientStart);
+  l.GradientDirection = std::clamp(PresetSlot(k.GradientDirection), 0, 6);
+  l.BackWallColor = PresetColor(k.BackWall);
+  l.BackWallTransparent = PresetSlot(k.BackWallTransparent) == 1;
+  l.GridColor = PresetColor(k.Grid);
+  l.AxisColor = PresetColor(k.Axis);
+  l.TitleColor = PresetColor(k.Title);
+  return l;
 }
 
 TFFTLook FFTChartLook() {

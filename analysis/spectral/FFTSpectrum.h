@@ -32,6 +32,9 @@ const std::string& SpectrumUnits(int spectrumKind);
 dsp::TSpectrumType SpectrumTypeOf(int spectrumKind);  // 1 amplitude, 2 RMS, 3 power
 
 // ---- Settings ---------------------------------------------------------------------
+// A value as a preference slot holds it: Round(v x factor), saturated at the
+// slot's range rather than wrapped.
+int32_t SlotOf(double v, double factor);
 struct TFFTSettings {
   int SpectrumKind = 3;  // 1 amplitude, 2 RMS, 3 power
   int WindowKind = 0;    // 0..11, window-list order
@@ -64,6 +67,17 @@ bool FFTBottomAxisAutomatic();  // slot 23
 // The fixed left-axis range of the kind.
 std::pair<double, double> FFTLeftAxisRange(const TFFTSettings& s, bool normalized);
 dsp::TFFTOptions FFTOptionsOf(const TFFTSettings& s);
+
+// The preset slots that hold a spectral chart's frame, and that frame in the
+// current preset set.
+struct TChartLookSlots {
+  int Panel, Gradient, GradientStart, GradientDirection, BackWall, BackWallTransparent, Grid, Axis,
+      Title;
+};
+TTimeDiagramLook PresetChartLook(const TChartLookSlots& slots);
+// A slot of the current preset set, and that slot as a colour.
+int32_t PresetSlot(int slot);
+inline uint32_t PresetColor(int slot) { return static_cast<uint32_t>(PresetSlot(slot)); }
 
 // The display preset of the FFT window (preset slots of the current set).
 struct TFFTLook {

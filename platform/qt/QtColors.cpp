@@ -98,4 +98,11 @@ std::uint32_t QColorToColor(const QColor& color) {
                         static_cast<std::uint8_t>(c.blue())});
 }
 
+Qt::BrushStyle PresetBrushStyle(int pattern) {
+  static constexpr Qt::BrushStyle styles[] = {
+      Qt::SolidPattern, Qt::NoBrush,      Qt::HorPattern,   Qt::VerPattern,
+      Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+  return styles[pattern < 0 ? 0 : pattern > 7 ? 7 : pattern];
+}
+
 }  // namespace platform

@@ -1,17 +1,28 @@
 #pragma once
 // What the spectral window tests share: a fake main window that records the
-// launches, screenshots, file contents and the text of a report's PDF.
+// launches, the recording they open, scripted prompts, screenshots, file
+// contents and the text of a report's PDF.
 #include <qcustomplot.h>
-
+#include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
 #include <QWidget>
+#include <QtTest>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
-
+#include "analysis/core/Editions.h"
 #include "analysis/core/qt/FakeLauncher.h"
+#include "analysis/core/qt/MainFormFixture.h"
+#include "analysis/spectral/SpectralFixture.h"
+#include "platform/Prompt.h"
 #include "platform/qt/Report.h"
 
 namespace belvaro::testing {
@@ -38,6 +49,94 @@ inline QString ReportText(const platform::TReportLayout& report, const QString& 
   text.start("pdftotext", {"-layout", pdf, "-"});
   text.waitForFinished();
   return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+
+
+// 100.RRI whole in edition 'a', the tachogram's view on the whole record.
+inline bool OpenSample100ForWindows(const std::string& root) {
+  if (!LoadSample100(root)) return false;
+  DecodeEdition('a');
+  SamplingInterval = 0.5;
+  ViewStart = 0;
+  ViewEnd = RecordDuration;
+  YAutoScale = 1;
+  return true;
+}
+
+// Scripted prompts of one test function: Start in init, Stop in cleanup.
+class TTestPrompts {
+ public:
+  void Start() {
+    scoped_.reset();
+    prompt_ = std::make_unique<platform::ScriptedPrompt>();
+    scoped_ = std::make_unique<platform::ScopedPrompt>(*prompt_);
+  }
+  // True when nothing went wrong with the script.
+  bool Stop() {
+    const bool clean = prompt_->Failures().empty();
+    scoped_.reset();
+    return clean;
+  }
+  platform::ScriptedPrompt* operator->() const { return prompt_.get(); }
+
+ private:
+  std::unique_ptr<platform::ScriptedPrompt> prompt_;
+  std::unique_ptr<platform::ScopedPrompt> scoped_;
+};
+
+// The window shown at the size of the screenshots.
+template <typename Form>
+Form* Shown(Form* form) {
+  form->resize(1200, 760);
+  form->show();
+  QCoreApplication::processEvents();
+  return form;
+}
+
+inline void ShotInto(const QString& folder, QWidget* w, const QString& name) {
+  Shot(w, folder, name);
+}
+
+inline std::string ReadWholeFile(const QString& path) { return ReadFile(path.toStdString()); }
+
+// The main window started on a copy of 100.RRI with the shipped presets:
+// `launch` opens the window, `check` looks at it, a screenshot of the main
+// window is saved, and the tachogram command must release the window.
+template <typename Form>
+void CheckOpenedFromMainWindow(const std::string& root, const QString& shotFolder,
+                               const QString& shotName,
+                               const std::function<void(TMainForm&)>& launch,
+                               const std::function<void(Form&)>& check) {
+  QTemporaryDir dir;
+  const std::string folder = InstalledFolder(dir);
+  const std::string data = folder + "/100.RRI";
+  std::filesystem::copy_file(root + "/data/RRIsamples/100.RRI", data);
+  auto main = StartMainForm('a', folder, {data});
+  main->resize(1280, 800);
+  main->show();
+  QCoreApplication::processEvents();
+  launch(*main);
+  QCoreApplication::processEvents();
+  auto* form = main->findChild<Form*>();
+  QVERIFY(form);
+  check(*form);
+  ShotInto(shotFolder, main.get(), shotName);
+  form->Command("sbTD")->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(!main->findChild<Form*>());
+  main->close();
+}
+
+// A navigation button calls the main window's launcher and releases the
+// window.
+template <typename Form>
+void CheckNavigationReleases(Form* shown, FakeLauncher& launcher, const char* button) {
+  QPointer<Form> form(shown);
+  form->Command(button)->trigger();
+  QCOMPARE(launcher.calls.back(), std::string("launch ") + button);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(form.isNull());
 }
 
 }  // namespace belvaro::testing
