@@ -9,9 +9,6 @@
 
 namespace prep {
 
-double WAVDisplayDivisor = 1;
-int WAVResampledRate = 500;
-
 namespace {
 
 std::uint32_t U32(const unsigned char* p) {

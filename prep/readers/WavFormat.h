@@ -85,10 +85,4 @@ TWavConversion ConvertWav(const fs::path& file, const TWavHeader& header, const 
 // Hours:minutes:seconds without leading zeros ("1:46:40").
 std::string WavDurationText(std::int64_t seconds);
 
-// The divisor of every displayed ECG sample of the WAV kind, set by the
-// conversion (1 for the other kinds).
-extern double WAVDisplayDivisor;
-// The resampled rate of the last opened WAV file, for the handler.
-extern int WAVResampledRate;
-
 }  // namespace prep

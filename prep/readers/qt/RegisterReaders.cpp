@@ -10,6 +10,7 @@
 #include "prep/readers/MitReader.h"
 #include "prep/readers/qt/EDFFileForm.h"
 #include "prep/readers/qt/ReaderWindow.h"
+#include "prep/readers/qt/WAVFileForm.h"
 
 namespace prep {
 
@@ -83,6 +84,8 @@ void RegisterReaders() {
   for (const TReaderKindSpec& spec : table)
     TMainForm::RegisterFormatOpenHandler(
         spec.kind, [spec](TMainForm& form) { return OpenWithReader(form, spec); });
+  // WAV finds its beats itself and takes its own road.
+  TMainForm::RegisterFormatOpenHandler(21, WAVFormat);
 }
 
 }  // namespace prep
