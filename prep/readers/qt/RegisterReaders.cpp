@@ -6,6 +6,7 @@
 #include "prep/core/Settings.h"
 #include "prep/core/qt/MainForm.h"
 #include "prep/readers/AcqFormat.h"
+#include "prep/readers/DsiAsciiFormat.h"
 #include "prep/readers/EdfFormat.h"
 #include "prep/readers/MitReader.h"
 #include "prep/readers/qt/EDFFileForm.h"
@@ -80,6 +81,7 @@ void RegisterReaders() {
       {10, Make<TEdfReader>, EdfWindow},
       {8, Make<TAcqReader>, {}},
       {12, Make<TMitReader>, {}},
+      {20, Make<TDsiAsciiReader>, {}},
   };
   for (const TReaderKindSpec& spec : table)
     TMainForm::RegisterFormatOpenHandler(
