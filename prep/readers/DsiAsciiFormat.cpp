@@ -187,25 +187,8 @@ bool TDsiAsciiReader::ReadPreview(std::vector<std::vector<double>>& preview, std
       preview[ch].push_back(ch + 1 < cols.size() ? cols[ch + 1] : 0);
     ++frames;
   }
-  peaks_.assign(channels_.size(), 0);
-  // Values that the conversion does not take as samples set no peak.
-  for (std::size_t ch = 0; ch < preview.size(); ++ch)
-    for (double v : preview[ch])
-      if (std::abs(v) > peaks_[ch] && std::abs(v) < kValueLimit) peaks_[ch] = std::abs(v);
+  SetPeaks(preview);
   return true;
-}
-
-TPreviewScale TDsiAsciiReader::Scale(int channel) const {
-  const std::size_t i = Index(channel);
-  // A flat preview takes the value limit instead of a zero full scale.
-  double r = i < peaks_.size() ? peaks_[i] : 0;
-  if (r <= 0) r = kValueLimit;
-  return {-2 * r, 2 * r, 4 * r};
-}
-
-double TDsiAsciiReader::OutputFactor(int channel) const {
-  // The preview's peak becomes 1024 counts.
-  return 4096.0 / Scale(channel).fullScale;
 }
 
 bool TDsiAsciiReader::StreamChannel(int channel, std::int64_t& total,

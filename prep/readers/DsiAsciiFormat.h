@@ -2,11 +2,11 @@
 // The text export of the DSI Ponemah acquisition system: a marker line with
 // the word "Conversion:", three lines after it, then data lines of a time in
 // seconds and one value per channel, in the channel's own unit.
-#include "prep/readers/ReaderFrame.h"
+#include "prep/readers/DsiFormat.h"
 
 namespace prep {
 
-class TDsiAsciiReader : public TRecordingReader {
+class TDsiAsciiReader : public TPeakScaledReader {
  public:
   static constexpr int kMaxChannels = 129;
   // Values at or beyond this magnitude are no samples.
@@ -15,12 +15,10 @@ class TDsiAsciiReader : public TRecordingReader {
   std::string Title() const override { return "DSI-Ponemah\u2122 ASCII Format - "; }
   TReaderCheck Check(const fs::path& file) const override;
   bool Open(const fs::path& file, std::string& error) override;
-  TPreviewScale Scale(int channel) const override;
   bool LongEnough() const override { return ChannelCount() > 0; }
   bool ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) override;
   bool StreamChannel(int channel, std::int64_t& total, const std::function<void(double)>& sink,
                      std::string& error) override;
-  double OutputFactor(int channel) const override;
   // Reports the values that repeated the previous sample.
   std::string WriteMarkers(const fs::path& workFolder, int samplingRateHz) override;
 
@@ -34,10 +32,14 @@ class TDsiAsciiReader : public TRecordingReader {
   std::int64_t DurationS() const;
   std::int64_t Repeated() const { return repeated_; }
 
+ protected:
+  double FlatPeak(int) const override { return kValueLimit; }
+  // Values that the conversion does not take as samples set no peak.
+  bool CountsForPeak(double v) const override { return v < kValueLimit; }
+
  private:
   double rate_ = 0, firstTime_ = 0, lastTime_ = 0;
   std::int64_t firstDataLine_ = 0;  // 0-based line number
-  std::vector<double> peaks_;       // R of every channel's preview
   std::int64_t repeated_ = 0;
 };
 

@@ -7,8 +7,10 @@
 #include "prep/core/qt/MainForm.h"
 #include "prep/readers/AcqFormat.h"
 #include "prep/readers/DsiAsciiFormat.h"
+#include "prep/readers/DsiFormat.h"
 #include "prep/readers/EdfFormat.h"
 #include "prep/readers/MitReader.h"
+#include "prep/readers/qt/DSIFileForm.h"
 #include "prep/readers/qt/EDFFileForm.h"
 #include "prep/readers/qt/ReaderWindow.h"
 #include "prep/readers/qt/WAVFileForm.h"
@@ -71,6 +73,10 @@ std::unique_ptr<TReaderWindow> EdfWindow(TRecordingReader& r, TFormatSettings& s
   return std::make_unique<TEDFFileForm>(static_cast<TEdfReader&>(r), s, p);
 }
 
+std::unique_ptr<TReaderWindow> DsiWindow(TRecordingReader& r, TFormatSettings& s, QWidget* p) {
+  return std::make_unique<TDSIFileForm>(static_cast<TDsiReader&>(r), s, p);
+}
+
 }  // namespace
 
 void RegisterReaders() {
@@ -81,6 +87,7 @@ void RegisterReaders() {
       {10, Make<TEdfReader>, EdfWindow},
       {8, Make<TAcqReader>, {}},
       {12, Make<TMitReader>, {}},
+      {19, Make<TDsiReader>, DsiWindow},
       {20, Make<TDsiAsciiReader>, {}},
   };
   for (const TReaderKindSpec& spec : table)

@@ -83,6 +83,37 @@ class TstPonemahWindows : public QObject {
     QCOMPARE(prep::ConverterMode, 7);
     prep::SaveSettingsMode = 1;
   }
+
+  void binaryKind3ConvertsWithItsStartTime() {
+    prep::test::TessinaStart s('a');
+    const fs::path file = s.dir / "kind3.raw";
+    fs::copy_file(kDsi / "kind3.raw", file);
+    prompt_->ChooseFile((kDsi / "divisors.raw").string(), prep::RowOfInputKind(19));
+    prompt_->ChooseFile(file.string(), prep::RowOfInputKind(19));
+    std::vector<std::string> notes;
+    s.form->ShowExMessage = [&notes](bool, const std::string&, const std::string& note,
+                                     const shared::TExampleFiles&) { notes.push_back(note); };
+    auto& f = prep::Format(prep::FormatSection::DSIPonemah);
+    f.ECGChannel = 2;
+    f.ECGGain = 1;
+    f.Filter = false;
+    f.DeleteSource = 1;
+    Drive(s, "dsi_reader", [](prep::TReaderWindow& w) {
+      QVERIFY(w.DataReady());
+      QCOMPARE(w.SelectedChannel(), 2);
+      w.ButtonFIClick();
+      w.OKBtnClick();
+      QVERIFY2(w.Conversion().ok, w.Conversion().message.c_str());
+    });
+    s.form->Open1Click();
+    QCOMPARE(notes, std::vector<std::string>{"Sampling rate MUST be the same in all channels."});
+    const auto words = Words(s.dir / "Temp1.tmp");
+    QCOMPARE(words.size(), std::size_t(1004));
+    QCOMPARE(words[1000], std::int16_t(1000));
+    QCOMPARE(prep::RecordingDate, std::string("00-00-0000"));
+    QCOMPARE(prep::RecordingStartTime, std::string("09:05:07"));
+    prep::SaveSettingsMode = 1;
+  }
 };
 
 QTEST_MAIN(TstPonemahWindows)
