@@ -170,32 +170,21 @@ std::int64_t TDsiAsciiReader::DurationS() const { return Round(lastTime_ - first
 
 bool TDsiAsciiReader::ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) {
   preview.assign(channels_.size(), {});
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) {
-    error = "The file " + file_.filename().string() + " cannot be read.";
-    return false;
-  }
-  std::string line;
-  for (std::int64_t n = 0; n < firstDataLine_ && std::getline(in, line); ++n) {
-  }
-  std::vector<double> cols;
   int frames = 0;
-  while (frames < kPreviewFrames && std::getline(in, line)) {
-    StripCr(line);
-    if (!DsiDataLine(line, cols)) continue;
-    for (std::size_t ch = 0; ch < preview.size(); ++ch)
-      preview[ch].push_back(ch + 1 < cols.size() ? cols[ch + 1] : 0);
-    ++frames;
-  }
+  if (!DataLines(
+          [&](const std::vector<double>& cols) {
+            for (std::size_t ch = 0; ch < preview.size(); ++ch)
+              preview[ch].push_back(ch + 1 < cols.size() ? cols[ch + 1] : 0);
+            return ++frames < kPreviewFrames;
+          },
+          error))
+    return false;
   SetPeaks(preview);
   return true;
 }
 
-bool TDsiAsciiReader::StreamChannel(int channel, std::int64_t& total,
-                                    const std::function<void(double)>& sink, std::string& error) {
-  const std::size_t column = Index(channel) + 1;
-  total = channels_.empty() ? 0 : channels_[0].sampleCount;
-  repeated_ = 0;
+bool TDsiAsciiReader::DataLines(const std::function<bool(const std::vector<double>&)>& visit,
+                                std::string& error) const {
   std::ifstream in(file_, std::ios::binary);
   if (!in) {
     error = "The file " + file_.filename().string() + " cannot be read.";
@@ -206,21 +195,33 @@ bool TDsiAsciiReader::StreamChannel(int channel, std::int64_t& total,
   for (std::int64_t n = 0; n < firstDataLine_ && std::getline(in, line); ++n) {
   }
   std::vector<double> cols;
-  double previous = 0;
   while (std::getline(in, line)) {
     StripCr(line);
-    if (!DsiDataLine(line, cols)) continue;
-    double x = column < cols.size() ? cols[column] : previous;
-    // An out-of-range value repeats the previous sample so that later beats
-    // keep their times.
-    if (!(std::abs(x) < kValueLimit)) {
-      ++repeated_;
-      x = previous;
-    }
-    sink(x);
-    previous = x;
+    if (DsiDataLine(line, cols) && !visit(cols)) break;
   }
   return true;
+}
+
+bool TDsiAsciiReader::StreamChannel(int channel, std::int64_t& total,
+                                    const std::function<void(double)>& sink, std::string& error) {
+  const std::size_t column = Index(channel) + 1;
+  total = channels_.empty() ? 0 : channels_[0].sampleCount;
+  repeated_ = 0;
+  double previous = 0;
+  return DataLines(
+      [&](const std::vector<double>& cols) {
+        double x = column < cols.size() ? cols[column] : previous;
+        // An out-of-range value repeats the previous sample so that later beats
+        // keep their times.
+        if (!(std::abs(x) < kValueLimit)) {
+          ++repeated_;
+          x = previous;
+        }
+        sink(x);
+        previous = x;
+        return true;
+      },
+      error);
 }
 
 std::string TDsiAsciiReader::WriteMarkers(const fs::path&, int) {

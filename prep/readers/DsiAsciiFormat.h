@@ -38,6 +38,11 @@ class TDsiAsciiReader : public TPeakScaledReader {
   bool CountsForPeak(double v) const override { return v < kValueLimit; }
 
  private:
+  // Visits the columns of every data line from the first; false from
+  // `visit` stops.
+  bool DataLines(const std::function<bool(const std::vector<double>&)>& visit,
+                 std::string& error) const;
+
   double rate_ = 0, firstTime_ = 0, lastTime_ = 0;
   std::int64_t firstDataLine_ = 0;  // 0-based line number
   std::int64_t repeated_ = 0;

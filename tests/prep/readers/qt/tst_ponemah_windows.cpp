@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/qt/TessinaFixture.h"
+#include "prep/readers/qt/DriveDialog.h"
 #include "prep/readers/qt/ReaderWindow.h"
 #include "prep/readers/qt/RegisterReaders.h"
 
@@ -34,18 +35,8 @@ class TstPonemahWindows : public QObject {
 
   static void Drive(prep::test::TessinaStart& s, const QString& shot,
                     const std::function<void(prep::TReaderWindow&)>& act) {
-    s.form->ExecDialog = [shot, act](QDialog& d) {
-      auto* w = qobject_cast<prep::TReaderWindow*>(&d);
-      if (!w) return static_cast<int>(QDialog::Accepted);
-      w->resize(1000, 560);
-      w->show();
-      QTest::qWait(20);
-      if (!shot.isEmpty()) prep::test::Shot(*w, kShots, shot + ".png");
-      act(*w);
-      const int result = w->result();
-      w->hide();
-      return result;
-    };
+    prep::test::DriveDialog<prep::TReaderWindow>(s, kShots, QSize(1000, 560), shot, act,
+                                                 QDialog::Accepted);
   }
 
  private slots:

@@ -12,6 +12,7 @@
 #include "prep/core/InputKinds.h"
 #include "prep/core/qt/NumEdit.h"
 #include "prep/core/qt/TessinaFixture.h"
+#include "prep/readers/qt/DriveDialog.h"
 #include "prep/readers/qt/RegisterReaders.h"
 #include "prep/readers/qt/WAVFileForm.h"
 
@@ -32,18 +33,8 @@ class TstWavWindow : public QObject {
 
   static void Drive(prep::test::TessinaStart& s, const QString& shot,
                     const std::function<void(prep::TWAVFileForm&)>& act) {
-    s.form->ExecDialog = [shot, act](QDialog& d) {
-      auto* w = qobject_cast<prep::TWAVFileForm*>(&d);
-      if (!w) return static_cast<int>(QDialog::Rejected);
-      w->resize(1000, 640);
-      w->show();
-      QTest::qWait(20);
-      if (!shot.isEmpty()) prep::test::Shot(*w, kShots, shot + ".png");
-      act(*w);
-      const int result = w->result();
-      w->hide();
-      return result;
-    };
+    prep::test::DriveDialog<prep::TWAVFileForm>(s, kShots, QSize(1000, 640), shot, act,
+                                                QDialog::Rejected);
   }
 
  private slots:
