@@ -76,6 +76,10 @@ extern int InputFormat;      // 0..23
 extern int ConverterMode;    // 0, 1, 3, 4, 7
 extern int SamplingRate;     // Hz, [General] "sampling rate"
 extern double RateFactor;    // sampling rate / 500
+// The WAV kind: every displayed ECG sample (the envelope) is divided by the
+// divisor its conversion set; the rate of its 500 Hz means.
+extern double WAVDisplayDivisor;
+extern int WAVResampledRate;
 extern double SamplesPerMs;  // RateFactor * 0.5; starts at 0.5
 extern std::string VersionText;
 

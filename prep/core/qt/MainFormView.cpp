@@ -339,7 +339,9 @@ void TMainForm::NaloziSource() {
   const double seconds =
       view_ == View::Viewer ? std::clamp(t[23], 2, 60) : std::clamp(t[21], 2, 20);
   const int n = ECGWindowLength(SamplesPerMs, seconds);
-  const double gain = (ConverterMode == 0 && InputFormat == 2) ? SystemECGGain : 1.0;
+  const double gain = (ConverterMode == 0 && InputFormat == 2) ? SystemECGGain
+                      : InputFormat == 21 ? 1.0 / std::max(1.0, WAVDisplayDivisor)
+                                          : 1.0;
   std::string error;
   const bool ok = ReadECGWindow(ECGFileName, cursorTime_, SamplesPerMs, n, gain, ecgWindow_, error);
   QApplication::restoreOverrideCursor();

@@ -79,6 +79,53 @@ QLabel* SpinPanel(QBoxLayout* into, const char* name, const char* heading, const
 
 }  // namespace
 
+void StyleReaderChart(QCustomPlot* chart) {
+  chart->setBackground(QColor(0, 0, 0));
+  chart->axisRect()->setBackground(QColor(0, 0, 0));
+  for (QCPAxis* a : {chart->xAxis, chart->yAxis}) {
+    a->setBasePen(QPen(Qt::lightGray));
+    a->setTickPen(QPen(Qt::lightGray));
+    a->setSubTickPen(QPen(Qt::lightGray));
+    a->setTickLabelColor(Qt::lightGray);
+    a->setLabelColor(Qt::lightGray);
+    a->grid()->setPen(QPen(QColor(60, 60, 60), 0, Qt::DotLine));
+  }
+  chart->xAxis->setLabel("Time (s)");
+}
+
+QButtonGroup* AddDeleteSourceGroup(QWidget* parent, QBoxLayout* into) {
+  auto* radio = new QGroupBox("Delete Source File", parent);
+  radio->setObjectName("RadioGroup1");
+  auto* r = new QHBoxLayout(radio);
+  auto* group = new QButtonGroup(radio);
+  int id = 0;
+  for (const char* text : {"Yes", "No", "Ask me!"}) {
+    auto* button = new QRadioButton(text, radio);
+    group->addButton(button, id++);
+    r->addWidget(button);
+  }
+  group->button(1)->setChecked(true);
+  into->addWidget(radio);
+  return group;
+}
+
+void DeleteSourceAsChosen(int index, const fs::path& source) {
+  bool erase = false;
+  switch (index) {
+    case 0:
+      erase = true;
+      break;
+    case 2:
+      erase = P().Message(platform::PromptKind::Confirmation, DeleteSourceQuestion(source),
+                          platform::PromptButtons::YesNo) == platform::PromptAnswer::Yes;
+      break;
+    default:
+      break;
+  }
+  std::error_code ec;
+  if (erase && !fs::remove(source, ec)) P().Error("Cannot delete " + source.string() + ".");
+}
+
 TReaderWindow::TReaderWindow(TRecordingReader& reader, TFormatSettings& settings, QWidget* parent)
     : QDialog(parent), reader_(reader), settings_(settings) {
   setObjectName("ReaderWindow");
@@ -94,17 +141,7 @@ void TReaderWindow::Build() {
   chart_->setObjectName("Chart1");
   chart_->setMinimumSize(760, 300);
   chart_->legend->setVisible(false);
-  chart_->setBackground(QColor(0, 0, 0));
-  chart_->axisRect()->setBackground(QColor(0, 0, 0));
-  for (QCPAxis* a : {chart_->xAxis, chart_->yAxis}) {
-    a->setBasePen(QPen(Qt::lightGray));
-    a->setTickPen(QPen(Qt::lightGray));
-    a->setSubTickPen(QPen(Qt::lightGray));
-    a->setTickLabelColor(Qt::lightGray);
-    a->setLabelColor(Qt::lightGray);
-    a->grid()->setPen(QPen(QColor(60, 60, 60), 0, Qt::DotLine));
-  }
-  chart_->xAxis->setLabel("Time (s)");
+  StyleReaderChart(chart_);
   series2_ = chart_->addGraph();
   series2_->setName("Series2");
   series2_->setPen(QPen(Qt::gray, 1));
@@ -166,18 +203,7 @@ void TReaderWindow::Build() {
 
   auto* lower = new QHBoxLayout;
   main_->addLayout(lower);
-  auto* radio = new QGroupBox("Delete Source File", this);
-  radio->setObjectName("RadioGroup1");
-  auto* r = new QHBoxLayout(radio);
-  deleteGroup_ = new QButtonGroup(radio);
-  int id = 0;
-  for (const char* text : {"Yes", "No", "Ask me!"}) {
-    auto* button = new QRadioButton(text, radio);
-    deleteGroup_->addButton(button, id++);
-    r->addWidget(button);
-  }
-  deleteGroup_->button(1)->setChecked(true);
-  lower->addWidget(radio);
+  deleteGroup_ = AddDeleteSourceGroup(this, lower);
   own_ = new QVBoxLayout;
   lower->addLayout(own_);
   label4_ = new QLabel(this);
@@ -368,21 +394,7 @@ void TReaderWindow::OKBtnClick() {
   if (const auto w = reader_.WriteMarkers(WorkFolder, conversion_.samplingRateHz); !w.empty())
     P().Error(w);
   AfterConversion();
-  const fs::path source = reader_.SourceToDelete();
-  bool erase = false;
-  switch (DeleteSourceIndex()) {
-    case 0:
-      erase = true;
-      break;
-    case 2:
-      erase = P().Message(platform::PromptKind::Confirmation, DeleteSourceQuestion(source),
-                          platform::PromptButtons::YesNo) == platform::PromptAnswer::Yes;
-      break;
-    default:
-      break;
-  }
-  std::error_code ec;
-  if (erase && !fs::remove(source, ec)) P().Error("Cannot delete " + source.string() + ".");
+  DeleteSourceAsChosen(DeleteSourceIndex(), reader_.SourceToDelete());
   accept();
 }
 

@@ -21,10 +21,19 @@ class QCheckBox;
 class QButtonGroup;
 class QPushButton;
 class QVBoxLayout;
+class QBoxLayout;
 
 namespace prep {
 
 class TNumEdit;
+
+// The dark preview chart of the reader windows.
+void StyleReaderChart(QCustomPlot* chart);
+// The "Delete Source File" group ("Yes", "No", "Ask me!" = ids 0..2, "No"
+// checked), added to `into`.
+QButtonGroup* AddDeleteSourceGroup(QWidget* parent, QBoxLayout* into);
+// Applies that choice to `source` once the conversion is complete.
+void DeleteSourceAsChosen(int index, const fs::path& source);
 
 class TReaderWindow : public QDialog {
   Q_OBJECT

@@ -8,6 +8,8 @@
 #include "prep/readers/AcqFormat.h"
 #include "prep/readers/BinFormat.h"
 #include "prep/readers/CsvFormat.h"
+#include "prep/readers/DsiAsciiFormat.h"
+#include "prep/readers/DsiFormat.h"
 #include "prep/readers/EdfFormat.h"
 #include "prep/readers/MitReader.h"
 #include "prep/readers/Poly5Format.h"
@@ -15,6 +17,7 @@
 #include "prep/readers/UndescribedFormats.h"
 #include "prep/readers/VitaportFormat.h"
 #include "prep/readers/qt/BinFileForm.h"
+#include "prep/readers/qt/DSIFileForm.h"
 #include "prep/readers/qt/EDFFileForm.h"
 #include "prep/readers/qt/RawFileForm.h"
 #include "prep/readers/qt/ReaderWindow.h"
@@ -22,6 +25,7 @@
 #include "prep/readers/qt/TextFileForm.h"
 #include "prep/readers/qt/UndescribedFormForm.h"
 #include "prep/readers/qt/VPDlgForm.h"
+#include "prep/readers/qt/WAVFileForm.h"
 
 namespace prep {
 
@@ -110,6 +114,10 @@ std::unique_ptr<TReaderWindow> UndescribedWindow(TRecordingReader& r, TFormatSet
   return std::make_unique<TUndescribedFormatForm>(r, s, FileInfo, p);
 }
 
+std::unique_ptr<TReaderWindow> DsiWindow(TRecordingReader& r, TFormatSettings& s, QWidget* p) {
+  return std::make_unique<TDSIFileForm>(static_cast<TDsiReader&>(r), s, p);
+}
+
 }  // namespace
 
 void RegisterReaders() {
@@ -128,6 +136,8 @@ void RegisterReaders() {
       {15, Make<TPoly5Reader>, {}},
       {17, Make<TDynaVisionReader>, UndescribedWindow<true>},
       {23, Make<TCustoMedReader>, UndescribedWindow<false>},
+      {19, Make<TDsiReader>, DsiWindow},
+      {20, Make<TDsiAsciiReader>, {}},
   };
   for (const TReaderKindSpec& spec : table)
     TMainForm::RegisterFormatOpenHandler(
@@ -136,6 +146,10 @@ void RegisterReaders() {
   TMainForm::RegisterFormatOpenHandler(5, OpenTextRecording);
   // Multichannel ADC files are split and detected without a reader window.
   TMainForm::RegisterFormatOpenHandler(1, SepClick);
+}
+
+  // WAV finds its beats itself and takes its own road.
+  TMainForm::RegisterFormatOpenHandler(21, WAVFormat);
 }
 
 }  // namespace prep
