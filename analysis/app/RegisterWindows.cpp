@@ -47,6 +47,7 @@ void RegisterWindows() {
       AnalysisTarget::AR, [](TMainForm& main) -> QWidget* { return new TARAnForm(main); });
   TMainForm::RegisterAnalysisWindow(
       AnalysisTarget::Lomb, [](TMainForm& main) -> QWidget* { return new TLombAnForm(main); });
+  TMainForm::RegisterAnalysisWindow(
       AnalysisTarget::CZF, [](TMainForm& main) -> QWidget* { return new TCZFanForm(main); });
 
   // Time-frequency windows.

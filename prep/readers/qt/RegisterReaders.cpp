@@ -146,8 +146,6 @@ void RegisterReaders() {
   TMainForm::RegisterFormatOpenHandler(5, OpenTextRecording);
   // Multichannel ADC files are split and detected without a reader window.
   TMainForm::RegisterFormatOpenHandler(1, SepClick);
-}
-
   // WAV finds its beats itself and takes its own road.
   TMainForm::RegisterFormatOpenHandler(21, WAVFormat);
 }
