@@ -11,7 +11,7 @@ std::int16_t Word(const unsigned char* b) {
 TReaderCheck TBinReader::Check(const fs::path& file) const {
   std::error_code ec;
   const auto size = fs::file_size(file, ec);
-  return {!ec && size / 2 >= 4000, {}, -1};
+  return {!ec && size / 2 >= 4000, {}, -1, {}, {}};
 }
 
 bool TBinReader::Open(const fs::path& file, std::string& error) {

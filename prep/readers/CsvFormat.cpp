@@ -50,16 +50,18 @@ TReaderCheck TCsvReader::Check(const fs::path& file) const {
   const std::string line = FirstLine(file);
   const char sep = SeparatorOf(line);
   if (!IsWholeNumber(line.substr(0, sep == 'x' ? std::string::npos : line.find(sep))) || sep == 'x')
-    return {false, {}, -1};
+    return {false, {}, -1, {}, {}};
   const auto channels = 1 + std::count(line.begin(), line.end(), sep);
   if (channels > kCsvMaxChannels)
     return {false,
             "The file has " + std::to_string(channels) + " columns; at most " +
                 std::to_string(kCsvMaxChannels) + " channels can be read.",
-            -1};
+            -1,
+            {},
+            {}};
   if (rateHz <= 0)
-    return {false, "The sampling rate of CSV files is not set in the settings file.", -1};
-  return {true, {}, -1};
+    return {false, "The sampling rate of CSV files is not set in the settings file.", -1, {}, {}};
+  return {true, {}, -1, {}, {}};
 }
 
 bool TCsvReader::ForEachLine(const std::function<bool(std::int64_t, const std::string&)>& visit,

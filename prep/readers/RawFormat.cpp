@@ -23,7 +23,7 @@ bool HasPonemahIdentifier(const fs::path& file) {
 TReaderCheck TRawReader::Check(const fs::path& file) const {
   std::error_code ec;
   const auto size = fs::file_size(file, ec);
-  return {!ec && size >= 8000 && !HasPonemahIdentifier(file), {}, -1};
+  return {!ec && size >= 8000 && !HasPonemahIdentifier(file), {}, -1, {}, {}};
 }
 
 bool TRawReader::Open(const fs::path& file, std::string& error) {

@@ -150,7 +150,7 @@ int ProposedTextHeaderLines(const fs::path& file, std::vector<std::string>& firs
 TReaderCheck TTextReader::Check(const fs::path& file) const {
   std::error_code ec;
   const auto size = fs::file_size(file, ec);
-  return {!ec && size >= 8000, {}, -1};
+  return {!ec && size >= 8000, {}, -1, {}, {}};
 }
 
 bool TTextReader::ForEachDataLine(const std::function<bool(const std::vector<std::string>&)>& visit,

@@ -8,7 +8,7 @@ namespace prep {
 TReaderCheck TVitaportReader::Check(const fs::path& file) const {
   std::error_code ec;
   const auto size = fs::file_size(file, ec);
-  return {!ec && size >= 8000, {}, -1};
+  return {!ec && size >= 8000, {}, -1, {}, {}};
 }
 
 bool TVitaportReader::Open(const fs::path& file, std::string& error) {
