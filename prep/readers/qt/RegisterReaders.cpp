@@ -29,14 +29,14 @@
 
 namespace prep {
 
-bool OpenWithReader(TMainForm& form, const TReaderKindSpec& spec) {
+bool OpenWithReader(TMainForm& form, const TReaderKindRow& row) {
   FormatSection section{};
-  if (!FormatSectionOfInputKind(spec.kind, section)) return false;
+  if (!FormatSectionOfInputKind(row.kind, section)) return false;
   TFormatSettings& settings = Format(section);
-  auto reader = spec.makeReader();
+  auto reader = row.makeReader();
   const TReaderCheck check = reader->Check(SourceFileName);
   if (!check.ok) {
-    const int boxKind = check.boxKind < 0 ? spec.kind : check.boxKind;
+    const int boxKind = check.boxKind < 0 ? row.kind : check.boxKind;
     if (const TInputKind* k = boxKind ? FindInputKind(boxKind) : nullptr) {
       form.ExMessage(shared::IsExamplePlaceholder(SourceFileName),
                      check.phrase.empty() ? std::string(k->rejection) : check.phrase, check.detail,
@@ -50,14 +50,14 @@ bool OpenWithReader(TMainForm& form, const TReaderKindSpec& spec) {
   }
   ECGFileName = ECGTempFile(WorkFolder).string();
   std::unique_ptr<TReaderWindow> window =
-      spec.makeWindow ? spec.makeWindow(*reader, settings, &form)
-                      : std::make_unique<TReaderWindow>(*reader, settings, &form);
+      row.makeWindow ? row.makeWindow(*reader, settings, &form)
+                     : std::make_unique<TReaderWindow>(*reader, settings, &form);
   window->ExecDialog = form.ExecDialog;
   window->Fill(SourceFileName, settings.ECGChannel, settings.DeleteSource, settings.Filter);
   const auto keys = FormatHandlerKeys(section);
   if (form.ExecDialog(*window) != QDialog::Accepted) {
     // "Back": the saved section is the committed copy of what the window changed.
-    if (spec.rereadOnBack) ReadSettingKeys(form.SettingsIni(), keys);
+    if (row.rereadOnBack) ReadSettingKeys(form.SettingsIni(), keys);
     form.ClearOpenFromCommandLine();
     return true;
   }
@@ -123,7 +123,7 @@ std::unique_ptr<TReaderWindow> DsiWindow(TRecordingReader& r, TFormatSettings& s
 void RegisterReaders() {
   // One row per input kind that has a reader; the kinds are those of the
   // open dialog's rows.
-  const TReaderKindSpec table[] = {
+  const TReaderKindRow table[] = {
       {4, Make<TEdfReader>, EdfWindow},
       {10, Make<TEdfReader>, EdfWindow},
       {8, Make<TAcqReader>, {}},
@@ -139,9 +139,9 @@ void RegisterReaders() {
       {19, Make<TDsiReader>, DsiWindow},
       {20, Make<TDsiAsciiReader>, {}},
   };
-  for (const TReaderKindSpec& spec : table)
+  for (const TReaderKindRow& row : table)
     TMainForm::RegisterFormatOpenHandler(
-        spec.kind, [spec](TMainForm& form) { return OpenWithReader(form, spec); });
+        row.kind, [row](TMainForm& form) { return OpenWithReader(form, row); });
   // Text recordings first ask for the header lines and the column.
   TMainForm::RegisterFormatOpenHandler(5, OpenTextRecording);
   // Multichannel ADC files are split and detected without a reader window.

@@ -16,7 +16,7 @@ class TReaderWindow;
 
 // One row of the reader table: the input kind, its reader and, for a format
 // with controls of its own, its window (empty: the common reader window).
-struct TReaderKindSpec {
+struct TReaderKindRow {
   int kind = 0;
   std::function<std::unique_ptr<TRecordingReader>()> makeReader;
   std::function<std::unique_ptr<TReaderWindow>(TRecordingReader&, TFormatSettings&, QWidget*)>
@@ -29,7 +29,7 @@ struct TReaderKindSpec {
 // window filled from the kind's settings, and after "Continue" saves the
 // settings and starts the detection run. True means "show the open dialog
 // again" (a rejected file or "Back").
-bool OpenWithReader(TMainForm& form, const TReaderKindSpec& spec);
+bool OpenWithReader(TMainForm& form, const TReaderKindRow& row);
 
 // Registers every reader's handler; called once at start-up.
 void RegisterReaders();

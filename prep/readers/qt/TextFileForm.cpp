@@ -180,13 +180,13 @@ bool OpenTextRecording(TMainForm& form) {
         if (k.key == "offset" || k.key == "ECG channel") keys.push_back(k);
       WriteSettingKeys(form.SettingsIni(), keys);
     }
-    const TReaderKindSpec spec{
+    const TReaderKindRow row{
         kTextKind, [] { return std::make_unique<TTextReader>(); },
         [](TRecordingReader& r, TFormatSettings& s, QWidget* p) -> std::unique_ptr<TReaderWindow> {
           return std::make_unique<TTXTFileForm>(static_cast<TTextReader&>(r), s, p);
         }};
     // "Back" in the reader window shows the first window again.
-    if (!OpenWithReader(form, spec)) return false;
+    if (!OpenWithReader(form, row)) return false;
   }
 }
 
