@@ -134,7 +134,9 @@ TConversionResult ConvertChannel(TRecordingReader& reader, int channel, const TV
       }
     }
   };
+  reader.ClearStreamWarning();
   if (!reader.StreamChannel(channel, total, sink, r.message)) return r;
+  r.streamWarning = reader.StreamWarning();
   if (r.samples == 0) {
     r.message = "The recording holds no samples of this channel to convert.";
     return r;

@@ -127,6 +127,10 @@ class TRecordingReader {
   virtual std::vector<std::string> InfoComments() const { return {}; }
 
   const fs::path& File() const { return file_; }
+  // What the last StreamChannel found wrong in the data it still converted
+  // (a file cut inside its data, values it had to repeat); empty when nothing.
+  const std::string& StreamWarning() const { return streamWarning_; }
+  void ClearStreamWarning() { streamWarning_.clear(); }
 
  protected:
   // The 0-based place of a channel number in the reader's tables.
@@ -136,6 +140,7 @@ class TRecordingReader {
 
   fs::path file_;
   std::vector<TReaderChannel> channels_;  // filled by Open
+  std::string streamWarning_;             // set by StreamChannel, cleared before each conversion
 };
 
 // ---- Preview ----
@@ -166,6 +171,7 @@ struct TConversionResult {
   std::int64_t samples = 0;  // written, trailer not counted
   std::int64_t clipped = 0;  // values that left the sample range
   int samplingRateHz = 0;
+  std::string streamWarning;  // the reader's note on damaged data it converted
   // The warning the window shows when values were clipped; empty otherwise.
   std::string ClipWarning() const;
 };

@@ -391,6 +391,8 @@ void TReaderWindow::OKBtnClick() {
   settings_.SamplingRate = conversion_.samplingRateHz;
   if (const auto w = conversion_.ClipWarning(); !w.empty())
     P().Message(platform::PromptKind::Warning, w);
+  if (!conversion_.streamWarning.empty())
+    P().Message(platform::PromptKind::Warning, conversion_.streamWarning);
   if (const auto w = reader_.WriteMarkers(WorkFolder, conversion_.samplingRateHz); !w.empty())
     P().Error(w);
   AfterConversion();
