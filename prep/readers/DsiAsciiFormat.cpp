@@ -208,7 +208,7 @@ bool TDsiAsciiReader::StreamChannel(int channel, std::int64_t& total,
   total = channels_.empty() ? 0 : channels_[0].sampleCount;
   repeated_ = 0;
   double previous = 0;
-  return DataLines(
+  const bool ok = DataLines(
       [&](const std::vector<double>& cols) {
         double x = column < cols.size() ? cols[column] : previous;
         // An out-of-range value repeats the previous sample so that later beats
@@ -222,12 +222,12 @@ bool TDsiAsciiReader::StreamChannel(int channel, std::int64_t& total,
         return true;
       },
       error);
-}
-
-std::string TDsiAsciiReader::WriteMarkers(const fs::path&, int) {
-  if (repeated_ == 0) return {};
-  return std::to_string(repeated_) +
-         " values at or beyond +/-10000 were replaced by the previous sample.";
+  if (repeated_ > 0)
+    streamWarning_ = std::to_string(repeated_) +
+                     (repeated_ == 1 ? " value at or beyond +/-10000 was"
+                                     : " values at or beyond +/-10000 were") +
+                     " replaced by the previous sample.";
+  return ok;
 }
 
 std::vector<TInfoRow> TDsiAsciiReader::FileInfoRows() const {

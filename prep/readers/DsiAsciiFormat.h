@@ -19,8 +19,6 @@ class TDsiAsciiReader : public TPeakScaledReader {
   bool ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) override;
   bool StreamChannel(int channel, std::int64_t& total, const std::function<void(double)>& sink,
                      std::string& error) override;
-  // Reports the values that repeated the previous sample.
-  std::string WriteMarkers(const fs::path& workFolder, int samplingRateHz) override;
 
   std::string InfoCaption() const override { return "DSI-Ponemah\u2122 ASCII File Information"; }
   std::vector<TInfoRow> FileInfoRows() const override;

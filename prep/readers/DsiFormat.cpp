@@ -198,7 +198,7 @@ bool TDsiReader::Open(const fs::path& file, std::string& error) {
 }
 
 bool TDsiReader::Frames(const std::function<bool(const std::vector<std::int16_t>&)>& frame,
-                        std::string& error) const {
+                        std::string& error, std::int64_t* promised) const {
   TBlockReader in;
   if (!in.Open(file_) || !in.Seek(dataStart_)) {
     error = "The file " + file_.filename().string() + " cannot be read.";
@@ -211,9 +211,14 @@ bool TDsiReader::Frames(const std::function<bool(const std::vector<std::int16_t>
   std::string header(headerSize, '\0');
   std::vector<std::int16_t> values(e);
   std::string raw(2 * e, '\0');
+  // The frames the block headers promise; more than were read when the data
+  // ends inside a block.
+  std::int64_t whole = 0, read = 0;
+  bool cut = false;
   while (in.Position() + static_cast<std::int64_t>(headerSize) <= dataEnd_) {
     if (!in.Read(header.data(), headerSize)) break;
     const auto n = static_cast<std::int64_t>(TBytes{header, big}.U(countAt, 4));
+    whole += n / static_cast<std::int64_t>(2 * e);
     // A block reaching past the data holds only the frames present.
     const std::int64_t available = std::min(n, dataEnd_ - in.Position());
     const std::int64_t frames = available / static_cast<std::int64_t>(2 * e);
@@ -221,11 +226,14 @@ bool TDsiReader::Frames(const std::function<bool(const std::vector<std::int16_t>
       if (!in.Read(raw.data(), raw.size())) return true;
       const TBytes b{raw, big};
       for (std::size_t c = 0; c < e; ++c) values[c] = static_cast<std::int16_t>(b.U(2 * c, 2));
+      ++read;
       if (!frame(values)) return true;
     }
-    if (n > available) break;
+    cut = n > available;
+    if (cut) break;
     if (!in.Skip(n - frames * static_cast<std::int64_t>(2 * e))) break;
   }
+  if (promised && (cut || in.Position() < dataEnd_)) *promised = std::max(whole, read);
   return true;
 }
 
@@ -246,12 +254,16 @@ bool TDsiReader::StreamChannel(int channel, std::int64_t& total,
                                const std::function<void(double)>& sink, std::string& error) {
   const std::size_t c = Index(channel);
   total = channels_[c].sampleCount;
-  return Frames(
+  std::int64_t promised = -1, done = 0;
+  const bool ok = Frames(
       [&](const std::vector<std::int16_t>& v) {
         sink(v[c]);
+        ++done;
         return true;
       },
-      error);
+      error, &promised);
+  if (promised >= 0) streamWarning_ = CutDataWarning(file_, done, promised);
+  return ok;
 }
 
 double TDsiReader::FlatPeak(int channel) const {

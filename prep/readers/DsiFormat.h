@@ -58,9 +58,10 @@ class TDsiReader : public TPeakScaledReader {
 
  private:
   // Visits every whole frame from the data start; `frame` gets E samples.
-  // A frame handler returning false stops the walk.
+  // A frame handler returning false stops the walk. When the data ends
+  // inside a block, `promised` receives the frames the blocks promised.
   bool Frames(const std::function<bool(const std::vector<std::int16_t>&)>& frame,
-              std::string& error) const;
+              std::string& error, std::int64_t* promised = nullptr) const;
 
   int kind_ = 0, physical_ = 0;
   double rate_ = 0;

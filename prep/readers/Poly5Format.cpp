@@ -185,7 +185,7 @@ double TPoly5Reader::OutputFactor(int channel) const { return 4096.0 / Scale(cha
 
 bool TPoly5Reader::ForEachPeriod(std::int64_t limit,
                                  const std::function<bool(const std::vector<double>&)>& visit,
-                                 std::string& error) const {
+                                 std::string& error, bool* cut) const {
   TBlockReader in;
   if (!in.Open(file_)) {
     error = "Cannot open file \"" + file_.filename().string() + "\".";
@@ -199,10 +199,16 @@ bool TPoly5Reader::ForEachPeriod(std::int64_t limit,
   for (std::int64_t b = 0; b < header_.blocks && done < limit; ++b) {
     const std::int64_t start =
         header_.dataStart + b * (std::int64_t{header_.bytesPerBlock} + kBlockHeader) + kBlockHeader;
-    if (start >= in.Size() || !in.Seek(start)) break;
+    if (start >= in.Size() || !in.Seek(start)) {
+      if (cut) *cut = true;
+      break;
+    }
     for (int p = 0; p < header_.periodsPerBlock && done < limit; ++p) {
       // A period cut by the file's end is not delivered.
-      if (!in.Read(period.data(), period.size())) return true;
+      if (!in.Read(period.data(), period.size())) {
+        if (cut) *cut = true;
+        return true;
+      }
       for (int c = 0; c < channels; ++c) {
         const unsigned char* s = period.data() + c * bytes;
         values[static_cast<std::size_t>(c)] =
@@ -230,13 +236,18 @@ bool TPoly5Reader::StreamChannel(int channel, std::int64_t& total,
                                  const std::function<void(double)>& sink, std::string& error) {
   total = header_.periods;
   const std::size_t c = Index(channel);
-  return ForEachPeriod(
+  std::int64_t done = 0;
+  bool cut = false;
+  const bool ok = ForEachPeriod(
       header_.periods,
       [&](const std::vector<double>& v) {
         sink(std::isfinite(v[c]) ? v[c] : 0.0);
+        ++done;
         return true;
       },
-      error);
+      error, &cut);
+  if (cut) streamWarning_ = CutDataWarning(file_, done, header_.periods);
+  return ok;
 }
 
 std::vector<TInfoRow> TPoly5Reader::FileInfoRows() const {

@@ -65,10 +65,11 @@ class TPoly5Reader : public TRecordingReader {
   const Poly5Signal& Desc(int channel) const;
   double AxisMax(int channel) const;
   // Visits the periods in order until `visit` returns false or `limit`
-  // periods were read; a block beyond the file's end ends the data.
+  // periods were read; a block beyond the file's end ends the data and sets
+  // `cut`.
   bool ForEachPeriod(std::int64_t limit,
                      const std::function<bool(const std::vector<double>&)>& visit,
-                     std::string& error) const;
+                     std::string& error, bool* cut = nullptr) const;
 
   Poly5Header header_;
 };

@@ -155,6 +155,12 @@ std::string DeleteSourceQuestion(const fs::path& source) {
   return "Do you really want to delete " + name + "?";
 }
 
+std::string CutDataWarning(const fs::path& file, std::int64_t converted, std::int64_t expected) {
+  return "The file " + file.filename().string() +
+         " ends inside its data: " + std::to_string(converted) + " of " + std::to_string(expected) +
+         " samples were converted.";
+}
+
 std::string DurationText(double seconds) {
   if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
   const auto ms = static_cast<std::int64_t>(std::floor(seconds * 1000 + 0.5)) % 86400000;

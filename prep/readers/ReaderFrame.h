@@ -48,6 +48,12 @@ struct TViewSettings {
   bool filter = false;
 };
 
+// The captions of the window's three channel facts; an empty caption hides
+// its row.
+struct TFactCaptions {
+  std::string id = "Channel ID:", units = "Units text:", comment = "Comment text:";
+};
+
 // One row of a file-information grid.
 struct TInfoRow {
   std::string title, value;
@@ -118,6 +124,10 @@ class TRecordingReader {
   // The file the "Delete Source File" rule acts on.
   virtual fs::path SourceToDelete() const { return file_; }
 
+  // What the window's channel facts are called (TReaderChannel's id, units
+  // and comment).
+  virtual TFactCaptions FactCaptions() const { return {}; }
+
   // File information window.
   virtual std::string InfoCaption() const = 0;
   // The name above the first grid: the file's name unless the format has its own.
@@ -186,6 +196,8 @@ TConversionResult ConvertChannel(TRecordingReader& reader, int channel, const TV
 std::string DeleteSourceQuestion(const fs::path& source);
 
 // ---- Helpers for the readers ----
+// The stream warning of a file that ends inside its data.
+std::string CutDataWarning(const fs::path& file, std::int64_t converted, std::int64_t expected);
 // A duration in seconds as "hh : nn : ss.zzz".
 std::string DurationText(double seconds);
 // Reads a file in blocks; a short read is reported, never filled in.

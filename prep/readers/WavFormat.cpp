@@ -48,6 +48,7 @@ int ReadWavHeader(const fs::path& file, TWavHeader& h) {
   h.blockLength = h.rateHz / 500;
   h.resampledRate = h.rateHz / h.blockLength;
   // A data size past the end of the file: the samples present.
+  h.declared = U32(d + 4) / 2;
   h.samples = std::min<std::int64_t>(U32(d + 4), in.Size() - h.dataStart) / 2;
   return 0;
 }
@@ -252,6 +253,7 @@ TWavConversion ConvertWav(const fs::path& file, const TWavHeader& h, const TWavS
   r.envelopeSamples = static_cast<std::int64_t>(envelope.size());
   r.beats = 1 + static_cast<std::int64_t>(beats.size());
   r.displayDivisor = static_cast<double>(Round(largest / 2048.0) + 1);
+  if (h.declared > h.samples) r.warning = CutDataWarning(file, h.samples, h.declared);
   if (progress) progress(100);
   r.ok = true;
   return r;

@@ -17,6 +17,7 @@ struct TWavHeader {
   int blockLength = 0;         // k = fs div 500
   int resampledRate = 0;       // r = fs div k
   std::int64_t samples = 0;    // N, limited to the samples the file holds
+  std::int64_t declared = 0;   // the samples the data chunk's size gives
   std::int64_t dataStart = 0;  // bytes
   std::int64_t DurationS() const { return rateHz > 0 ? samples / rateHz : 0; }
 };
@@ -77,6 +78,7 @@ struct TWavConversion {
   std::int64_t envelopeSamples = 0;
   std::int64_t beats = 0;
   double displayDivisor = 1;
+  std::string warning;  // a file that ends inside its data
 };
 TWavConversion ConvertWav(const fs::path& file, const TWavHeader& header, const TWavSearch& search,
                           const fs::path& sampleFile, const fs::path& beatFile,

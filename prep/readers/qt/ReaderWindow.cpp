@@ -188,15 +188,22 @@ void TReaderWindow::Build() {
   auto* facts = new QGroupBox(this);
   auto* f = new QGridLayout(facts);
   int row = 0;
-  for (auto [name, caption, target] : {std::tuple{"LabelNC", "Num. of channels:", &labelNC_},
-                                       std::tuple{"LabelSR", "Sampling rate:", &labelSR_},
-                                       std::tuple{"LabelCN", "Channel ID:", &labelCN_},
-                                       std::tuple{"LabelCU", "Units text:", &labelCU_},
-                                       std::tuple{"LabelCL", "Comment text:", &labelCL_}}) {
-    f->addWidget(new QLabel(caption, facts), row, 0);
+  const TFactCaptions captions = reader_.FactCaptions();
+  for (auto [name, caption, target] :
+       {std::tuple{"LabelNC", std::string("Num. of channels:"), &labelNC_},
+        std::tuple{"LabelSR", std::string("Sampling rate:"), &labelSR_},
+        std::tuple{"LabelCN", captions.id, &labelCN_},
+        std::tuple{"LabelCU", captions.units, &labelCU_},
+        std::tuple{"LabelCL", captions.comment, &labelCL_}}) {
     *target = new QLabel(facts);
     (*target)->setObjectName(name);
     (*target)->setMinimumWidth(160);
+    // A fact the format does not have keeps its label, hidden.
+    if (caption.empty()) {
+      (*target)->hide();
+      continue;
+    }
+    f->addWidget(new QLabel(Q(caption), facts), row, 0);
     f->addWidget(*target, row++, 1);
   }
   controls->addWidget(facts, 1);
@@ -430,9 +437,13 @@ TReaderInfoForm::TReaderInfoForm(const TRecordingReader& reader, int channel, QW
       t->setItem(r, 0, new QTableWidgetItem(Q(rows[static_cast<std::size_t>(r)].title)));
       t->setItem(r, 1, new QTableWidgetItem(Q(rows[static_cast<std::size_t>(r)].value)));
     }
+    // A long title ("Num. of Event Markers") is shown whole.
+    t->resizeColumnToContents(0);
+    t->setColumnWidth(0, std::max(130, t->columnWidth(0) + 8));
     t->horizontalHeader()->setStretchLastSection(true);
     t->setFixedHeight(static_cast<int>(rows.size()) * 18 + 8);
-    t->setMinimumWidth(340);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setMinimumWidth(std::max(340, t->columnWidth(0) + 200 + 2 * t->frameWidth()));
     box->addWidget(t);
     box->addStretch();
     return box;

@@ -237,6 +237,8 @@ void TWAVFileForm::OKBtnClick() {
     return;
   }
   WAVDisplayDivisor = conversion_.displayDivisor;
+  if (!conversion_.warning.empty())
+    platform::CurrentPrompt().Message(platform::PromptKind::Warning, conversion_.warning);
   DeleteSourceAsChosen(DeleteSourceIndex(), file_);
   accept();
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "prep/core/TestFolder.h"
 #include "prep/readers/DsiAsciiFormat.h"
 #include "prep/readers/PhysicalValues.h"
 
@@ -45,11 +46,19 @@ TEST(DsiAsciiReader, SamplesStartAtTheFirstDataLineAndOutOfRangeRepeats) {
   for (int i = 0; i < 5000; ++i)
     EXPECT_DOUBLE_EQ(v[static_cast<std::size_t>(i)], i == 3000 ? Value1(2999) : Value1(i)) << i;
   EXPECT_EQ(point.Repeated(), 1);
-  EXPECT_FALSE(point.WriteMarkers({}, 500).empty());
+  EXPECT_EQ(point.StreamWarning(),
+            "1 value at or beyond +/-10000 was replaced by the previous sample.");
   EXPECT_EQ(test::PhysicalValues(comma, 1), v);
+  point.ClearStreamWarning();
   const auto v2 = test::PhysicalValues(point, 2);
   EXPECT_DOUBLE_EQ(v2[4999], -49.99);
-  EXPECT_TRUE(point.WriteMarkers({}, 500).empty());
+  EXPECT_EQ(point.StreamWarning(), "");
+  // The conversion hands the count on to the window.
+  test::TestFolder dir;
+  const TConversionResult res = ConvertChannel(point, 1, TViewSettings{}, dir / "Temp1.tmp", {});
+  ASSERT_TRUE(res.ok) << res.message;
+  EXPECT_NE(res.streamWarning.find("1 value at"), std::string::npos);
+  EXPECT_EQ(res.samples, 5000);
 }
 
 TEST(DsiAsciiReader, PreviewAndOutputScale) {

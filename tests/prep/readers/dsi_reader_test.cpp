@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "prep/core/TestFolder.h"
 #include "prep/readers/DsiFormat.h"
 #include "prep/readers/PhysicalValues.h"
 
@@ -59,6 +60,22 @@ TEST(DsiReader, ThreeLayoutsReadTheirSamples) {
     }
     EXPECT_EQ(r.StartTime(), "09:05:07");
     EXPECT_EQ(r.StartDate(), "05.03.2004");
+  }
+}
+
+TEST(DsiReader, DataCutInsideABlockIsConvertedWithAWarning) {
+  test::TestFolder dir;
+  for (auto [file, warning] :
+       {std::pair{"kind1_cut.raw",
+                  "The file kind1_cut.raw ends inside its data: 989 of 1000 samples were "
+                  "converted."},
+        std::pair{"kind2.raw", ""}}) {
+    TDsiReader r;
+    std::string error;
+    ASSERT_TRUE(r.Open(kDsi / file, error)) << error;
+    const TConversionResult res = ConvertChannel(r, 2, TViewSettings{}, dir / "Temp1.tmp", {});
+    ASSERT_TRUE(res.ok) << res.message;
+    EXPECT_EQ(res.streamWarning, warning) << file;
   }
 }
 

@@ -117,6 +117,12 @@ TEST(Poly5Reader, CutAndDamagedFiles) {
   ASSERT_TRUE(r.StreamChannel(
       2, total, [&](double) { ++n; }, error));
   EXPECT_EQ(n, 510);
+  // The conversion keeps them and says what is missing.
+  const prep::TConversionResult res = prep::ConvertChannel(r, 2, {}, dir / "Temp1.tmp", {});
+  ASSERT_TRUE(res.ok) << res.message;
+  EXPECT_EQ(res.samples, 510);
+  EXPECT_EQ(res.streamWarning,
+            "The file cut.S00 ends inside its data: 510 of 950 samples were converted.");
 
   struct Case {
     const char* what;
@@ -153,6 +159,7 @@ TEST(Poly5Reader, CutAndDamagedFiles) {
   ASSERT_TRUE(many.StreamChannel(
       1, total, [&](double) { ++n; }, error));
   EXPECT_EQ(n, 950);
+  EXPECT_EQ(many.StreamWarning(), "");
   Write(dir / "junk.S00", "PLOY SAMPLE FILE");
   EXPECT_FALSE(r.Check(dir / "junk.S00").ok);
 }

@@ -154,6 +154,13 @@ TEST(WavReader, ShortDataConvertsTheSamplesPresent) {
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(r.envelopeSamples, 3 * 400 - 20);
   EXPECT_EQ(r.beats, 3);
+  EXPECT_NE(r.warning.find("ends inside its data: 9600 of "), std::string::npos) << r.warning;
+  // A whole file converts without a warning.
+  ASSERT_EQ(ReadWavHeader(kWav / "beats.wav", h), 0);
+  EXPECT_EQ(
+      ConvertWav(kWav / "beats.wav", h, TWavSearch{}, t.dir / "Temp1.tmp", t.dir / "Temp.tmp", {})
+          .warning,
+      "");
 }
 
 }  // namespace
