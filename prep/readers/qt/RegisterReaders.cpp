@@ -7,6 +7,7 @@
 #include "prep/core/qt/MainForm.h"
 #include "prep/readers/AcqFormat.h"
 #include "prep/readers/BinFormat.h"
+#include "prep/readers/CodasFormat.h"
 #include "prep/readers/CsvFormat.h"
 #include "prep/readers/DsiAsciiFormat.h"
 #include "prep/readers/DsiFormat.h"
@@ -138,6 +139,7 @@ void RegisterReaders() {
       {23, Make<TCustoMedReader>, UndescribedWindow<false>},
       {19, Make<TDsiReader>, DsiWindow},
       {20, Make<TDsiAsciiReader>, {}},
+      {11, Make<TCodasReader>, {}},
   };
   for (const TReaderKindRow& row : table)
     TMainForm::RegisterFormatOpenHandler(
