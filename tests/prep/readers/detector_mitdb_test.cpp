@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "prep/core/HandOverFiles.h"
-#include "prep/core/IIRFILDelf.h"
-#include "prep/core/RWaveDetector.h"
 #include "prep/core/TestFolder.h"
+#include "prep/readers/FilterAndDetect.h"
 #include "prep/readers/MitFormat.h"
 #include "prep/readers/MitScoring.h"
 
@@ -43,20 +42,9 @@ std::vector<double> DetectRecord(const fs::path& header, int signal, double gain
   }
   const double rate = rec.header.samplingFrequency;
   EXPECT_TRUE(prep::WriteSampleFile(dir / "Temp4.tmp", samples, rate, error)) << error;
-  auto st = prep::FilterTempFile(prep::FilterType::BandPass, 0, 0.5, 40, dir / "Temp4.tmp",
-                                 dir / "Temp1.tmp", 500);
-  EXPECT_TRUE(st.Filtered) << st.Message;
-
-  prep::DetectionOptions opt;
-  opt.settings = prep::DefaultStandardDetector(false);
-  opt.rateFactor = rate / 500.0;
-  auto result = prep::Data2RR(dir / "Temp1.tmp", dir / "Temp.tmp", opt);
-  EXPECT_TRUE(result.ok) << result.message;
-  EXPECT_EQ(result.samples, samples.size());
-  prep::RRFileContent rr;
-  EXPECT_TRUE(prep::ReadRRTempFile(dir / "Temp.tmp", false, rr, error)) << error;
-  std::vector<double> times;
-  for (const auto& l : rr.lines) times.push_back(l.timeMs / 1000.0);
+  std::uint64_t examined = 0;
+  const auto times = prep::test::FilterAndDetect(dir.path(), rate, &examined);
+  EXPECT_EQ(examined, samples.size());
   return times;
 }
 

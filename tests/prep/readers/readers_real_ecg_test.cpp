@@ -13,13 +13,11 @@
 #include <fstream>
 #include <vector>
 
-#include "prep/core/HandOverFiles.h"
-#include "prep/core/IIRFILDelf.h"
-#include "prep/core/RWaveDetector.h"
 #include "prep/core/TestFolder.h"
 #include "prep/readers/CodasFormat.h"
 #include "prep/readers/DsiAsciiFormat.h"
 #include "prep/readers/DsiFormat.h"
+#include "prep/readers/FilterAndDetect.h"
 #include "prep/readers/MitFormat.h"
 #include "prep/readers/MitScoring.h"
 #include "prep/readers/ReaderTestFiles.h"
@@ -138,24 +136,6 @@ std::string DsiAscii(const Minute& m) {
   return t;
 }
 
-// Filters a sample file with the band in force and detects its beats (s).
-std::vector<double> Detect(test::TestFolder& dir) {
-  auto st =
-      FilterTempFile(FilterType::BandPass, 0, 0.5, 40, dir / "Temp4.tmp", dir / "Temp1.tmp", 500);
-  EXPECT_TRUE(st.Filtered) << st.Message;
-  DetectionOptions opt;
-  opt.settings = DefaultStandardDetector(false);
-  opt.rateFactor = kRate / 500.0;
-  const DetectionResult result = Data2RR(dir / "Temp1.tmp", dir / "Temp.tmp", opt);
-  EXPECT_TRUE(result.ok) << result.message;
-  RRFileContent rr;
-  std::string error;
-  EXPECT_TRUE(ReadRRTempFile(dir / "Temp.tmp", false, rr, error)) << error;
-  std::vector<double> times;
-  for (const auto& l : rr.lines) times.push_back(l.timeMs / 1000.0);
-  return times;
-}
-
 TEST(ReadersOnMitdb, FirstMinuteOfRecord100InCodasAndDsiFormats) {
   if (!fs::exists(kMitdb / "100.hea") || !fs::exists(kMitdb / "100.atr"))
     GTEST_SKIP() << "shared data missing: mitdb/100";
@@ -199,7 +179,7 @@ TEST(ReadersOnMitdb, FirstMinuteOfRecord100InCodasAndDsiFormats) {
         wrong += w[static_cast<std::size_t>(i)] != kGain * m.lead[lead][i];
       EXPECT_EQ(wrong, 0) << "lead " << lead + 1;
       if (lead != 0) continue;
-      const auto det = Detect(dir);
+      const auto det = test::FilterAndDetect(dir.path(), kRate);
       const test::Score s = test::ScoreBeats(ref, det, 0.150, 10);
       std::printf("%s: %d of %d beats after 10 s found (Se %.2f %%, +P %.2f %%), %.1f ms after\n",
                   c.name, s.tp, s.tp + s.fn, s.Se(), s.PP(), s.MeanOffsetMs());

@@ -13,6 +13,7 @@
 #include "prep/core/HandOverFiles.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/qt/TessinaFixture.h"
+#include "prep/readers/qt/DriveDialog.h"
 #include "prep/readers/qt/ReaderWindow.h"
 #include "prep/readers/qt/RegisterReaders.h"
 
@@ -22,14 +23,6 @@ namespace {
 
 const fs::path kCodas = fs::path(FIXTURE_DIR) / "../codas";
 const QString kShots = "/tmp/codas";
-
-std::vector<std::int16_t> Words(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::vector<std::int16_t> w;
-  std::int16_t v = 0;
-  while (in.read(reinterpret_cast<char*>(&v), 2)) w.push_back(v);
-  return w;
-}
 
 QString Label(QWidget& w, const char* name) { return w.findChild<QLabel*>(name)->text(); }
 
@@ -119,7 +112,7 @@ class TstCodasWindow : public QObject {
     QCOMPARE(channelRows,
              (QStringList{"User Annotation=Lead II", "Units text=mV", "Number of samples=5000",
                           "Duration (h:m:s)=00 : 00 : 10.000"}));
-    const auto words = Words(s.dir / "Temp1.tmp");
+    const auto words = prep::test::FileWords(s.dir / "Temp1.tmp");
     QCOMPARE(words.size(), std::size_t(5004));
     QCOMPARE(words[10], std::int16_t(2048));  // 16384 of range 0x23, twice
     QCOMPARE(words[5000], std::int16_t(500));
@@ -154,7 +147,7 @@ class TstCodasWindow : public QObject {
       return w->result();
     };
     s.form->Open1Click();
-    QCOMPARE(Words(s.dir / "Temp1.tmp").size(), std::size_t(2004));
+    QCOMPARE(prep::test::FileWords(s.dir / "Temp1.tmp").size(), std::size_t(2004));
     bool warned = false;
     for (const auto& m : prompt_->Messages())
       warned = warned || (m.kind == platform::PromptKind::Warning &&

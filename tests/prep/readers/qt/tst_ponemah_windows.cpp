@@ -17,14 +17,6 @@ namespace {
 const fs::path kDsi = fs::path(FIXTURE_DIR) / "../dsi";
 const QString kShots = "/tmp/i24";
 
-std::vector<std::int16_t> Words(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::vector<std::int16_t> w;
-  std::int16_t v = 0;
-  while (in.read(reinterpret_cast<char*>(&v), 2)) w.push_back(v);
-  return w;
-}
-
 }  // namespace
 
 class TstPonemahWindows : public QObject {
@@ -63,7 +55,7 @@ class TstPonemahWindows : public QObject {
       QVERIFY2(w.Conversion().ok, w.Conversion().message.c_str());
     });
     s.form->Open1Click();
-    const auto words = Words(s.dir / "Temp1.tmp");
+    const auto words = prep::test::FileWords(s.dir / "Temp1.tmp");
     QCOMPARE(words.size(), std::size_t(5004));
     QCOMPARE(words[5000], std::int16_t(500));
     QCOMPARE(words[5003], std::int16_t(111));
@@ -98,7 +90,7 @@ class TstPonemahWindows : public QObject {
     });
     s.form->Open1Click();
     QCOMPARE(notes, std::vector<std::string>{"Sampling rate MUST be the same in all channels."});
-    const auto words = Words(s.dir / "Temp1.tmp");
+    const auto words = prep::test::FileWords(s.dir / "Temp1.tmp");
     QCOMPARE(words.size(), std::size_t(1004));
     QCOMPARE(words[1000], std::int16_t(1000));
     QCOMPARE(prep::RecordingDate, std::string("00-00-0000"));
