@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "prep/core/HandOverFiles.h"
@@ -257,6 +258,39 @@ TEST(CodasReader, DamagedHeadersGiveAMessage) {
   }
   // Whatever else the header holds, the end mark passes the handler's check.
   EXPECT_TRUE(TCodasReader().Check(kDir / "cut_data.wdq").ok);
+}
+
+// Damaged headers and cuts anywhere: the reader refuses with a message or
+// reads what its checks allow, and never reads or writes out of bounds.
+TEST(CodasReader, RandomDamageIsRefusedOrReadSafely) {
+  const std::string good = Bytes(kDir / "basic.wdq");
+  test::TestFolder dir;
+  std::mt19937 random(20261212);
+  int opened = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::string b = good;
+    const int flips = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < flips; ++i) b[random() % kBasicHeader] = static_cast<char>(random() % 256);
+    if (random() % 3 == 0) b.resize(random() % b.size());
+    const fs::path p = dir / "random.wdq";
+    test::WriteFile(p, b);
+    TCodasReader r;
+    std::string error;
+    if (!r.Open(p, error)) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    ++opened;
+    std::vector<std::vector<double>> preview;
+    EXPECT_TRUE(r.ReadPreview(preview, error)) << error;
+    std::int64_t total = 0, n = 0;
+    EXPECT_TRUE(r.StreamChannel(
+        r.ChannelCount(), total, [&](double) { ++n; }, error))
+        << error;
+    EXPECT_EQ(n, r.Header().framesPresent);
+    r.WriteMarkers(dir.path(), 500);
+  }
+  EXPECT_GT(opened, 0);
 }
 
 }  // namespace
