@@ -21,6 +21,7 @@
 #include "prep/readers/qt/EDFFileForm.h"
 #include "prep/readers/qt/RawFileForm.h"
 #include "prep/readers/qt/ReaderWindow.h"
+#include "prep/readers/qt/SONFileForm.h"
 #include "prep/readers/qt/SepForm.h"
 #include "prep/readers/qt/TextFileForm.h"
 #include "prep/readers/qt/UndescribedFormForm.h"
@@ -138,6 +139,7 @@ void RegisterReaders() {
       {23, Make<TCustoMedReader>, UndescribedWindow<false>},
       {19, Make<TDsiReader>, DsiWindow},
       {20, Make<TDsiAsciiReader>, {}},
+      {14, Make<TSonReader>, MakeSONFileForm},
   };
   for (const TReaderKindRow& row : table)
     TMainForm::RegisterFormatOpenHandler(
