@@ -42,6 +42,7 @@ class TSonReader : public TRecordingReader {
   std::vector<TInfoRow> FileInfoRows() const override;
   std::vector<TInfoRow> ChannelInfoRows(int channel) const override;
   std::vector<std::string> InfoComments() const override;
+  std::string InfoCommentsHeading() const override { return "Channels:"; }
 
   // Waveform channels are the only ones the window shows.
   bool IsWaveform(int channel) const;

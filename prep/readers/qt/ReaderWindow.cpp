@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -445,17 +446,20 @@ TReaderInfoForm::TReaderInfoForm(const TRecordingReader& reader, int channel, QW
     return box;
   };
   grids->addLayout(grid("StringGrid1", reader.InfoName().c_str(), reader.FileInfoRows()));
-  grids->addLayout(grid("StringGrid2", ("Selected channel  =  " + std::to_string(channel)).c_str(),
-                        reader.ChannelInfoRows(channel)));
+  // A format that lists its channels in the memo has no channel grid.
+  if (const auto rows = reader.ChannelInfoRows(channel); !rows.empty())
+    grids->addLayout(
+        grid("StringGrid2", ("Selected channel  =  " + std::to_string(channel)).c_str(), rows));
   v->addLayout(grids);
   if (const auto comments = reader.InfoComments(); !comments.empty()) {
-    v->addWidget(new QLabel("Comment:", this));
+    v->addWidget(new QLabel(Q(reader.InfoCommentsHeading()), this));
     auto* memo = new QPlainTextEdit(this);
     memo->setObjectName("Memo1");
     memo->setReadOnly(true);
     for (const auto& c : comments) memo->appendPlainText(Q(c));
-    memo->setFixedHeight(120);
-    v->addWidget(memo);
+    memo->moveCursor(QTextCursor::Start);
+    memo->setMinimumHeight(120);
+    v->addWidget(memo, 1);
   }
   auto* ok = new QPushButton("OK", this);
   ok->setObjectName("Button1");
