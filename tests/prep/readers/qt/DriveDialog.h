@@ -4,11 +4,24 @@
 // answered with `other`.
 #include <QDialog>
 #include <QTest>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <vector>
 
 #include "prep/core/qt/TessinaFixture.h"
 
 namespace prep::test {
+
+// The 16-bit words of a sample file, trailer included.
+inline std::vector<std::int16_t> Words(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::vector<std::int16_t> w;
+  std::int16_t v = 0;
+  while (in.read(reinterpret_cast<char*>(&v), 2)) w.push_back(v);
+  return w;
+}
 
 template <typename W>
 void DriveDialog(TessinaStart& s, const QString& folder, QSize size, const QString& shot,

@@ -1,7 +1,6 @@
 // The DSI Ponemah readers through the main window's open command.
 
 #include <QTest>
-#include <fstream>
 
 #include "platform/Prompt.h"
 #include "prep/core/InputKinds.h"
@@ -11,19 +10,12 @@
 #include "prep/readers/qt/RegisterReaders.h"
 
 namespace fs = std::filesystem;
+using prep::test::Words;
 
 namespace {
 
 const fs::path kDsi = fs::path(FIXTURE_DIR) / "../dsi";
 const QString kShots = "/tmp/i24";
-
-std::vector<std::int16_t> Words(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::vector<std::int16_t> w;
-  std::int16_t v = 0;
-  while (in.read(reinterpret_cast<char*>(&v), 2)) w.push_back(v);
-  return w;
-}
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <fstream>
 
 #include "platform/Prompt.h"
 #include "prep/core/InputKinds.h"
@@ -13,19 +12,12 @@
 #include "prep/readers/qt/SONFileForm.h"
 
 namespace fs = std::filesystem;
+using prep::test::Words;
 
 namespace {
 
 const fs::path kSon = fs::path(FIXTURE_DIR) / "../son";
 const QString kShots = "/tmp/son";
-
-std::vector<std::int16_t> Words(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::vector<std::int16_t> w;
-  std::int16_t v = 0;
-  while (in.read(reinterpret_cast<char*>(&v), 2)) w.push_back(v);
-  return w;
-}
 
 QString Label(QWidget& w, const char* name) {
   auto* l = w.findChild<QLabel*>(name);
