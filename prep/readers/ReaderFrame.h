@@ -135,6 +135,8 @@ class TRecordingReader {
   virtual std::vector<TInfoRow> FileInfoRows() const = 0;
   virtual std::vector<TInfoRow> ChannelInfoRows(int channel) const = 0;
   virtual std::vector<std::string> InfoComments() const { return {}; }
+  // The heading above those lines.
+  virtual std::string InfoCommentsHeading() const { return "Comment:"; }
 
   const fs::path& File() const { return file_; }
   // What the last StreamChannel found wrong in the data it still converted

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -301,7 +302,7 @@ TViewSettings TReaderWindow::View() const {
 
 void TReaderWindow::Filtriraj() {
   if (!dataReady_) return;
-  selectedChannel_ = CheckedChannel(channelLabel_->text().toInt(), reader_.ChannelCount());
+  selectedChannel_ = ShownChannel(channelLabel_->text().toInt());
   channelLabel_->setText(QString::number(selectedChannel_));
   settings_.Filter = filtbox_->isChecked();
   const auto& raw = preview_.at(static_cast<std::size_t>(selectedChannel_ - 1));
@@ -312,11 +313,11 @@ void TReaderWindow::Filtriraj() {
 
 void TReaderWindow::Risi() {
   if (!dataReady_) return;
-  selectedChannel_ = CheckedChannel(selectedChannel_, reader_.ChannelCount());
+  selectedChannel_ = ShownChannel(selectedChannel_);
   const TReaderChannel& c = reader_.Channel(selectedChannel_);
   const TPreviewScale scale = reader_.Scale(selectedChannel_);
   zeroLabel_->setText(QString::number(settings_.ZeroAdjust));
-  labelNC_->setText(QString::number(reader_.ChannelCount()));
+  labelNC_->setText(QString::number(ShownChannelCount()));
   labelSR_->setText(Q(NumberText(c.rateHz) + " Hz"));
   labelCN_->setText(Q(c.id));
   labelCU_->setText(Q(c.units));
@@ -330,15 +331,22 @@ void TReaderWindow::Risi() {
   chart_->replot();
 }
 
+int TReaderWindow::ShownChannel(int channel) const {
+  return CheckedChannel(channel, reader_.ChannelCount());
+}
+
+int TReaderWindow::StepChannel(int channel, int step) const {
+  return step > 0 ? NextChannel(channel, reader_.ChannelCount())
+                  : PreviousChannel(channel, reader_.ChannelCount());
+}
+
 void TReaderWindow::SpinButton1UpClick() {
-  channelLabel_->setText(
-      QString::number(NextChannel(channelLabel_->text().toInt(), reader_.ChannelCount())));
+  channelLabel_->setText(QString::number(StepChannel(channelLabel_->text().toInt(), 1)));
   Filtriraj();
 }
 
 void TReaderWindow::SpinButton1DownClick() {
-  channelLabel_->setText(
-      QString::number(PreviousChannel(channelLabel_->text().toInt(), reader_.ChannelCount())));
+  channelLabel_->setText(QString::number(StepChannel(channelLabel_->text().toInt(), -1)));
   Filtriraj();
 }
 
@@ -375,7 +383,7 @@ void TReaderWindow::CancelBtnClick() { reject(); }
 void TReaderWindow::OKBtnClick() {
   if (!gainEdit_->Commit()) return;
   settings_.ECGGain = gainEdit_->Value();
-  selectedChannel_ = CheckedChannel(channelLabel_->text().toInt(), reader_.ChannelCount());
+  selectedChannel_ = ShownChannel(channelLabel_->text().toInt());
   if (!BeforeConversion()) return;
   QApplication::setOverrideCursor(Qt::BusyCursor);
   auto* bar = new QProgressBar(this);
@@ -449,17 +457,20 @@ TReaderInfoForm::TReaderInfoForm(const TRecordingReader& reader, int channel, QW
     return box;
   };
   grids->addLayout(grid("StringGrid1", reader.InfoName().c_str(), reader.FileInfoRows()));
-  grids->addLayout(grid("StringGrid2", ("Selected channel  =  " + std::to_string(channel)).c_str(),
-                        reader.ChannelInfoRows(channel)));
+  // A format that lists its channels in the memo has no channel grid.
+  if (const auto rows = reader.ChannelInfoRows(channel); !rows.empty())
+    grids->addLayout(
+        grid("StringGrid2", ("Selected channel  =  " + std::to_string(channel)).c_str(), rows));
   v->addLayout(grids);
   if (const auto comments = reader.InfoComments(); !comments.empty()) {
-    v->addWidget(new QLabel("Comment:", this));
+    v->addWidget(new QLabel(Q(reader.InfoCommentsHeading()), this));
     auto* memo = new QPlainTextEdit(this);
     memo->setObjectName("Memo1");
     memo->setReadOnly(true);
     for (const auto& c : comments) memo->appendPlainText(Q(c));
-    memo->setFixedHeight(120);
-    v->addWidget(memo);
+    memo->moveCursor(QTextCursor::Start);
+    memo->setMinimumHeight(120);
+    v->addWidget(memo, 1);
   }
   auto* ok = new QPushButton("OK", this);
   ok->setObjectName("Button1");

@@ -83,6 +83,12 @@ class TReaderWindow : public QDialog {
   virtual void AfterConversion() {}
   // Reads the preview again after a setting that changes what is read.
   void ReloadPreview();
+  // The channel shown for a number, the channel one spin step away, and the
+  // count the header facts give; a format whose spin skips some channels
+  // overrides all three.
+  virtual int ShownChannel(int channel) const;
+  virtual int StepChannel(int channel, int step) const;
+  virtual int ShownChannelCount() const { return reader_.ChannelCount(); }
   TFormatSettings& Settings() { return settings_; }
 
  private:

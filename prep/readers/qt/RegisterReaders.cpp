@@ -22,6 +22,7 @@
 #include "prep/readers/qt/EDFFileForm.h"
 #include "prep/readers/qt/RawFileForm.h"
 #include "prep/readers/qt/ReaderWindow.h"
+#include "prep/readers/qt/SONFileForm.h"
 #include "prep/readers/qt/SepForm.h"
 #include "prep/readers/qt/TextFileForm.h"
 #include "prep/readers/qt/UndescribedFormForm.h"
@@ -140,6 +141,7 @@ void RegisterReaders() {
       {19, Make<TDsiReader>, DsiWindow},
       {20, Make<TDsiAsciiReader>, {}},
       {11, Make<TCodasReader>, {}},
+      {14, Make<TSonReader>, MakeSONFileForm},
   };
   for (const TReaderKindRow& row : table)
     TMainForm::RegisterFormatOpenHandler(

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QTest>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <vector>

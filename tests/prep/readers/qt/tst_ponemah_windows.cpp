@@ -1,7 +1,6 @@
 // The DSI Ponemah readers through the main window's open command.
 
 #include <QTest>
-#include <fstream>
 
 #include "platform/Prompt.h"
 #include "prep/core/InputKinds.h"
@@ -11,6 +10,7 @@
 #include "prep/readers/qt/RegisterReaders.h"
 
 namespace fs = std::filesystem;
+using prep::test::Words;
 
 namespace {
 
