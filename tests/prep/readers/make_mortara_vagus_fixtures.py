@@ -6,7 +6,7 @@
 #     count, sum and the values at a few places.
 #   vagus/example.cva (+ example.evn): 5 channels, tests 110 and 130 with the
 #     sizes 76800 and 153600, 5000 frames and half a frame; event runs
-#     1,1,1,2,2,3; expected.txt: per channel the count, sum and a few values.
+#     1,1,1,2,2,3; channel 1 ECG-like beats; expected.txt: per channel the count, sum and a few values.
 import os
 import struct
 
@@ -64,6 +64,11 @@ with open(os.path.join(here, "mortara", "expected.txt"), "w") as f:
 # ---- VAGUS ----
 C, FRAMES = 5, 5000
 samples = rng.integers(-3000, 3001, (FRAMES, C)).astype(np.int16)
+# Channel 1 an ECG-like run of beats at 70 per minute.
+tv = np.arange(FRAMES) / 256
+ecg = 1500 * np.exp(-((tv * 70 / 60) % 1 - 0.4) ** 2 / 0.0003) - 200 * np.exp(
+    -((tv * 70 / 60) % 1 - 0.7) ** 2 / 0.004) * -1
+samples[:, 0] = np.round(ecg).astype(np.int16) + rng.integers(-20, 21, FRAMES).astype(np.int16)
 samples[0, 0] = -1234
 samples[1, 0] = 32767
 samples[2, 0] = -32768
