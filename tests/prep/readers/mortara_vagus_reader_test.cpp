@@ -96,14 +96,19 @@ XmlSpec Leads(std::vector<std::vector<std::int64_t>> leads) {
   return s;
 }
 
+// Passes the open command's check and reads the header.
+void CheckAndOpen(TRecordingReader& r, const fs::path& file) {
+  ASSERT_TRUE(r.Check(file).ok) << file;
+  std::string error;
+  ASSERT_TRUE(r.Open(file, error)) << error;
+}
+
 std::vector<std::int64_t> AsIntegers(const std::vector<double>& v) { return {v.begin(), v.end()}; }
 
 TEST(MortaraReader, TwelveLeadFixtureReadsEveryLeadExactly) {
-  const fs::path file = kFixtures / "mortara" / "twelve_leads.xml";
   TMortaraReader r;
-  ASSERT_TRUE(r.Check(file).ok);
+  ASSERT_NO_FATAL_FAILURE(CheckAndOpen(r, kFixtures / "mortara" / "twelve_leads.xml"));
   std::string error;
-  ASSERT_TRUE(r.Open(file, error)) << error;
   ASSERT_EQ(r.ChannelCount(), 12);
   EXPECT_EQ(r.Header().rateHz, 500);
   EXPECT_EQ(r.Header().valuesPerLine, 10);
@@ -154,8 +159,7 @@ TEST(MortaraReader, MinuteOfMitRecord100ConvertsSampleForSample) {
   TempDir dir;
   const fs::path file = WriteXml(dir, spec, "rec100.xml");
   TMortaraReader r;
-  ASSERT_TRUE(r.Check(file).ok);
-  ASSERT_TRUE(r.Open(file, error)) << error;
+  ASSERT_NO_FATAL_FAILURE(CheckAndOpen(r, file));
   ASSERT_EQ(r.ChannelCount(), 2);
   EXPECT_EQ(r.Header().rateHz, 360);
   for (int lead = 1; lead <= 2; ++lead) {
@@ -301,9 +305,8 @@ TEST(MortaraReader, LinesOfAnyLengthStream) {
   s.leads = {Ramp(300000, -150000), Ramp(12000)};
   const fs::path file = WriteXml(dir, s);
   TMortaraReader r;
-  ASSERT_TRUE(r.Check(file).ok);
+  ASSERT_NO_FATAL_FAILURE(CheckAndOpen(r, file));
   std::string error;
-  ASSERT_TRUE(r.Open(file, error)) << error;
   ASSERT_EQ(r.ChannelCount(), 2);
   EXPECT_EQ(r.Leads()[0].preview.size(), 10000u);
   EXPECT_EQ(r.Leads()[0].dataLines, 1);
@@ -322,9 +325,8 @@ TEST(MortaraReader, FileEndingInsideALeadConvertsItsWholeLinesWithAWarning) {
   s.cutAfter = "\n4000 4001 4002 40";
   const fs::path file = WriteXml(dir, s);
   TMortaraReader r;
-  ASSERT_TRUE(r.Check(file).ok);
+  ASSERT_NO_FATAL_FAILURE(CheckAndOpen(r, file));
   std::string error;
-  ASSERT_TRUE(r.Open(file, error)) << error;
   ASSERT_EQ(r.ChannelCount(), 2);
   EXPECT_TRUE(r.Leads()[1].cut);
   const TConversionResult c = ConvertChannel(r, 2, {}, dir() / "Temp1.tmp", {});
@@ -395,11 +397,8 @@ void WriteEvents(const fs::path& path, std::initializer_list<std::int16_t> tests
 }
 
 TEST(VagusReader, ThePartsExampleGivesTestsMarkersAndSamples) {
-  const fs::path file = kFixtures / "vagus" / "example.cva";
   TVagusReader r;
-  EXPECT_TRUE(r.Check(file).ok);
-  std::string error;
-  ASSERT_TRUE(r.Open(file, error)) << error;
+  ASSERT_NO_FATAL_FAILURE(CheckAndOpen(r, kFixtures / "vagus" / "example.cva"));
   const VagusHeader& h = r.Header();
   EXPECT_EQ(r.ChannelCount(), 5);
   EXPECT_EQ(r.Channel(2).id, "RESP");

@@ -6,9 +6,17 @@
 #include <QTest>
 #include <functional>
 
+#include "prep/core/InputKinds.h"
 #include "prep/core/qt/TessinaFixture.h"
 
 namespace prep::test {
+
+// The open dialog's row of an input kind (0 when no row has it).
+inline int RowOfKind(int kind) {
+  for (int row = 1; row <= InputKindCount; ++row)
+    if (InputKindOfRow(row) == kind) return row;
+  return 0;
+}
 
 template <typename W>
 void DriveDialog(TessinaStart& s, const QString& folder, QSize size, const QString& shot,

@@ -15,6 +15,7 @@
 #include "prep/core/HandOverFiles.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/qt/TessinaFixture.h"
+#include "prep/readers/qt/DriveDialog.h"
 #include "prep/readers/qt/MORFileForm.h"
 #include "prep/readers/qt/ReaderWindow.h"
 #include "prep/readers/qt/RegisterReaders.h"
@@ -25,12 +26,6 @@ namespace {
 
 const QString kShots = "/tmp/mortara";
 const fs::path kFixtures = fs::path(FIXTURE_DIR) / "..";
-
-int RowOfKind(int kind) {
-  for (int row = 1; row <= prep::InputKindCount; ++row)
-    if (prep::InputKindOfRow(row) == kind) return row;
-  return 0;
-}
 
 QString Text(QWidget& w, const char* label) { return w.findChild<QLabel*>(label)->text(); }
 
@@ -63,7 +58,7 @@ class TstMortaraVagusWindows : public QObject {
 
   void mortaraRecordShowsEveryLeadAndConvertsOne() {
     prep::test::TessinaStart s('a');
-    const int row = RowOfKind(22);
+    const int row = prep::test::RowOfKind(22);
     QVERIFY(row > 0);
     fs::copy_file(kFixtures / "mortara" / "twelve_leads.xml", s.dir / "twelve_leads.xml");
     prompt_->ChooseFile((s.dir / "twelve_leads.xml").string(), row);
@@ -136,7 +131,7 @@ class TstMortaraVagusWindows : public QObject {
 
   void mortaraChecksRefuseWithTheirBoxes() {
     prep::test::TessinaStart s('b');
-    const int row = RowOfKind(22);
+    const int row = prep::test::RowOfKind(22);
     WriteXml(s.dir / "line10.xml", 20000, 10);
     WriteXml(s.dir / "short.xml", 9000, 2);
     std::vector<std::string> boxes;
@@ -163,7 +158,7 @@ class TstMortaraVagusWindows : public QObject {
 
   void vagusRecordConvertsWithItsTestMarkers() {
     prep::test::TessinaStart s('a');
-    const int row = RowOfKind(13);
+    const int row = prep::test::RowOfKind(13);
     QVERIFY(row > 0);
     for (const char* name : {"example.cva", "example.evn"})
       fs::copy_file(kFixtures / "vagus" / name, s.dir / name);
@@ -232,7 +227,7 @@ class TstMortaraVagusWindows : public QObject {
 
   void vagusHeaderWithoutChannelsWritesNothing() {
     prep::test::TessinaStart s('a');
-    const int row = RowOfKind(13);
+    const int row = prep::test::RowOfKind(13);
     std::string bytes(700, '\0');
     bytes.replace(1, 8, "VAGMS210");
     std::ofstream(s.dir / "zero.cva", std::ios::binary) << bytes;
