@@ -65,12 +65,8 @@ class TstMortaraVagusWindows : public QObject {
     QString title, leads, rate, first, last, afterWrap;
     bool infoVisible = true, coverVisible = true;
     int points = 0;
-    s.form->ExecDialog = [&](QDialog& d) {
-      auto* w = qobject_cast<prep::TMORFileForm*>(&d);
-      if (!w) return static_cast<int>(QDialog::Accepted);
-      w->resize(1000, 560);
-      w->show();
-      QTest::qWait(20);
+    const std::function<void(prep::TMORFileForm&)> look = [&](prep::TMORFileForm& form) {
+      auto* w = &form;
       title = w->windowTitle();
       leads = Text(*w, "LabelNC");
       rate = Text(*w, "LabelSR");
@@ -78,7 +74,6 @@ class TstMortaraVagusWindows : public QObject {
       infoVisible = w->findChild<QPushButton*>("ButtonFI")->isVisible();
       coverVisible = w->Cover()->isVisible();
       points = w->Chart()->graph(1)->dataCount();
-      prep::test::Shot(*w, kShots, "mortara.png");
       w->SpinButton1DownClick();  // 1 -> 12
       last = Text(*w, "LabelCN");
       w->SpinButton1UpClick();  // 12 -> 1
@@ -96,10 +91,8 @@ class TstMortaraVagusWindows : public QObject {
       // Unfiltered, the sample file keeps the converted values for the check below.
       w->findChild<QCheckBox*>("filtbox")->setChecked(false);
       w->OKBtnClick();
-      const int result = w->result();
-      w->hide();
-      return result;
     };
+    prep::test::DriveDialog(s, kShots, {1000, 560}, "mortara", look, QDialog::Accepted);
     s.form->Open1Click();
     QCOMPARE(title, QString::fromUtf8("Mortara\u2122 holter format - twelve_leads.xml"));
     QCOMPARE(leads, QString("12"));
@@ -234,18 +227,11 @@ class TstMortaraVagusWindows : public QObject {
     prompt_->ChooseFile((s.dir / "zero.cva").string(), row);
     prompt_->ChooseFile(std::nullopt);
     bool continueEnabled = true;
-    s.form->ExecDialog = [&](QDialog& d) {
-      auto* w = qobject_cast<prep::TReaderWindow*>(&d);
-      if (!w) return static_cast<int>(QDialog::Rejected);
-      w->resize(1000, 560);
-      w->show();
-      QTest::qWait(20);
-      continueEnabled = w->findChild<QPushButton*>("OKBtn")->isEnabled();
-      w->CancelBtnClick();
-      const int result = w->result();
-      w->hide();
-      return result;
+    const std::function<void(prep::TReaderWindow&)> back = [&](prep::TReaderWindow& w) {
+      continueEnabled = w.findChild<QPushButton*>("OKBtn")->isEnabled();
+      w.CancelBtnClick();
     };
+    prep::test::DriveDialog(s, kShots, {1000, 560}, "", back);
     s.form->Open1Click();
     QVERIFY(!continueEnabled);
     QCOMPARE(QString::fromStdString(prompt_->LastText()),
