@@ -13,13 +13,16 @@
 #include "prep/readers/DsiFormat.h"
 #include "prep/readers/EdfFormat.h"
 #include "prep/readers/MitReader.h"
+#include "prep/readers/MortaraFormat.h"
 #include "prep/readers/Poly5Format.h"
 #include "prep/readers/RawFormat.h"
 #include "prep/readers/UndescribedFormats.h"
+#include "prep/readers/VagusFormat.h"
 #include "prep/readers/VitaportFormat.h"
 #include "prep/readers/qt/BinFileForm.h"
 #include "prep/readers/qt/DSIFileForm.h"
 #include "prep/readers/qt/EDFFileForm.h"
+#include "prep/readers/qt/MORFileForm.h"
 #include "prep/readers/qt/RawFileForm.h"
 #include "prep/readers/qt/ReaderWindow.h"
 #include "prep/readers/qt/SONFileForm.h"
@@ -142,6 +145,8 @@ void RegisterReaders() {
       {20, Make<TDsiAsciiReader>, {}},
       {11, Make<TCodasReader>, {}},
       {14, Make<TSonReader>, MakeSONFileForm},
+      {22, Make<TMortaraReader>, MakeMORFileForm},
+      {13, Make<TVagusReader>, {}},
   };
   for (const TReaderKindRow& row : table)
     TMainForm::RegisterFormatOpenHandler(

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "prep/core/InputKinds.h"
 #include "prep/core/qt/TessinaFixture.h"
 
 namespace prep::test {
@@ -21,6 +22,13 @@ inline std::vector<std::int16_t> FileWords(const std::filesystem::path& p) {
   std::int16_t v = 0;
   while (in.read(reinterpret_cast<char*>(&v), 2)) w.push_back(v);
   return w;
+}
+
+// The open dialog's row of an input kind (0 when no row has it).
+inline int RowOfKind(int kind) {
+  for (int row = 1; row <= InputKindCount; ++row)
+    if (InputKindOfRow(row) == kind) return row;
+  return 0;
 }
 
 template <typename W>

@@ -10,7 +10,7 @@
 #include "prep/readers/qt/RegisterReaders.h"
 
 namespace fs = std::filesystem;
-using prep::test::Words;
+using prep::test::FileWords;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "prep/readers/qt/SONFileForm.h"
 
 namespace fs = std::filesystem;
-using prep::test::Words;
+using prep::test::FileWords;
 
 namespace {
 

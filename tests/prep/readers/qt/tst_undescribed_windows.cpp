@@ -11,6 +11,7 @@
 #include "prep/core/InputKinds.h"
 #include "prep/core/qt/TessinaFixture.h"
 #include "prep/readers/UndescribedFormats.h"
+#include "prep/readers/qt/DriveDialog.h"
 #include "prep/readers/qt/ReaderWindow.h"
 #include "prep/readers/qt/RegisterReaders.h"
 
@@ -19,12 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const QString kShots = "/tmp/i25";
-
-int RowOfKind(int kind) {
-  for (int row = 1; row <= prep::InputKindCount; ++row)
-    if (prep::InputKindOfRow(row) == kind) return row;
-  return 0;
-}
 
 }  // namespace
 
@@ -70,7 +65,7 @@ class TstUndescribedWindows : public QObject {
 
   void dynaVisionChecksThenWindowWithoutContinue() {
     prep::test::TessinaStart s('b');
-    const int row = RowOfKind(17);
+    const int row = prep::test::RowOfKind(17);
     QVERIFY(row > 0);
     std::ofstream(s.dir / "tag.xml") << "<?xml version=\"1.0\"?>\n <rstechmedic>\n";
     std::ofstream(s.dir / "ver.xml") << "<?xml?>\n<rstechmedic>\n<format version=\"1.012\">\n";
@@ -101,7 +96,7 @@ class TstUndescribedWindows : public QObject {
 
   void custoMedChecksThenWindowWithoutContinue() {
     prep::test::TessinaStart s('a');
-    const int row = RowOfKind(23);
+    const int row = prep::test::RowOfKind(23);
     QVERIFY(row > 0);
     const auto sized = [&](const char* name, std::uintmax_t bytes) {
       { std::ofstream(s.dir / name, std::ios::binary); }
