@@ -118,6 +118,10 @@ class TRecordingReader {
   // The file the "Delete Source File" rule acts on.
   virtual fs::path SourceToDelete() const { return file_; }
 
+  // The header facts beside the preview, caption and value, at most five
+  // rows; the common ones are the channel count, rate, id, units and comment.
+  virtual std::vector<TInfoRow> HeaderFacts(int channel) const;
+
   // File information window.
   virtual std::string InfoCaption() const = 0;
   // The name above the first grid: the file's name unless the format has its own.

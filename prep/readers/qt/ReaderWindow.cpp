@@ -188,18 +188,20 @@ void TReaderWindow::Build() {
   auto* facts = new QGroupBox(this);
   auto* f = new QGridLayout(facts);
   int row = 0;
-  for (auto [name, caption, target] : {std::tuple{"LabelNC", "Num. of channels:", &labelNC_},
-                                       std::tuple{"LabelSR", "Sampling rate:", &labelSR_},
-                                       std::tuple{"LabelCN", "Channel ID:", &labelCN_},
-                                       std::tuple{"LabelCU", "Units text:", &labelCU_},
-                                       std::tuple{"LabelCL", "Comment text:", &labelCL_}}) {
-    f->addWidget(new QLabel(caption, facts), row, 0);
+  for (auto [name, target] :
+       {std::pair{"LabelNC", &labelNC_}, std::pair{"LabelSR", &labelSR_},
+        std::pair{"LabelCN", &labelCN_}, std::pair{"LabelCU", &labelCU_},
+        std::pair{"LabelCL", &labelCL_}}) {
+    auto* caption = new QLabel(facts);
+    factCaptions_.push_back(caption);
+    f->addWidget(caption, row, 0);
     *target = new QLabel(facts);
     (*target)->setObjectName(name);
     (*target)->setMinimumWidth(160);
     f->addWidget(*target, row++, 1);
   }
   controls->addWidget(facts, 1);
+  ShowHeaderFacts(false);
 
   auto* lower = new QHBoxLayout;
   main_->addLayout(lower);
@@ -240,8 +242,20 @@ void TReaderWindow::showEvent(QShowEvent* event) {
   FormCreate();
 }
 
-void TReaderWindow::ClearHeaderLabels() {
-  for (QLabel* l : {labelNC_, labelSR_, labelCN_, labelCU_, labelCL_}) l->clear();
+void TReaderWindow::ClearHeaderLabels() { ShowHeaderFacts(false); }
+
+void TReaderWindow::ShowHeaderFacts(bool values) {
+  // The format names its facts; rows it does not use are hidden.
+  const std::vector<TInfoRow> facts = reader_.HeaderFacts(selectedChannel_);
+  QLabel* const labels[] = {labelNC_, labelSR_, labelCN_, labelCU_, labelCL_};
+  for (std::size_t i = 0; i < factCaptions_.size(); ++i) {
+    QLabel* value = labels[i];
+    const bool used = i < facts.size();
+    factCaptions_[i]->setVisible(used);
+    value->setVisible(used);
+    factCaptions_[i]->setText(used ? Q(facts[i].title) : QString());
+    value->setText(used && values ? Q(facts[i].value) : QString());
+  }
 }
 
 void TReaderWindow::FormCreate() {
@@ -306,14 +320,9 @@ void TReaderWindow::Filtriraj() {
 void TReaderWindow::Risi() {
   if (!dataReady_) return;
   selectedChannel_ = CheckedChannel(selectedChannel_, reader_.ChannelCount());
-  const TReaderChannel& c = reader_.Channel(selectedChannel_);
   const TPreviewScale scale = reader_.Scale(selectedChannel_);
   zeroLabel_->setText(QString::number(settings_.ZeroAdjust));
-  labelNC_->setText(QString::number(reader_.ChannelCount()));
-  labelSR_->setText(Q(NumberText(c.rateHz) + " Hz"));
-  labelCN_->setText(Q(c.id));
-  labelCU_->setText(Q(c.units));
-  labelCL_->setText(Q(c.comment));
+  ShowHeaderFacts(true);
   const TPreviewCurve curve = PreviewCurve(reader_, selectedChannel_, display_, View());
   series2_->setData(QVector<double>{0, curve.endS}, QVector<double>{0, 0});
   series1_->setData(QVector<double>(curve.x.begin(), curve.x.end()),
@@ -438,8 +447,10 @@ TReaderInfoForm::TReaderInfoForm(const TRecordingReader& reader, int channel, QW
     return box;
   };
   grids->addLayout(grid("StringGrid1", reader.InfoName().c_str(), reader.FileInfoRows()));
-  grids->addLayout(grid("StringGrid2", ("Selected channel  =  " + std::to_string(channel)).c_str(),
-                        reader.ChannelInfoRows(channel)));
+  // A format of one channel may list everything in the first grid.
+  if (const auto rows = reader.ChannelInfoRows(channel); !rows.empty())
+    grids->addLayout(
+        grid("StringGrid2", ("Selected channel  =  " + std::to_string(channel)).c_str(), rows));
   v->addLayout(grids);
   if (const auto comments = reader.InfoComments(); !comments.empty()) {
     v->addWidget(new QLabel("Comment:", this));

@@ -88,6 +88,8 @@ class TReaderWindow : public QDialog {
  private:
   void Build();
   void ClearHeaderLabels();
+  // The reader's header facts; captions only unless `values`.
+  void ShowHeaderFacts(bool values);
   TViewSettings View() const;
 
   TRecordingReader& reader_;
@@ -112,6 +114,7 @@ class TReaderWindow : public QDialog {
   QLabel* labelCN_ = nullptr;
   QLabel* labelCU_ = nullptr;
   QLabel* labelCL_ = nullptr;
+  std::vector<QLabel*> factCaptions_;
   QLabel* label4_ = nullptr;
   QPushButton* infoBtn_ = nullptr;
   QPushButton* okBtn_ = nullptr;

@@ -8,9 +8,11 @@
 #include "prep/readers/AcqFormat.h"
 #include "prep/readers/BinFormat.h"
 #include "prep/readers/CsvFormat.h"
+#include "prep/readers/DataquestFormat.h"
 #include "prep/readers/DsiAsciiFormat.h"
 #include "prep/readers/DsiFormat.h"
 #include "prep/readers/EdfFormat.h"
+#include "prep/readers/MedNaticFormat.h"
 #include "prep/readers/MitReader.h"
 #include "prep/readers/Poly5Format.h"
 #include "prep/readers/RawFormat.h"
@@ -18,7 +20,9 @@
 #include "prep/readers/VitaportFormat.h"
 #include "prep/readers/qt/BinFileForm.h"
 #include "prep/readers/qt/DSIFileForm.h"
+#include "prep/readers/qt/DquestFileForm.h"
 #include "prep/readers/qt/EDFFileForm.h"
+#include "prep/readers/qt/MNFileForm.h"
 #include "prep/readers/qt/RawFileForm.h"
 #include "prep/readers/qt/ReaderWindow.h"
 #include "prep/readers/qt/SepForm.h"
@@ -138,6 +142,8 @@ void RegisterReaders() {
       {23, Make<TCustoMedReader>, UndescribedWindow<false>},
       {19, Make<TDsiReader>, DsiWindow},
       {20, Make<TDsiAsciiReader>, {}},
+      {16, Make<TDquestReader>, TDquestFileForm::Create},
+      {18, Make<TMedNaticReader>, TmNFileForm::Create},
   };
   for (const TReaderKindRow& row : table)
     TMainForm::RegisterFormatOpenHandler(
