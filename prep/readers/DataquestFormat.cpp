@@ -64,6 +64,13 @@ class TFieldReader {
 
 std::string Quoted(const fs::path& file) { return "\"" + file.filename().string() + "\""; }
 
+// A header text as the window shows it: the NUL that may stay between its
+// words is drawn as a blank.
+std::string Shown(std::string text) {
+  std::replace(text.begin(), text.end(), '\0', ' ');
+  return text;
+}
+
 }  // namespace
 
 std::string DataquestStartTime(std::int64_t seconds) {
@@ -152,7 +159,7 @@ TPreviewScale TDquestReader::Scale(int) const {
 }
 
 std::string TDquestReader::AxisTitle() const {
-  return header_.dataType + "  [" + header_.dataUnit + "]";
+  return Shown(header_.dataType) + "  [" + Shown(header_.dataUnit) + "]";
 }
 
 bool TDquestReader::ForEachSample(const std::function<bool(std::int16_t)>& visit, bool& cut,
@@ -233,10 +240,10 @@ bool TDquestReader::StreamChannel(int, std::int64_t& total, const std::function<
 std::vector<TInfoRow> TDquestReader::HeaderFacts(int) const {
   const DataquestHeader& h = header_;
   const bool open = ChannelCount() > 0;
-  return {{"ID:", h.id},
-          {"Location:", h.location},
-          {"Data Type:", h.dataType},
-          {"Units:", h.dataUnit},
+  return {{"ID:", Shown(h.id)},
+          {"Location:", Shown(h.location)},
+          {"Data Type:", Shown(h.dataType)},
+          {"Units:", Shown(h.dataUnit)},
           {"Samp. rate:", open ? std::to_string(h.rateHz) + " Hz" : std::string()}};
 }
 
@@ -255,14 +262,14 @@ std::vector<TInfoRow> TDquestReader::FileInfoRows() const {
       {"File Signature", "WD"},
       {"Version", std::to_string(h.version)},
       {"Generator", std::to_string(h.generator)},
-      {"ID", h.id},
-      {"Location", h.location},
+      {"ID", Shown(h.id)},
+      {"Location", Shown(h.location)},
       {"Start Time", DataquestStartTime(h.startSeconds)},
       {"Record Size", std::to_string(h.recordSize)},
       {"Number of Bins", std::to_string(h.bins)},
       {"Channel Mask", std::to_string(h.channelMask)},
-      {"Data Type", h.dataType},
-      {"Data Unit", h.dataUnit},
+      {"Data Type", Shown(h.dataType)},
+      {"Data Unit", Shown(h.dataUnit)},
       {"Samplin rate", std::to_string(h.rateHz)},
       {"Burst State", std::to_string(h.burstState)},
       {"Burst Length", std::to_string(h.burstLength)},
