@@ -84,12 +84,12 @@ class TReaderWindow : public QDialog {
   // Reads the preview again after a setting that changes what is read.
   void ReloadPreview();
   TFormatSettings& Settings() { return settings_; }
+  // The reader's header facts; captions only unless `values`.
+  void ShowHeaderFacts(bool values);
 
  private:
   void Build();
   void ClearHeaderLabels();
-  // The reader's header facts; captions only unless `values`.
-  void ShowHeaderFacts(bool values);
   TViewSettings View() const;
 
   TRecordingReader& reader_;

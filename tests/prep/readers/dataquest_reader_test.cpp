@@ -4,13 +4,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <map>
-#include <sstream>
 
 #include "prep/core/TestFolder.h"
 #include "prep/core/Variable.h"
 #include "prep/readers/DataquestFormat.h"
+#include "prep/readers/ExpectedSamples.h"
 #include "prep/readers/ReaderTestFiles.h"
 
 namespace fs = std::filesystem;
@@ -20,49 +18,8 @@ namespace {
 
 const fs::path kDir = fs::path(FIXTURE_DIR) / "dataquest";
 
-struct Expected {
-  std::int64_t count = 0, sum = 0;
-  std::vector<std::int64_t> every64;
-};
-
-// expected.txt: "datastart N" and "file count sum values...".
-std::map<std::string, Expected> ReadExpected(std::int64_t& dataStart) {
-  std::map<std::string, Expected> out;
-  std::ifstream in(kDir / "expected.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    std::string name;
-    s >> name;
-    if (name == "datastart") {
-      s >> dataStart;
-      continue;
-    }
-    Expected e;
-    s >> e.count >> e.sum;
-    for (std::int64_t v; s >> v;) e.every64.push_back(v);
-    out[name] = e;
-  }
-  return out;
-}
-
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 void PutI32(std::string& b, std::size_t at, std::int32_t v) { std::memcpy(&b[at], &v, 4); }
 void PutF32(std::string& b, std::size_t at, float v) { std::memcpy(&b[at], &v, 4); }
-
-void ExpectConverted(const std::vector<std::int16_t>& w, const Expected& e) {
-  ASSERT_EQ(static_cast<std::int64_t>(w.size()), e.count);
-  std::int64_t sum = 0;
-  for (auto v : w) sum += v;
-  EXPECT_EQ(sum, e.sum);
-  for (std::size_t i = 0; i < e.every64.size(); ++i)
-    ASSERT_EQ(w[i * 64], e.every64[i]) << "sample " << i * 64;
-}
 
 }  // namespace
 
@@ -155,8 +112,7 @@ TEST(DataquestReader, ShortRecordingPreviewsWhatItHas) {
 }
 
 TEST(DataquestReader, ConvertsAsNumpyDoes) {
-  std::int64_t dataStart = 0;
-  const auto expected = ReadExpected(dataStart);
+  const auto expected = prep::test::ReadExpectedSamples(kDir / "expected.txt");
   prep::test::TestFolder dir;
   for (const char* name : {"rat.101", "cut.101", "typeend.101"}) {
     SCOPED_TRACE(name);
@@ -164,7 +120,7 @@ TEST(DataquestReader, ConvertsAsNumpyDoes) {
     std::string error;
     ASSERT_TRUE(r.Open(kDir / name, error)) << error;
     const auto words = prep::test::Converted(r, 1, {}, dir / "Temp1.tmp", 1000);
-    ExpectConverted(words, expected.at(name));
+    prep::test::ExpectSamples(words, expected.at(name));
     // A cut last block is left out with a warning; a block of another type
     // ends the data as the format says.
     EXPECT_EQ(r.StreamWarning().empty(), std::string(name) != "cut.101") << r.StreamWarning();
@@ -192,10 +148,10 @@ TEST(DataquestReader, GainOffsetAndInversion) {
 }
 
 TEST(DataquestReader, DamagedHeadersAreRefusedWithAMessage) {
-  std::int64_t dataStart = 0;
-  ReadExpected(dataStart);
+  const std::int64_t dataStart =
+      prep::test::ReadExpectedSamples(kDir / "expected.txt")["datastart"].count;
   ASSERT_GT(dataStart, 0);
-  const std::string good = Bytes(kDir / "rat.101");
+  const std::string good = prep::ReadFileStart(kDir / "rat.101", 1 << 20);
   const auto b = static_cast<std::size_t>(dataStart);
   struct Case {
     const char* what;

@@ -2,12 +2,9 @@
 // converted values) and on first lines and data lines of every shape.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
-#include <sstream>
-
 #include "prep/core/TestFolder.h"
 #include "prep/core/Variable.h"
+#include "prep/readers/ExpectedSamples.h"
 #include "prep/readers/MedNaticFormat.h"
 #include "prep/readers/ReaderTestFiles.h"
 
@@ -17,27 +14,6 @@ using prep::TMedNaticReader;
 namespace {
 
 const fs::path kDir = fs::path(FIXTURE_DIR) / "mednatic";
-
-struct Expected {
-  std::int64_t count = 0, sum = 0;
-  std::vector<std::int64_t> every64;
-};
-
-std::map<std::string, Expected> ReadExpected() {
-  std::map<std::string, Expected> out;
-  std::ifstream in(kDir / "expected.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    std::string name;
-    Expected e;
-    s >> name >> e.count >> e.sum;
-    for (std::int64_t v; s >> v;) e.every64.push_back(v);
-    out[name] = e;
-  }
-  return out;
-}
 
 std::string Tabs(int n) { return std::string(static_cast<std::size_t>(n), '\t'); }
 
@@ -134,18 +110,13 @@ TEST(MedNaticReader, RateDateStartAndPreviewLines) {
 }
 
 TEST(MedNaticReader, ConvertsAsNumpyDoes) {
-  const auto expected = ReadExpected();
+  const auto expected = prep::test::ReadExpectedSamples(kDir / "expected.txt");
   prep::test::TestFolder dir;
   for (const char* name : {"rec250.txt", "rec300.txt", "rec1200.txt", "short.txt"}) {
     SCOPED_TRACE(name);
     TMedNaticReader r;
     const auto w = Convert(r, kDir / name, dir);
-    const Expected& e = expected.at(name);
-    ASSERT_EQ(static_cast<std::int64_t>(w.size()), e.count);
-    std::int64_t sum = 0;
-    for (auto v : w) sum += v;
-    EXPECT_EQ(sum, e.sum);
-    for (std::size_t i = 0; i < e.every64.size(); ++i) ASSERT_EQ(w[i * 64], e.every64[i]) << i;
+    prep::test::ExpectSamples(w, expected.at(name));
     if (std::string(name) == "short.txt") {
       // Line 4 held 100 values and the cut last line 50.
       EXPECT_EQ(r.ShortLines(), 2);

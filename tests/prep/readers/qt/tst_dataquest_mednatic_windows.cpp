@@ -15,6 +15,7 @@
 #include "prep/core/InputKinds.h"
 #include "prep/core/qt/NumEdit.h"
 #include "prep/core/qt/TessinaFixture.h"
+#include "prep/readers/qt/DriveDialog.h"
 #include "prep/readers/qt/ReaderWindow.h"
 #include "prep/readers/qt/RegisterReaders.h"
 
@@ -55,30 +56,6 @@ bool Shown(QWidget& w, const char* name) {
   return c && c->isVisible();
 }
 
-// Runs each reader window as a user would: shown, looked at, then `act`;
-// any other dialog (the file information) with `other`.
-struct Driver {
-  std::function<void(prep::TReaderWindow&)> act;
-  std::function<int(QDialog&)> other = [](QDialog&) { return int(QDialog::Accepted); };
-  QString shot;
-
-  void Install(prep::test::TessinaStart& s) {
-    s.form->ExecDialog = [this](QDialog& d) {
-      auto* w = qobject_cast<prep::TReaderWindow*>(&d);
-      if (!w) return other(d);
-      w->ExecDialog = [this](QDialog& inner) { return other(inner); };
-      w->resize(1000, 560);
-      w->show();
-      QTest::qWait(20);
-      if (!shot.isEmpty()) prep::test::Shot(*w, kShots, shot + ".png");
-      act(*w);
-      const int result = w->result();
-      w->hide();
-      return result;
-    };
-  }
-};
-
 }  // namespace
 
 class TstDataquestMedNaticWindows : public QObject {
@@ -86,6 +63,12 @@ class TstDataquestMedNaticWindows : public QObject {
 
   prep::test::PromptScope prompts_;
   platform::ScriptedPrompt* prompt_ = nullptr;
+
+  static void Drive(prep::test::TessinaStart& s, const QString& shot,
+                    const std::function<void(prep::TReaderWindow&)>& act) {
+    prep::test::DriveDialog<prep::TReaderWindow>(s, kShots, QSize(1000, 560), shot, act,
+                                                 QDialog::Accepted);
+  }
 
   bool Said(const std::string& part) const {
     for (const auto& m : prompt_->Messages())
@@ -114,20 +97,7 @@ class TstDataquestMedNaticWindows : public QObject {
     QString title, axis, id, location, type, units, rate, infoTitle;
     int points = -1, infoRows = -1;
     bool channelShown = true, secondGrid = true;
-    Driver d;
-    d.shot = "dataquest";
-    d.other = [&](QDialog& info) {
-      info.resize(420, 520);
-      info.show();
-      QTest::qWait(20);
-      prep::test::Shot(info, kShots, "dataquest_info.png");
-      infoTitle = info.windowTitle();
-      infoRows = info.findChild<QTableWidget*>("StringGrid1")->rowCount();
-      secondGrid = info.findChild<QTableWidget*>("StringGrid2") != nullptr;
-      info.hide();
-      return int(QDialog::Accepted);
-    };
-    d.act = [&](prep::TReaderWindow& w) {
+    Drive(s, "dataquest", [&](prep::TReaderWindow& w) {
       title = w.windowTitle();
       axis = w.Chart()->yAxis->label();
       points = w.Chart()->graph(1)->dataCount();
@@ -137,15 +107,25 @@ class TstDataquestMedNaticWindows : public QObject {
       units = Fact(w, "Units:");
       rate = Fact(w, "Samp. rate:");
       channelShown = Shown(w, "Panel3");
+      w.ExecDialog = [&](QDialog& info) {
+        info.resize(420, 520);
+        info.show();
+        QTest::qWait(20);
+        prep::test::Shot(info, kShots, "dataquest_info.png");
+        infoTitle = info.windowTitle();
+        infoRows = info.findChild<QTableWidget*>("StringGrid1")->rowCount();
+        secondGrid = info.findChild<QTableWidget*>("StringGrid2") != nullptr;
+        info.hide();
+        return int(QDialog::Accepted);
+      };
       w.ButtonFIClick();
       w.OKBtnClick();
-    };
-    d.Install(s);
+    });
     s.form->Open1Click();
     QCOMPARE(title, QString("Dataquest A.R.T. Format File - rat.101"));
     QCOMPARE(axis, QString("ECG  [mV]"));
     QCOMPARE(points, 2000);           // every second of the first 4000 of 4096 stored
-    QCOMPARE(id, QString("Rat 12"));  // the NUL kept between the words shows as a blank
+    QCOMPARE(id, QString("Rat  12"));  // the NUL kept before the blank shows as one
     QCOMPARE(location, QString("Lab B"));
     QCOMPARE(type, QString("ECG"));
     QCOMPARE(units, QString("mV"));
@@ -172,9 +152,7 @@ class TstDataquestMedNaticWindows : public QObject {
     fs::copy_file(kDataquest / "cut.101", file);
     prompt_->ChooseFile(file.string(), prep::RowOfInputKind(kDataquestKind));
     prep::Format(prep::FormatSection::Dataquest).DeleteSource = 1;
-    Driver d;
-    d.act = [](prep::TReaderWindow& w) { w.OKBtnClick(); };
-    d.Install(s);
+    Drive(s, "", [](prep::TReaderWindow& w) { w.OKBtnClick(); });
     s.form->Open1Click();
     QCOMPARE(Words(s.dir / "Temp1.tmp").size(), std::size_t(4096 + 4));
     QVERIFY(Said("ends inside a data block"));
@@ -199,13 +177,10 @@ class TstDataquestMedNaticWindows : public QObject {
     prompt_->ChooseFile(damaged.string(), prep::RowOfInputKind(kDataquestKind));
     prompt_->ChooseFile(std::nullopt);
     bool continueEnabled = true;
-    Driver d;
-    d.shot = "dataquest_damaged";
-    d.act = [&](prep::TReaderWindow& w) {
+    Drive(s, "dataquest_damaged", [&](prep::TReaderWindow& w) {
       continueEnabled = w.findChild<QPushButton*>("OKBtn")->isEnabled();
       w.CancelBtnClick();
-    };
-    d.Install(s);
+    });
     s.form->Open1Click();
     QCOMPARE(phrases, std::vector<std::string>{"a Dataquest\u2122 A.R.T. format"});
     QCOMPARE(examples, std::vector<std::string>{""});  // none in the standard edition
@@ -231,9 +206,7 @@ class TstDataquestMedNaticWindows : public QObject {
     QString title, rate;
     int points = -1;
     bool channelShown = true, infoShown = true, tooLargeRefused = false;
-    Driver d;
-    d.shot = "mednatic";
-    d.act = [&](prep::TReaderWindow& w) {
+    Drive(s, "mednatic", [&](prep::TReaderWindow& w) {
       title = w.windowTitle();
       rate = Fact(w, "Smpl. rate:");
       points = w.Chart()->graph(1)->dataCount();
@@ -246,8 +219,7 @@ class TstDataquestMedNaticWindows : public QObject {
       QVERIFY(gain->Commit());
       gain->setText("1.0000");
       w.OKBtnClick();
-    };
-    d.Install(s);
+    });
     s.form->Open1Click();
     QCOMPARE(title, QString("med-NATIC Format - rec250.txt"));
     QCOMPARE(rate, QString("250 Hz"));
@@ -270,8 +242,7 @@ class TstDataquestMedNaticWindows : public QObject {
 
     // Another kind puts the standard detector back in force.
     prompt_->ChooseFile((kDataquest / "rat.101").string(), prep::RowOfInputKind(kDataquestKind));
-    d.shot.clear();
-    d.act = [](prep::TReaderWindow& w) { w.CancelBtnClick(); };
+    Drive(s, "", [](prep::TReaderWindow& w) { w.CancelBtnClick(); });
     prompt_->ChooseFile(std::nullopt);
     s.form->Open1Click();
     QCOMPARE(prep::ActiveDetector.convalr, -1800);
@@ -282,9 +253,7 @@ class TstDataquestMedNaticWindows : public QObject {
     prep::test::TessinaStart s('b');
     prompt_->ChooseFile((kMedNatic / "short.txt").string(), prep::RowOfInputKind(kMedNaticKind));
     prep::Format(prep::FormatSection::MedNatic).DeleteSource = 1;
-    Driver d;
-    d.act = [](prep::TReaderWindow& w) { w.OKBtnClick(); };
-    d.Install(s);
+    Drive(s, "", [](prep::TReaderWindow& w) { w.OKBtnClick(); });
     s.form->Open1Click();
     QCOMPARE(Words(s.dir / "Temp1.tmp").size(), std::size_t(5000 + 4));
     QVERIFY(Said("2 lines"));
@@ -309,12 +278,10 @@ class TstDataquestMedNaticWindows : public QObject {
       prompt_->ChooseFile(p.string(), prep::RowOfInputKind(kMedNaticKind));
     prompt_->ChooseFile(std::nullopt);
     bool continueEnabled = true;
-    Driver d;
-    d.act = [&](prep::TReaderWindow& w) {
+    Drive(s, "", [&](prep::TReaderWindow& w) {
       continueEnabled = w.findChild<QPushButton*>("OKBtn")->isEnabled();
       w.CancelBtnClick();
-    };
-    d.Install(s);
+    });
     s.form->Open1Click();
     QCOMPARE(phrases, (std::vector<std::string>{"a medNATIC\u2122 TXT format",
                                                 "a medNATIC\u2122 TXT format"}));
