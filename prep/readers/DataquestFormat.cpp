@@ -62,8 +62,6 @@ class TFieldReader {
   TBlockReader& in_;
 };
 
-std::string Quoted(const fs::path& file) { return "\"" + file.filename().string() + "\""; }
-
 // A header text as the window shows it: the NUL that may stay between its
 // words is drawn as a blank.
 std::string Shown(std::string text) {
@@ -83,11 +81,11 @@ bool ReadDataquestHeader(const fs::path& file, DataquestHeader& h, std::string& 
   h = {};
   TBlockReader in;
   if (!in.Open(file)) {
-    error = "Cannot open file " + Quoted(file) + ".";
+    error = "Cannot open file " + QuotedName(file) + ".";
     return false;
   }
   const auto refuse = [&](const std::string& why) {
-    error = "The file " + Quoted(file) + " " + why;
+    error = "The file " + QuotedName(file) + " " + why;
     return false;
   };
   const auto cut = [&] { return refuse("ends inside its header."); };
@@ -167,7 +165,7 @@ bool TDquestReader::ForEachSample(const std::function<bool(std::int16_t)>& visit
   cut = false;
   TBlockReader in;
   if (!in.Open(file_)) {
-    error = "Cannot open file " + Quoted(file_) + ".";
+    error = "Cannot open file " + QuotedName(file_) + ".";
     return false;
   }
   constexpr std::int64_t kChunk = 4096;
@@ -231,7 +229,7 @@ bool TDquestReader::StreamChannel(int, std::int64_t& total, const std::function<
           cut, error))
     return false;
   if (cut)
-    streamWarning_ = "The file " + Quoted(file_) + " ends inside a data block: the " +
+    streamWarning_ = "The file " + QuotedName(file_) + " ends inside a data block: the " +
                      std::to_string(samples) +
                      " samples of its complete blocks were converted, the cut block was left out.";
   return true;

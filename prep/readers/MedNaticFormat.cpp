@@ -74,8 +74,6 @@ bool IsBlankLine(const std::vector<std::string>& fields, std::int64_t length) {
          fields[0].find_first_not_of(' ') == std::string::npos;
 }
 
-std::string Quoted(const fs::path& file) { return "\"" + file.filename().string() + "\""; }
-
 }  // namespace
 
 bool ReadMedNaticFirstLine(const fs::path& file, MedNaticFirstLine& line) {
@@ -138,12 +136,12 @@ bool TMedNaticReader::Open(const fs::path& file, std::string& error) {
   hasData_ = false;
   MedNaticFirstLine first;
   if (!ReadMedNaticFirstLine(file, first)) {
-    error = "Cannot open file " + Quoted(file) + ".";
+    error = "Cannot open file " + QuotedName(file) + ".";
     return false;
   }
   std::string why;
   if (!RateOfFirstLine(first, why)) {
-    error = "The file " + Quoted(file) + " cannot be read. " + why;
+    error = "The file " + QuotedName(file) + " cannot be read. " + why;
     return false;
   }
   rate_ = static_cast<int>(first.tabs);
@@ -181,7 +179,7 @@ bool TMedNaticReader::ForEachValue(std::int64_t lines, const std::function<bool(
   shortLines_ = 0;
   TTextStream in(file_);
   if (!in.IsOpen()) {
-    error = "Cannot open file " + Quoted(file_) + ".";
+    error = "Cannot open file " + QuotedName(file_) + ".";
     return false;
   }
   const auto r = static_cast<std::size_t>(rate_);
@@ -230,7 +228,7 @@ bool TMedNaticReader::StreamChannel(int, std::int64_t& total,
     return false;
   if (shortLines_ > 0)
     streamWarning_ = std::to_string(shortLines_) + (shortLines_ == 1 ? " line" : " lines") +
-                     " of " + Quoted(file_) + " held fewer than " + std::to_string(rate_) +
+                     " of " + QuotedName(file_) + " held fewer than " + std::to_string(rate_) +
                      " values; each was completed with its last value to fill its second.";
   return true;
 }

@@ -273,4 +273,11 @@ std::string ReadFileStart(const fs::path& file, std::size_t count) {
 
 std::string NumberText(double value) { return FloatToStrDot(value); }
 
+std::string QuotedName(const fs::path& file) {
+  std::string text = "\"";
+  text += file.filename().string();
+  text += '"';
+  return text;
+}
+
 }  // namespace prep

@@ -224,4 +224,6 @@ bool FileStampText(const fs::path& file, std::string& date, std::string& time);
 std::string ReadFileStart(const fs::path& file, std::size_t count);
 // A number as the information windows show it ("360", "0.5").
 std::string NumberText(double value);
+// A file's name without its folder, in double quotes, as messages name it.
+std::string QuotedName(const fs::path& file);
 }  // namespace prep
