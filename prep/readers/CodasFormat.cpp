@@ -269,6 +269,14 @@ std::string TCodasReader::WriteMarkers(const fs::path& workFolder, int) {
   return warning;
 }
 
+std::vector<TInfoRow> TCodasReader::HeaderFacts(int channel) const {
+  // The id is the channel's user annotation; the format has no comment.
+  std::vector<TInfoRow> rows = TRecordingReader::HeaderFacts(channel);
+  rows[2].title = "User Annotation:";
+  rows.pop_back();
+  return rows;
+}
+
 std::vector<TInfoRow> TCodasReader::FileInfoRows() const {
   std::string date, time;
   FileStampText(file_, date, time);

@@ -71,7 +71,7 @@ class TCodasReader : public TRecordingReader {
                      std::string& error) override;
   std::string WriteMarkers(const fs::path& workFolder, int samplingRateHz) override;
   std::string MarkerFileName() const override { return "Temp.ema"; }
-  TFactCaptions FactCaptions() const override { return {"User Annotation:", "Units text:", ""}; }
+  std::vector<TInfoRow> HeaderFacts(int channel) const override;
   std::string InfoCaption() const override { return "CODAS File Information"; }
   std::vector<TInfoRow> FileInfoRows() const override;
   std::vector<TInfoRow> ChannelInfoRows(int channel) const override;

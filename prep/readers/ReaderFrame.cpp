@@ -30,6 +30,22 @@ double TRecordingReader::OutputValue(double raw, int channel, const TViewSetting
 
 std::string TRecordingReader::WriteMarkers(const fs::path&, int) { return {}; }
 
+std::vector<TInfoRow> TRecordingReader::HeaderFacts(int channel) const {
+  std::vector<TInfoRow> rows{{"Num. of channels:", ""},
+                             {"Sampling rate:", ""},
+                             {"Channel ID:", ""},
+                             {"Units text:", ""},
+                             {"Comment text:", ""}};
+  if (ChannelCount() == 0) return rows;
+  const TReaderChannel& c = Channel(channel);
+  rows[0].value = std::to_string(ChannelCount());
+  rows[1].value = NumberText(c.rateHz) + " Hz";
+  rows[2].value = c.id;
+  rows[3].value = c.units;
+  rows[4].value = c.comment;
+  return rows;
+}
+
 std::vector<double> DisplayBuffer(const std::vector<double>& raw, const TReaderChannel& channel,
                                   bool filter, double lowCutoff, double highCutoff) {
   std::vector<double> out(raw.size());
@@ -57,7 +73,10 @@ TPreviewCurve PreviewCurve(const TRecordingReader& reader, int channel,
   curve.zeroLine = view.zeroAdjust * reader.Scale(channel).fullScale / 100.0;
   curve.endS = reader.PreviewLength() / rate;
   const std::size_t stride = static_cast<std::size_t>(std::max(1, reader.PreviewStride()));
-  for (std::size_t i = 0; i < display.size(); i += stride) {
+  // A preview of whole blocks may hold more than is drawn.
+  const std::size_t drawn =
+      std::min(display.size(), static_cast<std::size_t>(std::max(0, reader.PreviewLength())));
+  for (std::size_t i = 0; i < drawn; i += stride) {
     const double v = view.invert ? -display[i] : display[i];
     curve.x.push_back(static_cast<double>(i + 1) / rate);
     curve.y.push_back((v + c.offset) * view.gain + curve.zeroLine);
@@ -259,5 +278,12 @@ std::string ReadFileStart(const fs::path& file, std::size_t count) {
 }
 
 std::string NumberText(double value) { return FloatToStrDot(value); }
+
+std::string QuotedName(const fs::path& file) {
+  std::string text = "\"";
+  text += file.filename().string();
+  text += '"';
+  return text;
+}
 
 }  // namespace prep

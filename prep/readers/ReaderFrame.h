@@ -48,12 +48,6 @@ struct TViewSettings {
   bool filter = false;
 };
 
-// The captions of the window's three channel facts; an empty caption hides
-// its row.
-struct TFactCaptions {
-  std::string id = "Channel ID:", units = "Units text:", comment = "Comment text:";
-};
-
 // One row of a file-information grid.
 struct TInfoRow {
   std::string title, value;
@@ -124,9 +118,9 @@ class TRecordingReader {
   // The file the "Delete Source File" rule acts on.
   virtual fs::path SourceToDelete() const { return file_; }
 
-  // What the window's channel facts are called (TReaderChannel's id, units
-  // and comment).
-  virtual TFactCaptions FactCaptions() const { return {}; }
+  // The header facts beside the preview, caption and value, at most five
+  // rows; the common ones are the channel count, rate, id, units and comment.
+  virtual std::vector<TInfoRow> HeaderFacts(int channel) const;
 
   // File information window.
   virtual std::string InfoCaption() const = 0;
@@ -234,4 +228,6 @@ bool FileStampText(const fs::path& file, std::string& date, std::string& time);
 std::string ReadFileStart(const fs::path& file, std::size_t count);
 // A number as the information windows show it ("360", "0.5").
 std::string NumberText(double value);
+// A file's name without its folder, in double quotes, as messages name it.
+std::string QuotedName(const fs::path& file);
 }  // namespace prep

@@ -156,6 +156,12 @@ bool TSonReader::IsWaveform(int channel) const {
          headers_[static_cast<std::size_t>(channel - 1)].kind == 1;
 }
 
+std::vector<TInfoRow> TSonReader::HeaderFacts(int channel) const {
+  std::vector<TInfoRow> rows = TRecordingReader::HeaderFacts(channel);
+  if (ChannelCount() > 0) rows[0].value = std::to_string(WaveformCount());
+  return rows;
+}
+
 int TSonReader::WaveformCount() const {
   int n = 0;
   for (int ch = 1; ch <= ChannelCount(); ++ch) n += IsWaveform(ch) ? 1 : 0;

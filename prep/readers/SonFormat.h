@@ -33,6 +33,8 @@ class TSonReader : public TRecordingReader {
   TPreviewScale Scale(int channel) const override;
   // Any waveform channel can be previewed, however short.
   bool LongEnough() const override { return FirstWaveform() > 0; }
+  // The channel count the window shows is that of the waveform channels.
+  std::vector<TInfoRow> HeaderFacts(int channel) const override;
   bool ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) override;
   bool StreamChannel(int channel, std::int64_t& total, const std::function<void(double)>& sink,
                      std::string& error) override;

@@ -80,6 +80,18 @@ TReaderCheck TDynaVisionReader::Check(const fs::path& file) const {
   return c;
 }
 
+std::vector<TInfoRow> TDynaVisionReader::HeaderFacts(int) const {
+  return {{"Signal Name:", ""},
+          {"Description:", ""},
+          {"Unit:", ""},
+          {"Sampling rate:", ""},
+          {"Num. of channels:", ""}};
+}
+
+std::vector<TInfoRow> TCustoMedReader::HeaderFacts(int) const {
+  return {{"Sampling rate:", "1000 Hz"}, {"Num. of chan.:", "9"}};
+}
+
 TReaderCheck TCustoMedReader::Check(const fs::path& file) const {
   TReaderCheck c;
   std::error_code ec;

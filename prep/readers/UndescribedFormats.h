@@ -38,6 +38,8 @@ class TDynaVisionReader : public TUndescribedReader {
   // Line 2 must be "<rstechmedic>" exactly and line 3 carry version "1.01".
   TReaderCheck Check(const fs::path& file) const override;
   std::string InfoCaption() const override { return "Dyna-Vision File Information"; }
+  // The captions of its window; nothing is read to fill them.
+  std::vector<TInfoRow> HeaderFacts(int) const override;
 };
 
 // The smallest Custo med recording, in 4-byte units (nine channels).
@@ -50,6 +52,8 @@ class TCustoMedReader : public TUndescribedReader {
   // kCustoMinUnits.
   TReaderCheck Check(const fs::path& file) const override;
   std::string InfoCaption() const override { return "Custo med\u00ae File Information"; }
+  // The rate and channel count the handler gives every Custo med recording.
+  std::vector<TInfoRow> HeaderFacts(int) const override;
 };
 
 }  // namespace prep

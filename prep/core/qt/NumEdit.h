@@ -4,6 +4,7 @@
 // error message, the last accepted value goes back and the focus returns.
 #include <QLineEdit>
 #include <string>
+#include <utility>
 
 namespace prep {
 
@@ -15,6 +16,7 @@ class TNumEdit : public QLineEdit {
            std::string invalidMessage, QWidget* parent = nullptr);
 
   void SetRange(double minimum, double maximum);
+  void SetInvalidMessage(std::string message) { invalid_ = std::move(message); }
   void SetDecimals(int decimals) { decimals_ = decimals; }
   // Fills the field; a stored value outside the range passes through as it is.
   void SetValue(double value);

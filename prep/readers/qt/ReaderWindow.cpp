@@ -189,25 +189,20 @@ void TReaderWindow::Build() {
   auto* facts = new QGroupBox(this);
   auto* f = new QGridLayout(facts);
   int row = 0;
-  const TFactCaptions captions = reader_.FactCaptions();
-  for (auto [name, caption, target] :
-       {std::tuple{"LabelNC", std::string("Num. of channels:"), &labelNC_},
-        std::tuple{"LabelSR", std::string("Sampling rate:"), &labelSR_},
-        std::tuple{"LabelCN", captions.id, &labelCN_},
-        std::tuple{"LabelCU", captions.units, &labelCU_},
-        std::tuple{"LabelCL", captions.comment, &labelCL_}}) {
+  for (auto [name, target] :
+       {std::pair{"LabelNC", &labelNC_}, std::pair{"LabelSR", &labelSR_},
+        std::pair{"LabelCN", &labelCN_}, std::pair{"LabelCU", &labelCU_},
+        std::pair{"LabelCL", &labelCL_}}) {
+    auto* caption = new QLabel(facts);
+    factCaptions_.push_back(caption);
+    f->addWidget(caption, row, 0);
     *target = new QLabel(facts);
     (*target)->setObjectName(name);
     (*target)->setMinimumWidth(160);
-    // A fact the format does not have keeps its label, hidden.
-    if (caption.empty()) {
-      (*target)->hide();
-      continue;
-    }
-    f->addWidget(new QLabel(Q(caption), facts), row, 0);
     f->addWidget(*target, row++, 1);
   }
   controls->addWidget(facts, 1);
+  ShowHeaderFacts(false);
 
   auto* lower = new QHBoxLayout;
   main_->addLayout(lower);
@@ -248,8 +243,20 @@ void TReaderWindow::showEvent(QShowEvent* event) {
   FormCreate();
 }
 
-void TReaderWindow::ClearHeaderLabels() {
-  for (QLabel* l : {labelNC_, labelSR_, labelCN_, labelCU_, labelCL_}) l->clear();
+void TReaderWindow::ClearHeaderLabels() { ShowHeaderFacts(false); }
+
+void TReaderWindow::ShowHeaderFacts(bool values) {
+  // The format names its facts; rows it does not use are hidden.
+  const std::vector<TInfoRow> facts = reader_.HeaderFacts(selectedChannel_);
+  QLabel* const labels[] = {labelNC_, labelSR_, labelCN_, labelCU_, labelCL_};
+  for (std::size_t i = 0; i < factCaptions_.size(); ++i) {
+    QLabel* value = labels[i];
+    const bool used = i < facts.size();
+    factCaptions_[i]->setVisible(used);
+    value->setVisible(used);
+    factCaptions_[i]->setText(used ? Q(facts[i].title) : QString());
+    value->setText(used && values ? Q(facts[i].value) : QString());
+  }
 }
 
 void TReaderWindow::FormCreate() {
@@ -314,14 +321,9 @@ void TReaderWindow::Filtriraj() {
 void TReaderWindow::Risi() {
   if (!dataReady_) return;
   selectedChannel_ = ShownChannel(selectedChannel_);
-  const TReaderChannel& c = reader_.Channel(selectedChannel_);
   const TPreviewScale scale = reader_.Scale(selectedChannel_);
   zeroLabel_->setText(QString::number(settings_.ZeroAdjust));
-  labelNC_->setText(QString::number(ShownChannelCount()));
-  labelSR_->setText(Q(NumberText(c.rateHz) + " Hz"));
-  labelCN_->setText(Q(c.id));
-  labelCU_->setText(Q(c.units));
-  labelCL_->setText(Q(c.comment));
+  ShowHeaderFacts(true);
   const TPreviewCurve curve = PreviewCurve(reader_, selectedChannel_, display_, View());
   series2_->setData(QVector<double>{0, curve.endS}, QVector<double>{0, 0});
   series1_->setData(QVector<double>(curve.x.begin(), curve.x.end()),
@@ -457,7 +459,8 @@ TReaderInfoForm::TReaderInfoForm(const TRecordingReader& reader, int channel, QW
     return box;
   };
   grids->addLayout(grid("StringGrid1", reader.InfoName().c_str(), reader.FileInfoRows()));
-  // A format that lists its channels in the memo has no channel grid.
+  // A format that lists its channels in the memo, or has one channel and
+  // lists everything in the first grid, has no channel grid.
   if (const auto rows = reader.ChannelInfoRows(channel); !rows.empty())
     grids->addLayout(
         grid("StringGrid2", ("Selected channel  =  " + std::to_string(channel)).c_str(), rows));

@@ -88,8 +88,9 @@ class TReaderWindow : public QDialog {
   // overrides all three.
   virtual int ShownChannel(int channel) const;
   virtual int StepChannel(int channel, int step) const;
-  virtual int ShownChannelCount() const { return reader_.ChannelCount(); }
   TFormatSettings& Settings() { return settings_; }
+  // The reader's header facts; captions only unless `values`.
+  void ShowHeaderFacts(bool values);
 
  private:
   void Build();
@@ -118,6 +119,7 @@ class TReaderWindow : public QDialog {
   QLabel* labelCN_ = nullptr;
   QLabel* labelCU_ = nullptr;
   QLabel* labelCL_ = nullptr;
+  std::vector<QLabel*> factCaptions_;
   QLabel* label4_ = nullptr;
   QPushButton* infoBtn_ = nullptr;
   QPushButton* okBtn_ = nullptr;

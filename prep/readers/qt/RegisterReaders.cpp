@@ -9,9 +9,11 @@
 #include "prep/readers/BinFormat.h"
 #include "prep/readers/CodasFormat.h"
 #include "prep/readers/CsvFormat.h"
+#include "prep/readers/DataquestFormat.h"
 #include "prep/readers/DsiAsciiFormat.h"
 #include "prep/readers/DsiFormat.h"
 #include "prep/readers/EdfFormat.h"
+#include "prep/readers/MedNaticFormat.h"
 #include "prep/readers/MitReader.h"
 #include "prep/readers/MortaraFormat.h"
 #include "prep/readers/Poly5Format.h"
@@ -21,8 +23,10 @@
 #include "prep/readers/VitaportFormat.h"
 #include "prep/readers/qt/BinFileForm.h"
 #include "prep/readers/qt/DSIFileForm.h"
+#include "prep/readers/qt/DquestFileForm.h"
 #include "prep/readers/qt/EDFFileForm.h"
 #include "prep/readers/qt/MORFileForm.h"
+#include "prep/readers/qt/MNFileForm.h"
 #include "prep/readers/qt/RawFileForm.h"
 #include "prep/readers/qt/ReaderWindow.h"
 #include "prep/readers/qt/SONFileForm.h"
@@ -147,6 +151,8 @@ void RegisterReaders() {
       {14, Make<TSonReader>, MakeSONFileForm},
       {22, Make<TMortaraReader>, MakeMORFileForm},
       {13, Make<TVagusReader>, {}},
+      {16, Make<TDquestReader>, TDquestFileForm::Create},
+      {18, Make<TMedNaticReader>, TmNFileForm::Create},
   };
   for (const TReaderKindRow& row : table)
     TMainForm::RegisterFormatOpenHandler(

@@ -19,7 +19,6 @@ class TSONFileForm : public TReaderWindow {
  protected:
   int ShownChannel(int channel) const override { return son_.ShownChannel(channel); }
   int StepChannel(int channel, int step) const override { return son_.StepChannel(channel, step); }
-  int ShownChannelCount() const override { return son_.WaveformCount(); }
   void AfterConversion() override;
 
  private:

@@ -20,7 +20,10 @@ class TUndescribedFormatForm : public TReaderWindow {
   void FormCreate() override;
 
  private:
+  void ShowLeadPanel();
+
   QLabel* notice_ = nullptr;
+  bool custoMed_ = false;
 };
 
 }  // namespace prep

@@ -82,7 +82,11 @@ TEST(CodasReader, HeaderFactsAnnotationsAndMarkers) {
   EXPECT_EQ(r.Channel(2).id, "Resp");
   // A text longer than 512 bytes without its NUL ends with its block.
   EXPECT_EQ(r.Channel(3).id, std::string(520, 'A'));
-  EXPECT_EQ(r.FactCaptions().id, "User Annotation:");
+  // The window names the id the user annotation and shows no comment row.
+  const auto facts = r.HeaderFacts(1);
+  ASSERT_EQ(facts.size(), 4u);
+  EXPECT_EQ(facts[2].title, "User Annotation:");
+  EXPECT_EQ(facts[2].value, "Lead II");
   // 0 and -5000 (minus the samples per channel) mark no event.
   ASSERT_EQ(h.markers.size(), 4u);
   const double times[] = {1, 2.4, 9.998, 0.014};

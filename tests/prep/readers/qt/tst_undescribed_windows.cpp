@@ -2,6 +2,7 @@
 // files show their box and the dialog again; accepted files open a reader
 // window that says why nothing is converted, with "Continue" disabled, and
 // "Back" returns to the dialog.
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +22,19 @@ namespace {
 
 const QString kShots = "/tmp/i25";
 
+// The header facts the window shows, "caption value" per visible row.
+QStringList Facts(QWidget& w) {
+  QStringList out;
+  auto* box = w.findChild<QLabel*>("LabelNC")->parentWidget();
+  auto* grid = qobject_cast<QGridLayout*>(box->layout());
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    auto* caption = qobject_cast<QLabel*>(grid->itemAtPosition(r, 0)->widget());
+    auto* value = qobject_cast<QLabel*>(grid->itemAtPosition(r, 1)->widget());
+    if (caption->isVisible()) out << (caption->text() + " " + value->text()).trimmed();
+  }
+  return out;
+}
+
 }  // namespace
 
 class TstUndescribedWindows : public QObject {
@@ -31,7 +45,7 @@ class TstUndescribedWindows : public QObject {
 
   // Shows the reader window, checks what the user sees and leaves with "Back".
   static void LookAndGoBack(prep::test::TessinaStart& s, const QString& shot, bool fileInfo,
-                            QString* title) {
+                            QString* title, QStringList* facts, QString* lead) {
     s.form->ExecDialog = [=](QDialog& d) {
       auto* w = qobject_cast<prep::TReaderWindow*>(&d);
       if (!w) return static_cast<int>(QDialog::Rejected);
@@ -40,6 +54,9 @@ class TstUndescribedWindows : public QObject {
       QTest::qWait(20);
       prep::test::Shot(*w, kShots, shot);
       *title = w->windowTitle();
+      *facts = Facts(*w);
+      auto* leadName = w->findChild<QLabel*>("LeadName");
+      *lead = leadName && leadName->isVisible() ? leadName->text() : QString();
       [&] {
         QVERIFY(!w->findChild<QPushButton*>("OKBtn")->isEnabled());
         QCOMPARE(w->findChild<QPushButton*>("ButtonFI")->isVisible(), fileInfo);
@@ -78,8 +95,9 @@ class TstUndescribedWindows : public QObject {
     for (const char* name : {"tag.xml", "ver.xml", "ok.xml"})
       prompt_->ChooseFile((s.dir / name).string(), row);
     prompt_->ChooseFile(std::nullopt);
-    QString title;
-    LookAndGoBack(s, "dyna_vision.png", true, &title);
+    QString title, lead;
+    QStringList facts;
+    LookAndGoBack(s, "dyna_vision.png", true, &title, &facts, &lead);
     s.form->Open1Click();
     QCOMPARE(boxes.size(), std::size_t(2));
     QCOMPARE(QString::fromStdString(boxes[0]),
@@ -88,6 +106,9 @@ class TstUndescribedWindows : public QObject {
         QString::fromStdString(boxes[1]),
         QString::fromUtf8("a Dyna-Vision\u2122 XML ver. 1.01 format|ECG-DynaVision_L_example.zip"));
     QCOMPARE(title, QString("Dyna-Vision Format - ok.xml"));
+    QCOMPARE(facts, QStringList({"Signal Name:", "Description:", "Unit:", "Sampling rate:",
+                                 "Num. of channels:"}));
+    QVERIFY(lead.isEmpty());
     QCOMPARE(prompt_->Dialogs().size(), std::size_t(4));
     QVERIFY(prompt_->Messages().empty());
     QVERIFY(!fs::exists(s.dir / "Temp1.tmp"));
@@ -113,8 +134,9 @@ class TstUndescribedWindows : public QObject {
                                      const shared::TExampleFiles& ex) {
       boxes.push_back(phrase + "|" + ex.For('a'));
     };
-    QString title;
-    LookAndGoBack(s, "custo_med.png", false, &title);
+    QString title, lead;
+    QStringList facts;
+    LookAndGoBack(s, "custo_med.png", false, &title, &facts, &lead);
     s.form->Open1Click();
     QCOMPARE(boxes.size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(boxes[0]),
@@ -124,6 +146,8 @@ class TstUndescribedWindows : public QObject {
              QString::fromUtf8("The selected Custo med\u2122 record is too short!"));
     QCOMPARE(prompt_->Beeps(), 2);  // one with each box
     QCOMPARE(title, QString::fromUtf8("Custo med\u00ae Format - ok.bin"));
+    QCOMPARE(facts, QStringList({"Sampling rate: 1000 Hz", "Num. of chan.: 9"}));
+    QCOMPARE(lead, QString("aVR"));
     QCOMPARE(prompt_->Dialogs().size(), std::size_t(4));
     QVERIFY(!fs::exists(s.dir / "Temp1.tmp"));
     prep::SaveSettingsMode = 1;
