@@ -37,12 +37,15 @@ const TFuzzTarget* FindFuzzTarget(std::string_view name);
 
 // Inputs are cut to this length, as libFuzzer's -max_len cuts them.
 inline constexpr std::size_t kMaxInputBytes = 1 << 20;
+// Seeds are cut shorter: a header and some data are what the mutations need,
+// and whole recordings would slow each execution to a second.
+inline constexpr std::size_t kMaxSeedBytes = 64 << 10;
 
 struct TSeed {
   std::string name;   // a file name for the corpus
   std::string bytes;  // the option bytes (zeros) and the file, cut to kMaxInputBytes
 };
-// The seeds of a target from its patterns, in sorted order. A MIT header
+// The seeds of a target from its patterns, in sorted order, cut to kMaxSeedBytes. A MIT header
 // (".hea") is followed by the separator line and the start of its data file.
 std::vector<TSeed> SeedInputs(const TFuzzTarget& target, const fs::path& sourceDir,
                               const fs::path& sharedDir);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -16,9 +17,38 @@
 
 #include "fuzz/FuzzTargets.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define REPLAY_MALLOC_LIMIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define REPLAY_MALLOC_LIMIT 1
+#endif
+#endif
+#ifdef REPLAY_MALLOC_LIMIT
+// From the sanitizers' allocator interface (its header ships with clang only).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+#endif
+
 namespace {
 
 using fuzz::fs::path;
+
+// The fuzzer's -malloc_limit_mb: under the sanitizers one allocation above
+// the target's limit stops the replay, so a reproducer of an allocation sized
+// from the file fails here too.
+std::size_t mallocLimit = 0;
+#ifdef REPLAY_MALLOC_LIMIT
+void MallocHook(const volatile void*, std::size_t size) {
+  if (mallocLimit && size > mallocLimit) {
+    std::fprintf(stderr, "replay: one allocation of %zu bytes exceeds the limit\n", size);
+    std::abort();
+  }
+}
+void FreeHook(const volatile void*) {}  // the interface takes both hooks or none
+const bool hooked = __sanitizer_install_malloc_and_free_hooks(MallocHook, FreeHook) != 0;
+#endif
 
 std::string ReadInput(const path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -28,10 +58,11 @@ std::string ReadInput(const path& file) {
 }
 
 void RunOne(const fuzz::TFuzzTarget& t, const std::string& label, const std::string& bytes) {
+  mallocLimit = std::size_t(t.mallocLimitMb) << 20;
   const auto start = std::chrono::steady_clock::now();
   t.run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  const double s =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  mallocLimit = 0;
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%-22s %8.3f s  %s\n", t.name, s, label.c_str());
 }
 
