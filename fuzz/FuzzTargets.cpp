@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 
 #include "analysis/core/RRIFile.h"
 #include "analysis/core/Settings.h"
@@ -117,7 +118,7 @@ TOptionBytes TakeOptions(const std::uint8_t*& data, std::size_t& size, std::size
 
 // Answers every question with its first offer (OK, Yes), as a user pressing
 // Continue would; records nothing.
-class TAnsweringPrompt : public platform::Prompt {
+class TAnsweringPrompt : public platform::ScriptedPrompt {
  public:
   platform::PromptAnswer Message(platform::PromptKind, const std::string&,
                                  platform::PromptButtons buttons, const std::string&) override {
@@ -130,18 +131,6 @@ class TAnsweringPrompt : public platform::Prompt {
       default:
         return platform::PromptAnswer::Ok;
     }
-  }
-  void Beep() override {}
-  std::optional<std::string> OpenFileName(const std::string&, const std::string&,
-                                          const std::string&, int*) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> SaveFileName(const std::string&, const std::string&,
-                                          const std::string&, int*, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> FolderName(const std::string&, const std::string&) override {
-    return std::nullopt;
   }
 };
 
@@ -528,14 +517,10 @@ using belvaro::TImporter;
 // dropped, a final 0 dropped.
 std::vector<float> WrittenIntervals(const std::string& text, std::int64_t beats, char separator) {
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
+    lines.push_back(std::move(line));
   }
   Require(static_cast<std::int64_t>(lines.size()) == beats ||
               static_cast<std::int64_t>(lines.size()) == beats + 1,
