@@ -601,9 +601,10 @@ void ImporterEntry(TImporter importer, void (*options)(const TOptionBytes&), con
       WrittenIntervals(ReadBytes(output), beats, importer.Form.Separator);
   Require(written.size() == rec.rrIntervals.size(), "the RRI reader loads another beat count");
   for (std::size_t i = 0; i < written.size(); ++i)
-    Require(written[i] == rec.rrIntervals[i] ||
-                (std::isnan(written[i]) && std::isnan(rec.rrIntervals[i])),
-            "the RRI reader loads another interval");
+    if (!(written[i] == rec.rrIntervals[i] ||
+          (std::isnan(written[i]) && std::isnan(rec.rrIntervals[i]))))
+      Broken("the RRI reader loads another interval: beat " + std::to_string(i) + " written " +
+             std::to_string(written[i]) + ", loaded " + std::to_string(rec.rrIntervals[i]));
 }
 
 double GainOf(std::uint8_t b) {
