@@ -61,6 +61,8 @@ namespace {
 // ---- Scratch folder --------------------------------------------------------------------
 // Every input is written into one folder in RAM (BELVARO_FUZZ_DIR, else
 // /dev/shm), emptied before each input.
+void RemoveScratch();
+
 const fs::path& ScratchFolder() {
   static const fs::path folder = [] {
     fs::path base;
@@ -74,7 +76,16 @@ const fs::path& ScratchFolder() {
     fs::create_directories(f);
     return f;
   }();
+  // Registered after the folder exists, so it runs while the folder's name
+  // is still there: the folder is in RAM and goes when the process ends.
+  static const bool cleanup = (std::atexit(RemoveScratch), true);
+  (void)cleanup;
   return folder;
+}
+
+void RemoveScratch() {
+  std::error_code ec;
+  fs::remove_all(ScratchFolder(), ec);
 }
 
 fs::path FreshScratch() {
