@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "analysis/core/RRIFile.h"
 #include "analysis/core/SideFiles.h"
@@ -181,6 +182,13 @@ bool TRRIWriter::WriteBeat(double timeMs, double rrMs) {
     full_ = true;
     return false;
   }
+  // The RRI reader holds intervals in single precision: one beyond its range
+  // would load as another value, so the conversion stops and the file is not
+  // written.
+  if (!(std::fabs(rrMs) <= std::numeric_limits<float>::max())) {
+    unstorable_ = true;
+    return false;
+  }
   ++beats_;
   // One line formed in place: a long import writes a million of them.
   char line[720];
@@ -192,7 +200,15 @@ bool TRRIWriter::WriteBeat(double timeMs, double rrMs) {
   return file_.Write(std::string_view(line, static_cast<size_t>(p - line)));
 }
 
-bool TRRIWriter::Commit(std::string* error) { return file_.Commit(error); }
+bool TRRIWriter::Commit(std::string* error) {
+  if (unstorable_) {
+    file_.Discard();
+    if (error)
+      *error = "The file " + fileName_ + " holds an RR interval beyond what an RRI file can hold.";
+    return false;
+  }
+  return file_.Commit(error);
+}
 
 // ---- TLineReader ------------------------------------------------------------------------------
 

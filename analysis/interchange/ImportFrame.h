@@ -90,6 +90,7 @@ class TRRIWriter {
   std::string fileName_;
   int64_t beats_ = 0;
   bool full_ = false;
+  bool unstorable_ = false;  // an interval the RRI reader could not hold
 };
 
 // True when the RRI reader takes "dateText TAB timeText" as the header line.

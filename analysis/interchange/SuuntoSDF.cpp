@@ -1,5 +1,6 @@
 #include "analysis/interchange/SuuntoSDF.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "analysis/interchange/MonitorText.h"
@@ -16,6 +17,8 @@ bool Digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 // The run of digits of `t` from `pos` on; `pos` ends on the character after it.
 std::string DigitRun(const std::string& t, size_t& pos) {
+  // A separator skipped at the end of the text leaves nothing to read.
+  pos = std::min(pos, t.size());
   const size_t start = pos;
   while (pos < t.size() && Digit(t[pos])) ++pos;
   return t.substr(start, pos - start);

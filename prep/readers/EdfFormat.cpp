@@ -189,6 +189,7 @@ TReaderCheck TEdfReader::Check(const fs::path& file) const {
 bool TEdfReader::Open(const fs::path& file, std::string& error) {
   file_ = file;
   channels_.clear();
+  scales_.clear();
   if (!ReadEdfHeader(file, header_, error)) return false;
   std::error_code ec;
   fileSize_ = static_cast<std::int64_t>(fs::file_size(file, ec));
@@ -212,12 +213,15 @@ bool TEdfReader::Open(const fs::path& file, std::string& error) {
       c.offset = pmin - dmin * c.scale;
     }
     channels_.push_back(c);
+    // Parsed once: the conversion asks for the scale of every sample.
+    scales_.push_back(HeaderScale(s));
   }
   return true;
 }
 
-TPreviewScale TEdfReader::Scale(int channel) const {
-  const EdfSignal& s = header_.signalSpecs.at(Index(channel));
+TPreviewScale TEdfReader::Scale(int channel) const { return scales_.at(Index(channel)); }
+
+TPreviewScale TEdfReader::HeaderScale(const EdfSignal& s) {
   TPreviewScale p;
   if (StrToFloatAnyDecimal(s.digitalMin) == 0 && StrToFloatAnyDecimal(s.digitalMax) == 0) {
     p.axisMin = -32760;
@@ -273,6 +277,9 @@ bool TEdfReader::ReadPreview(std::vector<std::vector<double>>& preview, std::str
   }
   const std::int64_t recordBytes = header_.recordSamples * 2;
   if (!in.Seek(header_.headerBytes + SkippedRecords() * recordBytes)) return true;
+  // The record's size comes from the header: allocated only once the file
+  // holds a whole record of it.
+  if (RecordCount() - SkippedRecords() <= 0) return true;
   std::vector<unsigned char> record(static_cast<std::size_t>(recordBytes));
   auto full = [&] {
     for (const auto& p : preview)
@@ -314,6 +321,7 @@ bool TEdfReader::StreamChannel(int channel, std::int64_t& total,
     error = "Cannot read " + file_.string() + ".";
     return false;
   }
+  if (records <= 0) return true;
   std::vector<unsigned char> record(static_cast<std::size_t>(recordBytes));
   for (std::int64_t r = 0; r < records; ++r) {
     if (!in.Read(record.data(), record.size())) {

@@ -78,7 +78,9 @@ class TEdfReader : public TRecordingReader {
   std::string RecordingTimeText() const;
 
  private:
+  static TPreviewScale HeaderScale(const EdfSignal& s);
   EdfHeader header_;
+  std::vector<TPreviewScale> scales_;  // per signal, from the header
   std::int64_t fileSize_ = 0;
 };
 

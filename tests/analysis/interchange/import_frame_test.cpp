@@ -129,6 +129,20 @@ TEST_F(FrameTest, FailureLeavesNoOutputAndKeepsAnOldOne) {
   EXPECT_EQ(FileCount(), 2u);  // no temporary left behind
 }
 
+TEST_F(FrameTest, IntervalBeyondSinglePrecisionFailsAndWritesNothing) {
+  // The RRI reader would load 1e39 ms as 0: the import fails instead.
+  for (const char* value : {"1e39", "-1e39", "nan"}) {
+    const std::string src = Write("rec.sdf", std::string("BEATS\n812\n") + value + "\n800\n");
+    CurrentFileName = src;
+    const auto r = Import(Beats(), src);
+    EXPECT_TRUE(r.openAgain) << value;
+    EXPECT_EQ(prompt.LastText(), "The file " + PathOf("rec.RRI") +
+                                     " holds an RR interval beyond what an RRI file can hold.")
+        << value;
+    EXPECT_EQ(FileCount(), 1u) << value;
+  }
+}
+
 TEST_F(FrameTest, NoBeatsIsAnErrorNotAnEmptyFile) {
   const std::string src = Write("rec.sdf", "BEATS\n");
   const auto r = Import(Beats(), src);

@@ -1,0 +1,866 @@
+#include "fuzz/FuzzTargets.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "analysis/core/RRIFile.h"
+#include "analysis/core/Settings.h"
+#include "analysis/core/SideFiles.h"
+#include "analysis/core/Variable.h"
+#include "analysis/interchange/BeatFiles.h"
+#include "analysis/interchange/Burdick.h"
+#include "analysis/interchange/ColumnText.h"
+#include "analysis/interchange/CsvColumns.h"
+#include "analysis/interchange/DelMarReynolds.h"
+#include "analysis/interchange/ImportFrame.h"
+#include "analysis/interchange/MiniMitter.h"
+#include "analysis/interchange/Mortara.h"
+#include "analysis/interchange/PolarHRM.h"
+#include "analysis/interchange/PowerLabChart.h"
+#include "analysis/interchange/SuuntoSDF.h"
+#include "analysis/interchange/Zymed.h"
+#include "platform/IniFile.h"
+#include "platform/Prompt.h"
+#include "prep/core/HandOverFiles.h"
+#include "prep/core/Settings.h"
+#include "prep/core/Variable.h"
+#include "prep/readers/AcqFormat.h"
+#include "prep/readers/AdcSeparator.h"
+#include "prep/readers/BinFormat.h"
+#include "prep/readers/CsvFormat.h"
+#include "prep/readers/DsiAsciiFormat.h"
+#include "prep/readers/DsiFormat.h"
+#include "prep/readers/EdfFormat.h"
+#include "prep/readers/MitReader.h"
+#include "prep/readers/Poly5Format.h"
+#include "prep/readers/RawFormat.h"
+#include "prep/readers/TextFormat.h"
+#include "prep/readers/UndescribedFormats.h"
+#include "prep/readers/VitaportFormat.h"
+#include "prep/readers/WavFormat.h"
+#include "programs/lomb/Lomb.h"
+
+namespace fuzz {
+
+[[noreturn]] void Broken(const std::string& what) {
+  std::fprintf(stderr, "fuzz invariant broken: %s\n", what.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+namespace {
+
+// ---- Scratch folder --------------------------------------------------------------------
+// Every input is written into one folder in RAM (BELVARO_FUZZ_DIR, else
+// /dev/shm), emptied before each input.
+void RemoveScratch();
+
+const fs::path& ScratchFolder() {
+  static const fs::path folder = [] {
+    fs::path base;
+    if (const char* env = std::getenv("BELVARO_FUZZ_DIR"); env && *env)
+      base = env;
+    else if (fs::is_directory("/dev/shm"))
+      base = "/dev/shm";
+    else
+      base = fs::temp_directory_path();
+    fs::path f = base / ("belvaro-fuzz-" + std::to_string(::getpid()));
+    fs::create_directories(f);
+    return f;
+  }();
+  // Registered after the folder exists, so it runs while the folder's name
+  // is still there: the folder is in RAM and goes when the process ends.
+  static const bool cleanup = (std::atexit(RemoveScratch), true);
+  (void)cleanup;
+  return folder;
+}
+
+void RemoveScratch() {
+  std::error_code ec;
+  fs::remove_all(ScratchFolder(), ec);
+}
+
+fs::path FreshScratch() {
+  const fs::path& f = ScratchFolder();
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(f, ec)) fs::remove_all(e.path(), ec);
+  return f;
+}
+
+void WriteBytes(const fs::path& path, const std::uint8_t* data, std::size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  Require(static_cast<bool>(out), "the scratch file cannot be written");
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::set<std::string> FolderNames(const fs::path& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+// The option bytes in front of the file's bytes (zeros when the input is shorter).
+struct TOptionBytes {
+  std::uint8_t b[4] = {0, 0, 0, 0};
+};
+TOptionBytes TakeOptions(const std::uint8_t*& data, std::size_t& size, std::size_t count) {
+  TOptionBytes o;
+  for (std::size_t i = 0; i < count && i < 4; ++i) o.b[i] = i < size ? data[i] : 0;
+  const std::size_t taken = std::min(size, count);
+  data += taken;
+  size -= taken;
+  return o;
+}
+
+// Answers every question with its first offer (OK, Yes), as a user pressing
+// Continue would; records nothing.
+class TAnsweringPrompt : public platform::ScriptedPrompt {
+ public:
+  platform::PromptAnswer Message(platform::PromptKind, const std::string&,
+                                 platform::PromptButtons buttons, const std::string&) override {
+    switch (buttons) {
+      case platform::PromptButtons::YesNo:
+      case platform::PromptButtons::YesNoCancel:
+        return platform::PromptAnswer::Yes;
+      case platform::PromptButtons::Retry:
+        return platform::PromptAnswer::Retry;
+      default:
+        return platform::PromptAnswer::Ok;
+    }
+  }
+};
+
+// ---- Readers ---------------------------------------------------------------------------
+// Option byte 0: channel; byte 1: gain, inversion, filter, zero line; bytes 2
+// and 3: the reader's own settings (Configure).
+prep::TViewSettings ViewOf(std::uint8_t b) {
+  static constexpr double gains[] = {1, 4, 0.0001, 10000, 0.5, 2, 100, 0.01};
+  prep::TViewSettings v;
+  v.gain = gains[b & 7];
+  v.invert = (b & 8) != 0;
+  v.filter = (b & 16) != 0;
+  static constexpr int zeros[] = {0, 50, -100, 100};
+  v.zeroAdjust = zeros[(b >> 5) & 3];
+  return v;
+}
+
+void CheckSampleFile(const fs::path& target, const prep::TConversionResult& result) {
+  std::error_code ec;
+  const bool exists = fs::exists(target, ec);
+  if (!result.ok) {
+    Require(!exists, "a failed conversion left a sample file");
+    return;
+  }
+  Require(exists, "a conversion reported success without a sample file");
+  Require(result.samples >= 0 && result.clipped >= 0 && result.clipped <= result.samples,
+          "conversion counts out of range");
+  prep::SampleFileInfo info;
+  std::string error;
+  Require(prep::InspectSampleFile(target, info, error), "the sample file cannot be inspected");
+  Require(info.hasTrailer, "the sample file has no trailer");
+  Require(info.SampleCount() == static_cast<std::uint64_t>(result.samples),
+          "the sample file holds another count than reported");
+  Require(info.trailerRate == result.samplingRateHz, "the trailer's rate differs from the result");
+}
+
+void RunReader(prep::TRecordingReader& reader, const fs::path& file, const TOptionBytes& o) {
+  const prep::TReaderCheck check = reader.Check(file);
+  if (!check.ok) return;
+  std::string error;
+  if (!reader.Open(file, error)) return;
+  const int channels = reader.ChannelCount();
+  Require(channels >= 0, "negative channel count");
+  if (channels == 0) return;
+  const int channel = prep::CheckedChannel(o.b[0] % (channels + 1), channels);
+  const prep::TViewSettings view = ViewOf(o.b[1]);
+  // What the windows show: information rows and every channel's scale.
+  (void)reader.Title();
+  (void)reader.InfoCaption();
+  (void)reader.InfoName();
+  (void)reader.FileInfoRows();
+  (void)reader.InfoComments();
+  for (int ch = 1; ch <= std::min(channels, 8); ++ch) {
+    (void)reader.ChannelInfoRows(ch);
+    (void)reader.Scale(ch);
+    (void)reader.OutputFactor(ch);
+  }
+  if (reader.LongEnough()) {
+    std::vector<std::vector<double>> preview;
+    if (reader.ReadPreview(preview, error)) {
+      Require(preview.size() <= static_cast<std::size_t>(channels), "preview of more channels");
+      if (static_cast<std::size_t>(channel) <= preview.size()) {
+        const auto display = prep::DisplayBuffer(preview[channel - 1], reader.Channel(channel),
+                                                 view.filter, 0.5, 40);
+        const auto curve = prep::PreviewCurve(reader, channel, display, view);
+        Require(curve.x.size() == curve.y.size(), "preview curve of unequal axes");
+      }
+    }
+  }
+  const fs::path target = file.parent_path() / "Temp1.tmp";
+  int lastPercent = -1;
+  const prep::TConversionResult result =
+      prep::ConvertChannel(reader, channel, view, target, [&](int percent) {
+        Require(percent >= 0 && percent <= 100, "progress out of 0..100");
+        lastPercent = percent;
+      });
+  CheckSampleFile(target, result);
+  if (result.ok) {
+    const std::string warning = reader.WriteMarkers(file.parent_path(), result.samplingRateHz);
+    if (!reader.MarkerFileName().empty()) {
+      const fs::path markers = file.parent_path() / reader.MarkerFileName();
+      if (fs::exists(markers)) {
+        prep::TMarkerList list;
+        std::string w;
+        prep::ReadMarkerFile(markers, list, w);
+      }
+    }
+  }
+}
+
+// A reader target: the input (after its option bytes) as a file named `ext`.
+template <typename R, void (*Configure)(R&, const TOptionBytes&)>
+void ReaderEntry(const char* fileName, const std::uint8_t* data, std::size_t size) {
+  const TOptionBytes o = TakeOptions(data, size, 4);
+  const fs::path folder = FreshScratch();
+  const fs::path file = folder / fileName;
+  WriteBytes(file, data, size);
+  R reader;
+  Configure(reader, o);
+  RunReader(reader, file, o);
+}
+
+template <typename R>
+void NoSettings(R&, const TOptionBytes&) {}
+
+double RateOf(std::uint8_t b) {
+  static constexpr double rates[] = {500, 1000, 250, 1, 32767, 0.5, 128, 100000};
+  return rates[b & 7];
+}
+void ConfigureEdf(prep::TEdfReader& r, const TOptionBytes& o) {
+  r.littleEndian = (o.b[2] & 1) == 0;
+  static constexpr double offsets[] = {0, 1, 3725, 1e300};
+  r.offsetS = offsets[(o.b[2] >> 1) & 3];
+}
+void ConfigureCsv(prep::TCsvReader& r, const TOptionBytes& o) { r.rateHz = RateOf(o.b[2]); }
+void ConfigureBin(prep::TBinReader& r, const TOptionBytes& o) {
+  r.rateHz = RateOf(o.b[2]);
+  r.offsetSamples = o.b[3] == 255 ? INT64_MAX / 2 : o.b[3] * 37;
+}
+void ConfigureRaw(prep::TRawReader& r, const TOptionBytes& o) {
+  r.headerBytes = o.b[3] * 3;
+  r.channelCount = 1 + (o.b[2] >> 3) % 16;
+  r.rateHz = RateOf(o.b[2]);
+}
+void ConfigureText(prep::TTextReader& r, const TOptionBytes& o) {
+  r.headerLines = o.b[3];
+  r.rateHz = RateOf(o.b[2]);
+}
+void ConfigureVitaport(prep::TVitaportReader& r, const TOptionBytes& o) {
+  static constexpr int rates[] = {512, 256, 1024, 1};
+  r.rateHz = rates[o.b[2] & 3];
+  r.bitDivisor = (o.b[2] & 4) ? 16 : 1;
+  r.offset = o.b[3] * 7;
+}
+// The Vitaport reader's flag is chosen at construction.
+struct TEmblaReader : prep::TVitaportReader {
+  TEmblaReader() : prep::TVitaportReader(true) {}
+};
+void ConfigureEmbla(TEmblaReader& r, const TOptionBytes& o) { ConfigureVitaport(r, o); }
+
+template <typename R, void (*Configure)(R&, const TOptionBytes&) = NoSettings<R>>
+struct Reader {
+  template <const char* Name>
+  static void Run(const std::uint8_t* d, std::size_t n) {
+    ReaderEntry<R, Configure>(Name, d, n);
+  }
+};
+
+constexpr char kEdf[] = "in.edf", kRec[] = "in.rec", kAcq[] = "in.acq", kCsv[] = "in.csv",
+               kBin[] = "in.bin", kRaw[] = "in.raw", kTxt[] = "in.txt", kVpd[] = "in.vpd",
+               kEbm[] = "in.ebm", kPoly5[] = "in.s00", kDyna[] = "in.dyn", kCusto[] = "in.ecg",
+               kDsi[] = "in.dsi", kDsiAscii[] = "in.asc";
+
+// MIT: header text, the separator line "@DAT", then the data file's bytes,
+// written under the (plain) file names the header gives.
+void MitEntry(const std::uint8_t* data, std::size_t size) {
+  const TOptionBytes o = TakeOptions(data, size, 4);
+  const fs::path folder = FreshScratch();
+  const std::string_view all(reinterpret_cast<const char*>(data), size);
+  static constexpr std::string_view sep = "\n@DAT\n";
+  const std::size_t at = all.find(sep);
+  const std::string_view header = all.substr(0, at);
+  const std::string_view body =
+      at == std::string_view::npos ? std::string_view{} : all.substr(at + sep.size());
+  const fs::path hea = folder / "rec.hea";
+  WriteBytes(hea, reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
+  prep::MitHeader parsed;
+  std::string error;
+  if (prep::ParseMitHeader(header, parsed, error)) {
+    for (const auto& s : parsed.signalSpecs) {
+      const fs::path name = fs::path(s.fileName).filename();
+      const std::string n = name.string();
+      if (n.empty() || n == "." || n == ".." || n == "rec.hea" || n != s.fileName) continue;
+      // A name the file system refuses (too long) leaves the record without data.
+      std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+      out.write(body.data(), static_cast<std::streamsize>(body.size()));
+    }
+  }
+  prep::TMitReader reader;
+  RunReader(reader, hea, o);
+}
+
+// WAV: header check, preview of 11 s and the whole conversion with its beat file.
+void WavEntry(const std::uint8_t* data, std::size_t size) {
+  const TOptionBytes o = TakeOptions(data, size, 4);
+  const fs::path folder = FreshScratch();
+  const fs::path file = folder / "in.wav";
+  WriteBytes(file, data, size);
+  prep::TWavHeader header;
+  if (prep::ReadWavHeader(file, header) != 0) return;
+  Require(header.samples >= 0 && header.dataStart >= 0, "negative WAV header values");
+  const prep::TWavSearch search =
+      prep::TWavSearch::FromSettings(o.b[0] % 40, o.b[1] * 8, o.b[2] * 4, o.b[3] * 2);
+  prep::TWavPreview preview;
+  std::string error;
+  (void)prep::ReadWavPreview(file, header, search, preview, error);
+  const fs::path samples = folder / "Temp1.tmp", beats = folder / "Temp.$$$";
+  const prep::TWavConversion c = prep::ConvertWav(file, header, search, samples, beats, {});
+  Require(c.ok == fs::exists(samples), "WAV sample file present after a failure or missing");
+  Require(c.ok == fs::exists(beats), "WAV beat file present after a failure or missing");
+  if (c.ok) {
+    Require(fs::file_size(samples) == static_cast<std::uintmax_t>(c.envelopeSamples) * 2,
+            "WAV envelope file of another length than reported");
+  }
+}
+
+// ADC separator: the channel count comes from the name's last character.
+void AdcEntry(const std::uint8_t* data, std::size_t size) {
+  const TOptionBytes o = TakeOptions(data, size, 4);
+  const fs::path folder = FreshScratch();
+  const int channels = 1 + o.b[0] % prep::kAdcMaxChannels;
+  const fs::path file = folder / ("in.ch" + std::to_string(channels));
+  WriteBytes(file, data, size);
+  std::array<fs::path, prep::kAdcMaxChannels + 1> targets;
+  for (int c = 1; c <= prep::kAdcMaxChannels; ++c)
+    targets[c] = folder / ("out" + std::to_string(c) + ".tmp");
+  const prep::TAdcSplitResult r = prep::SeparateAdcFile(file, targets, prep::AdcChannelCount(file),
+                                                        1 + o.b[1] % channels, o.b[2] & 1, {});
+  for (int c = 1; c <= channels; ++c) {
+    Require(r.ok == fs::exists(targets[c]), "ADC channel file present after a failure or missing");
+    if (r.ok)
+      Require(fs::file_size(targets[c]) == static_cast<std::uintmax_t>(r.frames) * 2,
+              "ADC channel file of another length than reported");
+  }
+}
+
+// ---- Tessina's hand-over, marker and settings files --------------------------------------
+void SampleFileEntry(const std::uint8_t* data, std::size_t size) {
+  const fs::path file = FreshScratch() / "Temp1.tmp";
+  WriteBytes(file, data, size);
+  prep::SampleFileInfo info;
+  std::string error;
+  if (!prep::InspectSampleFile(file, info, error)) return;
+  Require(info.words == size / 2, "sample file word count");
+  Require(info.SampleCount() <= info.words, "more samples than words");
+  const double factor = prep::RateFactorFromTrailer(info, 1);
+  Require(std::isfinite(factor), "rate factor not finite");
+}
+
+void RRTempEntry(const std::uint8_t* data, std::size_t size) {
+  const fs::path file = FreshScratch() / "Temp.$$$";
+  WriteBytes(file, data, size);
+  for (bool skip : {false, true}) {
+    prep::RRFileContent content;
+    std::string error;
+    if (!prep::ReadRRTempFile(file, skip, content, error)) continue;
+    Require(content.lines.size() <= size, "more RR lines than bytes");
+    // What was read is written back as the detection writes it and reads the same.
+    std::string text;
+    for (const auto& l : content.lines) text += prep::FormatRRLine(l);
+    for (const auto& l : content.lines) {
+      prep::RRLine back;
+      if (std::isfinite(l.timeMs) && std::isfinite(l.rrMs) && std::fabs(l.timeMs) < 1e15 &&
+          std::fabs(l.rrMs) < 1e15)
+        Require(prep::ParseRRLine(prep::FormatRRLine(l).substr(0, prep::FormatRRLine(l).find('\r')),
+                                  back),
+                "a formatted RR line does not read back");
+    }
+  }
+}
+
+void TessinaMarkerEntry(const std::uint8_t* data, std::size_t size) {
+  const fs::path file = FreshScratch() / "Temp.ema";
+  WriteBytes(file, data, size);
+  prep::TMarkerList list;
+  std::string warning;
+  prep::ReadMarkerFile(file, list, warning);
+  Require(list.MarkerCount >= 0 && list.MarkerCount <= prep::MaxMarkers, "marker count");
+  Require(list.MarkerTimes.size() == list.MarkerLabels.size(), "marker arrays differ");
+  Require(static_cast<std::size_t>(list.MarkerCount) <= list.MarkerTimes.size(),
+          "marker count beyond the list");
+  for (const auto& l : list.MarkerLabels)
+    for (char c : l)
+      Require(prep::IsMarkerLabelChar(c), "a marker label keeps a foreign character");
+}
+
+void TessinaSettingsEntry(const std::uint8_t* data, std::size_t size) {
+  const fs::path folder = FreshScratch();
+  prep::ResetVariables();
+  prep::WorkFolder = folder.string();
+  WriteBytes(folder / prep::SystemSettingsFileName(false), data, size);
+  platform::TBiggerIniFile ini;
+  (void)prep::LoadSystemSettings(ini);
+  (void)ini.Text();
+}
+
+void TessinaPreferenceEntry(const std::uint8_t* data, std::size_t size) {
+  const fs::path folder = FreshScratch();
+  prep::WorkFolder = folder.string();
+  const std::string name = prep::CustomPresetFileName(false);
+  WriteBytes(folder / name, data, size);
+  (void)prep::LoadSettingsTable(name, 1);
+}
+
+// ---- Belvaro's RRI, side, settings and preference files -----------------------------------
+void ResetBelvaro(const fs::path& folder) {
+  // Once: the reset clears the million-beat arrays, which would dominate each
+  // input's time; every entry sets the globals it depends on itself.
+  static const bool reset = (belvaro::ResetVariables(), true);
+  (void)reset;
+  belvaro::EditionCode = 'a';
+  belvaro::ProgramFolder = folder.string();
+}
+
+void RRIEntry(const std::uint8_t* data, std::size_t size) {
+  const fs::path file = FreshScratch() / "in.rri";
+  WriteBytes(file, data, size);
+  (void)belvaro::LooksLikeRRIFile(file.string());
+  // One recording reused, as the program reloads into the same arrays.
+  static belvaro::RRIRecording rec;
+  const belvaro::FileStatus s = belvaro::ReadRRIFile(file.string(), rec);
+  if (!s.ok) return;
+  Require(!rec.rrIntervals.empty() && rec.rrIntervals[0] > 0, "first interval not positive");
+  Require(rec.rrIntervals.size() == rec.beatTimes.size(), "intervals and times differ in count");
+  Require(rec.rrIntervals.size() <= std::size_t(belvaro::MaxBeats) + 1, "beats past capacity");
+  Require(rec.beatTimes[0] == 0, "first beat time not 0");
+}
+
+void BelvaroMarkerEntry(const std::uint8_t* data, std::size_t size) {
+  const fs::path file = FreshScratch() / "in.ema";
+  WriteBytes(file, data, size);
+  belvaro::MarkerCount = 0;
+  const belvaro::FileStatus s = belvaro::LoadMarkerFile(file.string());
+  Require(belvaro::MarkerCount >= 0 && belvaro::MarkerCount <= belvaro::MaxMarkers,
+          "marker count out of range");
+  if (!s.ok) Require(belvaro::MarkerCount == 0, "a failed marker load holds markers");
+  for (int i = 1; i <= belvaro::MarkerCount; ++i)
+    Require(belvaro::MarkerTexts[i].size() <= 80, "a marker text over 80 characters");
+}
+
+void PatientRecordEntry(const std::uint8_t* data, std::size_t size) {
+  const fs::path file = FreshScratch() / "in.rec";
+  WriteBytes(file, data, size);
+  (void)belvaro::LoadPatientRecord(file.string());
+}
+
+void BelvaroSettingsEntry(const std::uint8_t* data, std::size_t size) {
+  const fs::path folder = FreshScratch();
+  ResetBelvaro(folder);
+  const fs::path file = folder / "settings.ini";
+  WriteBytes(file, data, size);
+  belvaro::SettingsMessages messages;
+  (void)belvaro::ReadSettingsLines(file.string(), messages);
+  platform::TBiggerIniFile ini(file);
+  belvaro::ReadSettingsKeys(ini, messages);
+}
+
+void BelvaroPreferenceEntry(const std::uint8_t* data, std::size_t size) {
+  const fs::path folder = FreshScratch();
+  ResetBelvaro(folder);
+  const std::string name = "custom.cfg";
+  WriteBytes(folder / name, data, size);
+  belvaro::SettingsMessages messages;
+  (void)belvaro::LoadSettingsTable(name, 1, messages);
+  belvaro::PreferenceTable table{};
+  (void)belvaro::ParsePreferenceTable(std::string(reinterpret_cast<const char*>(data), size),
+                                      table);
+}
+
+// ---- Lomb input --------------------------------------------------------------------------
+void LombEntry(const std::uint8_t* data, std::size_t size) {
+  const fs::path folder = FreshScratch();
+  const fs::path file = folder / "templ.$$$";
+  WriteBytes(file, data, size);
+  lomb::LombSeries series;
+  std::string error;
+  if (!lomb::ReadLombInputFile(file.string(), &series, &error)) return;
+  Require(series.timeMs.size() == series.rrMs.size() && series.timeMs.size() >= 3,
+          "Lomb series accepted with fewer than 3 beats");
+  const lomb::LombSpectrum s = lomb::ComputeLomb(series, {});
+  if (!s.valid) return;
+  Require(s.frequencyHz.size() == s.value.size() && s.value.size() <= lomb::kMaxLines,
+          "Lomb grid beyond its bound");
+  for (double v : s.value) Require(std::isfinite(v), "Lomb output not finite");
+  Require(lomb::WriteLombOutput((folder / lomb::kOutputName).string(), s, &error),
+          "Lomb output not written");
+}
+
+// ---- Importers ---------------------------------------------------------------------------
+using belvaro::TImporter;
+
+// The intervals a written RRI file holds, read independently of the RRI reader:
+// the last field of each of the last `beats` lines, leading values <= 0
+// dropped, a final 0 dropped.
+std::vector<float> WrittenIntervals(const std::string& text, std::int64_t beats, char separator) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  Require(static_cast<std::int64_t>(lines.size()) == beats ||
+              static_cast<std::int64_t>(lines.size()) == beats + 1,
+          "the RRI file holds other lines than the beats written and a header");
+  std::vector<float> rr;
+  for (std::size_t i = lines.size() - static_cast<std::size_t>(beats); i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    const std::size_t cut = l.rfind(separator);
+    const std::string field = cut == std::string::npos ? l : l.substr(cut + 1);
+    char* endp = nullptr;
+    const double v = std::strtod(field.c_str(), &endp);
+    Require(endp != field.c_str(), "an RRI data line without a number");
+    if (rr.empty() && !(v > 0)) continue;
+    rr.push_back(static_cast<float>(v));
+  }
+  if (rr.size() > 1 && rr.back() == 0) rr.pop_back();
+  return rr;
+}
+
+void ImporterEntry(TImporter importer, void (*options)(const TOptionBytes&), const char* fileName,
+                   const std::uint8_t* data, std::size_t size) {
+  const TOptionBytes o = TakeOptions(data, size, 4);
+  const fs::path folder = FreshScratch();
+  ResetBelvaro(folder);
+  const fs::path source = folder / fileName;
+  WriteBytes(source, data, size);
+  const std::string original(reinterpret_cast<const char*>(data), size);
+  if (options) options(o);
+
+  // The conversion is watched: how it ended and how many beats it wrote.
+  bool converted = false;
+  std::int64_t beats = 0;
+  const auto convert = importer.Convert;
+  importer.Convert = [&](const std::string& s, belvaro::TRRIWriter& out,
+                         const belvaro::TProgress& p) {
+    belvaro::TConversion c = convert(s, out, p);
+    converted = c.Result == belvaro::TConversion::Outcome::Converted;
+    beats = out.BeatCount();
+    return c;
+  };
+  TAnsweringPrompt prompt;
+  platform::ScopedPrompt scope(prompt);
+  platform::TBiggerIniFile settings;
+  belvaro::TImportHost host;
+  host.ShowExMessage = [](bool, const std::string&, const std::string&,
+                          const belvaro::TExampleFiles&) {};
+  // Continue once; when the options are refused and asked again, Back (a
+  // user who always pressed Continue would loop for ever).
+  int asked = 0;
+  host.AskOptions = [&asked](const std::string&) { return ++asked == 1; };
+  host.Progress = [](int p) { Require(p >= 0 && p <= 100, "import progress out of 0..100"); };
+  host.Busy = [](bool) {};
+  host.Settings = &settings;
+  host.ReadOnlyFolder = [](const fs::path&) { return false; };
+  belvaro::CurrentFileName = source.string();
+  const bool again = belvaro::RunImport(importer, host);
+
+  Require(ReadBytes(source) == original, "the import changed its source");
+  std::set<std::string> names = FolderNames(folder);
+  names.erase(source.filename().string());
+  if (again) {
+    Require(names.empty(), "a refused or failed import left files behind");
+    return;
+  }
+  Require(converted, "an import finished without a conversion");
+  const std::string output = belvaro::CurrentFileName;
+  Require(fs::path(output).parent_path() == folder, "the RRI file is not beside its source");
+  const std::string outName = fs::path(output).filename().string();
+  Require(names.erase(outName) == 1, "the import reported an RRI file that is not there");
+  names.erase(belvaro::SideFileName(outName, "ema"));
+  names.erase(belvaro::SideFileName(outName, "rec"));
+  Require(names.empty(), "the import left a temporary or foreign file");
+
+  static belvaro::RRIRecording rec;
+  const belvaro::FileStatus s = belvaro::ReadRRIFile(output, rec);
+  Require(s.ok, "the written RRI file does not load");
+  const std::vector<float> written =
+      WrittenIntervals(ReadBytes(output), beats, importer.Form.Separator);
+  Require(written.size() == rec.rrIntervals.size(), "the RRI reader loads another beat count");
+  for (std::size_t i = 0; i < written.size(); ++i)
+    if (!(written[i] == rec.rrIntervals[i] ||
+          (std::isnan(written[i]) && std::isnan(rec.rrIntervals[i]))))
+      Broken("the RRI reader loads another interval: beat " + std::to_string(i) + " written " +
+             std::to_string(written[i]) + ", loaded " + std::to_string(rec.rrIntervals[i]));
+}
+
+double GainOf(std::uint8_t b) {
+  static constexpr double gains[] = {1, 1000, 0.001, 100000, 0, -1, 1e-300, 60000};
+  return gains[b & 7];
+}
+void ColumnOptions(const TOptionBytes& o) {
+  belvaro::TColumnTextOptions c;
+  c.Offset = o.b[0];
+  c.Column = o.b[1] % 33;
+  c.Gain = GainOf(o.b[2]);
+  c.ValueKind = (o.b[2] >> 3) % 3;
+  belvaro::SetColumnTextOptions(c);
+}
+void ChartOptions(const TOptionBytes& o) {
+  belvaro::TChartOptions c;
+  c.Offset = o.b[0] * 4;
+  c.Column = o.b[1] % 17;
+  c.Gain = GainOf(o.b[2]);
+  c.ValueKind = (o.b[2] >> 3) % 2;
+  belvaro::SetChartOptions(c);
+}
+template <int Kind>
+void CsvOptions(const TOptionBytes& o) {
+  belvaro::TCsvColumnOptions c;
+  c.Offset = o.b[0];
+  c.Column = 1 + o.b[1] % 32;
+  c.Gain = GainOf(o.b[2]);
+  c.ValueKind = (o.b[2] >> 3) % 3;
+  c.MarkerColumn = 1 + o.b[3] % 32;
+  c.ShowMarkers = (o.b[3] & 0x80) != 0;
+  belvaro::SetCsvColumnOptions(Kind, c);
+}
+void BurdickOptions(const TOptionBytes& o) {
+  belvaro::TBurdickOptions c;
+  c.Offset = 1 + o.b[0] % 64;
+  c.Column = 2 + (o.b[1] % 8) - 2;
+  c.Gain = GainOf(o.b[2]);
+  c.ECGFormat = (o.b[2] >> 3) & 1;
+  c.RemoveEct = (o.b[3] & 1) != 0;
+  c.MaxDRRI = 1 + (o.b[3] >> 1) % 100;
+  belvaro::SetBurdickOptions(c);
+}
+void ReynoldsOptions(const TOptionBytes& o) {
+  belvaro::TReynoldsOptions c;
+  c.Aberrant = o.b[0] & 1;
+  c.Inhibited = o.b[0] & 2;
+  c.Paced = o.b[0] & 4;
+  c.Hrvexc = o.b[0] & 8;
+  belvaro::SetReynoldsOptions(c);
+}
+void MiniMitterOptions(const TOptionBytes& o) {
+  belvaro::TMiniMitterOptions c;
+  c.Offset = (o.b[0] * 4) % (belvaro::MiniMitterMaxOffset + 1);
+  c.Column = o.b[1] % 9;
+  belvaro::SetMiniMitterOptions(c);
+}
+void MortaraOptions(const TOptionBytes& o) {
+  belvaro::TMortaraOptions c;
+  static constexpr int rates[] = {180, 1, 1000, 32767};
+  c.SamplingRate = rates[o.b[0] & 3];
+  c.RemoveEct = o.b[1] & 1;
+  c.MaxDRRI = 1 + o.b[2] % 100;
+  c.NrRRI = 1 + o.b[3] % 50;
+  belvaro::SetMortaraOptions(c);
+}
+void ZymedOptions(const TOptionBytes& o) {
+  belvaro::TZymedOptions c;
+  c.ECGFormatOne = o.b[0] & 1;
+  c.APC = o.b[0] & 2;
+  c.SUBTYPE = o.b[0] & 4;
+  c.ARFCT = o.b[0] & 8;
+  c.AESC = o.b[0] & 16;
+  c.RemoveEct = o.b[0] & 32;
+  c.MaxDRRI = 5 + o.b[1] % 96;
+  belvaro::SetZymedOptions(c);
+}
+void PolarOptions(const TOptionBytes& o) { belvaro::SetPolarDataFormat(o.b[0] & 1); }
+
+template <TImporter (*Make)(), void (*Options)(const TOptionBytes&), const char* Name>
+void Importer(const std::uint8_t* d, std::size_t n) {
+  ImporterEntry(Make(), Options, Name, d, n);
+}
+TImporter NexfinImp() { return belvaro::CsvColumnImporter(belvaro::NexfinKind); }
+TImporter FinometerImp() { return belvaro::CsvColumnImporter(belvaro::FinometerKind); }
+TImporter SpreadsheetImp() { return belvaro::CsvColumnImporter(belvaro::SpreadsheetCsvKind); }
+
+constexpr char kInTxt[] = "in.txt", kInCsv[] = "in.csv", kInDat[] = "in.dat", kInQrs[] = "in.qrs",
+               kInMib[] = "in.mib", kInHrv[] = "in.hrv", kInAsc[] = "in.asc", kInHrm[] = "in.hrm",
+               kInSdf[] = "in.sdf", kInHr[] = "in.hr_", kInTxb[] = "in.txb", kInBea[] = "in.bea";
+
+// Seed patterns shared by several rows.
+constexpr const char* kImportFixtures =
+    "tests/analysis/interchange/beats/*;tests/analysis/interchange/csv/*.csv;"
+    "tests/analysis/interchange/devices/*;tests/analysis/interchange/holter/*";
+constexpr const char* kRRFiles = "shared:rr/*;data/RRIsamples/*.RRI;tests/analysis/core/rr_*.txt";
+
+const TFuzzTarget kTargets[] = {
+    // Tessina readers: checks, preview, conversion into a scratch sample file.
+    {"reader_edf", Reader<prep::TEdfReader, ConfigureEdf>::Run<kEdf>, 4, "shared:edf/*.edf", "edf"},
+    {"reader_rec", Reader<prep::TEdfReader, ConfigureEdf>::Run<kRec>, 4, "shared:edf/*.edf", "edf"},
+    {"reader_acq", Reader<prep::TAcqReader>::Run<kAcq>, 4, "shared:acq/*.acq", "acq"},
+    {"reader_mit", MitEntry, 4, "shared:mitdb/*.hea;shared:ltdb/*.hea", "mit"},
+    {"reader_csv", Reader<prep::TCsvReader, ConfigureCsv>::Run<kCsv>, 4, "tests/prep/readers/*.csv",
+     "text"},
+    {"reader_bin", Reader<prep::TBinReader, ConfigureBin>::Run<kBin>, 4, "tests/prep/readers/*.bin",
+     ""},
+    {"reader_raw", Reader<prep::TRawReader, ConfigureRaw>::Run<kRaw>, 4, "tests/prep/readers/*.raw",
+     ""},
+    {"reader_text", Reader<prep::TTextReader, ConfigureText>::Run<kTxt>, 4,
+     "tests/prep/readers/*.txt", "text"},
+    {"reader_vitaport", Reader<prep::TVitaportReader, ConfigureVitaport>::Run<kVpd>, 4, "", ""},
+    {"reader_embla", Reader<TEmblaReader, ConfigureEmbla>::Run<kEbm>, 4, "", ""},
+    {"reader_poly5", Reader<prep::TPoly5Reader>::Run<kPoly5>, 4, "tests/prep/readers/poly5/*",
+     "poly5"},
+    {"reader_dynavision", Reader<prep::TDynaVisionReader>::Run<kDyna>, 4, "", "dynavision"},
+    {"reader_customed", Reader<prep::TCustoMedReader>::Run<kCusto>, 4, "", ""},
+    {"reader_dsi", Reader<prep::TDsiReader>::Run<kDsi>, 4, "tests/prep/readers/dsi/*.raw", "dsi"},
+    {"reader_dsi_ascii", Reader<prep::TDsiAsciiReader>::Run<kDsiAscii>, 4,
+     "tests/prep/readers/dsi/*.ascii", "dsi"},
+    {"reader_wav", WavEntry, 4, "tests/prep/readers/wav/*.wav", "wav"},
+    {"reader_adc", AdcEntry, 4, "", ""},
+    // Tessina's hand-over, marker and settings files.
+    {"handover_sample", SampleFileEntry, 0, "", ""},
+    {"handover_rr", RRTempEntry, 0, "shared:rr/*", "rri"},
+    {"handover_markers", TessinaMarkerEntry, 0, "tests/analysis/interchange/beats/*.ema",
+     "markers"},
+    {"tessina_settings", TessinaSettingsEntry, 0, "data/DIrizuru.cfg;data/saRRsys.cfg", "settings"},
+    {"tessina_preferences", TessinaPreferenceEntry, 0, "data/RR*.cfg;data/saRR*.cfg", ""},
+    // Belvaro's own files.
+    {"rri", RRIEntry, 0, kRRFiles, "rri"},
+    {"belvaro_markers", BelvaroMarkerEntry, 0,
+     "tests/analysis/interchange/beats/*.ema;tests/analysis/interchange/csv/*.ema", "markers"},
+    {"patient_record", PatientRecordEntry, 0, "data/RRIsamples/*.rec", ""},
+    {"belvaro_settings", BelvaroSettingsEntry, 0, "data/DUDAraziv.cfg;data/sKorvSys.cfg",
+     "settings"},
+    {"belvaro_preferences", BelvaroPreferenceEntry, 0,
+     "data/custom.cfg;data/standard.cfg;data/presenta.cfg;data/common.cfg;data/ad*.cfg", ""},
+    // The Lomb program's input: its grid may take up to 1,000,000 lines.
+    {"lomb_input", LombEntry, 0, "tests/programs/lomb_real_input.txt", "rri", 1024, 20},
+    // Belvaro's importers: options from the first four bytes, answered Continue.
+    {"import_column_text", Importer<belvaro::ColumnTextImporter, ColumnOptions, kInTxt>, 4,
+     kRRFiles, "rri"},
+    {"import_nexfin", Importer<NexfinImp, CsvOptions<belvaro::NexfinKind>, kInCsv>, 4,
+     kImportFixtures, "csv"},
+    {"import_finometer", Importer<FinometerImp, CsvOptions<belvaro::FinometerKind>, kInCsv>, 4,
+     kImportFixtures, "csv"},
+    {"import_spreadsheet",
+     Importer<SpreadsheetImp, CsvOptions<belvaro::SpreadsheetCsvKind>, kInCsv>, 4, kImportFixtures,
+     "csv"},
+    {"import_zephyr", Importer<belvaro::ZephyrImporter, nullptr, kInCsv>, 4, kImportFixtures,
+     "csv"},
+    {"import_reynolds_dat", Importer<belvaro::ReynoldsDatImporter, ReynoldsOptions, kInDat>, 4,
+     kImportFixtures, "beats"},
+    {"import_reynolds_text", Importer<belvaro::ReynoldsTextImporter, ReynoldsOptions, kInTxt>, 4,
+     kImportFixtures, "beats"},
+    {"import_freeze_framer", Importer<belvaro::FreezeFramerImporter, nullptr, kInDat>, 4,
+     kImportFixtures, "beats"},
+    {"import_marquette_mib", Importer<belvaro::MarquetteMibImporter, nullptr, kInMib>, 4,
+     kImportFixtures, "beats"},
+    {"import_marquette_qrs", Importer<belvaro::MarquetteQrsImporter, nullptr, kInQrs>, 4,
+     kImportFixtures, "beats"},
+    {"import_mini_analysis", Importer<belvaro::MiniAnalysisImporter, nullptr, kInAsc>, 4,
+     kImportFixtures, "beats"},
+    {"import_nerve_express", Importer<belvaro::NerveExpressImporter, nullptr, kInHrv>, 4,
+     kImportFixtures, "beats"},
+    {"import_polar", Importer<belvaro::PolarImporter, PolarOptions, kInHrm>, 4,
+     "shared:hrm/*;tests/analysis/interchange/devices/*", "hrm"},
+    {"import_suunto", Importer<belvaro::SuuntoImporter, nullptr, kInSdf>, 4, kImportFixtures,
+     "devices"},
+    {"import_mini_mitter", Importer<belvaro::MiniMitterImporter, MiniMitterOptions, kInHr>, 4,
+     kImportFixtures, "devices"},
+    {"import_chart", Importer<belvaro::ChartImporter, ChartOptions, kInTxt>, 4, kImportFixtures,
+     "devices"},
+    {"import_burdick", Importer<belvaro::BurdickImporter, BurdickOptions, kInTxb>, 4,
+     kImportFixtures, "holter"},
+    {"import_mortara", Importer<belvaro::MortaraImporter, MortaraOptions, kInTxt>, 4,
+     kImportFixtures, "holter"},
+    {"import_zymed_txt", Importer<belvaro::ZymedTxtImporter, ZymedOptions, kInTxt>, 4,
+     kImportFixtures, "holter"},
+    {"import_zymed_bea", Importer<belvaro::ZymedBeaImporter, ZymedOptions, kInBea>, 4,
+     kImportFixtures, "holter"},
+};
+
+bool Matches(std::string_view pattern, std::string_view name) {
+  // '*' only: enough for the seed patterns.
+  const std::size_t star = pattern.find('*');
+  if (star == std::string_view::npos) return pattern == name;
+  const std::string_view head = pattern.substr(0, star), tail = pattern.substr(star + 1);
+  return name.size() >= head.size() + tail.size() && name.substr(0, head.size()) == head &&
+         name.substr(name.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
+std::span<const TFuzzTarget> FuzzTargets() { return kTargets; }
+
+const TFuzzTarget* FindFuzzTarget(std::string_view name) {
+  for (const auto& t : kTargets)
+    if (name == t.name) return &t;
+  return nullptr;
+}
+
+std::vector<TSeed> SeedInputs(const TFuzzTarget& target, const fs::path& sourceDir,
+                              const fs::path& sharedDir) {
+  std::vector<fs::path> files;
+  std::string_view all = target.seeds;
+  while (!all.empty()) {
+    const std::size_t semi = all.find(';');
+    std::string_view p = all.substr(0, semi);
+    all = semi == std::string_view::npos ? std::string_view{} : all.substr(semi + 1);
+    fs::path base = sourceDir;
+    if (p.starts_with("shared:")) {
+      base = sharedDir;
+      p.remove_prefix(7);
+    }
+    const fs::path rel(p);
+    const fs::path folder = base / rel.parent_path();
+    const std::string name = rel.filename().string();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) continue;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+      if (e.is_regular_file() && Matches(name, e.path().filename().string()))
+        files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  std::vector<TSeed> seeds;
+  for (const fs::path& f : files) {
+    std::string bytes(target.optionBytes, '\0');
+    bytes += ReadBytes(f);
+    if (f.extension() == ".hea") {
+      prep::MitHeader h;
+      std::string error;
+      const std::string text = ReadBytes(f);
+      if (prep::ParseMitHeader(text, h, error) && !h.signalSpecs.empty()) {
+        std::string body = ReadBytes(f.parent_path() / h.signalSpecs[0].fileName);
+        bytes += "\n@DAT\n" + body;
+      }
+    }
+    if (bytes.size() > kMaxSeedBytes) bytes.resize(kMaxSeedBytes);
+    seeds.push_back(
+        {f.parent_path().filename().string() + "_" + f.filename().string(), std::move(bytes)});
+  }
+  return seeds;
+}
+
+}  // namespace fuzz

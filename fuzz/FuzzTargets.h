@@ -1,0 +1,59 @@
+#pragma once
+// The fuzz targets of every file the two programs read from outside: one row
+// per target in the table of FuzzTargets.cpp. The same entries run under
+// libFuzzer (FuzzMain.cpp, clang build) and under the replay program
+// (ReplayMain.cpp, ordinary build) that CI runs over the committed inputs.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fuzz {
+
+namespace fs = std::filesystem;
+
+struct TFuzzTarget {
+  const char* name;
+  // Runs one input; a broken invariant aborts with a message.
+  void (*run)(const std::uint8_t* data, std::size_t size);
+  // Leading option bytes the entry takes before the file's own bytes; a seed
+  // made from a plain file gets this many zero bytes (the defaults) in front.
+  std::size_t optionBytes;
+  // Seed files: ';'-separated patterns, "shared:" under the shared recordings,
+  // otherwise under the source tree. '*' matches within one file name.
+  const char* seeds;
+  // The dictionary in fuzz/dict (empty: none).
+  const char* dictionary;
+  // The libFuzzer limits where the target's fixed working set needs more.
+  int mallocLimitMb = 64;
+  int timeoutS = 10;
+};
+
+std::span<const TFuzzTarget> FuzzTargets();
+const TFuzzTarget* FindFuzzTarget(std::string_view name);
+
+// Inputs are cut to this length, as libFuzzer's -max_len cuts them.
+inline constexpr std::size_t kMaxInputBytes = 1 << 20;
+// Seeds are cut shorter: a header and some data are what the mutations need,
+// and whole recordings would slow each execution to a second.
+inline constexpr std::size_t kMaxSeedBytes = 64 << 10;
+
+struct TSeed {
+  std::string name;   // a file name for the corpus
+  std::string bytes;  // the option bytes (zeros) and the file, cut to kMaxInputBytes
+};
+// The seeds of a target from its patterns, in sorted order, cut to kMaxSeedBytes. A MIT header
+// (".hea") is followed by the separator line and the start of its data file.
+std::vector<TSeed> SeedInputs(const TFuzzTarget& target, const fs::path& sourceDir,
+                              const fs::path& sharedDir);
+
+// Stops the run when an invariant fails; libFuzzer then keeps the input.
+[[noreturn]] void Broken(const std::string& what);
+inline void Require(bool condition, const char* what) {
+  if (!condition) Broken(what);
+}
+
+}  // namespace fuzz

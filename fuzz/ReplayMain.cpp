@@ -1,0 +1,138 @@
+// Replays inputs through the fuzz entries without libFuzzer, so the ordinary
+// build (g++, the project's sanitizers) runs every committed reproducer and
+// seed.
+//   belvaro_replay TARGET FILE|FOLDER...       replay inputs of one target
+//   belvaro_replay --all SOURCE SHARED         every target: its seeds and
+//                                              tests/fuzz/<target>/*
+//   belvaro_replay --list                      the target names
+//   belvaro_replay --seeds TARGET SOURCE SHARED OUT   write the seeds into OUT
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/FuzzTargets.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define REPLAY_MALLOC_LIMIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define REPLAY_MALLOC_LIMIT 1
+#endif
+#endif
+#ifdef REPLAY_MALLOC_LIMIT
+// From the sanitizers' allocator interface (its header ships with clang only).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+#endif
+
+namespace {
+
+using fuzz::fs::path;
+
+// The fuzzer's -malloc_limit_mb: under the sanitizers one allocation above
+// the target's limit stops the replay, so a reproducer of an allocation sized
+// from the file fails here too.
+std::size_t mallocLimit = 0;
+#ifdef REPLAY_MALLOC_LIMIT
+void MallocHook(const volatile void*, std::size_t size) {
+  if (mallocLimit && size > mallocLimit) {
+    std::fprintf(stderr, "replay: one allocation of %zu bytes exceeds the limit\n", size);
+    std::abort();
+  }
+}
+void FreeHook(const volatile void*) {}  // the interface takes both hooks or none
+const bool hooked = __sanitizer_install_malloc_and_free_hooks(MallocHook, FreeHook) != 0;
+#endif
+
+std::string ReadInput(const path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  if (bytes.size() > fuzz::kMaxInputBytes) bytes.resize(fuzz::kMaxInputBytes);
+  return bytes;
+}
+
+void RunOne(const fuzz::TFuzzTarget& t, const std::string& label, const std::string& bytes) {
+  mallocLimit = std::size_t(t.mallocLimitMb) << 20;
+  const auto start = std::chrono::steady_clock::now();
+  t.run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  mallocLimit = 0;
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%-22s %8.3f s  %s\n", t.name, s, label.c_str());
+}
+
+int Files(const fuzz::TFuzzTarget& t, const std::vector<path>& args) {
+  int count = 0;
+  for (const path& a : args) {
+    std::vector<path> files;
+    std::error_code ec;
+    if (fuzz::fs::is_directory(a, ec)) {
+      for (const auto& e : fuzz::fs::directory_iterator(a, ec))
+        if (e.is_regular_file() && e.path().filename().string()[0] != '.' &&
+            e.path().filename() != "README.md")
+          files.push_back(e.path());
+      std::sort(files.begin(), files.end());
+    } else if (fuzz::fs::exists(a, ec)) {
+      files.push_back(a);
+    }
+    for (const path& f : files) {
+      RunOne(t, f.string(), ReadInput(f));
+      ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
+    for (const auto& t : fuzz::FuzzTargets())
+      std::printf("%s %zu %d %d %s\n", t.name, t.optionBytes, t.mallocLimitMb, t.timeoutS,
+                  *t.dictionary ? t.dictionary : "-");
+    return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--all") == 0) {
+    const path source = argv[2], shared = argv[3];
+    for (const auto& t : fuzz::FuzzTargets()) {
+      int n = 0;
+      for (const auto& seed : fuzz::SeedInputs(t, source, shared)) {
+        RunOne(t, seed.name, seed.bytes);
+        ++n;
+      }
+      n += Files(t, {source / "tests" / "fuzz" / t.name});
+      std::printf("%s: %d inputs replayed\n", t.name, n);
+    }
+    return 0;
+  }
+  if (argc == 6 && std::strcmp(argv[1], "--seeds") == 0) {
+    const fuzz::TFuzzTarget* t = fuzz::FindFuzzTarget(argv[2]);
+    if (!t) return 2;
+    const path out = argv[5];
+    fuzz::fs::create_directories(out);
+    for (const auto& seed : fuzz::SeedInputs(*t, argv[3], argv[4])) {
+      std::ofstream f(out / seed.name, std::ios::binary);
+      f.write(seed.bytes.data(), static_cast<std::streamsize>(seed.bytes.size()));
+    }
+    return 0;
+  }
+  if (argc >= 3) {
+    const fuzz::TFuzzTarget* t = fuzz::FindFuzzTarget(argv[1]);
+    if (!t) {
+      std::fprintf(stderr, "unknown target %s\n", argv[1]);
+      return 2;
+    }
+    Files(*t, std::vector<path>(argv + 2, argv + argc));
+    return 0;
+  }
+  std::fprintf(stderr,
+               "usage: belvaro_replay TARGET FILE|FOLDER... | --all SOURCE SHARED | --list |\n"
+               "       --seeds TARGET SOURCE SHARED OUT\n");
+  return 2;
+}
