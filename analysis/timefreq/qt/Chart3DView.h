@@ -107,6 +107,7 @@ class TIsoLineLayer : public QCPAbstractPlottable {
   TGrid grid_;
   bool swapped_ = false;
   std::vector<std::pair<double, std::vector<TSegment2>>> lines_;  // level, pieces
+  QSize builtFor_;  // the plot size the lines were built for
 };
 
 }  // namespace belvaro

@@ -36,7 +36,7 @@ namespace {
 using platform::BusyCursor;
 
 constexpr int PanelWidth = 84;
-constexpr int Panel3Width = 112;
+constexpr int Panel3Width = 140;
 // Time-frequency reports share the results window's re-entry flag slot.
 constexpr int ReportBusyIndex = 7;
 
@@ -169,6 +169,48 @@ class TGroupDrawable : public platform::TChartDrawable {
   int gap_;
 };
 
+// The automatic range of a value axis over its shown graphs, from 0 or the
+// lowest value up to a top that one artefact segment does not set.
+void RobustRescale(QCPAxis* axis) {
+  std::vector<double> values;
+  double lo = 0;
+  for (QCPAbstractPlottable* p : axis->plottables()) {
+    auto* g = qobject_cast<QCPGraph*>(p);
+    if (!g || !g->visible()) continue;
+    for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
+      if (std::isfinite(it->value)) {
+        values.push_back(it->value);
+        lo = std::min(lo, it->value);
+      }
+  }
+  double hi = RobustTop(std::move(values));
+  if (!(hi > lo)) hi = lo + 1;
+  axis->setRange(lo, hi + 0.05 * (hi - lo));
+}
+
+}  // namespace
+
+// Tick labels only up to `top`: the tachogram's axis on the FSDmax chart
+// runs over the lower third of the plot.
+class TPartialTicker : public QCPAxisTicker {
+ public:
+  double Top = 0;
+
+ protected:
+  QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
+                       int precision) override {
+    return tick > Top + 1e-9 ? QString() : QCPAxisTicker::getTickLabel(tick, locale, formatChar,
+                                                                       precision);
+  }
+};
+
+namespace {
+
+// A hidden chart is drawn when it is shown (Velikost), not on every change.
+void Replot(QCustomPlot* chart) {
+  if (chart->isVisible()) chart->replot();
+}
+
 QCustomPlot* NewPlot(QWidget* parent, const char* name) {
   auto* chart = new QCustomPlot(parent);
   chart->setObjectName(name);
@@ -266,12 +308,17 @@ void TFFTseqForm::BuildCharts() {
   chartCon2_->yAxis2->setLabel("Frequency (Hz)");
   iso2_ = new TIsoLineLayer(chartCon2_->xAxis2, chartCon2_->yAxis2);
   iso2_->setName("Series4");
+  iso2_->removeFromLegend();
   for (int b = 0; b < BandCount; ++b)
     AddSeriesGraph(chartCon2_, PeakSeries[b], QString("F max. ") + TFBandNames[b], BandColors[b],
                    true);
   // The tachogram on a partial-height axis of its own on the left.
   tachoAxis_ = chartCon2_->yAxis;
   tachoAxis_->setVisible(true);
+  auto ticker = QSharedPointer<TPartialTicker>::create();
+  tachoTicker_ = ticker.data();
+  tachoAxis_->setTicker(ticker);
+  tachoAxis_->grid()->setVisible(false);
   for (auto [name, legend] : {std::pair{"Series17", "RR Intervals"}, {"Series57", "Heart Rate"}}) {
     auto* g = chartCon2_->addGraph(chartCon2_->xAxis2, tachoAxis_);
     g->setName(legend);
@@ -290,12 +337,13 @@ void TFFTseqForm::BuildCharts() {
                    BandColors[b], false);
 
   chartArea_ = NewPlot(client_, "ChartArea");
-  for (int b = 0; b < BandCount; ++b) {
+  // Each band's area reaches from the floor to the sum of the bands up to it;
+  // drawn from the top band down, each covers the one above only where it
+  // lies.
+  for (int b = BandCount - 1; b >= 0; --b) {
     AddSeriesGraph(chartArea_, AreaSeries[b], QString(TFBandNames[b]) + " Power", BandColors[b],
                    false);
-    QColor fill = BandColors[b];
-    fill.setAlpha(150);
-    graphs_[AreaSeries[b]]->setBrush(fill);
+    graphs_[AreaSeries[b]]->setBrush(BandColors[b].lighter(140));
   }
 
   chartLFHF_ = NewPlot(client_, "ChartLFHF");
@@ -310,16 +358,17 @@ void TFFTseqForm::BuildCharts() {
   for (const auto& s : PoincareSeries) AddSeriesGraph(chartPc_, s.series, s.legend, s.color, s.right);
 
   chartRRI_ = NewPlot(client_, "ChartRRI");
+  // The segment bars first, so the tachogram lies over them.
+  auto* bars = chartRRI_->addGraph();
+  bars->setLineStyle(QCPGraph::lsImpulse);
+  bars->setPen(QPen(QColor(192, 192, 192)));
+  graphs_["Series65"] = bars;
   for (auto [name, color] : {std::pair{"Series18", QColor(0, 0, 128)}, {"Series56", QColor(128, 0, 0)}}) {
     auto* g = chartRRI_->addGraph();
     g->setPen(QPen(color));
     g->setAdaptiveSampling(true);
     graphs_[name] = g;
   }
-  auto* bars = chartRRI_->addGraph();
-  bars->setLineStyle(QCPGraph::lsImpulse);
-  bars->setPen(QPen(QColor(192, 192, 192)));
-  graphs_["Series65"] = bars;
 
   for (QCustomPlot* c : {chartCon1_, chartCon2_, chartPower_, chartArea_, chartLFHF_, chartPc_,
                          chartRRI_})
@@ -671,13 +720,7 @@ void TFFTseqForm::SetBox(const QString& name, bool checked) {
       SegmentsShown = checked;
     NarisiSegmente();
   }
-  if (name == "CheckBox58" || name == "CheckBox59" || name == "CheckBox63") {
-    QString title;
-    if (Box("CheckBox58")) title += "SD1/SD2";
-    if (Box("CheckBox59")) title += "  CSI";
-    if (Box("CheckBox63")) title += "  CVI";
-    chartPc_->yAxis2->setLabel(title);
-  }
+  if (name == "CheckBox58" || name == "CheckBox59" || name == "CheckBox63") PoincareRightTitle();
   if (name == "CheckBox60" || name == "CheckBox61" || name == "CheckBox64") {
     for (const auto& s : PoincareSeries) {
       QCPGraph* g = graphs_[s.series];
@@ -690,6 +733,14 @@ void TFFTseqForm::SetBox(const QString& name, bool checked) {
   }
   SerijeChartiPaneli();
   Velikost();
+}
+
+void TFFTseqForm::PoincareRightTitle() {
+  QString title;
+  if (Box("CheckBox58")) title += "SD1/SD2";
+  if (Box("CheckBox59")) title += "  CSI";
+  if (Box("CheckBox63")) title += "  CVI";
+  chartPc_->yAxis2->setLabel(title.trimmed());
 }
 
 // ---- Creation -----------------------------------------------------------------------------
@@ -833,8 +884,8 @@ void TFFTseqForm::Fill3D() {
     c->TimeTo = TimeAxisTo;
     c->update();
   }
-  chartCon1_->replot();
-  chartCon2_->replot();
+  Replot(chartCon1_);
+  Replot(chartCon2_);
 }
 
 void TFFTseqForm::Data2Series() {
@@ -907,7 +958,6 @@ void TFFTseqForm::FillTrendGraphs() {
   const bool percent = Box("cbprc");
   const TTFSeries& total = model_["Series12"];
   std::vector<double> base;
-  QCPGraph* below = nullptr;
   for (int b = 0; b < BandCount; ++b) {
     QCPGraph* g = graphs_[AreaSeries[b]];
     const TTFSeries& s = model_[AreaSeries[b]];
@@ -925,8 +975,6 @@ void TFFTseqForm::FillTrendGraphs() {
       y.push_back(base[i]);
     }
     g->setData(x, y, true);
-    g->setChannelFillGraph(shown ? below : nullptr);
-    if (shown) below = g;
   }
 }
 
@@ -982,7 +1030,7 @@ void TFFTseqForm::NarisiSegmente() {
   SetGraphData(bars, s);
   bars->setVisible(SegmentsShown);
   model_["Series65"] = std::move(s);
-  chartRRI_->replot();
+  Replot(chartRRI_);
 }
 
 // ---- Axes ----------------------------------------------------------------------------------
@@ -1036,7 +1084,7 @@ void TFFTseqForm::GrafAxe() {
   chartwf_->update();
   chartsur_->update();
   Graf567Axe();
-  for (QCustomPlot* c : {chartCon1_, chartCon2_, chartRRI_}) c->replot();
+  for (QCustomPlot* c : {chartCon1_, chartCon2_, chartRRI_}) Replot(c);
 }
 
 void TFFTseqForm::Graf567Axe() {
@@ -1049,28 +1097,25 @@ void TFFTseqForm::Graf567Axe() {
     if (percent)
       c->yAxis->setRange(0, 100);
     else
-      c->yAxis->rescale(true);
+      RobustRescale(c->yAxis);
   }
   chartPc_->yAxis->setLabel(NormalizedUnits ? "SD (n.u.)" : "SD (ms)");
+  PoincareRightTitle();
   for (QCustomPlot* c : {chartLFHF_, chartPc_}) {
-    c->yAxis->rescale(true);
-    c->yAxis2->rescale(true);
+    RobustRescale(c->yAxis);
+    RobustRescale(c->yAxis2);
   }
-  for (QCustomPlot* c : {chartPower_, chartArea_, chartLFHF_, chartPc_}) {
-    // Some headroom above the highest point.
-    for (QCPAxis* a : {c->yAxis, c->yAxis2}) {
-      if (a == c->yAxis && percent && (c == chartPower_ || c == chartArea_)) continue;
-      const QCPRange r = a->range();
-      a->setRange(std::min(0.0, r.lower), r.upper + 0.05 * r.size());
-    }
-    c->replot();
-  }
+  for (QCustomPlot* c : {chartPower_, chartArea_, chartLFHF_, chartPc_}) Replot(c);
 }
 
 void TFFTseqForm::UpdateTachogramRange() {
   const bool rr = ViewMode != 2;
   double lo = 0, hi = 0;
-  if (YAutoScale == 1) {
+  if (YAutoScale == 1 && TachoAutoYMax > TachoAutoYMin && TachoAutoYMin > 0) {
+    // The tachogram's own automatic limits.
+    lo = rr ? TachoAutoYMin : 60000.0 / TachoAutoYMax;
+    hi = rr ? TachoAutoYMax : 60000.0 / TachoAutoYMin;
+  } else if (YAutoScale == 1) {
     bool found = false;
     const QCPRange r = graphs_[rr ? "Series18" : "Series56"]->getValueRange(found);
     if (found) lo = r.lower, hi = r.upper;
@@ -1082,15 +1127,11 @@ void TFFTseqForm::UpdateTachogramRange() {
   }
   if (!(hi > lo)) hi = lo + 1;
   chartRRI_->yAxis->setRange(lo, hi);
-  tachoAxis_->setRange(lo, hi);
+  tachoAxis_->setRange(lo - 0.05 * (hi - lo), lo + 3 * (hi - lo));
+  tachoTicker_->Top = hi;
 }
 
 // ---- What shows ----------------------------------------------------------------------------
-
-bool TFFTseqForm::SeriesActive(const char* name) const {
-  const QCPGraph* g = Graph(name);
-  return g && g->visible();
-}
 
 void TFFTseqForm::SerijeChartiPaneli() {
   const bool grouped = kind_ == 8;
@@ -1122,7 +1163,7 @@ void TFFTseqForm::SerijeChartiPaneli() {
       else
         g->removeFromLegend();
     }
-    c->replot();
+    Replot(c);
   }
   FillTrendGraphs();
 
@@ -1180,6 +1221,7 @@ void TFFTseqForm::Velikost() {
       if (!w) continue;
       w->setGeometry(left + (n % 2) * cw, (n / 2) * (h - 1), cw - 1, h);
       w->show();
+      if (auto* plot = qobject_cast<QCustomPlot*>(w)) plot->replot();
     }
     return;
   }
@@ -1197,9 +1239,13 @@ void TFFTseqForm::Velikost() {
   if (QWidget* c = ChartWidget(kind_)) {
     c->show();
     c->raise();
+    if (auto* plot = qobject_cast<QCustomPlot*>(c)) plot->replot();
   }
   if ((kind_ >= 5 && kind_ <= 7) || kind_ == 9) {
-    if (Box(TachogramBox(kind_))) chartRRI_->show();
+    if (Box(TachogramBox(kind_))) {
+      chartRRI_->show();
+      chartRRI_->replot();
+    }
   }
 }
 
@@ -1287,8 +1333,8 @@ void TFFTseqForm::sbRRClick(bool rr) {
   chartRRI_->yAxis->setLabel(quantity);
   tachoAxis_->setLabel(quantity);
   UpdateTachogramRange();
-  chartRRI_->replot();
-  chartCon2_->replot();
+  Replot(chartRRI_);
+  Replot(chartCon2_);
 }
 
 // ---- Recompute triggers --------------------------------------------------------------------

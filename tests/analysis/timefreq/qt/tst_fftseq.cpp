@@ -48,6 +48,7 @@ void CommonSettings() {
   for (int n = 0; n < 4; ++n) CommonPreferenceTable[static_cast<std::size_t>(200 + n)] = -1;
   CurrentPreferenceSet = 1;
   YAutoScale = 1;
+  Decimals2 = 2;
 }
 
 // `segments` segments of 60 s: a 0.1 Hz rhythm in the first half, 0.25 Hz in
@@ -73,6 +74,8 @@ bool Load14046() {
   if (!testing::LoadSampleRecord("14046.RRI", SourceRoot)) return false;
   StretchEndTime = ViewEnd = RecordDuration;
   ViewStart = 0;
+  TachoAutoYMin = 400;
+  TachoAutoYMax = 1200;
   testing::StandardBands();
   CommonSettings();
   SegmentLength = 300;
