@@ -459,6 +459,9 @@ void TFFTseqForm::BuildPanel3() {
   panel1_->setObjectName("Panel1");
   static_cast<QFrame*>(panel1_)->setFrameShape(QFrame::StyledPanel);
   panel1_->setFixedWidth(Panel3Width);
+  QFont small = panel1_->font();
+  small.setPointSize(7);
+  panel1_->setFont(small);
   auto* grid = new QGridLayout(panel1_);
   grid->setContentsMargins(4, 4, 4, 4);
   grid->setVerticalSpacing(1);

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -21,6 +23,7 @@
 #include "analysis/timefreq/qt/Chart3DView.h"
 #include "analysis/timefreq/qt/FFTseq.h"
 #include "platform/Prompt.h"
+#include "platform/qt/Report.h"
 
 using namespace belvaro;
 
@@ -277,6 +280,42 @@ class TestFFTseq : public QObject {
     QCOMPARE(SequentialDisplayKind, 0);
     QCOMPARE(launcher.calls.back(), std::string("launch sbEBars"));
     QTRY_VERIFY(alive.isNull());
+  }
+
+  // The report framework draws a 3-D chart through its drawable into a
+  // PDF page; a chart gone before the page is drawn leaves its place empty.
+  void ReportChartItem() {
+    LoadSegments(20);
+    FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 1);
+    QTemporaryDir dir;
+    auto inkIn = [&](platform::TReportLayout& report, const QString& stem) {
+      const QString pdf = dir.path() + "/" + stem + ".pdf";
+      if (!platform::SaveReportPdf(report, pdf)) return -1;
+      QProcess::execute("pdftoppm", {"-png", "-r", "50", "-singlefile", pdf, dir.path() + "/" + stem});
+      QImage page(dir.path() + "/" + stem + ".png");
+      if (page.isNull()) return -2;
+      // The chart's place: 20..190 mm across, 40..140 mm down.
+      int ink = 0;
+      const double px = 50 / 25.4;
+      for (int y = int(40 * px); y < int(140 * px); ++y)
+        for (int x = int(20 * px); x < int(190 * px); ++x)
+          if (qGray(page.pixel(x, y)) < 128) ++ink;
+      return ink;
+    };
+    platform::TReportLayout report;
+    report.Chart("QRChartwf", QRectF(20, 40, 170, 100), w->Chartwf(), w->Chartwf());
+    const int ink = inkIn(report, "drawn");
+    if (ink == -2) QSKIP("pdftoppm is not installed");
+    QVERIFY2(ink > 500, qPrintable(QString::number(ink)));
+    platform::TReportLayout gone;
+    auto* chart = new TChart3D(T3DChartKind::Surface);
+    chart->SetGrid(w->Chartwf()->Grid());
+    gone.Chart("QRChartsur", QRectF(20, 40, 170, 100), chart, chart);
+    delete chart;
+    QCOMPARE(inkIn(gone, "gone"), 0);
   }
 
   // Every kind on a day's recording, for a look.
