@@ -56,11 +56,18 @@ void Paint3D(benchmark::State& state, T3DChartKind kind) {
   chart.TimeTo = grid.RowPos.back();
   chart.SetGrid(grid);
   QImage image(1000, 600, QImage::Format_ARGB32_Premultiplied);
+  if (state.range(2) == 0) {
+    // The first paint of a new grid cuts and reduces it once; the steps
+    // after it only project and draw.
+    QCPPainter painter(&image);
+    chart.DrawTo(painter, image.rect());
+  }
   double rotation = 300;
   for (auto _ : state) {
     // One animation step: the view turns a degree, the chart repaints.
     chart.Style().View.Rotation = rotation;
     rotation = rotation >= 359 ? 300 : rotation + 1;
+    if (state.range(2) == 1) chart.SetGrid(grid);
     QCPPainter painter(&image);
     chart.DrawTo(painter, image.rect());
   }
@@ -90,8 +97,19 @@ void BM_Contour(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Waterfall)->Args({575, 256})->Args({10000, 1024})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Surface)->Args({575, 256})->Args({10000, 1024})->Unit(benchmark::kMillisecond);
+// Third argument 0: a rotation step; 1: a new grid each paint (a recompute).
+BENCHMARK(BM_Waterfall)
+    ->Args({575, 256, 0})
+    ->Args({10000, 1024, 0})
+    ->Args({575, 256, 1})
+    ->Args({10000, 1024, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Surface)
+    ->Args({575, 256, 0})
+    ->Args({10000, 1024, 0})
+    ->Args({575, 256, 1})
+    ->Args({10000, 1024, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Contour)->Args({575, 256})->Args({10000, 1024})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

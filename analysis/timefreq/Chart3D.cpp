@@ -187,13 +187,14 @@ std::vector<TSegment2> IsoLines(const TGrid& grid, double level) {
 }
 
 double RobustTop(std::vector<double> values) {
-  values.erase(std::remove_if(values.begin(), values.end(),
-                              [](double v) { return !std::isfinite(v); }),
-               values.end());
+  values.erase(
+      std::remove_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v); }),
+      values.end());
   if (values.empty()) return 0;
   const auto top = std::max_element(values.begin(), values.end());
   const double largest = *top;
-  auto p90 = values.begin() + static_cast<std::ptrdiff_t>(0.9 * static_cast<double>(values.size() - 1));
+  auto p90 =
+      values.begin() + static_cast<std::ptrdiff_t>(0.9 * static_cast<double>(values.size() - 1));
   std::nth_element(values.begin(), p90, values.end());
   const double limit = RobustFactor * *p90;
   return limit > 0 && largest > limit ? limit : largest;

@@ -43,6 +43,7 @@ TChart3D::TChart3D(T3DChartKind kind, QWidget* parent) : QWidget(parent), kind_(
 
 void TChart3D::SetGrid(TGrid grid) {
   grid_ = std::move(grid);
+  ++gridVersion_;
   update();
 }
 
@@ -76,28 +77,41 @@ void TChart3D::DrawTo(QPainter& p, const QRect& rect) {
     f1_ = grid_.ColPos.back();
   }
   if (!(f1_ > f0_)) f1_ = f0_ + 1;
-  TGrid shown = ColumnRange(grid_, f0_, f1_);
+  const TProjection proj(style_.View, plot.left(), plot.top(), plot.width(), plot.height());
+  // The spectra cut to the frequency range and reduced to what the plot's
+  // pixels can show at any view, once per grid, range and size: a rotation
+  // step of the animation only projects and draws.
+  const int across = std::max(plot.width(), plot.height());
+  if (cacheVersion_ != gridVersion_ || cacheF0_ != f0_ || cacheF1_ != f1_ ||
+      cacheAcross_ != across) {
+    cache_ =
+        DecimateMax(ColumnRange(grid_, f0_, f1_), std::max(2, across / 2), std::max(2, across / 2));
+    cacheTop_ = RobustGridTop(cache_);
+    cacheVersion_ = gridVersion_;
+    cacheF0_ = f0_;
+    cacheF1_ = f1_;
+    cacheAcross_ = across;
+  }
   v0_ = ValueRange.Min;
   v1_ = ValueRange.Max;
   if (ValueRange.Automatic) {
     // One artefact segment must not flatten every other spectrum.
     v0_ = 0;
-    v1_ = std::max(0.0, RobustGridTop(shown));
+    v1_ = std::max(0.0, cacheTop_);
   }
   if (!(v1_ > v0_)) v1_ = v0_ + 1;
-  const TProjection proj(style_.View, plot.left(), plot.top(), plot.width(), plot.height());
-  // Only what the pixels can show: a spectrum every two pixels of depth, a
-  // mesh cell of three pixels; block maxima keep the peaks.
-  const int cellPx = kind_ == T3DChartKind::Waterfall ? 2 : 3;
+  // Then what this view shows: a spectrum every two pixels of depth, a mesh
+  // cell of four pixels; block maxima keep the peaks.
+  const int cellPx = kind_ == T3DChartKind::Waterfall ? 2 : 4;
   auto span = [&](double x0, double z0, double x1, double z1) {
     const TPointF a = proj.Map(x0, 0, z0), b = proj.Map(x1, 0, z1);
     return std::hypot(a.X - b.X, a.Y - b.Y);
   };
   const double depthPx = std::max(span(0, 0, 0, 1), span(1, 0, 1, 1));
   const double widthPx = std::max(span(0, 0, 1, 0), span(0, 1, 1, 1));
-  const int across = std::max(plot.width(), plot.height());
-  shown = DecimateMax(shown, std::max(2, static_cast<int>(depthPx) / cellPx),
-                      std::max(2, std::max(static_cast<int>(widthPx), across / 2) / (cellPx - 1)));
+  const int colPx = kind_ == T3DChartKind::Waterfall ? 1 : cellPx;
+  const TGrid shown = DecimateMax(cache_, std::max(2, static_cast<int>(depthPx) / cellPx),
+                                  std::max(2, static_cast<int>(widthPx) / colPx));
   p.setRenderHint(QPainter::Antialiasing, false);
   DrawBox(p, proj, true);
   if (shown.Rows > 0 && shown.Cols > 1) {

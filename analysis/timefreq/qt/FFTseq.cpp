@@ -41,9 +41,8 @@ constexpr int Panel3Width = 140;
 constexpr int ReportBusyIndex = 7;
 
 const char* const TFBandNames[BandCount] = {"ULF", "VLF", "LF", "HF", "VHF"};
-const QColor BandColors[BandCount] = {QColor(128, 128, 128), QColor(0, 0, 255),
-                                      QColor(0, 160, 0), QColor(220, 0, 0),
-                                      QColor(160, 0, 160)};
+const QColor BandColors[BandCount] = {QColor(128, 128, 128), QColor(0, 0, 255), QColor(0, 160, 0),
+                                      QColor(220, 0, 0), QColor(160, 0, 160)};
 
 // Series names by band, ULF .. VHF.
 using BandNamesArray = std::array<const char*, BandCount>;
@@ -113,27 +112,38 @@ const KindDef Kinds[] = {
 
 // Grouped-view item -> display kind.
 constexpr std::array<int, 9> GroupItemKind{0, 9, 1, 2, 3, 4, 5, 6, 7};
-const char* const GroupItemTexts[9] = {"Tachogr.", "Poincare", "Waterfall", "Surface", "Contour",
-                                       "Fmax",     "Power",    "Stacked P.", "Results Gr."};
+const char* const GroupItemTexts[9] = {"Tachogr.", "Poincare",   "Waterfall",
+                                       "Surface",  "Contour",    "Fmax",
+                                       "Power",    "Stacked P.", "Results Gr."};
 
 // "Tachogram" box of the trend kinds.
 QString TachogramBox(int kind) {
   switch (kind) {
-    case 5: return "CheckBox25";
-    case 6: return "CheckBox35";
-    case 7: return "CheckBox38";
-    case 9: return "CheckBox62";
-    default: return {};
+    case 5:
+      return "CheckBox25";
+    case 6:
+      return "CheckBox35";
+    case 7:
+      return "CheckBox38";
+    case 9:
+      return "CheckBox62";
+    default:
+      return {};
   }
 }
 
 QString SegmentsBox(int kind) {
   switch (kind) {
-    case 5: return "CheckBox70";
-    case 6: return "CheckBox71";
-    case 7: return "CheckBox72";
-    case 9: return "CheckBox69";
-    default: return {};
+    case 5:
+      return "CheckBox70";
+    case 6:
+      return "CheckBox71";
+    case 7:
+      return "CheckBox72";
+    case 9:
+      return "CheckBox69";
+    default:
+      return {};
   }
 }
 
@@ -155,8 +165,7 @@ class TGroupDrawable : public platform::TChartDrawable {
     const int w = (rect.width() - gap_) / 2, h = (rect.height() - gap_) / 2;
     for (int n = 0; n < 4; ++n) {
       if (!charts_[static_cast<std::size_t>(n)]) continue;
-      const QRect cell(rect.left() + (n % 2) * (w + gap_), rect.top() + (n / 2) * (h + gap_), w,
-                       h);
+      const QRect cell(rect.left() + (n % 2) * (w + gap_), rect.top() + (n / 2) * (h + gap_), w, h);
       painter.save();
       charts_[static_cast<std::size_t>(n)]->DrawTo(painter, cell);
       painter.restore();
@@ -199,8 +208,8 @@ class TPartialTicker : public QCPAxisTicker {
  protected:
   QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
                        int precision) override {
-    return tick > Top + 1e-9 ? QString() : QCPAxisTicker::getTickLabel(tick, locale, formatChar,
-                                                                       precision);
+    return tick > Top + 1e-9 ? QString()
+                             : QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
   }
 };
 
@@ -251,17 +260,15 @@ TFFTseqForm::TFFTseqForm(TLauncher& launcher, QWidget* parent)
   RunChartEditor = [this](QCustomPlot* chart) { return platform::EditChart(chart, this); };
 
   // Every box of the panels starts checked but the look options.
-  for (const char* name :
-       {"CheckBox12", "CheckBox15", "CheckBox25", "CheckBox35", "CheckBox38", "CheckBox62",
-        "CheckBox30", "CheckBox33", "CheckBox19", "CheckBox51", "CheckBox52", "CheckBox53",
-        "CheckBox54", "CheckBox55", "CheckBox57", "CheckBox65", "CheckBox58", "CheckBox59",
-        "CheckBox63", "CheckBox69", "CheckBox70", "CheckBox71", "CheckBox72", "CheckBox5",
-        "CheckBox47"})
+  for (const char* name : {"CheckBox12", "CheckBox15", "CheckBox25", "CheckBox35", "CheckBox38",
+                           "CheckBox62", "CheckBox30", "CheckBox33", "CheckBox19", "CheckBox51",
+                           "CheckBox52", "CheckBox53", "CheckBox54", "CheckBox55", "CheckBox57",
+                           "CheckBox65", "CheckBox58", "CheckBox59", "CheckBox63", "CheckBox69",
+                           "CheckBox70", "CheckBox71", "CheckBox72", "CheckBox5",  "CheckBox47"})
     boxes_[name] = true;
   for (const auto* list : {&PeakBoxes, &PowerBoxes, &AreaBoxes})
     for (const char* name : *list) boxes_[name] = true;
-  for (const char* name : {"CheckBox60", "CheckBox61", "CheckBox64", "cbprc"})
-    boxes_[name] = false;
+  for (const char* name : {"CheckBox60", "CheckBox61", "CheckBox64", "cbprc"}) boxes_[name] = false;
 
   client_ = new QWidget(this);
   client_->setObjectName("ClientArea");
@@ -350,12 +357,14 @@ void TFFTseqForm::BuildCharts() {
   chartLFHF_->yAxis->setLabel("Ratio");
   chartLFHF_->yAxis2->setVisible(true);
   chartLFHF_->yAxis2->setLabel("CCV (%)");
-  for (const auto& s : RatioSeries) AddSeriesGraph(chartLFHF_, s.series, s.legend, s.color, s.right);
+  for (const auto& s : RatioSeries)
+    AddSeriesGraph(chartLFHF_, s.series, s.legend, s.color, s.right);
 
   chartPc_ = NewPlot(client_, "ChartPc");
   chartPc_->yAxis->setLabel("SD (ms)");
   chartPc_->yAxis2->setVisible(true);
-  for (const auto& s : PoincareSeries) AddSeriesGraph(chartPc_, s.series, s.legend, s.color, s.right);
+  for (const auto& s : PoincareSeries)
+    AddSeriesGraph(chartPc_, s.series, s.legend, s.color, s.right);
 
   chartRRI_ = NewPlot(client_, "ChartRRI");
   // The segment bars first, so the tachogram lies over them.
@@ -363,15 +372,16 @@ void TFFTseqForm::BuildCharts() {
   bars->setLineStyle(QCPGraph::lsImpulse);
   bars->setPen(QPen(QColor(192, 192, 192)));
   graphs_["Series65"] = bars;
-  for (auto [name, color] : {std::pair{"Series18", QColor(0, 0, 128)}, {"Series56", QColor(128, 0, 0)}}) {
+  for (auto [name, color] :
+       {std::pair{"Series18", QColor(0, 0, 128)}, {"Series56", QColor(128, 0, 0)}}) {
     auto* g = chartRRI_->addGraph();
     g->setPen(QPen(color));
     g->setAdaptiveSampling(true);
     graphs_[name] = g;
   }
 
-  for (QCustomPlot* c : {chartCon1_, chartCon2_, chartPower_, chartArea_, chartLFHF_, chartPc_,
-                         chartRRI_})
+  for (QCustomPlot* c :
+       {chartCon1_, chartCon2_, chartPower_, chartArea_, chartLFHF_, chartPc_, chartRRI_})
     plotDrawables_[c] = std::make_unique<platform::TPlotDrawable>(c);
   // The legends of the trend charts name only the shown series.
   for (QCustomPlot* c : {chartCon2_, chartPower_, chartArea_, chartLFHF_, chartPc_}) {
@@ -405,8 +415,7 @@ void TFFTseqForm::BuildPanel3() {
   comboBox1_ = new QComboBox(panel3_);
   comboBox1_->setObjectName("ComboBox1");
   comboBox1_->addItems({"Rectangular", "Hanning", "Hamming", "FlatTop", "Bartlet", "Blackman",
-                        "Exponent", "Bl. Exact", "Bl. Harris", "Chebyshev", "Cosine T.",
-                        "Kaiser"});
+                        "Exponent", "Bl. Exact", "Bl. Harris", "Chebyshev", "Cosine T.", "Kaiser"});
   connect(comboBox1_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (!updating_) ComboBox1Change(i);
   });
@@ -467,13 +476,11 @@ void TFFTseqForm::BuildPanel3() {
   grid->setVerticalSpacing(1);
   grid->addWidget(new QLabel("<b>Mean</b>", panel1_), 0, 1);
   grid->addWidget(new QLabel("<b>SD</b>", panel1_), 0, 2);
-  const char* rows[7][3] = {{"SD1 (ms)", "LabelSD1m", "Label39"},
-                            {"SD2 (ms)", "LabelSD2m", "Label40"},
-                            {"SD1 (n.u.)", "LabelSD1num", "Label41"},
-                            {"SD2 (n.u.)", "LabelSD2num", "Label42"},
-                            {"SD1/SD2", "LabelSD1SD2m", "Label43"},
-                            {"CSI", "Labelcsim", "Label49"},
-                            {"CVI", "Labelcvim", "Label50"}};
+  const char* rows[7][3] = {
+      {"SD1 (ms)", "LabelSD1m", "Label39"},     {"SD2 (ms)", "LabelSD2m", "Label40"},
+      {"SD1 (n.u.)", "LabelSD1num", "Label41"}, {"SD2 (n.u.)", "LabelSD2num", "Label42"},
+      {"SD1/SD2", "LabelSD1SD2m", "Label43"},   {"CSI", "Labelcsim", "Label49"},
+      {"CVI", "Labelcvim", "Label50"}};
   for (int r = 0; r < 7; ++r) {
     grid->addWidget(new QLabel(rows[r][0], panel1_), r + 1, 0);
     for (int c = 1; c <= 2; ++c) {
@@ -585,11 +592,11 @@ void TFFTseqForm::BuildMenus() {
     const char* caption;
     void (TFFTseqForm::*run)();
   };
-  for (const Own& o : {Own{"SaveAsBMP1", "Save Graph As ...", &TFFTseqForm::SaveAsBMP1Click},
-                       Own{"CopytoClipboard1", "Copy Graph to Clipboard",
-                           &TFFTseqForm::CopytoClipboard1Click},
-                       Own{"PrintPreview1", "Prin&t Slide", &TFFTseqForm::PrintSlide1Click},
-                       Own{"ChartEditor2", "Chart Editor", &TFFTseqForm::ChartEditor2Click}}) {
+  for (const Own& o :
+       {Own{"SaveAsBMP1", "Save Graph As ...", &TFFTseqForm::SaveAsBMP1Click},
+        Own{"CopytoClipboard1", "Copy Graph to Clipboard", &TFFTseqForm::CopytoClipboard1Click},
+        Own{"PrintPreview1", "Prin&t Slide", &TFFTseqForm::PrintSlide1Click},
+        Own{"ChartEditor2", "Chart Editor", &TFFTseqForm::ChartEditor2Click}}) {
     QAction* a = shell_->Command(o.name);
     disconnect(a, &QAction::triggered, shell_, nullptr);
     a->setText(o.caption);
@@ -609,8 +616,8 @@ void TFFTseqForm::BuildMenus() {
   auto* formats = new QMenu("Default Output File Format", this);
   formats->setObjectName("DefaultExportFormat1");
   auto* formatGroup = new QActionGroup(this);
-  for (auto [name, caption, format] : {std::tuple{"extFile1", "Text File (*.TXT)", 1},
-                                       {"ExcelFile1", "Excel File (*.XLS)", 2}}) {
+  for (auto [name, caption, format] :
+       {std::tuple{"extFile1", "Text File (*.TXT)", 1}, {"ExcelFile1", "Excel File (*.XLS)", 2}}) {
     auto* a = formats->addAction(caption);
     a->setObjectName(name);
     a->setCheckable(true);
@@ -672,16 +679,26 @@ const TTFSeries* TFFTseqForm::Series(const std::string& name) const {
 
 QWidget* TFFTseqForm::ChartWidget(int kind) const {
   switch (kind) {
-    case 0: return chartRRI_;
-    case 1: return chartwf_;
-    case 2: return chartsur_;
-    case 3: return chartCon1_;
-    case 4: return chartCon2_;
-    case 5: return chartPower_;
-    case 6: return chartArea_;
-    case 7: return chartLFHF_;
-    case 9: return chartPc_;
-    default: return nullptr;
+    case 0:
+      return chartRRI_;
+    case 1:
+      return chartwf_;
+    case 2:
+      return chartsur_;
+    case 3:
+      return chartCon1_;
+    case 4:
+      return chartCon2_;
+    case 5:
+      return chartPower_;
+    case 6:
+      return chartArea_;
+    case 7:
+      return chartLFHF_;
+    case 9:
+      return chartPc_;
+    default:
+      return nullptr;
   }
 }
 
@@ -759,8 +776,8 @@ void TFFTseqForm::FormCreate() {
   }
   TimeAxisFrom = ChartTime(from);
   TimeAxisTo = ChartTime(to);
-  for (const char* name : {"FilePrintItem", "PrintPreviewItem", "SaveAsBMP1", "CopytoClipboard1",
-                           "PrintPreview1"})
+  for (const char* name :
+       {"FilePrintItem", "PrintPreviewItem", "SaveAsBMP1", "CopytoClipboard1", "PrintPreview1"})
     Command(name)->setEnabled(true);
   Command("ExportData1")->setEnabled(true);
   SetDefaultFormat(CommonPreferenceTable[256] == 2 ? 2 : 1);
@@ -916,10 +933,10 @@ void TFFTseqForm::Data2Series() {
   put("Series64", t.CVI);
 
   // The Poincaré means and standard deviations of the segments.
-  const char* means[7] = {"LabelSD1m",   "LabelSD2m",    "LabelSD1num", "LabelSD2num",
+  const char* means[7] = {"LabelSD1m",    "LabelSD2m", "LabelSD1num", "LabelSD2num",
                           "LabelSD1SD2m", "Labelcsim", "Labelcvim"};
-  const char* sds[7] = {"Label39", "Label40", "Label41", "Label42", "Label43", "Label49",
-                        "Label50"};
+  const char* sds[7] = {"Label39", "Label40", "Label41", "Label42",
+                        "Label43", "Label49", "Label50"};
   const TTrendSeries ms = NormalizedUnits ? belvaro::Data2Series(false) : t;
   const TTrendSeries nu = NormalizedUnits ? t : belvaro::Data2Series(true);
   const std::array<const std::vector<double>*, 7> source{
@@ -951,8 +968,7 @@ void TFFTseqForm::SetGraphData(QCPGraph* graph, const TTFSeries& s) {
 void TFFTseqForm::FillTrendGraphs() {
   for (const auto& [name, graph] : graphs_) {
     const std::string n = name.toStdString();
-    if (n == "Series17" || n == "Series18" || n == "Series56" || n == "Series57" ||
-        n == "Series65")
+    if (n == "Series17" || n == "Series18" || n == "Series56" || n == "Series57" || n == "Series65")
       continue;
     if (const TTFSeries* s = Series(n)) SetGraphData(graph, *s);
   }
@@ -992,8 +1008,8 @@ void TFFTseqForm::FillMarkers() {
   const double zero = ChartTime(0);
   for (int b = 0; b < BandCount; ++b) {
     for (bool upper : {false, true}) {
-      const double limit = upper ? BandHigh[static_cast<std::size_t>(b)]
-                                 : BandLow[static_cast<std::size_t>(b)];
+      const double limit =
+          upper ? BandHigh[static_cast<std::size_t>(b)] : BandLow[static_cast<std::size_t>(b)];
       const char* n1 = upper ? Con1High[b] : Con1Low[b];
       const char* n2 = upper ? Con2High[b] : Con2Low[b];
       model_[n1] = TTFSeries{n1, true, {limit, limit}, {10, 0}, {0, 0}};
@@ -1092,7 +1108,7 @@ void TFFTseqForm::GrafAxe() {
 
 void TFFTseqForm::Graf567Axe() {
   const bool percent = Box("cbprc");
-  const QString power = NormalizedUnits ? "Power (n.u.)"
+  const QString power = NormalizedUnits               ? "Power (n.u.)"
                         : settings_.SpectrumKind == 1 ? "Power (ms)"
                                                       : "Power (ms*ms)";
   for (QCustomPlot* c : {chartPower_, chartArea_}) {
@@ -1187,8 +1203,8 @@ void TFFTseqForm::SerijeChartiPaneli() {
   panel1_->setVisible(kind_ == 9);
   panel3_->setVisible(kind_ != 9);
   Command("SaveAsBMP1")->setText(eight ? "Save Graphs As ..." : "Save Graph As ...");
-  Command("CopytoClipboard1")->setText(eight ? "Copy Graphs to Clipboard"
-                                             : "Copy Graph to Clipboard");
+  Command("CopytoClipboard1")
+      ->setText(eight ? "Copy Graphs to Clipboard" : "Copy Graph to Clipboard");
   ShowPanelOf(kind_);
   Velikost();
 }
@@ -1234,8 +1250,7 @@ void TFFTseqForm::Velikost() {
   for (int k : {5, 6, 7, 9}) {
     QWidget* c = ChartWidget(k);
     if (Box(TachogramBox(k)))
-      c->setGeometry(left, chartRRI_->height() - 1, width,
-                     static_cast<int>(std::lround(1.05 * h)));
+      c->setGeometry(left, chartRRI_->height() - 1, width, static_cast<int>(std::lround(1.05 * h)));
     else
       c->setGeometry(left, 0, width, H);
   }
@@ -1469,8 +1484,12 @@ std::vector<const TTFSeries*> TFFTseqForm::ExportSeries(int kind) const {
     for (const char* n : list) names.emplace_back(n);
   };
   switch (kind) {
-    case 1: add({"Series2", "Series6"}); break;
-    case 2: add({"Series1", "Series22"}); break;
+    case 1:
+      add({"Series2", "Series6"});
+      break;
+    case 2:
+      add({"Series1", "Series22"});
+      break;
     case 3:
       add({"Series3", "Series23", "Series25", "Series26", "Series27", "Series28", "Series29",
            "Series30", "Series37", "Series38", "Series39", "Series40"});
@@ -1486,10 +1505,17 @@ std::vector<const TTFSeries*> TFFTseqForm::ExportSeries(int kind) const {
       add({"Series12"});
       addBands(PercentSeries);
       break;
-    case 6: addBands(AreaSeries); break;
-    case 7: add({"Series16", "Series58", "Series59", "Series53", "Series54"}); break;
-    case 9: add({"Series60", "Series61", "Series62", "Series63", "Series64"}); break;
-    default: break;
+    case 6:
+      addBands(AreaSeries);
+      break;
+    case 7:
+      add({"Series16", "Series58", "Series59", "Series53", "Series54"});
+      break;
+    case 9:
+      add({"Series60", "Series61", "Series62", "Series63", "Series64"});
+      break;
+    default:
+      break;
   }
   static const TTFSeries empty;
   std::vector<const TTFSeries*> out;

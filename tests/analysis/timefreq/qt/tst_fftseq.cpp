@@ -294,7 +294,8 @@ class TestFFTseq : public QObject {
     auto inkIn = [&](platform::TReportLayout& report, const QString& stem) {
       const QString pdf = dir.path() + "/" + stem + ".pdf";
       if (!platform::SaveReportPdf(report, pdf)) return -1;
-      QProcess::execute("pdftoppm", {"-png", "-r", "50", "-singlefile", pdf, dir.path() + "/" + stem});
+      QProcess::execute("pdftoppm",
+                        {"-png", "-r", "50", "-singlefile", pdf, dir.path() + "/" + stem});
       QImage page(dir.path() + "/" + stem + ".png");
       if (page.isNull()) return -2;
       // The chart's place: 20..190 mm across, 40..140 mm down.
@@ -330,8 +331,8 @@ class TestFFTseq : public QObject {
     QVERIFY(w->Run().Valid);
     QVERIFY(w->Run().Segments > 500);
     Shot(*w, "fftseq_1_waterfall");
-    const char* names[] = {"", "", "surface", "contour", "fsdmax", "power",
-                           "stacked", "ratios", "grouped", "poincare"};
+    const char* names[] = {"",      "",        "surface", "contour", "fsdmax",
+                           "power", "stacked", "ratios",  "grouped", "poincare"};
     for (int kind = 2; kind <= 9; ++kind) {
       w->ShowKind(kind);
       QVERIFY(w->isVisible());
