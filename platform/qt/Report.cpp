@@ -3,7 +3,6 @@
 #include <qcustomplot.h>
 
 #include <QFontMetricsF>
-#include <optional>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -14,6 +13,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/Prompt.h"
 

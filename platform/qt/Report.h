@@ -154,8 +154,8 @@ class TReportLayout {
   ReportItem& Chart(const QString& name, const QRectF& mm, QCustomPlot* chart, int page = 0);
   // `owner`: the QObject the drawable lives and dies with (for a widget that
   // is a drawable, the widget itself); may be null when it outlives the report.
-  ReportItem& Chart(const QString& name, const QRectF& mm, TChartDrawable* drawable,
-                    QObject* owner, int page = 0);
+  ReportItem& Chart(const QString& name, const QRectF& mm, TChartDrawable* drawable, QObject* owner,
+                    int page = 0);
   ReportTable& Table(ReportTable table);
 
   // The first item of that name, or null.
