@@ -103,13 +103,9 @@ ReportItem& TReportLayout::Frame(const QString& name, const QRectF& mm, double p
 
 ReportItem& TReportLayout::Chart(const QString& name, const QRectF& mm, QCustomPlot* chart,
                                  int page) {
-  ReportItem item;
-  item.kind = ReportItemKind::Chart;
-  item.name = name;
-  item.page = page;
-  item.mm = mm;
+  ReportItem& item = Chart(name, mm, nullptr, nullptr, page);
   item.chart = chart;
-  return Add(std::move(item));
+  return item;
 }
 
 ReportItem& TReportLayout::Chart(const QString& name, const QRectF& mm, TChartDrawable* drawable,
