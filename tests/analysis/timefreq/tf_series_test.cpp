@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "analysis/core/StatTypes.h"
 #include "analysis/core/Variable.h"
@@ -14,6 +17,13 @@
 using namespace belvaro;
 
 namespace {
+
+std::string ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(FIXTURE_DIR) + "/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 // Three segments of 60 s from the record start; segment 1 has no HF power,
 // segment 2 a zero mean RR and SD1 0.
@@ -153,4 +163,30 @@ TEST(SeriesExport, TextAndXlsOfTwoSegmentsOfFourBins) {
   big.Y.pop_back();
   big.Z.pop_back();
   EXPECT_TRUE(SeriesXls({&big}, xls, message));
+}
+
+// The export of a 2-segment x 4-bin chart against the committed files; the
+// XLS file was read back by an independent reader (make_series_xls_check.py,
+// python3-xlrd), whose cells are the text export's.
+TEST(SeriesExport, GoldenFilesReadBackByAnIndependentReader) {
+  TTFSeries plain{"Series3", true, {}, {}, {}}, smooth{"Series23", true, {}, {}, {}};
+  for (int seg = 0; seg < 2; ++seg)
+    for (int bin = 0; bin < 4; ++bin) {
+      plain.X.push_back(bin * 0.125);
+      plain.Y.push_back(seg * 0.004 + bin * 0.001 + 0.0005);
+      plain.Z.push_back(150 + seg * 300);
+    }
+  TTFSeries marker{"Series25", true, {0.04, 0.04}, {10, 0}, {0, 0}};
+  const std::vector<const TTFSeries*> chart{&plain, &smooth, &marker};
+  std::string xls, message;
+  ASSERT_TRUE(SeriesXls(chart, xls, message));
+  const std::string text = SeriesText(chart);
+  if (const char* dir = std::getenv("BELVARO_WRITE_GOLDEN")) {
+    std::ofstream(std::string(dir) + "/series_2x4.txt", std::ios::binary) << text;
+    std::ofstream(std::string(dir) + "/series_2x4.xls", std::ios::binary) << xls;
+  }
+  EXPECT_EQ(text, ReadFixture("series_2x4.txt"));
+  EXPECT_EQ(xls, ReadFixture("series_2x4.xls"));
+  // What the independent reader found in the XLS file, written as text.
+  EXPECT_EQ(ReadFixture("series_2x4_xlrd.txt") + "\r\n", text);
 }
