@@ -218,7 +218,8 @@ void SaveTFControls(const TFControlStates& states, PreferenceTable& common) {
     if (b.Saving == S::RestoreOnly) continue;
     const auto it = states.find(b.Control);
     if (it == states.end()) continue;
-    common[static_cast<std::size_t>(b.Slot)] = b.Kind == K::Check ? (it->second ? 1 : 0) : it->second;
+    common[static_cast<std::size_t>(b.Slot)] =
+        b.Kind == K::Check ? (it->second ? 1 : 0) : it->second;
   }
 }
 
@@ -231,9 +232,9 @@ const TFColourBinding* FindTFColourByButton(const std::string& button) {
 }
 
 bool TFColourButtonAlwaysEnabled(const std::string& button) {
-  static const std::set<std::string> always = {
-      "ButtonColor37", "ButtonColor39", "ButtonColor43", "ButtonColor44",
-      "ButtonColor57", "ButtonColor58", "ButtonColor59", "ButtonColor60"};
+  static const std::set<std::string> always = {"ButtonColor37", "ButtonColor39", "ButtonColor43",
+                                               "ButtonColor44", "ButtonColor57", "ButtonColor58",
+                                               "ButtonColor59", "ButtonColor60"};
   return always.count(button) > 0;
 }
 
@@ -258,7 +259,8 @@ void TFColourState::Save(int preferenceSet, PreferenceTable& custom) const {
   for (const auto& b : Colours) {
     if (b.Saving != C::OnExit) continue;
     const auto it = Colour.find(b.Slot);
-    if (it != Colour.end()) custom[static_cast<std::size_t>(b.Slot)] = static_cast<int32_t>(it->second);
+    if (it != Colour.end())
+      custom[static_cast<std::size_t>(b.Slot)] = static_cast<int32_t>(it->second);
   }
 }
 

@@ -17,10 +17,23 @@ namespace belvaro {
 
 enum class TFScaleId {
   Frequency,
-  Amp3D, Pow3D, AmpNU3D, PowNU3D,
-  PowerAmp, PowerPow, PowerAmpNU, PowerPowNU,
-  AreaAmp, AreaPow, AreaAmpNU, AreaPowNU,
-  Ratio, CCV, SD, SDNU, PcRatio,
+  Amp3D,
+  Pow3D,
+  AmpNU3D,
+  PowNU3D,
+  PowerAmp,
+  PowerPow,
+  PowerAmpNU,
+  PowerPowNU,
+  AreaAmp,
+  AreaPow,
+  AreaAmpNU,
+  AreaPowNU,
+  Ratio,
+  CCV,
+  SD,
+  SDNU,
+  PcRatio,
   Count
 };
 inline constexpr std::size_t TFScaleCount = static_cast<std::size_t>(TFScaleId::Count);

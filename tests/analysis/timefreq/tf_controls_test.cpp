@@ -59,7 +59,8 @@ TEST(TFBindings, SavedStatesComeBackInAFreshWindow) {
   SaveTFControls(set, common);
   // The restore-only rows are written by their handlers, as the window does.
   for (const auto& b : TFControlBindings())
-    if (b.Saving == TFSaving::RestoreOnly) common[static_cast<std::size_t>(b.Slot)] = set[b.Control];
+    if (b.Saving == TFSaving::RestoreOnly)
+      common[static_cast<std::size_t>(b.Slot)] = set[b.Control];
   EXPECT_EQ(RestoreTFControls(common), set);
 
   // ShraniNastavitve leaves the restore-only slots alone.
@@ -77,13 +78,13 @@ TEST(TFBindings, RestoredValuesAreCheckedAndClamped) {
     int32_t slot;
     int expected;
   } cases[] = {
-      {"CheckBox2", 2, 0},      {"CheckBox2", 1, 1},       {"CheckBox2", -1, 0},
-      {"UpDown12", 200, 270},   {"UpDown12", 400, 345},    {"UpDown7", 360, 360},
-      {"UpDown5", -5, 0},       {"UpDown5", 91, 90},       {"UpDown2", 0, 1},
-      {"UpDown2", 50, 20},      {"UpDown1", 1000, 250},    {"UpDown13", 9, 5},
-      {"ScrollBar1", 150, 100}, {"ScrollBar1", -3, 0},     {"ComboG3", 9, 8},
-      {"ComboG1", -1, 0},       {"SpectrumKind", 2, 3},    {"SpectrumKind", 1, 1},
-      {"SpectrumKind", 0, 3},   {"ComboBox1", 12, 11},     {"SmoothIndex", 0, 1},
+      {"CheckBox2", 2, 0},      {"CheckBox2", 1, 1},    {"CheckBox2", -1, 0},
+      {"UpDown12", 200, 270},   {"UpDown12", 400, 345}, {"UpDown7", 360, 360},
+      {"UpDown5", -5, 0},       {"UpDown5", 91, 90},    {"UpDown2", 0, 1},
+      {"UpDown2", 50, 20},      {"UpDown1", 1000, 250}, {"UpDown13", 9, 5},
+      {"ScrollBar1", 150, 100}, {"ScrollBar1", -3, 0},  {"ComboG3", 9, 8},
+      {"ComboG1", -1, 0},       {"SpectrumKind", 2, 3}, {"SpectrumKind", 1, 1},
+      {"SpectrumKind", 0, 3},   {"ComboBox1", 12, 11},  {"SmoothIndex", 0, 1},
       {"SmoothIndex", 100, 99}, {"ComboBox2", 5, 1},
   };
   for (const Case& c : cases) {
@@ -96,9 +97,9 @@ TEST(TFBindings, RestoredValuesAreCheckedAndClamped) {
 TEST(TFBindings, ColourButtonsFollowThePreset) {
   for (const auto& c : TFColourBindings()) {
     EXPECT_TRUE(TFColourButtonEnabled(c.Button, 3)) << c.Button;
-    const bool always = std::set<std::string>{"ButtonColor37", "ButtonColor39", "ButtonColor43",
-                                              "ButtonColor44"}
-                            .count(c.Button) > 0;
+    const bool always =
+        std::set<std::string>{"ButtonColor37", "ButtonColor39", "ButtonColor43", "ButtonColor44"}
+            .count(c.Button) > 0;
     EXPECT_EQ(TFColourButtonEnabled(c.Button, 1), always) << c.Button;
   }
   EXPECT_TRUE(TFColourButtonEnabled("ButtonColor58", 2));
@@ -112,7 +113,7 @@ TEST(TFBindings, CustomColoursWrittenAtOnceOrOnExit) {
     for (const auto& c : TFColourBindings())
       sets[static_cast<std::size_t>(set)][static_cast<std::size_t>(c.Slot)] = set * 1000 + c.Slot;
   TFColourState window;
-  const auto* contour = FindTFColourByButton("ButtonColor1");  // Series3 start
+  const auto* contour = FindTFColourByButton("ButtonColor1");    // Series3 start
   const auto* waterfall = FindTFColourByButton("ButtonColor9");  // Series2 fill
   ASSERT_TRUE(contour && waterfall);
   EXPECT_EQ(contour->Slot, 242);
@@ -151,7 +152,8 @@ struct ScaleFixture : ::testing::Test {
     for (std::size_t i = 0; i < TFScaleCount; ++i) {
       const TFScaleDef& d = TFScaleDefOf(static_cast<TFScaleId>(i));
       CommonPreferenceTable[static_cast<std::size_t>(d.MinSlot)] = 0;
-      CommonPreferenceTable[static_cast<std::size_t>(d.MaxSlot)] = static_cast<int32_t>(2 * d.Factor);
+      CommonPreferenceTable[static_cast<std::size_t>(d.MaxSlot)] =
+          static_cast<int32_t>(2 * d.Factor);
       CommonPreferenceTable[static_cast<std::size_t>(d.AutoSlot)] = 1;
     }
     LoadTFScaleLimits();
@@ -240,8 +242,8 @@ TEST_F(ScaleFixture, ReversedOrEqualPairs) {
   } cases[] = {
       {5, 1, 3, 3, PromptAnswer::Retry, "Invalid Amplitude Spectrum SCALE entry!   (max<min)", 173,
        174, 1, 4},
-      {5, 1, 3, 3, PromptAnswer::Cancel, "Invalid Amplitude Spectrum SCALE entry!   (max<min)",
-       173, 174, 0, 2},
+      {5, 1, 3, 3, PromptAnswer::Cancel, "Invalid Amplitude Spectrum SCALE entry!   (max<min)", 173,
+       174, 0, 2},
       {6, 4, 8, 2, PromptAnswer::Cancel, "Invalid Power Spectrum SCALE entry!   (max<min)", 194,
        195, 0, 2},
       {3, 0, 0.4, 0.1, PromptAnswer::Cancel, "Invalid FREQUENCY SCALE entry!   (max<min)", 10, 11,
