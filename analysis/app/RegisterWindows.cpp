@@ -24,6 +24,7 @@
 #include "analysis/statistics/qt/StatForm.h"
 #include "analysis/statistics/qt/TrendForm.h"
 #include "analysis/timefreq/qt/FFTres.h"
+#include "analysis/timefreq/qt/FFTseq.h"
 
 namespace belvaro {
 
@@ -51,6 +52,12 @@ void RegisterWindows() {
       AnalysisTarget::CZF, [](TMainForm& main) -> QWidget* { return new TCZFanForm(main); });
 
   // Time-frequency windows.
+  TMainForm::RegisterAnalysisWindow(AnalysisTarget::TimeFrequency,
+                                    [](TMainForm& main) -> QWidget* {
+                                      auto* form = new TFFTseqForm(main);
+                                      form->FormCreate();
+                                      return form;
+                                    });
   TMainForm::RegisterAnalysisWindow(
       AnalysisTarget::TimeFrequencyResults,
       [](TMainForm& main) -> QWidget* { return new TFFTresForm(main); });

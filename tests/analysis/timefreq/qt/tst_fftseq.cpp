@@ -1,0 +1,307 @@
+// The time-frequency window with a fake main window and scripted prompts:
+// when it computes, the band dialog, the grouped view's selectors, the
+// tachogram, the chart commands and the data export; every kind on
+// 14046.RRI as a screenshot.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <cmath>
+#include <filesystem>
+
+#include "analysis/core/Statistics.h"
+#include "analysis/core/Variable.h"
+#include "analysis/core/qt/FakeLauncher.h"
+#include "analysis/core/qt/MainFormFixture.h"
+#include "analysis/core/qt/Screenshot.h"
+#include "analysis/spectral/SpectralFixture.h"
+#include "analysis/timefreq/TimeFreqFixture.h"
+#include "analysis/timefreq/qt/Chart3DView.h"
+#include "analysis/timefreq/qt/FFTseq.h"
+#include "platform/Prompt.h"
+
+using namespace belvaro;
+
+namespace {
+
+const std::string SourceRoot = std::string(FIXTURE_DIR) + "/../../../..";
+using testing::FakeLauncher;
+using testing::Shot;
+
+std::string ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+void CommonSettings() {
+  LongTermEdition = true;
+  MaxSegments = 10000;
+  ViewMode = 1;
+  CommonPreferenceTable[14] = 3;
+  CommonPreferenceTable[15] = 1;
+  CommonPreferenceTable[71] = 300;
+  CommonPreferenceTable[168] = 0;
+  CommonPreferenceTable[169] = 12;
+  CommonPreferenceTable[256] = 1;
+  for (int n = 0; n < 4; ++n) CommonPreferenceTable[static_cast<std::size_t>(200 + n)] = -1;
+  CurrentPreferenceSet = 1;
+  YAutoScale = 1;
+}
+
+// `segments` segments of 60 s: a 0.1 Hz rhythm in the first half, 0.25 Hz in
+// the second.
+void LoadSegments(int segments) {
+  std::vector<double> rr(static_cast<std::size_t>(segments) * 120);
+  for (std::size_t i = 0; i < rr.size(); ++i) {
+    const double t = 0.5 * static_cast<double>(i + 1);
+    const double f = i < rr.size() / 2 ? 0.1 : 0.25;
+    rr[i] = 800 + 40 * std::sin(2 * M_PI * f * t);
+  }
+  testing::LoadSeries(rr, 0.5);
+  CommonSettings();
+  DataFileTitle = "series.RRI";
+  StretchEndTime = ViewEnd = WindowEnd;
+  ViewStart = 0;
+  SegmentLength = 60;
+  FFTPoints = 128;
+  SegmentCount = CountSegments(SegmentLength);
+}
+
+bool Load14046() {
+  if (!testing::LoadSampleRecord("14046.RRI", SourceRoot)) return false;
+  StretchEndTime = ViewEnd = RecordDuration;
+  ViewStart = 0;
+  testing::StandardBands();
+  CommonSettings();
+  SegmentLength = 300;
+  SegmentStepPercent = 50;
+  SegmentStepSetting = 50;
+  OverlapEnabled = true;
+  FFTPoints = 512;
+  SegmentCount = CountSegments(SegmentLength);
+  return true;
+}
+
+std::unique_ptr<TFFTseqForm> Open(FakeLauncher& launcher, int kind) {
+  SequentialDisplayKind = kind;
+  auto w = std::make_unique<TFFTseqForm>(launcher);
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->resize(1100, 700);
+  w->FormCreate();
+  return w;
+}
+
+}  // namespace
+
+class TestFFTseq : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { ResetVariables(); }
+
+  // Kind 10 shows no graph and computes nothing, even though the saved
+  // smoothing index changes the edit while the window is created.
+  void NoGraphNoComputation() {
+    LoadSegments(20);
+    CommonPreferenceTable[168] = 1;
+    CommonPreferenceTable[169] = 20;
+    FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 10);
+    QCOMPARE(w->Settings().SmoothIndex, 20);
+    QCOMPARE(w->ComputeCount(), 0);
+    for (const char* b : {"sbWF", "sbSur", "sbCon1", "sbCon2", "sbPower", "sbArea", "sbLFHF",
+                          "sb4gr", "sbPC", "sbPC3D"})
+      QVERIFY2(!w->Button(b)->isChecked(), b);
+    QVERIFY(!w->Button("sbPC3D")->isVisible());
+    QVERIFY(w->ChartTable(10) == nullptr);
+    // The first graph the user picks computes once.
+    w->ShowKind(1);
+    QCOMPARE(w->ComputeCount(), 1);
+    QVERIFY(w->Run().Valid);
+    QCOMPARE(w->Chartwf()->Grid().Rows, 20);
+  }
+
+  // Kinds 5, 6, 7 and 9 recompute on every switch, the others only show; the
+  // first computation of a 3-D kind happens at creation.
+  void RecomputeOnSwitch() {
+    LoadSegments(20);
+    FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 5);
+    QCOMPARE(w->ComputeCount(), 1);
+    w->ShowKind(1);
+    QCOMPARE(w->ComputeCount(), 1);
+    w->ShowKind(5);
+    QCOMPARE(w->ComputeCount(), 2);
+    auto w2 = Open(launcher, 3);
+    QCOMPARE(w2->ComputeCount(), 1);
+    // Each trigger recomputes once.
+    const struct {
+      const char* what;
+      std::function<void(TFFTseqForm&)> act;
+    } triggers[] = {
+        {"window", [](TFFTseqForm& f) { f.ComboBox1Change(2); }},
+        {"amplitude", [](TFFTseqForm& f) { f.sbAClick(); }},
+        {"power", [](TFFTseqForm& f) { f.sbPClick(); }},
+        {"smooth", [](TFFTseqForm& f) { f.sbsmootPlotClick(true); }},
+        {"index", [](TFFTseqForm& f) { f.Edit14Change(8); }},
+        {"units", [](TFFTseqForm& f) { f.RadioGroup1Click(1); }},
+        {"sd units", [](TFFTseqForm& f) { f.RadioGroup2Click(0); }},
+    };
+    for (const auto& t : triggers) {
+      const int before = w2->ComputeCount();
+      t.act(*w2);
+      QVERIFY2(w2->ComputeCount() == before + 1, t.what);
+    }
+    QCOMPARE(w2->Settings().SmoothIndex, 8);
+    QVERIFY(w2->Series("Series23")->Count() > 0);
+  }
+
+  // OK and Cancel of the band dialog both recompute.
+  void BandDialogRecomputes() {
+    LoadSegments(20);
+    FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 3);
+    for (int answer : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+      w->ExecDialog = [answer](QDialog&) { return answer; };
+      const int before = w->ComputeCount();
+      w->AreaLimitsClick();
+      QCOMPARE(w->ComputeCount(), before + 1);
+    }
+    QVERIFY(prompt.Messages().empty());
+  }
+
+  // A selector may not show what another shows: the warning, and the
+  // selector back at its item.
+  void GroupedDuplicateRefused() {
+    LoadSegments(20);
+    FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 8);
+    QCOMPARE(w->ComputeCount(), 1);
+    const int fourth = w->GroupItem(4);
+    const int second = w->GroupItem(2);
+    QVERIFY(!w->SetGroupItem(2, fourth));
+    QCOMPARE(QString::fromStdString(prompt.LastText()),
+             "The " + w->ComboG(4)->itemText(fourth) +
+                 " graph is already presented in the Grouped graphs!");
+    QCOMPARE(w->GroupItem(2), second);
+    QCOMPARE(w->ComboG(2)->currentIndex(), second);
+    QVERIFY(w->SetGroupItem(2, 3));
+    QCOMPARE(w->ComputeCount(), 1);
+    QVERIFY(w->ChartWidget(2)->isVisibleTo(w.get()));
+    // No data export, editor or slide for the grouped view.
+    QVERIFY(!w->Command("ExportData1")->isVisible());
+    QVERIFY(!w->Command("PrintPreview1")->isVisible());
+    QCOMPARE(w->Command("SaveAsBMP1")->text(), QString("Save Graphs As ..."));
+  }
+
+  // A non-positive interval is a gap of the heart rate, not an infinity.
+  void HeartRateGap() {
+    LoadSegments(20);
+    ResampledRR[10] = 0;
+    ResampledRR[11] = -5;
+    FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 10);
+    const TTFSeries* hr = w->Series("Series57");
+    QVERIFY(hr);
+    QVERIFY(std::isnan(hr->Y[10]));
+    QVERIFY(std::isnan(hr->Y[11]));
+    QCOMPARE(hr->Y[0], 60000.0 / ResampledRR[0]);
+  }
+
+  // Save Data: only the extension changes, Excel cells as the text's, and
+  // an XLS of too many rows refused with nothing written.
+  void SaveData() {
+    LoadSegments(20);
+    FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 7);
+    QTemporaryDir dir;
+    const QString base = dir.path() + "/v1.2/run";
+    QDir().mkpath(dir.path() + "/v1.2");
+    prompt.ChooseFile((base + ".1").toStdString(), 2);
+    w->ExportData1Click();
+    QVERIFY(QFile::exists(base + ".xls"));
+    QCOMPARE(CommonPreferenceTable[256], 2);
+    QVERIFY(w->Command("ExcelFile1")->isChecked());
+    prompt.ChooseFile(base.toStdString(), 1);
+    w->ExportData1Click();
+    const std::string text = ReadFile(base + ".txt");
+    QCOMPARE(text, SeriesText(w->ExportSeries(7)));
+    // 20 segments, LF/HF first: X columns, five series.
+    QCOMPARE(std::count(text.begin(), text.end(), '\n'), 21L);
+    // The FSDmax export carries the tachogram, one row per sample: with more
+    // rows than the format holds it is refused and no file appears.
+    ResetVariables();
+    LoadSegments(560);
+    auto big = Open(launcher, 4);
+    prompt.ChooseFile((dir.path() + "/big").toStdString(), 2);
+    big->ExportData1Click();
+    QVERIFY(!QFile::exists(dir.path() + "/big.xls"));
+    QVERIFY(QString::fromStdString(prompt.LastText()).contains("65535") ||
+            QString::fromStdString(prompt.LastText()).contains("65,535"));
+  }
+
+  // Navigation saves the control states and leaves with kind 0.
+  void Navigation() {
+    LoadSegments(20);
+    FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    struct Probe : TFFTseqForm {
+      using TFFTseqForm::TFFTseqForm;
+      int saved = 0;
+      void ShraniNastavitve() override { ++saved; }
+    };
+    SequentialDisplayKind = 5;
+    auto* w = new Probe(launcher);
+    w->FormCreate();
+    QPointer<Probe> alive(w);
+    w->sbStatClick();
+    QCOMPARE(alive->saved, 1);
+    QCOMPARE(SequentialDisplayKind, 0);
+    QCOMPARE(launcher.calls.back(), std::string("launch sbEBars"));
+    QTRY_VERIFY(alive.isNull());
+  }
+
+  // Every kind on a day's recording, for a look.
+  void Kinds14046() {
+    if (!Load14046()) QSKIP("14046.RRI could not be read");
+    FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 1);
+    w->resize(1280, 800);
+    w->show();
+    QVERIFY(w->Run().Valid);
+    QVERIFY(w->Run().Segments > 500);
+    Shot(*w, "fftseq_1_waterfall");
+    const char* names[] = {"", "", "surface", "contour", "fsdmax", "power",
+                           "stacked", "ratios", "grouped", "poincare"};
+    for (int kind = 2; kind <= 9; ++kind) {
+      w->ShowKind(kind);
+      QVERIFY(w->isVisible());
+      Shot(*w, QString("fftseq_%1_%2").arg(kind).arg(names[kind]));
+    }
+    w->ShowKind(5);
+    w->cbprcClick(true);
+    Shot(*w, "fftseq_5_power_percent");
+    QVERIFY(!w->Graph("Series12")->visible());
+    QVERIFY(w->Graph("Series49")->visible());
+  }
+};
+
+QTEST_MAIN(TestFFTseq)
+#include "tst_fftseq.moc"
