@@ -23,6 +23,8 @@
 #include "analysis/core/Variable.h"
 #include "analysis/spectral/qt/SpectrumView.h"
 #include "analysis/timefreq/qt/Chart3DView.h"
+#include "analysis/timefreq/qt/TFPanels.h"
+#include "analysis/timefreq/qt/TFScaleDialogs.h"
 #include "platform/AtomicFile.h"
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
@@ -234,6 +236,7 @@ TFFTseqForm::TFFTseqForm(TLauncher& launcher, QWidget* parent)
   BuildGroupPanel();
   BuildToolBar();
   BuildMenus();
+  tfPanels_ = new TTFPanels(*this);
   resize(1000, 700);
 }
 
@@ -514,6 +517,14 @@ void TFFTseqForm::BuildToolBar() {
   }
   connect(buttons_["sbRR"], &QToolButton::clicked, this, [this] { sbRRClick(true); });
   connect(buttons_["sbHR"], &QToolButton::clicked, this, [this] { sbRRClick(false); });
+  bar->addSeparator();
+  auto* scale = new QToolButton(bar);
+  scale->setObjectName("sbScaleAxis");
+  scale->setText("Scale");
+  scale->setToolTip("Axis Scales");
+  bar->addWidget(scale);
+  buttons_["sbScaleAxis"] = scale;
+  connect(scale, &QToolButton::clicked, this, &TFFTseqForm::sbScaleAxisClick);
 }
 
 void TFFTseqForm::BuildMenus() {
@@ -742,9 +753,17 @@ void TFFTseqForm::Opcija() {
   }
   boxes_["cbprc"] = CommonPreferenceTable[154] == 1;
   updating_ = false;
+  if (tfPanels_) tfPanels_->Opcija();
 }
 
-void TFFTseqForm::ShraniNastavitve() {}
+void TFFTseqForm::ShraniNastavitve() {
+  if (tfPanels_) tfPanels_->ShraniNastavitve();
+}
+
+void TFFTseqForm::sbScaleAxisClick() {
+  RunTFScaleDialog(kind_, this, ExecDialog);
+  GrafAxe();
+}
 
 void TFFTseqForm::FillTachogram() {
   TTFSeries rr{"Series17", false, {}, {}, {}}, hr{"Series57", false, {}, {}, {}};
@@ -1036,6 +1055,7 @@ void TFFTseqForm::GrafAxe() {
   chartwf_->update();
   chartsur_->update();
   Graf567Axe();
+  if (tfPanels_) tfPanels_->ApplyScales();
   for (QCustomPlot* c : {chartCon1_, chartCon2_, chartRRI_}) c->replot();
 }
 
@@ -1146,6 +1166,7 @@ void TFFTseqForm::SerijeChartiPaneli() {
   Command("CopytoClipboard1")->setText(eight ? "Copy Graphs to Clipboard"
                                              : "Copy Graph to Clipboard");
   ShowPanelOf(kind_);
+  if (tfPanels_) tfPanels_->KindShown(kind_);
   Velikost();
 }
 
