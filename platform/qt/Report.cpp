@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "platform/Prompt.h"
+#include "platform/qt/ChartExport.h"
 
 namespace platform {
 
@@ -109,6 +110,13 @@ ReportItem& TReportLayout::Chart(const QString& name, const QRectF& mm, QCustomP
   item.mm = mm;
   item.chart = chart;
   return Add(std::move(item));
+}
+
+ReportItem& TReportLayout::Chart(const QString& name, const QRectF& mm, TChartDrawable* chart,
+                                 int page) {
+  ReportItem& item = Chart(name, mm, static_cast<QCustomPlot*>(nullptr), page);
+  item.drawable = chart;
+  return item;
 }
 
 ReportTable& TReportLayout::Table(ReportTable table) {
@@ -219,8 +227,17 @@ void PaintMemo(QPainter& painter, const ReportItem& item) {
 }
 
 void PaintChart(QCPPainter& painter, const ReportItem& item) {
-  if (!item.chart) return;
   const QRectF r = PxRect(item.mm);
+  if (!item.chart && item.drawable) {
+    painter.save();
+    painter.setClipRect(r);
+    painter.setMode(QCPPainter::pmVectorized);
+    item.drawable->DrawTo(painter, r.toRect());
+    painter.restore();
+    painter.setMode(QCPPainter::pmVectorized, false);
+    return;
+  }
+  if (!item.chart) return;
   painter.save();
   painter.translate(r.topLeft());
   painter.setClipRect(QRectF(0, 0, r.width(), r.height()));

@@ -26,6 +26,8 @@ class QWidget;
 
 namespace platform {
 
+class TChartDrawable;
+
 enum class ReportPaperSize { A4, Letter };
 
 // The paper of the report setting: 0 is A4, any other value Letter.
@@ -88,6 +90,9 @@ struct ReportItem {
   QColor color = Qt::black;
   double penWidthPx = 1;  // lines and frames
   QPointer<QCustomPlot> chart;
+  // A chart of another kind (3-D, contour) drawn through its drawable when
+  // `chart` is empty; not owned.
+  TChartDrawable* drawable = nullptr;
 };
 
 struct ReportColumn {
@@ -144,6 +149,7 @@ class TReportLayout {
                    double penWidthPx = 1, int page = 0);
   ReportItem& Frame(const QString& name, const QRectF& mm, double penWidthPx = 1, int page = 0);
   ReportItem& Chart(const QString& name, const QRectF& mm, QCustomPlot* chart, int page = 0);
+  ReportItem& Chart(const QString& name, const QRectF& mm, TChartDrawable* chart, int page = 0);
   ReportTable& Table(ReportTable table);
 
   // The first item of that name, or null.

@@ -24,6 +24,7 @@
 #include "analysis/spectral/qt/SpectrumView.h"
 #include "analysis/timefreq/qt/Chart3DView.h"
 #include "analysis/timefreq/qt/TFPanels.h"
+#include "analysis/timefreq/qt/TFReports.h"
 #include "analysis/timefreq/qt/TFScaleDialogs.h"
 #include "platform/AtomicFile.h"
 #include "platform/Prompt.h"
@@ -237,6 +238,16 @@ TFFTseqForm::TFFTseqForm(TLauncher& launcher, QWidget* parent)
   BuildToolBar();
   BuildMenus();
   tfPanels_ = new TTFPanels(*this);
+  shell_->PrintForm1Click = [this] { return TFReportForm(*this, SequentialDisplayKind); };
+  // Each layout's preview has its own re-entry flag.
+  shell_->ShowReportPreview = [this, show = shell_->ShowReportPreview](
+                                  const platform::TReportLayout& layout) {
+    bool& busy = TFPreviewBusy(TFReportLayoutOf(SequentialDisplayKind));
+    if (busy) return;
+    busy = true;
+    show(layout);
+    busy = false;
+  };
   resize(1000, 700);
 }
 
