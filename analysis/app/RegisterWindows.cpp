@@ -52,12 +52,11 @@ void RegisterWindows() {
       AnalysisTarget::CZF, [](TMainForm& main) -> QWidget* { return new TCZFanForm(main); });
 
   // Time-frequency windows.
-  TMainForm::RegisterAnalysisWindow(AnalysisTarget::TimeFrequency,
-                                    [](TMainForm& main) -> QWidget* {
-                                      auto* form = new TFFTseqForm(main);
-                                      form->FormCreate();
-                                      return form;
-                                    });
+  TMainForm::RegisterAnalysisWindow(AnalysisTarget::TimeFrequency, [](TMainForm& main) -> QWidget* {
+    auto* form = new TFFTseqForm(main);
+    form->FormCreate();
+    return form;
+  });
   TMainForm::RegisterAnalysisWindow(
       AnalysisTarget::TimeFrequencyResults,
       [](TMainForm& main) -> QWidget* { return new TFFTresForm(main); });

@@ -186,6 +186,33 @@ std::vector<TSegment2> IsoLines(const TGrid& grid, double level) {
   return out;
 }
 
+double RobustTop(std::vector<double> values) {
+  values.erase(
+      std::remove_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v); }),
+      values.end());
+  if (values.empty()) return 0;
+  const auto top = std::max_element(values.begin(), values.end());
+  const double largest = *top;
+  auto p90 =
+      values.begin() + static_cast<std::ptrdiff_t>(0.9 * static_cast<double>(values.size() - 1));
+  std::nth_element(values.begin(), p90, values.end());
+  const double limit = RobustFactor * *p90;
+  return limit > 0 && largest > limit ? limit : largest;
+}
+
+double RobustGridTop(const TGrid& grid) {
+  std::vector<double> rowMax;
+  rowMax.reserve(static_cast<std::size_t>(grid.Rows));
+  for (int r = 0; r < grid.Rows; ++r) {
+    double m = -std::numeric_limits<double>::infinity();
+    const double* row = grid.Row(r);
+    for (int c = 0; c < grid.Cols; ++c)
+      if (std::isfinite(row[c])) m = std::max(m, row[c]);
+    if (std::isfinite(m)) rowMax.push_back(m);
+  }
+  return RobustTop(std::move(rowMax));
+}
+
 std::vector<double> AutoLevels(double lo, double hi, int count) {
   std::vector<double> levels;
   if (!(hi > lo)) return levels;

@@ -78,6 +78,16 @@ struct TSegment2 {
 // cell edges; a saddle cell is resolved by the mean of its four corners.
 std::vector<TSegment2> IsoLines(const TGrid& grid, double level);
 
+// The top of an automatic value range that a few outlying values (an
+// artefact segment) do not set: the largest value, unless it exceeds
+// RobustFactor times the 90th percentile of the values, which is then the top.
+// `values` holds one value per segment (its maximum) or per point; NaNs are
+// left out.
+inline constexpr double RobustFactor = 3.0;
+double RobustTop(std::vector<double> values);
+// RobustTop of the row maxima of a grid.
+double RobustGridTop(const TGrid& grid);
+
 // N automatic levels evenly inside the value range (neither end).
 std::vector<double> AutoLevels(double lo, double hi, int count);
 

@@ -13,9 +13,9 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/Prompt.h"
-#include "platform/qt/ChartExport.h"
 
 namespace platform {
 
@@ -112,11 +112,17 @@ ReportItem& TReportLayout::Chart(const QString& name, const QRectF& mm, QCustomP
   return Add(std::move(item));
 }
 
-ReportItem& TReportLayout::Chart(const QString& name, const QRectF& mm, TChartDrawable* chart,
-                                 int page) {
-  ReportItem& item = Chart(name, mm, static_cast<QCustomPlot*>(nullptr), page);
-  item.drawable = chart;
-  return item;
+ReportItem& TReportLayout::Chart(const QString& name, const QRectF& mm, TChartDrawable* drawable,
+                                 QObject* owner, int page) {
+  ReportItem item;
+  item.kind = ReportItemKind::Chart;
+  item.name = name;
+  item.page = page;
+  item.mm = mm;
+  item.drawable = drawable;
+  item.drawableOwner = owner;
+  item.ownedDrawable = owner != nullptr;
+  return Add(std::move(item));
 }
 
 ReportTable& TReportLayout::Table(ReportTable table) {
@@ -227,30 +233,28 @@ void PaintMemo(QPainter& painter, const ReportItem& item) {
 }
 
 void PaintChart(QCPPainter& painter, const ReportItem& item) {
-  const QRectF r = PxRect(item.mm);
-  if (!item.chart && item.drawable) {
-    painter.save();
-    painter.setClipRect(r);
-    painter.setMode(QCPPainter::pmVectorized);
-    item.drawable->DrawTo(painter, r.toRect());
-    painter.restore();
-    painter.setMode(QCPPainter::pmVectorized, false);
-    return;
+  // A QCustomPlot chart goes through its drawable, which also gives the
+  // screen its own layout back at the next replot.
+  std::optional<TPlotDrawable> plot;
+  TChartDrawable* drawable = nullptr;
+  if (item.chart) {
+    plot.emplace(item.chart);
+    drawable = &*plot;
+  } else if (item.drawable && !(item.ownedDrawable && item.drawableOwner.isNull())) {
+    drawable = item.drawable;
   }
-  if (!item.chart) return;
+  if (!drawable) return;
+  const QRectF r = PxRect(item.mm);
   painter.save();
   painter.translate(r.topLeft());
   painter.setClipRect(QRectF(0, 0, r.width(), r.height()));
   painter.setMode(QCPPainter::pmVectorized);
   painter.setMode(QCPPainter::pmNoCaching);
-  item.chart->toPainter(&painter, static_cast<int>(std::lround(r.width())),
-                        static_cast<int>(std::lround(r.height())));
+  drawable->DrawTo(painter, QRect(0, 0, static_cast<int>(std::lround(r.width())),
+                                  static_cast<int>(std::lround(r.height()))));
   painter.restore();
   painter.setMode(QCPPainter::pmVectorized, false);
   painter.setMode(QCPPainter::pmNoCaching, false);
-  // The export left the chart laid out for the page; the screen gets its own
-  // layout back at the next replot.
-  item.chart->replot(QCustomPlot::rpQueuedReplot);
 }
 
 }  // namespace

@@ -19,14 +19,14 @@
 #include <memory>
 #include <vector>
 
+#include "platform/qt/ChartExport.h"
+
 class QCustomPlot;
 class QCPPainter;
 class QPrinter;
 class QWidget;
 
 namespace platform {
-
-class TChartDrawable;
 
 enum class ReportPaperSize { A4, Letter };
 
@@ -78,7 +78,8 @@ enum class ReportItemKind { Text, Memo, Line, Frame, Chart };
 // grows from its left edge (or, right-aligned, from its right edge, which is
 // then rect.left()). Memo wraps words inside its box. Line runs from the top
 // left to the bottom right of rect (a horizontal line has height 0). Frame is
-// a rectangle outline. Chart draws the chart's current state as vectors.
+// a rectangle outline. Chart draws the chart's current state as vectors: a
+// QCustomPlot chart, or any chart drawable (the 3-D charts).
 struct ReportItem {
   ReportItemKind kind = ReportItemKind::Text;
   QString name;  // the form's component name, so a filler can set it later
@@ -90,9 +91,11 @@ struct ReportItem {
   QColor color = Qt::black;
   double penWidthPx = 1;  // lines and frames
   QPointer<QCustomPlot> chart;
-  // A chart of another kind (3-D, contour) drawn through its drawable when
-  // `chart` is empty; not owned.
+  // A chart of our own drawing; `drawableOwner`, when given, is the object
+  // whose end ends the drawable too (the item then draws nothing).
   TChartDrawable* drawable = nullptr;
+  QPointer<QObject> drawableOwner;
+  bool ownedDrawable = false;
 };
 
 struct ReportColumn {
@@ -149,7 +152,10 @@ class TReportLayout {
                    double penWidthPx = 1, int page = 0);
   ReportItem& Frame(const QString& name, const QRectF& mm, double penWidthPx = 1, int page = 0);
   ReportItem& Chart(const QString& name, const QRectF& mm, QCustomPlot* chart, int page = 0);
-  ReportItem& Chart(const QString& name, const QRectF& mm, TChartDrawable* chart, int page = 0);
+  // `owner`: the QObject the drawable lives and dies with (for a widget that
+  // is a drawable, the widget itself); may be null when it outlives the report.
+  ReportItem& Chart(const QString& name, const QRectF& mm, TChartDrawable* drawable, QObject* owner,
+                    int page = 0);
   ReportTable& Table(ReportTable table);
 
   // The first item of that name, or null.

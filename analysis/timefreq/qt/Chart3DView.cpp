@@ -21,7 +21,10 @@ QColor Mix(const QColor& a, const QColor& b, double t) {
                           a.blueF() + t * (b.blueF() - a.blueF()));
 }
 
-QString Number(double v) { return QString::number(v, 'g', 4); }
+QString Number(double v) {
+  // Times in seconds stay whole numbers, not exponents.
+  return std::abs(v) >= 1e4 ? QString::number(v, 'f', 0) : QString::number(v, 'g', 4);
+}
 
 double Interp(const std::vector<double>& pos, double index) {
   if (pos.empty()) return 0;
@@ -40,6 +43,7 @@ TChart3D::TChart3D(T3DChartKind kind, QWidget* parent) : QWidget(parent), kind_(
 
 void TChart3D::SetGrid(TGrid grid) {
   grid_ = std::move(grid);
+  ++gridVersion_;
   update();
 }
 
@@ -73,22 +77,41 @@ void TChart3D::DrawTo(QPainter& p, const QRect& rect) {
     f1_ = grid_.ColPos.back();
   }
   if (!(f1_ > f0_)) f1_ = f0_ + 1;
-  TGrid shown = ColumnRange(grid_, f0_, f1_);
+  const TProjection proj(style_.View, plot.left(), plot.top(), plot.width(), plot.height());
+  // The spectra cut to the frequency range and reduced to what the plot's
+  // pixels can show at any view, once per grid, range and size: a rotation
+  // step of the animation only projects and draws.
+  const int across = std::max(plot.width(), plot.height());
+  if (cacheVersion_ != gridVersion_ || cacheF0_ != f0_ || cacheF1_ != f1_ ||
+      cacheAcross_ != across) {
+    cache_ =
+        DecimateMax(ColumnRange(grid_, f0_, f1_), std::max(2, across / 2), std::max(2, across / 2));
+    cacheTop_ = RobustGridTop(cache_);
+    cacheVersion_ = gridVersion_;
+    cacheF0_ = f0_;
+    cacheF1_ = f1_;
+    cacheAcross_ = across;
+  }
   v0_ = ValueRange.Min;
   v1_ = ValueRange.Max;
   if (ValueRange.Automatic) {
+    // One artefact segment must not flatten every other spectrum.
     v0_ = 0;
-    v1_ = 0;
-    for (double v : shown.Values)
-      if (std::isfinite(v)) v1_ = std::max(v1_, v);
+    v1_ = std::max(0.0, cacheTop_);
   }
   if (!(v1_ > v0_)) v1_ = v0_ + 1;
-  const TProjection proj(style_.View, plot.left(), plot.top(), plot.width(), plot.height());
-  // Only what the pixels can show: a spectrum every two pixels of depth, a
-  // mesh cell of three pixels; block maxima keep the peaks.
-  const int cellPx = kind_ == T3DChartKind::Waterfall ? 2 : 3;
-  const int across = std::max(plot.width(), plot.height());
-  shown = DecimateMax(shown, std::max(2, across / cellPx), std::max(2, across / (cellPx - 1)));
+  // Then what this view shows: a spectrum every two pixels of depth, a mesh
+  // cell of four pixels; block maxima keep the peaks.
+  const int cellPx = kind_ == T3DChartKind::Waterfall ? 2 : 4;
+  auto span = [&](double x0, double z0, double x1, double z1) {
+    const TPointF a = proj.Map(x0, 0, z0), b = proj.Map(x1, 0, z1);
+    return std::hypot(a.X - b.X, a.Y - b.Y);
+  };
+  const double depthPx = std::max(span(0, 0, 0, 1), span(1, 0, 1, 1));
+  const double widthPx = std::max(span(0, 0, 1, 0), span(0, 1, 1, 1));
+  const int colPx = kind_ == T3DChartKind::Waterfall ? 1 : cellPx;
+  const TGrid shown = DecimateMax(cache_, std::max(2, static_cast<int>(depthPx) / cellPx),
+                                  std::max(2, static_cast<int>(widthPx) / colPx));
   p.setRenderHint(QPainter::Antialiasing, false);
   DrawBox(p, proj, true);
   if (shown.Rows > 0 && shown.Cols > 1) {
@@ -129,6 +152,10 @@ void TChart3D::DrawWaterfall(QPainter& p, const TProjection& proj, const TGrid& 
   const QPen pen(style_.Pen, style_.PenWidth);
   const QPen water(style_.WaterLinePen, style_.WaterLineWidth);
   QPolygonF poly;
+  // Water lines closer than a few pixels to the last one drawn would only
+  // paint the floor grey.
+  constexpr double WaterGapPx = 4;
+  QPointF lastWater(-1e9, -1e9);
   for (int r : order) {
     const double z = zOf(r);
     if (z < -1e-9 || z > 1 + 1e-9) continue;
@@ -151,8 +178,12 @@ void TChart3D::DrawWaterfall(QPainter& p, const TProjection& proj, const TGrid& 
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(poly.constData() + 1, poly.size() - 2);
     if (style_.WaterLines) {
-      p.setPen(water);
-      p.drawLine(poly.first(), poly.last());
+      const QPointF mid = (poly.first() + poly.last()) / 2;
+      if (std::hypot(mid.x() - lastWater.x(), mid.y() - lastWater.y()) >= WaterGapPx) {
+        p.setPen(water);
+        p.drawLine(poly.first(), poly.last());
+        lastWater = mid;
+      }
     }
   }
 }
@@ -284,6 +315,7 @@ void TIsoLineLayer::Rebuild() {
     w = std::max(100, mKeyAxis->axisRect()->width());
     h = std::max(100, mKeyAxis->axisRect()->height());
   }
+  builtFor_ = QSize(w, h);
   const TGrid g = swapped_ ? DecimateMax(grid_, w / 2, h / 2) : DecimateMax(grid_, h / 2, w / 2);
   double lo = 1e300, hi = -1e300;
   for (double v : g.Values)
@@ -291,6 +323,8 @@ void TIsoLineLayer::Rebuild() {
       lo = std::min(lo, v);
       hi = std::max(hi, v);
     }
+  // Levels over the range most segments span, not up to one artefact's peak.
+  hi = std::min(hi, RobustGridTop(g));
   for (double level : AutoLevels(lo, hi, Levels)) {
     auto pieces = IsoLines(g, level);
     // Index units to the chart's coordinates.
@@ -313,6 +347,11 @@ QCPRange TIsoLineLayer::getValueRange(bool& found, QCP::SignDomain, const QCPRan
 }
 
 void TIsoLineLayer::draw(QCPPainter* painter) {
+  // The lines follow the plot's size: built for another size, they are
+  // built again.
+  if (mKeyAxis && builtFor_ != QSize(std::max(100, mKeyAxis->axisRect()->width()),
+                                     std::max(100, mKeyAxis->axisRect()->height())))
+    Rebuild();
   if (lines_.empty()) return;
   const double lo = lines_.front().first, hi = lines_.back().first;
   QVector<QLineF> segs;

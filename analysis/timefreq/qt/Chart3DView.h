@@ -77,6 +77,10 @@ class TChart3D : public QWidget, public platform::TChartDrawable {
   TGrid grid_;
   T3DChartStyle style_;
   double f0_ = 0, f1_ = 1, v0_ = 0, v1_ = 1;  // ranges of the current drawing
+  // The grid cut and reduced for the plot size (independent of the view).
+  int gridVersion_ = 0, cacheVersion_ = -1, cacheAcross_ = 0;
+  double cacheF0_ = 0, cacheF1_ = 0, cacheTop_ = 0;
+  TGrid cache_;
 };
 
 // The iso-lines of a grid as one plottable of a QCustomPlot chart: every
@@ -108,6 +112,7 @@ class TIsoLineLayer : public QCPAbstractPlottable {
   TGrid grid_;
   bool swapped_ = false;
   std::vector<std::pair<double, std::vector<TSegment2>>> lines_;  // level, pieces
+  QSize builtFor_;  // the plot size the lines were built for
 };
 
 }  // namespace belvaro

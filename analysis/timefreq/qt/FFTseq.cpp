@@ -39,14 +39,13 @@ namespace {
 using platform::BusyCursor;
 
 constexpr int PanelWidth = 84;
-constexpr int Panel3Width = 112;
+constexpr int Panel3Width = 140;
 // Time-frequency reports share the results window's re-entry flag slot.
 constexpr int ReportBusyIndex = 7;
 
 const char* const TFBandNames[BandCount] = {"ULF", "VLF", "LF", "HF", "VHF"};
-const QColor BandColors[BandCount] = {QColor(128, 128, 128), QColor(0, 0, 255),
-                                      QColor(0, 160, 0), QColor(220, 0, 0),
-                                      QColor(160, 0, 160)};
+const QColor BandColors[BandCount] = {QColor(128, 128, 128), QColor(0, 0, 255), QColor(0, 160, 0),
+                                      QColor(220, 0, 0), QColor(160, 0, 160)};
 
 // Series names by band, ULF .. VHF.
 using BandNamesArray = std::array<const char*, BandCount>;
@@ -116,27 +115,38 @@ const KindDef Kinds[] = {
 
 // Grouped-view item -> display kind.
 constexpr std::array<int, 9> GroupItemKind{0, 9, 1, 2, 3, 4, 5, 6, 7};
-const char* const GroupItemTexts[9] = {"Tachogr.", "Poincare", "Waterfall", "Surface", "Contour",
-                                       "Fmax",     "Power",    "Stacked P.", "Results Gr."};
+const char* const GroupItemTexts[9] = {"Tachogr.", "Poincare",   "Waterfall",
+                                       "Surface",  "Contour",    "Fmax",
+                                       "Power",    "Stacked P.", "Results Gr."};
 
 // "Tachogram" box of the trend kinds.
 QString TachogramBox(int kind) {
   switch (kind) {
-    case 5: return "CheckBox25";
-    case 6: return "CheckBox35";
-    case 7: return "CheckBox38";
-    case 9: return "CheckBox62";
-    default: return {};
+    case 5:
+      return "CheckBox25";
+    case 6:
+      return "CheckBox35";
+    case 7:
+      return "CheckBox38";
+    case 9:
+      return "CheckBox62";
+    default:
+      return {};
   }
 }
 
 QString SegmentsBox(int kind) {
   switch (kind) {
-    case 5: return "CheckBox70";
-    case 6: return "CheckBox71";
-    case 7: return "CheckBox72";
-    case 9: return "CheckBox69";
-    default: return {};
+    case 5:
+      return "CheckBox70";
+    case 6:
+      return "CheckBox71";
+    case 7:
+      return "CheckBox72";
+    case 9:
+      return "CheckBox69";
+    default:
+      return {};
   }
 }
 
@@ -158,8 +168,7 @@ class TGroupDrawable : public platform::TChartDrawable {
     const int w = (rect.width() - gap_) / 2, h = (rect.height() - gap_) / 2;
     for (int n = 0; n < 4; ++n) {
       if (!charts_[static_cast<std::size_t>(n)]) continue;
-      const QRect cell(rect.left() + (n % 2) * (w + gap_), rect.top() + (n / 2) * (h + gap_), w,
-                       h);
+      const QRect cell(rect.left() + (n % 2) * (w + gap_), rect.top() + (n / 2) * (h + gap_), w, h);
       painter.save();
       charts_[static_cast<std::size_t>(n)]->DrawTo(painter, cell);
       painter.restore();
@@ -171,6 +180,48 @@ class TGroupDrawable : public platform::TChartDrawable {
   QSize size_;
   int gap_;
 };
+
+// The automatic range of a value axis over its shown graphs, from 0 or the
+// lowest value up to a top that one artefact segment does not set.
+void RobustRescale(QCPAxis* axis) {
+  std::vector<double> values;
+  double lo = 0;
+  for (QCPAbstractPlottable* p : axis->plottables()) {
+    auto* g = qobject_cast<QCPGraph*>(p);
+    if (!g || !g->visible()) continue;
+    for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
+      if (std::isfinite(it->value)) {
+        values.push_back(it->value);
+        lo = std::min(lo, it->value);
+      }
+  }
+  double hi = RobustTop(std::move(values));
+  if (!(hi > lo)) hi = lo + 1;
+  axis->setRange(lo, hi + 0.05 * (hi - lo));
+}
+
+}  // namespace
+
+// Tick labels only up to `top`: the tachogram's axis on the FSDmax chart
+// runs over the lower third of the plot.
+class TPartialTicker : public QCPAxisTicker {
+ public:
+  double Top = 0;
+
+ protected:
+  QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
+                       int precision) override {
+    return tick > Top + 1e-9 ? QString()
+                             : QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
+  }
+};
+
+namespace {
+
+// A hidden chart is drawn when it is shown (Velikost), not on every change.
+void Replot(QCustomPlot* chart) {
+  if (chart->isVisible()) chart->replot();
+}
 
 QCustomPlot* NewPlot(QWidget* parent, const char* name) {
   auto* chart = new QCustomPlot(parent);
@@ -212,17 +263,15 @@ TFFTseqForm::TFFTseqForm(TLauncher& launcher, QWidget* parent)
   RunChartEditor = [this](QCustomPlot* chart) { return platform::EditChart(chart, this); };
 
   // Every box of the panels starts checked but the look options.
-  for (const char* name :
-       {"CheckBox12", "CheckBox15", "CheckBox25", "CheckBox35", "CheckBox38", "CheckBox62",
-        "CheckBox30", "CheckBox33", "CheckBox19", "CheckBox51", "CheckBox52", "CheckBox53",
-        "CheckBox54", "CheckBox55", "CheckBox57", "CheckBox65", "CheckBox58", "CheckBox59",
-        "CheckBox63", "CheckBox69", "CheckBox70", "CheckBox71", "CheckBox72", "CheckBox5",
-        "CheckBox47"})
+  for (const char* name : {"CheckBox12", "CheckBox15", "CheckBox25", "CheckBox35", "CheckBox38",
+                           "CheckBox62", "CheckBox30", "CheckBox33", "CheckBox19", "CheckBox51",
+                           "CheckBox52", "CheckBox53", "CheckBox54", "CheckBox55", "CheckBox57",
+                           "CheckBox65", "CheckBox58", "CheckBox59", "CheckBox63", "CheckBox69",
+                           "CheckBox70", "CheckBox71", "CheckBox72", "CheckBox5",  "CheckBox47"})
     boxes_[name] = true;
   for (const auto* list : {&PeakBoxes, &PowerBoxes, &AreaBoxes})
     for (const char* name : *list) boxes_[name] = true;
-  for (const char* name : {"CheckBox60", "CheckBox61", "CheckBox64", "cbprc"})
-    boxes_[name] = false;
+  for (const char* name : {"CheckBox60", "CheckBox61", "CheckBox64", "cbprc"}) boxes_[name] = false;
 
   client_ = new QWidget(this);
   client_->setObjectName("ClientArea");
@@ -280,12 +329,17 @@ void TFFTseqForm::BuildCharts() {
   chartCon2_->yAxis2->setLabel("Frequency (Hz)");
   iso2_ = new TIsoLineLayer(chartCon2_->xAxis2, chartCon2_->yAxis2);
   iso2_->setName("Series4");
+  iso2_->removeFromLegend();
   for (int b = 0; b < BandCount; ++b)
     AddSeriesGraph(chartCon2_, PeakSeries[b], QString("F max. ") + TFBandNames[b], BandColors[b],
                    true);
   // The tachogram on a partial-height axis of its own on the left.
   tachoAxis_ = chartCon2_->yAxis;
   tachoAxis_->setVisible(true);
+  auto ticker = QSharedPointer<TPartialTicker>::create();
+  tachoTicker_ = ticker.data();
+  tachoAxis_->setTicker(ticker);
+  tachoAxis_->grid()->setVisible(false);
   for (auto [name, legend] : {std::pair{"Series17", "RR Intervals"}, {"Series57", "Heart Rate"}}) {
     auto* g = chartCon2_->addGraph(chartCon2_->xAxis2, tachoAxis_);
     g->setName(legend);
@@ -304,39 +358,44 @@ void TFFTseqForm::BuildCharts() {
                    BandColors[b], false);
 
   chartArea_ = NewPlot(client_, "ChartArea");
-  for (int b = 0; b < BandCount; ++b) {
+  // Each band's area reaches from the floor to the sum of the bands up to it;
+  // drawn from the top band down, each covers the one above only where it
+  // lies.
+  for (int b = BandCount - 1; b >= 0; --b) {
     AddSeriesGraph(chartArea_, AreaSeries[b], QString(TFBandNames[b]) + " Power", BandColors[b],
                    false);
-    QColor fill = BandColors[b];
-    fill.setAlpha(150);
-    graphs_[AreaSeries[b]]->setBrush(fill);
+    graphs_[AreaSeries[b]]->setBrush(BandColors[b].lighter(140));
   }
 
   chartLFHF_ = NewPlot(client_, "ChartLFHF");
   chartLFHF_->yAxis->setLabel("Ratio");
   chartLFHF_->yAxis2->setVisible(true);
   chartLFHF_->yAxis2->setLabel("CCV (%)");
-  for (const auto& s : RatioSeries) AddSeriesGraph(chartLFHF_, s.series, s.legend, s.color, s.right);
+  for (const auto& s : RatioSeries)
+    AddSeriesGraph(chartLFHF_, s.series, s.legend, s.color, s.right);
 
   chartPc_ = NewPlot(client_, "ChartPc");
   chartPc_->yAxis->setLabel("SD (ms)");
   chartPc_->yAxis2->setVisible(true);
-  for (const auto& s : PoincareSeries) AddSeriesGraph(chartPc_, s.series, s.legend, s.color, s.right);
+  for (const auto& s : PoincareSeries)
+    AddSeriesGraph(chartPc_, s.series, s.legend, s.color, s.right);
 
   chartRRI_ = NewPlot(client_, "ChartRRI");
-  for (auto [name, color] : {std::pair{"Series18", QColor(0, 0, 128)}, {"Series56", QColor(128, 0, 0)}}) {
+  // The segment bars first, so the tachogram lies over them.
+  auto* bars = chartRRI_->addGraph();
+  bars->setLineStyle(QCPGraph::lsImpulse);
+  bars->setPen(QPen(QColor(192, 192, 192)));
+  graphs_["Series65"] = bars;
+  for (auto [name, color] :
+       {std::pair{"Series18", QColor(0, 0, 128)}, {"Series56", QColor(128, 0, 0)}}) {
     auto* g = chartRRI_->addGraph();
     g->setPen(QPen(color));
     g->setAdaptiveSampling(true);
     graphs_[name] = g;
   }
-  auto* bars = chartRRI_->addGraph();
-  bars->setLineStyle(QCPGraph::lsImpulse);
-  bars->setPen(QPen(QColor(192, 192, 192)));
-  graphs_["Series65"] = bars;
 
-  for (QCustomPlot* c : {chartCon1_, chartCon2_, chartPower_, chartArea_, chartLFHF_, chartPc_,
-                         chartRRI_})
+  for (QCustomPlot* c :
+       {chartCon1_, chartCon2_, chartPower_, chartArea_, chartLFHF_, chartPc_, chartRRI_})
     plotDrawables_[c] = std::make_unique<platform::TPlotDrawable>(c);
   // The legends of the trend charts name only the shown series.
   for (QCustomPlot* c : {chartCon2_, chartPower_, chartArea_, chartLFHF_, chartPc_}) {
@@ -370,8 +429,7 @@ void TFFTseqForm::BuildPanel3() {
   comboBox1_ = new QComboBox(panel3_);
   comboBox1_->setObjectName("ComboBox1");
   comboBox1_->addItems({"Rectangular", "Hanning", "Hamming", "FlatTop", "Bartlet", "Blackman",
-                        "Exponent", "Bl. Exact", "Bl. Harris", "Chebyshev", "Cosine T.",
-                        "Kaiser"});
+                        "Exponent", "Bl. Exact", "Bl. Harris", "Chebyshev", "Cosine T.", "Kaiser"});
   connect(comboBox1_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (!updating_) ComboBox1Change(i);
   });
@@ -424,18 +482,19 @@ void TFFTseqForm::BuildPanel3() {
   panel1_->setObjectName("Panel1");
   static_cast<QFrame*>(panel1_)->setFrameShape(QFrame::StyledPanel);
   panel1_->setFixedWidth(Panel3Width);
+  QFont small = panel1_->font();
+  small.setPointSize(7);
+  panel1_->setFont(small);
   auto* grid = new QGridLayout(panel1_);
   grid->setContentsMargins(4, 4, 4, 4);
   grid->setVerticalSpacing(1);
   grid->addWidget(new QLabel("<b>Mean</b>", panel1_), 0, 1);
   grid->addWidget(new QLabel("<b>SD</b>", panel1_), 0, 2);
-  const char* rows[7][3] = {{"SD1 (ms)", "LabelSD1m", "Label39"},
-                            {"SD2 (ms)", "LabelSD2m", "Label40"},
-                            {"SD1 (n.u.)", "LabelSD1num", "Label41"},
-                            {"SD2 (n.u.)", "LabelSD2num", "Label42"},
-                            {"SD1/SD2", "LabelSD1SD2m", "Label43"},
-                            {"CSI", "Labelcsim", "Label49"},
-                            {"CVI", "Labelcvim", "Label50"}};
+  const char* rows[7][3] = {
+      {"SD1 (ms)", "LabelSD1m", "Label39"},     {"SD2 (ms)", "LabelSD2m", "Label40"},
+      {"SD1 (n.u.)", "LabelSD1num", "Label41"}, {"SD2 (n.u.)", "LabelSD2num", "Label42"},
+      {"SD1/SD2", "LabelSD1SD2m", "Label43"},   {"CSI", "Labelcsim", "Label49"},
+      {"CVI", "Labelcvim", "Label50"}};
   for (int r = 0; r < 7; ++r) {
     grid->addWidget(new QLabel(rows[r][0], panel1_), r + 1, 0);
     for (int c = 1; c <= 2; ++c) {
@@ -555,11 +614,11 @@ void TFFTseqForm::BuildMenus() {
     const char* caption;
     void (TFFTseqForm::*run)();
   };
-  for (const Own& o : {Own{"SaveAsBMP1", "Save Graph As ...", &TFFTseqForm::SaveAsBMP1Click},
-                       Own{"CopytoClipboard1", "Copy Graph to Clipboard",
-                           &TFFTseqForm::CopytoClipboard1Click},
-                       Own{"PrintPreview1", "Prin&t Slide", &TFFTseqForm::PrintSlide1Click},
-                       Own{"ChartEditor2", "Chart Editor", &TFFTseqForm::ChartEditor2Click}}) {
+  for (const Own& o :
+       {Own{"SaveAsBMP1", "Save Graph As ...", &TFFTseqForm::SaveAsBMP1Click},
+        Own{"CopytoClipboard1", "Copy Graph to Clipboard", &TFFTseqForm::CopytoClipboard1Click},
+        Own{"PrintPreview1", "Prin&t Slide", &TFFTseqForm::PrintSlide1Click},
+        Own{"ChartEditor2", "Chart Editor", &TFFTseqForm::ChartEditor2Click}}) {
     QAction* a = shell_->Command(o.name);
     disconnect(a, &QAction::triggered, shell_, nullptr);
     a->setText(o.caption);
@@ -579,8 +638,8 @@ void TFFTseqForm::BuildMenus() {
   auto* formats = new QMenu("Default Output File Format", this);
   formats->setObjectName("DefaultExportFormat1");
   auto* formatGroup = new QActionGroup(this);
-  for (auto [name, caption, format] : {std::tuple{"extFile1", "Text File (*.TXT)", 1},
-                                       {"ExcelFile1", "Excel File (*.XLS)", 2}}) {
+  for (auto [name, caption, format] :
+       {std::tuple{"extFile1", "Text File (*.TXT)", 1}, {"ExcelFile1", "Excel File (*.XLS)", 2}}) {
     auto* a = formats->addAction(caption);
     a->setObjectName(name);
     a->setCheckable(true);
@@ -642,16 +701,26 @@ const TTFSeries* TFFTseqForm::Series(const std::string& name) const {
 
 QWidget* TFFTseqForm::ChartWidget(int kind) const {
   switch (kind) {
-    case 0: return chartRRI_;
-    case 1: return chartwf_;
-    case 2: return chartsur_;
-    case 3: return chartCon1_;
-    case 4: return chartCon2_;
-    case 5: return chartPower_;
-    case 6: return chartArea_;
-    case 7: return chartLFHF_;
-    case 9: return chartPc_;
-    default: return nullptr;
+    case 0:
+      return chartRRI_;
+    case 1:
+      return chartwf_;
+    case 2:
+      return chartsur_;
+    case 3:
+      return chartCon1_;
+    case 4:
+      return chartCon2_;
+    case 5:
+      return chartPower_;
+    case 6:
+      return chartArea_;
+    case 7:
+      return chartLFHF_;
+    case 9:
+      return chartPc_;
+    default:
+      return nullptr;
   }
 }
 
@@ -693,13 +762,7 @@ void TFFTseqForm::SetBox(const QString& name, bool checked) {
       SegmentsShown = checked;
     NarisiSegmente();
   }
-  if (name == "CheckBox58" || name == "CheckBox59" || name == "CheckBox63") {
-    QString title;
-    if (Box("CheckBox58")) title += "SD1/SD2";
-    if (Box("CheckBox59")) title += "  CSI";
-    if (Box("CheckBox63")) title += "  CVI";
-    chartPc_->yAxis2->setLabel(title);
-  }
+  if (name == "CheckBox58" || name == "CheckBox59" || name == "CheckBox63") PoincareRightTitle();
   if (name == "CheckBox60" || name == "CheckBox61" || name == "CheckBox64") {
     for (const auto& s : PoincareSeries) {
       QCPGraph* g = graphs_[s.series];
@@ -712,6 +775,14 @@ void TFFTseqForm::SetBox(const QString& name, bool checked) {
   }
   SerijeChartiPaneli();
   Velikost();
+}
+
+void TFFTseqForm::PoincareRightTitle() {
+  QString title;
+  if (Box("CheckBox58")) title += "SD1/SD2";
+  if (Box("CheckBox59")) title += "  CSI";
+  if (Box("CheckBox63")) title += "  CVI";
+  chartPc_->yAxis2->setLabel(title.trimmed());
 }
 
 // ---- Creation -----------------------------------------------------------------------------
@@ -727,8 +798,8 @@ void TFFTseqForm::FormCreate() {
   }
   TimeAxisFrom = ChartTime(from);
   TimeAxisTo = ChartTime(to);
-  for (const char* name : {"FilePrintItem", "PrintPreviewItem", "SaveAsBMP1", "CopytoClipboard1",
-                           "PrintPreview1"})
+  for (const char* name :
+       {"FilePrintItem", "PrintPreviewItem", "SaveAsBMP1", "CopytoClipboard1", "PrintPreview1"})
     Command(name)->setEnabled(true);
   Command("ExportData1")->setEnabled(true);
   SetDefaultFormat(CommonPreferenceTable[256] == 2 ? 2 : 1);
@@ -863,8 +934,8 @@ void TFFTseqForm::Fill3D() {
     c->TimeTo = TimeAxisTo;
     c->update();
   }
-  chartCon1_->replot();
-  chartCon2_->replot();
+  Replot(chartCon1_);
+  Replot(chartCon2_);
 }
 
 void TFFTseqForm::Data2Series() {
@@ -892,10 +963,10 @@ void TFFTseqForm::Data2Series() {
   put("Series64", t.CVI);
 
   // The Poincaré means and standard deviations of the segments.
-  const char* means[7] = {"LabelSD1m",   "LabelSD2m",    "LabelSD1num", "LabelSD2num",
+  const char* means[7] = {"LabelSD1m",    "LabelSD2m", "LabelSD1num", "LabelSD2num",
                           "LabelSD1SD2m", "Labelcsim", "Labelcvim"};
-  const char* sds[7] = {"Label39", "Label40", "Label41", "Label42", "Label43", "Label49",
-                        "Label50"};
+  const char* sds[7] = {"Label39", "Label40", "Label41", "Label42",
+                        "Label43", "Label49", "Label50"};
   const TTrendSeries ms = NormalizedUnits ? belvaro::Data2Series(false) : t;
   const TTrendSeries nu = NormalizedUnits ? t : belvaro::Data2Series(true);
   const std::array<const std::vector<double>*, 7> source{
@@ -927,8 +998,7 @@ void TFFTseqForm::SetGraphData(QCPGraph* graph, const TTFSeries& s) {
 void TFFTseqForm::FillTrendGraphs() {
   for (const auto& [name, graph] : graphs_) {
     const std::string n = name.toStdString();
-    if (n == "Series17" || n == "Series18" || n == "Series56" || n == "Series57" ||
-        n == "Series65")
+    if (n == "Series17" || n == "Series18" || n == "Series56" || n == "Series57" || n == "Series65")
       continue;
     if (const TTFSeries* s = Series(n)) SetGraphData(graph, *s);
   }
@@ -937,7 +1007,6 @@ void TFFTseqForm::FillTrendGraphs() {
   const bool percent = Box("cbprc");
   const TTFSeries& total = model_["Series12"];
   std::vector<double> base;
-  QCPGraph* below = nullptr;
   for (int b = 0; b < BandCount; ++b) {
     QCPGraph* g = graphs_[AreaSeries[b]];
     const TTFSeries& s = model_[AreaSeries[b]];
@@ -955,8 +1024,6 @@ void TFFTseqForm::FillTrendGraphs() {
       y.push_back(base[i]);
     }
     g->setData(x, y, true);
-    g->setChannelFillGraph(shown ? below : nullptr);
-    if (shown) below = g;
   }
 }
 
@@ -971,8 +1038,8 @@ void TFFTseqForm::FillMarkers() {
   const double zero = ChartTime(0);
   for (int b = 0; b < BandCount; ++b) {
     for (bool upper : {false, true}) {
-      const double limit = upper ? BandHigh[static_cast<std::size_t>(b)]
-                                 : BandLow[static_cast<std::size_t>(b)];
+      const double limit =
+          upper ? BandHigh[static_cast<std::size_t>(b)] : BandLow[static_cast<std::size_t>(b)];
       const char* n1 = upper ? Con1High[b] : Con1Low[b];
       const char* n2 = upper ? Con2High[b] : Con2Low[b];
       model_[n1] = TTFSeries{n1, true, {limit, limit}, {10, 0}, {0, 0}};
@@ -1012,7 +1079,7 @@ void TFFTseqForm::NarisiSegmente() {
   SetGraphData(bars, s);
   bars->setVisible(SegmentsShown);
   model_["Series65"] = std::move(s);
-  chartRRI_->replot();
+  Replot(chartRRI_);
 }
 
 // ---- Axes ----------------------------------------------------------------------------------
@@ -1067,12 +1134,12 @@ void TFFTseqForm::GrafAxe() {
   chartsur_->update();
   Graf567Axe();
   if (tfPanels_) tfPanels_->ApplyScales();
-  for (QCustomPlot* c : {chartCon1_, chartCon2_, chartRRI_}) c->replot();
+  for (QCustomPlot* c : {chartCon1_, chartCon2_, chartRRI_}) Replot(c);
 }
 
 void TFFTseqForm::Graf567Axe() {
   const bool percent = Box("cbprc");
-  const QString power = NormalizedUnits ? "Power (n.u.)"
+  const QString power = NormalizedUnits               ? "Power (n.u.)"
                         : settings_.SpectrumKind == 1 ? "Power (ms)"
                                                       : "Power (ms*ms)";
   for (QCustomPlot* c : {chartPower_, chartArea_}) {
@@ -1080,28 +1147,25 @@ void TFFTseqForm::Graf567Axe() {
     if (percent)
       c->yAxis->setRange(0, 100);
     else
-      c->yAxis->rescale(true);
+      RobustRescale(c->yAxis);
   }
   chartPc_->yAxis->setLabel(NormalizedUnits ? "SD (n.u.)" : "SD (ms)");
+  PoincareRightTitle();
   for (QCustomPlot* c : {chartLFHF_, chartPc_}) {
-    c->yAxis->rescale(true);
-    c->yAxis2->rescale(true);
+    RobustRescale(c->yAxis);
+    RobustRescale(c->yAxis2);
   }
-  for (QCustomPlot* c : {chartPower_, chartArea_, chartLFHF_, chartPc_}) {
-    // Some headroom above the highest point.
-    for (QCPAxis* a : {c->yAxis, c->yAxis2}) {
-      if (a == c->yAxis && percent && (c == chartPower_ || c == chartArea_)) continue;
-      const QCPRange r = a->range();
-      a->setRange(std::min(0.0, r.lower), r.upper + 0.05 * r.size());
-    }
-    c->replot();
-  }
+  for (QCustomPlot* c : {chartPower_, chartArea_, chartLFHF_, chartPc_}) Replot(c);
 }
 
 void TFFTseqForm::UpdateTachogramRange() {
   const bool rr = ViewMode != 2;
   double lo = 0, hi = 0;
-  if (YAutoScale == 1) {
+  if (YAutoScale == 1 && TachoAutoYMax > TachoAutoYMin && TachoAutoYMin > 0) {
+    // The tachogram's own automatic limits.
+    lo = rr ? TachoAutoYMin : 60000.0 / TachoAutoYMax;
+    hi = rr ? TachoAutoYMax : 60000.0 / TachoAutoYMin;
+  } else if (YAutoScale == 1) {
     bool found = false;
     const QCPRange r = graphs_[rr ? "Series18" : "Series56"]->getValueRange(found);
     if (found) lo = r.lower, hi = r.upper;
@@ -1113,15 +1177,11 @@ void TFFTseqForm::UpdateTachogramRange() {
   }
   if (!(hi > lo)) hi = lo + 1;
   chartRRI_->yAxis->setRange(lo, hi);
-  tachoAxis_->setRange(lo, hi);
+  tachoAxis_->setRange(lo - 0.05 * (hi - lo), lo + 3 * (hi - lo));
+  tachoTicker_->Top = hi;
 }
 
 // ---- What shows ----------------------------------------------------------------------------
-
-bool TFFTseqForm::SeriesActive(const char* name) const {
-  const QCPGraph* g = Graph(name);
-  return g && g->visible();
-}
 
 void TFFTseqForm::SerijeChartiPaneli() {
   const bool grouped = kind_ == 8;
@@ -1153,7 +1213,7 @@ void TFFTseqForm::SerijeChartiPaneli() {
       else
         g->removeFromLegend();
     }
-    c->replot();
+    Replot(c);
   }
   FillTrendGraphs();
 
@@ -1174,8 +1234,8 @@ void TFFTseqForm::SerijeChartiPaneli() {
   panel1_->setVisible(kind_ == 9);
   panel3_->setVisible(kind_ != 9);
   Command("SaveAsBMP1")->setText(eight ? "Save Graphs As ..." : "Save Graph As ...");
-  Command("CopytoClipboard1")->setText(eight ? "Copy Graphs to Clipboard"
-                                             : "Copy Graph to Clipboard");
+  Command("CopytoClipboard1")
+      ->setText(eight ? "Copy Graphs to Clipboard" : "Copy Graph to Clipboard");
   ShowPanelOf(kind_);
   if (tfPanels_) tfPanels_->KindShown(kind_);
   Velikost();
@@ -1212,6 +1272,7 @@ void TFFTseqForm::Velikost() {
       if (!w) continue;
       w->setGeometry(left + (n % 2) * cw, (n / 2) * (h - 1), cw - 1, h);
       w->show();
+      if (auto* plot = qobject_cast<QCustomPlot*>(w)) plot->replot();
     }
     return;
   }
@@ -1221,17 +1282,20 @@ void TFFTseqForm::Velikost() {
   for (int k : {5, 6, 7, 9}) {
     QWidget* c = ChartWidget(k);
     if (Box(TachogramBox(k)))
-      c->setGeometry(left, chartRRI_->height() - 1, width,
-                     static_cast<int>(std::lround(1.05 * h)));
+      c->setGeometry(left, chartRRI_->height() - 1, width, static_cast<int>(std::lround(1.05 * h)));
     else
       c->setGeometry(left, 0, width, H);
   }
   if (QWidget* c = ChartWidget(kind_)) {
     c->show();
     c->raise();
+    if (auto* plot = qobject_cast<QCustomPlot*>(c)) plot->replot();
   }
   if ((kind_ >= 5 && kind_ <= 7) || kind_ == 9) {
-    if (Box(TachogramBox(kind_))) chartRRI_->show();
+    if (Box(TachogramBox(kind_))) {
+      chartRRI_->show();
+      chartRRI_->replot();
+    }
   }
 }
 
@@ -1319,8 +1383,8 @@ void TFFTseqForm::sbRRClick(bool rr) {
   chartRRI_->yAxis->setLabel(quantity);
   tachoAxis_->setLabel(quantity);
   UpdateTachogramRange();
-  chartRRI_->replot();
-  chartCon2_->replot();
+  Replot(chartRRI_);
+  Replot(chartCon2_);
 }
 
 // ---- Recompute triggers --------------------------------------------------------------------
@@ -1452,8 +1516,12 @@ std::vector<const TTFSeries*> TFFTseqForm::ExportSeries(int kind) const {
     for (const char* n : list) names.emplace_back(n);
   };
   switch (kind) {
-    case 1: add({"Series2", "Series6"}); break;
-    case 2: add({"Series1", "Series22"}); break;
+    case 1:
+      add({"Series2", "Series6"});
+      break;
+    case 2:
+      add({"Series1", "Series22"});
+      break;
     case 3:
       add({"Series3", "Series23", "Series25", "Series26", "Series27", "Series28", "Series29",
            "Series30", "Series37", "Series38", "Series39", "Series40"});
@@ -1469,10 +1537,17 @@ std::vector<const TTFSeries*> TFFTseqForm::ExportSeries(int kind) const {
       add({"Series12"});
       addBands(PercentSeries);
       break;
-    case 6: addBands(AreaSeries); break;
-    case 7: add({"Series16", "Series58", "Series59", "Series53", "Series54"}); break;
-    case 9: add({"Series60", "Series61", "Series62", "Series63", "Series64"}); break;
-    default: break;
+    case 6:
+      addBands(AreaSeries);
+      break;
+    case 7:
+      add({"Series16", "Series58", "Series59", "Series53", "Series54"});
+      break;
+    case 9:
+      add({"Series60", "Series61", "Series62", "Series63", "Series64"});
+      break;
+    default:
+      break;
   }
   static const TTFSeries empty;
   std::vector<const TTFSeries*> out;

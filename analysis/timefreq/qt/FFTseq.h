@@ -170,7 +170,7 @@ class TFFTseqForm : public QMainWindow {
   void ShowPanelOf(int kind);
   void Recompute();
   void Leave(const std::function<void()>& go);
-  bool SeriesActive(const char* name) const;
+  void PoincareRightTitle();
 
   TAnalysisShell* shell_ = nullptr;
   TLauncher& launcher_;
@@ -209,6 +209,7 @@ class TFFTseqForm : public QMainWindow {
   QCustomPlot* chartPc_ = nullptr;
   QCustomPlot* chartRRI_ = nullptr;
   QCPAxis* tachoAxis_ = nullptr;  // the tachogram's axis on the FSDmax chart
+  class TPartialTicker* tachoTicker_ = nullptr;
   TIsoLineLayer* iso1_ = nullptr;
   TIsoLineLayer* iso2_ = nullptr;
   std::map<QCustomPlot*, std::unique_ptr<platform::TChartDrawable>> plotDrawables_;

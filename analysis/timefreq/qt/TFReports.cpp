@@ -66,7 +66,7 @@ std::unique_ptr<platform::TReportLayout> TFReportForm(TFFTseqForm& form, int kin
   }
   auto chart = [&](const char* name, QRectF mm, int chartKind) {
     if (platform::TChartDrawable* d = form.ChartTable(chartKind)) {
-      layout->Chart(name, mm, d);
+      layout->Chart(name, mm, d, form.ChartWidget(chartKind));
     } else if (auto* plot = qobject_cast<QCustomPlot*>(form.ChartWidget(chartKind))) {
       layout->Chart(name, mm, plot);
     } else {

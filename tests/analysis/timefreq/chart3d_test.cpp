@@ -151,3 +151,28 @@ TEST(Labels, HmsWithoutLeadingZerosAndNiceTicks) {
   for (int k = 0; k < 6; ++k) EXPECT_NEAR(ticks[k], 0.1 * k, 1e-12);
   EXPECT_TRUE(NiceTicks(1, 1, 5).empty());
 }
+
+// One artefact segment a hundred times higher than the rest does not set the
+// automatic top; data without outliers keep their largest value; NaN rows
+// are left out.
+TEST(RobustTop, OneOutlierDoesNotSetTheRange) {
+  std::vector<double> rows(100);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = 1.0 + 0.01 * static_cast<double>(i);
+  EXPECT_DOUBLE_EQ(RobustTop(rows), 1.99);
+  rows[37] = 199;
+  const double top = RobustTop(rows);
+  EXPECT_LT(top, 6.0);
+  EXPECT_GT(top, 1.99);
+  rows.push_back(std::nan(""));
+  EXPECT_DOUBLE_EQ(RobustTop(rows), top);
+  EXPECT_EQ(RobustTop({}), 0);
+  EXPECT_EQ(RobustTop({0, 0, 5}), 5);
+
+  TGrid g;
+  g.Rows = 3;
+  g.Cols = 2;
+  g.RowPos = {0, 1, 2};
+  g.ColPos = {0, 1};
+  g.Values = {1, 2, 3, 1, 0.5, 2.5};
+  EXPECT_DOUBLE_EQ(RobustGridTop(g), 3);
+}

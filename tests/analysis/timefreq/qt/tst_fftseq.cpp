@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -21,6 +23,7 @@
 #include "analysis/timefreq/qt/Chart3DView.h"
 #include "analysis/timefreq/qt/FFTseq.h"
 #include "platform/Prompt.h"
+#include "platform/qt/Report.h"
 
 using namespace belvaro;
 
@@ -49,6 +52,7 @@ void CommonSettings() {
   for (int n = 0; n < 4; ++n) CommonPreferenceTable[static_cast<std::size_t>(200 + n)] = -1;
   CurrentPreferenceSet = 1;
   YAutoScale = 1;
+  Decimals2 = 2;
 }
 
 // `segments` segments of 60 s: a 0.1 Hz rhythm in the first half, 0.25 Hz in
@@ -74,6 +78,8 @@ bool Load14046() {
   if (!testing::LoadSampleRecord("14046.RRI", SourceRoot)) return false;
   StretchEndTime = ViewEnd = RecordDuration;
   ViewStart = 0;
+  TachoAutoYMin = 400;
+  TachoAutoYMax = 1200;
   testing::StandardBands();
   CommonSettings();
   SegmentLength = 300;
@@ -277,6 +283,43 @@ class TestFFTseq : public QObject {
     QTRY_VERIFY(alive.isNull());
   }
 
+  // The report framework draws a 3-D chart through its drawable into a
+  // PDF page; a chart gone before the page is drawn leaves its place empty.
+  void ReportChartItem() {
+    LoadSegments(20);
+    FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 1);
+    QTemporaryDir dir;
+    auto inkIn = [&](platform::TReportLayout& report, const QString& stem) {
+      const QString pdf = dir.path() + "/" + stem + ".pdf";
+      if (!platform::SaveReportPdf(report, pdf)) return -1;
+      QProcess::execute("pdftoppm",
+                        {"-png", "-r", "50", "-singlefile", pdf, dir.path() + "/" + stem});
+      QImage page(dir.path() + "/" + stem + ".png");
+      if (page.isNull()) return -2;
+      // The chart's place: 20..190 mm across, 40..140 mm down.
+      int ink = 0;
+      const double px = 50 / 25.4;
+      for (int y = int(40 * px); y < int(140 * px); ++y)
+        for (int x = int(20 * px); x < int(190 * px); ++x)
+          if (qGray(page.pixel(x, y)) < 128) ++ink;
+      return ink;
+    };
+    platform::TReportLayout report;
+    report.Chart("QRChartwf", QRectF(20, 40, 170, 100), w->Chartwf(), w->Chartwf());
+    const int ink = inkIn(report, "drawn");
+    if (ink == -2) QSKIP("pdftoppm is not installed");
+    QVERIFY2(ink > 500, qPrintable(QString::number(ink)));
+    platform::TReportLayout gone;
+    auto* chart = new TChart3D(T3DChartKind::Surface);
+    chart->SetGrid(w->Chartwf()->Grid());
+    gone.Chart("QRChartsur", QRectF(20, 40, 170, 100), chart, chart);
+    delete chart;
+    QCOMPARE(inkIn(gone, "gone"), 0);
+  }
+
   // Every kind on a day's recording, for a look.
   void Kinds14046() {
     if (!Load14046()) QSKIP("14046.RRI could not be read");
@@ -289,8 +332,8 @@ class TestFFTseq : public QObject {
     QVERIFY(w->Run().Valid);
     QVERIFY(w->Run().Segments > 500);
     Shot(*w, "fftseq_1_waterfall");
-    const char* names[] = {"", "", "surface", "contour", "fsdmax", "power",
-                           "stacked", "ratios", "grouped", "poincare"};
+    const char* names[] = {"",      "",        "surface", "contour", "fsdmax",
+                           "power", "stacked", "ratios",  "grouped", "poincare"};
     for (int kind = 2; kind <= 9; ++kind) {
       w->ShowKind(kind);
       QVERIFY(w->isVisible());
