@@ -191,6 +191,21 @@ void TYScale2dForm::FormCreate() {
   for (TNumericEdit* e : {minEdit, maxEdit}) platform::PaintEditable(e, !CheckAuto->isChecked());
 }
 
+namespace {
+// The 3-D and frequency dialogs: set up for the kind, filled, shown.
+template <typename Form>
+TFScaleShow ShowOf(QWidget* parent, const TFScaleSetup& setup,
+                   const std::function<int(QDialog&)>& exec) {
+  return [parent, &setup, &exec](const TFScaleEntry& e) -> std::optional<TFScaleEntry> {
+    auto& d = SharedDialog<Form>(parent);
+    d.Setup(setup);
+    d.Fill(e);
+    if (exec(d) != QDialog::Accepted) return std::nullopt;
+    return d.Entry();
+  };
+}
+}  // namespace
+
 bool RunTFScaleDialog(int kind, QWidget* parent, const std::function<int(QDialog&)>& exec) {
   const TFScaleSetup setup = TFScaleSetupFor(kind);
   TFScaleShow show;
@@ -198,22 +213,10 @@ bool RunTFScaleDialog(int kind, QWidget* parent, const std::function<int(QDialog
     case TFScaleDialog::None:
       return false;
     case TFScaleDialog::Scale3D:
-      show = [&](const TFScaleEntry& e) -> std::optional<TFScaleEntry> {
-        auto& d = SharedDialog<TYScale3dForm>(parent);
-        d.Setup(setup);
-        d.Fill(e);
-        if (exec(d) != QDialog::Accepted) return std::nullopt;
-        return d.Entry();
-      };
+      show = ShowOf<TYScale3dForm>(parent, setup, exec);
       break;
     case TFScaleDialog::Scale2D:
-      show = [&](const TFScaleEntry& e) -> std::optional<TFScaleEntry> {
-        auto& d = SharedDialog<TYScale2dForm>(parent);
-        d.Setup(setup);
-        d.Fill(e);
-        if (exec(d) != QDialog::Accepted) return std::nullopt;
-        return d.Entry();
-      };
+      show = ShowOf<TYScale2dForm>(parent, setup, exec);
       break;
     case TFScaleDialog::XY:
       show = [&](const TFScaleEntry& e) -> std::optional<TFScaleEntry> {
