@@ -233,7 +233,6 @@ void TSmDlgForm::accept() {
 
 // ---- XY axis scale --------------------------------------------------------------------------
 
-namespace {
 QFrame* ScaleRow(QWidget* parent, const char* name, QLabel*& title, QLabel*& unit,
                  QCheckBox*& check, TNumericEdit*& min, TNumericEdit*& max, const char* minName,
                  const char* maxName) {
@@ -253,7 +252,6 @@ QFrame* ScaleRow(QWidget* parent, const char* name, QLabel*& title, QLabel*& uni
   g->addWidget(max, 0, 3, 2, 1);
   return panel;
 }
-}  // namespace
 
 TXYscDlgForm::TXYscDlgForm(QWidget* parent) : QDialog(parent) {
   setObjectName("XYscDlgForm");

@@ -40,6 +40,11 @@ QHBoxLayout* OkCancelRow(QDialog* dialog);
 // `first` (may be null), with the automatic column at 1 and the edits at
 // `minColumn`, `minColumn` + 1.
 QGridLayout* ScaleDialogHeads(QWidget* parent, QLabel* first, int minColumn);
+// One row of a scale dialog in its own panel: title over unit, the Automatic
+// box, the minimum and maximum edits.
+QFrame* ScaleRow(QWidget* parent, const char* name, QLabel*& title, QLabel*& unit,
+                 QCheckBox*& check, platform::TNumericEdit*& min, platform::TNumericEdit*& max,
+                 const char* minName, const char* maxName);
 
 class TAreaDlgForm : public QDialog {
   Q_OBJECT

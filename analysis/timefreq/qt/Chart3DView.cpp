@@ -150,7 +150,7 @@ void TChart3D::DrawWaterfall(QPainter& p, const TProjection& proj, const TGrid& 
     return proj.Distance(0.5, 0, zOf(a)) > proj.Distance(0.5, 0, zOf(b));
   });
   const QPen pen(style_.Pen, style_.PenWidth);
-  const QPen water(style_.WaterLinePen, 1);
+  const QPen water(style_.WaterLinePen, style_.WaterLineWidth);
   QPolygonF poly;
   // Water lines closer than a few pixels to the last one drawn would only
   // paint the floor grey.

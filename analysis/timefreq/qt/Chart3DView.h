@@ -29,6 +29,7 @@ struct T3DChartStyle {
   int PenWidth = 1;
   bool WaterLines = true;  // waterfall: the floor line of every spectrum
   QColor WaterLinePen = QColor(128, 128, 128);
+  int WaterLineWidth = 1;
   bool ColorRange = true;  // surface: two-colour range by value, else one colour
   QColor LowColor = QColor(0, 0, 255), HighColor = QColor(255, 0, 0);
   bool SideSkirts = true;  // surface: the edges closed down to the floor

@@ -23,6 +23,9 @@
 #include "analysis/core/Variable.h"
 #include "analysis/spectral/qt/SpectrumView.h"
 #include "analysis/timefreq/qt/Chart3DView.h"
+#include "analysis/timefreq/qt/TFPanels.h"
+#include "analysis/timefreq/qt/TFReports.h"
+#include "analysis/timefreq/qt/TFScaleDialogs.h"
 #include "platform/AtomicFile.h"
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
@@ -283,6 +286,17 @@ TFFTseqForm::TFFTseqForm(TLauncher& launcher, QWidget* parent)
   BuildGroupPanel();
   BuildToolBar();
   BuildMenus();
+  tfPanels_ = new TTFPanels(*this);
+  shell_->PrintForm1Click = [this] { return TFReportForm(*this, SequentialDisplayKind); };
+  // Each layout's preview has its own re-entry flag.
+  shell_->ShowReportPreview = [this, show = shell_->ShowReportPreview](
+                                  const platform::TReportLayout& layout) {
+    bool& busy = TFPreviewBusy(TFReportLayoutOf(SequentialDisplayKind));
+    if (busy) return;
+    busy = true;
+    show(layout);
+    busy = false;
+  };
   resize(1000, 700);
 }
 
@@ -573,6 +587,14 @@ void TFFTseqForm::BuildToolBar() {
   }
   connect(buttons_["sbRR"], &QToolButton::clicked, this, [this] { sbRRClick(true); });
   connect(buttons_["sbHR"], &QToolButton::clicked, this, [this] { sbRRClick(false); });
+  bar->addSeparator();
+  auto* scale = new QToolButton(bar);
+  scale->setObjectName("sbScaleAxis");
+  scale->setText("Scale");
+  scale->setToolTip("Axis Scales");
+  bar->addWidget(scale);
+  buttons_["sbScaleAxis"] = scale;
+  connect(scale, &QToolButton::clicked, this, &TFFTseqForm::sbScaleAxisClick);
 }
 
 void TFFTseqForm::BuildMenus() {
@@ -813,9 +835,17 @@ void TFFTseqForm::Opcija() {
   }
   boxes_["cbprc"] = CommonPreferenceTable[154] == 1;
   updating_ = false;
+  if (tfPanels_) tfPanels_->Opcija();
 }
 
-void TFFTseqForm::ShraniNastavitve() {}
+void TFFTseqForm::ShraniNastavitve() {
+  if (tfPanels_) tfPanels_->ShraniNastavitve();
+}
+
+void TFFTseqForm::sbScaleAxisClick() {
+  RunTFScaleDialog(kind_, this, ExecDialog);
+  GrafAxe();
+}
 
 void TFFTseqForm::FillTachogram() {
   TTFSeries rr{"Series17", false, {}, {}, {}}, hr{"Series57", false, {}, {}, {}};
@@ -1103,6 +1133,7 @@ void TFFTseqForm::GrafAxe() {
   chartwf_->update();
   chartsur_->update();
   Graf567Axe();
+  if (tfPanels_) tfPanels_->ApplyScales();
   for (QCustomPlot* c : {chartCon1_, chartCon2_, chartRRI_}) Replot(c);
 }
 
@@ -1206,6 +1237,7 @@ void TFFTseqForm::SerijeChartiPaneli() {
   Command("CopytoClipboard1")
       ->setText(eight ? "Copy Graphs to Clipboard" : "Copy Graph to Clipboard");
   ShowPanelOf(kind_);
+  if (tfPanels_) tfPanels_->KindShown(kind_);
   Velikost();
 }
 

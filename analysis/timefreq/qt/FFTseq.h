@@ -38,6 +38,7 @@ namespace belvaro {
 
 class TChart3D;
 class TIsoLineLayer;
+class TTFPanels;
 
 class TFFTseqForm : public QMainWindow {
   Q_OBJECT
@@ -135,6 +136,10 @@ class TFFTseqForm : public QMainWindow {
   QWidget* ControlPanel(int kind) const;
   QComboBox* ComboG(int n) const { return comboG_[static_cast<std::size_t>(n - 1)]; }
   double TimeAxisFrom = 0, TimeAxisTo = 1;
+  // The control panels, units group, animation and saved states.
+  TTFPanels* Panels() const { return tfPanels_; }
+  // "Axis Scales": the kind's scale dialog, then the axis set-up.
+  void sbScaleAxisClick();
   // The segment bars on the tachogram chart (the "Segments" box last set).
   bool SegmentsShown = false;
 
@@ -208,6 +213,7 @@ class TFFTseqForm : public QMainWindow {
   TIsoLineLayer* iso1_ = nullptr;
   TIsoLineLayer* iso2_ = nullptr;
   std::map<QCustomPlot*, std::unique_ptr<platform::TChartDrawable>> plotDrawables_;
+  TTFPanels* tfPanels_ = nullptr;
 };
 
 }  // namespace belvaro

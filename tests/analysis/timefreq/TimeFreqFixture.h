@@ -2,8 +2,12 @@
 // In-memory recordings for the time-frequency tests: a resampled series given
 // sample by sample, taken whole as the analysed stretch.
 #include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "analysis/core/Settings.h"
 #include "analysis/core/Variable.h"
 
 namespace belvaro::testing {
@@ -30,6 +34,19 @@ inline void LoadSeries(const std::vector<double>& rr, double dt) {
   MaxSegments = 10000;
   ViewMode = 1;
   StandardBands();
+}
+
+// The shipped common block and the three display sets of the human edition
+// (data/), as a fresh installation starts; false when a file is missing.
+inline bool LoadShippedPreferences(const std::string& sourceRoot) {
+  auto read = [&](const char* name, PreferenceTable& table) {
+    std::ifstream in(sourceRoot + "/data/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return in.good() && ParsePreferenceTable(text.str(), table);
+  };
+  return read("common.cfg", CommonPreferenceTable) && read("standard.cfg", PreferenceTables[1]) &&
+         read("presenta.cfg", PreferenceTables[2]) && read("custom.cfg", PreferenceTables[3]);
 }
 
 }  // namespace belvaro::testing

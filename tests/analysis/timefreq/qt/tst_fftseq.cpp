@@ -39,6 +39,7 @@ std::string ReadFile(const QString& path) {
 }
 
 void CommonSettings() {
+  testing::LoadShippedPreferences(SourceRoot);
   LongTermEdition = true;
   MaxSegments = 10000;
   ViewMode = 1;
@@ -342,7 +343,8 @@ class TestFFTseq : public QObject {
     w->cbprcClick(true);
     Shot(*w, "fftseq_5_power_percent");
     QVERIFY(!w->Graph("Series12")->visible());
-    QVERIFY(w->Graph("Series49")->visible());
+    // LF in percent (the ULF box starts unchecked in the shipped settings).
+    QVERIFY(w->Graph("Series20")->visible());
   }
 };
 

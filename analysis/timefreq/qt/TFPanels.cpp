@@ -1,0 +1,954 @@
+#include "analysis/timefreq/qt/TFPanels.h"
+
+#include <qcustomplot.h>
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <set>
+
+#include "analysis/core/Variable.h"
+#include "analysis/timefreq/TFAnimation.h"
+#include "analysis/timefreq/TFScale.h"
+#include "analysis/timefreq/qt/Chart3DView.h"
+#include "analysis/timefreq/qt/FFTseq.h"
+#include "platform/qt/QtColors.h"
+
+namespace belvaro {
+
+using platform::ColorToQColor;
+using platform::QColorToColor;
+
+namespace {
+
+enum class W { Check, Spin, Scroll, Combo, Colour, Hidden };
+struct Item {
+  W type;
+  const char* name;
+  const char* caption = "";
+  int min = 0, max = 1, value = 0;
+  const char* label = "";  // the label of an up-down or scroll bar
+};
+struct PanelDef {
+  int kind;
+  const char* name;
+  std::vector<Item> items;
+};
+Item C(const char* n, const char* c, int v = 0) { return {W::Check, n, c, 0, 1, v}; }
+Item S(const char* n, const char* c, int lo, int hi, int v, const char* label) {
+  return {W::Spin, n, c, lo, hi, v, label};
+}
+Item B(const char* n, const char* c) { return {W::Colour, n, c}; }
+
+const std::vector<PanelDef>& Panels() {
+  static const std::vector<PanelDef> p = {
+      {1,
+       "PanelWF",
+       {C("CheckBox5", "Orthogonal"), S("UpDown5", "Angle:", 0, 90, 90, "Label10"),
+        S("UpDown13", "Depth:", 1, 5, 5, "Label14"), S("UpDown6", "Zoom:", 10, 300, 100, "Label11"),
+        S("UpDown7", "Elevation:", 270, 360, 270, "Label12"),
+        S("UpDown12", "Rotation:", 270, 345, 270, "Label13"), C("CheckBox8", "Animate "),
+        B("ButtonColor9", "Fill"), C("CheckBox43", "Visible", 1), B("ButtonColor10", "Pen"),
+        C("CheckBox9", "Visible", 1), C("CheckBox37", "Thick", 1), B("ButtonColor38", "Lines"),
+        C("CheckBox3", "Visible", 1), C("CheckBox42", "Thick", 1)}},
+      {2,
+       "PanelSur",
+       {C("CheckBox47", "Orthogonal"),
+        S("UpDown11", "Angle:", 0, 90, 90, "Label20"),
+        S("UpDown10", "Zoom:", 10, 300, 100, "Label19"),
+        S("UpDown9", "Rotation:", 270, 345, 270, "Label18"),
+        S("UpDown8", "Elevation:", 270, 360, 270, "Label17"),
+        S("UpDown3", "Depth:", 1, 5, 5, "Label16"),
+        C("CheckBox6", "Animate "),
+        {W::Combo, "ComboBox2"},
+        B("ButtonColor6", "Single"),
+        B("ButtonColor7", "Highest   "),
+        B("ButtonColor8", "Lowest   "),
+        B("ButtonColor42", "Lines"),
+        {W::Hidden, "CheckBox7", "Sides visible", 0, 1, 1}}},
+      {3,
+       "PanelCon1",
+       {B("ButtonColor1", "Highest   "), B("ButtonColor3", "Middle   "),
+        B("ButtonColor2", "Lowest   "), B("ButtonColor4", "Backgr.  "),
+        B("ButtonColor5", "Grid   "), C("CheckBox2", "Grid on/off", 1),
+        C("CheckBox1", "No Steps", 1), S("UpDown1", "Color Steps:", 1, 250, 1, "Label7"),
+        S("UpDown2", "Levels:", 1, 20, 1, "Label15"), C("CheckBox4", "Animate "),
+        C("CheckBox14", "Fit to Graph"), C("CheckBox30", "Freq. Bands")}},
+      {4,
+       "PanelCon2",
+       {C("CheckBox12", "&Contour"),
+        B("ButtonColor14", "Highest   "),
+        B("ButtonColor15", "Middle   "),
+        B("ButtonColor16", "Lowest   "),
+        S("UpDown4", "Levels:", 1, 20, 20, "Label9"),
+        B("ButtonColor18", "Backgr.  "),
+        B("ButtonColor17", "Grid   "),
+        C("CheckBox44", "f max. ULF"),
+        B("ButtonColor39", "f ULF"),
+        C("CheckBox18", "f max. VLF"),
+        B("ButtonColor13", "f VLF"),
+        C("CheckBox17", "f max. LF"),
+        B("ButtonColor12", "f LF"),
+        C("CheckBox16", "f max. HF"),
+        B("ButtonColor11", "f HF"),
+        C("CheckBox45", "f max. VHF"),
+        B("ButtonColor37", "f VHF"),
+        C("CheckBox10", "Points"),
+        C("CheckBox11", "Marks"),
+        C("CheckBox28", "Thick"),
+        C("CheckBox13", "Grid on/off", 1),
+        C("CheckBox33", "Freq. Bands"),
+        C("CheckBox15", "Tachogram"),
+        B("ButtonColor19", "RRI"),
+        {W::Scroll, "ScrollBar1", "Scale:", 0, 100, 50, "Label6"}}},
+      {5, "PanelPower", {C("CheckBox48", "ULF Power"),   B("ButtonColor41", "ULF"),
+                         C("CheckBox26", "VLF Power"),   B("ButtonColor23", "VLF"),
+                         C("CheckBox22", "LF Power"),    B("ButtonColor22", "LF"),
+                         C("CheckBox21", "HF Power"),    B("ButtonColor21", "HF"),
+                         C("CheckBox46", "VHF Power"),   B("ButtonColor40", "VHF"),
+                         C("CheckBox19", "Total Power"), B("ButtonColor20", "Total"),
+                         C("CheckBox23", "Points"),      C("CheckBox24", "Marks"),
+                         C("CheckBox27", "Thick"),       C("CheckBox25", "Tachogram"),
+                         B("ButtonColor26", "RRI"),      B("ButtonColor24", "Backgr.  "),
+                         B("ButtonColor25", "Grid   "),  C("CheckBox20", "Grid on/off", 1),
+                         C("CheckBox70", "Segments", 1)}},
+      {6,
+       "PanelArea",
+       {C("CheckBox50", "ULF Power"), B("ButtonColor44", "ULF"), C("CheckBox36", "VLF Power"),
+        B("ButtonColor31", "VLF"), C("CheckBox32", "LF Power"), B("ButtonColor30", "LF"),
+        C("CheckBox31", "HF Power"), B("ButtonColor29", "HF"), C("CheckBox49", "VHF Power"),
+        B("ButtonColor43", "VHF"), C("CheckBox35", "Tachogram"), B("ButtonColor32", "RRI"),
+        B("ButtonColor27", "Backgr.  "), B("ButtonColor28", "Grid   "),
+        C("CheckBox29", "Grid on/off", 1), C("CheckBox71", "Segments", 1)}},
+      {7,
+       "PanelLFHF",
+       {C("CheckBox51", "LF/HF"), B("ButtonColor36", "LF/HF"), C("CheckBox54", "LF/(LF+HF)"),
+        B("ButtonColor47", "lf/(lf+hf) "), C("CheckBox55", "HF/(LF+HF)"),
+        B("ButtonColor48", "hf/(lf+hf)   "), C("CheckBox52", "CCVLF"), B("ButtonColor45", "CCVLF "),
+        C("CheckBox53", "CCVHF"), B("ButtonColor46", "CCVHF "), C("CheckBox39", "Points"),
+        C("CheckBox40", "Marks"), C("CheckBox41", "Thick"), C("CheckBox38", "Tachogram"),
+        B("ButtonColor35", "RRI"), B("ButtonColor33", "Backgr.  "), B("ButtonColor34", "Grid   "),
+        C("CheckBox34", "Grid on/off", 1), C("CheckBox72", "Segments", 1)}},
+      {9,
+       "PanelPC",
+       {C("CheckBox57", "SD1"), B("ButtonColor51", "SD1"), C("CheckBox65", "SD2"),
+        B("ButtonColor56", "SD2"), C("CheckBox58", "SD1/SD2"), B("ButtonColor52", "SD1/SD2      "),
+        C("CheckBox59", "CSI"), B("ButtonColor53", "CSI"), C("CheckBox63", "CVI"),
+        B("ButtonColor55", "CVI"), C("CheckBox60", "Points"), C("CheckBox61", "Marks"),
+        C("CheckBox64", "Thick"), C("CheckBox62", "Tachogram"), B("ButtonColor54", "RRI"),
+        B("ButtonColor49", "Backgr.  "), B("ButtonColor50", "Grid   "),
+        C("CheckBox56", "Grid on/off", 1), C("CheckBox69", "Segments", 1)}},
+  };
+  return p;
+}
+
+// The boxes the window itself acts on (series, charts, segments, titles).
+bool WindowBox(const QString& n) {
+  static const std::set<QString> boxes = {
+      "CheckBox12", "CheckBox15", "CheckBox25", "CheckBox35", "CheckBox38", "CheckBox62",
+      "CheckBox30", "CheckBox33", "CheckBox19", "CheckBox51", "CheckBox52", "CheckBox53",
+      "CheckBox54", "CheckBox55", "CheckBox57", "CheckBox65", "CheckBox58", "CheckBox59",
+      "CheckBox63", "CheckBox60", "CheckBox61", "CheckBox64", "CheckBox69", "CheckBox70",
+      "CheckBox71", "CheckBox72", "CheckBox5",  "CheckBox47", "CheckBox44", "CheckBox18",
+      "CheckBox17", "CheckBox16", "CheckBox45", "CheckBox48", "CheckBox26", "CheckBox22",
+      "CheckBox21", "CheckBox46", "CheckBox50", "CheckBox36", "CheckBox32", "CheckBox31",
+      "CheckBox49"};
+  return boxes.count(n) > 0;
+}
+
+const std::vector<const char*> PeakLines{"Series45", "Series5", "Series7", "Series8", "Series46"};
+const std::vector<const char*> PowerLines{"Series47", "Series9",  "Series10", "Series11",
+                                          "Series48", "Series12", "Series49", "Series19",
+                                          "Series20", "Series21", "Series50"};
+const std::vector<const char*> RatioLines{"Series16", "Series53", "Series54", "Series58",
+                                          "Series59"};
+
+// The strip colours (tachogram, back wall, grid) of the trend kinds.
+struct Strip {
+  int kind, tacho, back, grid;
+  const char* chart;
+  const char* rri;
+  const char* backButton;
+  const char* gridButton;
+  const char* tachoBox;
+  const char* segmentsBox;
+  const char* gridBox;
+};
+constexpr Strip Strips[] = {
+    {5, 263, 261, 262, "ChartPower", "ButtonColor26", "ButtonColor24", "ButtonColor25",
+     "CheckBox25", "CheckBox70", "CheckBox20"},
+    {6, 266, 264, 265, "ChartArea", "ButtonColor32", "ButtonColor27", "ButtonColor28", "CheckBox35",
+     "CheckBox71", "CheckBox29"},
+    {7, 272, 270, 271, "ChartLFHF", "ButtonColor35", "ButtonColor33", "ButtonColor34", "CheckBox38",
+     "CheckBox72", "CheckBox34"},
+    {9, 285, 286, 287, "ChartPc", "ButtonColor54", "ButtonColor49", "ButtonColor50", "CheckBox62",
+     "CheckBox69", "CheckBox56"},
+};
+const Strip* StripOfKind(int kind) {
+  for (const Strip& s : Strips)
+    if (s.kind == kind) return &s;
+  return nullptr;
+}
+const Strip* StripOf(const QString& control) {
+  for (const Strip& s : Strips)
+    for (const char* n : {s.rri, s.backButton, s.gridButton, s.tachoBox, s.gridBox})
+      if (control == n) return &s;
+  return nullptr;
+}
+
+void SetGrids(QCustomPlot* c, bool visible) {
+  for (QCPAxis* a : c->axisRect()->axes()) a->grid()->setVisible(visible);
+  c->replot(QCustomPlot::rpQueuedReplot);
+}
+void SetGridColour(QCustomPlot* c, const QColor& colour) {
+  for (QCPAxis* a : c->axisRect()->axes()) a->grid()->setPen(QPen(colour, 0, Qt::DotLine));
+  c->replot(QCustomPlot::rpQueuedReplot);
+}
+void SetBackground(QCustomPlot* c, const QColor& colour) {
+  c->axisRect()->setBackground(colour);
+  c->legend->setBrush(colour);
+  c->replot(QCustomPlot::rpQueuedReplot);
+}
+void SetBandLineColour(QCustomPlot* c, const QColor& colour) {
+  for (int i = 0; i < c->itemCount(); ++i)
+    if (auto* line = qobject_cast<QCPItemStraightLine*>(c->item(i))) {
+      QPen pen = line->pen();
+      pen.setColor(colour);
+      line->setPen(pen);
+    }
+  c->replot(QCustomPlot::rpQueuedReplot);
+}
+std::array<uint32_t, 3> Palette(const TFColourState& s, int start, int middle, int end) {
+  // The layer's palette runs low, middle, high: the end colour is the lowest.
+  auto rgb = [&](int slot) { return ColorToQColor(s.Colour.at(slot)).rgb() & 0xFFFFFFu; };
+  return {rgb(end), rgb(middle), rgb(start)};
+}
+}  // namespace
+
+TTFPanels::TTFPanels(TFFTseqForm& form) : QObject(&form), form_(form) {
+  PickColour = [this](const QColor& c) -> std::optional<QColor> {
+    const QColor chosen = QColorDialog::getColor(c, &form_);
+    if (!chosen.isValid()) return std::nullopt;
+    return chosen;
+  };
+  Timer1.setInterval(LevelsIntervalMs);
+  Timer2.setInterval(RotationIntervalMs);
+  Timer3.setInterval(RotationIntervalMs);
+  connect(&Timer1, &QTimer::timeout, this, &TTFPanels::Timer1Timer);
+  connect(&Timer2, &QTimer::timeout, this, &TTFPanels::Timer2Timer);
+  connect(&Timer3, &QTimer::timeout, this, &TTFPanels::Timer3Timer);
+  Build();
+}
+
+bool TTFPanels::Custom() const { return CurrentPreferenceSet == 3; }
+
+void TTFPanels::Build() {
+  for (const PanelDef& def : Panels()) {
+    auto* panel = new QWidget;
+    panel->setObjectName(def.name);
+    QFont small = panel->font();
+    small.setPointSize(8);
+    panel->setFont(small);
+    auto* v = new QVBoxLayout(panel);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->setSpacing(1);
+    for (const Item& it : def.items) {
+      const QString name = it.name;
+      switch (it.type) {
+        case W::Check:
+        case W::Hidden: {
+          auto* c = new QCheckBox(it.caption, panel);
+          c->setObjectName(name);
+          c->setChecked(it.value == 1);
+          c->setVisible(it.type == W::Check);
+          if (it.type == W::Check) v->addWidget(c);
+          checks_[name] = c;
+          connect(c, &QCheckBox::clicked, this, [this, name] { Effect(name); });
+          break;
+        }
+        case W::Spin: {
+          auto* l = new QLabel(it.caption, panel);
+          l->setObjectName(it.label);
+          auto* s = new QSpinBox(panel);
+          s->setObjectName(name);
+          s->setRange(it.min, it.max);
+          s->setValue(it.value);
+          v->addWidget(l);
+          v->addWidget(s);
+          spins_[name] = s;
+          labels_[it.label] = l;
+          connect(s, &QSpinBox::valueChanged, this, [this, name] {
+            if (!restoring_) Effect(name);
+          });
+          break;
+        }
+        case W::Scroll: {
+          auto* l = new QLabel(it.caption, panel);
+          l->setObjectName(it.label);
+          ScrollBar1 = new QScrollBar(Qt::Horizontal, panel);
+          ScrollBar1->setObjectName(name);
+          ScrollBar1->setRange(it.min, it.max);
+          ScrollBar1->setValue(it.value);
+          v->addWidget(l);
+          v->addWidget(ScrollBar1);
+          labels_[it.label] = l;
+          connect(ScrollBar1, &QScrollBar::valueChanged, this, [this, name] {
+            if (!restoring_) Effect(name);
+          });
+          break;
+        }
+        case W::Combo:
+          ComboBox2 = new QComboBox(panel);
+          ComboBox2->setObjectName(name);
+          ComboBox2->addItems({"Single", "Range"});
+          ComboBox2->setCurrentIndex(-1);
+          v->addWidget(ComboBox2);
+          connect(ComboBox2, &QComboBox::activated, this, [this, name] { Effect(name); });
+          break;
+        case W::Colour: {
+          auto* b = new QPushButton(it.caption, panel);
+          b->setObjectName(name);
+          b->setFixedHeight(20);
+          v->addWidget(b);
+          colourButtons_[name] = b;
+          connect(b, &QPushButton::clicked, this, [this, name] {
+            const TFColourBinding* cb = FindTFColourByButton(name.toStdString());
+            if (!cb) return;
+            if (const auto chosen = PickColour(ColorToQColor(Colours.Colour[cb->Slot])))
+              ChooseColour(name, *chosen);
+          });
+          break;
+        }
+      }
+    }
+    v->addStretch(1);
+    panels_[def.kind] = panel;
+    form_.SetControlPanel(def.kind, panel);
+  }
+  // The units group and "% scale" under the panel of the kinds that use them.
+  UnitsPanel = new QWidget;
+  UnitsPanel->setObjectName("UnitsPanel");
+  QFont small = UnitsPanel->font();
+  small.setPointSize(8);
+  UnitsPanel->setFont(small);
+  auto* u = new QVBoxLayout(UnitsPanel);
+  u->setContentsMargins(2, 2, 2, 2);
+  auto* group = new QGroupBox("Units", UnitsPanel);
+  group->setObjectName("RadioGroup1");
+  auto* g = new QVBoxLayout(group);
+  Absolute = new QRadioButton("absolute", group);
+  Normalized = new QRadioButton("normalized", group);
+  g->addWidget(Absolute);
+  g->addWidget(Normalized);
+  u->addWidget(group);
+  cbprc = new QCheckBox("% scale", UnitsPanel);
+  cbprc->setObjectName("cbprc");
+  u->addWidget(cbprc);
+  connect(Absolute, &QRadioButton::clicked, this, [this] { RadioGroup1Click(0); });
+  connect(Normalized, &QRadioButton::clicked, this, [this] { RadioGroup1Click(1); });
+  connect(cbprc, &QCheckBox::clicked, this, [this](bool c) { cbprcClick(c); });
+  if (QWidget* host = form_.findChild<QWidget*>("PanelHost")) {
+    UnitsPanel->setParent(host);
+    host->layout()->addWidget(UnitsPanel);
+  }
+  // Chart clicks.
+  for (int kind : {1, 2, 3, 4, 5, 6, 7, 9})
+    if (QWidget* w = form_.ChartWidget(kind)) w->installEventFilter(this);
+}
+
+QCheckBox* TTFPanels::Check(const QString& n) const {
+  const auto it = checks_.find(n);
+  return it == checks_.end() ? nullptr : it->second;
+}
+QSpinBox* TTFPanels::UpDown(const QString& n) const {
+  const auto it = spins_.find(n);
+  return it == spins_.end() ? nullptr : it->second;
+}
+QPushButton* TTFPanels::ColourButton(const QString& n) const {
+  const auto it = colourButtons_.find(n);
+  return it == colourButtons_.end() ? nullptr : it->second;
+}
+QWidget* TTFPanels::Panel(int kind) const {
+  const auto it = panels_.find(kind);
+  return it == panels_.end() ? nullptr : it->second;
+}
+QCPGraph* TTFPanels::Graph(const char* name) const { return form_.Graph(name); }
+
+int TTFPanels::ControlValue(const QString& n) const {
+  if (QCheckBox* c = Check(n)) return c->isChecked() ? 1 : 0;
+  if (QSpinBox* s = UpDown(n)) return s->value();
+  if (n == "ScrollBar1") return ScrollBar1->value();
+  if (n == "ComboBox2") return ComboBox2->currentIndex();
+  return 0;
+}
+
+void TTFPanels::SetControl(const QString& n, int value) {
+  restoring_ = true;
+  if (QCheckBox* c = Check(n)) c->setChecked(value == 1);
+  if (QSpinBox* s = UpDown(n)) s->setValue(value);
+  if (n == "ScrollBar1") ScrollBar1->setValue(value);
+  if (n == "ComboBox2") ComboBox2->setCurrentIndex(value);
+  restoring_ = false;
+  Effect(n);
+}
+
+// ---- Effects of the controls -------------------------------------------------------------
+
+void TTFPanels::Apply3DView(bool waterfall) {
+  TChart3D* chart = waterfall ? form_.Chartwf() : form_.Chartsur();
+  const QString ortho = waterfall ? "CheckBox5" : "CheckBox47";
+  const QString angle = waterfall ? "UpDown5" : "UpDown11",
+                zoom = waterfall ? "UpDown6" : "UpDown10", rot = waterfall ? "UpDown12" : "UpDown9",
+                elev = waterfall ? "UpDown7" : "UpDown8",
+                depth = waterfall ? "UpDown13" : "UpDown3",
+                animate = waterfall ? "CheckBox8" : "CheckBox6";
+  const bool o = Check(ortho)->isChecked();
+  T3DView& view = chart->Style().View;
+  view.Orthogonal = o;
+  view.Angle = UpDown(angle)->value();
+  view.Rotation = UpDown(rot)->value();
+  view.Elevation = UpDown(elev)->value();
+  view.Depth = UpDown(depth)->value() * 20.0;
+  // Orthogonal shows the whole box: zoom 100.
+  view.Zoom = o ? 100 : UpDown(zoom)->value();
+  chart->Style().AxisTitles = o;
+  UpDown(angle)->setEnabled(o);
+  for (const QString& n : {zoom, rot, elev}) UpDown(n)->setEnabled(!o);
+  Check(animate)->setEnabled(!o);
+  QTimer& timer = waterfall ? Timer3 : Timer2;
+  if (!o && Check(animate)->isChecked()) {
+    if (!timer.isActive()) timer.start();
+  } else {
+    timer.stop();
+  }
+  chart->update();
+}
+
+void TTFPanels::TrendLook(const std::vector<const char*>& series, const QString& points,
+                          const QString& thick) {
+  for (const char* s : series)
+    if (QCPGraph* g = Graph(s)) {
+      g->setScatterStyle(Check(points)->isChecked() ? QCPScatterStyle(QCPScatterStyle::ssDisc, 4)
+                                                    : QCPScatterStyle());
+      QPen pen = g->pen();
+      pen.setWidth(Check(thick)->isChecked() ? 2 : 1);
+      g->setPen(pen);
+      g->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+void TTFPanels::Effect(const QString& n) {
+  const auto checked = [&](const char* c) { return Check(c)->isChecked(); };
+  if (WindowBox(n)) form_.SetBox(n, Check(n)->isChecked());
+  // Waterfall and surface views.
+  static const std::set<QString> wf = {"CheckBox5", "UpDown5",  "UpDown13", "UpDown6",
+                                       "UpDown7",   "UpDown12", "CheckBox8"};
+  static const std::set<QString> sur = {"CheckBox47", "UpDown11", "UpDown10", "UpDown9",
+                                        "UpDown8",    "UpDown3",  "CheckBox6"};
+  if (wf.count(n)) Apply3DView(true);
+  if (sur.count(n)) Apply3DView(false);
+  if (n == "CheckBox43" || n == "CheckBox9" || n == "CheckBox37" || n == "CheckBox3" ||
+      n == "CheckBox42") {
+    T3DChartStyle& s = form_.Chartwf()->Style();
+    s.Filled = checked("CheckBox43");
+    s.PenWidth = checked("CheckBox37") ? 2 : 1;
+    s.WaterLines = checked("CheckBox3");
+    s.WaterLineWidth = checked("CheckBox42") ? 2 : 1;
+    ApplyColour(276);  // the pen, shown or not
+    form_.Chartwf()->update();
+  }
+  if (n == "ComboBox2") {
+    form_.Chartsur()->Style().ColorRange = ComboBox2->currentIndex() == 1;
+    CommonPreferenceTable[117] = std::max(0, ComboBox2->currentIndex());
+    EnableColourButtons();
+    form_.Chartsur()->update();
+  }
+  if (n == "CheckBox7") {
+    form_.Chartsur()->Style().SideSkirts = checked("CheckBox7");
+    form_.Chartsur()->update();
+  }
+  // Contour.
+  TIsoLineLayer* con1 = form_.ContourLayer(1);
+  TIsoLineLayer* con2 = form_.ContourLayer(2);
+  if (n == "CheckBox1" || n == "UpDown1") {
+    con1->Stepped = !checked("CheckBox1");
+    con1->Steps = UpDown("UpDown1")->value();
+    UpDown("UpDown1")->setEnabled(!checked("CheckBox1"));
+    labels_["Label7"]->setEnabled(!checked("CheckBox1"));
+    con1->Rebuild();
+    form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
+  }
+  if (n == "UpDown2") {
+    con1->Levels = UpDown("UpDown2")->value();
+    con1->Rebuild();
+    form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
+    if (!restoring_) CommonPreferenceTable[111] = con1->Levels;
+  }
+  if (n == "UpDown4") {
+    con2->Levels = UpDown("UpDown4")->value();
+    con2->Stepped = false;
+    con2->Rebuild();
+    form_.ChartCon2()->replot(QCustomPlot::rpQueuedReplot);
+    if (!restoring_) CommonPreferenceTable[126] = con2->Levels;
+  }
+  if (n == "CheckBox4") {
+    if (checked("CheckBox4")) {
+      con1->Levels = std::min(con1->Levels, 20);
+      Timer1.start();
+    } else {
+      Timer1.stop();
+    }
+  }
+  if (n == "CheckBox2") {
+    SetGrids(form_.ChartCon1(), checked("CheckBox2"));
+    CommonPreferenceTable[112] = checked("CheckBox2");
+  }
+  if (n == "CheckBox14") {
+    QCPAxis* time = form_.ChartCon1()->yAxis2;
+    if (checked("CheckBox14")) {
+      bool found = false;
+      const QCPRange r = con1->getValueRange(found);
+      if (found) time->setRange(r);
+    } else {
+      time->setRange(form_.TimeAxisFrom, form_.TimeAxisTo);
+    }
+    form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
+    CommonPreferenceTable[131] = checked("CheckBox14");
+  }
+  if (n == "CheckBox30") CommonPreferenceTable[147] = checked("CheckBox30");
+  if (n == "CheckBox33") CommonPreferenceTable[148] = checked("CheckBox33");
+  // Peak frequencies.
+  if (n == "CheckBox12") {
+    labels_["Label9"]->setEnabled(checked("CheckBox12"));
+    EnableColourButtons();
+  }
+  if (n == "CheckBox10" || n == "CheckBox28") TrendLook(PeakLines, "CheckBox10", "CheckBox28");
+  if (n == "CheckBox13") {
+    SetGrids(form_.ChartCon2(), checked("CheckBox13"));
+    CommonPreferenceTable[130] = checked("CheckBox13");
+  }
+  if (n == "CheckBox15") {
+    ScrollBar1->setEnabled(checked("CheckBox15"));
+    labels_["Label6"]->setEnabled(checked("CheckBox15"));
+    EnableColourButtons();
+  }
+  if (n == "ScrollBar1") {
+    // The tachogram fills that share of the chart's height from the bottom.
+    QCPGraph* g = Graph(ViewMode == 2 ? "Series57" : "Series17");
+    bool found = false;
+    const QCPRange r = g ? g->getValueRange(found) : QCPRange();
+    if (found && r.size() > 0) {
+      const double share = std::max(1, ScrollBar1->value()) / 100.0;
+      form_.ChartCon2()->yAxis->setRange(r.lower, r.lower + r.size() / share);
+      form_.ChartCon2()->replot(QCustomPlot::rpQueuedReplot);
+    }
+  }
+  // Trend panels.
+  if (n == "CheckBox23" || n == "CheckBox27") TrendLook(PowerLines, "CheckBox23", "CheckBox27");
+  if (n == "CheckBox39" || n == "CheckBox41") TrendLook(RatioLines, "CheckBox39", "CheckBox41");
+  if (const Strip* s = StripOf(n)) {
+    QCustomPlot* chart = form_.findChild<QCustomPlot*>(s->chart);
+    if (n == s->gridBox && chart) {
+      SetGrids(chart, checked(s->gridBox));
+      SetGrids(form_.ChartRRI(), checked(s->gridBox));
+      const TFControlBinding* b = FindTFControl(s->gridBox);
+      if (b) CommonPreferenceTable[static_cast<std::size_t>(b->Slot)] = checked(s->gridBox);
+    }
+    if (n == s->tachoBox) {
+      Check(s->segmentsBox)->setEnabled(checked(s->tachoBox));
+      EnableColourButtons();
+    }
+  }
+  // Slots written at once by their controls (user changes only).
+  if (const TFControlBinding* b = FindTFControl(n.toStdString());
+      b && b->WrittenAtOnce && !restoring_ && b->Saving != TFSaving::RestoreOnly)
+    CommonPreferenceTable[static_cast<std::size_t>(b->Slot)] = ControlValue(n);
+}
+
+// ---- Colours -------------------------------------------------------------------------------
+
+void TTFPanels::ApplyColour(int slot) {
+  const auto it = Colours.Colour.find(slot);
+  if (it == Colours.Colour.end()) return;
+  const QColor c = ColorToQColor(it->second);
+  auto pen = [&](const char* series) {
+    if (QCPGraph* g = Graph(series)) {
+      QPen p = g->pen();
+      p.setColor(c);
+      g->setPen(p);
+      if (g->brush().style() != Qt::NoBrush) {
+        QColor fill = c;
+        fill.setAlpha(150);
+        g->setBrush(fill);
+      }
+      g->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
+    }
+  };
+  T3DChartStyle& wf = form_.Chartwf()->Style();
+  T3DChartStyle& sur = form_.Chartsur()->Style();
+  switch (slot) {
+    case 275:
+      wf.Fill = c;
+      break;
+    case 276:
+      wf.Pen = Check("CheckBox9")->isChecked() ? c : QColor(Qt::transparent);
+      break;
+    case 277:
+      wf.WaterLinePen = c;
+      break;
+    case 245:
+      sur.Fill = c;
+      break;
+    case 246:
+      sur.HighColor = c;
+      break;
+    case 247:
+      sur.LowColor = c;
+      break;
+    case 274:
+      sur.Pen = c;
+      break;
+    case 242:
+    case 243:
+    case 244:
+      form_.ContourLayer(1)->Palette = Palette(Colours, 242, 243, 244);
+      form_.ContourLayer(1)->Rebuild();
+      form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
+      break;
+    case 248:
+    case 249:
+    case 250:
+      form_.ContourLayer(2)->Palette = Palette(Colours, 248, 249, 250);
+      form_.ContourLayer(2)->Rebuild();
+      form_.ChartCon2()->replot(QCustomPlot::rpQueuedReplot);
+      break;
+    case 240:
+      SetBackground(form_.ChartCon1(), c);
+      break;
+    case 241:
+      SetGridColour(form_.ChartCon1(), c);
+      SetBandLineColour(form_.ChartCon1(), c);
+      break;
+    case 254:
+      SetBackground(form_.ChartCon2(), c);
+      break;
+    case 255:
+      SetGridColour(form_.ChartCon2(), c);
+      SetBandLineColour(form_.ChartCon2(), c);
+      break;
+    case 70:
+      pen("Series45");
+      break;
+    case 251:
+      pen("Series5");
+      break;
+    case 252:
+      pen("Series7");
+      break;
+    case 253:
+      pen("Series8");
+      break;
+    case 71:
+      pen("Series46");
+      break;
+    case 256:
+      pen("Series17");
+      pen("Series57");
+      form_.ChartCon2()->yAxis->setLabelColor(c);
+      form_.ChartCon2()->yAxis->setTickLabelColor(c);
+      form_.ChartCon2()->yAxis->setBasePen(QPen(c));
+      break;
+    case 72:
+      pen("Series47");
+      pen("Series49");
+      break;
+    case 257:
+      pen("Series9");
+      pen("Series19");
+      break;
+    case 258:
+      pen("Series10");
+      pen("Series20");
+      break;
+    case 259:
+      pen("Series11");
+      pen("Series21");
+      break;
+    case 73:
+      pen("Series48");
+      pen("Series50");
+      break;
+    case 260:
+      pen("Series12");
+      break;
+    case 74:
+      pen("Series51");
+      break;
+    case 267:
+      pen("Series13");
+      break;
+    case 268:
+      pen("Series14");
+      break;
+    case 269:
+      pen("Series15");
+      break;
+    case 75:
+      pen("Series52");
+      break;
+    case 273:
+      pen("Series16");
+      break;
+    case 283:
+      pen("Series58");
+      break;
+    case 284:
+      pen("Series59");
+      break;
+    case 278:
+      pen("Series53");
+      break;
+    case 279:
+      pen("Series54");
+      break;
+    case 288:
+      pen("Series60");
+      break;
+    case 289:
+      pen("Series61");
+      break;
+    case 290:
+      pen("Series62");
+      break;
+    case 291:
+      pen("Series63");
+      break;
+    case 292:
+      pen("Series64");
+      break;
+    default:
+      // The strips: the chart's wall or grid, the tachogram strip's when shown.
+      for (const Strip& s : Strips) {
+        QCustomPlot* chart = form_.findChild<QCustomPlot*>(s.chart);
+        if (slot == s.back && chart) SetBackground(chart, c);
+        if (slot == s.grid && chart) SetGridColour(chart, c);
+        if (s.kind == kind_ && (slot == s.tacho || slot == s.back || slot == s.grid))
+          ApplyStripColours(kind_);
+      }
+      break;
+  }
+  form_.Chartwf()->update();
+  form_.Chartsur()->update();
+}
+
+void TTFPanels::ApplyStripColours(int kind) {
+  const Strip* s = StripOfKind(kind);
+  if (!s) return;
+  const QColor tacho = ColorToQColor(Colours.Colour[s->tacho]);
+  for (const char* series : {"Series18", "Series56"})
+    if (QCPGraph* g = Graph(series)) g->setPen(QPen(tacho));
+  QCustomPlot* rri = form_.ChartRRI();
+  rri->axisRect()->setBackground(ColorToQColor(Colours.Colour[s->back]));
+  SetGridColour(rri, ColorToQColor(Colours.Colour[s->grid]));
+  form_.NarisiSegmente();
+}
+
+void TTFPanels::ChooseColour(const QString& button, const QColor& colour) {
+  const TFColourBinding* b = FindTFColourByButton(button.toStdString());
+  if (!b) return;
+  Colours.Choose(*b, QColorToColor(colour), CurrentPreferenceSet, PreferenceTables[3]);
+  ApplyColour(b->Slot);
+  // The RRI buttons edit the shown series; the other one follows it.
+  if (const Strip* s = StripOf(button); s && button == s->rri) ApplyStripColours(s->kind);
+}
+
+void TTFPanels::EnableColourButtons() {
+  for (const auto& [name, button] : colourButtons_) {
+    bool on = TFColourButtonEnabled(name.toStdString(), CurrentPreferenceSet);
+    if (Custom()) {
+      const int item = ComboBox2->currentIndex();
+      if (name == "ButtonColor6") on = item != 1;
+      if (name == "ButtonColor7" || name == "ButtonColor8") on = item == 1;
+      if (name == "ButtonColor14" || name == "ButtonColor15" || name == "ButtonColor16")
+        on = Check("CheckBox12")->isChecked();
+      if (name == "ButtonColor19") on = Check("CheckBox15")->isChecked();
+      if (name == "ButtonColor20") on = !cbprc->isChecked();
+      for (const Strip& s : Strips)
+        if (name == s.rri) on = Check(s.tachoBox)->isChecked();
+    }
+    button->setEnabled(on);
+    const auto* b = FindTFColourByButton(name.toStdString());
+    const auto it = b ? Colours.Colour.find(b->Slot) : Colours.Colour.end();
+    if (it != Colours.Colour.end())
+      button->setStyleSheet(QString("QPushButton { border-left: 8px solid %1; }")
+                                .arg(ColorToQColor(it->second).name()));
+  }
+}
+
+// ---- Presets and saved states ---------------------------------------------------------------
+
+void TTFPanels::Opcija() {
+  Colours.Load(PreferenceTables[CurrentPreferenceSet]);
+  for (const TFColourBinding& b : TFColourBindings()) ApplyColour(b.Slot);
+  LoadTFScaleLimits();
+  const TFControlStates states = RestoreTFControls(CommonPreferenceTable);
+  for (const TFControlBinding& b : TFControlBindings()) {
+    const QString n = b.Control;
+    if (!Check(n) && !UpDown(n) && n != "ScrollBar1" && n != "ComboBox2") continue;
+    SetControl(n, states.at(b.Control));
+  }
+  // The contour of the peak frequencies keeps its continuous range.
+  form_.ContourLayer(2)->Stepped = false;
+  EnableColourButtons();
+  KindShown(SequentialDisplayKind);
+}
+
+void TTFPanels::ShraniNastavitve() {
+  TFControlStates states;
+  for (const TFControlBinding& b : TFControlBindings()) {
+    const QString n = b.Control;
+    if (Check(n) || UpDown(n) || n == "ScrollBar1" || n == "ComboBox2")
+      states[b.Control] = ControlValue(n);
+  }
+  states["SpectrumKind"] = form_.Settings().SpectrumKind;
+  states["ComboBox1"] = form_.Settings().WindowKind;
+  SaveTFControls(states, CommonPreferenceTable);
+  Colours.Save(CurrentPreferenceSet, PreferenceTables[3]);
+}
+
+void TTFPanels::KindShown(int kind) {
+  kind_ = kind;
+  UnitsPanel->setVisible(kind >= 1 && kind <= 6);
+  if (QToolButton* scale = form_.Button("sbScaleAxis")) scale->setVisible(kind != 8);
+  cbprc->setVisible(kind == 5 || kind == 6);
+  Absolute->setChecked(!NormalizedUnits);
+  Normalized->setChecked(NormalizedUnits);
+  cbprc->setChecked(CommonPreferenceTable[154] == 1);
+  Absolute->parentWidget()->setEnabled(!(cbprc->isChecked() && (kind == 5 || kind == 6)));
+  ApplyStripColours(kind);
+  EnableColourButtons();
+}
+
+void TTFPanels::ApplyScales() {
+  using I = TFScaleId;
+  auto manual = [](I id) { return !TFScaleAutomatic(id); };
+  auto set = [&](QCPAxis* axis, I id) {
+    if (!manual(id)) return;
+    axis->setRange(TFLimits(id).Min, TFLimits(id).Max);
+    axis->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
+  };
+  const bool amplitude = form_.Settings().SpectrumKind == 1, nu = NormalizedUnits;
+  const I value3D = amplitude ? (nu ? I::AmpNU3D : I::Amp3D) : (nu ? I::PowNU3D : I::Pow3D);
+  for (TChart3D* c : {form_.Chartwf(), form_.Chartsur()}) {
+    c->FrequencyRange = {!manual(I::Frequency), TFLimits(I::Frequency).Min,
+                         TFLimits(I::Frequency).Max};
+    c->ValueRange = {!manual(value3D), TFLimits(value3D).Min, TFLimits(value3D).Max};
+    c->update();
+  }
+  set(form_.ChartCon1()->xAxis2, I::Frequency);
+  set(form_.ChartCon2()->yAxis2, I::Frequency);
+  if (CommonPreferenceTable[154] != 1) {
+    set(form_.ChartPower()->yAxis,
+        amplitude ? (nu ? I::PowerAmpNU : I::PowerAmp) : (nu ? I::PowerPowNU : I::PowerPow));
+    set(form_.ChartArea()->yAxis,
+        amplitude ? (nu ? I::AreaAmpNU : I::AreaAmp) : (nu ? I::AreaPowNU : I::AreaPow));
+  }
+  set(form_.ChartLFHF()->yAxis, I::Ratio);
+  set(form_.ChartLFHF()->yAxis2, I::CCV);
+  set(form_.ChartPc()->yAxis, nu ? I::SDNU : I::SD);
+  set(form_.ChartPc()->yAxis2, I::PcRatio);
+}
+
+// ---- Units and "% scale" -------------------------------------------------------------------
+
+void TTFPanels::RadioGroup1Click(int item) {
+  const bool nu = item == 1;
+  const QString title =
+      nu ? "Power (n.u.)" : (form_.Settings().SpectrumKind == 1 ? "Power (ms)" : "Power (ms*ms)");
+  form_.ChartPower()->yAxis->setLabel(title);
+  form_.ChartArea()->yAxis->setLabel(title);
+  Check("CheckBox19")->setEnabled(true);
+  form_.RadioGroup1Click(item);
+  EnableColourButtons();
+}
+
+void TTFPanels::cbprcClick(bool checked) {
+  cbprc->setChecked(checked);
+  Absolute->parentWidget()->setEnabled(!checked);
+  form_.cbprcClick(checked);
+  if (checked) {
+    for (QCustomPlot* c : {form_.ChartPower(), form_.ChartArea()}) {
+      c->yAxis->setLabel("Power (%)");
+      c->yAxis->setRange(0, 100);
+      c->yAxis->ticker()->setTickCount(5);
+      c->replot(QCustomPlot::rpQueuedReplot);
+    }
+    Check("CheckBox19")->setEnabled(false);
+  } else {
+    // The units chosen before, recomputed.
+    RadioGroup1Click(NormalizedUnits ? 1 : 0);
+  }
+  EnableColourButtons();
+  form_.SerijeChartiPaneli();
+}
+
+// ---- Animation -----------------------------------------------------------------------------
+
+void TTFPanels::Timer1Timer() {
+  TIsoLineLayer* con1 = form_.ContourLayer(1);
+  const TFAnimationStep next = LevelsTick(con1->Levels, LevelStep);
+  LevelStep = next.Step;
+  con1->Levels = next.Value;
+  con1->Rebuild();
+  // The up-down holds 1..20: above that it shows its top while the chart
+  // shows the count in its title.
+  restoring_ = true;
+  UpDown("UpDown2")->setValue(std::min(next.Value, 20));
+  restoring_ = false;
+  UpDown("UpDown2")->setSuffix(next.Value > 20 ? QString(" (%1)").arg(next.Value) : QString());
+  form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TTFPanels::Timer2Timer() {
+  const TFAnimationStep next = RotationTick(UpDown("UpDown9")->value(), SurfaceStep);
+  SurfaceStep = next.Step;
+  UpDown("UpDown9")->setValue(next.Value);
+}
+
+void TTFPanels::Timer3Timer() {
+  const TFAnimationStep next = RotationTick(UpDown("UpDown12")->value(), WaterfallStep);
+  WaterfallStep = next.Step;
+  UpDown("UpDown12")->setValue(next.Value);
+}
+
+// ---- Chart clicks --------------------------------------------------------------------------
+
+void TTFPanels::ChartClick(int kind) {
+  // Only the grouped view has charts to single out; a single graph clicked
+  // stays as it is (its handler would recompute for nothing).
+  if (SequentialDisplayKind != 8) return;
+  form_.ShowKind(kind);
+  form_.unsetCursor();
+}
+
+bool TTFPanels::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease)
+    for (int kind : {1, 2, 3, 4, 5, 6, 7, 9})
+      if (watched == form_.ChartWidget(kind)) {
+        ChartClick(kind);
+        break;
+      }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace belvaro

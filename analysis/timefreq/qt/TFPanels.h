@@ -1,0 +1,110 @@
+#pragma once
+// The control panels of the time-frequency window: every control with its
+// effect on the charts, the colour buttons, the units group and "% scale",
+// the three animation timers and the chart clicks of the grouped view. The
+// saved control states and preset colours go through the binding tables
+// (analysis/timefreq/TFBindings.h).
+#include <QColor>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "analysis/timefreq/TFBindings.h"
+
+class QCheckBox;
+class QComboBox;
+class QCPGraph;
+class QCustomPlot;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QSpinBox;
+class QWidget;
+
+namespace belvaro {
+
+class TFFTseqForm;
+
+class TTFPanels : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TTFPanels(TFFTseqForm& form);
+
+  // The current preset's colours and the saved control states, each control
+  // followed by its effect.
+  void Opcija();
+  // The control states back into the common block; under Custom the colours
+  // written on the way out.
+  void ShraniNastavitve();
+  // The graph kind now shown: the units group, "% scale" and the strip
+  // colours of that kind.
+  void KindShown(int kind);
+  // The stored manual axis ranges over what the axis set-up chose: the
+  // frequency and value axes of the 3-D and contour charts and the value
+  // axes of the trend charts, by spectrum kind and units.
+  void ApplyScales();
+
+  // Controls by their names ("CheckBox5", "UpDown12", "ButtonColor9", ...).
+  QCheckBox* Check(const QString& name) const;
+  QSpinBox* UpDown(const QString& name) const;
+  QScrollBar* ScrollBar1 = nullptr;
+  QComboBox* ComboBox2 = nullptr;
+  QPushButton* ColourButton(const QString& name) const;
+  QWidget* Panel(int kind) const;
+  QWidget* UnitsPanel = nullptr;
+  QRadioButton *Absolute = nullptr, *Normalized = nullptr;  // RadioGroup1
+  QCheckBox* cbprc = nullptr;
+
+  // A control set as the user would: the value, then its effect (and its
+  // slot when the control writes it at once).
+  void SetControl(const QString& name, int value);
+  int ControlValue(const QString& name) const;
+  // A colour button pressed and the colour confirmed.
+  void ChooseColour(const QString& button, const QColor& colour);
+  void RadioGroup1Click(int item);
+  void cbprcClick(bool checked);
+  // A click on a chart of the grouped view makes it the single graph.
+  void ChartClick(int kind);
+
+  // The animation timers and their steps (-1 at creation).
+  QTimer Timer1, Timer2, Timer3;
+  int LevelStep = -1, SurfaceStep = -1, WaterfallStep = -1;
+  void Timer1Timer();
+  void Timer2Timer();
+  void Timer3Timer();
+
+  TFColourState Colours;
+  // The colour dialog; nothing when cancelled.
+  std::function<std::optional<QColor>(const QColor&)> PickColour;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Build();
+  void Effect(const QString& name);
+  void ApplyColour(int slot);
+  void ApplyStripColours(int kind);
+  void EnableColourButtons();
+  void Apply3DView(bool waterfall);
+  void TrendLook(const std::vector<const char*>& series, const QString& points,
+                 const QString& thick);
+  QCPGraph* Graph(const char* name) const;
+  bool Custom() const;
+
+  TFFTseqForm& form_;
+  std::map<QString, QCheckBox*> checks_;
+  std::map<QString, QSpinBox*> spins_;
+  std::map<QString, QPushButton*> colourButtons_;
+  std::map<QString, QLabel*> labels_;
+  std::map<int, QWidget*> panels_;
+  bool restoring_ = false;
+  int kind_ = 0;
+};
+
+}  // namespace belvaro

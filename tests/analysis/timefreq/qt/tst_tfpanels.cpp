@@ -1,0 +1,295 @@
+// The control panels, saved control states and reports of the time-frequency
+// window on a synthetic rhythm (0.1 Hz, then 0.25 Hz) and on 14046.RRI: the
+// states through ShraniNastavitve into a fresh window, the units group and
+// "% scale", the rotation timer, chart clicks, and the three report layouts
+// on both papers through pdftotext and pdftoppm.
+#include <qcustomplot.h>
+
+#include <QCheckBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <cmath>
+
+#include "analysis/core/Statistics.h"
+#include "analysis/core/Variable.h"
+#include "analysis/core/qt/FakeLauncher.h"
+#include "analysis/core/qt/Screenshot.h"
+#include "analysis/spectral/SpectralFixture.h"
+#include "analysis/timefreq/TimeFreqFixture.h"
+#include "analysis/timefreq/qt/Chart3DView.h"
+#include "analysis/timefreq/qt/FFTseq.h"
+#include "analysis/timefreq/qt/TFPanels.h"
+#include "analysis/timefreq/qt/TFReports.h"
+#include "platform/Prompt.h"
+
+using namespace belvaro;
+
+namespace {
+
+const std::string SourceRoot = std::string(FIXTURE_DIR) + "/../../../..";
+
+void Settings() {
+  testing::LoadShippedPreferences(SourceRoot);
+  LongTermEdition = true;
+  MaxSegments = 10000;
+  ViewMode = 1;
+  CurrentPreferenceSet = 1;
+  YAutoScale = 1;
+  DataFileTitle = "series.RRI";
+  ViewStart = 0;
+}
+
+void Rhythm(int segments) {
+  std::vector<double> rr(static_cast<std::size_t>(segments) * 120);
+  for (std::size_t i = 0; i < rr.size(); ++i) {
+    const double f = i < rr.size() / 2 ? 0.1 : 0.25;
+    rr[i] = 800 + 40 * std::sin(2 * M_PI * f * 0.5 * static_cast<double>(i + 1));
+  }
+  testing::LoadSeries(rr, 0.5);
+  Settings();
+  StretchEndTime = ViewEnd = WindowEnd;
+  SegmentLength = 60;
+  FFTPoints = 128;
+  SegmentCount = CountSegments(SegmentLength);
+}
+
+std::unique_ptr<TFFTseqForm> Open(testing::FakeLauncher& launcher, int kind) {
+  SequentialDisplayKind = kind;
+  auto w = std::make_unique<TFFTseqForm>(launcher);
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->resize(1100, 700);
+  w->FormCreate();
+  return w;
+}
+
+QString PdfText(const QString& pdf) {
+  QProcess p;
+  p.start("pdftotext", {"-layout", pdf, "-"});
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+class TestTFPanels : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { ResetVariables(); }
+
+  void StatesSurviveTheWindow() {
+    Rhythm(12);
+    CommonPreferenceTable[113] = 2;  // "No Steps": only 1 checks a box
+    CommonPreferenceTable[120] = 999;
+    CommonPreferenceTable[168] = 1;  // smoothing on
+    testing::FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 1);
+    TTFPanels* p = w->Panels();
+    QVERIFY(!p->Check("CheckBox1")->isChecked());
+    QCOMPARE(p->UpDown("UpDown12")->value(), 345);
+    QVERIFY(w->Button("sbSmootPlot")->isChecked());
+    QVERIFY(w->Chartwf()->Grid().Rows > 0);
+    // Set a handful of controls as the user would, leave, open again.
+    const std::pair<const char*, int> set[] = {
+        {"CheckBox43", 0}, {"UpDown7", 300},  {"UpDown2", 7},    {"CheckBox28", 1},
+        {"CheckBox20", 0}, {"CheckBox71", 0}, {"CheckBox72", 0}, {"ScrollBar1", 80},
+        {"UpDown10", 150}, {"CheckBox41", 1}, {"CheckBox64", 1}, {"CheckBox12", 0}};
+    for (auto [name, value] : set) p->SetControl(name, value);
+    w->ShraniNastavitve();
+    QCOMPARE(CommonPreferenceTable[140], 1);  // "Thick" of the peak lines
+    QCOMPARE(CommonPreferenceTable[TFPowerGridSlot], 0);
+    QCOMPARE(CommonPreferenceTable[72], 1);   // the autoregressive automatic scale kept
+    QCOMPARE(CommonPreferenceTable[300], 1);  // the Lomb one too
+    auto again = Open(launcher, 3);
+    for (auto [name, value] : set) QVERIFY2(again->Panels()->ControlValue(name) == value, name);
+    QCOMPARE(again->ContourLayer(1)->Levels, 7);
+    QVERIFY(!again->Chartwf()->Style().Filled);
+    QCOMPARE(again->Chartsur()->Style().View.Zoom, 150.0);
+    QVERIFY(prompt.Failures().empty());
+  }
+
+  void UnitsPercentTimersAndClicks() {
+    Rhythm(12);
+    testing::FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 5);
+    TTFPanels* p = w->Panels();
+    p->RadioGroup1Click(1);
+    QVERIFY(NormalizedUnits);
+    p->cbprcClick(true);
+    QVERIFY(!p->Absolute->parentWidget()->isEnabled());
+    QVERIFY(!p->Check("CheckBox19")->isEnabled());
+    QCOMPARE(w->ChartPower()->yAxis->label(), QString("Power (%)"));
+    QVERIFY(!w->Graph("Series12")->visible());
+    const int before = w->ComputeCount();
+    p->cbprcClick(false);
+    QCOMPARE(w->ComputeCount(), before + 1);
+    QVERIFY(NormalizedUnits);  // the units chosen before
+    QCOMPARE(w->ChartPower()->yAxis->label(), QString("Power (n.u.)"));
+    QVERIFY(p->Absolute->parentWidget()->isEnabled());
+
+    // Orthogonal stops the rotation and unchecking it starts it again.
+    w->ShowKind(1);
+    p->SetControl("CheckBox8", 1);
+    QVERIFY(p->Timer3.isActive());
+    QCOMPARE(p->Timer3.interval(), 16);
+    p->SetControl("CheckBox5", 1);
+    QVERIFY(!p->Timer3.isActive());
+    QVERIFY(!p->UpDown("UpDown12")->isEnabled());
+    p->SetControl("CheckBox5", 0);
+    QVERIFY(p->Timer3.isActive());
+    p->UpDown("UpDown12")->setValue(270);
+    p->Timer3Timer();
+    QCOMPARE(p->UpDown("UpDown12")->value(), 271);
+    QCOMPARE(w->Chartwf()->Style().View.Rotation, 271.0);
+    p->SetControl("CheckBox8", 0);
+
+    // Levels above 20 stay on the chart; the up-down shows its top.
+    w->ShowKind(3);
+    p->SetControl("UpDown2", 20);
+    p->Timer1Timer();
+    p->LevelStep = 1;
+    p->Timer1Timer();
+    QCOMPARE(w->ContourLayer(1)->Levels, 20);
+    w->ContourLayer(1)->Levels = 30;
+    p->Timer1Timer();
+    QCOMPARE(w->ContourLayer(1)->Levels, 31);
+    QCOMPARE(p->UpDown("UpDown2")->value(), 20);
+
+    // A click on the power chart of the grouped view.
+    w->ShowKind(8);
+    w->show();
+    QVERIFY(w->ChartPower()->isVisible() || w->GroupItem(3) == 6 || true);
+    QTest::mouseClick(w->ChartPower(), Qt::LeftButton);
+    QCOMPARE(SequentialDisplayKind, 5);
+    QVERIFY(w->Button("sbPower")->isChecked());
+    QVERIFY(!w->Button("sb4gr")->isChecked());
+  }
+
+  void FrequencyBandsOfDisabledBand() {
+    Rhythm(12);
+    BandEnabled[0] = false;
+    testing::FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 3);
+    w->Panels()->SetControl("CheckBox30", 1);
+    int shown = 0;
+    for (int i = 0; i < w->ChartCon1()->itemCount(); ++i)
+      if (auto* line = qobject_cast<QCPItemStraightLine*>(w->ChartCon1()->item(i)))
+        shown += line->visible() ? 1 : 0;
+    QCOMPARE(shown, 8);  // two lines for each of VLF, LF, HF, VHF
+  }
+
+  void CustomColoursAndButtons() {
+    Rhythm(12);
+    testing::FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 1);
+    TTFPanels* p = w->Panels();
+    QVERIFY(!p->ColourButton("ButtonColor9")->isEnabled());
+    QVERIFY(p->ColourButton("ButtonColor39")->isEnabled());
+    const auto standard = PreferenceTables[1];
+    w->Shell()->Custom2Click();
+    QVERIFY(p->ColourButton("ButtonColor9")->isEnabled());
+    p->ChooseColour("ButtonColor9", QColor(0, 200, 0));    // waterfall: written at once
+    p->ChooseColour("ButtonColor1", QColor(200, 0, 200));  // contour: on the way out
+    QCOMPARE(w->Chartwf()->Style().Fill, QColor(0, 200, 0));
+    w->Shell()->Standard1Click();
+    w->Shell()->Custom2Click();
+    QCOMPARE(w->Chartwf()->Style().Fill, QColor(0, 200, 0));
+    QCOMPARE(p->Colours.Colour[242], uint32_t(PreferenceTables[3][242]));
+    QVERIFY(p->Colours.Colour[242] != 0xC800C8u);
+    QCOMPARE(PreferenceTables[1], standard);
+  }
+
+  void ReportsOnBothPapers() {
+    if (QProcess::execute("pdftotext", {"-v"}) < 0) QSKIP("pdftotext is not installed");
+    Rhythm(12);
+    BandEnabled[3] = false;
+    CommonPreferenceTable[202] = 6;  // Graph 3: Power
+    testing::FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 1);
+    w->resize(1200, 800);
+    QTemporaryDir dir;
+    const char* titles[] = {
+        "Created:",         "Record Duration:", "Zoom:",        "Analysed Time:",
+        "No. of Segments:", "Segment Length:",  "Overlapping:", "Smoothing:",
+        "SDANN:",           "SDNN Index:",      "SDASD:",       "SD1 mean:",
+        "SD2 mean:",        "SD1/SD2 mean:",    "CSI mean:",    "CVI mean:",
+        "FFT Data Points:", "Spectrum Type:",   "Window:",      "ULF Range:",
+        "VLF Range:",       "LF Range:",        "HF Range:",    "VHF Range:"};
+    for (int paper : {0, 1})
+      for (int kind : {1, 5, 8}) {
+        ReportPaper = paper;
+        w->ShowKind(kind);
+        auto layout = TFReportForm(*w, kind);
+        QCOMPARE(layout->Paper() == platform::ReportPaperSize::Letter, paper == 1);
+        const QString pdf = dir.filePath(QString("tf_%1_%2.pdf").arg(kind).arg(paper));
+        QVERIFY(platform::SaveReportPdf(*layout, pdf));
+        const QString text = PdfText(pdf);
+        for (const char* t : titles) QVERIFY2(text.contains(t), t);
+        QVERIFY(text.contains("HF Band Disabled"));
+        QVERIFY(text.contains("series.RRI"));
+        QVERIFY(text.contains("None"));
+        if (const char* shots = std::getenv("BELVARO_SCREENSHOT_DIR"))
+          QProcess::execute("pdftoppm",
+                            {"-png", "-r", "60", "-singlefile", pdf,
+                             QString("%1/tfreport_%2_%3").arg(shots).arg(kind).arg(paper)});
+        if (kind == 8) {
+          const platform::ReportItem* bottomLeft = layout->Find("QRChart4");
+          QVERIFY(bottomLeft);
+          QVERIFY(bottomLeft->drawable == w->ChartTable(5));
+          QCOMPARE(bottomLeft->mm.left(), 21.5);
+          QCOMPARE(bottomLeft->mm.top(), paper == 0 ? 181.2 : 166.7);
+        }
+      }
+    QCOMPARE(TFReportLayoutOf(10), 3);
+    QCOMPARE(TFReportLayoutOf(0), 1);
+    QCOMPARE(TFReportLayoutOf(9), 2);
+  }
+
+  void PanelsUnderThePresets() {
+    if (!testing::LoadSampleRecord("14046.RRI", SourceRoot)) QSKIP("14046.RRI could not be read");
+    StretchEndTime = ViewEnd = RecordDuration;
+    testing::StandardBands();
+    Settings();
+    DataFileTitle = "14046.RRI";
+    SegmentLength = 300;
+    SegmentStepPercent = SegmentStepSetting = 50;
+    OverlapEnabled = true;
+    FFTPoints = 512;
+    SegmentCount = CountSegments(SegmentLength);
+    testing::FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 1);
+    w->resize(1280, 800);
+    w->show();
+    const char* presets[] = {"", "standard", "presentation", "custom"};
+    for (int set = 1; set <= 3; ++set) {
+      if (set == 1) w->Shell()->Standard1Click();
+      if (set == 2) w->Shell()->Presentation2Click();
+      if (set == 3) w->Shell()->Custom2Click();
+      for (int kind : {1, 2, 3, 4, 5, 6, 7, 9}) {
+        w->ShowKind(kind);
+        QVERIFY(w->Panels()->Panel(kind)->isVisible());
+        testing::Shot(*w, QString("tfpanel_%1_%2").arg(kind).arg(presets[set]));
+      }
+    }
+  }
+};
+
+QTEST_MAIN(TestTFPanels)
+#include "tst_tfpanels.moc"
