@@ -38,7 +38,9 @@ namespace {
 
 using platform::BusyCursor;
 
-constexpr int PanelWidth = 84;
+// Wide enough for the panels' longest captions ("normalized", "Fit to Graph") in
+// this platform's font.
+constexpr int PanelWidth = 112;
 constexpr int Panel3Width = 140;
 // Time-frequency reports share the results window's re-entry flag slot.
 constexpr int ReportBusyIndex = 7;
