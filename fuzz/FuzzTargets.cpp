@@ -35,15 +35,21 @@
 #include "prep/readers/AcqFormat.h"
 #include "prep/readers/AdcSeparator.h"
 #include "prep/readers/BinFormat.h"
+#include "prep/readers/CodasFormat.h"
 #include "prep/readers/CsvFormat.h"
+#include "prep/readers/DataquestFormat.h"
 #include "prep/readers/DsiAsciiFormat.h"
 #include "prep/readers/DsiFormat.h"
 #include "prep/readers/EdfFormat.h"
+#include "prep/readers/MedNaticFormat.h"
 #include "prep/readers/MitReader.h"
+#include "prep/readers/MortaraFormat.h"
 #include "prep/readers/Poly5Format.h"
 #include "prep/readers/RawFormat.h"
+#include "prep/readers/SonFormat.h"
 #include "prep/readers/TextFormat.h"
 #include "prep/readers/UndescribedFormats.h"
+#include "prep/readers/VagusFormat.h"
 #include "prep/readers/VitaportFormat.h"
 #include "prep/readers/WavFormat.h"
 #include "programs/lomb/Lomb.h"
@@ -293,7 +299,8 @@ struct Reader {
 constexpr char kEdf[] = "in.edf", kRec[] = "in.rec", kAcq[] = "in.acq", kCsv[] = "in.csv",
                kBin[] = "in.bin", kRaw[] = "in.raw", kTxt[] = "in.txt", kVpd[] = "in.vpd",
                kEbm[] = "in.ebm", kPoly5[] = "in.s00", kDyna[] = "in.dyn", kCusto[] = "in.ecg",
-               kDsi[] = "in.dsi", kDsiAscii[] = "in.asc";
+               kDsi[] = "in.dsi", kDsiAscii[] = "in.asc", kWdq[] = "in.wdq", kSmr[] = "in.smr",
+               kXml[] = "in.xml", kDquest[] = "in.101", kNatic[] = "in.txt";
 
 // MIT: header text, the separator line "@DAT", then the data file's bytes,
 // written under the (plain) file names the header gives.
@@ -322,6 +329,26 @@ void MitEntry(const std::uint8_t* data, std::size_t size) {
   }
   prep::TMitReader reader;
   RunReader(reader, hea, o);
+}
+
+// VAGUS: the recording, then after a line "@EVN" the event file beside it
+// (in.evn), which the reader counts the tests' events from.
+void VagusEntry(const std::uint8_t* data, std::size_t size) {
+  const TOptionBytes o = TakeOptions(data, size, 4);
+  const fs::path folder = FreshScratch();
+  const std::string_view all(reinterpret_cast<const char*>(data), size);
+  static constexpr std::string_view sep = "\n@EVN\n";
+  const std::size_t at = all.find(sep);
+  const std::string_view recording = all.substr(0, at);
+  const fs::path file = folder / "in.cva";
+  WriteBytes(file, reinterpret_cast<const std::uint8_t*>(recording.data()), recording.size());
+  if (at != std::string_view::npos) {
+    const std::string_view events = all.substr(at + sep.size());
+    WriteBytes(folder / "in.evn", reinterpret_cast<const std::uint8_t*>(events.data()),
+               events.size());
+  }
+  prep::TVagusReader reader;
+  RunReader(reader, file, o);
 }
 
 // WAV: header check, preview of 11 s and the whole conversion with its beat file.
@@ -736,6 +763,16 @@ const TFuzzTarget kTargets[] = {
     {"reader_dsi", Reader<prep::TDsiReader>::Run<kDsi>, 4, "tests/prep/readers/dsi/*.raw", "dsi"},
     {"reader_dsi_ascii", Reader<prep::TDsiAsciiReader>::Run<kDsiAscii>, 4,
      "tests/prep/readers/dsi/*.ascii", "dsi"},
+    {"reader_codas", Reader<prep::TCodasReader>::Run<kWdq>, 4, "tests/prep/readers/codas/*.wdq",
+     "codas"},
+    {"reader_son", Reader<prep::TSonReader>::Run<kSmr>, 4, "tests/prep/readers/son/*.smr", "son"},
+    {"reader_mortara", Reader<prep::TMortaraReader>::Run<kXml>, 4,
+     "tests/prep/readers/mortara/*.xml", "mortara"},
+    {"reader_vagus", VagusEntry, 4, "tests/prep/readers/vagus/*.cva", "vagus"},
+    {"reader_dataquest", Reader<prep::TDquestReader>::Run<kDquest>, 4,
+     "tests/prep/readers/dataquest/*.101", "dataquest"},
+    {"reader_mednatic", Reader<prep::TMedNaticReader>::Run<kNatic>, 4,
+     "tests/prep/readers/mednatic/rec*.txt;tests/prep/readers/mednatic/short.txt", "mednatic"},
     {"reader_wav", WavEntry, 4, "tests/prep/readers/wav/*.wav", "wav"},
     {"reader_adc", AdcEntry, 4, "", ""},
     // Tessina's hand-over, marker and settings files.
