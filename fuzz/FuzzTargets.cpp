@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -302,19 +303,32 @@ constexpr char kEdf[] = "in.edf", kRec[] = "in.rec", kAcq[] = "in.acq", kCsv[] =
                kDsi[] = "in.dsi", kDsiAscii[] = "in.asc", kWdq[] = "in.wdq", kSmr[] = "in.smr",
                kXml[] = "in.xml", kDquest[] = "in.101", kNatic[] = "in.txt";
 
+// An input of two files: the bytes before a separator line and, when there
+// is one, those after it.
+struct TSplit {
+  std::string_view first;
+  std::optional<std::string_view> second;
+};
+TSplit SplitAt(const std::uint8_t* data, std::size_t size, std::string_view sep) {
+  const std::string_view all(reinterpret_cast<const char*>(data), size);
+  const std::size_t at = all.find(sep);
+  if (at == std::string_view::npos) return {all, std::nullopt};
+  return {all.substr(0, at), all.substr(at + sep.size())};
+}
+void WriteView(const fs::path& path, std::string_view bytes) {
+  WriteBytes(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
 // MIT: header text, the separator line "@DAT", then the data file's bytes,
 // written under the (plain) file names the header gives.
 void MitEntry(const std::uint8_t* data, std::size_t size) {
   const TOptionBytes o = TakeOptions(data, size, 4);
   const fs::path folder = FreshScratch();
-  const std::string_view all(reinterpret_cast<const char*>(data), size);
-  static constexpr std::string_view sep = "\n@DAT\n";
-  const std::size_t at = all.find(sep);
-  const std::string_view header = all.substr(0, at);
-  const std::string_view body =
-      at == std::string_view::npos ? std::string_view{} : all.substr(at + sep.size());
+  const TSplit split = SplitAt(data, size, "\n@DAT\n");
+  const std::string_view header = split.first;
+  const std::string_view body = split.second.value_or(std::string_view{});
   const fs::path hea = folder / "rec.hea";
-  WriteBytes(hea, reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
+  WriteView(hea, header);
   prep::MitHeader parsed;
   std::string error;
   if (prep::ParseMitHeader(header, parsed, error)) {
@@ -336,17 +350,10 @@ void MitEntry(const std::uint8_t* data, std::size_t size) {
 void VagusEntry(const std::uint8_t* data, std::size_t size) {
   const TOptionBytes o = TakeOptions(data, size, 4);
   const fs::path folder = FreshScratch();
-  const std::string_view all(reinterpret_cast<const char*>(data), size);
-  static constexpr std::string_view sep = "\n@EVN\n";
-  const std::size_t at = all.find(sep);
-  const std::string_view recording = all.substr(0, at);
+  const TSplit split = SplitAt(data, size, "\n@EVN\n");
   const fs::path file = folder / "in.cva";
-  WriteBytes(file, reinterpret_cast<const std::uint8_t*>(recording.data()), recording.size());
-  if (at != std::string_view::npos) {
-    const std::string_view events = all.substr(at + sep.size());
-    WriteBytes(folder / "in.evn", reinterpret_cast<const std::uint8_t*>(events.data()),
-               events.size());
-  }
+  WriteView(file, split.first);
+  if (split.second) WriteView(folder / "in.evn", *split.second);
   prep::TVagusReader reader;
   RunReader(reader, file, o);
 }
