@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -35,15 +36,21 @@
 #include "prep/readers/AcqFormat.h"
 #include "prep/readers/AdcSeparator.h"
 #include "prep/readers/BinFormat.h"
+#include "prep/readers/CodasFormat.h"
 #include "prep/readers/CsvFormat.h"
+#include "prep/readers/DataquestFormat.h"
 #include "prep/readers/DsiAsciiFormat.h"
 #include "prep/readers/DsiFormat.h"
 #include "prep/readers/EdfFormat.h"
+#include "prep/readers/MedNaticFormat.h"
 #include "prep/readers/MitReader.h"
+#include "prep/readers/MortaraFormat.h"
 #include "prep/readers/Poly5Format.h"
 #include "prep/readers/RawFormat.h"
+#include "prep/readers/SonFormat.h"
 #include "prep/readers/TextFormat.h"
 #include "prep/readers/UndescribedFormats.h"
+#include "prep/readers/VagusFormat.h"
 #include "prep/readers/VitaportFormat.h"
 #include "prep/readers/WavFormat.h"
 #include "programs/lomb/Lomb.h"
@@ -293,21 +300,35 @@ struct Reader {
 constexpr char kEdf[] = "in.edf", kRec[] = "in.rec", kAcq[] = "in.acq", kCsv[] = "in.csv",
                kBin[] = "in.bin", kRaw[] = "in.raw", kTxt[] = "in.txt", kVpd[] = "in.vpd",
                kEbm[] = "in.ebm", kPoly5[] = "in.s00", kDyna[] = "in.dyn", kCusto[] = "in.ecg",
-               kDsi[] = "in.dsi", kDsiAscii[] = "in.asc";
+               kDsi[] = "in.dsi", kDsiAscii[] = "in.asc", kWdq[] = "in.wdq", kSmr[] = "in.smr",
+               kXml[] = "in.xml", kDquest[] = "in.101", kNatic[] = "in.txt";
+
+// An input of two files: the bytes before a separator line and, when there
+// is one, those after it.
+struct TSplit {
+  std::string_view first;
+  std::optional<std::string_view> second;
+};
+TSplit SplitAt(const std::uint8_t* data, std::size_t size, std::string_view sep) {
+  const std::string_view all(reinterpret_cast<const char*>(data), size);
+  const std::size_t at = all.find(sep);
+  if (at == std::string_view::npos) return {all, std::nullopt};
+  return {all.substr(0, at), all.substr(at + sep.size())};
+}
+void WriteView(const fs::path& path, std::string_view bytes) {
+  WriteBytes(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
 
 // MIT: header text, the separator line "@DAT", then the data file's bytes,
 // written under the (plain) file names the header gives.
 void MitEntry(const std::uint8_t* data, std::size_t size) {
   const TOptionBytes o = TakeOptions(data, size, 4);
   const fs::path folder = FreshScratch();
-  const std::string_view all(reinterpret_cast<const char*>(data), size);
-  static constexpr std::string_view sep = "\n@DAT\n";
-  const std::size_t at = all.find(sep);
-  const std::string_view header = all.substr(0, at);
-  const std::string_view body =
-      at == std::string_view::npos ? std::string_view{} : all.substr(at + sep.size());
+  const TSplit split = SplitAt(data, size, "\n@DAT\n");
+  const std::string_view header = split.first;
+  const std::string_view body = split.second.value_or(std::string_view{});
   const fs::path hea = folder / "rec.hea";
-  WriteBytes(hea, reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
+  WriteView(hea, header);
   prep::MitHeader parsed;
   std::string error;
   if (prep::ParseMitHeader(header, parsed, error)) {
@@ -322,6 +343,19 @@ void MitEntry(const std::uint8_t* data, std::size_t size) {
   }
   prep::TMitReader reader;
   RunReader(reader, hea, o);
+}
+
+// VAGUS: the recording, then after a line "@EVN" the event file beside it
+// (in.evn), which the reader counts the tests' events from.
+void VagusEntry(const std::uint8_t* data, std::size_t size) {
+  const TOptionBytes o = TakeOptions(data, size, 4);
+  const fs::path folder = FreshScratch();
+  const TSplit split = SplitAt(data, size, "\n@EVN\n");
+  const fs::path file = folder / "in.cva";
+  WriteView(file, split.first);
+  if (split.second) WriteView(folder / "in.evn", *split.second);
+  prep::TVagusReader reader;
+  RunReader(reader, file, o);
 }
 
 // WAV: header check, preview of 11 s and the whole conversion with its beat file.
@@ -736,6 +770,16 @@ const TFuzzTarget kTargets[] = {
     {"reader_dsi", Reader<prep::TDsiReader>::Run<kDsi>, 4, "tests/prep/readers/dsi/*.raw", "dsi"},
     {"reader_dsi_ascii", Reader<prep::TDsiAsciiReader>::Run<kDsiAscii>, 4,
      "tests/prep/readers/dsi/*.ascii", "dsi"},
+    {"reader_codas", Reader<prep::TCodasReader>::Run<kWdq>, 4, "tests/prep/readers/codas/*.wdq",
+     "codas"},
+    {"reader_son", Reader<prep::TSonReader>::Run<kSmr>, 4, "tests/prep/readers/son/*.smr", "son"},
+    {"reader_mortara", Reader<prep::TMortaraReader>::Run<kXml>, 4,
+     "tests/prep/readers/mortara/*.xml", "mortara"},
+    {"reader_vagus", VagusEntry, 4, "tests/prep/readers/vagus/*.cva", "vagus"},
+    {"reader_dataquest", Reader<prep::TDquestReader>::Run<kDquest>, 4,
+     "tests/prep/readers/dataquest/*.101", "dataquest"},
+    {"reader_mednatic", Reader<prep::TMedNaticReader>::Run<kNatic>, 4,
+     "tests/prep/readers/mednatic/rec*.txt;tests/prep/readers/mednatic/short.txt", "mednatic"},
     {"reader_wav", WavEntry, 4, "tests/prep/readers/wav/*.wav", "wav"},
     {"reader_adc", AdcEntry, 4, "", ""},
     // Tessina's hand-over, marker and settings files.

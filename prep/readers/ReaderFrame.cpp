@@ -182,7 +182,11 @@ std::string CutDataWarning(const fs::path& file, std::int64_t converted, std::in
 
 std::string DurationText(double seconds) {
   if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-  const auto ms = static_cast<std::int64_t>(std::floor(seconds * 1000 + 0.5)) % 86400000;
+  // The day's remainder is taken before the cast: a duration from a file's
+  // header can be far beyond what an integer holds.
+  double total = std::floor(seconds * 1000 + 0.5);
+  if (!std::isfinite(total)) total = 0;
+  const auto ms = static_cast<std::int64_t>(std::fmod(total, 86400000.0));
   char text[32];
   std::snprintf(text, sizeof text, "%02lld : %02lld : %02lld.%03lld",
                 static_cast<long long>(ms / 3600000), static_cast<long long>(ms / 60000 % 60),

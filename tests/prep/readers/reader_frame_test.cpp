@@ -136,6 +136,10 @@ TEST(ReaderFrame, ChannelAndOffsetSteps) {
   EXPECT_EQ(prep::StepZeroAdjust(-100, -1), -100);
   EXPECT_EQ(prep::StepZeroAdjust(99, 1), 100);
   EXPECT_EQ(prep::DurationText(3723.5), "01 : 02 : 03.500");
+  // A duration from a damaged header: the time of day it ends at, never a cast out of range.
+  EXPECT_EQ(prep::DurationText(86400 + 3723.5), "01 : 02 : 03.500");
+  EXPECT_EQ(prep::DurationText(1.64859e121).size(), std::string("00 : 00 : 00.000").size());
+  EXPECT_EQ(prep::DurationText(1e308), "00 : 00 : 00.000");
   EXPECT_EQ(prep::DeleteSourceQuestion("/data/rec/ecg1.edf"),
             "Do you really want to delete ECG1.EDF?");
 }
