@@ -26,6 +26,7 @@
 #include "analysis/timefreq/qt/TFPanels.h"
 #include "analysis/timefreq/qt/TFReports.h"
 #include "analysis/timefreq/qt/TFScaleDialogs.h"
+#include "analysis/timefreq/qt/ValueMarks.h"
 #include "platform/AtomicFile.h"
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
@@ -770,6 +771,7 @@ void TFFTseqForm::SetBox(const QString& name, bool checked) {
       QCPGraph* g = graphs_[s.series];
       g->setScatterStyle(Box("CheckBox60") ? QCPScatterStyle(QCPScatterStyle::ssDisc, 4)
                                            : QCPScatterStyle());
+      SetValueMarks(g, Box("CheckBox61"));
       QPen pen = g->pen();
       pen.setWidth(Box("CheckBox64") ? 2 : 1);
       g->setPen(pen);

@@ -21,6 +21,7 @@
 #include "analysis/timefreq/TFAnimation.h"
 #include "analysis/timefreq/TFScale.h"
 #include "analysis/timefreq/qt/Chart3DView.h"
+#include "analysis/timefreq/qt/ValueMarks.h"
 #include "analysis/timefreq/qt/FFTseq.h"
 #include "platform/qt/QtColors.h"
 
@@ -435,9 +436,10 @@ void TTFPanels::Apply3DView(bool waterfall) {
 }
 
 void TTFPanels::TrendLook(const std::vector<const char*>& series, const QString& points,
-                          const QString& thick) {
+                          const QString& marks, const QString& thick) {
   for (const char* s : series)
     if (QCPGraph* g = Graph(s)) {
+      SetValueMarks(g, Check(marks)->isChecked());
       g->setScatterStyle(Check(points)->isChecked() ? QCPScatterStyle(QCPScatterStyle::ssDisc, 4)
                                                     : QCPScatterStyle());
       QPen pen = g->pen();
@@ -532,7 +534,8 @@ void TTFPanels::Effect(const QString& n) {
     labels_["Label9"]->setEnabled(checked("CheckBox12"));
     EnableColourButtons();
   }
-  if (n == "CheckBox10" || n == "CheckBox28") TrendLook(PeakLines, "CheckBox10", "CheckBox28");
+  if (n == "CheckBox10" || n == "CheckBox11" || n == "CheckBox28")
+    TrendLook(PeakLines, "CheckBox10", "CheckBox11", "CheckBox28");
   if (n == "CheckBox13") {
     SetGrids(form_.ChartCon2(), checked("CheckBox13"));
     CommonPreferenceTable[130] = checked("CheckBox13");
@@ -554,8 +557,10 @@ void TTFPanels::Effect(const QString& n) {
     }
   }
   // Trend panels.
-  if (n == "CheckBox23" || n == "CheckBox27") TrendLook(PowerLines, "CheckBox23", "CheckBox27");
-  if (n == "CheckBox39" || n == "CheckBox41") TrendLook(RatioLines, "CheckBox39", "CheckBox41");
+  if (n == "CheckBox23" || n == "CheckBox24" || n == "CheckBox27")
+    TrendLook(PowerLines, "CheckBox23", "CheckBox24", "CheckBox27");
+  if (n == "CheckBox39" || n == "CheckBox40" || n == "CheckBox41")
+    TrendLook(RatioLines, "CheckBox39", "CheckBox40", "CheckBox41");
   if (const Strip* s = StripOf(n)) {
     QCustomPlot* chart = form_.findChild<QCustomPlot*>(s->chart);
     if (n == s->gridBox && chart) {

@@ -93,7 +93,7 @@ class TTFPanels : public QObject {
   void EnableColourButtons();
   void Apply3DView(bool waterfall);
   void TrendLook(const std::vector<const char*>& series, const QString& points,
-                 const QString& thick);
+                 const QString& marks, const QString& thick);
   QCPGraph* Graph(const char* name) const;
   bool Custom() const;
 

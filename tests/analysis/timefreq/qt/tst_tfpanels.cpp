@@ -25,6 +25,7 @@
 #include "analysis/timefreq/qt/FFTseq.h"
 #include "analysis/timefreq/qt/TFPanels.h"
 #include "analysis/timefreq/qt/TFReports.h"
+#include "analysis/timefreq/qt/ValueMarks.h"
 #include "platform/Prompt.h"
 
 using namespace belvaro;
@@ -187,6 +188,31 @@ class TestTFPanels : public QObject {
       if (auto* line = qobject_cast<QCPItemStraightLine*>(w->ChartCon1()->item(i)))
         shown += line->visible() ? 1 : 0;
     QCOMPARE(shown, 8);  // two lines for each of VLF, LF, HF, VHF
+  }
+
+  // "Marks" writes each point's value beside the power and Poincare series.
+  void ValueMarksOfTheTrends() {
+    Rhythm(12);
+    testing::FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 5);
+    w->resize(1000, 700);
+    w->show();
+    QCPGraph* total = w->Graph("Series47");
+    QVERIFY(total);
+    const QImage before = w->ChartPower()->toPixmap(600, 400).toImage();
+    w->Panels()->SetControl("CheckBox24", 1);
+    QVERIFY(ValueMarksShown(total));
+    QVERIFY(ValueMarksShown(w->Graph("Series9")));
+    const QImage marked = w->ChartPower()->toPixmap(600, 400).toImage();
+    QVERIFY(marked != before);
+    testing::Shot(*w, "tfpanel_5_marks");
+    w->Panels()->SetControl("CheckBox24", 0);
+    QVERIFY(!ValueMarksShown(total));
+    QCOMPARE(w->ChartPower()->toPixmap(600, 400).toImage(), before);
+    w->SetBox("CheckBox61", true);
+    QVERIFY(ValueMarksShown(w->Graph("Series60")));
   }
 
   void CustomColoursAndButtons() {
