@@ -122,36 +122,9 @@ const char* const GroupItemTexts[9] = {"Tachogr.", "Poincare",   "Waterfall",
                                        "Surface",  "Contour",    "Fmax",
                                        "Power",    "Stacked P.", "Results Gr."};
 
-// "Tachogram" box of the trend kinds.
-QString TachogramBox(int kind) {
-  switch (kind) {
-    case 5:
-      return "CheckBox25";
-    case 6:
-      return "CheckBox35";
-    case 7:
-      return "CheckBox38";
-    case 9:
-      return "CheckBox62";
-    default:
-      return {};
-  }
-}
-
-QString SegmentsBox(int kind) {
-  switch (kind) {
-    case 5:
-      return "CheckBox70";
-    case 6:
-      return "CheckBox71";
-    case 7:
-      return "CheckBox72";
-    case 9:
-      return "CheckBox69";
-    default:
-      return {};
-  }
-}
+// "Tachogram" and "Segments" boxes of the trend kinds: the panels' table.
+QString TachogramBox(int kind) { return TrendTachogramBox(kind); }
+QString SegmentsBox(int kind) { return TrendSegmentsBox(kind); }
 
 // A chart time (date-time days or seconds) as the axis key: date-time axes
 // run in seconds since 1970 for the date-time ticker.

@@ -956,4 +956,14 @@ bool TTFPanels::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+QString TrendTachogramBox(int kind) {
+  const Strip* s = StripOfKind(kind);
+  return s ? s->tachoBox : QString();
+}
+
+QString TrendSegmentsBox(int kind) {
+  const Strip* s = StripOfKind(kind);
+  return s ? s->segmentsBox : QString();
+}
+
 }  // namespace belvaro

@@ -107,4 +107,9 @@ class TTFPanels : public QObject {
   int kind_ = 0;
 };
 
+// The "Tachogram" and "Segments" boxes of a trend kind (5, 6, 7, 9); empty
+// for the other kinds.
+QString TrendTachogramBox(int kind);
+QString TrendSegmentsBox(int kind);
+
 }  // namespace belvaro
