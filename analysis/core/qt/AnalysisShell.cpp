@@ -403,6 +403,8 @@ bool TAnalysisShell::Navigate(AnalysisTarget target) {
   if (target == AnalysisTarget::Tachogram) {
     if (options_.ResetDisplayKindOnReturn) SequentialDisplayKind = 0;
     launcher_.ReturnToTachogram();
+  } else if (target == AnalysisTarget::AR && options_.Own == AnalysisTarget::Lomb) {
+    launcher_.LaunchARFromLomb();
   } else {
     launcher_.Launch(target);
   }

@@ -33,6 +33,9 @@ class TLauncher {
   // The main window's launcher of `target` (Statistics1Click, EBars1Click,
   // sbScatClick, FFT1Click, ...). Tachogram means Timedomainplot1Click.
   virtual void Launch(AnalysisTarget target) = 0;
+  // The autoregressive window from the Lomb window: the main window first
+  // takes down its Lomb wait panel and button look, which the Lomb launch set.
+  virtual void LaunchARFromLomb() = 0;
   // Timedomainplot1Click: the tachogram view back.
   virtual void ReturnToTachogram() = 0;
   // sbFFTseqClick: the time-frequency window with SequentialDisplayKind.

@@ -75,6 +75,7 @@ class TMainForm : public QMainWindow, public TLauncher {
 
   // ---- What the analysis windows use (TLauncher) ----
   void Launch(AnalysisTarget target) override;
+  void LaunchARFromLomb() override;
   void ReturnToTachogram() override { Timedomainplot1Click(); }
   void LaunchTimeFrequency() override { sbFFTseqClick(-1); }
   void RepaintTachogram() override;

@@ -103,6 +103,13 @@ void TMainForm::sbLombClick() {
   LaunchWindow(AnalysisTarget::Lomb);
 }
 
+void TMainForm::LaunchARFromLomb() {
+  panel16_->hide();
+  Control("sbLomb")->setStyleSheet(kNormalLook);
+  Control("sbTD")->setStyleSheet(kCurrentLook);
+  ARClick();
+}
+
 void TMainForm::sbFFTseqClick(int button) {
   if (button >= 0 && button < 10) SetPressed(kGraphButtons[button], true);
   if (!PassesLaunchCheck(AnalysisTarget::TimeFrequency, false)) return;

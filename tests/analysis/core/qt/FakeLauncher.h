@@ -18,6 +18,7 @@ class FakeLauncher : public TLauncher {
   void Launch(AnalysisTarget target) override {
     calls.push_back(std::string("launch ") + NavigationEntry(target).Button);
   }
+  void LaunchARFromLomb() override { calls.push_back("launch SbAR from Lomb"); }
   void ReturnToTachogram() override { calls.push_back("tachogram"); }
   void LaunchTimeFrequency() override { calls.push_back("time-frequency"); }
   void FileOpen() override { calls.push_back("open"); }

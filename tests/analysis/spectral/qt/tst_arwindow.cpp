@@ -256,6 +256,34 @@ class TestARWindow : public QObject {
     QVERIFY(report);
   }
 
+  // From the Lomb window the main window first takes down the Lomb wait
+  // panel and gives the Lomb and Tachogram buttons back their looks.
+  void mainWindowOpensItFromTheLombWindow() {
+    QTemporaryDir dir;
+    const std::string folder = belvaro::testing::InstalledFolder(dir);
+    const std::string data = folder + "/100.RRI";
+    std::filesystem::copy_file(SourceRoot + "/data/RRIsamples/100.RRI", data);
+    auto main = belvaro::testing::StartMainForm('a', folder, {data});
+    main->show();
+    QCoreApplication::processEvents();
+    auto* wait = main->findChild<QWidget*>("Panel16");
+    auto* lomb = main->findChild<QWidget*>("sbLomb");
+    auto* tachogram = main->findChild<QWidget*>("sbTD");
+    QVERIFY(wait && lomb && tachogram);
+    main->Timedomainplot1Click();  // the tachogram view's looks
+    const QString normal = lomb->styleSheet(), current = tachogram->styleSheet();
+    wait->show();
+    lomb->setStyleSheet(current);
+    tachogram->setStyleSheet(normal);
+    main->LaunchARFromLomb();
+    QCoreApplication::processEvents();
+    QVERIFY(!wait->isVisible());
+    QCOMPARE(lomb->styleSheet(), normal);
+    QCOMPARE(tachogram->styleSheet(), current);
+    QVERIFY(main->findChild<TARAnForm*>());
+    main->close();
+  }
+
   void navigationLeavesTheWindow() {
     QPointer<TARAnForm> form(NewForm());
     form->Command("sbLomb")->trigger();

@@ -294,7 +294,8 @@ class TestLombWindow : public QObject {
   void navigationLeavesTheWindow() {
     QPointer<TLombAnForm> form(NewForm());
     form->Command("SbAR")->trigger();
-    QCOMPARE(launcher_.calls.back(), std::string("launch SbAR"));
+    // The one command that has the main window undo the Lomb launch's look.
+    QCOMPARE(launcher_.calls.back(), std::string("launch SbAR from Lomb"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(form.isNull());
   }
