@@ -332,7 +332,7 @@ void MitEntry(const std::uint8_t* data, std::size_t size) {
   prep::MitHeader parsed;
   std::string error;
   if (prep::ParseMitHeader(header, parsed, error)) {
-    for (const auto& s : parsed.signalSpecs) {
+    for (const auto& s : parsed.signalHeaders) {
       const fs::path name = fs::path(s.fileName).filename();
       const std::string n = name.string();
       if (n.empty() || n == "." || n == ".." || n == "rec.hea" || n != s.fileName) continue;
@@ -895,8 +895,8 @@ std::vector<TSeed> SeedInputs(const TFuzzTarget& target, const fs::path& sourceD
       prep::MitHeader h;
       std::string error;
       const std::string text = ReadBytes(f);
-      if (prep::ParseMitHeader(text, h, error) && !h.signalSpecs.empty()) {
-        std::string body = ReadBytes(f.parent_path() / h.signalSpecs[0].fileName);
+      if (prep::ParseMitHeader(text, h, error) && !h.signalHeaders.empty()) {
+        std::string body = ReadBytes(f.parent_path() / h.signalHeaders[0].fileName);
         bytes += "\n@DAT\n" + body;
       }
     }

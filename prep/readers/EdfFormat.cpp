@@ -138,9 +138,9 @@ bool ReadEdfHeader(const fs::path& file, EdfHeader& h, std::string& error) {
     error = "The duration of a data record (\"" + duration + "\") is not a positive number.";
     return false;
   }
-  h.signalSpecs.resize(static_cast<std::size_t>(h.signalCount));
+  h.signalHeaders.resize(static_cast<std::size_t>(h.signalCount));
   auto each = [&](std::size_t width, std::string EdfSignal::*field) {
-    for (auto& s : h.signalSpecs) s.*field = r.Next(width);
+    for (auto& s : h.signalHeaders) s.*field = r.Next(width);
   };
   each(16, &EdfSignal::label);
   each(80, &EdfSignal::transducer);
@@ -150,7 +150,7 @@ bool ReadEdfHeader(const fs::path& file, EdfHeader& h, std::string& error) {
   each(8, &EdfSignal::digitalMin);
   each(8, &EdfSignal::digitalMax);
   each(80, &EdfSignal::prefiltering);
-  for (std::size_t i = 0; i < h.signalSpecs.size(); ++i) {
+  for (std::size_t i = 0; i < h.signalHeaders.size(); ++i) {
     std::int64_t n = 0;
     const std::string text = r.Next(8);
     if (!IntField(text, n) || n < 1) {
@@ -158,12 +158,12 @@ bool ReadEdfHeader(const fs::path& file, EdfHeader& h, std::string& error) {
               Trimmed(text) + "\").";
       return false;
     }
-    h.signalSpecs[i].samplesPerRecord = static_cast<int>(n);
+    h.signalHeaders[i].samplesPerRecord = static_cast<int>(n);
     h.recordSamples += n;
   }
-  for (std::size_t i = 0; i < h.signalSpecs.size(); ++i) {
-    const double dmin = StrToFloatAnyDecimal(h.signalSpecs[i].digitalMin);
-    const double dmax = StrToFloatAnyDecimal(h.signalSpecs[i].digitalMax);
+  for (std::size_t i = 0; i < h.signalHeaders.size(); ++i) {
+    const double dmin = StrToFloatAnyDecimal(h.signalHeaders[i].digitalMin);
+    const double dmax = StrToFloatAnyDecimal(h.signalHeaders[i].digitalMax);
     if (dmin == dmax && dmin != 0) {
       error = "Signal " + std::to_string(i + 1) +
               " has the same digital minimum and maximum; it cannot be scaled.";
@@ -193,7 +193,7 @@ bool TEdfReader::Open(const fs::path& file, std::string& error) {
   if (!ReadEdfHeader(file, header_, error)) return false;
   std::error_code ec;
   fileSize_ = static_cast<std::int64_t>(fs::file_size(file, ec));
-  for (const auto& s : header_.signalSpecs) {
+  for (const auto& s : header_.signalHeaders) {
     TReaderChannel c;
     c.id = Compacted(s.label);
     c.comment = Compacted(s.transducer);
@@ -290,7 +290,7 @@ bool TEdfReader::ReadPreview(std::vector<std::vector<double>>& preview, std::str
     std::size_t at = 0;
     for (int s = 0; s < ChannelCount(); ++s) {
       auto& out = preview[static_cast<std::size_t>(s)];
-      const int count = header_.signalSpecs[static_cast<std::size_t>(s)].samplesPerRecord;
+      const int count = header_.signalHeaders[static_cast<std::size_t>(s)].samplesPerRecord;
       // A block longer than the preview is skipped to its end.
       for (int m = 0; m < count && static_cast<int>(out.size()) < n; ++m)
         out.push_back(littleEndian ? EdfLittleSample(record[at + 2 * m], record[at + 2 * m + 1])
@@ -312,10 +312,10 @@ bool TEdfReader::StreamChannel(int channel, std::int64_t& total,
   const std::int64_t recordBytes = header_.recordSamples * 2;
   const std::int64_t records = RecordCount() - SkippedRecords();
   const auto s = static_cast<std::size_t>(channel - 1);
-  const int count = header_.signalSpecs[s].samplesPerRecord;
+  const int count = header_.signalHeaders[s].samplesPerRecord;
   std::size_t first = 0;
   for (std::size_t i = 0; i < s; ++i)
-    first += 2 * static_cast<std::size_t>(header_.signalSpecs[i].samplesPerRecord);
+    first += 2 * static_cast<std::size_t>(header_.signalHeaders[i].samplesPerRecord);
   total = records * count;
   if (!in.Seek(header_.headerBytes + SkippedRecords() * recordBytes)) {
     error = "Cannot read " + file_.string() + ".";
@@ -349,7 +349,7 @@ std::vector<TInfoRow> TEdfReader::FileInfoRows() const {
 
 std::vector<TInfoRow> TEdfReader::ChannelInfoRows(int channel) const {
   const TReaderChannel& c = Channel(channel);
-  const EdfSignal& s = header_.signalSpecs.at(Index(channel));
+  const EdfSignal& s = header_.signalHeaders.at(Index(channel));
   return {{"Channel ID", c.id},
           {"Comment text", c.comment},
           {"Units text", c.units},

@@ -25,7 +25,7 @@ struct EdfHeader {
   std::int64_t headerBytes = 0;
   double recordDuration = 0;  // s; EDF+ allows fractions
   int signalCount = 0;
-  std::vector<EdfSignal> signalSpecs;
+  std::vector<EdfSignal> signalHeaders;
   std::int64_t recordSamples = 0;  // samples of all signals in one record
 };
 

@@ -266,7 +266,7 @@ bool ParseMitHeader(std::string_view headerText, MitHeader& header, std::string&
     NextField(f);  // checksum
     NextField(f);  // block size
     s.description = std::string(Trim(f));
-    header.signalSpecs.push_back(std::move(s));
+    header.signalHeaders.push_back(std::move(s));
   }
   for (std::size_t line = signalLines.empty() ? at + 1 : signalLines.back() + 1;
        line < lines.size(); ++line) {
@@ -396,8 +396,8 @@ bool OpenMitRecord(const std::filesystem::path& headerPath, MitRecord& record, s
     return false;
   }
   if (!ParseMitHeader(text, record.header, error)) return false;
-  record.dataFile = headerPath.parent_path() / record.header.signalSpecs.front().fileName;
-  record.format = record.header.signalSpecs.front().format;
+  record.dataFile = headerPath.parent_path() / record.header.signalHeaders.front().fileName;
+  record.format = record.header.signalHeaders.front().format;
   return true;
 }
 

@@ -29,7 +29,7 @@ struct MitHeader {
   double samplingFrequency = 0;  // Hz
   std::int64_t sampleCount = 0;  // per signal; 0 when absent
   std::string baseTime, baseDate;
-  std::vector<MitSignalInfo> signalSpecs;  // one per signal line
+  std::vector<MitSignalInfo> signalHeaders;  // one per signal line
   std::vector<std::string> comments;
 };
 

@@ -14,7 +14,7 @@ bool TMitReader::Open(const fs::path& file, std::string& error) {
   file_ = file;
   channels_.clear();
   if (!OpenMitRecord(file, record_, error)) return false;
-  for (const auto& s : record_.header.signalSpecs) {
+  for (const auto& s : record_.header.signalHeaders) {
     TReaderChannel c;
     c.id = s.description;
     c.comment = record_.header.comments.empty() ? std::string() : record_.header.comments.front();
@@ -27,7 +27,7 @@ bool TMitReader::Open(const fs::path& file, std::string& error) {
 
 bool TMitReader::OpenSignals(MitSignalFile& file, std::string& error) const {
   std::vector<int> initial;
-  for (const auto& s : record_.header.signalSpecs) initial.push_back(s.initialValue);
+  for (const auto& s : record_.header.signalHeaders) initial.push_back(s.initialValue);
   return file.Open(record_.dataFile, record_.format, record_.header.signalCount, initial, error);
 }
 
@@ -40,7 +40,7 @@ bool TMitReader::ReadPreview(std::vector<std::vector<double>>& preview, std::str
   int read = 0;
   for (; read < PreviewLength() && file.ReadFrame(frame); ++read)
     for (std::size_t s = 0; s < n; ++s)
-      preview[s].push_back(MitReaderValue(frame[s], record_.header.signalSpecs[s]));
+      preview[s].push_back(MitReaderValue(frame[s], record_.header.signalHeaders[s]));
   // A record shorter than the preview repeats its last values to the end.
   for (auto& p : preview)
     if (!p.empty()) p.resize(static_cast<std::size_t>(PreviewLength()), p.back());
@@ -57,12 +57,12 @@ bool TMitReader::StreamChannel(int channel, std::int64_t& total,
   std::vector<int> frame(static_cast<std::size_t>(ChannelCount()));
   // Every frame the file holds, up to the header's count when it gives one.
   for (std::int64_t j = 0; (total <= 0 || j < total) && file.ReadFrame(frame); ++j)
-    sink(MitReaderValue(frame[s], record_.header.signalSpecs[s]));
+    sink(MitReaderValue(frame[s], record_.header.signalHeaders[s]));
   return true;
 }
 
 double TMitReader::OutputValue(double raw, int channel, const TViewSettings& view) const {
-  const auto& s = record_.header.signalSpecs.at(Index(channel));
+  const auto& s = record_.header.signalHeaders.at(Index(channel));
   double y = raw * view.gain;
   if (s.format == 8) y += view.zeroAdjust * Scale(channel).fullScale / 100.0;
   return view.invert ? -y : y;
@@ -78,7 +78,7 @@ std::vector<TInfoRow> TMitReader::FileInfoRows() const {
 
 std::vector<TInfoRow> TMitReader::ChannelInfoRows(int channel) const {
   const auto& h = record_.header;
-  const auto& s = h.signalSpecs.at(Index(channel));
+  const auto& s = h.signalHeaders.at(Index(channel));
   const std::string type = s.format == 212 ? "Format212" : "Format " + std::to_string(s.format);
   return {{"Channel ID", s.description},
           {"ADC gain", s.adcGain},

@@ -24,15 +24,15 @@ struct EdflibSignal {
 // An EDF+ file of `records` data records of `durationS` seconds written by
 // EDFlib, which adds its annotation signal after the given ones.
 inline bool WriteWithEdflib(const std::filesystem::path& path,
-                            const std::vector<EdflibSignal>& specs, int records,
+                            const std::vector<EdflibSignal>& signalList, int records,
                             double durationS = 1.0) {
-  const int h =
-      edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS, static_cast<int>(specs.size()));
+  const int h = edfopen_file_writeonly(path.c_str(), EDFLIB_FILETYPE_EDFPLUS,
+                                       static_cast<int>(signalList.size()));
   if (h < 0) return false;
   edf_set_datarecord_duration(h, static_cast<int>(durationS * 100000 + 0.5));
   edf_set_startdatetime(h, 2024, 3, 1, 8, 15, 0);
-  for (int s = 0; s < static_cast<int>(specs.size()); ++s) {
-    const auto& g = specs[static_cast<std::size_t>(s)];
+  for (int s = 0; s < static_cast<int>(signalList.size()); ++s) {
+    const auto& g = signalList[static_cast<std::size_t>(s)];
     edf_set_samplefrequency(h, s, g.samplesPerRecord);
     edf_set_physical_maximum(h, s, g.physMax);
     edf_set_physical_minimum(h, s, g.physMin);
@@ -42,7 +42,7 @@ inline bool WriteWithEdflib(const std::filesystem::path& path,
     edf_set_physical_dimension(h, s, g.dimension.c_str());
   }
   for (int r = 0; r < records; ++r)
-    for (const auto& g : specs) {
+    for (const auto& g : signalList) {
       std::vector<int> buf(static_cast<std::size_t>(g.samplesPerRecord));
       for (int m = 0; m < g.samplesPerRecord; ++m)
         buf[static_cast<std::size_t>(m)] =
@@ -55,7 +55,7 @@ inline bool WriteWithEdflib(const std::filesystem::path& path,
   return edfclose_file(h) == 0;
 }
 
-// Every physical value EDFlib reads from each of a file's ordinary specs.
+// Every physical value EDFlib reads from each of a file's ordinary signals.
 inline bool ReadWithEdflib(const std::filesystem::path& path,
                            std::vector<std::vector<double>>& physical) {
   edf_hdr_struct hdr{};
@@ -74,7 +74,7 @@ inline bool ReadWithEdflib(const std::filesystem::path& path,
   return true;
 }
 
-// A hand-written EDF header: the fixed part, then `ns` specs with the given
+// A hand-written EDF header: the fixed part, then `ns` signals with the given
 // per-signal fields, then `dataBytes` zero bytes of data.
 struct RawEdf {
   std::string version = "0";

@@ -31,13 +31,13 @@ std::vector<double> DetectRecord(const fs::path& header, int signal, double gain
   std::string error;
   EXPECT_TRUE(prep::OpenMitRecord(header, rec, error)) << error;
   std::vector<int> initial;
-  for (const auto& s : rec.header.signalSpecs) initial.push_back(s.initialValue);
+  for (const auto& s : rec.header.signalHeaders) initial.push_back(s.initialValue);
   prep::MitSignalFile f;
   EXPECT_TRUE(f.Open(rec.dataFile, rec.format, rec.header.signalCount, initial, error)) << error;
   std::vector<int> frame(rec.header.signalCount);
   std::vector<std::int16_t> samples;
   while (f.ReadFrame(frame)) {
-    const double v = prep::MitReaderValue(frame[signal], rec.header.signalSpecs[signal]) * gain;
+    const double v = prep::MitReaderValue(frame[signal], rec.header.signalHeaders[signal]) * gain;
     samples.push_back(static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0)));
   }
   const double rate = rec.header.samplingFrequency;

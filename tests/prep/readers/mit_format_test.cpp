@@ -33,7 +33,7 @@ TEST(MitFormat, EverySampleOfTheReadFormatsMatchesTheReference) {
   std::string error;
   ASSERT_TRUE(prep::ReadMitHeaderFile(kMitdb / "binformats.hea", h, error)) << error;
   ASSERT_EQ(h.signalCount, 10);
-  ASSERT_EQ(h.signalSpecs.size(), 10u);
+  ASSERT_EQ(h.signalHeaders.size(), 10u);
   EXPECT_EQ(h.sampleCount, 499);
 
   std::ifstream ref(FIXTURE_DIR "/binformats_expected.txt");
@@ -51,7 +51,7 @@ TEST(MitFormat, EverySampleOfTheReadFormatsMatchesTheReference) {
   }
   const int signalOfColumn[5] = {0, 1, 2, 3, 5};
   for (int c = 0; c < 5; ++c) {
-    const auto& s = h.signalSpecs[signalOfColumn[c]];
+    const auto& s = h.signalHeaders[signalOfColumn[c]];
     auto frames = ReadAllFrames(kMitdb / s.fileName, s.format, 1, {s.initialValue});
     ASSERT_EQ(frames.size(), expected[c].size()) << "format " << s.format;
     for (std::size_t i = 0; i < frames.size(); ++i)
@@ -69,7 +69,7 @@ TEST(MitFormat, RecordsOfOtherFormatsOrMixedSignalsAreRefused) {
   prep::MitHeader h;
   std::string error;
   ASSERT_TRUE(prep::ReadMitHeaderFile(kMitdb / "binformats.hea", h, error));
-  for (const auto& s : h.signalSpecs) {
+  for (const auto& s : h.signalHeaders) {
     const std::string header = "one 1 200 499\n" + s.fileName + " " + s.formatText + " 200 12 0\n";
     auto check = prep::CheckMitHeader(header, kMitdb);
     const bool read =
@@ -174,15 +174,15 @@ TEST(MitFormat, Record100StartsAtItsInitialValues) {
   ASSERT_EQ(rec.header.signalCount, 2);
   EXPECT_EQ(rec.header.samplingFrequency, 360);
   EXPECT_EQ(rec.header.sampleCount, 650000);
-  EXPECT_EQ(rec.header.signalSpecs[0].description, "MLII");
-  EXPECT_EQ(rec.header.signalSpecs[0].adcZero, 1024);
+  EXPECT_EQ(rec.header.signalHeaders[0].description, "MLII");
+  EXPECT_EQ(rec.header.signalHeaders[0].adcZero, 1024);
   prep::MitSignalFile f;
   ASSERT_TRUE(f.Open(rec.dataFile, rec.format, 2, std::vector<int>{995, 1011}, error));
   std::vector<int> frame(2);
   ASSERT_TRUE(f.ReadFrame(frame));
-  EXPECT_EQ(frame[0], rec.header.signalSpecs[0].initialValue);
-  EXPECT_EQ(frame[1], rec.header.signalSpecs[1].initialValue);
-  EXPECT_EQ(prep::MitReaderValue(frame[0], rec.header.signalSpecs[0]), 995 - 1024);
+  EXPECT_EQ(frame[0], rec.header.signalHeaders[0].initialValue);
+  EXPECT_EQ(frame[1], rec.header.signalHeaders[1].initialValue);
+  EXPECT_EQ(prep::MitReaderValue(frame[0], rec.header.signalHeaders[0]), 995 - 1024);
   std::size_t frames = 1;
   while (f.ReadFrame(frame)) ++frames;
   EXPECT_EQ(frames, 650000u);
@@ -194,11 +194,11 @@ TEST(MitFormat, ThreeSignalRecordDecodesEveryFrame) {
   std::string error;
   ASSERT_TRUE(prep::OpenMitRecord(kMitdb / "100_3chan.hea", rec, error)) << error;
   ASSERT_EQ(rec.header.signalCount, 3);
-  EXPECT_EQ(rec.header.signalSpecs[1].adcGain, "200(1024)/mV");
+  EXPECT_EQ(rec.header.signalHeaders[1].adcGain, "200(1024)/mV");
   EXPECT_EQ(rec.header.comments.size(), 1u);
   EXPECT_EQ(rec.header.comments[0], "Made this to test fmt 212 with odd number of samples");
   std::vector<int> initial;
-  for (const auto& s : rec.header.signalSpecs) initial.push_back(s.initialValue);
+  for (const auto& s : rec.header.signalHeaders) initial.push_back(s.initialValue);
   auto frames = ReadAllFrames(rec.dataFile, 212, 3, initial);
   ASSERT_EQ(frames.size(), 999u);
   EXPECT_EQ(frames[0], initial);

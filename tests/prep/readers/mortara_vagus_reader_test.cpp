@@ -49,7 +49,7 @@ std::vector<std::int16_t> SampleFile(const fs::path& path) {
 
 // ---------------- annotated-ECG XML ----------------
 
-struct XmlSpec {
+struct XmlRecording {
   std::string interval = "0.002";
   int documentLine = 2;  // line of "AnnotatedECG"
   std::vector<std::vector<std::int64_t>> leads;
@@ -58,7 +58,7 @@ struct XmlSpec {
   std::string cutAfter;   // the file ends after this text, when set
 };
 
-std::string XmlText(const XmlSpec& s) {
+std::string XmlText(const XmlRecording& s) {
   std::ostringstream o;
   o << "<?xml version=\"1.0\"?>\n";
   for (int n = 2; n < s.documentLine; ++n) o << "<!-- " << n << " -->\n";
@@ -78,7 +78,7 @@ std::string XmlText(const XmlSpec& s) {
   return text;
 }
 
-fs::path WriteXml(const TempDir& dir, const XmlSpec& s, const std::string& name = "r.xml") {
+fs::path WriteXml(const TempDir& dir, const XmlRecording& s, const std::string& name = "r.xml") {
   const fs::path p = dir() / name;
   std::ofstream(p, std::ios::binary) << XmlText(s);
   return p;
@@ -90,8 +90,8 @@ std::vector<std::int64_t> Ramp(std::size_t n, std::int64_t start = 0) {
   return v;
 }
 
-XmlSpec Leads(std::vector<std::vector<std::int64_t>> leads) {
-  XmlSpec s;
+XmlRecording Leads(std::vector<std::vector<std::int64_t>> leads) {
+  XmlRecording s;
   s.leads = std::move(leads);
   return s;
 }
@@ -146,18 +146,18 @@ TEST(MortaraReader, MinuteOfMitRecord100ConvertsSampleForSample) {
   ASSERT_TRUE(OpenMitRecord(header, record, error)) << error;
   MitSignalFile data;
   std::vector<int> initial;
-  for (const auto& s : record.header.signalSpecs) initial.push_back(s.initialValue);
+  for (const auto& s : record.header.signalHeaders) initial.push_back(s.initialValue);
   ASSERT_TRUE(data.Open(record.dataFile, record.format, 2, initial, error)) << error;
-  XmlSpec spec;
-  spec.interval = "0.0027777777777778";  // 360 Hz
-  spec.leads.resize(2);
+  XmlRecording xml;
+  xml.interval = "0.0027777777777778";  // 360 Hz
+  xml.leads.resize(2);
   std::array<int, 2> frame{};
   for (int f = 0; f < 360 * 60 && data.ReadFrame(frame); ++f)
     for (std::size_t c = 0; c < 2; ++c)
-      spec.leads[c].push_back(MitReaderValue(frame[c], record.header.signalSpecs[c]));
-  ASSERT_EQ(spec.leads[0].size(), 21600u);
+      xml.leads[c].push_back(MitReaderValue(frame[c], record.header.signalHeaders[c]));
+  ASSERT_EQ(xml.leads[0].size(), 21600u);
   TempDir dir;
-  const fs::path file = WriteXml(dir, spec, "rec100.xml");
+  const fs::path file = WriteXml(dir, xml, "rec100.xml");
   TMortaraReader r;
   ASSERT_NO_FATAL_FAILURE(CheckAndOpen(r, file));
   ASSERT_EQ(r.ChannelCount(), 2);
@@ -172,7 +172,7 @@ TEST(MortaraReader, MinuteOfMitRecord100ConvertsSampleForSample) {
               (std::vector<std::int16_t>{360, 360, 11, 111}));
     written.resize(21600);
     EXPECT_EQ(std::vector<std::int64_t>(written.begin(), written.end()),
-              spec.leads[static_cast<std::size_t>(lead - 1)]);
+              xml.leads[static_cast<std::size_t>(lead - 1)]);
   }
 }
 
@@ -185,7 +185,7 @@ TEST(MortaraReader, SamplingIntervalGivesTheRateOrIsRefused) {
                {"", 0},         {"2", 0},       {"0.00001", 0}, {"nan", 0}};
   TempDir dir;
   for (const auto& c : cases) {
-    XmlSpec s;
+    XmlRecording s;
     s.interval = c.interval;
     s.leads = {Ramp(10050)};
     const fs::path file = WriteXml(dir, s);
@@ -205,7 +205,7 @@ TEST(MortaraReader, SamplingIntervalGivesTheRateOrIsRefused) {
 
 TEST(MortaraReader, KeyWordsMustStandWhereExpected) {
   TempDir dir;
-  XmlSpec s;
+  XmlRecording s;
   s.leads = {Ramp(10050)};
   s.documentLine = 9;
   EXPECT_TRUE(TMortaraReader().Check(WriteXml(dir, s)).ok);
@@ -225,7 +225,7 @@ TEST(MortaraReader, KeyWordsMustStandWhereExpected) {
 
 TEST(MortaraReader, TooShortAndEmptyFirstLinesAreRefused) {
   TempDir dir;
-  XmlSpec s;
+  XmlRecording s;
   // The first lead needs 1 + 10000 / 10 lines; a shorter one is too short.
   s.leads = {Ramp(10010), Ramp(20000)};
   EXPECT_TRUE(TMortaraReader().Check(WriteXml(dir, s)).ok);
@@ -253,7 +253,7 @@ TEST(MortaraReader, TooShortAndEmptyFirstLinesAreRefused) {
 
 TEST(MortaraReader, ZeroLineOffsetOfTwentyFivePercentAdds1024) {
   TempDir dir;
-  XmlSpec s;
+  XmlRecording s;
   s.leads = {Ramp(10050, -5000)};
   const fs::path file = WriteXml(dir, s);
   TMortaraReader r;
@@ -276,7 +276,7 @@ TEST(MortaraReader, ZeroLineOffsetOfTwentyFivePercentAdds1024) {
 
 TEST(MortaraReader, LeadsAreFoundOneAfterAnotherUpToSixteen) {
   TempDir dir;
-  XmlSpec s;
+  XmlRecording s;
   for (int l = 0; l < 17; ++l) s.leads.push_back(Ramp(10050, l * 100000));
   const fs::path file = WriteXml(dir, s);
   TMortaraReader r;
@@ -300,7 +300,7 @@ TEST(MortaraReader, LinesOfAnyLengthStream) {
   // A lead of one line of 300000 values: the first line alone fills the
   // preview, and the conversion streams it.
   TempDir dir;
-  XmlSpec s;
+  XmlRecording s;
   s.perLine = 300000;
   s.leads = {Ramp(300000, -150000), Ramp(12000)};
   const fs::path file = WriteXml(dir, s);
@@ -318,7 +318,7 @@ TEST(MortaraReader, LinesOfAnyLengthStream) {
 
 TEST(MortaraReader, FileEndingInsideALeadConvertsItsWholeLinesWithAWarning) {
   TempDir dir;
-  XmlSpec s;
+  XmlRecording s;
   s.leads = {Ramp(10050), Ramp(10050, 1000)};
   // Cut in the middle of the value 4003 on a line of lead 2.
   s.closeLast = false;
@@ -357,7 +357,7 @@ TEST(MortaraReader, ValueThatIsNoNumberIsRefusedWithAMessage) {
 
 // ---------------- VAGUS ----------------
 
-struct CvaSpec {
+struct CvaRecording {
   int channels = 5;
   std::int32_t tests = 2;
   std::vector<std::int32_t> codes{110, 130};
@@ -367,7 +367,7 @@ struct CvaSpec {
   std::size_t cutAt = 0;  // file size when set
 };
 
-fs::path WriteCva(const fs::path& path, const CvaSpec& s) {
+fs::path WriteCva(const fs::path& path, const CvaRecording& s) {
   std::string b(629, '\0');
   std::memcpy(&b[1], "VAGMS210TEST", 12);
   b[114] = static_cast<char>(s.channels);
@@ -531,7 +531,7 @@ TEST(VagusReader, IdentificationAndDamagedHeadersAreRefused) {
   EXPECT_FALSE(TVagusReader().Check(dir() / "lower.cva").ok);
 
   const struct {
-    CvaSpec spec;
+    CvaRecording recording;
     const char* message;
   } cases[] = {
       {{.cutAt = 400}, "ends inside its header"},
@@ -544,7 +544,7 @@ TEST(VagusReader, IdentificationAndDamagedHeadersAreRefused) {
       {{.channels = 16, .frames = 0}, "ends inside its header"},  // entries reach 944
   };
   for (const auto& c : cases) {
-    const fs::path file = WriteCva(dir() / "bad.cva", c.spec);
+    const fs::path file = WriteCva(dir() / "bad.cva", c.recording);
     TVagusReader r;
     EXPECT_TRUE(r.Check(file).ok);
     std::string error;

@@ -41,14 +41,14 @@ Minute ReadMinute() {
   std::string error;
   EXPECT_TRUE(OpenMitRecord(kMitdb / "100.hea", rec, error)) << error;
   std::vector<int> initial;
-  for (const auto& s : rec.header.signalSpecs) initial.push_back(s.initialValue);
+  for (const auto& s : rec.header.signalHeaders) initial.push_back(s.initialValue);
   MitSignalFile f;
   EXPECT_TRUE(f.Open(rec.dataFile, rec.format, rec.header.signalCount, initial, error)) << error;
   std::vector<int> frame(static_cast<std::size_t>(rec.header.signalCount));
   while (m.lead[0].size() < kFrames && f.ReadFrame(frame))
     for (int s = 0; s < 2; ++s)
       m.lead[s].push_back(static_cast<std::int16_t>(
-          MitReaderValue(frame[static_cast<std::size_t>(s)], rec.header.signalSpecs[s])));
+          MitReaderValue(frame[static_cast<std::size_t>(s)], rec.header.signalHeaders[s])));
   return m;
 }
 

@@ -19,13 +19,13 @@ bool WriteMitSampleFile(const std::filesystem::path& header, double gain,
   std::string error;
   if (!prep::OpenMitRecord(header, rec, error)) return false;
   std::vector<int> initial;
-  for (const auto& s : rec.header.signalSpecs) initial.push_back(s.initialValue);
+  for (const auto& s : rec.header.signalHeaders) initial.push_back(s.initialValue);
   prep::MitSignalFile f;
   if (!f.Open(rec.dataFile, rec.format, rec.header.signalCount, initial, error)) return false;
   std::vector<int> frame(rec.header.signalCount);
   std::vector<std::int16_t> samples;
   while (f.ReadFrame(frame)) {
-    const double v = prep::MitReaderValue(frame[0], rec.header.signalSpecs[0]) * gain;
+    const double v = prep::MitReaderValue(frame[0], rec.header.signalHeaders[0]) * gain;
     samples.push_back(static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0)));
   }
   rate = rec.header.samplingFrequency;
