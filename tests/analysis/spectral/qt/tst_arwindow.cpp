@@ -75,37 +75,20 @@ void SetStandardSettings() {
 class TestARWindow : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<platform::ScriptedPrompt> prompt_;
-  std::unique_ptr<platform::ScopedPrompt> scoped_;
+  belvaro::testing::TTestPrompts prompt_;
   FakeLauncher launcher_;
 
-  TARAnForm* NewForm() {
-    auto* form = new TARAnForm(launcher_);
-    form->resize(1200, 760);
-    form->show();
-    QCoreApplication::processEvents();
-    return form;
-  }
+  TARAnForm* NewForm() { return belvaro::testing::Shown(new TARAnForm(launcher_)); }
 
  private slots:
   void init() {
-    QVERIFY(belvaro::testing::LoadSample100(SourceRoot));
-    DecodeEdition('a');
-    SamplingInterval = 0.5;
-    ViewStart = 0;
-    ViewEnd = RecordDuration;
-    YAutoScale = 1;
+    QVERIFY(belvaro::testing::OpenSample100ForWindows(SourceRoot));
     NormalizedUnits = false;
     SetStandardSettings();
     launcher_ = FakeLauncher();
-    scoped_.reset();
-    prompt_ = std::make_unique<platform::ScriptedPrompt>();
-    scoped_ = std::make_unique<platform::ScopedPrompt>(*prompt_);
+    prompt_.Start();
   }
-  void cleanup() {
-    QVERIFY(prompt_->Failures().empty());
-    scoped_.reset();
-  }
+  void cleanup() { QVERIFY(prompt_.Stop()); }
 
   void opensWithTheSpectrumAndItsResults() {
     // The tachogram or the FFT window may have written another count last.
@@ -259,37 +242,34 @@ class TestARWindow : public QObject {
   // From the Lomb window the main window first takes down the Lomb wait
   // panel and gives the Lomb and Tachogram buttons back their looks.
   void mainWindowOpensItFromTheLombWindow() {
-    QTemporaryDir dir;
-    const std::string folder = belvaro::testing::InstalledFolder(dir);
-    const std::string data = folder + "/100.RRI";
-    std::filesystem::copy_file(SourceRoot + "/data/RRIsamples/100.RRI", data);
-    auto main = belvaro::testing::StartMainForm('a', folder, {data});
-    main->show();
-    QCoreApplication::processEvents();
-    auto* wait = main->findChild<QWidget*>("Panel16");
-    auto* lomb = main->findChild<QWidget*>("sbLomb");
-    auto* tachogram = main->findChild<QWidget*>("sbTD");
-    QVERIFY(wait && lomb && tachogram);
-    main->Timedomainplot1Click();  // the tachogram view's looks
-    const QString normal = lomb->styleSheet(), current = tachogram->styleSheet();
-    wait->show();
-    lomb->setStyleSheet(current);
-    tachogram->setStyleSheet(normal);
-    main->LaunchARFromLomb();
-    QCoreApplication::processEvents();
-    QVERIFY(!wait->isVisible());
-    QCOMPARE(lomb->styleSheet(), normal);
-    QCOMPARE(tachogram->styleSheet(), current);
-    QVERIFY(main->findChild<TARAnForm*>());
-    main->close();
+    QWidget *wait = nullptr, *lomb = nullptr, *tachogram = nullptr;
+    QString normal, current;
+    belvaro::testing::CheckOpenedFromMainWindow<TARAnForm>(
+        SourceRoot, ShotFolder, "ar_from_lomb_in_main_window",
+        [&](TMainForm& main) {
+          wait = main.findChild<QWidget*>("Panel16");
+          lomb = main.findChild<QWidget*>("sbLomb");
+          tachogram = main.findChild<QWidget*>("sbTD");
+          QVERIFY(wait && lomb && tachogram);
+          main.Timedomainplot1Click();  // the tachogram view's looks
+          normal = lomb->styleSheet();
+          current = tachogram->styleSheet();
+          // As the Lomb launch leaves them.
+          wait->show();
+          lomb->setStyleSheet(current);
+          tachogram->setStyleSheet(normal);
+          main.LaunchARFromLomb();
+        },
+        [&](TARAnForm&) {
+          QVERIFY(wait && lomb && tachogram);
+          QVERIFY(!wait->isVisible());
+          QCOMPARE(lomb->styleSheet(), normal);
+          QCOMPARE(tachogram->styleSheet(), current);
+        });
   }
 
   void navigationLeavesTheWindow() {
-    QPointer<TARAnForm> form(NewForm());
-    form->Command("sbLomb")->trigger();
-    QCOMPARE(launcher_.calls.back(), std::string("launch sbLomb"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(form.isNull());
+    belvaro::testing::CheckNavigationReleases(NewForm(), launcher_, "sbLomb");
   }
 };
 

@@ -17,8 +17,8 @@
 #include <sstream>
 
 #include "analysis/core/Editions.h"
-#include "analysis/core/qt/MainFormFixture.h"
 #include "analysis/core/qt/FakeLauncher.h"
+#include "analysis/core/qt/MainFormFixture.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/FFTAn.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
@@ -86,36 +86,19 @@ void SetStandardSettings() {
 class TestFFTWindow : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<platform::ScriptedPrompt> prompt_;
-  std::unique_ptr<platform::ScopedPrompt> scoped_;
+  belvaro::testing::TTestPrompts prompt_;
   FakeLauncher launcher_;
 
-  TFFTAnForm* NewForm() {
-    auto* form = new TFFTAnForm(launcher_);
-    form->resize(1200, 760);
-    form->show();
-    QCoreApplication::processEvents();
-    return form;
-  }
+  TFFTAnForm* NewForm() { return belvaro::testing::Shown(new TFFTAnForm(launcher_)); }
 
  private slots:
   void init() {
-    QVERIFY(belvaro::testing::LoadSample100(SourceRoot));
-    DecodeEdition('a');
-    SamplingInterval = 0.5;
-    ViewStart = 0;
-    ViewEnd = RecordDuration;
-    YAutoScale = 1;
+    QVERIFY(belvaro::testing::OpenSample100ForWindows(SourceRoot));
     SetStandardSettings();
     launcher_ = FakeLauncher();
-    scoped_.reset();
-    prompt_ = std::make_unique<platform::ScriptedPrompt>();
-    scoped_ = std::make_unique<platform::ScopedPrompt>(*prompt_);
+    prompt_.Start();
   }
-  void cleanup() {
-    QVERIFY(prompt_->Failures().empty());
-    scoped_.reset();
-  }
+  void cleanup() { QVERIFY(prompt_.Stop()); }
 
   void opensWithTheSpectrumAndItsResults() {
     std::unique_ptr<TFFTAnForm> form(NewForm());
@@ -467,33 +450,16 @@ class TestFFTWindow : public QObject {
   // Opened by the main window's launcher on a recording, with the shipped
   // display presets.
   void mainWindowOpensIt() {
-    QTemporaryDir dir;
-    const std::string folder = belvaro::testing::InstalledFolder(dir);
-    const std::string data = folder + "/100.RRI";
-    std::filesystem::copy_file(SourceRoot + "/data/RRIsamples/100.RRI", data);
-    auto main = belvaro::testing::StartMainForm('a', folder, {data});
-    main->resize(1280, 800);
-    main->show();
-    QCoreApplication::processEvents();
-    main->FFT1Click();
-    QCoreApplication::processEvents();
-    auto* form = main->findChild<TFFTAnForm*>();
-    QVERIFY(form);
-    QVERIFY(AnalysisDone[7]);
-    QVERIFY(FFTResults.TotalPower > 0);
-    Shot(main.get(), "fft_in_main_window");
-    form->Command("sbTD")->trigger();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!main->findChild<TFFTAnForm*>());
-    main->close();
+    belvaro::testing::CheckOpenedFromMainWindow<TFFTAnForm>(
+        SourceRoot, ShotFolder, "fft_in_main_window", [](TMainForm& main) { main.FFT1Click(); },
+        [](TFFTAnForm&) {
+          QVERIFY(AnalysisDone[7]);
+          QVERIFY(FFTResults.TotalPower > 0);
+        });
   }
 
   void navigationLeavesTheWindow() {
-    QPointer<TFFTAnForm> form(NewForm());
-    form->Command("sbLomb")->trigger();
-    QCOMPARE(launcher_.calls.back(), std::string("launch sbLomb"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(form.isNull());
+    belvaro::testing::CheckNavigationReleases(NewForm(), launcher_, "sbLomb");
   }
 };
 

@@ -99,19 +99,14 @@ void SetStandardSettings() {
 class TestLombWindow : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<platform::ScriptedPrompt> prompt_;
-  std::unique_ptr<platform::ScopedPrompt> scoped_;
+  belvaro::testing::TTestPrompts prompt_;
   FakeLauncher launcher_;
   QTemporaryDir folder_;
 
   // The launcher's cache decision, then the window.
   TLombAnForm* NewForm() {
     DecideLombRecompute(ProgramFile(LombOutputName));
-    auto* form = new TLombAnForm(launcher_);
-    form->resize(1200, 760);
-    form->show();
-    QCoreApplication::processEvents();
-    return form;
+    return belvaro::testing::Shown(new TLombAnForm(launcher_));
   }
 
   void Load(const std::string& path) {
@@ -129,15 +124,10 @@ class TestLombWindow : public QObject {
  private slots:
   void init() {
     launcher_ = FakeLauncher();
-    scoped_.reset();
-    prompt_ = std::make_unique<platform::ScriptedPrompt>();
-    scoped_ = std::make_unique<platform::ScopedPrompt>(*prompt_);
+    prompt_.Start();
     Load(std::string(FIXTURE_DIR) + "/../lomb_synthetic.RRI");
   }
-  void cleanup() {
-    QVERIFY(prompt_->Failures().empty());
-    scoped_.reset();
-  }
+  void cleanup() { QVERIFY(prompt_.Stop()); }
 
   void syntheticSinesComeOutAtTheirPower() {
     std::unique_ptr<TLombAnForm> form(NewForm());
