@@ -6,11 +6,17 @@
 #include <edflib.h>
 #include <qcustomplot.h>
 
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
+#include <deque>
 #include <fstream>
 
 #include "platform/Prompt.h"
+#include "platform/qt/QtPrompt.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/qt/TessinaFixture.h"
 #include "prep/readers/EdfTestFiles.h"
@@ -46,6 +52,43 @@ bool WriteEdfFromMit(const fs::path& header, const fs::path& target) {
         [&samples](long long i) { return samples[static_cast<std::size_t>(i)]; }, "mV"}},
       records);
 }
+
+// The scripted prompt with the real open dialog: each dialog gets the next
+// (row, file) as a user's choice in it, and is cancelled when none is left.
+class RealOpenDialogPrompt : public platform::ScriptedPrompt {
+ public:
+  struct Choice {
+    int row;
+    QString file;
+  };
+  std::deque<Choice> choices;
+  int shown = 0;
+
+  std::optional<std::string> OpenFileName(const std::string& caption, const std::string& folder,
+                                          const std::string& filter, int* filterIndex) override {
+    ++shown;
+    std::optional<Choice> next;
+    if (!choices.empty()) {
+      next = choices.front();
+      choices.pop_front();
+    }
+    QTimer::singleShot(0, [next] {
+      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!d) return;
+      auto* types = d->findChild<QComboBox*>("fileTypeCombo");
+      auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+      if (!next || !types || !name) return d->reject();
+      types->setCurrentIndex(next->row - 1);
+      emit types->activated(next->row - 1);
+      name->setText(next->file);
+      d->resize(760, 460);
+      QTest::qWait(20);
+      prep::test::Shot(*d, kShots, "open_dialog_mit_row.png");
+      QMetaObject::invokeMethod(d, "accept");
+    });
+    return platform::QtPrompt().OpenFileName(caption, folder, filter, filterIndex);
+  }
+};
 
 std::vector<std::int16_t> Trailer(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -144,6 +187,40 @@ class TstReaderWindows : public QObject {
     QCOMPARE(prompt_->Dialogs().size(), std::size_t(mit ? 3 : 2));
     QCOMPARE(prep::Format(prep::FormatSection::MIT).ECGGain, 4.0);
     QVERIFY(!fs::exists(s.dir / "Temp1.tmp"));
+    prep::SaveSettingsMode = 1;
+  }
+
+  // The kind follows the row chosen in the real open dialog, not the default
+  // kind the dialog opened at: the MIT row and a header file give the MIT
+  // reader, without a word about AcqKnowledge.
+  void openDialogRowChoosesTheReader() {
+    if (!fs::exists(kShared / "mitdb/100.hea")) QSKIP("shared data missing: mitdb/100");
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    prep::test::TessinaStart s('g');
+    s.form->show();
+    prep::InputFormat = 8;  // AcqKnowledge, the first row
+    const fs::path folder = s.dir / "records";
+    fs::create_directories(folder);
+    for (const char* f : {"100.hea", "100.dat"}) fs::copy_file(kShared / "mitdb" / f, folder / f);
+    prep::Format(prep::FormatSection::AcqKnowledge).SourceDirectory = folder.string();
+    RealOpenDialogPrompt dialogs;
+    platform::ScopedPrompt scope(dialogs);
+    dialogs.choices.push_back(
+        {prep::RowOfInputKind(12), QString::fromStdString((folder / "100.hea").string())});
+    std::vector<std::string> boxes;
+    s.form->ShowExMessage = [&boxes](bool, const std::string& phrase, const std::string&,
+                                     const shared::TExampleFiles&) { boxes.push_back(phrase); };
+    QString reader;
+    DriveWindows(s, "open_dialog_gives_mit_reader", [&reader](prep::TReaderWindow& w) {
+      reader = w.windowTitle();
+      w.CancelBtnClick();  // "Back": the dialog again, then Cancel
+    });
+    s.form->Open1Click();
+    QCOMPARE(reader, QString("MIT Format - 100.hea"));
+    QCOMPARE(prep::InputFormat, 12);
+    QVERIFY(boxes.empty());
+    QCOMPARE(dialogs.shown, 2);
+    QVERIFY(dialogs.Messages().empty());
     prep::SaveSettingsMode = 1;
   }
 
