@@ -132,19 +132,21 @@ void TMainForm::BuildEditingControls() {
   QWidget* bar = Control("SpeedBarMar");
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(2, 0, 2, 0);
-  auto barButton = [this, bar, row](const char* name, const QString& text, auto handler) {
+  auto barButton = [this, bar, row](const char* name, const QString& text) {
     auto* b = new QToolButton(bar);
     b->setObjectName(name);
     b->setText(text);
     b->setToolTip(text);
     controls_[name] = b;
     row->addWidget(b);
-    connect(b, &QToolButton::clicked, this, handler);
     return b;
   };
-  barButton("SpeedButtonZoom", "Zoom", [this] { SbZoomClick(); });
-  barButton("SpeedButtonUnzoom", "Unzoom", [this] { Unzoom1Click(); })->setEnabled(false);
-  barButton("SpeedButton3", "List of Event Markers", [this] { SpeedButton3Click(); });
+  // The bar's zoom buttons are the tool bar's commands: enabled with them
+  // once a recording is loaded.
+  barButton("SpeedButtonZoom", "Zoom")->setDefaultAction(Command("SbZoom"));
+  barButton("SpeedButtonUnzoom", "Unzoom")->setDefaultAction(Command("SbUnzoom"));
+  connect(barButton("SpeedButton3", "List of Event Markers"), &QToolButton::clicked, this,
+          [this] { SpeedButton3Click(); });
   row->addStretch();
 
   repositForm_ = new TRepositForm(this);

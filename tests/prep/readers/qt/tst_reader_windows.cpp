@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "platform/Prompt.h"
+#include "platform/qt/MarkerDlg.h"
 #include "platform/qt/QtPrompt.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/qt/TessinaFixture.h"
@@ -325,6 +326,68 @@ class TstReaderWindows : public QObject {
     qInfo("AcqKnowledge EKG through the reader: %d beats in %.0f s", prep::BeatCount,
           61893 / 1000.0);
     QVERIFY(prep::BeatCount > 40 && prep::BeatCount < 150);
+    prep::SaveSettingsMode = 1;
+    prep::AutosaveRRIMode = 1;
+  }
+
+  // After a real opening of a recording with markers the marker bar stands
+  // above the RR chart at its full height, and its buttons take clicks where
+  // they are drawn: the marker list, Zoom and Unzoom.
+  void markerBarAfterOpeningARecordingWithMarkers() {
+    if (!fs::exists(kShared / "acq/physio-3.8.1.acq")) QSKIP("shared data missing: acq");
+    prep::test::TessinaStart s('g');
+    s.form->show();
+    prep::ShowMarkers = true;
+    const fs::path acq = s.dir / "physio.acq";
+    fs::copy_file(kShared / "acq/physio-3.8.1.acq", acq);
+    auto& f = prep::Format(prep::FormatSection::AcqKnowledge);
+    f.ECGChannel = 2;
+    f.ECGGain = 3;
+    f.DeleteSource = 1;
+    // Twice: a second opening must show the bar again after hiding it.
+    for (int pass = 0; pass < 2; ++pass) {
+      prompt_->ChooseFile(acq.string(), 1);
+      DriveWindows(s, "", [](prep::TReaderWindow& w) { w.OKBtnClick(); });
+      s.form->Open1Click();
+      QCOMPARE(prep::Markers.MarkerCount, 10);
+    }
+    QWidget* bar = s.form->Control("SpeedBarMar");
+    QWidget* chart = s.form->Chart1();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->height(), 24);
+    QVERIFY(bar->width() > 300);
+    QVERIFY(bar->geometry().bottom() < chart->geometry().top());
+    QTest::qWait(20);
+    prep::test::Shot(*s.form, kShots, "marker_bar_after_open.png");
+
+    // What lies under the middle of each button is that button.
+    auto clickWhereDrawn = [&](const char* name) {
+      QWidget* button = s.form->Control(name);
+      QWidget* client = bar->parentWidget();
+      const QPoint centre = button->mapTo(client, button->rect().center());
+      QWidget* hit = client->childAt(centre);
+      if (hit != button) return false;
+      QTest::mouseClick(hit, Qt::LeftButton);
+      return true;
+    };
+    QStringList listed;
+    s.form->ExecDialog = [&listed](QDialog& d) {
+      if (auto* m = qobject_cast<platform::TMarkerDlgForm*>(&d))
+        listed = m->List()->toPlainText().split('\n');
+      return static_cast<int>(QDialog::Accepted);
+    };
+    QVERIFY(clickWhereDrawn("SpeedButton3"));
+    QCOMPARE(listed.size(), 10);
+    QVERIFY(listed[1].contains("Breathe In"));
+
+    QVERIFY(clickWhereDrawn("SpeedButtonZoom"));
+    QCOMPARE(QString::fromStdString(prompt_->LastText()),
+             QString("You can zoom by drawing a rectangle around\r\nthe RRI Chart area you want "
+                     "to see in detail."));
+    s.form->Chart1()->xAxis->setRange(10, 20);
+    QVERIFY(clickWhereDrawn("SpeedButtonUnzoom"));
+    QCOMPARE(s.form->Chart1()->xAxis->range().lower, 0.0);
+    QVERIFY(s.form->Chart1()->xAxis->range().upper > 60);
     prep::SaveSettingsMode = 1;
     prep::AutosaveRRIMode = 1;
   }
