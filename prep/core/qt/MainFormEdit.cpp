@@ -15,6 +15,7 @@
 #include "platform/qt/QtColors.h"
 #include "prep/core/BeatEditing.h"
 #include "prep/core/ECGTextExport.h"
+#include "prep/core/RRIOutput.h"
 #include "prep/core/Repository.h"
 #include "prep/core/Turbulence.h"
 #include "prep/core/qt/MainForm.h"
@@ -356,7 +357,11 @@ std::string TMainForm::RepositoryEntryStem() const {
 
 void TMainForm::Save1Click() {
   const std::string stem = RepositoryEntryStem();
-  if (stem.empty() || BeatCount == 0) return;
+  if (stem.empty()) return;
+  if (!CurrentSeriesHasRRIntervals()) {
+    P().Message(platform::PromptKind::Warning, EmptyRRSeriesMessage);
+    return;
+  }
   const auto entry = RepositoryEntryFiles(RepositoryFolder(WorkFolder), stem);
   if (FileCanBeOpened(entry.rpr.string()) &&
       P().Message(platform::PromptKind::Warning, RepositoryReplaceQuestion(entry.rpr),

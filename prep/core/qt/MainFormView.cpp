@@ -261,6 +261,11 @@ void TMainForm::RR() {
   maliEDI();
   RedrawPositionLine();
   EnableAfterLoad();
+  if (!CurrentSeriesHasRRIntervals()) {
+    P().Beep();
+    P().Message(platform::PromptKind::Warning,
+                TooFewBeatsMessage(InputFormat == 1 ? ADCFileName : SourceFileName));
+  }
 }
 
 void TMainForm::EnableAfterLoad() {

@@ -128,7 +128,8 @@ class TstTessinaEditing : public QObject {
     const auto saved = fs::last_write_time(repo / "EXAM01.rpr");
     prompt_->Answer(PromptAnswer::No);
     s.form->Save1Click();
-    QVERIFY(prompt_->LastText().find("EXAM01.RPR already exists!") != std::string::npos);
+    QVERIFY(prompt_->LastText().find((repo / "EXAM01.rpr").string() + " already exists!") !=
+            std::string::npos);
     QCOMPARE(fs::last_write_time(repo / "EXAM01.rpr"), saved);
 
     // Open replaces the hand-over files and loads the entry at its rate.

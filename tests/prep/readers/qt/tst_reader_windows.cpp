@@ -18,6 +18,7 @@
 #include "platform/Prompt.h"
 #include "platform/qt/MarkerDlg.h"
 #include "platform/qt/QtPrompt.h"
+#include "prep/core/RRIOutput.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/qt/TessinaFixture.h"
 #include "prep/readers/EdfTestFiles.h"
@@ -317,7 +318,7 @@ class TstReaderWindows : public QObject {
     });
     s.form->Open1Click();
     QCOMPARE(prompt_->Messages().back().text,
-             std::string("Do you really want to delete PHYSIO.ACQ?"));
+             std::string("Do you really want to delete physio.acq?"));
     QVERIFY(fs::exists(acq));
     QCOMPARE(Trailer(s.dir / "Temp1.tmp"), (std::vector<std::int16_t>{1000, 1000, 11, 111}));
     QCOMPARE(prep::Markers.MarkerCount, 10);
@@ -389,6 +390,84 @@ class TstReaderWindows : public QObject {
     QCOMPARE(s.form->Chart1()->xAxis->range().lower, 0.0);
     QVERIFY(s.form->Chart1()->xAxis->range().upper > 60);
     prep::SaveSettingsMode = 1;
+    prep::AutosaveRRIMode = 1;
+  }
+
+  // A record cut to 3,000 bytes yields no RR interval: the run says so, and
+  // neither Save, Save As, the repository, the hand-over to the analysis
+  // program nor the exit replaces the finished 100.rri with an empty series.
+  void emptyDetectionNeverReplacesFinishedWork() {
+    if (!fs::exists(kShared / "mitdb/100.hea")) QSKIP("shared data missing: mitdb/100");
+    prep::test::TessinaStart s('g');
+    s.form->show();
+    const fs::path cut = s.dir / "cut";
+    fs::create_directories(cut);
+    fs::copy_file(kShared / "mitdb/100.hea", cut / "100.hea");
+    {
+      std::ifstream in(kShared / "mitdb/100.dat", std::ios::binary);
+      std::string bytes(3000, '\0');
+      in.read(bytes.data(), 3000);
+      std::ofstream(cut / "100.dat", std::ios::binary) << bytes;
+    }
+    prep::RRIPathIsECGPath = false;
+    prep::RRFolder = (s.dir / "RRIsamples").string();
+    const fs::path work = s.dir / "RRIsamples" / "100.rri";
+    const std::string finished = "812.50\t812.50\r\n1602.50\t790.00\r\n2400.00\t797.50\r\n";
+    std::ofstream(work, std::ios::binary) << finished;
+    auto workBytes = [&work] {
+      std::ifstream in(work, std::ios::binary);
+      return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+
+    prompt_->ChooseFile((cut / "100.hea").string(), prep::RowOfInputKind(12));
+    prep::Format(prep::FormatSection::MIT).ECGGain = 4;
+    prep::Format(prep::FormatSection::MIT).DeleteSource = 1;
+    DriveWindows(s, "", [](prep::TReaderWindow& w) { w.OKBtnClick(); });
+    s.form->Open1Click();
+    QCOMPARE(QString::fromStdString(prep::RRIFileName), QString::fromStdString(work.string()));
+    QVERIFY(!prep::CurrentSeriesHasRRIntervals());
+    const std::string told = prep::TooFewBeatsMessage("100.hea");
+    const auto& shown = prompt_->Messages();
+    const auto it =
+        std::find_if(shown.begin(), shown.end(), [&told](const auto& m) { return m.text == told; });
+    QVERIFY2(it != shown.end(), "no word that the run found fewer than 2 beats");
+    QVERIFY(it->beepsBefore > 0);
+
+    // Each way out refuses with its message; none asks about replacing.
+    const std::size_t dialogs = prompt_->Dialogs().size();
+    QVERIFY(!s.form->FileSave());
+    QCOMPARE(prompt_->LastText(), std::string(prep::EmptyRRSeriesMessage));
+    s.form->FileSaveAs();
+    QCOMPARE(prompt_->LastText(), std::string(prep::EmptyRRSeriesMessage));
+    QCOMPARE(prompt_->Dialogs().size(), dialogs);
+    s.form->Save1Click();
+    QCOMPARE(prompt_->LastText(), std::string(prep::EmptyRRSeriesMessage));
+    QVERIFY(!fs::exists(s.dir / "Repository" / "100.rpr"));
+    fs::create_directories(s.dir / "bin");
+    std::ofstream(s.dir / "bin" / "belvaro") << "#";
+    bool started = false;
+    s.form->StartProgram = [&started](const std::string&, const std::vector<std::string>&) {
+      return started = true;
+    };
+    s.form->SpeedButton4Click();
+    QCOMPARE(prompt_->LastText(), std::string(prep::EmptyRRSeriesLaunchMessage));
+    QVERIFY(!started);
+    prep::SaveSettingsMode = 1;
+    prep::AutosaveRRIMode = 0;  // saves at exit
+    s.form->close();
+    QCOMPARE(prompt_->LastText(), std::string(prep::EmptyRRSeriesMessage));
+    QCOMPARE(workBytes(), finished);
+    for (const auto& m : prompt_->Messages())
+      QVERIFY2(m.text.find("already exists") == std::string::npos, m.text.c_str());
+
+    // How the user sees the first message.
+    QTimer::singleShot(0, [] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        prep::test::Shot(*box, kShots, "zero_beat_message.png");
+        QMetaObject::invokeMethod(box, "accept");
+      }
+    });
+    platform::QtPrompt().Message(platform::PromptKind::Warning, told);
     prep::AutosaveRRIMode = 1;
   }
 
