@@ -100,12 +100,22 @@ void TMainForm::BuildEditingControls() {
   for (const char* name : {"Label5", "LabelTO", "LabelTS", "LabelTS1", "LabelTOA", "LabelTSa"}) {
     auto* l = new QLabel(panel8_);
     l->setObjectName(name);
-    l->setWordWrap(true);
     controls_[name] = l;
     p8->insertWidget(at++, l);
   }
   p8->insertSpacing(at, 8);
   panel8_->setFrameShape(QFrame::StyledPanel);
+  // Each read-out keeps to one line: a wrapped one would push into the next.
+  // The side panels are as wide as the longest read-out can be.
+  const QMargins margins = p8->contentsMargins();
+  const int longest =
+      Control("LabelTS1")
+          ->fontMetrics()
+          .horizontalAdvance(QString::fromStdString(CloseUpBeatSlopeText(9999, -9999.9999)));
+  const int sideWidth = std::max(
+      panel8_->width(), longest + margins.left() + margins.right() + 2 * panel8_->frameWidth() + 4);
+  panel8_->setFixedWidth(sideWidth);
+  panel5_->setFixedWidth(sideWidth);
   panel8_->setAutoFillBackground(true);
   const std::pair<const char*, void (TMainForm::*)()> steps[] = {
       {"Firstbt", &TMainForm::FirstbtClick},
