@@ -252,7 +252,9 @@ void TMainForm::FormCreate(const TTessinaStartup& input) {
 
 void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  FormActivate();
+  // The window reaches the screen only after this event: a reader or open
+  // dialog started from the command line comes up once it stands there.
+  QMetaObject::invokeMethod(this, &TMainForm::FormActivate, Qt::QueuedConnection);
 }
 
 void TMainForm::FormActivate() {
