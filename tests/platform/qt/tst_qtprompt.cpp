@@ -1,7 +1,4 @@
 #include <QApplication>
-#include <QComboBox>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -10,9 +7,12 @@
 #include <QtTest>
 #include <fstream>
 
+#include "platform/qt/FileDialogDriver.h"
 #include "platform/qt/QtPrompt.h"
 
 using namespace platform;
+using platform::test::ChooseInFileDialog;
+using platform::test::FileDialogSeen;
 
 class TestQtPrompt : public QObject {
   Q_OBJECT
@@ -31,34 +31,6 @@ class TestQtPrompt : public QObject {
 
   QString shownText_, shownTitle_;
   QMessageBox::StandardButtons shownButtons_;
-
-  // What the file dialog showed when it opened.
-  struct DialogSeen {
-    bool shown = false;
-    QString row, fileName, folder;
-  };
-
-  // Once the file dialog is up, notes what it shows, picks filter row `row`
-  // (from 1) in its "Files of type" box as a user would, and accepts `file`
-  // (nothing: cancels).
-  void ChooseInFileDialog(int row, const QString& file, DialogSeen& seen) {
-    QTimer::singleShot(0, this, [row, file, &seen] {
-      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!d) return;
-      seen.shown = true;
-      auto* types = d->findChild<QComboBox*>("fileTypeCombo");
-      auto* name = d->findChild<QLineEdit*>("fileNameEdit");
-      if (!types || !name) return d->reject();
-      seen.row = types->currentText();
-      seen.fileName = name->text();
-      seen.folder = d->directory().absolutePath();
-      if (file.isEmpty()) return d->reject();
-      types->setCurrentIndex(row - 1);
-      emit types->activated(row - 1);
-      name->setText(file);
-      QMetaObject::invokeMethod(d, "accept");
-    });
-  }
 
  private slots:
   void messageShowsTextAndReturnsTheButton() {
@@ -109,8 +81,8 @@ class TestQtPrompt : public QObject {
         "Poly5/TMS32\u2122 format (*.S0*, *.POLY5)|*.S0*; *.POLY5|"
         "All files|*.*";
     QtPrompt prompt;
-    DialogSeen seen;
-    ChooseInFileDialog(picked, dir.path() + "/" + file, seen);
+    FileDialogSeen seen;
+    ChooseInFileDialog(picked, dir.path() + "/" + file, &seen);
     int index = shownFirst;
     const auto chosen = prompt.OpenFileName("Open", dir.path().toStdString(), filter, &index);
     QVERIFY(seen.shown);
@@ -119,7 +91,7 @@ class TestQtPrompt : public QObject {
     QCOMPARE(index, picked);
 
     // The save dialog reports its row the same way.
-    ChooseInFileDialog(picked, dir.path() + "/out", seen);
+    ChooseInFileDialog(picked, dir.path() + "/out", &seen);
     index = shownFirst;
     QVERIFY(prompt.SaveFileName("Save", dir.path().toStdString(), filter, &index).has_value());
     QCOMPARE(index, picked);
@@ -129,8 +101,8 @@ class TestQtPrompt : public QObject {
   void dialogOpensAtItsRowAndCancelKeepsIt() {
     QTemporaryDir dir;
     QtPrompt prompt;
-    DialogSeen seen;
-    ChooseInFileDialog(1, {}, seen);
+    FileDialogSeen seen;
+    ChooseInFileDialog(1, {}, &seen);
     int index = 2;
     QVERIFY(!prompt.OpenFileName("Open", dir.path().toStdString(),
                                  "Text (*.txt)|*.txt|MIT format (*.HEA/*.DAT)|*.HEA", &index));
@@ -144,15 +116,15 @@ class TestQtPrompt : public QObject {
   void missingStartFolderGivesNoFileName() {
     QTemporaryDir dir;
     QtPrompt prompt;
-    DialogSeen seen;
-    ChooseInFileDialog(1, {}, seen);
+    FileDialogSeen seen;
+    ChooseInFileDialog(1, {}, &seen);
     const QString missing = dir.path() + "/ECGsamples/deeper";
     QVERIFY(!prompt.OpenFileName("Open", missing.toStdString(), "Text (*.txt)|*.txt"));
     QVERIFY(seen.shown);
     QCOMPARE(seen.fileName, QString());
     QCOMPARE(seen.folder, QDir(dir.path()).absolutePath());
 
-    ChooseInFileDialog(1, {}, seen);
+    ChooseInFileDialog(1, {}, &seen);
     QVERIFY(!prompt.SaveFileName("Save", missing.toStdString(), "Text (*.txt)|*.txt", nullptr,
                                  "out.txt"));
     QCOMPARE(seen.fileName, QString("out.txt"));

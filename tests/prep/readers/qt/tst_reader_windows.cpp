@@ -6,9 +6,7 @@
 #include <edflib.h>
 #include <qcustomplot.h>
 
-#include <QComboBox>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -16,10 +14,11 @@
 #include <fstream>
 
 #include "platform/Prompt.h"
+#include "platform/qt/FileDialogDriver.h"
 #include "platform/qt/MarkerDlg.h"
 #include "platform/qt/QtPrompt.h"
-#include "prep/core/RRIOutput.h"
 #include "prep/core/InputKinds.h"
+#include "prep/core/RRIOutput.h"
 #include "prep/core/qt/TessinaFixture.h"
 #include "prep/readers/EdfTestFiles.h"
 #include "prep/readers/MitReader.h"
@@ -69,25 +68,17 @@ class RealOpenDialogPrompt : public platform::ScriptedPrompt {
   std::optional<std::string> OpenFileName(const std::string& caption, const std::string& folder,
                                           const std::string& filter, int* filterIndex) override {
     ++shown;
-    std::optional<Choice> next;
-    if (!choices.empty()) {
-      next = choices.front();
+    if (choices.empty()) {
+      platform::test::ChooseInFileDialog(0, {});
+    } else {
+      platform::test::ChooseInFileDialog(choices.front().row, choices.front().file, nullptr,
+                                         [](QFileDialog& d) {
+                                           d.resize(760, 460);
+                                           QTest::qWait(20);
+                                           prep::test::Shot(d, kShots, "open_dialog_mit_row.png");
+                                         });
       choices.pop_front();
     }
-    QTimer::singleShot(0, [next] {
-      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!d) return;
-      auto* types = d->findChild<QComboBox*>("fileTypeCombo");
-      auto* name = d->findChild<QLineEdit*>("fileNameEdit");
-      if (!next || !types || !name) return d->reject();
-      types->setCurrentIndex(next->row - 1);
-      emit types->activated(next->row - 1);
-      name->setText(next->file);
-      d->resize(760, 460);
-      QTest::qWait(20);
-      prep::test::Shot(*d, kShots, "open_dialog_mit_row.png");
-      QMetaObject::invokeMethod(d, "accept");
-    });
     return platform::QtPrompt().OpenFileName(caption, folder, filter, filterIndex);
   }
 };
