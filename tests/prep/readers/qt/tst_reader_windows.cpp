@@ -83,6 +83,21 @@ class RealOpenDialogPrompt : public platform::ScriptedPrompt {
   }
 };
 
+// An AcqKnowledge recording with ten event markers; its ECG is channel 2.
+const fs::path kAcqWithMarkers = kShared / "acq/physio-3.8.1.acq";
+
+// The recording copied into the work folder as physio.acq, with the reader
+// set to its ECG channel at `gain` and to the delete-source choice given.
+fs::path CopyAcqWithMarkers(const prep::test::TessinaStart& s, double gain, int deleteSource) {
+  const fs::path acq = s.dir / "physio.acq";
+  fs::copy_file(kAcqWithMarkers, acq);
+  auto& f = prep::Format(prep::FormatSection::AcqKnowledge);
+  f.ECGChannel = 2;
+  f.ECGGain = gain;
+  f.DeleteSource = deleteSource;
+  return acq;
+}
+
 std::vector<std::int16_t> Trailer(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   in.seekg(-8, std::ios::end);
@@ -287,16 +302,11 @@ class TstReaderWindows : public QObject {
   }
 
   void acqWithMarkersRunsToTheRRSeries() {
-    if (!fs::exists(kShared / "acq/physio-3.8.1.acq")) QSKIP("shared data missing: acq");
+    if (!fs::exists(kAcqWithMarkers)) QSKIP("shared data missing: acq");
     prep::test::TessinaStart s('g');
     s.form->show();
-    const fs::path acq = s.dir / "physio.acq";
-    fs::copy_file(kShared / "acq/physio-3.8.1.acq", acq);
+    const fs::path acq = CopyAcqWithMarkers(s, 1, 2);  // ask, and keep it
     prompt_->ChooseFile(acq.string(), 1);
-    auto& f = prep::Format(prep::FormatSection::AcqKnowledge);
-    f.ECGChannel = 2;
-    f.ECGGain = 1;
-    f.DeleteSource = 2;  // ask, and keep it
     prompt_->Answer(platform::PromptAnswer::No);
     DriveWindows(s, "acq_reader", [](prep::TReaderWindow& w) {
       QCOMPARE(w.findChild<QLabel*>("LabelCL")->text(), QString("EKG - ERS100C"));
@@ -326,16 +336,11 @@ class TstReaderWindows : public QObject {
   // above the RR chart at its full height, and its buttons take clicks where
   // they are drawn: the marker list, Zoom and Unzoom.
   void markerBarAfterOpeningARecordingWithMarkers() {
-    if (!fs::exists(kShared / "acq/physio-3.8.1.acq")) QSKIP("shared data missing: acq");
+    if (!fs::exists(kAcqWithMarkers)) QSKIP("shared data missing: acq");
     prep::test::TessinaStart s('g');
     s.form->show();
     prep::ShowMarkers = true;
-    const fs::path acq = s.dir / "physio.acq";
-    fs::copy_file(kShared / "acq/physio-3.8.1.acq", acq);
-    auto& f = prep::Format(prep::FormatSection::AcqKnowledge);
-    f.ECGChannel = 2;
-    f.ECGGain = 3;
-    f.DeleteSource = 1;
+    const fs::path acq = CopyAcqWithMarkers(s, 3, 1);
     // Twice: a second opening must show the bar again after hiding it.
     for (int pass = 0; pass < 2; ++pass) {
       prompt_->ChooseFile(acq.string(), 1);
