@@ -422,6 +422,8 @@ class TstReaderWindows : public QObject {
     s.form->Open1Click();
     QCOMPARE(QString::fromStdString(prep::RRIFileName), QString::fromStdString(work.string()));
     QVERIFY(!prep::CurrentSeriesHasRRIntervals());
+    QTest::qWait(20);
+    prep::test::Shot(*s.form, kShots, "empty_run_main_window.png");
     const std::string told = prep::TooFewBeatsMessage("100.hea");
     const auto& shown = prompt_->Messages();
     const auto it =
