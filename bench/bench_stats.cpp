@@ -1,15 +1,30 @@
 // Resampling and the statistics engine on long recordings (up to 1,000,000
 // beats). Run by hand: build/rel/bin/bench_stats (or wherever the build puts it).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "analysis/core/RRIFile.h"
 #include "analysis/core/Resample.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 
 using namespace belvaro;
+
+extern char** environ;
 
 namespace {
 
@@ -98,4 +113,108 @@ void BM_CalcAllStatisticsShortSegments(benchmark::State& state) {
 }
 BENCHMARK(BM_CalcAllStatisticsShortSegments)->Unit(benchmark::kMillisecond);
 
+// A 24-h recording of 100,000 beats (about 864 ms each) as an elapsed-form
+// RRI file with a header line, written once per run.
+const std::string& DayFile() {
+  static const std::string path = [] {
+    std::string p = (std::filesystem::temp_directory_path() /
+                     ("bench_stats_day_" + std::to_string(getpid()) + ".RRI"))
+                        .string();
+    constexpr int beats = 100000;
+    std::vector<float> rr(beats), times(beats);
+    float t = 0;
+    for (int i = 0; i < beats; ++i) {
+      rr[i] = static_cast<float>(820 + 90 * std::sin(i * 0.05) + (i * 7919LL % 97));
+      if (i > 0) t = static_cast<float>(double(t) + rr[i] / 1000.0);
+      times[i] = t;
+    }
+    RRIWriteOptions options;
+    options.writeHeader = true;
+    options.headerDateText = "12.03.2005";
+    options.startTime = 0.4;
+    if (!WriteRRIFile(p, times, rr, options).ok) throw std::runtime_error("write " + p);
+    std::atexit([] { std::filesystem::remove(DayFile()); });
+    return p;
+  }();
+  return path;
+}
+
+// What the child process does: open the file as the main window does, resample
+// it and compute every statistic of the whole record.
+int OpenResampleStatistics(const char* file) {
+  CurrentFileName = file;
+  if (!LoadRRIFile().ok) return 2;
+  ResampleRR(0.5);
+  PrepareWholeRecord(300, 50);
+  CalcAllStatistics();
+  return SummaryStats.SDNN[0] > 0 ? 0 : 3;
+}
+
+struct ChildRun {
+  double seconds = 0;
+  long maxRssKB = 0;
+};
+
+// Runs this program (or `wc -l`) on the file as a process of its own, so that
+// the figure includes what a fresh process pays: mapping and first touch of
+// its memory. Argument lists, no shell.
+ChildRun RunChild(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    throw std::runtime_error("cannot start " + args[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  const auto end = std::chrono::steady_clock::now();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error(args[0] + " failed");
+  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+}
+
+double Median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+// Whole process: open, resample and all statistics of a 24-h file, against
+// `wc -l` of the same file (counter x_wc). Peak memory of the process in MB.
+void BM_OpenResampleStatisticsDay(benchmark::State& state) {
+  const std::string& file = DayFile();
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::vector<double> wc, times;
+  long rss = 0;
+  for (int i = 0; i < 15; ++i) wc.push_back(RunChild({"wc", "-l", file}).seconds);
+  for (auto _ : state) {
+    const ChildRun run = RunChild({self, "--open-resample-statistics", file});
+    state.SetIterationTime(run.seconds);
+    times.push_back(run.seconds);
+    rss = std::max(rss, run.maxRssKB);
+  }
+  state.counters["wc_ms"] = Median(wc) * 1e3;
+  state.counters["x_wc"] = Median(times) / Median(wc);
+  state.counters["peak_MB"] = double(rss) / 1024;
+}
+BENCHMARK(BM_OpenResampleStatisticsDay)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--open-resample-statistics") == 0)
+    return OpenResampleStatistics(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -352,11 +352,17 @@ bool LooksLikeRRIFile(const std::string& fileName) {
 
 void ApplyRRIRecording(const RRIRecording& rec) {
   const std::size_t n = std::min(rec.rrIntervals.size(), BeatCapacity);
+  // Values past the new end belong to no beat. Everything past the last beat
+  // is zero already (every writer of the arrays keeps it so), so only the
+  // beats of the previous recording that lie past the new end are cleared:
+  // a fresh process then never touches the pages of the unused capacity.
+  const std::size_t used = std::min(static_cast<std::size_t>(LastBeatIndex) + 1, RRIntervals.size());
   std::copy_n(rec.rrIntervals.begin(), n, RRIntervals.begin());
   std::copy_n(rec.beatTimes.begin(), n, BeatTimes.begin());
-  // Values past the new end belong to no beat.
-  std::fill(RRIntervals.begin() + n, RRIntervals.end(), 0.0f);
-  std::fill(BeatTimes.begin() + n, BeatTimes.end(), 0.0f);
+  if (used > n) {
+    std::fill(RRIntervals.begin() + n, RRIntervals.begin() + used, 0.0f);
+    std::fill(BeatTimes.begin() + n, BeatTimes.begin() + used, 0.0f);
+  }
   LastBeatIndex = n == 0 ? 0 : static_cast<int32_t>(n - 1);
   HeaderDateText = rec.headerDateText;
   HeaderTimeText = rec.headerTimeText;

@@ -331,6 +331,31 @@ TEST_F(RRIRead, CapacityStopsWithAWarning) {
   EXPECT_EQ(LastBeatIndex, MaxBeats);
 }
 
+// A shorter recording after a longer one (and after one filled to capacity)
+// leaves no beat of the earlier one behind: the resampling looks one value
+// past the last beat.
+TEST(RRIApply, NothingOfTheEarlierRecordingStaysPastTheNewEnd) {
+  auto recording = [](std::size_t beats) {
+    RRIRecording rec;
+    for (std::size_t i = 0; i < beats; ++i) {
+      rec.rrIntervals.push_back(800.0f + float(i % 7));
+      rec.beatTimes.push_back(0.8f * float(i));
+    }
+    return rec;
+  };
+  const std::size_t capacity = std::size_t(MaxBeats) + 1;
+  ResetVariables();
+  for (std::size_t beats : {std::size_t(5000), std::size_t(1200), capacity, std::size_t(3),
+                            std::size_t(1), std::size_t(40)}) {
+    ApplyRRIRecording(recording(beats));
+    ASSERT_EQ(std::size_t(LastBeatIndex), beats - 1) << beats;
+    EXPECT_EQ(RRIntervals[beats - 1], 800.0f + float((beats - 1) % 7)) << beats;
+    const auto nonzero = [](float v) { return v != 0.0f; };
+    EXPECT_TRUE(std::none_of(RRIntervals.begin() + beats, RRIntervals.end(), nonzero)) << beats;
+    EXPECT_TRUE(std::none_of(BeatTimes.begin() + beats, BeatTimes.end(), nonzero)) << beats;
+  }
+}
+
 TEST(RRIHeaderTime, TestAndParse) {
   struct Case {
     const char* text;
