@@ -99,8 +99,8 @@ struct SampleFileWriter::Impl {
 SampleFileWriter::SampleFileWriter() : impl_(std::make_unique<Impl>()) {}
 SampleFileWriter::~SampleFileWriter() = default;
 
-bool SampleFileWriter::Open(const fs::path& target, std::string& error) {
-  return impl_->writer.Open(target, &error);
+bool SampleFileWriter::Open(const fs::path& target, std::string& error, bool synced) {
+  return impl_->writer.Open(target, &error, synced);
 }
 
 void SampleFileWriter::Write(std::span<const std::int16_t> words) {

@@ -100,7 +100,9 @@ class SampleFileWriter {
   SampleFileWriter(const SampleFileWriter&) = delete;
   SampleFileWriter& operator=(const SampleFileWriter&) = delete;
 
-  bool Open(const fs::path& target, std::string& error);
+  // synced: as for platform::AtomicFileWriter; a work-folder file that is
+  // made again from its source on the next run may skip it.
+  bool Open(const fs::path& target, std::string& error, bool synced = true);
   void Write(std::span<const std::int16_t> words);
   void Write(std::int16_t word) { Write(std::span<const std::int16_t>(&word, 1)); }
   bool Commit(std::string& error);

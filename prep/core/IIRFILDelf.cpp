@@ -106,9 +106,8 @@ namespace {
 // Section outputs from the section input u0 (this step) and the past values.
 // The terms that do not depend on the newest past output come first, so the
 // recursion's dependency chain stays short.
-template <FilterType type>
-inline double SectionOutput(const FilterSection& s, double z, double u0, const double* u,
-                            const double* w) {
+template <FilterType type, typename V, typename Coefficients>
+inline V SectionOutput(const Coefficients& s, double z, V u0, const V* u, const V* w) {
   if constexpr (type == FilterType::LowPass)
     return s.A * (u0 + 2.0 * u[0] + u[1]) - s.C * w[1] - s.B * w[0];
   else if constexpr (type == FilterType::HighPass)
@@ -120,6 +119,13 @@ inline double SectionOutput(const FilterSection& s, double z, double u0, const d
            s.D * w[2] - s.E * w[3] - s.B * w[0];
 }
 
+// Two sections side by side in the two lanes of a vector: each lane does the
+// same IEEE operations in the same order as the scalar code.
+using Lanes = double __attribute__((vector_size(16)));
+struct LaneCoefficients {
+  Lanes A, B, C, D, E;
+};
+
 inline double ToDouble(double v) { return v; }
 inline double ToDouble(std::int16_t v) { return v; }
 inline void Store(double& out, double y) { out = y; }
@@ -129,37 +135,101 @@ inline void Store(std::int16_t& out, double y) { out = FilterOutputSample(y); }
 
 template <FilterType type, typename T>
 void ButterworthFilter::RunTyped(std::span<T> x) {
-  // Section by section over chunks that stay in the first-level cache: each
-  // section keeps its eight past values in registers.
+  // Each section is one long serial chain of multiplications and additions.
+  // The sections run as a pipeline over chunks that stay in the cache: while
+  // section 1 works on chunk c, section 2 works on chunk c - 1, and so on, and
+  // two sections at a time share the lanes of one vector, so the processor
+  // has independent chains to overlap. Every section still sees its input in
+  // order with the same operations: each output is the same to the last bit.
   constexpr std::size_t kChunk = 2048;
-  double buf[kChunk];
+  constexpr int kSections = FilterSectionCount;
+  static_assert(kSections % 2 == 0);
+  double buf[kSections][kChunk];
   const double z = design_.Z;
-  for (std::size_t at = 0; at < x.size(); at += kChunk) {
-    const std::size_t n = std::min(kChunk, x.size() - at);
-    for (std::size_t i = 0; i < n; ++i) buf[i] = ToDouble(x[at + i]);
-    for (int k = 1; k <= FilterSectionCount; ++k) {
-      const FilterSection s = design_.sections[k - 1];
-      double u[4], w[4];
-      std::copy(past_[k - 1], past_[k - 1] + 4, u);
-      std::copy(past_[k], past_[k] + 4, w);
-      for (std::size_t i = 0; i < n; ++i) {
-        const double u0 = buf[i];
-        const double w0 = SectionOutput<type>(s, z, u0, u, w);
-        u[3] = u[2];
-        u[2] = u[1];
-        u[1] = u[0];
-        u[0] = u0;
-        w[3] = w[2];
-        w[2] = w[1];
-        w[1] = w[0];
-        w[0] = w0;
-        buf[i] = w0;
-      }
-      std::copy(u, u + 4, past_[k - 1]);
-      if (k == FilterSectionCount) std::copy(w, w + 4, past_[k]);
+  Lanes u[kSections / 2][4], w[kSections / 2][4];
+  LaneCoefficients pair[kSections / 2];
+  for (int p = 0; p < kSections / 2; ++p) {
+    const FilterSection& a = design_.sections[2 * p];
+    const FilterSection& b = design_.sections[2 * p + 1];
+    pair[p].A = Lanes{a.A, b.A};
+    pair[p].B = Lanes{a.B, b.B};
+    pair[p].C = Lanes{a.C, b.C};
+    pair[p].D = Lanes{a.D, b.D};
+    pair[p].E = Lanes{a.E, b.E};
+    for (int i = 0; i < 4; ++i) {
+      u[p][i] = Lanes{past_[2 * p][i], past_[2 * p + 1][i]};
+      w[p][i] = Lanes{past_[2 * p + 1][i], past_[2 * p + 2][i]};
     }
-    for (std::size_t i = 0; i < n; ++i) Store(x[at + i], buf[i]);
   }
+  auto step = [z](const LaneCoefficients& s, Lanes* uk, Lanes* wk, Lanes u0) {
+    const Lanes w0 = SectionOutput<type>(s, z, u0, uk, wk);
+    uk[3] = uk[2];
+    uk[2] = uk[1];
+    uk[1] = uk[0];
+    uk[0] = u0;
+    wk[3] = wk[2];
+    wk[2] = wk[1];
+    wk[1] = wk[0];
+    wk[0] = w0;
+    return w0;
+  };
+
+  const std::size_t chunks = (x.size() + kChunk - 1) / kChunk;
+  auto length = [&](std::size_t c) { return std::min(kChunk, x.size() - c * kChunk); };
+  // One lane alone, from sample `from` to `to` of its chunk; the other
+  // section's values stay as they are.
+  auto runLane = [&](int p, int lane, double* b, std::size_t from, std::size_t to) {
+    const FilterSection& s = design_.sections[2 * p + lane];
+    double ul[4], wl[4];
+    for (int i = 0; i < 4; ++i) ul[i] = u[p][i][lane], wl[i] = w[p][i][lane];
+    for (std::size_t i = from; i < to; ++i) {
+      const double w0 = SectionOutput<type>(s, z, b[i], ul, wl);
+      ul[3] = ul[2], ul[2] = ul[1], ul[1] = ul[0], ul[0] = b[i];
+      wl[3] = wl[2], wl[2] = wl[1], wl[1] = wl[0], wl[0] = w0;
+      b[i] = w0;
+    }
+    for (int i = 0; i < 4; ++i) u[p][i][lane] = ul[i], w[p][i][lane] = wl[i];
+  };
+  // Step t: section k works on chunk t - k, which lies in buf[(t - k) % kSections].
+  auto chunkBuffer = [&](std::size_t t, int k) -> double* {
+    return t >= std::size_t(k) && t - k < chunks ? buf[(t - k) % kSections] : nullptr;
+  };
+  for (std::size_t t = 0; t + 1 < chunks + kSections; ++t) {
+    if (t < chunks) {
+      double* in = buf[t % kSections];
+      const std::size_t n = length(t);
+      for (std::size_t i = 0; i < n; ++i) in[i] = ToDouble(x[t * kChunk + i]);
+    }
+    for (int p = 0; p < kSections / 2; ++p) {
+      const int k = 2 * p;
+      double* first = chunkBuffer(t, k);
+      double* second = chunkBuffer(t, k + 1);
+      // The lanes run together as far as both chunks reach (filling and
+      // draining the pipeline, or a short last chunk); the rest one alone.
+      const std::size_t n1 = first ? length(t - k) : 0;
+      const std::size_t n2 = second ? length(t - k - 1) : 0;
+      const std::size_t both = std::min(n1, n2);
+      for (std::size_t i = 0; i < both; ++i) {
+        const Lanes out = step(pair[p], u[p], w[p], Lanes{first[i], second[i]});
+        first[i] = out[0];
+        second[i] = out[1];
+      }
+      if (n1 > both) runLane(p, 0, first, both, n1);
+      if (n2 > both) runLane(p, 1, second, both, n2);
+    }
+    if (t + 1 >= kSections) {
+      const std::size_t c = t + 1 - kSections;
+      const double* out = buf[c % kSections];
+      const std::size_t n = length(c);
+      for (std::size_t i = 0; i < n; ++i) Store(x[c * kChunk + i], out[i]);
+    }
+  }
+  for (int p = 0; p < kSections / 2; ++p)
+    for (int i = 0; i < 4; ++i) {
+      past_[2 * p][i] = u[p][i][0];
+      past_[2 * p + 1][i] = u[p][i][1];
+    }
+  for (int i = 0; i < 4; ++i) past_[kSections][i] = w[kSections / 2 - 1][i][1];
 }
 
 template <typename T>
@@ -252,7 +322,12 @@ FilterStatus FilterTempFile(FilterType type, double cutoff, double lowCutoff, do
 
   SampleFileReader reader;
   SampleFileWriter writer;
-  if (!reader.Open(workCopy, error) || !writer.Open(output, error)) return ioFailure(error);
+  // The filtered file is made from the work copy beside it and read by the
+  // detector at once; it is still written whole (temporary and rename), but
+  // not forced to the disk: after a system crash the run is made again from
+  // the recording.
+  if (!reader.Open(workCopy, error) || !writer.Open(output, error, false))
+    return ioFailure(error);
 
   const std::uint64_t samples = info.SampleCount();
   std::vector<std::int16_t> block(65536);

@@ -1,5 +1,6 @@
 #include "prep/core/RWaveDetector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -29,11 +30,24 @@ DetectorSettings DefaultMedNaticDetector() {
   return s;
 }
 
+namespace {
+
+int ConditionInteger(std::int16_t s, int scale) { return std::clamp(s * scale, -2047, 2047) - 2048; }
+
+}  // namespace
+
 RWaveDetector::RWaveDetector(const DetectorSettings& settings,
                              const DetectorConditioning& conditioning)
-    : set_(settings), cond_(conditioning) {}
+    : set_(settings), cond_(conditioning) {
+  // Without the system gain and with a whole-number scale, every 16-bit
+  // sample times the scale is exact in integers: no rounding, no NaN.
+  if (!cond_.applySystemGain && std::trunc(set_.scale) == set_.scale &&
+      std::fabs(set_.scale) <= 65535)
+    integerScale_ = static_cast<int>(set_.scale);
+}
 
 int RWaveDetector::Condition(std::int16_t s) const {
+  if (integerScale_) return ConditionInteger(s, *integerScale_);
   double value = s;
   if (cond_.applySystemGain) value = std::nearbyint(value * cond_.systemECGGain);
   double v = value * set_.scale;
@@ -44,6 +58,11 @@ int RWaveDetector::Condition(std::int16_t s) const {
 }
 
 void RWaveDetector::Feed(std::span<const std::int16_t> samples, std::vector<double>& peaks) {
+  if (integerScale_) {
+    const int k = *integerScale_;
+    for (std::int16_t s : samples) StepConditioned(ConditionInteger(s, k), peaks);
+    return;
+  }
   for (std::int16_t s : samples) StepConditioned(Condition(s), peaks);
 }
 
@@ -241,8 +260,10 @@ bool RunDetectorPrePass(const std::filesystem::path& ecgFile, std::string& error
   for (int i = 55; i <= 59; ++i) sum += header[i];
   if (sum != 536) return false;
 
+  // A rewrite of the work-folder sample file that the detection reads at once:
+  // whole, but not forced to the disk (see FilterTempFile).
   platform::AtomicFileWriter writer;
-  if (!writer.Open(ecgFile, &error)) return false;
+  if (!writer.Open(ecgFile, &error, false)) return false;
   std::vector<unsigned char> block(blockBytes);
   std::string out;
   for (;;) {

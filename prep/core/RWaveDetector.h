@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -64,6 +65,7 @@ class RWaveDetector {
 
   DetectorSettings set_;
   DetectorConditioning cond_;
+  std::optional<int> integerScale_;  // the scale, when conditioning needs integers only
 
   int sampleRing_[20] = {};
   int ringWrite_ = 0, ringRead_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -42,6 +43,35 @@ TEST(RWaveDetector, ConditioningClipsScalesAndShifts) {
     s.scale = c.scale;
     prep::RWaveDetector d(s, {c.gain, c.systemGain});
     EXPECT_EQ(d.Condition(c.s), c.u) << c.s << " scale " << c.scale;
+  }
+}
+
+// Every 16-bit sample under whole-number and fractional scales (the largest
+// ones near the limits of int), against the conditioning as it is defined:
+// scaled in double, clipped to +-2047, truncated, shifted by -2048.
+TEST(RWaveDetector, ConditioningOfEverySixteenBitSample) {
+  for (double scale : {1.0, 3.0, 0.0, -2.0, 65535.0, -65535.0, 65536.0, 2.5, -0.25}) {
+    prep::DetectorSettings s = prep::DefaultStandardDetector(false);
+    s.scale = scale;
+    prep::RWaveDetector d(s, {false, 1});
+    for (int raw = -32768; raw <= 32767; ++raw) {
+      double v = raw * scale;
+      v = std::min(2047.0, std::max(-2047.0, v));
+      ASSERT_EQ(d.Condition(static_cast<std::int16_t>(raw)), static_cast<int>(v) - 2048)
+          << raw << " scale " << scale;
+    }
+  }
+  // Feeding a block gives the beats of conditioning and stepping sample by sample.
+  const auto x = SpikeTrain(20000, 1500, 450);
+  for (double scale : {1.0, 3.0, 0.5}) {
+    prep::DetectorSettings s = prep::DefaultStandardDetector(false);
+    s.scale = scale;
+    prep::RWaveDetector fed(s, {}), stepped(s, {});
+    std::vector<double> a, b;
+    fed.Feed(x, a);
+    for (std::int16_t v : x) stepped.StepConditioned(stepped.Condition(v), b);
+    EXPECT_FALSE(a.empty()) << scale;
+    EXPECT_EQ(a, b) << scale;
   }
 }
 

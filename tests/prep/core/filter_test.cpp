@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -159,6 +160,44 @@ TEST(ButterworthFilter, FastKernelGivesThePlainRecurrencesResults) {
     EXPECT_LT(worst, 1e-6) << "type " << static_cast<int>(d.type);
     std::printf("filter type %d: fast kernel within %.1e of the plain recurrences\n",
                 static_cast<int>(d.type), worst);
+  }
+}
+
+// However a signal is cut into calls (many chunks in one call, a short last
+// chunk, one sample at a time), every section sees the same inputs in the same
+// order: the outputs agree to the last bit, in double and in 16 bits.
+TEST(ButterworthFilter, OutputDoesNotDependOnHowTheSignalIsCut) {
+  const double T = 1.0 / 500;
+  std::vector<double> x(7 * 2048 + 301);
+  unsigned seed = 777;
+  for (auto& v : x) {
+    seed = seed * 1103515245u + 12345u;
+    v = static_cast<int>((seed >> 8) % 6001) - 3000;
+  }
+  const prep::FilterDesign designs[] = {
+      prep::DesignLowPass(4, 40, T), prep::DesignHighPass(4, 0.5, T),
+      prep::DesignBandPass(4, 0.5, 40, T), prep::DesignBandStop(4, 45, 55, T)};
+  const std::size_t pieces[] = {x.size(), 2048, 5000, 2047, 1};
+  for (const auto& d : designs) {
+    std::vector<double> bySample = x;
+    prep::ButterworthFilter one(d);
+    for (auto& v : bySample) v = one.Step(v);
+    for (std::size_t piece : pieces) {
+      std::vector<double> cut = x;
+      std::vector<std::int16_t> cut16(x.begin(), x.end());
+      prep::ButterworthFilter f(d), f16(d);
+      for (std::size_t at = 0; at < x.size(); at += piece) {
+        const std::size_t n = std::min(piece, x.size() - at);
+        f.Run(std::span(cut).subspan(at, n));
+        f16.Run(std::span(cut16).subspan(at, n));
+      }
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&cut[i], &bySample[i], sizeof(double)), 0)
+            << "type " << static_cast<int>(d.type) << " piece " << piece << " sample " << i;
+        ASSERT_EQ(cut16[i], prep::FilterOutputSample(bySample[i]))
+            << "type " << static_cast<int>(d.type) << " piece " << piece << " sample " << i;
+      }
+    }
   }
 }
 
