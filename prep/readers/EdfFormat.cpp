@@ -240,6 +240,17 @@ double TEdfReader::OutputFactor(int channel) const {
   return f != 0 ? 4096.0 / f : 1.0;
 }
 
+double TEdfReader::OutputValue(double raw, int channel, const TViewSettings& view) const {
+  // The common mapping with the same operations in the same order, the
+  // channel's values taken once: the conversion asks for every sample.
+  const std::size_t i = Index(channel);
+  const TReaderChannel& c = channels_.at(i);
+  const double fullScale = scales_.at(i).fullScale;
+  const double v = (view.invert ? -raw : raw) * c.scale + c.offset;
+  const double zero = view.zeroAdjust * fullScale / 100.0;
+  return (v * view.gain + zero) * (fullScale != 0 ? 4096.0 / fullScale : 1.0);
+}
+
 std::int64_t TEdfReader::RecordCount() const {
   if (header_.recordSamples <= 0) return 0;
   return std::max<std::int64_t>(0, fileSize_ - header_.headerBytes) / 2 / header_.recordSamples;

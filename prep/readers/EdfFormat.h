@@ -58,6 +58,7 @@ class TEdfReader : public TRecordingReader {
   bool StreamChannel(int channel, std::int64_t& total, const std::function<void(double)>& sink,
                      std::string& error) override;
   double OutputFactor(int channel) const override;
+  double OutputValue(double raw, int channel, const TViewSettings& view) const override;
   double OutputLimit() const override { return 32760; }
   std::string InfoCaption() const override { return "EDF File Information"; }
   std::vector<TInfoRow> FileInfoRows() const override;

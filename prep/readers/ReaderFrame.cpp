@@ -124,8 +124,10 @@ TConversionResult ConvertChannel(TRecordingReader& reader, int channel, const TV
     r.message = e;
     return r;
   }
+  // The work-folder sample file is made again from the recording after a
+  // system crash: written whole through its temporary, but not fsynced.
   SampleFileWriter out;
-  if (!out.Open(target, r.message)) return r;
+  if (!out.Open(target, r.message, false)) return r;
   const double limit = reader.OutputLimit();
   std::vector<std::int16_t> block;
   block.reserve(8192);

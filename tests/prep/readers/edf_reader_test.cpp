@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "prep/core/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
@@ -223,6 +224,41 @@ TEST(EdfReader, ConversionMapsThePreviewSpanTo4096) {
   EXPECT_EQ(words[words.size() - 4], 200);
   EXPECT_EQ(words[words.size() - 2], 11);
   EXPECT_EQ(words[words.size() - 1], 111);
+}
+
+// The reader's own output mapping gives the common mapping's value to the
+// last bit for every view, on channels with different scales, offsets and
+// full scales, and for a channel number outside the recording (channel 1 is
+// meant).
+TEST(EdfReader, OutputValueIsTheCommonMappingToTheLastBit) {
+  prep::test::TestFolder dir;
+  const std::vector<EdflibSignal> signals = {
+      {200, -1000, 1000, -32768, 32767, "ECG", [](long long i) { return int(i % 100); }},
+      {100, -3.3, 7.9, -2048, 2047, "Resp", [](long long i) { return int(i % 50); }}};
+  const fs::path file = dir / "two.edf";
+  ASSERT_TRUE(prep::test::WriteWithEdflib(file, signals, 2));
+  prep::TEdfReader r;
+  std::string error;
+  ASSERT_TRUE(r.Open(file, error)) << error;
+  struct View {
+    double gain;
+    int zeroAdjust;
+    bool invert;
+  } views[] = {{1, 0, false}, {2, 10, true}, {0.37, -100, false}, {13.5, 100, true}, {0, 55, false}};
+  for (const auto& v : views) {
+    prep::TViewSettings view;
+    view.gain = v.gain;
+    view.zeroAdjust = v.zeroAdjust;
+    view.invert = v.invert;
+    for (int channel : {1, 2, 0, 3}) {
+      for (double raw : {0.0, 1.0, -1.0, 32767.0, -32768.0, 123.456, -0.001}) {
+        const double ours = r.OutputValue(raw, channel, view);
+        const double common = r.prep::TRecordingReader::OutputValue(raw, channel, view);
+        EXPECT_EQ(std::memcmp(&ours, &common, sizeof ours), 0)
+            << "channel " << channel << " raw " << raw << " gain " << v.gain;
+      }
+    }
+  }
 }
 
 }  // namespace
