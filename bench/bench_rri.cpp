@@ -17,6 +17,7 @@
 
 #include "analysis/core/RRIFile.h"
 #include "analysis/core/Variable.h"
+#include "bench/SyntheticRRI.h"
 
 extern char** environ;
 
@@ -30,18 +31,7 @@ const std::string& BenchFile() {
     std::string p = (std::filesystem::temp_directory_path() /
                      ("bench_rri_" + std::to_string(getpid()) + ".RRI"))
                         .string();
-    std::vector<float> rr(Beats), times(Beats);
-    float t = 0;
-    for (int i = 0; i < Beats; ++i) {
-      rr[i] = static_cast<float>(800 + 120 * std::sin(i * 0.05) + (i * 7919LL % 97));
-      if (i > 0) t = static_cast<float>(double(t) + rr[i] / 1000.0);
-      times[i] = t;
-    }
-    belvaro::RRIWriteOptions options;
-    options.writeHeader = true;
-    options.headerDateText = "12.03.2005";
-    options.startTime = 0.4;
-    if (!belvaro::WriteRRIFile(p, times, rr, options).ok) throw std::runtime_error("write " + p);
+    bench::WriteSyntheticRRI(p, Beats, 800, 120);
     std::atexit([] { std::filesystem::remove(BenchFile()); });
     return p;
   }();

@@ -21,6 +21,7 @@
 #include "analysis/core/Resample.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
+#include "bench/SyntheticRRI.h"
 
 using namespace belvaro;
 
@@ -120,19 +121,7 @@ const std::string& DayFile() {
     std::string p = (std::filesystem::temp_directory_path() /
                      ("bench_stats_day_" + std::to_string(getpid()) + ".RRI"))
                         .string();
-    constexpr int beats = 100000;
-    std::vector<float> rr(beats), times(beats);
-    float t = 0;
-    for (int i = 0; i < beats; ++i) {
-      rr[i] = static_cast<float>(820 + 90 * std::sin(i * 0.05) + (i * 7919LL % 97));
-      if (i > 0) t = static_cast<float>(double(t) + rr[i] / 1000.0);
-      times[i] = t;
-    }
-    RRIWriteOptions options;
-    options.writeHeader = true;
-    options.headerDateText = "12.03.2005";
-    options.startTime = 0.4;
-    if (!WriteRRIFile(p, times, rr, options).ok) throw std::runtime_error("write " + p);
+    bench::WriteSyntheticRRI(p, 100000, 820, 90);
     std::atexit([] { std::filesystem::remove(DayFile()); });
     return p;
   }();

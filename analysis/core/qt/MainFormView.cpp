@@ -522,16 +522,24 @@ void TMainForm::ShowMarkerLabelsZero() {
 // ---- Drawing ----------------------------------------------------------------------------------
 
 void TMainForm::FileNarisi() {
+  // The points are written into the charts' own containers: a reopened
+  // recording of the same length reuses their memory, a new length gets it
+  // once, without a zero-filled copy first.
   const int32_t n = std::max(ResampledCount, 0);
-  QVector<QCPGraphData> rr(n), hr(n);
-  for (int32_t i = 0; i < n; ++i) {
+  for (QCPGraph* g : {series1_, series4_}) {
+    if (g->data()->size() == n) continue;
+    QVector<QCPGraphData> points;
+    points.resize(n);
+    g->data()->set(points, true);
+  }
+  auto rr = series1_->data()->begin();
+  auto hr = series4_->data()->begin();
+  for (int32_t i = 0; i < n; ++i, ++rr, ++hr) {
     const double x = AxisSeconds((i + 1) * SamplingInterval);
     const double v = ResampledRR[static_cast<size_t>(i)];
-    rr[i] = QCPGraphData(x, v);
-    hr[i] = QCPGraphData(x, v != 0 ? 60000.0 / v : 0.0);
+    *rr = QCPGraphData(x, v);
+    *hr = QCPGraphData(x, v != 0 ? 60000.0 / v : 0.0);
   }
-  series1_->data()->set(rr, true);
-  series4_->data()->set(hr, true);
   NerediVidneUkaze();
   DrawBookkeeping();
   ShowRangeTexts(RangeTexts(ViewStart, ViewEnd));

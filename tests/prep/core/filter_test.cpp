@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -132,18 +133,24 @@ class PlainFilter {
   double line_[5][5] = {};
 };
 
-TEST(ButterworthFilter, FastKernelGivesThePlainRecurrencesResults) {
-  const double T = 1.0 / 500;
-  std::vector<double> x(20000);
-  unsigned seed = 12345;
+// Whole numbers in -amplitude..amplitude from a linear congruential generator.
+std::vector<double> WholeNumberNoise(std::size_t n, unsigned seed, int amplitude) {
+  std::vector<double> x(n);
   for (auto& v : x) {
     seed = seed * 1103515245u + 12345u;
-    v = static_cast<int>((seed >> 8) % 4001) - 2000;
+    v = static_cast<int>((seed >> 8) % unsigned(2 * amplitude + 1)) - amplitude;
   }
-  const prep::FilterDesign designs[] = {
-      prep::DesignLowPass(4, 40, T), prep::DesignHighPass(4, 0.5, T),
-      prep::DesignBandPass(4, 0.5, 40, T), prep::DesignBandStop(4, 45, 55, T)};
-  for (const auto& d : designs) {
+  return x;
+}
+
+std::array<prep::FilterDesign, 4> DesignsOfEveryType(double T) {
+  return {prep::DesignLowPass(4, 40, T), prep::DesignHighPass(4, 0.5, T),
+          prep::DesignBandPass(4, 0.5, 40, T), prep::DesignBandStop(4, 45, 55, T)};
+}
+
+TEST(ButterworthFilter, FastKernelGivesThePlainRecurrencesResults) {
+  const std::vector<double> x = WholeNumberNoise(20000, 12345, 2000);
+  for (const auto& d : DesignsOfEveryType(1.0 / 500)) {
     PlainFilter plain(d);
     std::vector<double> fast = x;
     prep::ButterworthFilter filter(d);
@@ -167,18 +174,9 @@ TEST(ButterworthFilter, FastKernelGivesThePlainRecurrencesResults) {
 // chunk, one sample at a time), every section sees the same inputs in the same
 // order: the outputs agree to the last bit, in double and in 16 bits.
 TEST(ButterworthFilter, OutputDoesNotDependOnHowTheSignalIsCut) {
-  const double T = 1.0 / 500;
-  std::vector<double> x(7 * 2048 + 301);
-  unsigned seed = 777;
-  for (auto& v : x) {
-    seed = seed * 1103515245u + 12345u;
-    v = static_cast<int>((seed >> 8) % 6001) - 3000;
-  }
-  const prep::FilterDesign designs[] = {
-      prep::DesignLowPass(4, 40, T), prep::DesignHighPass(4, 0.5, T),
-      prep::DesignBandPass(4, 0.5, 40, T), prep::DesignBandStop(4, 45, 55, T)};
+  const std::vector<double> x = WholeNumberNoise(7 * 2048 + 301, 777, 3000);
   const std::size_t pieces[] = {x.size(), 2048, 5000, 2047, 1};
-  for (const auto& d : designs) {
+  for (const auto& d : DesignsOfEveryType(1.0 / 500)) {
     std::vector<double> bySample = x;
     prep::ButterworthFilter one(d);
     for (auto& v : bySample) v = one.Step(v);

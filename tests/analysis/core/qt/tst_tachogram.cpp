@@ -14,9 +14,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
+#include "analysis/core/TachogramView.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/EdZoomDlg.h"
 #include "analysis/core/qt/MainForm.h"
@@ -234,6 +237,56 @@ class TestTachogram : public QObject {
     form->Timedomainplot1Click();
     QVERIFY(form->Chart1()->isVisible());
     QVERIFY(prompt.Failures().empty());
+  }
+
+  // Opening recordings one after another (the same length, then a shorter and
+  // a longer one) draws each one's own points, in RR and in heart rate.
+  void reopeningDrawsTheNewRecordingsPoints() {
+    QTemporaryDir dir;
+    const std::string folder = InstalledFolder(dir);
+    auto write = [&](const char* name, int beats, double base) {
+      const std::string path = folder + "/" + name;
+      std::ofstream out(path, std::ios::binary);
+      double t = 0;
+      for (int i = 0; i < beats; ++i) {
+        const double rr = base + 40 * std::sin(i / 7.0);
+        t += rr;
+        out << t << '\t' << rr << "\r\n";
+      }
+      return path;
+    };
+    const std::string first = write("first.RRI", 900, 800);
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto form = Start('a', folder, {first});
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto graph = [&](const char* name) -> QCPGraph* {
+      for (int i = 0; i < form->Chart1()->graphCount(); ++i)
+        if (form->Chart1()->graph(i)->name() == name) return form->Chart1()->graph(i);
+      return nullptr;
+    };
+    QCPGraph* rr = graph("Series1");
+    QCPGraph* hr = graph("Series4");
+    QVERIFY(rr && hr);
+    for (const auto& [name, beats, base] : {std::tuple{"same.RRI", 900, 1100.0},
+                                            std::tuple{"shorter.RRI", 300, 650.0},
+                                            std::tuple{"longer.RRI", 1500, 900.0}}) {
+      CurrentFileName = write(name, beats, base);
+      InputKind = 1;
+      form->FileNalozi();
+      QVERIFY2(ResampledCount > 0, name);
+      QCOMPARE(rr->dataCount(), ResampledCount);
+      QCOMPARE(hr->dataCount(), ResampledCount);
+      for (int i = 0; i < ResampledCount; ++i) {
+        const double v = ResampledRR[static_cast<size_t>(i)];
+        const double x = AxisSeconds((i + 1) * SamplingInterval);
+        QCOMPARE(rr->data()->at(i)->key, x);
+        QCOMPARE(rr->data()->at(i)->value, v);
+        QCOMPARE(hr->data()->at(i)->key, x);
+        QCOMPARE(hr->data()->at(i)->value, 60000.0 / v);
+      }
+    }
   }
 
   void dialogsRefuseAndKeepTheSettings() {
