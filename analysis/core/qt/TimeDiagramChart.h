@@ -28,13 +28,13 @@ class TTimeDiagramChart {
 
   QCustomPlot* Chart() const { return chart_; }
   QCPGraph* Line() const { return line_; }
-  QCPBars* SegmentBars() const { return segments_; }
+  QCPGraph* SegmentBars() const { return segments_; }
   QCPBars* StretchBars() const { return stretch_; }
 
  private:
   QCustomPlot* chart_;
   QCPGraph* line_;
-  QCPBars* segments_;
+  QCPGraph* segments_;
   QCPBars* stretch_;
   double stretchHeight_ = 0;  // top of the stretch marks, kept over a change of base
 };
