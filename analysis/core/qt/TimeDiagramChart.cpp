@@ -105,6 +105,13 @@ void ApplyChartFrameLook(QCustomPlot* chart, const TChartFrameLook& look) {
   StyleAxis(chart->yAxis, axis, grid, look.ShowGrid);
 }
 
+void LayOutChart(QCustomPlot* chart) {
+  chart->setViewport(chart->rect());
+  for (auto phase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins,
+                     QCPLayoutElement::upLayout})
+    chart->plotLayout()->update(phase);
+}
+
 double ChartTimeValue(double timeAxisValue, bool dateTimeAxis) {
   return dateTimeAxis ? (timeAxisValue - UnixEpochDays) * 86400.0 : timeAxisValue;
 }

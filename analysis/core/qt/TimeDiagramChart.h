@@ -57,6 +57,11 @@ void ApplyChartFrameLook(QCustomPlot* chart, const TChartFrameLook& look);
 // look every analysis chart takes from its preset slots.
 void ApplyChartLook(QCustomPlot* chart, const TTimeDiagramLook& look, bool grid);
 
+// Lays the chart out for its present size without drawing it: axis lengths
+// and pixel positions, and the ticks of the next drawing, are then those of
+// that size.
+void LayOutChart(QCustomPlot* chart);
+
 // The time-axis value as the chart's axis takes it: date-times in days
 // become seconds since 1970 for the date-time ticker; seconds stay.
 double ChartTimeValue(double timeAxisValue, bool dateTimeAxis);

@@ -64,15 +64,6 @@ class TSpacedTicker : public QCPAxisTickerFixed {
   QCPAxis* axis_;
 };
 
-// Lays the chart out for its present size, so that the ticks of the next
-// drawing are chosen for the axes' real lengths.
-void LayOut(QCustomPlot* chart) {
-  chart->setViewport(chart->rect());
-  for (auto phase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins,
-                     QCPLayoutElement::upLayout})
-    chart->plotLayout()->update(phase);
-}
-
 const char* const Captions[] = {"SD1 (ms)",     "SD2 (ms)",    "SD1 (n.u.)",  "SD2 (n.u.)",
                                 "SD1/SD2",      "CSI",         "CVI",         "Centroid",
                                 "Ellipse Area", "R²",          "SEE",         "dRRt (ms)",
@@ -355,7 +346,7 @@ void TScatForm::NarisiGraf() {
   Series4->setVisible(view_[2]);
   for (QCPCurve* c : {Series5, Series7, Series8, Series9}) c->setVisible(view_[3]);
   cross_->Erase();
-  LayOut(Chart3);
+  LayOutChart(Chart3);
   Chart3->replot();
 }
 
@@ -394,7 +385,7 @@ void TScatForm::Velikost() {
   const int w = plotArea_->width(), h = plotArea_->height();
   const int side = std::max(std::min(w, h) - 12, 50);
   Chart3->setGeometry(w / 2 - side / 2, (h - side) / 2, side, side);
-  LayOut(Chart3);
+  LayOutChart(Chart3);
   Chart3->replot(QCustomPlot::rpQueuedReplot);
 }
 
