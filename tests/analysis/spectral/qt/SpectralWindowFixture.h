@@ -116,6 +116,16 @@ inline QString GridCovers(const QWidget& grid, QCustomPlot& chart) {
   return {};
 }
 
+// The result grid of a window with a spectrum view hides nothing of its
+// chart; a screenshot as folder/name.png.
+template <typename Form>
+void CheckGridInSight(Form& form, const QString& folder, const QString& name) {
+  QVERIFY(form.View()->Grid()->isVisible());
+  const QString hidden = GridCovers(*form.View()->Grid(), *form.View()->Chart());
+  QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
+  Shot(&form, folder, name);
+}
+
 // The window shown at the size of the screenshots.
 template <typename Form>
 Form* Shown(Form* form) {

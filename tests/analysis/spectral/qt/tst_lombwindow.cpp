@@ -136,11 +136,7 @@ class TestLombWindow : public QObject {
     CommonPreferenceTable[83] = 80;  // the shipped first place
     CommonPreferenceTable[84] = 40;
     std::unique_ptr<TLombAnForm> form(NewForm());
-    QVERIFY(form->View()->Grid()->isVisible());
-    const QString hidden =
-        belvaro::testing::GridCovers(*form->View()->Grid(), *form->View()->Chart());
-    QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
-    Shot(form.get(), "lomb_window_grid_first_place");
+    belvaro::testing::CheckGridInSight(*form, ShotFolder, "lomb_window_grid_first_place");
   }
 
 

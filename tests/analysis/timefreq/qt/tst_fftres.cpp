@@ -110,6 +110,17 @@ void SelectSlots(std::initializer_list<int> ks) {
         ResColumns[static_cast<std::size_t>(k - 1)].Slot)] = 1;
 }
 
+// The main window of edition 'g' started on the shipped 14046.RRI, with
+// scripted prompts.
+struct TMainOn14046 {
+  QTemporaryDir dir;
+  platform::ScriptedPrompt prompt;
+  platform::ScopedPrompt scoped{prompt};
+  std::unique_ptr<TMainForm> form = testing::StartMainForm(
+      'g', testing::InstalledFolder(dir),
+      {(testing::ShippedDataFolder / "RRIsamples/14046.RRI").string()});
+};
+
 QString PdfText(const platform::TReportLayout& report, const QString& pdf) {
   QString error;
   if (!platform::SaveReportPdf(report, pdf, &error)) return "save failed: " + error;
@@ -176,31 +187,24 @@ class TestFFTres : public QObject {
 
   // The main window's Results command opens this window on the loaded file.
   void OpensFromTheMainWindow() {
-    const std::filesystem::path file = testing::ShippedDataFolder / "RRIsamples/14046.RRI";
-    QTemporaryDir dir;
-    const std::string folder = testing::InstalledFolder(dir);
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scoped(prompt);
-    auto form = testing::StartMainForm('g', folder, {file.string()});
+    TMainOn14046 main;
+    auto& form = main.form;
     form->show();
     form->sbResClick();
     auto* results = form->findChild<TFFTresForm*>();
     QVERIFY(results);
     QVERIFY(results->Run().Valid);
     QCOMPARE(results->Model().rowCount(), TimeFrequencyResults.SegmentsDone + 2);
-    QVERIFY(prompt.Failures().empty());
+    QVERIFY(main.prompt.Failures().empty());
   }
 
   // A day of one-minute segments: the report's tachogram keeps its trace in
   // sight, the segment bars drawn thin beneath it.
   void ReportTachogramOfADay() {
-    const std::filesystem::path file = testing::ShippedDataFolder / "RRIsamples/14046.RRI";
-    if (!std::filesystem::exists(file)) QSKIP("14046.RRI is not shipped");
-    QTemporaryDir dir;
-    const std::string folder = testing::InstalledFolder(dir);
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scoped(prompt);
-    auto form = testing::StartMainForm('g', folder, {file.string()});
+    if (!std::filesystem::exists(testing::ShippedDataFolder / "RRIsamples/14046.RRI"))
+      QSKIP("14046.RRI is not shipped");
+    TMainOn14046 main;
+    auto& form = main.form;
     form->show();
     if (!ShowSegments) form->ShowTimeSegments1Click();
     QVERIFY(ShowSegments);
@@ -246,7 +250,7 @@ class TestFFTres : public QObject {
       }
     const double share = double(barPixels) / (middle.width() * middle.height());
     QVERIFY2(share < 0.25, qPrintable(QString("%1 % of the plot in the bar colour").arg(share * 100)));
-    QVERIFY(prompt.Failures().empty());
+    QVERIFY(main.prompt.Failures().empty());
   }
 
   // Boxes write their slots; a disabled band's boxes are greyed and cleared.
