@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/core/RRIFile.h"
-#include "analysis/core/Resample.h"
-#include "analysis/core/Variable.h"
+#include "analysis/spectral/SpectralFixture.h"
 
 namespace belvaro::testing {
 
@@ -40,15 +38,7 @@ inline bool LoadRRSeries(const std::vector<double>& rr) {
     rec.rrIntervals.push_back(static_cast<float>(rr[i]));
     rec.beatTimes.push_back(t);
   }
-  ApplyRRIRecording(rec);
-  SamplingInterval = 0.5;
-  if (!ResampleRR(SamplingInterval).Complete) return false;
-  RecordDuration = ResampledCount * SamplingInterval;
-  WindowStart = 0;
-  WindowEnd = RecordDuration;
-  ResampledFirstIndex = 0;
-  ResampledLastIndex = ResampledCount - 1;
-  return true;
+  return ApplyWholeRecording(rec);
 }
 
 // One row of reference_sine_bands.txt: scipy's powers for a length.

@@ -485,6 +485,19 @@ TEST(SeqFFTReference, Record14046MatchesNumpy) {
 
 // ---- Powers in ms² -------------------------------------------------------------------
 
+namespace {
+
+// Segments of L seconds without overlap, M points each, standard bands.
+void SegmentGrid(int32_t length, int32_t points) {
+  StandardBands();
+  SegmentStepPercent = 100;
+  MaxSegments = 10000;
+  SegmentLength = length;
+  FFTPoints = points;
+}
+
+}  // namespace
+
 // The reference sine series (make_reference_sine.py) over 30 min in 300-s
 // segments of 512 points: every segment holds LF 450 and HF 200 ms² within
 // 3 %, with the rectangular and the Hanning window.
@@ -492,11 +505,7 @@ TEST(SeqFFTPower, ReferenceSineInEverySegment) {
   using namespace belvaro::testing;
   ASSERT_TRUE(LoadRRSeries(ReferenceSineRR(1810)));
   WindowEnd = 1800;
-  StandardBands();
-  SegmentStepPercent = 100;
-  MaxSegments = 10000;
-  SegmentLength = 300;
-  FFTPoints = 512;
+  SegmentGrid(300, 512);
   for (int window : {0, 1}) {
     TSeqFFTSettings s = PowerRectangular();
     s.WindowKind = window;
@@ -515,13 +524,9 @@ TEST(SeqFFTPower, ReferenceSineInEverySegment) {
 // 100.RRI (the first 512 samples) give the same LF, HF and total within 3 %.
 TEST(SeqFFTPower, FFTWindowAndTimeFrequencyAgree) {
   ASSERT_TRUE(belvaro::testing::LoadSampleRecord("100.RRI"));
-  StandardBands();
-  SegmentStepPercent = 100;
-  MaxSegments = 10000;
   WindowStart = 0;
   WindowEnd = 512;  // 1024 samples: the FFT window analyses the first 512
-  SegmentLength = 256;
-  FFTPoints = 512;
+  SegmentGrid(256, 512);
   for (int window : {0, 1}) {
     TSeqFFTSettings s = PowerRectangular();
     s.WindowKind = window;
