@@ -53,15 +53,24 @@ inline QString ReportText(const platform::TReportLayout& report, const QString& 
 
 
 
-// 100.RRI whole in edition 'a', the tachogram's view on the whole record.
-inline bool OpenSample100ForWindows(const std::string& root) {
-  if (!LoadSample100(root)) return false;
+// A file of data/RRIsamples (or a path from there) whole in edition 'a', the
+// tachogram's view on the whole record.
+inline bool OpenSampleForWindows(const std::string& file, const std::string& root) {
+  if (!LoadSampleRecord(file, root)) return false;
+  DataFileTitle = file.substr(file.rfind('/') + 1);
   DecodeEdition('a');
   SamplingInterval = 0.5;
   ViewStart = 0;
   ViewEnd = RecordDuration;
   YAutoScale = 1;
   return true;
+}
+inline bool OpenSample100ForWindows(const std::string& root) {
+  return OpenSampleForWindows("100.RRI", root);
+}
+// The reference sine series (make_reference_sine.py).
+inline bool OpenReferenceSineForWindows(const std::string& root) {
+  return OpenSampleForWindows("../../tests/analysis/spectral/reference_sine.RRI", root);
 }
 
 // Scripted prompts of one test function: Start in init, Stop in cleanup.

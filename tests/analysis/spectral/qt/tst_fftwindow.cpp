@@ -153,6 +153,20 @@ class TestFFTWindow : public QObject {
     QCOMPARE(form->FFTStringGrid()->pos(), free);
   }
 
+  // The reference sine series: the grid shows LF 450 and HF 200 ms² (3 %).
+  void referenceSineShowsItsPowers() {
+    QVERIFY(belvaro::testing::OpenReferenceSineForWindows(SourceRoot));
+    SetStandardSettings();
+    std::unique_ptr<TFFTAnForm> form(NewForm());
+    QTableWidget* grid = form->FFTStringGrid();
+    QCOMPARE(grid->item(2, 0)->text(), QString(" LF"));
+    QCOMPARE(grid->item(3, 0)->text(), QString(" HF"));
+    QVERIFY(std::abs(grid->item(2, 3)->text().toDouble() / 450 - 1) < 0.03);
+    QVERIFY(std::abs(grid->item(3, 3)->text().toDouble() / 200 - 1) < 0.03);
+    QVERIFY(std::abs(FFTResults.BandPower[2] / FFTResults.BandPower[3] - 2.25) < 0.1);
+    Shot(form.get(), "fft_reference_sine");
+  }
+
   void showMenusFollowTheirRules() {
     std::unique_ptr<TFFTAnForm> form(NewForm());
     form->Command("Both1")->trigger();
