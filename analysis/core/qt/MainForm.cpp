@@ -36,10 +36,10 @@ namespace {
 
 // Commands that work without a loaded file.
 const std::set<QString>& AlwaysAvailable() {
-  static const std::set<QString> names{"FileExitItem", "SbExit",   "HelpContents1", "FileOpenItem",
-                                       "SbOpen",       "History1", "FileMenu1",     "Options1",
-                                       "Help1",        "Plot1",    "Analyse1",      "Analyse2",
-                                       "Show",         "Paging1",  "Preferences1",  "About2"};
+  static const std::set<QString> names{
+      "FileExitItem", "SbExit",   "HelpContents1", "FileOpenItem", "SbOpen",   "History1",
+      "FileMenu1",    "Options1", "Help1",         "Plot1",        "Analyse1", "Analyse2",
+      "Show",         "Paging1",  "Preferences1",  "About2",       "System1"};
   return names;
 }
 
@@ -675,6 +675,8 @@ void TMainForm::UpdateCommands() {
   const bool ready = fileLoaded_ && !commandsLocked_;
   auto enabled = [&](const QString& name) {
     if (always.count(name)) return !commandsLocked_ || name == "FileExitItem" || name == "SbExit";
+    // The tachogram page edits the Custom set only.
+    if (name == "Tachogram1") return !commandsLocked_ && CurrentPreferenceSet == 3;
     if (name == "sbLomb" && commandsLocked_) return true;
     if (!ready) return false;
     if (auto it = launchers.find(name); it != launchers.end()) {
