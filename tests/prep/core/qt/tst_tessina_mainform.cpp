@@ -314,7 +314,7 @@ class TstTessinaMainForm : public QObject {
     QFETCH(QString, document);
     Start s(edition);
     fs::create_directories(s.dir / "bin");
-    for (const auto& e : fs::directory_iterator(test::ShippedDataFolder()))
+    for (const auto& e : fs::directory_iterator(prep::test::ShippedDataFolder()))
       if (e.is_regular_file()) fs::copy_file(e.path(), s.dir / "bin" / e.path().filename());
     std::vector<std::string> opened;
     s.form->OpenDocument = [&](const std::string& path) { opened.push_back(path); };
