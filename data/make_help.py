@@ -368,7 +368,8 @@ program folder; <b>Open</b> (Ctrl+F1) lists the entries and loads one with its E
 <p><b>File &gt; Save RR File</b> (Ctrl+S) writes the edited series as an RRI file named after
 the recording (<code>rec.acq</code> gives <code>rec.RRI</code>) in the RR folder, with the
 event markers in a file with the extension <code>.ema</code>; <b>Save RR File As...</b> asks
-for the name. An existing file is replaced only after you confirm. Each line of the RRI file holds the beat time and the RR interval in ms; with
+for the name. An existing file is replaced only after you confirm, and a series without
+beats is never saved. Each line of the RRI file holds the beat time and the RR interval in ms; with
 &ldquo;Write the start time ... to the RRI file&rdquo; (General page of the preferences) a
 first line gives the recording's date and start time.</p>
 <p>The buttons <b>Korv</b> and <b>LT-Korv</b> (menu <b>Analysis</b>) save the RRI file and
