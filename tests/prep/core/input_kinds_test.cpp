@@ -105,7 +105,9 @@ TEST(InputKinds, RefusalLinksLeadToTheKindsSectionOfTheHelpDocument) {
       EXPECT_EQ(box.LinkSection, section);
     }
     // The turbulence edition names no example files, so its boxes have no link.
-    if (edition != 'l') EXPECT_GT(links, 0) << edition;
+    if (edition != 'l') {
+      EXPECT_GT(links, 0) << edition;
+    }
   }
 }
 
