@@ -244,6 +244,34 @@ class TestReport : public QObject {
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
   }
 
+  // Like every writer of the programs: a symbolic link is written through to
+  // its file and stays a link; a read-only file is refused by name and kept.
+  void pdfThroughLinkAndReadOnlyFile() {
+    QTemporaryDir dir;
+    TReportLayout layout;
+    QDir(dir.path()).mkpath("data");
+    const QString real = dir.filePath("data/r.pdf"), link = dir.filePath("r.pdf");
+    QFile::link(real, link);
+    QString error;
+    QVERIFY2(SaveReportPdf(layout, link, &error), qPrintable(error));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(PdfPages(real), 1);
+    QCOMPARE(QDir(dir.filePath("data")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    const QString locked = dir.filePath("locked.pdf");
+    {
+      QFile f(locked);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("old");
+    }
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    QVERIFY(!SaveReportPdf(layout, locked, &error));
+    QCOMPARE(error, "Cannot write file " + locked + ": it is read-only");
+    QFile f(locked);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("old"));
+  }
+
   void windowsFontsHaveStandIns() {
     QCOMPARE(ReportFontFamily("Arial"), QString("Liberation Sans"));
     QCOMPARE(ReportFontFamily("Times New Roman"), QString("Liberation Serif"));
