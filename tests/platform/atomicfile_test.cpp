@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,7 +190,7 @@ TEST(AtomicFile, WritesThroughSymbolicLinks) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> links;  // link name, what it points to
-    std::string file;                                       // the file behind the links
+    std::string file;                                        // the file behind the links
     bool fileExists;
   };
   const Case cases[] = {

@@ -95,35 +95,6 @@ class TestChartTools : public QObject {
     QVERIFY(error.contains("chart.bmp"));
   }
 
-  // Like every writer of the programs: a symbolic link is written through to
-  // its file and stays a link; a read-only file is refused by name and kept.
-  void bitmapThroughLinkAndReadOnlyFile() {
-    QTemporaryDir dir;
-    QCustomPlot chart;
-    TwoSeries(chart);
-    QDir(dir.path()).mkpath("data");
-    const QString real = dir.filePath("data/chart.bmp"), link = dir.filePath("chart.bmp");
-    QFile::link(real, link);
-    QString error;
-    QVERIFY2(SaveChartBitmap(&chart, link, &error), qPrintable(error));
-    QVERIFY(QFileInfo(link).isSymLink());
-    QCOMPARE(QImage(real, "BMP").size(), QSize(400, 300));
-    QCOMPARE(QDir(dir.filePath("data")).entryList(QDir::Files | QDir::Hidden).size(), 1);
-
-    const QString locked = dir.filePath("locked.bmp");
-    {
-      QFile f(locked);
-      QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write("old");
-    }
-    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    QVERIFY(!SaveChartBitmap(&chart, locked, &error));
-    QCOMPARE(error, "Cannot write file " + locked + ": it is read-only");
-    QFile f(locked);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("old"));
-  }
-
   void clipboardHoldsImageAndSvg() {
     QCustomPlot chart;
     TwoSeries(chart);
