@@ -7,7 +7,10 @@
 namespace platform {
 
 namespace {
-constexpr std::size_t BlockSize = 1 << 20;
+// The first buffer: enough for the lines of any ordinary text; it grows only
+// for a longer line. A small first buffer keeps opening a file cheap (no large
+// block to map and clear for each file read).
+constexpr std::size_t BlockSize = 64 << 10;
 }
 
 TextLineReader::~TextLineReader() {
@@ -118,6 +121,21 @@ bool ReadTextFile(const std::string& fileName, std::string& text, std::string& e
   if (reader.Failed()) {
     error = reader.ErrorText();
     text.clear();
+    return false;
+  }
+  return true;
+}
+
+bool ForEachTextLine(const std::string& fileName, std::size_t maxLine,
+                     const std::function<bool(std::string_view)>& visit, std::string& error) {
+  TextLineReader reader;
+  if (!reader.Open(fileName, error)) return false;
+  reader.SetMaxLineLength(maxLine);
+  std::string_view line;
+  while (reader.Next(line))
+    if (!visit(line)) return true;
+  if (reader.Failed()) {
+    error = reader.ErrorText();
     return false;
   }
   return true;
