@@ -115,23 +115,21 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
     RollBack(files);
     return false;
   }
+  // The swap: each old file moves aside, the new one takes its place.
+  auto moved = [&](const fs::path& from, const fs::path& to, const TEntryFile& f) {
+    fs::rename(from, to, ec);
+    if (!ec) return true;
+    error = "Cannot replace " + f.target.string() + ": " + ec.message();
+    RollBack(files);
+    return false;
+  };
   for (auto& f : files) {
     if (fs::exists(f.target, ec)) {
-      fs::rename(f.target, f.backup, ec);
-      if (ec) {
-        error = "Cannot replace " + f.target.string() + ": " + ec.message();
-        RollBack(files);
-        return false;
-      }
+      if (!moved(f.target, f.backup, f)) return false;
       f.movedAway = true;
     }
     if (!f.present) continue;
-    fs::rename(f.staged, f.target, ec);
-    if (ec) {
-      error = "Cannot write file " + f.target.string() + ": " + ec.message();
-      RollBack(files);
-      return false;
-    }
+    if (!moved(f.staged, f.target, f)) return false;
     f.movedIn = true;
   }
   for (const auto& f : files)
