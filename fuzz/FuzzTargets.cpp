@@ -555,9 +555,12 @@ void DetectorEntry(const std::uint8_t* data, std::size_t size) {
                                static_cast<int>(RateOf(o.b[0] >> 5)));
     Require(fs::exists(sample), "the sample file is gone after filtering");
     Require(!fs::exists(prep::UnfilteredECGFile(work)), "the filter's work copy stays");
-    Require(fs::file_size(sample) == size, "filtering changed the sample file's length");
-    if (!st.Filtered) Require(ReadBytes(sample) == std::string(reinterpret_cast<const char*>(data), size),
-                              "an unfiltered sample file changed");
+    // The file is read in whole words: a last odd byte is no sample.
+    const std::size_t whole = size & ~std::size_t{1};
+    Require(fs::file_size(sample) == whole, "filtering changed the sample file's length");
+    if (!st.Filtered)
+      Require(ReadBytes(sample) == std::string(reinterpret_cast<const char*>(data), whole),
+              "an unfiltered sample file changed");
   }
   prep::DetectionOptions options;
   const bool small = (o.b[1] & 2) != 0;
