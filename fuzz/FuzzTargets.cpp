@@ -945,7 +945,7 @@ const TFuzzTarget kTargets[] = {
     {"detector", DetectorEntry, 4, "tests/prep/readers/wav/beats.wav;shared:mitdb/*.dat", ""},
     {"text_first_lines", TextFirstLinesEntry, 4, "tests/prep/readers/mednatic/rec*.txt", "text"},
     // Belvaro's own files.
-    {"rri", RRIEntry, 0, kRRFiles, "rri"},
+    {"rri", RRIEntry, 0, kRRFiles, "rri", 64, 10, kMaxInputBytes, kTextSeedBytes},
     {"belvaro_markers", BelvaroMarkerEntry, 0,
      "tests/analysis/interchange/beats/*.ema;tests/analysis/interchange/csv/*.ema", "markers"},
     {"patient_record", PatientRecordEntry, 0, "data/RRIsamples/*.rec", ""},
@@ -957,7 +957,7 @@ const TFuzzTarget kTargets[] = {
     {"lomb_input", LombEntry, 0, "tests/programs/lomb_real_input.txt", "rri", 1024, 20},
     // Belvaro's importers: options from the first four bytes, answered Continue.
     {"import_column_text", Importer<belvaro::ColumnTextImporter, ColumnOptions, kInTxt>, 4,
-     kRRFiles, "rri"},
+     kRRFiles, "rri", 64, 10, kMaxInputBytes, kTextSeedBytes},
     {"import_nexfin", Importer<NexfinImp, CsvOptions<belvaro::NexfinKind>, kInCsv>, 4,
      kImportFixtures, "csv"},
     {"import_finometer", Importer<FinometerImp, CsvOptions<belvaro::FinometerKind>, kInCsv>, 4,
@@ -1061,7 +1061,15 @@ std::vector<TSeed> SeedInputs(const TFuzzTarget& target, const fs::path& sourceD
         bytes += "\n@DAT\n" + body;
       }
     }
-    if (bytes.size() > kMaxSeedBytes) bytes.resize(kMaxSeedBytes);
+    if (bytes.size() > target.seedBytes) {
+      std::size_t cut = target.seedBytes;
+      if (target.seedBytes < kMaxSeedBytes) {
+        // A text seed ends with a whole line.
+        const std::size_t end = bytes.rfind('\n', cut - 1);
+        if (end != std::string::npos && end >= target.optionBytes) cut = end + 1;
+      }
+      bytes.resize(cut);
+    }
     seeds.push_back(
         {f.parent_path().filename().string() + "_" + f.filename().string(), std::move(bytes)});
   }

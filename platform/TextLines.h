@@ -6,6 +6,7 @@
 // line, so memory stays bounded whatever the file holds.
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +45,9 @@ class TextLineReader {
 
   std::FILE* file_ = nullptr;
   std::string fileName_;
-  std::vector<char> buffer_;
+  // Not cleared when made: only the bytes read into it are ever touched.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t begin_ = 0, end_ = 0;
   std::size_t maxLine_ = kMaxTextLineLength;
   std::size_t lineNumber_ = 0;
