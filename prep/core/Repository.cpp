@@ -5,7 +5,6 @@
 
 #include "prep/core/HandOverFiles.h"
 #include "prep/core/RRIOutput.h"
-#include "shared/StrCon.h"
 
 namespace prep {
 
@@ -71,6 +70,10 @@ void RollBack(std::vector<TEntryFile>& files) {
 bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& entry,
                          std::span<const double> beatTimesS, std::span<const double> rrMs,
                          double rateFactor, std::string& error) {
+  if (!HasRRIntervals(rrMs)) {
+    error = EmptyRRSeriesMessage;
+    return false;
+  }
   std::error_code ec;
   fs::create_directories(entry.rpr.parent_path(), ec);
   std::vector<TEntryFile> files;
@@ -210,8 +213,7 @@ bool DeleteAllRepositoryFiles(const fs::path& folder, std::string& error) {
 }
 
 std::string RepositoryReplaceQuestion(const fs::path& rpr) {
-  return "Repository file " + StrUpper(rpr.string()) +
-         " already exists!\r\n\r\nDo you want to replace it?";
+  return "Repository file " + rpr.string() + " already exists!\r\n\r\nDo you want to replace it?";
 }
 
 std::string RepositoryDeleteQuestion(const fs::path& rpr) {

@@ -90,6 +90,16 @@ class TestARWindow : public QObject {
   }
   void cleanup() { QVERIFY(prompt_.Stop()); }
 
+  // At its shipped first place the result grid hides neither the spectrum
+  // nor the value axis.
+  void resultGridLeavesTheDataInSight() {
+    CommonPreferenceTable[83] = 80;  // the shipped first place
+    CommonPreferenceTable[84] = 40;
+    std::unique_ptr<TARAnForm> form(NewForm());
+    belvaro::testing::CheckGridInSight(*form, ShotFolder, "ar_window_grid_first_place");
+  }
+
+
   void opensWithTheSpectrumAndItsResults() {
     // The tachogram or the FFT window may have written another count last.
     StretchSampleCount = 130;

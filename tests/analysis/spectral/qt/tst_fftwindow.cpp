@@ -134,6 +134,25 @@ class TestFFTWindow : public QObject {
     Shot(form.get(), "fft_window_smooth_both");
   }
 
+  // At its shipped first place the result grid hides neither the spectrum
+  // nor the value axis; a place the user chose that hides nothing is kept.
+  void resultGridLeavesTheDataInSight() {
+    CommonPreferenceTable[89] = 80;  // the shipped first place
+    CommonPreferenceTable[90] = 40;
+    std::unique_ptr<TFFTAnForm> form(NewForm());
+    QVERIFY(form->FFTStringGrid()->isVisible());
+    const QString hidden = belvaro::testing::GridCovers(*form->FFTStringGrid(), *form->ChartFFT());
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
+    Shot(form.get(), "fft_window_grid_first_place");
+    QCOMPARE(CommonPreferenceTable[89], 80);  // only a drop stores a place
+    // Dropped where it hides nothing, it stays there.
+    const QPoint free = form->FFTStringGrid()->pos();
+    CommonPreferenceTable[89] = free.x();
+    CommonPreferenceTable[90] = free.y();
+    form->NarisiFFT();
+    QCOMPARE(form->FFTStringGrid()->pos(), free);
+  }
+
   void showMenusFollowTheirRules() {
     std::unique_ptr<TFFTAnForm> form(NewForm());
     form->Command("Both1")->trigger();

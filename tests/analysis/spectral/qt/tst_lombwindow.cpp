@@ -129,6 +129,17 @@ class TestLombWindow : public QObject {
   }
   void cleanup() { QVERIFY(prompt_.Stop()); }
 
+  // At its shipped first place the result grid hides neither the spectrum
+  // nor the value axis.
+  void resultGridLeavesTheDataInSight() {
+    Load(SourceRoot + "/data/RRIsamples/100.RRI");
+    CommonPreferenceTable[83] = 80;  // the shipped first place
+    CommonPreferenceTable[84] = 40;
+    std::unique_ptr<TLombAnForm> form(NewForm());
+    belvaro::testing::CheckGridInSight(*form, ShotFolder, "lomb_window_grid_first_place");
+  }
+
+
   void syntheticSinesComeOutAtTheirPower() {
     std::unique_ptr<TLombAnForm> form(NewForm());
     QVERIFY2(form->SpectrumValid(), prompt_->LastText().c_str());
