@@ -344,6 +344,14 @@ void TSpectrum::ComplexToPolar(bool power) {
   }
 }
 
+void TSpectrum::ComplexToAmplitudeOnly() {
+  for (int i = 0; i < length_; ++i) {
+    const double re = values_[i], im = phases_[i];
+    values_[i] = std::sqrt(re * re + im * im);
+  }
+  std::fill_n(phases_.data(), length_, 0.0);
+}
+
 void TSpectrum::ComplexToAmplitude() { ComplexToPolar(false); }
 void TSpectrum::ComplexToPower() { ComplexToPolar(true); }
 void TSpectrum::ComplexToRMS() {

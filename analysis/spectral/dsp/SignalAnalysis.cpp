@@ -340,6 +340,7 @@ void TFFTAnalysis::ApplyOptions(const TFFTOptions& o) {
   SetIntegration(o.Integration);
   SetWindow(o.Window);
   logarithmic_ = o.Logarithmic;
+  phases_ = o.Phases;
   dirty_ = true;
   autoCalculate_ = saved;
 }
@@ -371,6 +372,7 @@ void TFFTAnalysis::Assign(const TFFTAnalysis& source) {
   SetTHDNoise(source.thdNoise_);
   SetLargestPeaks(source.largestPeaks_);
   SetInterpolation(source.interpolation_);
+  SetPhases(source.phases_);
 }
 
 // ---- TFFTAnalysis: the spectrum ------------------------------------------------------
@@ -500,20 +502,26 @@ void TFFTAnalysis::AnalyzeData() {
   // Amplitude scaling: G Z S / L, the DC bin included (it is divided by L
   // like every other bin).
   const double scale = WindowGain() * zeroPadding_ * scaleFactor_ / l;
+  const auto toAmplitude = [&] {
+    if (phases_ || spectrumType_ == stPhase)
+      r.ComplexToAmplitude();
+    else
+      r.ComplexToAmplitudeOnly();
+  };
   switch (spectrumType_) {
     case stAmplt:
     case stPhase:
-      r.ComplexToAmplitude();
+      toAmplitude();
       r.ScaleValues(scale);
       ApplyIntegration();
       break;
     case stRMS:
-      r.ComplexToAmplitude();
+      toAmplitude();
       r.ScaleValues(scale * 0.707106781);
       ApplyIntegration();
       break;
     case stPower:
-      r.ComplexToAmplitude();
+      toAmplitude();
       r.ScaleValues(scale);
       ApplyIntegration();
       SquareValues(l, r.Values());
