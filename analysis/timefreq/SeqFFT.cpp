@@ -209,12 +209,21 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
   }
   auto& store = TimeFrequencyResults;
   TBinGrid grid;
+  std::vector<double> converted;
+  int64_t convertedFrom = 0;
   for (int32_t j = 0; j < count; ++j) {
     const int64_t s = first + j;
     const int64_t start = startOf(s);
-    for (int32_t i = 0; i < M; ++i)
-      samples[static_cast<std::size_t>(i)] =
-          ResampledRR[static_cast<std::size_t>(start + i)] / 100.0;
+    // Neighbouring segments share most of their samples: each sample is
+    // converted once per block of segments, not once per segment.
+    if (start < convertedFrom || start + M > convertedFrom + std::ssize(converted)) {
+      convertedFrom = start;
+      converted.resize(static_cast<std::size_t>(
+          std::min<int64_t>(int64_t{8} * M, lastSample + 1 - start)));
+      for (std::size_t i = 0; i < converted.size(); ++i)
+        converted[i] = ResampledRR[static_cast<std::size_t>(start) + i] / 100.0;
+    }
+    std::copy_n(converted.begin() + (start - convertedFrom), M, samples.begin());
     TSpectrumData spectrum;
     try {
       engine.SetSignal(samples, M * dt);

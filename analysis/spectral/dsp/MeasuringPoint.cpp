@@ -5,6 +5,9 @@
 #include <cmath>
 #include <new>
 #include <numbers>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "analysis/spectral/dsp/Dsp.h"
 #include "analysis/spectral/dsp/DspErrors.h"
@@ -305,10 +308,38 @@ void TSpectrum::FindMaxMin() {
     MaxValue = MinValue = 0;
     return;
   }
-  MaxValue = MinValue = values_[0];
+  const double* v = values_.data();
+#ifdef __SSE2__
+  // Two lanes, each keeping "if (x > max) max = x" over its own values; NaNs
+  // are passed over as in one pass. Equal maxima of the lanes have the same
+  // bits except for zeros of either sign, where the one pass decides.
+  if (!std::isnan(v[0])) {
+    __m128d hi = _mm_set1_pd(v[0]), lo = hi;
+    int i = 1;
+    for (; i + 2 <= length_; i += 2) {
+      const __m128d x = _mm_loadu_pd(v + i);
+      hi = _mm_max_pd(x, hi);  // x > hi ? x : hi
+      lo = _mm_min_pd(x, lo);  // x < lo ? x : lo
+    }
+    double h[2], l[2];
+    _mm_storeu_pd(h, hi);
+    _mm_storeu_pd(l, lo);
+    double maxValue = h[1] > h[0] ? h[1] : h[0], minValue = l[1] < l[0] ? l[1] : l[0];
+    for (; i < length_; ++i) {
+      if (v[i] > maxValue) maxValue = v[i];
+      if (v[i] < minValue) minValue = v[i];
+    }
+    if (maxValue != 0 && minValue != 0) {
+      MaxValue = maxValue;
+      MinValue = minValue;
+      return;
+    }
+  }
+#endif
+  MaxValue = MinValue = v[0];
   for (int i = 1; i < length_; ++i) {
-    if (values_[i] > MaxValue) MaxValue = values_[i];
-    if (values_[i] < MinValue) MinValue = values_[i];
+    if (v[i] > MaxValue) MaxValue = v[i];
+    if (v[i] < MinValue) MinValue = v[i];
   }
 }
 
@@ -345,10 +376,19 @@ void TSpectrum::ComplexToPolar(bool power) {
 }
 
 void TSpectrum::ComplexToAmplitudeOnly() {
-  for (int i = 0; i < length_; ++i) {
-    const double re = values_[i], im = phases_[i];
-    values_[i] = std::sqrt(re * re + im * im);
+  double* v = values_.data();
+  const double* im = phases_.data();
+  int i = 0;
+#ifdef __SSE2__
+  // Two bins at a time: std::sqrt stays scalar for the sake of errno, and the
+  // square roots are most of this loop. The same correctly rounded operations,
+  // so the same bits.
+  for (; i + 2 <= length_; i += 2) {
+    const __m128d re = _mm_loadu_pd(v + i), ii = _mm_loadu_pd(im + i);
+    _mm_storeu_pd(v + i, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(re, re), _mm_mul_pd(ii, ii))));
   }
+#endif
+  for (; i < length_; ++i) v[i] = std::sqrt(v[i] * v[i] + im[i] * im[i]);
   std::fill_n(phases_.data(), length_, 0.0);
 }
 
