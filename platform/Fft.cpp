@@ -2,10 +2,16 @@
 
 #include <fftw3.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <tuple>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace platform {
 namespace {
@@ -22,19 +28,51 @@ enum class Kind {
 // FFTW's planner is not thread-safe; the cache and planning share one lock.
 std::mutex planMutex;
 
+// Buffers of this size and more come in huge pages where the system offers
+// them: a transform of a million points then costs a handful of page faults
+// on its first use instead of thousands.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+double* AllocateBuffer(std::size_t doubles) {
+  const std::size_t bytes = sizeof(double) * doubles;
+#ifdef __linux__
+  if (bytes >= kHugePage) {
+    // Aligned to the huge page, and so to anything FFTW's vector code asks.
+    void* p = nullptr;
+    if (posix_memalign(&p, kHugePage, bytes) != 0) return nullptr;
+    madvise(p, bytes, MADV_HUGEPAGE);
+    return static_cast<double*>(p);
+  }
+#endif
+  return static_cast<double*>(fftw_malloc(bytes));
+}
+
+void FreeBuffer(double* p, std::size_t doubles) {
+#ifdef __linux__
+  if (sizeof(double) * doubles >= kHugePage) {
+    std::free(p);
+    return;
+  }
+#endif
+  fftw_free(p);
+}
+
 struct Plan {
   fftw_plan plan = nullptr;
   double* in = nullptr;
   double* out = nullptr;
+  std::size_t inSize = 0, outSize = 0;  // doubles
+  void Free() {
+    if (plan) fftw_destroy_plan(plan);
+    FreeBuffer(in, inSize);
+    FreeBuffer(out, outSize);
+    *this = {};
+  }
 };
 
 struct PlanCache : std::map<std::tuple<Kind, std::size_t>, Plan> {
   ~PlanCache() {
-    for (auto& [key, p] : *this) {
-      fftw_destroy_plan(p.plan);
-      fftw_free(p.in);
-      fftw_free(p.out);
-    }
+    for (auto& [key, p] : *this) p.Free();
     fftw_cleanup();
   }
 };
@@ -46,68 +84,78 @@ PlanCache& Cache() {
 
 // Plans work on their own aligned buffers; callers' arrays are copied in and
 // out, which costs far less than the transform and keeps any alignment legal.
-const Plan* GetPlan(Kind kind, std::size_t n, std::string* error) {
-  auto key = std::make_tuple(kind, n);
-  auto& cache = Cache();
-  auto it = cache.find(key);
-  if (it != cache.end()) return &it->second;
+Plan NewBuffers(Kind kind, std::size_t n, std::string* error) {
   Plan p;
   const std::size_t complexDoubles = 2 * (n / 2 + 1);
-  std::size_t inSize = 0, outSize = 0;
   switch (kind) {
     case Kind::RealForward:
-      inSize = n;
-      outSize = complexDoubles;
+      p.inSize = n;
+      p.outSize = complexDoubles;
       break;
     case Kind::RealBackward:
-      inSize = complexDoubles;
-      outSize = n;
+      p.inSize = complexDoubles;
+      p.outSize = n;
       break;
     case Kind::DctForward:
     case Kind::DctBackward:
-      inSize = outSize = n;
+      p.inSize = p.outSize = n;
       break;
     default:
-      inSize = outSize = 2 * n;
+      p.inSize = p.outSize = 2 * n;
       break;
   }
-  p.in = static_cast<double*>(fftw_malloc(sizeof(double) * inSize));
-  p.out = static_cast<double*>(fftw_malloc(sizeof(double) * outSize));
+  p.in = AllocateBuffer(p.inSize);
+  p.out = AllocateBuffer(p.outSize);
   if (!p.in || !p.out) {
-    fftw_free(p.in);
-    fftw_free(p.out);
+    p.Free();
     if (error) *error = "Not enough memory for the FFT.";
-    return nullptr;
   }
+  return p;
+}
+
+// FFTW_ESTIMATE plans never touch the arrays, so a plan can be made while its
+// input is being written.
+fftw_plan MakePlan(Kind kind, std::size_t n, const Plan& p) {
   const int ni = static_cast<int>(n);
   switch (kind) {
     case Kind::RealForward:
-      p.plan =
-          fftw_plan_dft_r2c_1d(ni, p.in, reinterpret_cast<fftw_complex*>(p.out), FFTW_ESTIMATE);
-      break;
+      return fftw_plan_dft_r2c_1d(ni, p.in, reinterpret_cast<fftw_complex*>(p.out), FFTW_ESTIMATE);
     case Kind::RealBackward:
-      p.plan =
-          fftw_plan_dft_c2r_1d(ni, reinterpret_cast<fftw_complex*>(p.in), p.out, FFTW_ESTIMATE);
-      break;
+      return fftw_plan_dft_c2r_1d(ni, reinterpret_cast<fftw_complex*>(p.in), p.out, FFTW_ESTIMATE);
     case Kind::ComplexForward:
     case Kind::ComplexBackward:
-      p.plan = fftw_plan_dft_1d(
+      return fftw_plan_dft_1d(
           ni, reinterpret_cast<fftw_complex*>(p.in), reinterpret_cast<fftw_complex*>(p.out),
           kind == Kind::ComplexForward ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
-      break;
     case Kind::DctForward:
     case Kind::DctBackward:
-      p.plan = fftw_plan_r2r_1d(
-          ni, p.in, p.out, kind == Kind::DctForward ? FFTW_REDFT10 : FFTW_REDFT01, FFTW_ESTIMATE);
-      break;
+      return fftw_plan_r2r_1d(ni, p.in, p.out, kind == Kind::DctForward ? FFTW_REDFT10 : FFTW_REDFT01,
+                              FFTW_ESTIMATE);
   }
+  return nullptr;
+}
+
+const Plan* Keep(Kind kind, std::size_t n, Plan p, std::string* error) {
   if (!p.plan) {
-    fftw_free(p.in);
-    fftw_free(p.out);
+    p.Free();
     if (error) *error = "The FFT of this length could not be planned.";
     return nullptr;
   }
-  return &cache.emplace(key, p).first->second;
+  return &Cache().emplace(std::make_tuple(kind, n), p).first->second;
+}
+
+const Plan* CachedPlan(Kind kind, std::size_t n) {
+  auto& cache = Cache();
+  auto it = cache.find(std::make_tuple(kind, n));
+  return it != cache.end() ? &it->second : nullptr;
+}
+
+const Plan* GetPlan(Kind kind, std::size_t n, std::string* error) {
+  if (const Plan* cached = CachedPlan(kind, n)) return cached;
+  Plan p = NewBuffers(kind, n, error);
+  if (!p.in) return nullptr;
+  p.plan = MakePlan(kind, n, p);
+  return Keep(kind, n, p, error);
 }
 
 bool CheckLength(std::size_t n, std::string* error) {
@@ -135,9 +183,31 @@ bool RealForwardFftWith(std::size_t n, const std::function<void(double* in)>& fi
                         std::string* error) {
   if (!CheckLength(n, error)) return false;
   std::lock_guard<std::mutex> lock(planMutex);
-  const Plan* p = GetPlan(Kind::RealForward, n, error);
-  if (!p) return false;
-  fill(p->in);
+  const Plan* p = CachedPlan(Kind::RealForward, n);
+  if (!p) {
+    // A new length: planned on another thread while fill writes the input
+    // (the lock keeps every other planner out meanwhile).
+    Plan fresh = NewBuffers(Kind::RealForward, n, error);
+    if (!fresh.in) return false;
+    std::thread planner;
+    try {
+      planner = std::thread([&fresh, n] { fresh.plan = MakePlan(Kind::RealForward, n, fresh); });
+    } catch (const std::system_error&) {
+      fresh.plan = MakePlan(Kind::RealForward, n, fresh);  // no thread to be had
+    }
+    try {
+      fill(fresh.in);
+    } catch (...) {
+      if (planner.joinable()) planner.join();
+      Keep(Kind::RealForward, n, fresh, nullptr);
+      throw;
+    }
+    if (planner.joinable()) planner.join();
+    p = Keep(Kind::RealForward, n, fresh, error);
+    if (!p) return false;
+  } else {
+    fill(p->in);
+  }
   fftw_execute(p->plan);
   use(reinterpret_cast<const std::complex<double>*>(p->out));
   return true;
