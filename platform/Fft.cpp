@@ -2,16 +2,12 @@
 
 #include <fftw3.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <tuple>
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace platform {
 namespace {
@@ -28,44 +24,14 @@ enum class Kind {
 // FFTW's planner is not thread-safe; the cache and planning share one lock.
 std::mutex planMutex;
 
-// Buffers of this size and more come in huge pages where the system offers
-// them: a transform of a million points then costs a handful of page faults
-// on its first use instead of thousands.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-double* AllocateBuffer(std::size_t doubles) {
-  const std::size_t bytes = sizeof(double) * doubles;
-#ifdef __linux__
-  if (bytes >= kHugePage) {
-    // Aligned to the huge page, and so to anything FFTW's vector code asks.
-    void* p = nullptr;
-    if (posix_memalign(&p, kHugePage, bytes) != 0) return nullptr;
-    madvise(p, bytes, MADV_HUGEPAGE);
-    return static_cast<double*>(p);
-  }
-#endif
-  return static_cast<double*>(fftw_malloc(bytes));
-}
-
-void FreeBuffer(double* p, std::size_t doubles) {
-#ifdef __linux__
-  if (sizeof(double) * doubles >= kHugePage) {
-    std::free(p);
-    return;
-  }
-#endif
-  fftw_free(p);
-}
-
 struct Plan {
   fftw_plan plan = nullptr;
   double* in = nullptr;
   double* out = nullptr;
-  std::size_t inSize = 0, outSize = 0;  // doubles
   void Free() {
     if (plan) fftw_destroy_plan(plan);
-    FreeBuffer(in, inSize);
-    FreeBuffer(out, outSize);
+    fftw_free(in);
+    fftw_free(out);
     *this = {};
   }
 };
@@ -87,25 +53,26 @@ PlanCache& Cache() {
 Plan NewBuffers(Kind kind, std::size_t n, std::string* error) {
   Plan p;
   const std::size_t complexDoubles = 2 * (n / 2 + 1);
+  std::size_t inSize = 0, outSize = 0;
   switch (kind) {
     case Kind::RealForward:
-      p.inSize = n;
-      p.outSize = complexDoubles;
+      inSize = n;
+      outSize = complexDoubles;
       break;
     case Kind::RealBackward:
-      p.inSize = complexDoubles;
-      p.outSize = n;
+      inSize = complexDoubles;
+      outSize = n;
       break;
     case Kind::DctForward:
     case Kind::DctBackward:
-      p.inSize = p.outSize = n;
+      inSize = outSize = n;
       break;
     default:
-      p.inSize = p.outSize = 2 * n;
+      inSize = outSize = 2 * n;
       break;
   }
-  p.in = AllocateBuffer(p.inSize);
-  p.out = AllocateBuffer(p.outSize);
+  p.in = static_cast<double*>(fftw_malloc(sizeof(double) * inSize));
+  p.out = static_cast<double*>(fftw_malloc(sizeof(double) * outSize));
   if (!p.in || !p.out) {
     p.Free();
     if (error) *error = "Not enough memory for the FFT.";
@@ -191,7 +158,11 @@ bool RealForwardFftWith(std::size_t n, const std::function<void(double* in)>& fi
     if (!fresh.in) return false;
     std::thread planner;
     try {
-      planner = std::thread([&fresh, n] { fresh.plan = MakePlan(Kind::RealForward, n, fresh); });
+      planner = std::thread([&fresh, n] {
+        fresh.plan = MakePlan(Kind::RealForward, n, fresh);
+        // The output's first touch too, off the caller's path.
+        std::memset(fresh.out, 0, sizeof(double) * 2 * (n / 2 + 1));
+      });
     } catch (const std::system_error&) {
       fresh.plan = MakePlan(Kind::RealForward, n, fresh);  // no thread to be had
     }
