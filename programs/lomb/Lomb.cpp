@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <future>
 #include <new>
 #include <stdexcept>
 
@@ -510,16 +512,38 @@ std::string FormatLombOutput(const LombSpectrum& spectrum) {
 
 bool WriteLombOutput(const std::string& path, const LombSpectrum& spectrum, std::string* error) {
   // In slices, so that a million lines never sit in memory as one text.
-  constexpr std::size_t kSlice = 16384;
+  constexpr std::size_t kSlice = 4096;
+  // Forming the numbers is most of the writing: the slices after the one
+  // being written are formed on other threads, a few at a time, each in a
+  // text of its own that is used again.
+  constexpr std::size_t kAhead = 3;
   // The window that started the program reads the file at once and deletes
   // it: whole-or-absent matters, a disk sync does not.
   platform::AtomicFileWriter writer;
   if (!writer.Open(path, error, false)) return false;
-  std::string text;
-  for (std::size_t from = 0; from < spectrum.value.size(); from += kSlice) {
-    text.clear();
-    AppendLombLines(spectrum, from, std::min(from + kSlice, spectrum.value.size()), &text);
-    if (!writer.Write(text)) break;
+  const std::size_t lines = spectrum.value.size();
+  std::vector<std::string> spare(kAhead);
+  std::deque<std::future<std::string>> ahead;
+  std::size_t next = 0;
+  bool ok = true;
+  while (ok && (next < lines || !ahead.empty())) {
+    while (next < lines && ahead.size() < kAhead) {
+      const std::size_t from = next;
+      next = std::min(from + kSlice, lines);
+      std::string text = std::move(spare.back());
+      spare.pop_back();
+      // Deferred (formed here when asked for) where no thread is to be had.
+      ahead.push_back(std::async(std::launch::async | std::launch::deferred,
+                                 [&spectrum, from, to = next, text = std::move(text)]() mutable {
+                                   text.clear();
+                                   AppendLombLines(spectrum, from, to, &text);
+                                   return std::move(text);
+                                 }));
+    }
+    std::string text = ahead.front().get();
+    ahead.pop_front();
+    ok = writer.Write(text);
+    spare.push_back(std::move(text));
   }
   return writer.Commit(error);
 }
