@@ -2,6 +2,7 @@
 
 #include <fftw3.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -139,9 +140,21 @@ bool RealForwardFft(const double* in, std::complex<double>* out, std::size_t n,
   std::lock_guard<std::mutex> lock(planMutex);
   const Plan* p = GetPlan(Kind::RealForward, n, error);
   if (!p) return false;
+  // Straight on the caller's arrays where FFTW allows it (the plan's
+  // alignment, apart from each other; r2c keeps its input): the same
+  // transform without two copies.
+  auto* o = reinterpret_cast<double*>(out);
+  const std::size_t outDoubles = 2 * (n / 2 + 1);
+  const auto inAt = reinterpret_cast<std::uintptr_t>(in), outAt = reinterpret_cast<std::uintptr_t>(o);
+  const bool apart = inAt + sizeof(double) * n <= outAt || outAt + sizeof(double) * outDoubles <= inAt;
+  if (apart && fftw_alignment_of(const_cast<double*>(in)) == fftw_alignment_of(p->in) &&
+      fftw_alignment_of(o) == fftw_alignment_of(p->out)) {
+    fftw_execute_dft_r2c(p->plan, const_cast<double*>(in), reinterpret_cast<fftw_complex*>(o));
+    return true;
+  }
   std::memcpy(p->in, in, sizeof(double) * n);
   fftw_execute(p->plan);
-  std::memcpy(static_cast<void*>(out), p->out, sizeof(double) * 2 * (n / 2 + 1));
+  std::memcpy(o, p->out, sizeof(double) * outDoubles);
   return true;
 }
 

@@ -383,12 +383,12 @@ void TFFTAnalysis::ApplyWindow(int m) {
   // unwindowed because the window was chosen before the channel was sized.
   if (!WindowCurrent(m)) BuildWindow(m);
   const int n = WorkSignal.Length();
-  double* s = WorkSignal.Samples();
-  double* im = WorkSignal.ImagSamples();
-  for (int j = n - 1; j >= n - m; --j) {
-    const double wj = windowVector_[static_cast<std::size_t>(n - 1 - j)];
-    s[j] *= wj;
-    if (im) im[j] *= wj;
+  double* s = WorkSignal.Samples() + n - 1;  // sample n - 1 - k takes weight k
+  const double* w = windowVector_.data();
+  for (int k = 0; k < m; ++k) s[-k] *= w[k];
+  if (double* im = WorkSignal.ImagSamples()) {
+    im += n - 1;
+    for (int k = 0; k < m; ++k) im[-k] *= w[k];
   }
 }
 
