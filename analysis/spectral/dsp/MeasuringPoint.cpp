@@ -378,17 +378,18 @@ void TSpectrum::ComplexToPolar(bool power) {
 void TSpectrum::ComplexToAmplitudeOnly() {
   double* v = values_.data();
   const double* im = phases_.data();
+  // The sums of squares as ComplexToPolar writes them, then the square roots
+  // two at a time: std::sqrt stays scalar for the sake of errno, and the
+  // roots are most of this work. Correctly rounded either way: the same bits.
+  for (int i = 0; i < length_; ++i) {
+    const double re = v[i], ii = im[i];
+    v[i] = re * re + ii * ii;
+  }
   int i = 0;
 #ifdef __SSE2__
-  // Two bins at a time: std::sqrt stays scalar for the sake of errno, and the
-  // square roots are most of this loop. The same correctly rounded operations,
-  // so the same bits.
-  for (; i + 2 <= length_; i += 2) {
-    const __m128d re = _mm_loadu_pd(v + i), ii = _mm_loadu_pd(im + i);
-    _mm_storeu_pd(v + i, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(re, re), _mm_mul_pd(ii, ii))));
-  }
+  for (; i + 2 <= length_; i += 2) _mm_storeu_pd(v + i, _mm_sqrt_pd(_mm_loadu_pd(v + i)));
 #endif
-  for (; i < length_; ++i) v[i] = std::sqrt(v[i] * v[i] + im[i] * im[i]);
+  for (; i < length_; ++i) v[i] = std::sqrt(v[i]);
   std::fill_n(phases_.data(), length_, 0.0);
 }
 
