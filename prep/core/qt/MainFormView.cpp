@@ -261,6 +261,11 @@ void TMainForm::RR() {
   maliEDI();
   RedrawPositionLine();
   EnableAfterLoad();
+  if (!CurrentSeriesHasRRIntervals()) {
+    P().Beep();
+    P().Message(platform::PromptKind::Warning,
+                TooFewBeatsMessage(InputFormat == 1 ? ADCFileName : SourceFileName));
+  }
 }
 
 void TMainForm::EnableAfterLoad() {
@@ -737,9 +742,11 @@ bool TMainForm::OpenOnce() {
   WriteSourceDirectories(settingsIni_);
 
   // Nothing of the previous recording stays on show.
+  // Hidden with zero height, but free to grow: the layout shows it again
+  // once the new recording has markers.
   if (QWidget* bar = Control("SpeedBarMar")) {
     bar->hide();
-    bar->setFixedHeight(0);
+    bar->resize(bar->width(), 0);
   }
   for (const char* c : {"sbShowMar", "ShowMarkers1", "SbZoom", "SbUnzoom"}) SetEnabled(c, false);
   FromRepository = false;
