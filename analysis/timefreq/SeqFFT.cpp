@@ -219,7 +219,7 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
     if (start < convertedFrom || start + M > convertedFrom + std::ssize(converted)) {
       convertedFrom = start;
       converted.resize(static_cast<std::size_t>(
-          std::min<int64_t>(int64_t{8} * M, lastSample + 1 - start)));
+          std::min<int64_t>(int64_t{2} * M, lastSample + 1 - start)));
       for (std::size_t i = 0; i < converted.size(); ++i)
         converted[i] = ResampledRR[static_cast<std::size_t>(start) + i] / 100.0;
     }
