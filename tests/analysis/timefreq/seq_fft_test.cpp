@@ -522,6 +522,7 @@ TEST(SeqFFT, RunEqualsEachSegmentComputedAlone) {
     in.Low = BandLow;
     in.High = BandHigh;
     in.Enabled = BandEnabled;
+    in.AmplitudeBands = c.kind != 3;
     dsp::TFFTOptions options;  // the phases computed, as any other caller has them
     options.SpectrumType = SpectrumTypeOf(c.kind);
     options.Window = WindowListWindows[static_cast<std::size_t>(c.window)];
