@@ -381,7 +381,7 @@ std::vector<TInfoRow> TEdfReader::FileInfoRows() const {
   if (!annotations.empty()) {
     std::string list = annotations.size() == 1 ? "channel " : "channels ";
     for (std::size_t i = 0; i < annotations.size(); ++i) list += (i ? ", " : "") + annotations[i];
-    rows.push_back({"Annotation signals", list + " (EDF+ text, not converted)"});
+    rows.push_back({"Annotation signals", list + " (not converted)"});
   }
   return rows;
 }

@@ -151,8 +151,8 @@ TEST(EdfReader, AnnotationSignalsAreNotOfferedForConversion) {
     const char* row;
   };
   const Case cases[] = {
-      {"test_generator.edf", 12, 12, 1, 11, "channel 12 (EDF+ text, not converted)"},
-      {"test_subsecond.edf", 2, 2, 1, 1, "channel 2 (EDF+ text, not converted)"},
+      {"test_generator.edf", 12, 12, 1, 11, "channel 12 (not converted)"},
+      {"test_subsecond.edf", 2, 2, 1, 1, "channel 2 (not converted)"},
   };
   for (const Case& c : cases) {
     if (!fs::exists(kEdf / c.file)) GTEST_SKIP() << "shared data missing: edf/" << c.file;
@@ -184,7 +184,7 @@ TEST(EdfReader, AnnotationSignalsAreNotOfferedForConversion) {
   std::string error;
   ASSERT_TRUE(r.Open(dir / "two.edf", error)) << error;
   EXPECT_EQ(r.StepChannel(1, 1), 1);
-  EXPECT_EQ(r.FileInfoRows().back().value, "channels 2, 3 (EDF+ text, not converted)");
+  EXPECT_EQ(r.FileInfoRows().back().value, "channels 2, 3 (not converted)");
   // A plain EDF file has no such row.
   e.labels = {"ECG", "Resp", "Pleth"};
   ASSERT_TRUE(e.Write(dir / "plain.edf"));
