@@ -71,7 +71,8 @@ DetectionVerdict JudgeDetection(std::size_t beats, std::vector<double> rrMs, dou
     const auto mid = rrMs.begin() + static_cast<std::ptrdiff_t>(rrMs.size() / 2);
     std::nth_element(rrMs.begin(), mid, rrMs.end());
     v.medianRRMs = *mid;
-    if (rrMs.size() % 2 == 0) v.medianRRMs = (v.medianRRMs + *std::max_element(rrMs.begin(), mid)) / 2;
+    if (rrMs.size() % 2 == 0)
+      v.medianRRMs = (v.medianRRMs + *std::max_element(rrMs.begin(), mid)) / 2;
   }
   if (beats == 0)
     v.reason = "No beats were found";
@@ -181,8 +182,8 @@ std::string ImplausibleDetectionWarning(const DetectionVerdict& verdict, double 
   if (!(seen > 0)) return text + "\r\nThe signal is flat: check the channel.";
   text += std::string("\r\nThe R waves are probably too ") +
           (seen < DetectorWorkingPeak ? "small" : "large") +
-          " for the detector: the filtered signal's peak (99.5th percentile) is " +
-          Fixed(seen, 0) + ", the detector works at about " + Fixed(DetectorWorkingPeak, 0) + ".";
+          " for the detector: the filtered signal's peak (99.5th percentile) is " + Fixed(seen, 0) +
+          ", the detector works at about " + Fixed(DetectorWorkingPeak, 0) + ".";
   const double suggested = SuggestedRescale(currentGain, robustPeak, detectorFactor);
   if (suggested <= 0) return text;
   if (suggested > currentGain * 0.8 && suggested < currentGain * 1.25)
@@ -204,15 +205,14 @@ std::string CheckDetectionRun(const fs::path& ecgFile, const fs::path& rrFile,
   rr.reserve(content.lines.size());
   for (const auto& line : content.lines) rr.push_back(line.rrMs);
   const double rateHz = 500.0 * (options.rateFactor > 0 ? options.rateFactor : 1.0);
-  const DetectionVerdict verdict =
-      JudgeDetection(content.lines.size(), std::move(rr),
-                     static_cast<double>(info.SampleCount()) / rateHz);
+  const DetectionVerdict verdict = JudgeDetection(content.lines.size(), std::move(rr),
+                                                  static_cast<double>(info.SampleCount()) / rateHz);
   if (verdict.plausible) return {};
   double peak = 0;
   if (!SampleFileRobustPeak(ecgFile, peak, error)) return {};
-  const double factor = options.settings.scale * (options.conditioning.applySystemGain
-                                                      ? options.conditioning.systemECGGain
-                                                      : 1.0);
+  const double factor =
+      options.settings.scale *
+      (options.conditioning.applySystemGain ? options.conditioning.systemECGGain : 1.0);
   return ImplausibleDetectionWarning(verdict, currentGain, peak, factor);
 }
 

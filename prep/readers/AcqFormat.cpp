@@ -60,8 +60,11 @@ bool CheckAcqHeader(const fs::path& file) {
 bool IsBigEndianAcq(const fs::path& file) {
   const std::string b = ReadFileStart(file, 12);
   if (b.size() < 12) return false;
-  auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[i])); };
-  const auto version = static_cast<std::int32_t>(byte(2) << 24 | byte(3) << 16 | byte(4) << 8 | byte(5));
+  auto byte = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[i]));
+  };
+  const auto version =
+      static_cast<std::int32_t>(byte(2) << 24 | byte(3) << 16 | byte(4) << 8 | byte(5));
   const auto channels = static_cast<std::uint16_t>(byte(10) << 8 | byte(11));
   return !CheckAcqHeader(file) && PassesAcqCheck(version, channels);
 }

@@ -359,21 +359,21 @@ bool TEdfReader::StreamChannel(int channel, std::int64_t& total,
   if (DeclaredRecords() > RecordCount())
     streamWarning_ = CutDataWarning(file_, total, declared * count);
   else if ((fileSize_ - header_.headerBytes) % recordBytes != 0)
-    streamWarning_ = "The file " + file_.filename().string() +
-                     " ends inside a data record: the " + std::to_string(RecordCount()) +
-                     " whole records before it were converted.";
+    streamWarning_ = "The file " + file_.filename().string() + " ends inside a data record: the " +
+                     std::to_string(RecordCount()) + " whole records before it were converted.";
   return true;
 }
 
 std::vector<TInfoRow> TEdfReader::FileInfoRows() const {
   std::string date, time;
   FileStampText(file_, date, time);
-  std::vector<TInfoRow> rows{{"Patient ID", Compacted(header_.patient)},
-          {"Comment text", Compacted(header_.recording)},
-          {"Created (Date/Time)", date + "       " + time},
-          {"Start (Date/Time)", header_.startDate + "       " + header_.startTime},
-          {"File version (EDF)", std::to_string(header_.version)},
-          {"Number of channels", header_.signalCountText}};
+  std::vector<TInfoRow> rows{
+      {"Patient ID", Compacted(header_.patient)},
+      {"Comment text", Compacted(header_.recording)},
+      {"Created (Date/Time)", date + "       " + time},
+      {"Start (Date/Time)", header_.startDate + "       " + header_.startTime},
+      {"File version (EDF)", std::to_string(header_.version)},
+      {"Number of channels", header_.signalCountText}};
   // The annotation signals are left out of the channel choice; this row says where they are.
   std::vector<std::string> annotations;
   for (int ch = 1; ch <= ChannelCount(); ++ch)

@@ -70,8 +70,8 @@ TEST(DetectionCheck, RobustPeakIsThe995thPercentileAroundTheMedian) {
   ASSERT_TRUE(prep::SampleFileRobustPeak(dir / "Temp1.tmp", peak, error)) << error;
   EXPECT_DOUBLE_EQ(peak, 800);
 
-  ASSERT_TRUE(prep::WriteSampleFile(dir / "flat.tmp", std::vector<std::int16_t>(5000, 7), 500,
-                                    error));
+  ASSERT_TRUE(
+      prep::WriteSampleFile(dir / "flat.tmp", std::vector<std::int16_t>(5000, 7), 500, error));
   ASSERT_TRUE(prep::SampleFileRobustPeak(dir / "flat.tmp", peak, error));
   EXPECT_DOUBLE_EQ(peak, 0);
   EXPECT_FALSE(prep::SampleFileRobustPeak(dir / "missing.tmp", peak, error));
@@ -86,7 +86,7 @@ TEST(DetectionCheck, SuggestedRescaleBringsThePeakToTheWorkingAmplitude) {
       {4, 814, 1, 12.3},       // the gain multiplies what is there; three digits
       {1, 735, 3, 1.13},       // the detector's own scale counts
       {2, 5000, 1, 1},         // too large: the gain goes down
-      {1, 7350, 1, 0.34},     //
+      {1, 7350, 1, 0.34},      //
       {1, 0.5, 1, 5000},       //
       {1, 0, 1, 0},            // flat: no gain helps
       {0, 735, 1, 0},          // no gain to change

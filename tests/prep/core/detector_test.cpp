@@ -93,8 +93,8 @@ TEST(RWaveDetector, LongIntervalsAtHighRatesKeepTheirLength) {
   struct Case {
     double rateFactor, units, rrMs;
   };
-  const Case cases[] = {{40, 40000, 1000},     {40, 32767 * 40, 32767}, {40, 32767 * 40 + 1, 0},
-                        {2, 40000, 20000},     {2, 70000, 0},           {1, 32768, 0},
+  const Case cases[] = {{40, 40000, 1000},       {40, 32767 * 40, 32767}, {40, 32767 * 40 + 1, 0},
+                        {2, 40000, 20000},       {2, 70000, 0},           {1, 32768, 0},
                         {0.72, 32767, 45509.72}, {0.72, 32768, 0}};
   for (const Case& c : cases) {
     prep::BeatLineWriter w(c.rateFactor);

@@ -205,8 +205,10 @@ TEST(EdfReader, AnnotationSignalsAreNotOfferedForConversion) {
 TEST(EdfReader, CutFileIsConvertedWithAWarning) {
   prep::test::TestFolder dir;
   const std::vector<EdflibSignal> signals = {
-      {250, -5000, 5000, -32768, 32767, "ECG", [](long long i) { return static_cast<int>(i % 1000); }},
-      {50, -10, 10, -100, 100, "Resp", [](long long i) { return static_cast<int>(i % 201) - 100; }}};
+      {250, -5000, 5000, -32768, 32767, "ECG",
+       [](long long i) { return static_cast<int>(i % 1000); }},
+      {50, -10, 10, -100, 100, "Resp",
+       [](long long i) { return static_cast<int>(i % 201) - 100; }}};
   const fs::path file = dir / "cut.edf";
   ASSERT_TRUE(prep::test::WriteWithEdflib(file, signals, 40, 0.5));
   prep::TEdfReader r;

@@ -239,8 +239,9 @@ TEST(MitReader, CutDataFileIsConvertedWithAWarning) {
     std::int64_t frames;
     const char* converted;
   };
-  for (const Case& c : {Case{999999, 333333, "00 : 15 : 25.925"}, Case{3000, 1000, "00 : 00 : 02.778"},
-                        Case{3001, 1000, "00 : 00 : 02.778"}}) {
+  for (const Case& c :
+       {Case{999999, 333333, "00 : 15 : 25.925"}, Case{3000, 1000, "00 : 00 : 02.778"},
+        Case{3001, 1000, "00 : 00 : 02.778"}}) {
     SCOPED_TRACE(c.bytes);
     fs::resize_file(dir / "100.dat", c.bytes);
     ASSERT_TRUE(r.Open(dir / "100.hea", error)) << error;

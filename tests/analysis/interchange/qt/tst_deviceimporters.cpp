@@ -124,8 +124,9 @@ class TestDeviceImporters : public QObject {
       TPolarSDlgForm dialog;
       dialog.Fill(PolarFile(running.folder + "/ride.hrm"), 0);
       QVERIFY(dialog.IntervalNote->isHidden());
-      std::string text = "[Params]\r\nInterval=5\r\nDate=20030413\r\nStartTime=9:16:56.0\r\n"
-                         "\r\n[HRData]\r\n";
+      std::string text =
+          "[Params]\r\nInterval=5\r\nDate=20030413\r\nStartTime=9:16:56.0\r\n"
+          "\r\n[HRData]\r\n";
       for (int k = 0; k < 40; ++k) text += k % 2 ? "81\r\n" : "76\r\n";
       const std::string source = WriteFile(running.folder + "/s610.hrm", text);
       dialog.Fill(source, 0);

@@ -79,15 +79,18 @@ class TstReaderWindows : public QObject {
   platform::ScriptedPrompt* prompt_ = nullptr;
 
   // Runs the reader window as a user would: shown, looked at, then the
-  // action of `act` ("Continue", "Back" or anything done in between).
+  // action of `act` ("Continue", "Back" or anything done in between). The
+  // file information's first grid, when shown, lands in `infoRows` as
+  // "title=value".
   static void DriveWindows(prep::test::TessinaStart& s, const QString& shot,
-                           const std::function<void(prep::TReaderWindow&)>& act) {
-    s.form->ExecDialog = [shot, act](QDialog& d) {
+                           const std::function<void(prep::TReaderWindow&)>& act,
+                           QStringList* infoRows = nullptr, const QString& folder = kShots) {
+    s.form->ExecDialog = [shot, act, infoRows, folder](QDialog& d) {
       if (auto* w = qobject_cast<prep::TReaderWindow*>(&d)) {
         w->resize(1000, 560);
         w->show();
         QTest::qWait(20);
-        if (!shot.isEmpty()) prep::test::Shot(*w, kShots, shot + ".png");
+        if (!shot.isEmpty()) prep::test::Shot(*w, folder, shot + ".png");
         act(*w);
         const int result = w->result();
         w->hide();
@@ -96,7 +99,10 @@ class TstReaderWindows : public QObject {
       if (auto* info = qobject_cast<prep::TReaderInfoForm*>(&d)) {
         info->show();
         QTest::qWait(20);
-        prep::test::Shot(*info, kShots, shot + "_info.png");
+        prep::test::Shot(*info, folder, shot + "_info.png");
+        auto* grid = info->findChild<QTableWidget*>("StringGrid1");
+        for (int r = 0; infoRows && grid && r < grid->rowCount(); ++r)
+          *infoRows << grid->item(r, 0)->text() + "=" + grid->item(r, 1)->text();
         info->hide();
         return static_cast<int>(QDialog::Accepted);
       }
@@ -327,37 +333,21 @@ class TstReaderWindows : public QObject {
     std::vector<int> shown;
     QStringList infoRows;
     QString labelAtOne;
-    s.form->ExecDialog = [&](QDialog& d) {
-      if (auto* info = qobject_cast<prep::TReaderInfoForm*>(&d)) {
-        info->show();
-        QTest::qWait(20);
-        prep::test::Shot(*info, kOwnShots, "edf_annotations_info.png");
-        auto* grid = info->findChild<QTableWidget*>("StringGrid1");
-        for (int r = 0; grid && r < grid->rowCount(); ++r)
-          infoRows << grid->item(r, 0)->text() + "=" + grid->item(r, 1)->text();
-        info->hide();
-        return static_cast<int>(QDialog::Accepted);
-      }
-      auto* w = qobject_cast<prep::TReaderWindow*>(&d);
-      if (!w) return static_cast<int>(QDialog::Rejected);
-      w->resize(1000, 560);
-      w->show();
-      QTest::qWait(20);
-      shown.push_back(w->SelectedChannel());
-      w->SpinButton1DownClick();
-      shown.push_back(w->SelectedChannel());
-      w->SpinButton1UpClick();
-      shown.push_back(w->SelectedChannel());
-      for (int i = 0; i < 11; ++i) w->SpinButton1UpClick();
-      shown.push_back(w->SelectedChannel());
-      labelAtOne = w->findChild<QLabel*>("LabelCN")->text();
-      prep::test::Shot(*w, kOwnShots, "edf_annotations_reader.png");
-      w->ButtonFIClick();
-      w->CancelBtnClick();
-      const int result = w->result();
-      w->hide();
-      return result;
-    };
+    DriveWindows(
+        s, "edf_annotations",
+        [&](prep::TReaderWindow& w) {
+          shown.push_back(w.SelectedChannel());
+          w.SpinButton1DownClick();
+          shown.push_back(w.SelectedChannel());
+          w.SpinButton1UpClick();
+          shown.push_back(w.SelectedChannel());
+          for (int i = 0; i < 11; ++i) w.SpinButton1UpClick();
+          shown.push_back(w.SelectedChannel());
+          labelAtOne = w.findChild<QLabel*>("LabelCN")->text();
+          w.ButtonFIClick();
+          w.CancelBtnClick();
+        },
+        &infoRows, kOwnShots);
     s.form->Open1Click();
     // Shown as channel 1; down wraps to 11, never to 12; eleven steps up come round to 1.
     QCOMPARE(shown, (std::vector<int>{1, 11, 1, 1}));
@@ -417,9 +407,9 @@ class TstReaderWindows : public QObject {
     QCOMPARE(int(prompt_->Messages()[0].kind), int(platform::PromptKind::Warning));
     QVERIFY2(warning.find("Fewer beats were found than one per 3 s: 12 beats in 61.9 s") == 0,
              warning.c_str());
-    QVERIFY2(warning.find("Open the recording again with Rescale 3.23 (now 1)") !=
-                 std::string::npos,
-             warning.c_str());
+    QVERIFY2(
+        warning.find("Open the recording again with Rescale 3.23 (now 1)") != std::string::npos,
+        warning.c_str());
     prep::test::Shot(*s.form, kOwnShots, "acq_low_amplitude_editor.png");
 
     // The box as the program shows it, over the editor view.
