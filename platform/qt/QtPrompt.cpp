@@ -1,7 +1,9 @@
 #include "platform/qt/QtPrompt.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QStringList>
@@ -29,8 +31,14 @@ QString AnyCase(const QString& pattern) {
   return out;
 }
 
-QStringList QtFilters(const std::string& filter) {
-  QStringList list;
+// Qt's filters of a "Description|*.ext" filter, and beside them the text
+// each row shows in the dialog.
+struct QtFilterRows {
+  QStringList filters, shown;
+};
+
+QtFilterRows QtFilters(const std::string& filter) {
+  QtFilterRows rows;
   for (const FileFilter& f : ParseFileFilter(filter)) {
     QString patterns;
     QStringList anyCase;
@@ -43,24 +51,46 @@ QStringList QtFilters(const std::string& filter) {
       text += " (" + patterns + ")";
     // Qt reads the patterns from the last parentheses and, with the filter
     // details hidden, shows the text before them: the description as written.
-    list << text + " (" + anyCase.join(' ') + ")";
+    rows.filters << text + " (" + anyCase.join(' ') + ")";
+    rows.shown << text.simplified();
   }
-  return list;
+  return rows;
+}
+
+// The row (from 1) of the filter a dialog reports as chosen; 0 when none.
+// Depending on the Qt version and on whether the dialog is Qt's own or the
+// desktop's, the report is the whole filter or only the text the row shows.
+int ChosenRow(const QString& selected, const QtFilterRows& rows) {
+  if (const auto i = rows.filters.indexOf(selected); i >= 0) return int(i) + 1;
+  if (const auto i = rows.shown.indexOf(selected.simplified()); i >= 0) return int(i) + 1;
+  return 0;
 }
 
 std::optional<std::string> FileResult(const QString& chosen, const QString& selectedFilter,
-                                      const QStringList& filters, int* filterIndex) {
+                                      const QtFilterRows& rows, int* filterIndex) {
   if (chosen.isEmpty()) return std::nullopt;
-  if (filterIndex) {
-    const int i = int(filters.indexOf(selectedFilter));
-    if (i >= 0) *filterIndex = i + 1;
-  }
+  if (filterIndex)
+    if (const int row = ChosenRow(selectedFilter, rows); row > 0) *filterIndex = row;
   return S(chosen);
 }
 
-QString InitialFilter(const QStringList& filters, const int* filterIndex) {
-  if (!filterIndex || *filterIndex < 1 || *filterIndex > filters.size()) return {};
-  return filters[*filterIndex - 1];
+QString InitialFilter(const QtFilterRows& rows, const int* filterIndex) {
+  if (!filterIndex || *filterIndex < 1 || *filterIndex > rows.filters.size()) return {};
+  return rows.filters[*filterIndex - 1];
+}
+
+// The folder a dialog starts in: the nearest one that exists. Given a folder
+// that does not exist, Qt would open its parent and offer the missing
+// folder's name as the file name.
+QString ExistingFolder(const std::string& folder) {
+  QString path = QDir::cleanPath(Q(folder));
+  if (path.isEmpty()) return path;
+  while (!QFileInfo(path).isDir()) {
+    const QString parent = QFileInfo(path).path();
+    if (parent == path) return {};
+    path = parent;
+  }
+  return path;
 }
 
 // The window a box stands over: the active one, or, while the window system
@@ -75,7 +105,7 @@ QWidget* DialogParent() {
 
 }  // namespace
 
-QString QtFilterText(const std::string& filter) { return QtFilters(filter).join(";;"); }
+QString QtFilterText(const std::string& filter) { return QtFilters(filter).filters.join(";;"); }
 
 PromptAnswer QtPrompt::Message(PromptKind kind, const std::string& text, PromptButtons buttons,
                                const std::string& caption) {
@@ -138,32 +168,32 @@ void QtPrompt::Beep() { QApplication::beep(); }
 std::optional<std::string> QtPrompt::OpenFileName(const std::string& caption,
                                                   const std::string& folder,
                                                   const std::string& filter, int* filterIndex) {
-  const QStringList filters = QtFilters(filter);
-  QString selected = InitialFilter(filters, filterIndex);
+  const QtFilterRows rows = QtFilters(filter);
+  QString selected = InitialFilter(rows, filterIndex);
   const QString chosen = QFileDialog::getOpenFileName(
-      DialogParent(), Caption(caption), Q(folder), filters.join(";;"), &selected,
+      DialogParent(), Caption(caption), ExistingFolder(folder), rows.filters.join(";;"), &selected,
       QFileDialog::HideNameFilterDetails);
-  return FileResult(chosen, selected, filters, filterIndex);
+  return FileResult(chosen, selected, rows, filterIndex);
 }
 
 std::optional<std::string> QtPrompt::SaveFileName(const std::string& caption,
                                                   const std::string& folder,
                                                   const std::string& filter, int* filterIndex,
                                                   const std::string& fileName) {
-  const QStringList filters = QtFilters(filter);
-  QString selected = InitialFilter(filters, filterIndex);
-  QString start = Q(folder);
+  const QtFilterRows rows = QtFilters(filter);
+  QString selected = InitialFilter(rows, filterIndex);
+  QString start = ExistingFolder(folder);
   if (!fileName.empty()) start = start.isEmpty() ? Q(fileName) : start + "/" + Q(fileName);
-  const QString chosen = QFileDialog::getSaveFileName(
-      DialogParent(), Caption(caption), start, filters.join(";;"), &selected,
-      QFileDialog::HideNameFilterDetails);
-  return FileResult(chosen, selected, filters, filterIndex);
+  const QString chosen =
+      QFileDialog::getSaveFileName(DialogParent(), Caption(caption), start, rows.filters.join(";;"),
+                                   &selected, QFileDialog::HideNameFilterDetails);
+  return FileResult(chosen, selected, rows, filterIndex);
 }
 
 std::optional<std::string> QtPrompt::FolderName(const std::string& caption,
                                                 const std::string& folder) {
   const QString chosen =
-      QFileDialog::getExistingDirectory(DialogParent(), Caption(caption), Q(folder));
+      QFileDialog::getExistingDirectory(DialogParent(), Caption(caption), ExistingFolder(folder));
   if (chosen.isEmpty()) return std::nullopt;
   return S(chosen);
 }

@@ -78,6 +78,9 @@ double SuggestedRescale(double currentGain, double robustPeak, double detectorFa
 // scales itself; 0 when the run has none to change.
 double CurrentRescale();
 
+// Below this a recording is too short for the detector to be judged by its
+// amplitude (the learning alone takes 1000 samples and the first beats).
+inline constexpr double ShortestJudgedRecordingS = 10;
 // The warning on an implausible verdict; empty when it is plausible.
 std::string ImplausibleDetectionWarning(const DetectionVerdict& verdict, double currentGain,
                                         double robustPeak, double detectorFactor);

@@ -85,7 +85,25 @@ std::string CurrentRRIFileText() {
 }
 
 bool WriteRRIFile(const fs::path& file, std::string& error) {
+  if (!CurrentSeriesHasRRIntervals()) {
+    error = EmptyRRSeriesMessage;
+    return false;
+  }
   return platform::WriteFileAtomically(file, CurrentRRIFileText(), &error);
+}
+
+bool HasRRIntervals(std::span<const double> rrMs) {
+  return std::any_of(rrMs.begin(), rrMs.end(), [](double rr) { return rr != 0; });
+}
+
+bool CurrentSeriesHasRRIntervals() {
+  const auto n = static_cast<std::size_t>(std::clamp(BeatCount, 0, MaxBeatIndex + 1));
+  return HasRRIntervals(std::span<const double>(RRIntervals.data(), n));
+}
+
+std::string TooFewBeatsMessage(const std::string& recording) {
+  return "Fewer than 2 beats were detected in " + fs::path(recording).filename().string() +
+         "!\r\nThe RR series is empty: there is nothing to edit or to save.";
 }
 
 std::string JeCDPath(const std::string& fileName, const std::string& rrFolder, bool& redirected) {
@@ -118,10 +136,7 @@ std::string RepositoryRRIName(const std::string& rrFolder, const std::string& en
 }
 
 std::string ReplaceRRIQuestion(const std::string& fileName) {
-  std::string upper = fileName;
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return "RRI file " + upper + " already exists!\r\n\r\nDo you want to replace it?";
+  return "RRI file " + fileName + " already exists!\r\n\r\nDo you want to replace it?";
 }
 
 LaunchPlan PlanLaunch(LaunchKind kind, const std::string& rriFile,

@@ -29,8 +29,25 @@ std::string RRIFileText(std::span<const double> beatTimesS, std::span<const doub
 // The text of the current recording (BeatTimes, RRIntervals, BeatCount and
 // the header condition).
 std::string CurrentRRIFileText();
-// Writes the current recording whole or not at all.
+// Writes the current recording whole or not at all. An empty series is
+// refused with EmptyRRSeriesMessage and the file is left as it was.
 bool WriteRRIFile(const std::filesystem::path& file, std::string& error);
+
+// ---- An empty series ----
+// A series holds RR intervals when one of its beats has an interval other
+// than 0: only such beats reach an RRI or repository file.
+bool HasRRIntervals(std::span<const double> rrMs);
+// The same for the current recording (RRIntervals up to BeatCount).
+bool CurrentSeriesHasRRIntervals();
+// Told after a detection run whose series is empty; `recording` is the file
+// the samples came from.
+std::string TooFewBeatsMessage(const std::string& recording);
+// Why a save or the hand-over to an analysis program does nothing.
+inline constexpr const char* EmptyRRSeriesMessage =
+    "The RR series is empty: fewer than 2 beats were detected!\r\nNothing was saved.";
+inline constexpr const char* EmptyRRSeriesLaunchMessage =
+    "The RR series is empty: fewer than 2 beats were detected!\r\nNothing was saved and the "
+    "analysis program was not started.";
 
 // The output path of a source file: when the source's folder cannot be
 // written (the stand-in for a CD-ROM drive), RRFolder/name, else the file
@@ -43,7 +60,8 @@ std::string JeCDMessage(const std::string& rrFolder);
 std::filesystem::path MarkerCopyPath(const std::filesystem::path& rriFile);
 // The RRI name of a recording opened from the repository: RRFolder/entry.rri.
 std::string RepositoryRRIName(const std::string& rrFolder, const std::string& entryName);
-// "RRI file <PATH IN CAPITALS> already exists!..." as the overwrite question.
+// "RRI file <path> already exists!..." as the overwrite question; the path
+// as it is on disk.
 std::string ReplaceRRIQuestion(const std::string& fileName);
 
 // ---- Launch ----

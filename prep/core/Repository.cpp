@@ -5,7 +5,6 @@
 
 #include "prep/core/HandOverFiles.h"
 #include "prep/core/RRIOutput.h"
-#include "shared/StrCon.h"
 
 namespace prep {
 
@@ -36,6 +35,10 @@ std::vector<std::string> RepositoryEntryNames(const fs::path& folder) {
 bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& entry,
                          std::span<const double> beatTimesS, std::span<const double> rrMs,
                          double rateFactor, std::string& error) {
+  if (!HasRRIntervals(rrMs)) {
+    error = EmptyRRSeriesMessage;
+    return false;
+  }
   std::error_code ec;
   fs::create_directories(entry.rpr.parent_path(), ec);
   if (!WriteTextFileAtomically(entry.rpr, RRIFileText(beatTimesS, rrMs, false, "", ""), error))
@@ -135,8 +138,7 @@ bool DeleteAllRepositoryFiles(const fs::path& folder, std::string& error) {
 }
 
 std::string RepositoryReplaceQuestion(const fs::path& rpr) {
-  return "Repository file " + StrUpper(rpr.string()) +
-         " already exists!\r\n\r\nDo you want to replace it?";
+  return "Repository file " + rpr.string() + " already exists!\r\n\r\nDo you want to replace it?";
 }
 
 std::string RepositoryDeleteQuestion(const fs::path& rpr) {

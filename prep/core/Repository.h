@@ -34,7 +34,8 @@ std::vector<std::string> RepositoryEntryNames(const fs::path& folder);
 // of the work folder, each file whole or not at all. A sample file without a
 // rate trailer gets one with the rate the detection used (rateFactor × 500),
 // so the entry opens at that rate. A marker file left from an earlier entry of
-// the same name is removed when the recording has none.
+// the same name is removed when the recording has none. An empty series
+// (HasRRIntervals false) is refused and the entry is left as it was.
 bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& entry,
                          std::span<const double> beatTimesS, std::span<const double> rrMs,
                          double rateFactor, std::string& error);

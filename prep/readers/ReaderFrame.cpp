@@ -188,10 +188,10 @@ TConversionResult ConvertChannel(TRecordingReader& reader, int channel, const TV
   return r;
 }
 
+// The name as it is on disk: on a case-sensitive file system another
+// spelling names another file.
 std::string DeleteSourceQuestion(const fs::path& source) {
-  std::string name = source.filename().string();
-  for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return "Do you really want to delete " + name + "?";
+  return "Do you really want to delete " + source.filename().string() + "?";
 }
 
 std::string CutDataWarning(const fs::path& file, std::int64_t converted, std::int64_t expected) {

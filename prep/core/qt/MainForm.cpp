@@ -252,7 +252,9 @@ void TMainForm::FormCreate(const TTessinaStartup& input) {
 
 void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  FormActivate();
+  // The window reaches the screen only after this event: a reader or open
+  // dialog started from the command line comes up once it stands there.
+  QMetaObject::invokeMethod(this, &TMainForm::FormActivate, Qt::QueuedConnection);
 }
 
 void TMainForm::FormActivate() {
@@ -844,28 +846,38 @@ bool TMainForm::WriteRRI(const std::string& file, std::string& error) {
   return ok;
 }
 
-void TMainForm::FileSave() {
-  if (RRIFileName.empty()) return;
+bool TMainForm::FileSave() {
+  if (RRIFileName.empty()) return false;
+  // An empty series never replaces finished work.
+  if (!CurrentSeriesHasRRIntervals()) {
+    P().Message(platform::PromptKind::Warning, EmptyRRSeriesMessage);
+    return false;
+  }
   if (std::filesystem::path(RRIFileName).extension() == ".rpr")
     RRIFileName = RepositoryRRIName(RRFolder, RepositoryStem(RepositoryName));
   RRIFileName = JeCD(RRIFileName, true);
   if (FileCanBeOpened(RRIFileName) &&
       P().Message(platform::PromptKind::Warning, ReplaceRRIQuestion(RRIFileName),
                   platform::PromptButtons::YesNo) != platform::PromptAnswer::Yes)
-    return;
+    return true;  // the file there stays, and is the one handed over
   std::string error;
   if (!WriteRRI(RRIFileName, error)) {
     P().Error(error);
-    return;
+    return false;
   }
   // The marker copy always lies beside its RRI file, wherever that went.
   const auto markers = EventMarkerFile(WorkFolder);
   if (FileCanBeOpened(markers.string()) &&
       !CopyFileTXT(markers, MarkerCopyPath(RRIFileName), error))
     P().Error(error);
+  return true;
 }
 
 void TMainForm::FileSaveAs() {
+  if (!CurrentSeriesHasRRIntervals()) {
+    P().Message(platform::PromptKind::Warning, EmptyRRSeriesMessage);
+    return;
+  }
   const auto name =
       P().SaveFileName("Save RR File As", RROutputFolder, "RR-Intervals files (*.rri)|*.rri");
   if (!name) return;
@@ -883,7 +895,11 @@ void TMainForm::Launch(int kind) {
     P().Message(platform::PromptKind::Information, plan.notInstalledMessage);
     return;
   }
-  FileSave();
+  if (!CurrentSeriesHasRRIntervals()) {
+    P().Message(platform::PromptKind::Warning, EmptyRRSeriesLaunchMessage);
+    return;
+  }
+  if (!FileSave()) return;
   // The path travels as one argument: no shell sees it.
   if (!StartProgram(plan.program, {RRIFileName})) P().Error("Cannot start " + plan.program + ".");
 }

@@ -106,7 +106,8 @@ class TMainForm : public QMainWindow {
   // A "Default Input Format" item (row 1..23): that kind becomes the default
   // and the dialog opens at its row.
   void WClick(int row);
-  void FileSave();
+  // False when nothing may be handed over: an empty series or a failed write.
+  bool FileSave();
   void FileSaveAs();
   void SpeedButton1Click();
   void SpeedButton4Click();

@@ -15,6 +15,7 @@
 #include "platform/qt/QtColors.h"
 #include "prep/core/BeatEditing.h"
 #include "prep/core/ECGTextExport.h"
+#include "prep/core/RRIOutput.h"
 #include "prep/core/Repository.h"
 #include "prep/core/Turbulence.h"
 #include "prep/core/qt/MainForm.h"
@@ -99,12 +100,22 @@ void TMainForm::BuildEditingControls() {
   for (const char* name : {"Label5", "LabelTO", "LabelTS", "LabelTS1", "LabelTOA", "LabelTSa"}) {
     auto* l = new QLabel(panel8_);
     l->setObjectName(name);
-    l->setWordWrap(true);
     controls_[name] = l;
     p8->insertWidget(at++, l);
   }
   p8->insertSpacing(at, 8);
   panel8_->setFrameShape(QFrame::StyledPanel);
+  // Each read-out keeps to one line: a wrapped one would push into the next.
+  // The side panels are as wide as the longest read-out can be.
+  const QMargins margins = p8->contentsMargins();
+  const int longest =
+      Control("LabelTS1")
+          ->fontMetrics()
+          .horizontalAdvance(QString::fromStdString(CloseUpBeatSlopeText(9999, -9999.9999)));
+  const int sideWidth = std::max(
+      panel8_->width(), longest + margins.left() + margins.right() + 2 * panel8_->frameWidth() + 4);
+  panel8_->setFixedWidth(sideWidth);
+  panel5_->setFixedWidth(sideWidth);
   panel8_->setAutoFillBackground(true);
   const std::pair<const char*, void (TMainForm::*)()> steps[] = {
       {"Firstbt", &TMainForm::FirstbtClick},
@@ -132,19 +143,21 @@ void TMainForm::BuildEditingControls() {
   QWidget* bar = Control("SpeedBarMar");
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(2, 0, 2, 0);
-  auto barButton = [this, bar, row](const char* name, const QString& text, auto handler) {
+  auto barButton = [this, bar, row](const char* name, const QString& text) {
     auto* b = new QToolButton(bar);
     b->setObjectName(name);
     b->setText(text);
     b->setToolTip(text);
     controls_[name] = b;
     row->addWidget(b);
-    connect(b, &QToolButton::clicked, this, handler);
     return b;
   };
-  barButton("SpeedButtonZoom", "Zoom", [this] { SbZoomClick(); });
-  barButton("SpeedButtonUnzoom", "Unzoom", [this] { Unzoom1Click(); })->setEnabled(false);
-  barButton("SpeedButton3", "List of Event Markers", [this] { SpeedButton3Click(); });
+  // The bar's zoom buttons are the tool bar's commands: enabled with them
+  // once a recording is loaded.
+  barButton("SpeedButtonZoom", "Zoom")->setDefaultAction(Command("SbZoom"));
+  barButton("SpeedButtonUnzoom", "Unzoom")->setDefaultAction(Command("SbUnzoom"));
+  connect(barButton("SpeedButton3", "List of Event Markers"), &QToolButton::clicked, this,
+          [this] { SpeedButton3Click(); });
   row->addStretch();
 
   repositForm_ = new TRepositForm(this);
@@ -354,7 +367,11 @@ std::string TMainForm::RepositoryEntryStem() const {
 
 void TMainForm::Save1Click() {
   const std::string stem = RepositoryEntryStem();
-  if (stem.empty() || BeatCount == 0) return;
+  if (stem.empty()) return;
+  if (!CurrentSeriesHasRRIntervals()) {
+    P().Message(platform::PromptKind::Warning, EmptyRRSeriesMessage);
+    return;
+  }
   const auto entry = RepositoryEntryFiles(RepositoryFolder(WorkFolder), stem);
   if (FileCanBeOpened(entry.rpr.string()) &&
       P().Message(platform::PromptKind::Warning, RepositoryReplaceQuestion(entry.rpr),

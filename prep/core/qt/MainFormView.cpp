@@ -264,7 +264,16 @@ void TMainForm::RR() {
   maliEDI();
   RedrawPositionLine();
   EnableAfterLoad();
-  if (!implausible.empty()) P().Message(platform::PromptKind::Warning, implausible);
+  // One box: an empty series is said first, then what the detector made of
+  // the signal and the Rescale that would help.
+  if (!CurrentSeriesHasRRIntervals()) {
+    P().Beep();
+    std::string text = TooFewBeatsMessage(InputFormat == 1 ? ADCFileName : SourceFileName);
+    if (!implausible.empty()) text += "\r\n" + implausible;
+    P().Message(platform::PromptKind::Warning, text);
+  } else if (!implausible.empty()) {
+    P().Message(platform::PromptKind::Warning, implausible);
+  }
 }
 
 void TMainForm::EnableAfterLoad() {
@@ -741,9 +750,11 @@ bool TMainForm::OpenOnce() {
   WriteSourceDirectories(settingsIni_);
 
   // Nothing of the previous recording stays on show.
+  // Hidden with zero height, but free to grow: the layout shows it again
+  // once the new recording has markers.
   if (QWidget* bar = Control("SpeedBarMar")) {
     bar->hide();
-    bar->setFixedHeight(0);
+    bar->resize(bar->width(), 0);
   }
   for (const char* c : {"sbShowMar", "ShowMarkers1", "SbZoom", "SbUnzoom"}) SetEnabled(c, false);
   FromRepository = false;

@@ -2,12 +2,17 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <fstream>
 
+#include "platform/qt/FileDialogDriver.h"
 #include "platform/qt/QtPrompt.h"
 
 using namespace platform;
+using platform::test::ChooseInFileDialog;
+using platform::test::FileDialogSeen;
 
 class TestQtPrompt : public QObject {
   Q_OBJECT
@@ -40,6 +45,90 @@ class TestQtPrompt : public QObject {
 
     PressWhenShown(QMessageBox::Ok);
     QCOMPARE(int(prompt.Message(PromptKind::Error, "Bad entry")), int(PromptAnswer::Ok));
+  }
+
+  void initTestCase() {
+    // Qt's own dialog, whatever the desktop offers: the test drives its widgets.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  }
+
+  // The "Files of type" row the user picks comes back as its index, whatever
+  // text Qt reports for it (with the details hidden, some versions report
+  // only the shown description); rows that share a mask stay apart.
+  void chosenFileTypeRowComesBack_data() {
+    QTest::addColumn<int>("shownFirst");
+    QTest::addColumn<int>("picked");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("second row of a shared mask") << 1 << 2 << "rec.RAW";
+    QTest::newRow("first row of a shared mask") << 3 << 1 << "rec.raw";
+    QTest::newRow("kind differs from the extension") << 1 << 4 << "100.hea";
+    QTest::newRow("mask list in the description") << 4 << 5 << "rec.S00";
+    QTest::newRow("row without parentheses") << 2 << 6 << "100.hea";
+    QTest::newRow("row kept") << 4 << 4 << "100.hea";
+  }
+  void chosenFileTypeRowComesBack() {
+    QFETCH(int, shownFirst);
+    QFETCH(int, picked);
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    for (const char* name : {"rec.RAW", "rec.raw", "100.hea", "rec.S00"})
+      std::ofstream((dir.path() + "/" + name).toStdString()) << "x";
+    const std::string filter =
+        "Data Translation\u2122 format (*.RAW)|*.RAW|"
+        "DSI-Ponemah\u2122 format (*.RAW)|*.RAW|"
+        "AcqKnowledge\u2122 format (*.ACQ)|*.ACQ|"
+        "MIT format (*.HEA/*.DAT)|*.HEA|"
+        "Poly5/TMS32\u2122 format (*.S0*, *.POLY5)|*.S0*; *.POLY5|"
+        "All files|*.*";
+    QtPrompt prompt;
+    FileDialogSeen seen;
+    ChooseInFileDialog(picked, dir.path() + "/" + file, &seen);
+    int index = shownFirst;
+    const auto chosen = prompt.OpenFileName("Open", dir.path().toStdString(), filter, &index);
+    QVERIFY(seen.shown);
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QString::fromStdString(*chosen), dir.path() + "/" + file);
+    QCOMPARE(index, picked);
+
+    // The save dialog reports its row the same way.
+    ChooseInFileDialog(picked, dir.path() + "/out", &seen);
+    index = shownFirst;
+    QVERIFY(prompt.SaveFileName("Save", dir.path().toStdString(), filter, &index).has_value());
+    QCOMPARE(index, picked);
+  }
+
+  // The dialog opens at the row asked for; a cancelled dialog keeps the index.
+  void dialogOpensAtItsRowAndCancelKeepsIt() {
+    QTemporaryDir dir;
+    QtPrompt prompt;
+    FileDialogSeen seen;
+    ChooseInFileDialog(1, {}, &seen);
+    int index = 2;
+    QVERIFY(!prompt.OpenFileName("Open", dir.path().toStdString(),
+                                 "Text (*.txt)|*.txt|MIT format (*.HEA/*.DAT)|*.HEA", &index));
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.row, QString("MIT format (*.HEA/*.DAT)"));
+    QCOMPARE(index, 2);
+  }
+
+  // A start folder that does not exist: the dialog opens in the nearest one
+  // that does, and offers no file name.
+  void missingStartFolderGivesNoFileName() {
+    QTemporaryDir dir;
+    QtPrompt prompt;
+    FileDialogSeen seen;
+    ChooseInFileDialog(1, {}, &seen);
+    const QString missing = dir.path() + "/ECGsamples/deeper";
+    QVERIFY(!prompt.OpenFileName("Open", missing.toStdString(), "Text (*.txt)|*.txt"));
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.fileName, QString());
+    QCOMPARE(seen.folder, QDir(dir.path()).absolutePath());
+
+    ChooseInFileDialog(1, {}, &seen);
+    QVERIFY(!prompt.SaveFileName("Save", missing.toStdString(), "Text (*.txt)|*.txt", nullptr,
+                                 "out.txt"));
+    QCOMPARE(seen.fileName, QString("out.txt"));
+    QCOMPARE(seen.folder, QDir(dir.path()).absolutePath());
   }
 
   void filtersInQtForm() {

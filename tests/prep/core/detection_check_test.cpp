@@ -115,8 +115,13 @@ TEST(DetectionCheck, WarningNamesTheFindingsAndTheRescale) {
   EXPECT_TRUE(Has(noGain, "too small")) << noGain;
   EXPECT_FALSE(Has(noGain, "Rescale")) << noGain;
 
-  const prep::DetectionVerdict none = prep::JudgeDetection(0, {}, 8.3);
-  EXPECT_TRUE(Has(prep::ImplausibleDetectionWarning(none, 1, 100, 1), "0 beats in 8.3 s.")) << "";
+  const prep::DetectionVerdict none = prep::JudgeDetection(0, {}, 60);
+  EXPECT_TRUE(Has(prep::ImplausibleDetectionWarning(none, 1, 100, 1), "0 beats in 60.0 s."));
+  // A few seconds: too short to say anything of the amplitude.
+  const prep::DetectionVerdict shortRun = prep::JudgeDetection(0, {}, 2.8);
+  const std::string shortText = prep::ImplausibleDetectionWarning(shortRun, 4, 793, 1);
+  EXPECT_TRUE(Has(shortText, "0 beats in 2.8 s.\r\nThe recording is too short")) << shortText;
+  EXPECT_FALSE(Has(shortText, "Rescale")) << shortText;
   const prep::DetectionVerdict good = prep::JudgeDetection(80, std::vector<double>(80, 750), 60);
   EXPECT_EQ(prep::ImplausibleDetectionWarning(good, 1, 100, 1), "");
 }

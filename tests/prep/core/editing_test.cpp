@@ -374,6 +374,28 @@ TEST_F(RepositoryCase, OpenChangesNothingWhenAFileOfTheEntryIsMissing) {
   EXPECT_TRUE(left.empty());
 }
 
+// An empty series leaves an entry of the same name as it was.
+TEST_F(RepositoryCase, EmptySeriesIsRefusedAndTheEntryStays) {
+  ASSERT_TRUE(
+      prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1, 2}, 500, error));
+  ASSERT_TRUE(Save("EXAM01", 1.0)) << error;
+  const std::string rpr = ReadAll(folder() / "EXAM01.rpr");
+  const std::string rpd = ReadAll(folder() / "EXAM01.rpd");
+  ASSERT_TRUE(prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{9}, 250, error));
+  for (std::size_t beats : {0, 1, 4}) {
+    SCOPED_TRACE(beats);
+    for (std::size_t i = 0; i < 4; ++i) prep::RRIntervals[i] = 0;
+    error.clear();
+    EXPECT_FALSE(prep::SaveRepositoryEntry(dir.path(),
+                                           prep::RepositoryEntryFiles(folder(), "EXAM01"),
+                                           std::span(prep::BeatTimes.data(), beats),
+                                           std::span(prep::RRIntervals.data(), beats), 1.0, error));
+    EXPECT_EQ(error, prep::EmptyRRSeriesMessage);
+    EXPECT_EQ(ReadAll(folder() / "EXAM01.rpr"), rpr);
+    EXPECT_EQ(ReadAll(folder() / "EXAM01.rpd"), rpd);
+  }
+}
+
 TEST_F(RepositoryCase, NamesAndDeletion) {
   EXPECT_EQ(prep::RepositoryStem("/data/EXAM01.ACQ"), "EXAM01");
   EXPECT_EQ(prep::RepositoryStem("/data/rec.POLY5"), "rec");
@@ -381,7 +403,7 @@ TEST_F(RepositoryCase, NamesAndDeletion) {
   EXPECT_EQ(prep::RepositoryStem("/w/Repository/EXAM01.rpr"), "EXAM01");
   EXPECT_EQ(
       prep::RepositoryReplaceQuestion("/w/Repository/ex.rpr"),
-      "Repository file /W/REPOSITORY/EX.RPR already exists!\r\n\r\nDo you want to replace it?");
+      "Repository file /w/Repository/ex.rpr already exists!\r\n\r\nDo you want to replace it?");
   EXPECT_EQ(prep::RepositoryDeleteQuestion("/w/Repository/ex.rpr"),
             "Are you sure you want to delete ex.rpr in the Repository?");
 

@@ -90,6 +90,55 @@ TEST(RRIOutput, ZeroIntervalsAreLeftOutAndTheAnalysisReaderTakesTheFile) {
     EXPECT_FLOAT_EQ(read.recording.rrIntervals[i], static_cast<float>(r[i]));
 }
 
+// A series without an interval (no beat, one beat, or only beats whose
+// interval is 0) is refused: an existing RRI file keeps its bytes and no
+// file appears where there was none.
+TEST(RRIOutput, EmptySeriesNeverReplacesAFile) {
+  prep::test::TestFolder dir;
+  const auto kept = dir / "100.rri";
+  const std::string work = "812.50\t812.50\r\n1602.50\t790.00\r\n";
+  struct Case {
+    const char* what;
+    std::vector<double> rr;
+  };
+  const Case cases[] = {{"no beat", {}}, {"one beat", {0}}, {"only zero intervals", {0, 0, 0}}};
+  prep::RRIHeaderEnabled = true;
+  prep::StartTimeKnown = true;
+  prep::FromRepository = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(kept, work);
+    prep::BeatCount = static_cast<int>(c.rr.size());
+    for (std::size_t i = 0; i < c.rr.size(); ++i) {
+      prep::BeatTimes[i] = 0.5 * static_cast<double>(i);
+      prep::RRIntervals[i] = c.rr[i];
+    }
+    EXPECT_FALSE(prep::CurrentSeriesHasRRIntervals());
+    std::string error;
+    EXPECT_FALSE(prep::WriteRRIFile(kept, error));
+    EXPECT_EQ(error, prep::EmptyRRSeriesMessage);
+    EXPECT_EQ(ReadAll(kept), work);
+    EXPECT_FALSE(prep::WriteRRIFile(dir / "new.rri", error));
+    EXPECT_FALSE(fs::exists(dir / "new.rri"));
+  }
+  // One interval is a series.
+  prep::BeatCount = 2;
+  prep::BeatTimes[1] = 0.8;
+  prep::RRIntervals[1] = 800;
+  EXPECT_TRUE(prep::CurrentSeriesHasRRIntervals());
+  std::string error;
+  EXPECT_TRUE(prep::WriteRRIFile(kept, error)) << error;
+  prep::RRIHeaderEnabled = false;
+  prep::StartTimeKnown = false;
+  prep::BeatCount = 0;
+}
+
+TEST(RRIOutput, MessagesNameTheRecordingAsItIsOnDisk) {
+  EXPECT_EQ(prep::TooFewBeatsMessage("/data/Rec/100.hea"),
+            "Fewer than 2 beats were detected in 100.hea!\r\nThe RR series is empty: there is "
+            "nothing to edit or to save.");
+}
+
 TEST(RRIOutput, ReadOnlySourceIsRedirectedAndMarkersFollowTheRRIFile) {
   prep::test::TestFolder dir;
   fs::create_directories(dir / "cd");
@@ -106,8 +155,9 @@ TEST(RRIOutput, ReadOnlySourceIsRedirectedAndMarkersFollowTheRRIFile) {
   }
   fs::permissions(dir / "cd", fs::perms::owner_write, fs::perm_options::add);
   EXPECT_EQ(prep::MarkerCopyPath("/out/rr/rec.rri"), fs::path("/out/rr/rec.ema"));
-  EXPECT_EQ(prep::ReplaceRRIQuestion("/a/b.rri"),
-            "RRI file /A/B.RRI already exists!\r\n\r\nDo you want to replace it?");
+  // The path as it is on disk, which on Linux is the only spelling of it.
+  EXPECT_EQ(prep::ReplaceRRIQuestion("/data/Rec/100.rri"),
+            "RRI file /data/Rec/100.rri already exists!\r\n\r\nDo you want to replace it?");
 }
 
 TEST(Launch, ProgramOfTheEditionWithThePathAsOneArgument) {

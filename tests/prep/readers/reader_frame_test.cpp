@@ -140,8 +140,9 @@ TEST(ReaderFrame, ChannelAndOffsetSteps) {
   EXPECT_EQ(prep::DurationText(86400 + 3723.5), "01 : 02 : 03.500");
   EXPECT_EQ(prep::DurationText(1.64859e121).size(), std::string("00 : 00 : 00.000").size());
   EXPECT_EQ(prep::DurationText(1e308), "00 : 00 : 00.000");
-  EXPECT_EQ(prep::DeleteSourceQuestion("/data/rec/ecg1.edf"),
-            "Do you really want to delete ECG1.EDF?");
+  // The name as it is on disk.
+  EXPECT_EQ(prep::DeleteSourceQuestion("/data/rec/Ecg1.edf"),
+            "Do you really want to delete Ecg1.edf?");
 }
 
 TEST(ReaderFrame, PreviewCurveDrawsGainOffsetAndInversion) {

@@ -93,6 +93,31 @@ class TstTessinaEditing : public QObject {
     return static_cast<QLabel*>(s.form->Control(label))->text();
   }
 
+  // The premature-beat panel as drawn: every read-out on one line and whole,
+  // and no two of its visible parts on top of each other.
+  static QString PanelOverlap(Start& s, std::initializer_list<const char*> readouts) {
+    QWidget* panel = s.form->Control("Panel8");
+    for (const char* name : readouts) {
+      auto* l = static_cast<QLabel*>(s.form->Control(name));
+      const QFontMetrics fm = l->fontMetrics();
+      if (l->width() < fm.horizontalAdvance(l->text()))
+        return QString("%1 is cut: \"%2\"").arg(name, l->text());
+      if (l->height() >= 2 * fm.lineSpacing())
+        return QString("%1 takes more than one line").arg(name);
+    }
+    std::vector<QWidget*> parts;
+    for (QWidget* w : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (w->isVisible()) parts.push_back(w);
+    for (std::size_t a = 0; a < parts.size(); ++a) {
+      if (!panel->rect().contains(parts[a]->geometry()))
+        return parts[a]->objectName() + " lies outside the panel";
+      for (std::size_t b = a + 1; b < parts.size(); ++b)
+        if (parts[a]->geometry().intersects(parts[b]->geometry()))
+          return parts[a]->objectName() + " overlaps " + parts[b]->objectName();
+    }
+    return {};
+  }
+
  private slots:
   void init() { prompt_.Install(); }
   void cleanup() {
@@ -128,7 +153,8 @@ class TstTessinaEditing : public QObject {
     const auto saved = fs::last_write_time(repo / "EXAM01.rpr");
     prompt_->Answer(PromptAnswer::No);
     s.form->Save1Click();
-    QVERIFY(prompt_->LastText().find("EXAM01.RPR already exists!") != std::string::npos);
+    QVERIFY(prompt_->LastText().find((repo / "EXAM01.rpr").string() + " already exists!") !=
+            std::string::npos);
     QCOMPARE(fs::last_write_time(repo / "EXAM01.rpr"), saved);
 
     // Open replaces the hand-over files and loads the entry at its rate.
@@ -212,6 +238,7 @@ class TstTessinaEditing : public QObject {
     QCOMPARE(s.form->Chart4()->graph(0)->dataCount(), 20);
     QTest::qWait(30);
     Shot(*s.form, "i21", "pvc_closeup.png");
+    QCOMPARE(PanelOverlap(s, {"Label5", "LabelTO", "LabelTS", "LabelTS1"}), QString());
     s.form->LastbtClick();
     QVERIFY(!s.form->Control("Nextbt")->isEnabled());
     s.form->NextbtClick();
@@ -228,6 +255,7 @@ class TstTessinaEditing : public QObject {
     QCOMPARE(s.form->Chart5()->graph(0)->dataCount(), prep::TurbulenceSpan);
     QTest::qWait(30);
     Shot(*s.form, "i21", "turbulence.png");
+    QCOMPARE(PanelOverlap(s, {"LabelTOA", "LabelTSa"}), QString());
 
     // Event markers: shown at once with the key written; the list in seconds.
     s.form->EDIClick();

@@ -41,6 +41,7 @@ bool WriteMitSampleFile(const std::filesystem::path& header, double gain,
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 
@@ -147,6 +148,24 @@ class TstTessinaMainForm : public QObject {
       s.form->FormActivate();
       QCOMPARE(calls, 1);
       QVERIFY(!s.form->OpenFromCommandLine());
+      prep::SaveSettingsMode = 1;
+    }
+    // Shown the usual way, the main window is on screen before the reader
+    // (and any open dialog after it) comes up over it.
+    bool windowUp = false;
+    calls = 0;
+    prep::TMainForm::RegisterFormatOpenHandler(4, [&](prep::TMainForm& f) {
+      ++calls;
+      windowUp = f.windowHandle() && f.windowHandle()->isVisible();
+      f.ClearOpenFromCommandLine();
+      return false;
+    });
+    {
+      Start s('g', {path, "rec.EDF"});
+      s.form->show();
+      QCOMPARE(calls, 0);
+      QTRY_COMPARE(calls, 1);
+      QVERIFY(windowUp);
       prep::SaveSettingsMode = 1;
     }
     prep::TMainForm::RegisterFormatOpenHandler(4, nullptr);

@@ -14,6 +14,7 @@
 #include "platform/Prompt.h"
 #include "prep/core/HandOverFiles.h"
 #include "prep/core/InputKinds.h"
+#include "prep/core/RRIOutput.h"
 #include "prep/core/qt/TessinaFixture.h"
 #include "prep/readers/qt/DriveDialog.h"
 #include "prep/readers/qt/MORFileForm.h"
@@ -206,11 +207,15 @@ class TstMortaraVagusWindows : public QObject {
     QCOMPARE(prep::Markers.MarkerCount, 2);
     QCOMPARE(prep::Markers.MarkerTimes[1], 60.0);
     QVERIFY(fs::exists(s.dir / "Temp3.ema"));
-    // The clipped -32768 and the half frame at the end are both reported.
+    // The clipped -32768 and the half frame at the end are both reported;
+    // then the run says that the few seconds of the example hold no beats.
     std::vector<std::string> warnings;
     for (const auto& m : prompt_->Messages())
       if (m.kind == platform::PromptKind::Warning) warnings.push_back(m.text);
-    QCOMPARE(warnings.size(), std::size_t(2));
+    QCOMPARE(warnings.size(), std::size_t(3));
+    // The few seconds hold no beats: said first, then what the detector saw.
+    QVERIFY2(warnings[2].rfind(prep::TooFewBeatsMessage("example.cva"), 0) == 0,
+             warnings[2].c_str());
     QCOMPARE(QString::fromStdString(warnings[1]),
              QString("The file ends inside a frame: the 5000 whole frames before it were "
                      "converted."));

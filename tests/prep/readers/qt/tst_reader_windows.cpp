@@ -6,16 +6,21 @@
 #include <edflib.h>
 #include <qcustomplot.h>
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <deque>
 #include <fstream>
 
 #include "platform/Prompt.h"
+#include "platform/qt/FileDialogDriver.h"
+#include "platform/qt/MarkerDlg.h"
 #include "platform/qt/QtPrompt.h"
 #include "prep/core/InputKinds.h"
+#include "prep/core/RRIOutput.h"
 #include "prep/core/qt/TessinaFixture.h"
 #include "prep/readers/AcqFormat.h"
 #include "prep/readers/EdfTestFiles.h"
@@ -60,6 +65,50 @@ bool WriteEdfFromMit(const fs::path& header, const fs::path& target) {
       {{rate, -10.24, 10.235, -2048, 2047, "MLII",
         [&samples](long long i) { return samples[static_cast<std::size_t>(i)]; }, "mV"}},
       records);
+}
+
+// The scripted prompt with the real open dialog: each dialog gets the next
+// (row, file) as a user's choice in it, and is cancelled when none is left.
+class RealOpenDialogPrompt : public platform::ScriptedPrompt {
+ public:
+  struct Choice {
+    int row;
+    QString file;
+  };
+  std::deque<Choice> choices;
+  int shown = 0;
+
+  std::optional<std::string> OpenFileName(const std::string& caption, const std::string& folder,
+                                          const std::string& filter, int* filterIndex) override {
+    ++shown;
+    if (choices.empty()) {
+      platform::test::ChooseInFileDialog(0, {});
+    } else {
+      platform::test::ChooseInFileDialog(choices.front().row, choices.front().file, nullptr,
+                                         [](QFileDialog& d) {
+                                           d.resize(760, 460);
+                                           QTest::qWait(20);
+                                           prep::test::Shot(d, kShots, "open_dialog_mit_row.png");
+                                         });
+      choices.pop_front();
+    }
+    return platform::QtPrompt().OpenFileName(caption, folder, filter, filterIndex);
+  }
+};
+
+// An AcqKnowledge recording with ten event markers; its ECG is channel 2.
+const fs::path kAcqWithMarkers = kShared / "acq/physio-3.8.1.acq";
+
+// The recording copied into the work folder as physio.acq, with the reader
+// set to its ECG channel at `gain` and to the delete-source choice given.
+fs::path CopyAcqWithMarkers(const prep::test::TessinaStart& s, double gain, int deleteSource) {
+  const fs::path acq = s.dir / "physio.acq";
+  fs::copy_file(kAcqWithMarkers, acq);
+  auto& f = prep::Format(prep::FormatSection::AcqKnowledge);
+  f.ECGChannel = 2;
+  f.ECGGain = gain;
+  f.DeleteSource = deleteSource;
+  return acq;
 }
 
 std::vector<std::int16_t> Trailer(const fs::path& file) {
@@ -168,6 +217,40 @@ class TstReaderWindows : public QObject {
     prep::SaveSettingsMode = 1;
   }
 
+  // The kind follows the row chosen in the real open dialog, not the default
+  // kind the dialog opened at: the MIT row and a header file give the MIT
+  // reader, without a word about AcqKnowledge.
+  void openDialogRowChoosesTheReader() {
+    if (!fs::exists(kShared / "mitdb/100.hea")) QSKIP("shared data missing: mitdb/100");
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    prep::test::TessinaStart s('g');
+    s.form->show();
+    prep::InputFormat = 8;  // AcqKnowledge, the first row
+    const fs::path folder = s.dir / "records";
+    fs::create_directories(folder);
+    for (const char* f : {"100.hea", "100.dat"}) fs::copy_file(kShared / "mitdb" / f, folder / f);
+    prep::Format(prep::FormatSection::AcqKnowledge).SourceDirectory = folder.string();
+    RealOpenDialogPrompt dialogs;
+    platform::ScopedPrompt scope(dialogs);
+    dialogs.choices.push_back(
+        {prep::RowOfInputKind(12), QString::fromStdString((folder / "100.hea").string())});
+    std::vector<std::string> boxes;
+    s.form->ShowExMessage = [&boxes](bool, const std::string& phrase, const std::string&,
+                                     const shared::TExampleFiles&) { boxes.push_back(phrase); };
+    QString reader;
+    DriveWindows(s, "open_dialog_gives_mit_reader", [&reader](prep::TReaderWindow& w) {
+      reader = w.windowTitle();
+      w.CancelBtnClick();  // "Back": the dialog again, then Cancel
+    });
+    s.form->Open1Click();
+    QCOMPARE(reader, QString("MIT Format - 100.hea"));
+    QCOMPARE(prep::InputFormat, 12);
+    QVERIFY(boxes.empty());
+    QCOMPARE(dialogs.shown, 2);
+    QVERIFY(dialogs.Messages().empty());
+    prep::SaveSettingsMode = 1;
+  }
+
   void edfWrittenByEdflibRunsToTheRRSeries() {
     if (!fs::exists(kShared / "mitdb/100.hea")) QSKIP("shared data missing: mitdb/100");
     prep::test::TessinaStart s('g');
@@ -238,16 +321,11 @@ class TstReaderWindows : public QObject {
   }
 
   void acqWithMarkersRunsToTheRRSeries() {
-    if (!fs::exists(kShared / "acq/physio-3.8.1.acq")) QSKIP("shared data missing: acq");
+    if (!fs::exists(kAcqWithMarkers)) QSKIP("shared data missing: acq");
     prep::test::TessinaStart s('g');
     s.form->show();
-    const fs::path acq = s.dir / "physio.acq";
-    fs::copy_file(kShared / "acq/physio-3.8.1.acq", acq);
+    const fs::path acq = CopyAcqWithMarkers(s, 1, 2);  // ask, and keep it
     prompt_->ChooseFile(acq.string(), 1);
-    auto& f = prep::Format(prep::FormatSection::AcqKnowledge);
-    f.ECGChannel = 2;
-    f.ECGGain = 1;
-    f.DeleteSource = 2;  // ask, and keep it
     prompt_->Answer(platform::PromptAnswer::No);
     DriveWindows(s, "acq_reader", [](prep::TReaderWindow& w) {
       QCOMPARE(w.findChild<QLabel*>("LabelCL")->text(), QString("EKG - ERS100C"));
@@ -260,7 +338,7 @@ class TstReaderWindows : public QObject {
     });
     s.form->Open1Click();
     QCOMPARE(prompt_->Messages().back().text,
-             std::string("Do you really want to delete PHYSIO.ACQ?"));
+             std::string("Do you really want to delete physio.acq?"));
     QVERIFY(fs::exists(acq));
     QCOMPARE(Trailer(s.dir / "Temp1.tmp"), (std::vector<std::int16_t>{1000, 1000, 11, 111}));
     QCOMPARE(prep::Markers.MarkerCount, 10);
@@ -270,6 +348,146 @@ class TstReaderWindows : public QObject {
           61893 / 1000.0);
     QVERIFY(prep::BeatCount > 40 && prep::BeatCount < 150);
     prep::SaveSettingsMode = 1;
+    prep::AutosaveRRIMode = 1;
+  }
+
+  // After a real opening of a recording with markers the marker bar stands
+  // above the RR chart at its full height, and its buttons take clicks where
+  // they are drawn: the marker list, Zoom and Unzoom.
+  void markerBarAfterOpeningARecordingWithMarkers() {
+    if (!fs::exists(kAcqWithMarkers)) QSKIP("shared data missing: acq");
+    prep::test::TessinaStart s('g');
+    s.form->show();
+    prep::ShowMarkers = true;
+    const fs::path acq = CopyAcqWithMarkers(s, 3, 1);
+    // Twice: a second opening must show the bar again after hiding it.
+    for (int pass = 0; pass < 2; ++pass) {
+      prompt_->ChooseFile(acq.string(), 1);
+      DriveWindows(s, "", [](prep::TReaderWindow& w) { w.OKBtnClick(); });
+      s.form->Open1Click();
+      QCOMPARE(prep::Markers.MarkerCount, 10);
+    }
+    QWidget* bar = s.form->Control("SpeedBarMar");
+    QWidget* chart = s.form->Chart1();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->height(), 24);
+    QVERIFY(bar->width() > 300);
+    QVERIFY(bar->geometry().bottom() < chart->geometry().top());
+    QTest::qWait(20);
+    prep::test::Shot(*s.form, kShots, "marker_bar_after_open.png");
+
+    // What lies under the middle of each button is that button.
+    auto clickWhereDrawn = [&](const char* name) {
+      QWidget* button = s.form->Control(name);
+      QWidget* client = bar->parentWidget();
+      const QPoint centre = button->mapTo(client, button->rect().center());
+      QWidget* hit = client->childAt(centre);
+      if (hit != button) return false;
+      QTest::mouseClick(hit, Qt::LeftButton);
+      return true;
+    };
+    QStringList listed;
+    s.form->ExecDialog = [&listed](QDialog& d) {
+      if (auto* m = qobject_cast<platform::TMarkerDlgForm*>(&d))
+        listed = m->List()->toPlainText().split('\n');
+      return static_cast<int>(QDialog::Accepted);
+    };
+    QVERIFY(clickWhereDrawn("SpeedButton3"));
+    QCOMPARE(listed.size(), 10);
+    QVERIFY(listed[1].contains("Breathe In"));
+
+    QVERIFY(clickWhereDrawn("SpeedButtonZoom"));
+    QCOMPARE(QString::fromStdString(prompt_->LastText()),
+             QString("You can zoom by drawing a rectangle around\r\nthe RRI Chart area you want "
+                     "to see in detail."));
+    s.form->Chart1()->xAxis->setRange(10, 20);
+    QVERIFY(clickWhereDrawn("SpeedButtonUnzoom"));
+    QCOMPARE(s.form->Chart1()->xAxis->range().lower, 0.0);
+    QVERIFY(s.form->Chart1()->xAxis->range().upper > 60);
+    prep::SaveSettingsMode = 1;
+    prep::AutosaveRRIMode = 1;
+  }
+
+  // A record cut to 3,000 bytes yields no RR interval: the run says so, and
+  // neither Save, Save As, the repository, the hand-over to the analysis
+  // program nor the exit replaces the finished 100.rri with an empty series.
+  void emptyDetectionNeverReplacesFinishedWork() {
+    if (!fs::exists(kShared / "mitdb/100.hea")) QSKIP("shared data missing: mitdb/100");
+    prep::test::TessinaStart s('g');
+    s.form->show();
+    const fs::path cut = s.dir / "cut";
+    fs::create_directories(cut);
+    fs::copy_file(kShared / "mitdb/100.hea", cut / "100.hea");
+    {
+      std::ifstream in(kShared / "mitdb/100.dat", std::ios::binary);
+      std::string bytes(3000, '\0');
+      in.read(bytes.data(), 3000);
+      std::ofstream(cut / "100.dat", std::ios::binary) << bytes;
+    }
+    prep::RRIPathIsECGPath = false;
+    prep::RRFolder = (s.dir / "RRIsamples").string();
+    const fs::path work = s.dir / "RRIsamples" / "100.rri";
+    const std::string finished = "812.50\t812.50\r\n1602.50\t790.00\r\n2400.00\t797.50\r\n";
+    std::ofstream(work, std::ios::binary) << finished;
+    auto workBytes = [&work] {
+      std::ifstream in(work, std::ios::binary);
+      return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+
+    prompt_->ChooseFile((cut / "100.hea").string(), prep::RowOfInputKind(12));
+    prep::Format(prep::FormatSection::MIT).ECGGain = 4;
+    prep::Format(prep::FormatSection::MIT).DeleteSource = 1;
+    DriveWindows(s, "", [](prep::TReaderWindow& w) { w.OKBtnClick(); });
+    s.form->Open1Click();
+    QCOMPARE(QString::fromStdString(prep::RRIFileName), QString::fromStdString(work.string()));
+    QVERIFY(!prep::CurrentSeriesHasRRIntervals());
+    QTest::qWait(20);
+    prep::test::Shot(*s.form, kShots, "empty_run_main_window.png");
+    const std::string told = prep::TooFewBeatsMessage("100.hea");
+    const auto& shown = prompt_->Messages();
+    // The box begins with it; what the detector made of the signal follows.
+    const auto it = std::find_if(shown.begin(), shown.end(),
+                                 [&told](const auto& m) { return m.text.rfind(told, 0) == 0; });
+    QVERIFY2(it != shown.end(), "no word that the run found fewer than 2 beats");
+    QVERIFY(it->beepsBefore > 0);
+    QVERIFY2(it->text.find("No beats were found") != std::string::npos, it->text.c_str());
+    const std::string box = it->text;
+
+    // Each way out refuses with its message; none asks about replacing.
+    const std::size_t dialogs = prompt_->Dialogs().size();
+    QVERIFY(!s.form->FileSave());
+    QCOMPARE(prompt_->LastText(), std::string(prep::EmptyRRSeriesMessage));
+    s.form->FileSaveAs();
+    QCOMPARE(prompt_->LastText(), std::string(prep::EmptyRRSeriesMessage));
+    QCOMPARE(prompt_->Dialogs().size(), dialogs);
+    s.form->Save1Click();
+    QCOMPARE(prompt_->LastText(), std::string(prep::EmptyRRSeriesMessage));
+    QVERIFY(!fs::exists(s.dir / "Repository" / "100.rpr"));
+    fs::create_directories(s.dir / "bin");
+    std::ofstream(s.dir / "bin" / "belvaro") << "#";
+    bool started = false;
+    s.form->StartProgram = [&started](const std::string&, const std::vector<std::string>&) {
+      return started = true;
+    };
+    s.form->SpeedButton4Click();
+    QCOMPARE(prompt_->LastText(), std::string(prep::EmptyRRSeriesLaunchMessage));
+    QVERIFY(!started);
+    prep::SaveSettingsMode = 1;
+    prep::AutosaveRRIMode = 0;  // saves at exit
+    s.form->close();
+    QCOMPARE(prompt_->LastText(), std::string(prep::EmptyRRSeriesMessage));
+    QCOMPARE(workBytes(), finished);
+    for (const auto& m : prompt_->Messages())
+      QVERIFY2(m.text.find("already exists") == std::string::npos, m.text.c_str());
+
+    // How the user sees the first message.
+    QTimer::singleShot(0, [] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        prep::test::Shot(*box, kShots, "zero_beat_message.png");
+        QMetaObject::invokeMethod(box, "accept");
+      }
+    });
+    platform::QtPrompt().Message(platform::PromptKind::Warning, box);
     prep::AutosaveRRIMode = 1;
   }
 
@@ -385,14 +603,12 @@ class TstReaderWindows : public QObject {
   // At the default gain the QRS of this channel is too small for the
   // detector's fixed thresholds: the run warns and names the Rescale value.
   void acqAtLowAmplitudeWarnsWithTheRescale() {
-    if (!fs::exists(kShared / "acq/physio-3.8.1.acq")) QSKIP("shared data missing: acq");
+    if (!fs::exists(kAcqWithMarkers)) QSKIP("shared data missing: acq");
     prep::test::TessinaStart s('g');
     s.form->show();
-    prompt_->ChooseFile((kShared / "acq/physio-3.8.1.acq").string(), 1);
+    const fs::path acq = CopyAcqWithMarkers(s, 1, 1);
+    prompt_->ChooseFile(acq.string(), 1);
     auto& f = prep::Format(prep::FormatSection::AcqKnowledge);
-    f.ECGChannel = 2;
-    f.ECGGain = 1;
-    f.DeleteSource = 1;
     f.Filter = true;
     // The standard detector with the band-pass of 0.5 to 40 Hz.
     prep::StandardDetector = prep::DefaultStandardDetector(false);
@@ -425,7 +641,7 @@ class TstReaderWindows : public QObject {
     }
 
     // The Rescale it names brings the beats.
-    prompt_->ChooseFile((kShared / "acq/physio-3.8.1.acq").string(), 1);
+    prompt_->ChooseFile(acq.string(), 1);
     f.ECGGain = 3.23;
     s.form->Open1Click();
     QCOMPARE(prompt_->Messages().size(), std::size_t(1));
