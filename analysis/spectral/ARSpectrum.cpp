@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "shared/Numbers.h"
 
@@ -123,6 +124,127 @@ double evlmem(const std::vector<double>& d, double fdt, double pm) {
   return pm / (sumr * sumr + sumi * sumi);
 }
 
+std::vector<std::complex<double>> ARPoles(const std::vector<double>& d) {
+  // Aberth's iteration on z^m - d1 z^(m-1) - ... - dm. A Burg model is
+  // minimum phase, so every root lies inside the unit circle: the start
+  // points sit on a circle just inside it.
+  using C = std::complex<long double>;
+  const std::size_t m = d.size();
+  std::vector<C> z(m);
+  if (m == 0) return {};
+  auto eval = [&](C x, C& dp) {
+    C p = 1, q = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+      q = q * x + p;
+      p = p * x - static_cast<long double>(d[i]);
+    }
+    dp = q;
+    return p;
+  };
+  const long double pi = std::numbers::pi_v<long double>;
+  for (std::size_t j = 0; j < m; ++j)
+    z[j] = std::polar<long double>(0.9L, 2 * pi * (static_cast<long double>(j) + 0.25L) /
+                                             static_cast<long double>(m));
+  for (int iteration = 0; iteration < 500; ++iteration) {
+    long double largest = 0;
+    for (std::size_t j = 0; j < m; ++j) {
+      C dp;
+      const C p = eval(z[j], dp);
+      if (p == C(0)) continue;
+      const C w = dp == C(0) ? C(1e-6L) : p / dp;
+      C repulsion = 0;
+      for (std::size_t k = 0; k < m; ++k)
+        if (k != j && z[j] != z[k]) repulsion += C(1) / (z[j] - z[k]);
+      const C step = w / (C(1) - w * repulsion);
+      if (std::isfinite(std::abs(step))) z[j] -= step;
+      largest = std::max(largest, std::abs(step));
+    }
+    if (largest < 1e-17L) break;
+  }
+  std::vector<std::complex<double>> poles(m);
+  for (std::size_t j = 0; j < m; ++j) poles[j] = std::complex<double>(z[j]);
+  return poles;
+}
+
+namespace {
+
+// Gauss-Kronrod 7-15 nodes and weights on [-1, 1].
+constexpr double KronrodNodes[8] = {
+    0.991455371120812639206854697526329, 0.949107912342758524526189684047851,
+    0.864864423359769072789712788640926, 0.741531185599394439863864773280788,
+    0.586087235467691130294144845693013, 0.405845151377397166906606412076961,
+    0.207784955007898467600689403773245, 0.0};
+constexpr double KronrodWeights[8] = {
+    0.022935322010529224963732008058970, 0.063092092629978553290700663189204,
+    0.104790010322250183839876322541518, 0.140653259715525918745189590510238,
+    0.169004726639267902826583426598550, 0.190350578064785409913256402421014,
+    0.204432940075298892414161999234649, 0.209482141084727828012999174891714};
+constexpr double GaussWeights[4] = {0.129484966168869693270611432679082,
+                                    0.279705391489276667901467771423780,
+                                    0.381830050505118944950369775488975,
+                                    0.417959183673469387755102040816327};
+
+template <class F>
+double AdaptiveIntegral(const F& f, double a, double b, int depth, int& budget) {
+  const double centre = (a + b) / 2, half = (b - a) / 2;
+  const double fc = f(centre);
+  double kronrod = fc * KronrodWeights[7], gauss = fc * GaussWeights[3];
+  for (int i = 0; i < 7; ++i) {
+    const double x = half * KronrodNodes[i];
+    const double sum = f(centre - x) + f(centre + x);
+    kronrod += KronrodWeights[i] * sum;
+    if (i % 2 == 1) gauss += GaussWeights[i / 2] * sum;
+  }
+  kronrod *= half;
+  gauss *= half;
+  // The density is positive: a relative tolerance serves every scale.
+  if (--budget <= 0 || depth <= 0 || std::abs(kronrod - gauss) <= 1e-10 * std::abs(kronrod) ||
+      !std::isfinite(kronrod))
+    return kronrod;
+  return AdaptiveIntegral(f, a, centre, depth - 1, budget) +
+         AdaptiveIntegral(f, centre, b, depth - 1, budget);
+}
+
+}  // namespace
+
+double ARBandIntegral(const TBurgFit& fit, const std::vector<std::complex<double>>& poles,
+                      double dt, double low, double high) {
+  const double nyquist = 0.5 / dt;
+  low = std::max(low, 0.0);
+  high = std::min(high, nyquist);
+  if (!(high > low) || !(fit.MeanSquare > 0)) return 0;
+  // The one-sided density in the samples' unit squared per Hz: its integral
+  // from 0 to the Nyquist frequency is the model's variance.
+  auto density = [&](double f) {
+    return 2 * dt * evlmem(fit.Coefficients, f * dt, fit.MeanSquare);
+  };
+  // A pole close to the unit circle makes a peak as narrow as its distance
+  // to it: cut the band at the peak and at widths growing from it, so that
+  // every piece is smooth on its own scale.
+  std::vector<double> cuts = {low, high};
+  for (const auto& p : poles) {
+    const double radius = std::abs(p);
+    if (!(radius > 0) || !std::isfinite(radius)) continue;
+    const double centre = std::abs(std::arg(p)) / (2 * std::numbers::pi * dt);
+    const double width =
+        std::max(std::abs(std::log(radius)), 1e-15) / (2 * std::numbers::pi * dt);
+    if (centre > low && centre < high) cuts.push_back(centre);
+    // A broad peak needs no cuts of its own.
+    if (width > (high - low) / 4) continue;
+    for (double w = width; w < nyquist; w *= 4)
+      for (double c : {centre - w, centre + w})
+        if (c > low && c < high) cuts.push_back(c);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  // A bound on the work for any model, ample for a smooth piece.
+  int budget = 20000;
+  double sum = 0;
+  for (std::size_t i = 1; i < cuts.size(); ++i)
+    sum += AdaptiveIntegral(density, cuts[i - 1], cuts[i], 30, budget);
+  return sum;
+}
+
 // ---- The computation pass ----------------------------------------------------------------
 
 TARInput ARInputOf(const TARSettings& s) {
@@ -178,7 +300,8 @@ TARPass ComputeARPass(const TARInput& in) {
   r.Spectrum.Grid.resize(bins);
   for (std::size_t i = 1; i <= bins; ++i) {
     const double fdt = 0.5 * static_cast<double>(i) / static_cast<double>(k);
-    r.Spectrum.Values[i - 1] = evlmem(r.Fit.Coefficients, fdt, r.Fit.MeanSquare) * mult;
+    r.Spectrum.Values[i - 1] =
+        2 * in.SamplingInterval * evlmem(r.Fit.Coefficients, fdt, r.Fit.MeanSquare) * mult;
     r.Spectrum.Grid[i - 1] = static_cast<double>(i) / m;
   }
   r.Spectrum.StartFrequency = bins ? r.Spectrum.Grid[0] : 0;
@@ -195,7 +318,25 @@ TARPass ComputeARPass(const TARInput& in) {
   pass.Enabled = in.Enabled;
   r.Pass = ComputeFFTPass(r.Spectrum, pass);
   r.Pass.Df = 1.0 / m;
-  r.Results = SpectrumResultsOf(r.Pass.Results);
+
+  // The grid shows the spectrum, but a peak narrower than its bins falls
+  // between them: the powers come from the model's integral over each band.
+  TFFTResults& res = r.Pass.Results;
+  const double dt = in.SamplingInterval;
+  if (dt > 0 && r.Fit.Order > 0) {
+    const std::vector<std::complex<double>> poles = ARPoles(r.Fit.Coefficients);
+    const double base = ARBandIntegral(r.Fit, poles, dt, in.NuLowLimit, 0.5 / dt);
+    res.TotalPower = res.TotalPowerNU = 0;
+    for (std::size_t b = 0; b < BandCount; ++b) {
+      const double power =
+          in.Enabled[b] ? ARBandIntegral(r.Fit, poles, dt, in.Low[b], in.High[b]) : 0;
+      res.BandPower[b] = power * 1000000;  // s^2 to ms^2
+      res.BandPowerNU[b] = base > 0 ? 100 * power / base : 0;
+      res.TotalPower += res.BandPower[b];
+      res.TotalPowerNU += res.BandPowerNU[b];
+    }
+  }
+  r.Results = SpectrumResultsOf(res);
   return r;
 }
 

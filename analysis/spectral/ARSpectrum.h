@@ -4,6 +4,7 @@
 // pass shared with the FFT window (both ends of a band included, the n.u.
 // total from the low limit on), the window's settings and slots, its axis
 // scale rules and every text of its chart, grid and files.
+#include <complex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,14 @@ struct TBurgFit {
 TBurgFit memcof(const std::vector<double>& data, int m);
 // The density at `fdt` cycles per sample.
 double evlmem(const std::vector<double>& d, double fdt, double pm);
+
+// The model's poles: the roots of z^m - d1 z^(m-1) - ... - dm.
+std::vector<std::complex<double>> ARPoles(const std::vector<double>& d);
+// The model's power between `low` and `high` Hz (clipped to 0 .. the Nyquist
+// frequency), in the samples' unit squared: the integral of the one-sided
+// density 2 dt evlmem, taken adaptively and cut at the poles' peaks.
+double ARBandIntegral(const TBurgFit& fit, const std::vector<std::complex<double>>& poles,
+                      double dt, double low, double high);
 
 // ---- The computation pass ---------------------------------------------------------
 struct TARInput {

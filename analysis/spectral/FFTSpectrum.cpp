@@ -23,6 +23,13 @@ int KindIndex(int spectrumKind) { return std::clamp(spectrumKind, 1, 3) - 1; }
 int32_t& Slot(int k) { return CommonPreferenceTable[static_cast<std::size_t>(k)]; }
 std::string Fixed(double v, int decimals, int width = 0) { return FloatStr(v, width, decimals); }
 
+// The peak-frequency field of a band line, or the band's note in its place.
+std::string PeakField(const TSpectrumResults& r, const TBandNotes& notes, std::size_t b, int width) {
+  if (notes[b].empty()) return Fixed(r.PeakFrequency[b], 3, width);
+  const auto w = static_cast<std::size_t>(width);
+  return notes[b].size() < w ? std::string(w - notes[b].size(), ' ') + notes[b] : " " + notes[b];
+}
+
 }  // namespace
 
 std::string ClockText(double seconds) {
@@ -274,7 +281,36 @@ TSpectrumData TFFTEngine::Compute(const TFFTOptions& options) {
   d.Values.assign(r.Values(), r.Values() + r.Length());
   d.FrequencySpan = r.FrequencySpan();
   d.StartFrequency = r.StartFrequency();
+  if (!options.Logarithmic)
+    ToSpectralDensity(d, options.SpectrumType, fft_.WindowGain(),
+                      options.Window == wtRectangular ? 1.0 : WindowPower(fft_.WindowVector()));
   return d;
+}
+
+double WindowPower(const std::vector<double>& w) {
+  if (w.empty()) return 1.0;
+  double sum = 0;
+  for (double v : w) sum += v * v;
+  return sum / static_cast<double>(w.size());
+}
+
+void ToSpectralDensity(TSpectrumData& d, TSpectrumType type, double gain, double windowPower) {
+  if (type != stAmplt && type != stRMS && type != stPower) return;
+  const double df = d.Df();
+  if (!(df > 0) || !(gain > 0) || !(windowPower > 0)) return;
+  // The component's values are amplitudes corrected for the window's
+  // coherent gain; the power of a bin needs its power gain instead, so that
+  // the bins add up to the variance of the analysed samples. The samples are
+  // a tenth of the display unit (s, or ms in the small-animal editions).
+  const double perBin = 1.0 / (2 * gain * gain * windowPower) / 100 / df;
+  for (std::size_t k = 0; k < d.Values.size(); ++k) {
+    const double v = d.Values[k];
+    const double amplitude =
+        type == stAmplt ? v : type == stRMS ? v / 0.707106781 : std::sqrt(std::max(0.0, v));
+    // The DC bin has no mirror image above the Nyquist frequency.
+    const double density = amplitude * amplitude * perBin * (k == 0 ? 0.5 : 1.0);
+    d.Values[k] = type == stPower ? density : std::sqrt(type == stAmplt ? 2 * density : density);
+  }
 }
 
 // ---- Band pass ---------------------------------------------------------------------
@@ -291,6 +327,7 @@ TFFTPassInput FFTPassInput(const TFFTSettings& s, int sampleScale) {
   in.Low = BandLow;
   in.High = BandHigh;
   in.Enabled = BandEnabled;
+  in.AmplitudeBands = s.SpectrumKind != 3 && s.ScaleKind == 1;
   return in;
 }
 
@@ -335,14 +372,20 @@ TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in) {
   auto value = [&](int k) {
     return smoothed ? SmoothedValue(s, k, m, p.Divisor) : p.Shown[static_cast<std::size_t>(k)];
   };
-  // The inclusive walk over [low, high]: n bins give n - 1 trapezoids.
+  // The inclusive walk over [low, high]: n bins give n - 1 trapezoids. The
+  // second sum is the area under the squared unnormalised values.
+  struct BandSums {
+    double Area = 0, SquareArea = 0;
+  };
   auto band = [&](int i, bool withArea, double* peak) {
     const auto b = static_cast<std::size_t>(i);
-    double sum = 0, previous = 0, bandMax = 0;
+    BandSums sum;
+    double previous = 0, bandMax = 0;
     bool hasPrevious = false;
     if (first > last) return sum;
     for (int k = first;; ++k) {
       const double f = p.F[static_cast<std::size_t>(k)];
+      if (f > in.BandCeiling) break;
       if (f >= in.Low[b] && (f <= in.High[b] || in.FirstAboveInBand)) {
         const double v = value(k);
         if (withArea) {
@@ -353,7 +396,11 @@ TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in) {
           bandMax = v;
           *peak = f;
         }
-        if (hasPrevious) sum += (previous + v) / 2 * p.Df;
+        if (hasPrevious) {
+          const double a = previous * p.Divisor, c = v * p.Divisor;
+          sum.Area += (previous + v) / 2 * p.Df;
+          sum.SquareArea += (a * a + c * c) / 2 * p.Df;
+        }
         previous = v;
         hasPrevious = true;
       }
@@ -364,25 +411,32 @@ TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in) {
     return sum;
   };
 
-  std::array<double, BandCount> sums{}, coreSums{};
+  std::array<BandSums, BandCount> sums{}, coreSums{};
   TFFTResults& r = p.Results;
-  for (int i = 0; i < BandCount; ++i)
-    if (in.Enabled[static_cast<std::size_t>(i)])
-      sums[static_cast<std::size_t>(i)] =
-          band(i, true, &r.PeakFrequency[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < BandCount; ++i) {
+    const auto b = static_cast<std::size_t>(i);
+    if (!in.Enabled[b]) continue;
+    if (in.Low[b] >= in.BandCeiling) {
+      p.AboveCeiling[b] = true;
+      r.PeakFrequency[b] = 0;
+      continue;
+    }
+    sums[b] = band(i, true, &r.PeakFrequency[b]);
+  }
   for (int i = 1; i <= 3; ++i) coreSums[static_cast<std::size_t>(i)] = band(i, false, nullptr);
 
   const double scale = 1000000.0 / (static_cast<double>(in.SampleScale) * in.SampleScale);
+  auto power = [&](const BandSums& s) {
+    if (in.AmplitudeBands) return std::sqrt(s.SquareArea * scale);
+    return (nu ? s.Area * p.TotalAboveLimit : s.Area) * scale;
+  };
   for (std::size_t i = 0; i < BandCount; ++i) {
-    if (nu) {
-      r.BandPowerNU[i] = sums[i];
-      r.BandPower[i] = sums[i] * p.TotalAboveLimit * scale;
-      r.CoreBandPower[i] = coreSums[i] * p.TotalAboveLimit * scale;
-    } else {
-      r.BandPowerNU[i] = p.NuDefined ? sums[i] / p.TotalAboveLimit : 0;
-      r.BandPower[i] = sums[i] * scale;
-      r.CoreBandPower[i] = coreSums[i] * scale;
-    }
+    if (nu)
+      r.BandPowerNU[i] = sums[i].Area;
+    else
+      r.BandPowerNU[i] = p.NuDefined ? sums[i].Area / p.TotalAboveLimit : 0;
+    r.BandPower[i] = power(sums[i]);
+    r.CoreBandPower[i] = power(coreSums[i]);
     if (!in.Enabled[i]) r.BandPower[i] = r.BandPowerNU[i] = 0;
     r.TotalPower += r.BandPower[i];
     r.TotalPowerNU += r.BandPowerNU[i];
@@ -469,7 +523,8 @@ TFFTRatioTexts FFTRatioTexts(const TFFTResults& r, double meanRR, bool logarithm
 }
 
 std::vector<std::array<std::string, 6>> SpectrumGridCells(const TSpectrumResults& r,
-                                                          const std::string& powerHead) {
+                                                          const std::string& powerHead,
+                                                          const TBandNotes& notes) {
   std::vector<std::array<std::string, 6>> rows;
   rows.push_back(
       {"", "  Range (Hz) ", " max Freq. (Hz)", powerHead, " Power (n.u.) ", "      %       "});
@@ -484,6 +539,7 @@ std::vector<std::array<std::string, 6>> SpectrumGridCells(const TSpectrumResults
       row[4] = Fixed(r.BandPowerNU[b], 3);
       row[5] = Fixed(100 * r.BandPower[b] / r.TotalPower, 2);
     }
+    if (!notes[b].empty()) row[2] = notes[b];
     rows.push_back(row);
   }
   std::array<std::string, 6> total{"Total"};
@@ -519,20 +575,20 @@ std::vector<std::string> RatioFileLines(const TSpectrumResults& r, double meanRR
   return lines;
 }
 
-std::vector<std::string> BandFileLines(const TSpectrumResults& r) {
+std::vector<std::string> BandFileLines(const TSpectrumResults& r, const TBandNotes& notes) {
   std::vector<std::string> lines;
   if (r.TotalPower != 0)
     for (std::size_t b = 0; b < BandCount; ++b)
       if (BandEnabled[b])
         lines.push_back(Fixed(BandLow[b], 3, 5) + "  " + Fixed(BandHigh[b], 3) +
-                        Fixed(r.PeakFrequency[b], 3, 15) + Fixed(r.BandPower[b], 2, 15) +
+                        PeakField(r, notes, b, 15) + Fixed(r.BandPower[b], 2, 15) +
                         Fixed(r.BandPowerNU[b], 3, 15) +
                         Fixed(100 * r.BandPower[b] / r.TotalPower, 2, 15));
   return lines;
 }
 
 TSpectrumReportRows SpectrumReportRows(const TSpectrumResults& r, double meanRR,
-                                       bool blankShareOnZeroTotal) {
+                                       bool blankShareOnZeroTotal, const TBandNotes& notes) {
   TSpectrumReportRows t;
   const double lf = r.BandPower[2], hf = r.BandPower[3];
   if (hf != 0) {
@@ -554,7 +610,7 @@ TSpectrumReportRows SpectrumReportRows(const TSpectrumResults& r, double meanRR,
     else
       share = blankShareOnZeroTotal ? std::string(13, ' ') : Fixed(0, 2, 13);
     t.Table.push_back(BandNames[b] + "    " + Fixed(BandLow[b], 3) + " - " + Fixed(BandHigh[b], 3) +
-                      Fixed(r.PeakFrequency[b], 3, 13) + Fixed(r.BandPower[b], 3, 13) +
+                      PeakField(r, notes, b, 13) + Fixed(r.BandPower[b], 3, 13) +
                       Fixed(r.BandPowerNU[b], 3, 13) + share);
   }
   t.Table.push_back(Fixed(r.TotalPower, 3, 13) + Fixed(r.TotalPowerNU, 3, 13) +
@@ -610,7 +666,7 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 std::string BandTableText(const std::vector<std::string>& headerLines,
                           const std::string& columnHead, const TSpectrumResults& r, double meanRR,
-                          bool header) {
+                          bool header, const TBandNotes& notes) {
   std::vector<std::string> lines;
   if (header) {
     lines = headerLines;
@@ -620,7 +676,7 @@ std::string BandTableText(const std::vector<std::string>& headerLines,
     lines.push_back(columnHead);
     lines.push_back(" ");
   }
-  for (auto& l : BandFileLines(r)) lines.push_back(l);
+  for (auto& l : BandFileLines(r, notes)) lines.push_back(l);
   return JoinLines(lines);
 }
 

@@ -132,6 +132,15 @@ struct TSpectrumData {
   }
 };
 
+// The mean square of a window's weights (1 for no window).
+double WindowPower(const std::vector<double>& weights);
+// The component's linear amplitude, RMS or power values as spectral densities
+// in the display unit (s, ms in the small-animal editions; per Hz): power
+// bins summed over all frequencies times the bin width give the variance of
+// the analysed samples; amplitude shows sqrt(2 x density), RMS sqrt(density).
+// `gain` is the window's amplitude correction the component applied.
+void ToSpectralDensity(TSpectrumData& d, dsp::TSpectrumType type, double gain, double windowPower);
+
 // One measuring channel and its FFT component, driven the way every spectral
 // window drives them.
 class TFFTEngine {
@@ -165,6 +174,11 @@ struct TFFTPassInput {
   // The Lomb walk: a band takes every point from its low limit up to and
   // including the first point above its high limit.
   bool FirstAboveInBand = false;
+  // No band reaches above this frequency; a band starting above it is empty.
+  double BandCeiling = std::numeric_limits<double>::infinity();
+  // The values are amplitude (or RMS) densities: a band's value is then the
+  // amplitude (RMS) of its power, sqrt of the area under the squared values.
+  bool AmplitudeBands = false;
 };
 // From the settings and the global band limits.
 TFFTPassInput FFTPassInput(const TFFTSettings& s, int sampleScale);
@@ -178,6 +192,8 @@ struct TFFTPass {
   std::vector<double> F, Shown;                             // per bin
   std::array<std::vector<double>, BandCount> AreaX, AreaY;  // the band areas drawn
   std::vector<double> SmoothX, SmoothY;
+  // Enabled bands that start above BandCeiling (their results are 0).
+  std::array<bool, BandCount> AboveCeiling{};
   TFFTResults Results;
 };
 // The smoothed value of bin k: the triangular weighted mean of the 2M + 1
@@ -201,16 +217,22 @@ struct TFFTRatioTexts {
 TFFTRatioTexts SpectrumRatioTexts(const TSpectrumResults& r, double meanRR);
 // The result grid: row 0 the heads (the power column headed `powerHead`), one
 // row per enabled band, the total row; six columns each.
+// Per band a note that says why its row holds no power (empty: none).
+using TBandNotes = std::array<std::string, BandCount>;
+// A noted band shows its note in the peak-frequency column (the grid, the
+// band-table files and the reports alike).
 std::vector<std::array<std::string, 6>> SpectrumGridCells(const TSpectrumResults& r,
-                                                          const std::string& powerHead);
+                                                          const std::string& powerHead,
+                                                          const TBandNotes& notes = {});
 // The ratio lines of a band-table file (LF/HF ... CCVLF) and its band lines.
 std::vector<std::string> RatioFileLines(const TSpectrumResults& r, double meanRR);
-std::vector<std::string> BandFileLines(const TSpectrumResults& r);
+// A noted band's line has its note in place of the peak frequency.
+std::vector<std::string> BandFileLines(const TSpectrumResults& r, const TBandNotes& notes = {});
 // A band-table file: with `header`, the header lines, the ratio lines and the
 // column head; then the band lines. CR LF after every line.
 std::string BandTableText(const std::vector<std::string>& headerLines,
                           const std::string& columnHead, const TSpectrumResults& r, double meanRR,
-                          bool header);
+                          bool header, const TBandNotes& notes = {});
 std::string JoinLines(const std::vector<std::string>& lines);
 // The report's ratio labels and its band memo (band lines and the total
 // line). blankShareOnZeroTotal: with a zero total the % column stays empty
@@ -221,7 +243,7 @@ struct TSpectrumReportRows {
   std::vector<std::string> Table;
 };
 TSpectrumReportRows SpectrumReportRows(const TSpectrumResults& r, double meanRR,
-                                       bool blankShareOnZeroTotal);
+                                       bool blankShareOnZeroTotal, const TBandNotes& notes = {});
 // Hours (no leading zeros), minutes and seconds of two digits.
 std::string ClockText(double seconds);
 

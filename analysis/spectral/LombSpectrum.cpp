@@ -207,7 +207,8 @@ TLombPass ComputeLombPass(const TLombRead& read, const TLombPassInput& in) {
   pass.NuLowInclusive = true;
   // Above the mean Nyquist frequency the periodogram mirrors the spectrum
   // below it: counting those points would count the power twice.
-  if (in.MeanNyquist > 0) pass.NuHighLimit = in.MeanNyquist;
+  // The bands end there too; a band starting above it holds nothing.
+  if (in.MeanNyquist > 0) pass.NuHighLimit = pass.BandCeiling = in.MeanNyquist;
   pass.FirstAboveInBand = true;
   // The values are scaled by SampleScale^2 (1e6 small-animal) on reading:
   // the band powers come out in ms^2 in every edition.
@@ -238,8 +239,16 @@ std::string LombLeftAxisTitle(bool power, bool normalized) {
                : "Amplitude Spectral Density (sec/sqrt(Hz))";
 }
 
-std::vector<std::array<std::string, 6>> LombGridCells(const TSpectrumResults& r, bool power) {
-  return SpectrumGridCells(r, power ? " Power (ms*ms)" : " Power (ms)");
+std::vector<std::array<std::string, 6>> LombGridCells(const TSpectrumResults& r, bool power,
+                                                      const TBandNotes& notes) {
+  return SpectrumGridCells(r, power ? " Power (ms*ms)" : " Power (ms)", notes);
+}
+
+TBandNotes LombBandNotes(const TLombPass& pass) {
+  TBandNotes notes;
+  for (std::size_t b = 0; b < BandCount; ++b)
+    if (pass.Pass.AboveCeiling[b]) notes[b] = LombAboveNyquistText;
+  return notes;
 }
 
 namespace {
@@ -275,7 +284,7 @@ std::string LombBandTableText(const TLombExportInput& in, bool header) {
       LombHeaderLines(in, 3),
       in.Power ? "  Range (Hz)    max Freq. (Hz)   Power (s*s)  Power (n.u.)       %       "
                : "  Range (Hz)    max Freq. (Hz)   Power (s)  Power (n.u.)       %       ",
-      in.Pass->Results, in.MeanRR, header);
+      in.Pass->Results, in.MeanRR, header, LombBandNotes(*in.Pass));
 }
 
 // ---- Axis-scale dialog rules ------------------------------------------------------------------

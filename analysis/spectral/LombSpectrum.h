@@ -83,13 +83,18 @@ struct TLombPass {
   TFFTPass Pass;  // shown, smoothed line, areas, results
   TSpectrumResults Results;
 };
+// What the row of a band above the mean Nyquist frequency says in place of
+// its peak frequency, in the grid, the text files and the report.
+inline constexpr const char* LombAboveNyquistText = "over Nyquist";
+TBandNotes LombBandNotes(const TLombPass& pass);
 TLombPass ComputeLombPass(const TLombRead& read, const TLombPassInput& in);
 
 // ---- Texts ---------------------------------------------------------------------------------
 std::string LombChartTitle(const TFFTTimeTexts& t);
 std::string LombChartFoot(int points, double resolution, int decimals = 8);
 std::string LombLeftAxisTitle(bool power, bool normalized);
-std::vector<std::array<std::string, 6>> LombGridCells(const TSpectrumResults& r, bool power);
+std::vector<std::array<std::string, 6>> LombGridCells(const TSpectrumResults& r, bool power,
+                                                      const TBandNotes& notes = {});
 struct TLombExportInput {
   const TLombPass* Pass = nullptr;
   TFFTTimeTexts Times;

@@ -1,6 +1,7 @@
 #include "analysis/timefreq/SeqFFT.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "analysis/core/Statistics.h"
@@ -60,7 +61,7 @@ TSegmentResult ComputeSegment(const TSpectrumData& spectrum, const TSegmentInput
   };
   for (std::size_t b = 0; b < BandCount; ++b) {
     if (!in.Enabled[b]) continue;
-    double area = 0, previous = 0, peak = 0;
+    double area = 0, squareArea = 0, previous = 0, peak = 0;
     bool hasPrevious = false;
     for (int j = first; j <= last; ++j) {
       const double f = spectrum.Frequency(j);
@@ -72,7 +73,11 @@ TSegmentResult ComputeSegment(const TSpectrumData& spectrum, const TSegmentInput
         r.PeakFrequency[b] = f;
         r.PeakDefined[b] = true;
       }
-      if (hasPrevious) area += (previous + x) / 2 * df;
+      if (hasPrevious) {
+        area += (previous + x) / 2 * df;
+        const double a = previous * r.Base, c = x * r.Base;
+        squareArea += (a * a + c * c) / 2 * df;
+      }
       previous = x;
       hasPrevious = true;
     }
@@ -83,6 +88,8 @@ TSegmentResult ComputeSegment(const TSpectrumData& spectrum, const TSegmentInput
       r.BandPowerNU[b] = r.NuDefined ? area / r.Total : 0;
       r.BandPower[b] = area * 1000000;
     }
+    // Amplitude densities: the band's value is the amplitude of its power (ms).
+    if (in.AmplitudeBands) r.BandPower[b] = std::sqrt(squareArea * 1000000);
   }
   for (std::size_t b = 0; b < BandCount; ++b) {
     r.TotalPower += r.BandPower[b];
@@ -157,6 +164,7 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
   in.Low = BandLow;
   in.High = BandHigh;
   in.Enabled = BandEnabled;
+  in.AmplitudeBands = settings.SpectrumKind != 3;
   const dsp::TFFTOptions options = SegmentOptions(settings);
 
   TFFTEngine engine;

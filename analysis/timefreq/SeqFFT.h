@@ -36,6 +36,7 @@ struct TSegmentInput {
   bool NormalizedUnits = false;
   std::array<double, BandCount> Low{}, High{};
   std::array<bool, BandCount> Enabled{};
+  bool AmplitudeBands = false;  // amplitude densities: bands hold the amplitude of their power
 };
 struct TSegmentResult {
   double Total = 0;        // T: the plain bins above the n.u. limit x df / 100

@@ -2,6 +2,8 @@
 
 #include <qcustomplot.h>
 
+#include <cmath>
+
 #include "analysis/core/Variable.h"
 #include "platform/qt/QtColors.h"
 
@@ -9,6 +11,38 @@ namespace belvaro {
 
 namespace {
 constexpr double UnixEpochDays = 25569.0;  // 1970-01-01 as a day count from 1899-12-30
+
+// The segment bars as hairlines from the bottom of the plot. Lines closer
+// than a few pixels of the drawing fade in proportion, so that a day of
+// short segments tints the plot under the trace instead of covering it.
+class TSegmentLines : public QCPGraph {
+ public:
+  TSegmentLines(QCPAxis* key, QCPAxis* value) : QCPGraph(key, value) {
+    setLineStyle(lsImpulse);
+    setAdaptiveSampling(false);  // every segment its own line
+  }
+
+ protected:
+  void draw(QCPPainter* painter) override {
+    const QPen chosen = pen();
+    int shown = 0;
+    const QCPRange range = keyAxis()->range();
+    for (auto it = data()->constBegin(); it != data()->constEnd(); ++it)
+      shown += range.contains(it->key) ? 1 : 0;
+    const double scale = std::hypot(painter->transform().m11(), painter->transform().m12());
+    const double spacing =
+        shown > 1 ? keyAxis()->axisRect()->width() * (scale > 0 ? scale : 1) / shown : 1e9;
+    constexpr double ClearPx = 3;   // lines this far apart keep their colour
+    constexpr double Tint = 0.5;  // how much of the bar colour crowded lines add up to
+    QColor c = chosen.color();
+    if (spacing < ClearPx) c.setAlphaF(static_cast<float>(1 - std::pow(1 - Tint, spacing)));
+    QPen hairline(c, 0);
+    hairline.setCosmetic(true);
+    setPen(hairline);
+    QCPGraph::draw(painter);
+    setPen(chosen);
+  }
+};
 }  // namespace
 
 QGradient PanelGradient(const QColor& start, const QColor& end, int direction) {
@@ -71,6 +105,13 @@ void ApplyChartFrameLook(QCustomPlot* chart, const TChartFrameLook& look) {
   StyleAxis(chart->yAxis, axis, grid, look.ShowGrid);
 }
 
+void LayOutChart(QCustomPlot* chart) {
+  chart->setViewport(chart->rect());
+  for (auto phase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins,
+                     QCPLayoutElement::upLayout})
+    chart->plotLayout()->update(phase);
+}
+
 double ChartTimeValue(double timeAxisValue, bool dateTimeAxis) {
   return dateTimeAxis ? (timeAxisValue - UnixEpochDays) * 86400.0 : timeAxisValue;
 }
@@ -81,11 +122,9 @@ TTimeDiagramChart::TTimeDiagramChart(QCustomPlot* chart) : chart_(chart) {
   // Segment bars beneath the trace, as on the tachogram: a whole day holds
   // more bars than the report chart has room for.
   chart_->addLayer("segments", chart_->layer("main"), QCustomPlot::limBelow);
-  segments_ = new QCPBars(chart_->xAxis, chart_->yAxis);
+  segments_ = new TSegmentLines(chart_->xAxis, chart_->yAxis);
   segments_->setName("Series7");
   segments_->setLayer("segments");
-  segments_->setWidthType(QCPBars::wtAbsolute);
-  segments_->setWidth(1);
   stretch_ = new QCPBars(chart_->xAxis, chart_->yAxis);
   stretch_->setName("Series3");
   stretch_->setWidthType(QCPBars::wtAbsolute);
@@ -137,16 +176,13 @@ void TTimeDiagramChart::Draw(const TTimeDiagramData& d) {
   QVector<double> sx, sy;
   for (double v : d.SegmentX) {
     sx << ChartTimeValue(v, d.DateTimeAxis);
-    sy << d.SegmentHeight - d.YMin;
+    sy << d.SegmentHeight;
   }
   segments_->setData(sx, sy, true);
-  const QColor bar = platform::ColorToQColor(look.SegmentBarColor);
-  segments_->setPen(QPen(bar));
-  segments_->setBrush(bar);
+  segments_->setPen(QPen(platform::ColorToQColor(look.SegmentBarColor)));
   segments_->setVisible(d.SegmentsVisible);
-  // Bars grow from the bottom of the value axis (a bar's value is its length
-  // above the base).
-  segments_->setBaseValue(d.YMin);
+  // Stretch bars grow from the bottom of the value axis (a bar's value is
+  // its length above the base).
   stretch_->setBaseValue(d.YMin);
   for (auto it = stretch_->data()->begin(); it != stretch_->data()->end(); ++it)
     it->value = stretchHeight_ - d.YMin;

@@ -28,13 +28,13 @@ class TTimeDiagramChart {
 
   QCustomPlot* Chart() const { return chart_; }
   QCPGraph* Line() const { return line_; }
-  QCPBars* SegmentBars() const { return segments_; }
+  QCPGraph* SegmentBars() const { return segments_; }
   QCPBars* StretchBars() const { return stretch_; }
 
  private:
   QCustomPlot* chart_;
   QCPGraph* line_;
-  QCPBars* segments_;
+  QCPGraph* segments_;
   QCPBars* stretch_;
   double stretchHeight_ = 0;  // top of the stretch marks, kept over a change of base
 };
@@ -56,6 +56,11 @@ void ApplyChartFrameLook(QCustomPlot* chart, const TChartFrameLook& look);
 // Panel colour or gradient, back wall, axis pens and fonts, grid lines: the
 // look every analysis chart takes from its preset slots.
 void ApplyChartLook(QCustomPlot* chart, const TTimeDiagramLook& look, bool grid);
+
+// Lays the chart out for its present size without drawing it: axis lengths
+// and pixel positions, and the ticks of the next drawing, are then those of
+// that size.
+void LayOutChart(QCustomPlot* chart);
 
 // The time-axis value as the chart's axis takes it: date-times in days
 // become seconds since 1970 for the date-time ticker; seconds stay.

@@ -37,7 +37,8 @@ double AddReportBandTable(platform::TReportLayout& r, double y, double right,
 
 std::unique_ptr<platform::TReportLayout> ARAnReport(TAnalysisShell& shell, const QString& title,
                                                     QCustomPlot* spectrum,
-                                                    const TSpectrumResults& results) {
+                                                    const TSpectrumResults& results,
+                                                    const TBandNotes& notes) {
   auto r = shell.NewReportForm("AR", title);
   const bool a4 = r->Paper() == ReportPaperSize::A4;
   r->Chart("QRChart1", QRectF(24.1, 44.5, 164.8, 63.8), shell.ReportTachogramChart());
@@ -48,7 +49,7 @@ std::unique_ptr<platform::TReportLayout> ARAnReport(TAnalysisShell& shell, const
   const double dx = a4 ? 0.0 : 1.0;
 
   // A zero total leaves the % column empty rather than dividing by it.
-  const TSpectrumReportRows t = SpectrumReportRows(results, SummaryStats.Mean[0], true);
+  const TSpectrumReportRows t = SpectrumReportRows(results, SummaryStats.Mean[0], true, notes);
   const ReportFont bold = ReportFont{"Arial", 11}.Bold();
   const double ratioTop = 234.7 + dy;
   if (t.RatiosShown) {

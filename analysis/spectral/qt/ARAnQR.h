@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "analysis/core/Variable.h"
+#include "analysis/spectral/FFTSpectrum.h"
 #include "platform/qt/Report.h"
 
 class QCustomPlot;
@@ -18,7 +19,8 @@ class TAnalysisShell;
 // the shell's report tachogram (drawn by the caller) and `spectrum`.
 std::unique_ptr<platform::TReportLayout> ARAnReport(TAnalysisShell& shell, const QString& title,
                                                     QCustomPlot* spectrum,
-                                                    const TSpectrumResults& results);
+                                                    const TSpectrumResults& results,
+                                                    const TBandNotes& notes = {});
 // The band table of a spectral report: the column heads at `y` (mm), the
 // memo lines below, right-aligned in a fixed-pitch font so that the columns
 // end every 13 characters from `right`; returns the bottom of the last line.

@@ -554,7 +554,9 @@ void TFFTAnForm::GrafAxe() {
   }
   const bool nu = NormalizedUnits && linear;
   const auto [min, max] = FFTLeftAxisRange(Settings, nu);
-  if (linear && !FFTLeftAxisAutomatic(Settings.SpectrumKind, nu) && max > min) {
+  const bool fixed = linear && !FFTLeftAxisAutomatic(Settings.SpectrumKind, nu) && max > min;
+  grid_->ValueAxisAutomatic = !fixed;
+  if (fixed) {
     fixedTicks(chart_->yAxis, min, max);
   } else {
     chart_->yAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());

@@ -499,7 +499,7 @@ void TLombAnForm::NarisiFFT() {
   view_->Grid()->setVisible(Settings.ResultsShown);
   view_->PlaceGrid();
   ShowRatios(SpectrumRatioTexts(LombResults, SummaryStats.Mean[0]), RatioNames, labels_);
-  view_->FillGrid(LombGridCells(LombResults, LombPower));
+  view_->FillGrid(LombGridCells(LombResults, LombPower, LombBandNotes(pass_)));
   view_->PlaceGrid();
   if (!p.NuDefined)
     platform::CurrentPrompt().Message(platform::PromptKind::Information, NuUndefinedText);
@@ -567,7 +567,8 @@ void TLombAnForm::FileSaveAsItemClick() {
 
 std::unique_ptr<platform::TReportLayout> TLombAnForm::PrintForm1Click() {
   // The report tachogram is the whole view the main tachogram last drew.
-  return ARAnReport(*shell_, "Lomb Periodogram", view_->Chart(), LombResults);
+  return ARAnReport(*shell_, "Lomb Periodogram", view_->Chart(), LombResults,
+                    valid_ ? LombBandNotes(pass_) : TBandNotes{});
 }
 
 // ---- Cursor -------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <qcustomplot.h>
 
+#include <cmath>
+
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -72,6 +74,42 @@ void TResultGrid::Fill(const std::vector<std::array<std::string, 6>>& rows) {
   grid_->setFixedSize(total, grid_->rowCount() * 18 + 18 / 2);
 }
 
+namespace {
+
+constexpr int GridGapPx = 6;  // between the grid and the plot's edges or the data
+
+// The highest data point of the chart's shown line and area series within
+// the pixel columns [left, right]: its pixel y (large when none) and value.
+std::pair<double, double> HighestUnder(QCustomPlot& chart, double left, double right) {
+  double top = 1e9, value = 0;
+  for (int i = 0; i < chart.graphCount(); ++i) {
+    QCPGraph* g = chart.graph(i);
+    if (!g->visible()) continue;
+    const QCPRange keys = g->keyAxis()->range();
+    for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
+      if (!keys.contains(it->key) || !std::isfinite(it->value)) continue;
+      const double x = g->keyAxis()->coordToPixel(it->key);
+      if (x < left || x > right) continue;
+      const double y = g->valueAxis()->coordToPixel(it->value);
+      if (y < top) {
+        top = y;
+        value = it->value;
+      }
+    }
+  }
+  return {top, value};
+}
+
+// The grid at `r` hides the data when a point in its columns lies at or
+// above its bottom edge (areas fill down from their points), and the value
+// axis when it reaches left of the plot.
+bool Hides(QCustomPlot& chart, const QRect& r) {
+  if (r.left() < chart.axisRect()->left()) return true;
+  return HighestUnder(chart, r.left(), r.right()).first <= r.bottom() + GridGapPx / 2;
+}
+
+}  // namespace
+
 void TResultGrid::Place() {
   // Where the user last dropped it, kept inside the chart when the window
   // is smaller than it was then.
@@ -79,6 +117,38 @@ void TResultGrid::Place() {
                               std::max(0, chart_->width() - grid_->width())),
               std::clamp<int>(CommonPreferenceTable[static_cast<std::size_t>(topSlot_)], 0,
                               std::max(0, chart_->height() - grid_->height())));
+  auto* plot = qobject_cast<QCustomPlot*>(chart_);
+  if (!plot || grid_->isHidden()) return;
+  LayOutChart(plot);
+  if (!Hides(*plot, grid_->geometry())) return;
+  // A top corner of the plot: the right one, unless only the left is free.
+  auto corner = [&](bool right) {
+    const QRect area = plot->axisRect()->rect();
+    const int x = right ? area.right() - GridGapPx - grid_->width() + 1 : area.left() + GridGapPx;
+    return QRect(QPoint(std::max(x, area.left() + GridGapPx), area.top() + GridGapPx),
+                 grid_->size());
+  };
+  bool right = Hides(*plot, corner(true)) ? Hides(*plot, corner(false)) : true;
+  if (right && Hides(*plot, corner(true)) && ValueAxisAutomatic) {
+    // Headroom: the value axis rises until the data under the grid lie
+    // below it.
+    QRect r = corner(true);
+    QCPAxis* axis = plot->yAxis;
+    const QCPRange range = axis->range();
+    const double plotTop = plot->axisRect()->top(), plotHeight = plot->axisRect()->height();
+    // Past the grid's sides too: the axis labels may widen with the range.
+    const auto [y, v] = HighestUnder(*plot, r.left() - GridGapPx, r.right() + GridGapPx);
+    const double share = (r.bottom() + GridGapPx - plotTop) / plotHeight;
+    if (y < 1e9 && share > 0 && share < 0.8 && v > range.lower) {
+      const double upper = (v - share * range.lower) / (1 - share);
+      if (upper > range.upper) {
+        axis->setRange(range.lower, upper);
+        LayOutChart(plot);
+        plot->replot(QCustomPlot::rpQueuedReplot);
+      }
+    }
+  }
+  grid_->move(corner(right).topLeft());
 }
 
 bool TResultGrid::eventFilter(QObject* watched, QEvent* event) {
@@ -317,6 +387,7 @@ void TSpectrumView::SetXAxis(bool automatic, double min, double max, double data
 
 void TSpectrumView::SetYAxis(bool automatic, double min, double max,
                              const std::vector<double>& shown) {
+  grid_->ValueAxisAutomatic = automatic || !(max > min);
   if (!automatic && max > min) return FixedTicks(chart_->yAxis, min, max);
   chart_->yAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
   double hi = 0;

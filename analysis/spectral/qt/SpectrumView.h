@@ -52,7 +52,13 @@ class TResultGrid : public QObject {
   TResultGrid(QWidget* chart, const char* name, int leftSlot, int topSlot);
   QTableWidget* Table() const { return grid_; }
   void Fill(const std::vector<std::array<std::string, 6>>& rows);
+  // Where the user last dropped it; when that hides the data or the value
+  // axis, the top corner of the plot that hides the least (right first),
+  // and with an automatic value axis as much headroom as the data under the
+  // grid need. Only a drop stores a place.
   void Place();
+  // The value axis is scaled to the data, so the grid may raise its top.
+  bool ValueAxisAutomatic = false;
   // Called when a drag starts (the cross cursor goes first).
   std::function<void()> DragStarted;
 

@@ -33,6 +33,37 @@ constexpr int ScatPreviewBusy = 6;
 constexpr int ViewSlots[5] = {92, 93, 97, 98, 94};
 constexpr int CrossLineSlot = 95, PointSizeSlot = 91, FileTypeSlot = 99;
 
+// Ticks at the axis increment, or at the smallest multiple of it that keeps
+// the tick labels apart on the axis's length.
+class TSpacedTicker : public QCPAxisTickerFixed {
+ public:
+  TSpacedTicker(QCPAxis* axis, double step) : axis_(axis) {
+    setTickStep(step);
+    setScaleStrategy(ssNone);
+  }
+
+ protected:
+  double getTickStep(const QCPRange& range) override {
+    const double step = tickStep();
+    const bool across = axis_->orientation() == Qt::Horizontal;
+    const int length = across ? axis_->axisRect()->width() : axis_->axisRect()->height();
+    if (!(step > 0) || !(range.size() > 0) || length <= 0) return step;
+    const QFontMetrics fm(axis_->tickLabelFont());
+    const QLocale& locale = axis_->parentPlot()->locale();
+    double needed = fm.height();
+    if (across)
+      for (double v : {range.lower, range.upper, range.center()})
+        needed = std::max<double>(
+            needed, fm.horizontalAdvance(locale.toString(std::round(v), 'g', 12)));
+    needed += fm.horizontalAdvance("00");  // the gap between two labels
+    const double stepPx = step * length / range.size();
+    return step * std::max(1.0, std::ceil(needed / stepPx));
+  }
+
+ private:
+  QCPAxis* axis_;
+};
+
 const char* const Captions[] = {"SD1 (ms)",     "SD2 (ms)",    "SD1 (n.u.)",  "SD2 (n.u.)",
                                 "SD1/SD2",      "CSI",         "CVI",         "Centroid",
                                 "Ellipse Area", "R²",          "SEE",         "dRRt (ms)",
@@ -122,6 +153,7 @@ TScatForm::TScatForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent)
   h->setContentsMargins(0, 0, 0, 0);
   plotArea_ = new QWidget(client);
   h->addWidget(plotArea_, 1);
+  plotArea_->installEventFilter(this);
   Chart3 = new QCustomPlot(plotArea_);
   Chart3->setObjectName("Chart3");
   Chart3->legend->setVisible(false);
@@ -305,9 +337,7 @@ void TScatForm::NarisiGraf() {
   const TAxisRange a = PoincareAxisRange(y, YAutoScale == 1, RRScaleMin, RRScaleMax);
   for (QCPAxis* axis : {Chart3->xAxis, Chart3->yAxis}) {
     axis->setRange(a.Lo, a.Hi > a.Lo ? a.Hi : a.Lo + 1);
-    auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
-    ticker->setTickStep(a.Step > 0 ? a.Step : 1);
-    axis->setTicker(ticker);
+    axis->setTicker(QSharedPointer<TSpacedTicker>::create(axis, a.Step > 0 ? a.Step : 1));
   }
   Series1->setVisible(view_[0]);
   Series2->setVisible(view_[1]);
@@ -316,6 +346,7 @@ void TScatForm::NarisiGraf() {
   Series4->setVisible(view_[2]);
   for (QCPCurve* c : {Series5, Series7, Series8, Series9}) c->setVisible(view_[3]);
   cross_->Erase();
+  LayOutChart(Chart3);
   Chart3->replot();
 }
 
@@ -354,11 +385,15 @@ void TScatForm::Velikost() {
   const int w = plotArea_->width(), h = plotArea_->height();
   const int side = std::max(std::min(w, h) - 12, 50);
   Chart3->setGeometry(w / 2 - side / 2, (h - side) / 2, side, side);
+  LayOutChart(Chart3);
+  Chart3->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void TScatForm::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  Velikost();
+bool TScatForm::eventFilter(QObject* watched, QEvent* event) {
+  // The room's own resize: the window's comes before its layout has sized
+  // the room (a window opened before it is shown).
+  if (watched == plotArea_ && event->type() == QEvent::Resize) Velikost();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TScatForm::FileSaveAsItemClick() {

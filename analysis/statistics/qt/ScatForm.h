@@ -55,7 +55,8 @@ class TScatForm : public QMainWindow {
   QLabel* ValueBox(const QString& caption) const;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  // The plot follows the size of the room it is placed in.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Opcija();

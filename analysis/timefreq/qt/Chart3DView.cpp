@@ -64,10 +64,17 @@ void TChart3D::DrawTo(QPainter& p, const QRect& rect) {
   QFont font = p.font();
   font.setPointSize(8);
   p.setFont(font);
-  const QRect plot = rect.adjusted(kLeftMargin, kTopMargin, -kRightMargin, -kBottomMargin);
+  const int titleHeight = Title.isEmpty() ? 0 : QFontMetrics(font).height() + 4;
+  const QRect plot =
+      rect.adjusted(kLeftMargin, kTopMargin + titleHeight, -kRightMargin, -kBottomMargin);
   if (plot.width() < 10 || plot.height() < 10) {
     p.restore();
     return;
+  }
+  if (!Title.isEmpty()) {
+    p.setPen(Qt::black);
+    p.drawText(QRect(rect.left(), rect.top() + 4, rect.width(), titleHeight),
+               Qt::AlignCenter, Title);
   }
   // Ranges: automatic from the data unless fixed.
   f0_ = FrequencyRange.Min;

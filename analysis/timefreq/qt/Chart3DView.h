@@ -58,6 +58,7 @@ class TChart3D : public QWidget, public platform::TChartDrawable {
   TAxisRange FrequencyRange, ValueRange;
   double TimeFrom = 0, TimeTo = 1;  // the depth axis range
   QString FrequencyTitle = "Frequency (Hz)", ValueTitle, TimeTitle = "Time (s)";
+  QString Title;  // over the plot; none when empty
   // Custom depth labels (time, text); the automatic ticks when empty.
   std::vector<std::pair<double, QString>> TimeLabels;
 

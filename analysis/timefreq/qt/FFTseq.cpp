@@ -22,6 +22,7 @@
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/spectral/qt/SpectrumView.h"
+#include "analysis/timefreq/qt/Chart3DEditor.h"
 #include "analysis/timefreq/qt/Chart3DView.h"
 #include "analysis/timefreq/qt/TFPanels.h"
 #include "analysis/timefreq/qt/TFReports.h"
@@ -1480,7 +1481,11 @@ void TFFTseqForm::PrintSlide1Click() {
 
 void TFFTseqForm::ChartEditor2Click() {
   if (kind_ == 8 || kind_ == 10) return;
-  // The 3-D charts are edited on their own panels.
+  if (kind_ == 1 || kind_ == 2) {
+    TChart3DEditor editor(*tfPanels_, kind_ == 1 ? *chartwf_ : *chartsur_, kind_, this);
+    if (ExecDialog(editor) != QDialog::Accepted) editor.Restore();
+    return;
+  }
   if (auto* plot = qobject_cast<QCustomPlot*>(ChartWidget(kind_))) RunChartEditor(plot);
 }
 

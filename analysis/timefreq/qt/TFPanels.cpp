@@ -775,6 +775,7 @@ void TTFPanels::ChooseColour(const QString& button, const QColor& colour) {
   ApplyColour(b->Slot);
   // The RRI buttons edit the shown series; the other one follows it.
   if (const Strip* s = StripOf(button); s && button == s->rri) ApplyStripColours(s->kind);
+  EnableColourButtons();  // the buttons' swatches show the new colour
 }
 
 void TTFPanels::EnableColourButtons() {

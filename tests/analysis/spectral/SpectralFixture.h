@@ -11,12 +11,9 @@ namespace belvaro::testing {
 
 // data/RRIsamples/`file` resampled every 0.5 s and taken whole as the
 // analysed stretch; `root` is the source tree's root.
-inline bool LoadSampleRecord(const std::string& file,
-                             const std::string& root = std::string(FIXTURE_DIR) + "/../../..") {
-  ResetVariables();
-  auto read = ReadRRIFile(root + "/data/RRIsamples/" + file);
-  if (!read.status.ok) return false;
-  ApplyRRIRecording(read.recording);
+// `recording` resampled every 0.5 s and taken whole as the analysed stretch.
+inline bool ApplyWholeRecording(const RRIRecording& recording) {
+  ApplyRRIRecording(recording);
   SamplingInterval = 0.5;
   if (!ResampleRR(SamplingInterval).Complete) return false;
   RecordDuration = ResampledCount * SamplingInterval;
@@ -24,6 +21,14 @@ inline bool LoadSampleRecord(const std::string& file,
   WindowEnd = RecordDuration;
   ResampledFirstIndex = 0;
   ResampledLastIndex = ResampledCount - 1;
+  return true;
+}
+
+inline bool LoadSampleRecord(const std::string& file,
+                             const std::string& root = std::string(FIXTURE_DIR) + "/../../..") {
+  ResetVariables();
+  auto read = ReadRRIFile(root + "/data/RRIsamples/" + file);
+  if (!read.status.ok || !ApplyWholeRecording(read.recording)) return false;
   DataFileTitle = file;
   return true;
 }

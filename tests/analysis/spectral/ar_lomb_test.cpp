@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ReferenceSine.h"
 #include "SpectralFixture.h"
 #include "analysis/core/Launchers.h"
 #include "analysis/core/RRIFile.h"
@@ -156,6 +157,7 @@ TEST(ARSpectrum, OrderAboveTheSamplesAndConstantSignals) {
   EXPECT_EQ(clamped.Fit.Order, 63);
   EXPECT_NE(clamped.Fit.Message, "");
   for (double v : clamped.Spectrum.Values) EXPECT_TRUE(std::isfinite(v));
+  EXPECT_TRUE(std::isfinite(clamped.Results.TotalPower));
 
   const TARPass flat = ComputeARPass(ARInput(std::vector<double>(64, 800.0), 10));
   EXPECT_EQ(flat.Fit.Order, 0);
@@ -176,18 +178,25 @@ TEST(ARSpectrum, BandEndsOnBinsAndTheNuLimitAreInclusive) {
   in.NuLowLimit = 0.04;
   const TARPass r = ComputeARPass(in);
   const auto& v = r.Spectrum.Values;  // bin i at (i + 1) / 100 Hz
-  // LF: bins 0.04 .. 0.15 both included, trapezoids from the second on.
-  double lf = 0;
-  for (int i = 4; i < 15; ++i)
-    lf += (v[static_cast<std::size_t>(i - 1)] + v[static_cast<std::size_t>(i)]) / 2 * 0.01;
-  EXPECT_NEAR(r.Results.BandPower[2], lf * 1e6, 1e-9 * lf * 1e6);
-  // The n.u. total starts at the bin on the limit.
+  // The bands and the n.u. base are the model's integrals, here a fine
+  // midpoint sum of its density (this model has no narrow peak).
+  auto fine = [&](double lo, double hi) {
+    const int steps = 20000;
+    const double h = (hi - lo) / steps;
+    double sum = 0;
+    for (int i = 0; i < steps; ++i)
+      sum += 2 * 0.5 * evlmem(r.Fit.Coefficients, (lo + (i + 0.5) * h) * 0.5, r.Fit.MeanSquare) * h;
+    return sum * 1e6;
+  };
+  const double lf = fine(0.04, 0.15);
+  EXPECT_NEAR(r.Results.BandPower[2] / lf, 1.0, 1e-6);
+  EXPECT_NEAR(r.Results.BandPowerNU[2], 100 * lf / fine(0.04, 1.0), 1e-4);
+  // The plotted n.u. total starts at the bin on the limit.
   double total = 0;
   for (std::size_t i = 3; i < v.size(); ++i) total += v[i];
   EXPECT_NEAR(r.Pass.TotalAboveLimit, total * 0.01 / 100, 1e-12);
-  EXPECT_NEAR(r.Results.BandPowerNU[2], lf / (total * 0.01 / 100), 1e-9);
-  // A band with one bin: no area, a peak.
-  EXPECT_EQ(r.Results.BandPower[4], 0.0);
+  // A band narrower than a bin still holds its power; its peak is its bin.
+  EXPECT_NEAR(r.Results.BandPower[4] / fine(0.33, 0.335), 1.0, 1e-6);
   EXPECT_DOUBLE_EQ(r.Results.PeakFrequency[4], 0.33);
   // Normalised units store the same results.
   in.NormalizedUnits = true;
@@ -382,10 +391,13 @@ TEST(LombSpectrum, BandWalkTakesTheFirstPointAboveTheLimit) {
   EXPECT_EQ(p.Results.BandPower[4], 0.0);
   // The n.u. total: from the low limit up to the mean Nyquist frequency.
   EXPECT_NEAR(p.Pass.TotalAboveLimit, (20 + 4) * 0.025 / 100, 1e-12);
-  // The smoothed walk stops m points before the end.
+  // The smoothed walk stops m points before the end, and every walk at the
+  // mean Nyquist frequency.
   in.AreaSource = 1;
   BandHigh[4] = 2.0;
   in.High = BandHigh;
+  EXPECT_DOUBLE_EQ(ComputeLombPass(read, in).Pass.AreaX[4].back(), 0.5);
+  in.MeanNyquist = 0;
   const TLombPass smooth = ComputeLombPass(read, in);
   EXPECT_DOUBLE_EQ(smooth.Pass.AreaX[4].back(), read.Frequency[40 - 1 - 3]);
   EXPECT_EQ(smooth.Pass.SmoothX.size(), 40u - 6u);
@@ -459,4 +471,136 @@ TEST(LombSpectrum, ScaleEntryChecks) {
   EXPECT_EQ(CommonPreferenceTable[293], 10000000);
   EXPECT_EQ(CommonPreferenceTable[303], 100);
   EXPECT_EQ(CommonPreferenceTable[297], 50);
+}
+
+// ---- Powers from the whole model, bands below the Nyquist frequency -------------------
+
+namespace {
+
+// The variance (ms^2) of RR intervals or samples.
+double VarianceOf(const std::vector<double>& v) {
+  double mean = 0, sum = 0;
+  for (double x : v) mean += x;
+  mean /= static_cast<double>(v.size());
+  for (double x : v) sum += (x - mean) * (x - mean);
+  return sum / static_cast<double>(v.size());
+}
+
+}  // namespace
+
+// An AR(2) model with poles at radius r: its power (the integral of the
+// density from 0 to the Nyquist frequency) is known in closed form, and the
+// integral finds it however narrow the peak; the poles are found again.
+TEST(ARSpectrum, ModelIntegralOfNarrowPeaks) {
+  for (const double r : {0.9, 0.999, 0.999999}) {
+    const double phi = 2 * std::numbers::pi * 0.1 * 0.5;  // 0.1 Hz at 0.5 s
+    const double a1 = 2 * r * std::cos(phi), a2 = -r * r;
+    TBurgFit fit;
+    fit.Coefficients = {a1, a2};
+    fit.MeanSquare = 1e-6;
+    fit.Order = 2;
+    const auto poles = ARPoles(fit.Coefficients);
+    ASSERT_EQ(poles.size(), 2u);
+    for (const auto& p : poles) {
+      EXPECT_NEAR(std::abs(p), r, 1e-9) << r;
+      EXPECT_NEAR(std::abs(std::arg(p)), phi, 1e-9) << r;
+    }
+    const double variance =
+        (1 - a2) / ((1 + a2) * ((1 - a2) * (1 - a2) - a1 * a1)) * fit.MeanSquare;
+    EXPECT_NEAR(ARBandIntegral(fit, poles, 0.5, 0, 1.0) / variance, 1.0, 1e-6) << r;
+    // The peak lies in LF: the bands around it hold what is left.
+    const double lf = ARBandIntegral(fit, poles, 0.5, 0.04, 0.15);
+    const double rest = ARBandIntegral(fit, poles, 0.5, 0, 0.04) +
+                        ARBandIntegral(fit, poles, 0.5, 0.15, 1.0);
+    EXPECT_NEAR((lf + rest) / variance, 1.0, 1e-6) << r;
+    if (r > 0.99) {
+      EXPECT_GT(lf / variance, 0.99) << r;
+    }
+  }
+}
+
+// The reference sine series: the model's LF and HF are the sines' powers.
+TEST(ARSpectrum, ReferenceSineBandsFromTheModel) {
+  using namespace belvaro::testing;
+  ASSERT_TRUE(LoadRRSeries(ReferenceSineRR(1810)));
+  WindowEnd = 1800;
+  StandardBands();
+  ARResolution = 100;
+  TARSettings s;
+  const TARPass r = ComputeARPass(ARInputOf(s));
+  EXPECT_NEAR(r.Results.BandPower[2] / ReferenceLF, 1.0, 0.03);
+  EXPECT_NEAR(r.Results.BandPower[3] / ReferenceHF, 1.0, 0.03);
+  EXPECT_NEAR(r.Results.BandPower[2] / r.Results.BandPower[3], 2.25, 0.1);
+  // The plotted spectrum stays on its grid of ARResolution bins per Hz.
+  EXPECT_EQ(r.Spectrum.Length(), 100);
+}
+
+// On 100.RRI and on the day-long 14046.RRI the five bands (covering 0 Hz to
+// the Nyquist frequency) add up to the model's integral, which is the
+// variance of the samples the model was fitted to.
+TEST(ARSpectrum, BandsAddUpToTheModelsPower) {
+  for (const char* file : {"100.RRI", "14046.RRI"}) {
+    ASSERT_TRUE(belvaro::testing::LoadSampleRecord(file));
+    StandardBands();
+    TARSettings s;
+    s.ModelOrder = 16;
+    const TARInput in = ARInputOf(s);
+    const TARPass r = ComputeARPass(in);
+    const double model =
+        ARBandIntegral(r.Fit, ARPoles(r.Fit.Coefficients), 0.5, 0, 1.0) * 1e6;
+    EXPECT_NEAR(r.Results.TotalPower / model, 1.0, 0.01) << file;
+    EXPECT_NEAR(model / VarianceOf(in.SamplesMs), 1.0, 0.01) << file;
+    EXPECT_NEAR(r.Results.TotalPowerNU, 100, 1.0) << file;
+  }
+}
+
+// The reference sine series has no power above the mean Nyquist frequency,
+// and a band lying wholly above it holds 0 and says why in every table.
+TEST(LombSpectrum, BandsEndAtTheMeanNyquistFrequency) {
+  const std::vector<double> rr = belvaro::testing::ReferenceSineRR(1800);
+  LoadBeats(rr);
+  StandardBands();
+  const auto last = static_cast<int32_t>(rr.size()) - 1;
+  const TLombPass p = LombOf(0, last, 0.003);
+  EXPECT_LE(p.Results.BandPower[4], 1.0);
+  EXPECT_NEAR(p.Results.BandPower[2] / 450, 1.0, 0.03);
+  EXPECT_NEAR(p.Results.BandPower[3] / 200, 1.0, 0.03);
+  EXPECT_LE(p.Results.PeakFrequency[4], LombMeanNyquist(0, last));
+
+  BandLow[4] = 0.7;  // the mean Nyquist frequency is 0.625 Hz
+  const TLombPass above = LombOf(0, last, 0.003);
+  EXPECT_EQ(above.Results.BandPower[4], 0);
+  EXPECT_EQ(above.Results.BandPowerNU[4], 0);
+  EXPECT_TRUE(above.Pass.AboveCeiling[4]);
+  EXPECT_FALSE(above.Pass.AboveCeiling[3]);
+  const TBandNotes notes = LombBandNotes(above);
+  const auto grid = LombGridCells(above.Results, true, notes);
+  EXPECT_EQ(grid[5][0], "VHF");
+  EXPECT_EQ(grid[5][2], "over Nyquist");
+  EXPECT_EQ(grid[5][3], "0.000");
+  EXPECT_EQ(grid[4][2], "0.250");
+  TLombExportInput in;
+  in.Pass = &above;
+  const std::string table = LombBandTableText(in, false);
+  EXPECT_EQ(table.substr(table.rfind("0.700")),
+            "0.700  1.000   over Nyquist           0.00          0.000           0.00\r\n");
+  const TSpectrumReportRows report = SpectrumReportRows(above.Results, 800, true, notes);
+  EXPECT_NE(report.Table[4].find(" over Nyquist"), std::string::npos) << report.Table[4];
+  EXPECT_EQ(report.Table[4].size(), report.Table[3].size());
+}
+
+// A day-long record: no band holds more than the variance of the intervals,
+// and LF + HF + VHF in n.u. stay within 100.
+TEST(LombSpectrum, DayLongRecordStaysWithinItsVariance) {
+  auto read = ReadRRIFile(std::string(FIXTURE_DIR) + "/../../../data/RRIsamples/14046.RRI");
+  ASSERT_TRUE(read.status.ok);
+  std::vector<double> rr(read.recording.rrIntervals.begin(), read.recording.rrIntervals.end());
+  LoadBeats(rr);
+  StandardBands();
+  const auto last = static_cast<int32_t>(rr.size()) - 1;
+  const TLombPass p = LombOf(0, last, 0.003);
+  const double variance = VarianceOf(rr);
+  for (std::size_t b = 0; b < BandCount; ++b)
+    EXPECT_LE(p.Results.BandPower[b], variance) << b;
+  EXPECT_LE(p.Results.BandPowerNU[2] + p.Results.BandPowerNU[3] + p.Results.BandPowerNU[4], 101);
 }

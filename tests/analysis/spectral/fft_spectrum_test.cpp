@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ReferenceSine.h"
 #include "SpectralFixture.h"
+#include "analysis/core/RRIFile.h"
 #include "analysis/spectral/FFTSpectrum.h"
 
 using namespace belvaro;
@@ -117,17 +119,33 @@ TEST(FFTWindowList, MapsListOrderToTheComponentsWindows) {
 // window is 100 A^2 df: the spectrum holds (A / 100)^2 at one bin and the
 // trapezoids on both sides add v df. Not Parseval's A^2 / 2: the results
 // export and the time-frequency analysis rely on this scaling.
-TEST(FFTPass, OnBinSineStoresHundredASquaredDf) {
+TEST(FFTPass, OnBinSineStoresItsPowerAndAmplitude) {
+  // A sine of amplitude a ms carries a^2 / 2 ms^2 whatever the window and
+  // the bin width; the amplitude and RMS spectra show a and a / sqrt 2.
   const double a = 40, df = 1.0 / 256;  // 512 points at 0.5 s
   LoadSignal(Sine(1000, 800, a, 80 * df));
+  struct Case {
+    int kind, window;
+    double expected;
+  };
+  for (const Case c : {Case{3, 0, a * a / 2}, Case{3, 1, a * a / 2}, Case{3, 5, a * a / 2},
+                       Case{1, 0, a}, Case{1, 1, a}, Case{2, 0, a / std::sqrt(2.0)},
+                       Case{2, 1, a / std::sqrt(2.0)}}) {
+    TFFTSettings s;
+    s.SpectrumKind = c.kind;
+    s.WindowKind = c.window;
+    const FFTRun r = Compute(s);
+    ASSERT_DOUBLE_EQ(r.pass.Df, df);
+    EXPECT_NEAR(r.pass.Results.BandPower[3] / c.expected, 1.0, 1e-6) << c.kind << " " << c.window;
+    EXPECT_NEAR(r.pass.Results.PeakFrequency[3], 80 * df, 1e-12);
+    EXPECT_NEAR(r.pass.Results.BandPowerNU[3], 100, 1e-3);
+  }
+  // The power spectrum is a density in s^2/Hz: its peak bin under the
+  // rectangular window holds the whole power over one bin width.
   TFFTSettings s;
   s.SpectrumKind = 3;
   const FFTRun r = Compute(s);
-  ASSERT_DOUBLE_EQ(r.pass.Df, df);
-  EXPECT_NEAR(r.pass.Results.BandPower[3], 100 * a * a * df, 1e-6 * 625);
-  EXPECT_NEAR(r.pass.Results.PeakFrequency[3], 80 * df, 1e-12);
-  EXPECT_NEAR(r.pass.Results.TotalPower, 100 * a * a * df, 1e-6 * 625);
-  EXPECT_NEAR(r.pass.Results.BandPowerNU[3], 100, 1e-6);
+  EXPECT_NEAR(r.spectrum.Values[80] / (a * a / 2 / 1e6 / df), 1.0, 1e-6);
 }
 
 TEST(FFTPass, NormalisedUnitsChangeOnlyWhatIsShown) {
@@ -434,4 +452,120 @@ TEST(FFTExport, GoldenFiles) {
   TFFTResults none;
   TFFTExportInput in;
   EXPECT_EQ(FFTBandTableText(in, none, false), "");
+}
+
+// ---- Powers in ms^2 ------------------------------------------------------------------
+
+// The reference sine series (make_reference_sine.py) at 30 min, 2 h and 24 h:
+// every window kind gives LF 450 and HF 200 ms^2 within 3 %, and agrees with
+// scipy's periodogram of the same samples. The power must not depend on the
+// record's length or the FFT size.
+TEST(FFTPower, ReferenceSineWithEveryWindowAndLength) {
+  using namespace belvaro::testing;
+  const auto rows = ReadReferenceBands(FIXTURE_DIR "/reference_sine_bands.txt");
+  ASSERT_EQ(rows.size(), 3u);
+  for (const TReferenceBands& ref : rows) {
+    ASSERT_TRUE(LoadRRSeries(ReferenceSineRR(ref.Seconds + 10)));
+    WindowEnd = ref.Seconds;
+    StandardBands();
+    const TFFTSignal signal = BuildFFTSignal();
+    ASSERT_EQ(signal.Size.AnalysedPoints, ref.Points) << ref.Seconds;
+    TFFTEngine engine;
+    engine.SetSignal(signal.Samples, signal.SampleTime);
+    for (int window = 0; window < WindowKindCount; ++window) {
+      // The Chebyshev window of this length rule has equiripple sidelobes
+      // about 17 dB down at every frequency: it spreads a sine's power over
+      // the whole spectrum, so no band keeps its share; only its bins' sum is
+      // checked, at the shortest length (building it costs N^2 steps).
+      const bool chebyshev =
+          WindowListWindows[static_cast<std::size_t>(window)] == dsp::wtChebyshev;
+      if (chebyshev && ref.Seconds != rows.front().Seconds) continue;
+      TFFTSettings s;
+      s.SpectrumKind = 3;
+      s.WindowKind = window;
+      const TSpectrumData d = engine.Compute(FFTOptionsOf(s));
+      const std::string what = std::to_string(ref.Seconds) + " s, " +
+                               WindowNames[static_cast<std::size_t>(window)];
+      double sum = 0;
+      for (double v : d.Values) sum += v * d.Df() * 1e6;
+      EXPECT_NEAR(sum / ref.Variance, 1.0, 0.03) << what;
+      if (chebyshev) continue;
+      const TFFTPass p = ComputeFFTPass(d, FFTPassInput(s, 1));
+      EXPECT_NEAR(p.Results.BandPower[2] / ReferenceLF, 1.0, 0.03) << what;
+      EXPECT_NEAR(p.Results.BandPower[3] / ReferenceHF, 1.0, 0.03) << what;
+      EXPECT_NEAR(p.Results.BandPower[2] / ref.PeriodogramLF, 1.0, 0.03) << what;
+      EXPECT_NEAR(p.Results.BandPower[3] / ref.PeriodogramHF, 1.0, 0.03) << what;
+    }
+  }
+}
+
+// The C++ series is the committed fixture's.
+TEST(FFTPower, ReferenceSeriesEqualsTheCommittedFixture) {
+  auto read = ReadRRIFile(FIXTURE_DIR "/reference_sine.RRI");
+  ASSERT_TRUE(read.status.ok);
+  const std::vector<double> rr = belvaro::testing::ReferenceSineRR(1800);
+  ASSERT_EQ(read.recording.rrIntervals.size(), rr.size());
+  for (std::size_t i = 0; i < rr.size(); ++i)
+    ASSERT_NEAR(read.recording.rrIntervals[i], rr[i], 0.0101) << i;
+}
+
+// On 100.RRI the bins of the power density times the bin width add up to
+// the variance of the analysed samples: exactly (but for the Nyquist bin)
+// without a window, within 5 % with the tapering ones. On a stationary
+// series every window does (the reference sine above).
+TEST(FFTPower, Record100BinsAddUpToTheVariance) {
+  ASSERT_TRUE(belvaro::testing::LoadSample100());
+  const TFFTSignal signal = BuildFFTSignal();
+  double mean = 0, variance = 0;
+  for (double v : signal.Samples) mean += v;
+  mean /= static_cast<double>(signal.Samples.size());
+  for (double v : signal.Samples) variance += (v - mean) * (v - mean) * 1e4;  // ms^2
+  variance /= static_cast<double>(signal.Samples.size());
+  TFFTEngine engine;
+  engine.SetSignal(signal.Samples, signal.SampleTime);
+  for (int window = 0; window < WindowKindCount; ++window) {
+    // The exponential window weighs the start of the stretch, the Chebyshev
+    // one its two ends: on a record whose variance changes along the stretch
+    // they measure those parts (their power correction is the same).
+    const dsp::TTimeWindow w = WindowListWindows[static_cast<std::size_t>(window)];
+    if (w == dsp::wtExponent || w == dsp::wtChebyshev) continue;
+    TFFTSettings s;
+    s.SpectrumKind = 3;
+    s.WindowKind = window;
+    const TSpectrumData d = engine.Compute(FFTOptionsOf(s));
+    double sum = 0;
+    for (double v : d.Values) sum += v * d.Df() * 1e6;
+    EXPECT_NEAR(sum / variance, 1.0, window == 0 ? 1e-3 : 0.05)
+        << WindowNames[static_cast<std::size_t>(window)];
+  }
+}
+
+// The small-animal factor still cancels with every spectrum kind, and the
+// amplitude spectrum's band is the amplitude of the power spectrum's band.
+TEST(FFTPower, SmallAnimalAndAmplitudeOnTheSameFooting) {
+  const auto series = Sine(1100, 150, 6, 1.3, 0.1);
+  for (int kind : {1, 2, 3}) {
+    TFFTSettings s;
+    s.SpectrumKind = kind;
+    s.WindowKind = 1;
+    LoadSignal(series, 0.1);
+    const FFTRun standard = Compute(s);
+    LoadSignal(series, 0.1);
+    SmallAnimalEdition = true;
+    const FFTRun animal = Compute(s);
+    SmallAnimalEdition = false;
+    for (std::size_t b = 0; b < BandCount; ++b)
+      EXPECT_NEAR(animal.pass.Results.BandPower[b], standard.pass.Results.BandPower[b],
+                  1e-6 * standard.pass.Results.TotalPower)
+          << kind << " " << b;
+  }
+  LoadSignal(series, 0.1);
+  TFFTSettings s;
+  s.WindowKind = 1;
+  s.SpectrumKind = 3;
+  const double power = Compute(s).pass.Results.BandPower[4];
+  s.SpectrumKind = 1;
+  EXPECT_NEAR(Compute(s).pass.Results.BandPower[4], std::sqrt(2 * power), 1e-4 * std::sqrt(power));
+  s.SpectrumKind = 2;
+  EXPECT_NEAR(Compute(s).pass.Results.BandPower[4], std::sqrt(power), 1e-4 * std::sqrt(power));
 }

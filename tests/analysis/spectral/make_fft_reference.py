@@ -37,37 +37,46 @@ WINDOWS = {
     "rectangular": ([1.0] * n, 1.0),
     "hanning": ([0.5 - 0.5 * math.cos(2 * math.pi * j / n) for j in range(n)], 2.0),
 }
-spectra = {}
-for name, (w, gain) in WINDOWS.items():
-    spectra[name] = [m * gain / half for m in dft_magnitudes([a * b for a, b in zip(x, w)])]
-
 df = 1.0 / (n * dt)
 freq = [k * df for k in range(half)]
+
+# One-sided power per bin with the window's power corrected (the bins add up to
+# the variance), as a density in the display unit (s: a tenth of the samples'
+# unit) per Hz.
+spectra = {}
+for name, (w, gain) in WINDOWS.items():
+    power = sum(a * a for a in w) / n
+    mags = dft_magnitudes([a * b for a, b in zip(x, w)])
+    spectra[name] = [(1.0 if k else 0.5) * 2 * m * m / (n * n * power) / 100 / df
+                     for k, m in enumerate(mags)]
 
 def smoothed(v, k, m):
     return sum(v[j] * (m - abs(k - j)) / m for j in range(k - m, k + m + 1)) / m
 
 def case(window, kind, source, m, enabled):
-    amp = spectra[window]
-    v = [a * a for a in amp] if kind == "power" else amp
+    density = spectra[window]
+    # The amplitude spectrum shows sqrt(2 x density); its band value is the
+    # amplitude of the band's power.
+    v = density if kind == "power" else [math.sqrt(2 * d) for d in density]
     total = sum(val for f, val in zip(freq, v) if f > NU_LOW) * df / 100
     first, last = (m, half - 1 - m) if source == "smoothed" else (0, half - 1)
     def band(i):
         ks = [k for k in range(first, last + 1) if LOW[i] <= freq[k] <= HIGH[i]]
         vals = [smoothed(v, k, m) if source == "smoothed" else v[k] for k in ks]
         area = sum((vals[t - 1] + vals[t]) / 2 * df for t in range(1, len(vals)))
+        squares = sum((vals[t - 1] ** 2 + vals[t] ** 2) / 2 * df for t in range(1, len(vals)))
         peak = 0.0
         best = 0.0
         for k, val in zip(ks, vals):
             if val > best:
                 best, peak = val, freq[k]
-        return area, peak
+        return area, peak, (area * 1e6 if kind == "power" else math.sqrt(squares * 1e6))
     out = []
     powers, nus = [], []
     for i in range(5):
-        area, peak = band(i)
-        core = area * 1e6 if 1 <= i <= 3 else 0.0
-        p = area * 1e6 if enabled[i] else 0.0
+        area, peak, value = band(i)
+        core = value if 1 <= i <= 3 else 0.0
+        p = value if enabled[i] else 0.0
         nu = area / total if enabled[i] else 0.0
         powers.append(p)
         nus.append(nu)

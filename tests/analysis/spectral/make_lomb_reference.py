@@ -6,7 +6,7 @@ The input is what the window hands to the Lomb program: running time and RR, who
 frequencies are the program's grid (step 1 / (4 span), up to max(1 Hz, beats / span)); the
 periodogram becomes the one-sided density S = P * 2 span / beats (ms^2/Hz). The bands are
 walked as the window does (every point from the low limit up to and including the first point
-above the high limit, trapezoids), and the n.u. total sums S from the n.u. low limit up to the
+above the high limit, trapezoids, never above the mean Nyquist frequency), and the n.u. total sums S from the n.u. low limit up to the
 mean Nyquist frequency beats / (2 span). Writes lomb_real_reference.txt: one line per band,
 "band power_ms2 nu peak_hz". Run once with scipy installed; the output is committed."""
 import math
@@ -43,6 +43,8 @@ with open("lomb_real_reference.txt", "w") as out:
     for b in range(5):
         area, prev, peak, peak_f, first = 0.0, 0.0, 0.0, 0.0, True
         for k in range(count):
+            if f[k] > nyquist or low[b] >= nyquist:
+                break  # every band ends at the mean Nyquist frequency
             if f[k] >= low[b]:
                 v = s[k]
                 if v > peak:

@@ -5,8 +5,9 @@
 # Rebuilds the per-segment chain of the sequential FFT: 300-s segments at a 50 %
 # step from 36000 s (segments 240 .. 250), 512 points each, samples / 100, mean
 # removed, window, |FFT| x gain / (M/2), power squared from the single-precision
-# amplitude, bands Low <= f < High (trapezoids), total above the n.u. limit,
-# n.u. in percent, peaks, band powers x 1e6.
+# amplitude, as a density with the window's power corrected, bands Low <= f < High
+# (trapezoids), total above the n.u. limit, n.u. in percent, peaks, band powers
+# x 1e6 (amplitude bands: the amplitude of their power).
 # Run once: /usr/bin/python3 make_tf_reference.py > tf_14046_reference.txt
 import os
 
@@ -41,9 +42,13 @@ def spectrum(start, window, kind):
     w, gain = WINDOWS[window]
     amp = np.abs(np.fft.rfft(x * w))[:bins] * gain / bins
     if kind == "power":
-        a = amp.astype(np.float32).astype(np.float64)
-        return a * a
-    return amp
+        amp = amp.astype(np.float32).astype(np.float64)
+    # One-sided power per bin with the window's power corrected, as a density
+    # in s^2/Hz (the samples are in tenths of a second); the amplitude
+    # spectrum shows sqrt(2 x density).
+    density = amp * amp / (2 * gain * gain * np.mean(w * w)) / 100 / df
+    density[0] *= 0.5
+    return density if kind == "power" else np.sqrt(2 * density)
 
 
 def smoothed(v, k, m):
@@ -51,12 +56,12 @@ def smoothed(v, k, m):
     return np.sum(v[idx] * (m - np.abs(k - idx)) / m) / m
 
 
-def segment(v, m):
+def segment(v, m, kind):
     total = v[freq > NU_LOW].sum() * df / 100
     first, last = (m, bins - 1 - m) if m else (0, bins - 1)
     out = []
     for b in range(5):
-        area, prev, peak, peak_f = 0.0, None, 0.0, None
+        area, squares, prev, peak, peak_f = 0.0, 0.0, None, 0.0, None
         for k in range(first, last + 1):
             f = freq[k]
             if f >= HIGH[b]:
@@ -68,8 +73,11 @@ def segment(v, m):
                 peak, peak_f = x, f
             if prev is not None:
                 area += (prev + x) / 2 * df
+                squares += (prev * prev + x * x) / 2 * df
             prev = x
-        out.append((area * 1e6, area / total, peak_f if peak_f is not None else -1))
+        # An amplitude band holds the amplitude of its power (ms).
+        value = area * 1e6 if kind == "power" else np.sqrt(squares * 1e6)
+        out.append((value, area / total, peak_f if peak_f is not None else -1))
     return out
 
 
@@ -79,5 +87,5 @@ for window, kind, m in [("rectangular", "power", 0), ("hanning", "power", 12),
     print("case", window, kind, m)
     for s in range(FIRST, FIRST + SEGMENTS):
         start = round(s * n * P / 100)
-        for b, (power, nu, peak) in enumerate(segment(spectrum(start, window, kind), m)):
+        for b, (power, nu, peak) in enumerate(segment(spectrum(start, window, kind), m, kind)):
             print("%d %d %.17g %.17g %.17g" % (s, b, power, nu, peak))

@@ -14,6 +14,7 @@
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/timefreq/SeqFFT.h"
 #include "analysis/timefreq/TimeFreqFixture.h"
+#include "analysis/spectral/ReferenceSine.h"
 
 using namespace belvaro;
 using belvaro::testing::LoadSeries;
@@ -49,9 +50,9 @@ TSeqFFTSettings PowerRectangular() {
 
 }  // namespace
 
-// An on-bin sine of 10 ms at 0.25 Hz over 256 samples of 0.5 s: power 0.01 in
-// its bin, HF 0.01 x df x 1e6 = 78.125 ms², all of it in HF (to the single
-// precision of the stored series).
+// An on-bin sine of 10 ms at 0.25 Hz over 256 samples of 0.5 s: its power of
+// 50 ms² lies in its bin as a density of 50e-6 s² / df = 0.0064 s²/Hz, and
+// HF holds all of it (to the single precision of the stored series).
 TEST(SeqFFT, OnBinSineGivesHandValues) {
   std::vector<double> rr(4096);
   for (std::size_t i = 0; i < rr.size(); ++i) rr[i] = 800 + 10 * std::sin(2 * Pi * 0.25 * i * 0.5);
@@ -64,10 +65,10 @@ TEST(SeqFFT, OnBinSineGivesHandValues) {
   EXPECT_EQ(run.Segments, 16);
   EXPECT_EQ(TimeFrequencyResults.SegmentsDone, 16);
   ASSERT_EQ(spectra.Bins, 128);
-  EXPECT_NEAR(spectra.PlainRow(3)[32], 0.01, 1e-7);  // 0.25 Hz = bin 32
+  EXPECT_NEAR(spectra.PlainRow(3)[32], 0.0064, 1e-7);  // 0.25 Hz = bin 32
   for (int j = 0; j < 16; ++j) {
     const auto p = static_cast<std::size_t>(j);
-    EXPECT_NEAR(TimeFrequencyResults.BandPower[3][p], 78.125, 78.125 * 1e-5) << j;
+    EXPECT_NEAR(TimeFrequencyResults.BandPower[3][p], 50, 50 * 1e-5) << j;
     EXPECT_NEAR(TimeFrequencyResults.BandPowerNU[3][p], 100, 1e-6) << j;
     EXPECT_DOUBLE_EQ(TimeFrequencyResults.PeakFrequency[3][p], 0.25);
     EXPECT_NEAR(TimeFrequencyResults.TotalPowerNU[p], 100, 1e-6);
@@ -480,4 +481,69 @@ TEST(SeqFFTReference, Record14046MatchesNumpy) {
     ++cases;
   }
   EXPECT_EQ(cases, 3);
+}
+
+// ---- Powers in ms² -------------------------------------------------------------------
+
+namespace {
+
+// Segments of L seconds without overlap, M points each, standard bands.
+void SegmentGrid(int32_t length, int32_t points) {
+  StandardBands();
+  SegmentStepPercent = 100;
+  MaxSegments = 10000;
+  SegmentLength = length;
+  FFTPoints = points;
+}
+
+}  // namespace
+
+// The reference sine series (make_reference_sine.py) over 30 min in 300-s
+// segments of 512 points: every segment holds LF 450 and HF 200 ms² within
+// 3 %, with the rectangular and the Hanning window.
+TEST(SeqFFTPower, ReferenceSineInEverySegment) {
+  using namespace belvaro::testing;
+  ASSERT_TRUE(LoadRRSeries(ReferenceSineRR(1810)));
+  WindowEnd = 1800;
+  SegmentGrid(300, 512);
+  for (int window : {0, 1}) {
+    TSeqFFTSettings s = PowerRectangular();
+    s.WindowKind = window;
+    const TSeqFFTRun run = RunSequentialFFT(s);
+    ASSERT_TRUE(run.Valid) << run.Status;
+    ASSERT_EQ(run.Segments, 6);
+    for (int j = 0; j < run.Segments; ++j) {
+      const auto p = static_cast<std::size_t>(j);
+      EXPECT_NEAR(TimeFrequencyResults.BandPower[2][p] / ReferenceLF, 1.0, 0.03) << window << " " << j;
+      EXPECT_NEAR(TimeFrequencyResults.BandPower[3][p] / ReferenceHF, 1.0, 0.03) << window << " " << j;
+    }
+  }
+}
+
+// The FFT window and the time-frequency analysis on the same stretch of
+// 100.RRI (the first 512 samples) give the same LF, HF and total within 3 %.
+TEST(SeqFFTPower, FFTWindowAndTimeFrequencyAgree) {
+  ASSERT_TRUE(belvaro::testing::LoadSampleRecord("100.RRI"));
+  WindowStart = 0;
+  WindowEnd = 512;  // 1024 samples: the FFT window analyses the first 512
+  SegmentGrid(256, 512);
+  for (int window : {0, 1}) {
+    TSeqFFTSettings s = PowerRectangular();
+    s.WindowKind = window;
+    const TSeqFFTRun run = RunSequentialFFT(s);
+    ASSERT_TRUE(run.Valid) << run.Status;
+    TFFTSettings f;
+    f.SpectrumKind = 3;
+    f.WindowKind = window;
+    const TFFTSignal signal = BuildFFTSignal();
+    ASSERT_EQ(signal.Size.AnalysedPoints, 512);
+    TFFTEngine engine;
+    engine.SetSignal(signal.Samples, signal.SampleTime);
+    const TFFTResults r =
+        ComputeFFTPass(engine.Compute(FFTOptionsOf(f)), FFTPassInput(f, 1)).Results;
+    for (std::size_t b : {std::size_t{2}, std::size_t{3}})
+      EXPECT_NEAR(TimeFrequencyResults.BandPower[b][0] / r.BandPower[b], 1.0, 0.03)
+          << window << " " << b;
+    EXPECT_NEAR(TimeFrequencyResults.TotalPower[0] / r.TotalPower, 1.0, 0.03) << window;
+  }
 }

@@ -53,15 +53,24 @@ inline QString ReportText(const platform::TReportLayout& report, const QString& 
 
 
 
-// 100.RRI whole in edition 'a', the tachogram's view on the whole record.
-inline bool OpenSample100ForWindows(const std::string& root) {
-  if (!LoadSample100(root)) return false;
+// A file of data/RRIsamples (or a path from there) whole in edition 'a', the
+// tachogram's view on the whole record.
+inline bool OpenSampleForWindows(const std::string& file, const std::string& root) {
+  if (!LoadSampleRecord(file, root)) return false;
+  DataFileTitle = file.substr(file.rfind('/') + 1);
   DecodeEdition('a');
   SamplingInterval = 0.5;
   ViewStart = 0;
   ViewEnd = RecordDuration;
   YAutoScale = 1;
   return true;
+}
+inline bool OpenSample100ForWindows(const std::string& root) {
+  return OpenSampleForWindows("100.RRI", root);
+}
+// The reference sine series (make_reference_sine.py).
+inline bool OpenReferenceSineForWindows(const std::string& root) {
+  return OpenSampleForWindows("../../tests/analysis/spectral/reference_sine.RRI", root);
 }
 
 // Scripted prompts of one test function: Start in init, Stop in cleanup.
@@ -84,6 +93,47 @@ class TTestPrompts {
   std::unique_ptr<platform::ScriptedPrompt> prompt_;
   std::unique_ptr<platform::ScopedPrompt> scoped_;
 };
+
+// What the result grid hides of a chart, described; empty when nothing. The
+// grid hides a data point of a shown line or area series when the point lies
+// in the grid's columns at or above its bottom edge (an area fills down
+// from its points), and the value axis when it reaches left of the plot.
+inline QString GridCovers(const QWidget& grid, QCustomPlot& chart) {
+  const QRect g = grid.geometry();
+  if (g.left() < chart.axisRect()->left())
+    return QString("the value axis: grid left %1, plot left %2")
+        .arg(g.left())
+        .arg(chart.axisRect()->left());
+  for (int i = 0; i < chart.graphCount(); ++i) {
+    QCPGraph* graph = chart.graph(i);
+    if (!graph->visible()) continue;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+      if (!graph->keyAxis()->range().contains(it->key)) continue;
+      const double x = graph->keyAxis()->coordToPixel(it->key);
+      const double y = graph->valueAxis()->coordToPixel(it->value);
+      if (x >= g.left() && x <= g.right() && y <= g.bottom())
+        return QString("%1 at (%2, %3) px under the grid %4, %5 .. %6, %7")
+            .arg(graph->name())
+            .arg(x)
+            .arg(y)
+            .arg(g.left())
+            .arg(g.top())
+            .arg(g.right())
+            .arg(g.bottom());
+    }
+  }
+  return {};
+}
+
+// The result grid of a window with a spectrum view hides nothing of its
+// chart; a screenshot as folder/name.png.
+template <typename Form>
+void CheckGridInSight(Form& form, const QString& folder, const QString& name) {
+  QVERIFY(form.View()->Grid()->isVisible());
+  const QString hidden = GridCovers(*form.View()->Grid(), *form.View()->Chart());
+  QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
+  Shot(&form, folder, name);
+}
 
 // The window shown at the size of the screenshots.
 template <typename Form>

@@ -90,6 +90,31 @@ class TestARWindow : public QObject {
   }
   void cleanup() { QVERIFY(prompt_.Stop()); }
 
+  // At its shipped first place the result grid hides neither the spectrum
+  // nor the value axis.
+  void resultGridLeavesTheDataInSight() {
+    CommonPreferenceTable[83] = 80;  // the shipped first place
+    CommonPreferenceTable[84] = 40;
+    std::unique_ptr<TARAnForm> form(NewForm());
+    belvaro::testing::CheckGridInSight(*form, ShotFolder, "ar_window_grid_first_place");
+  }
+
+  // The reference sine series: the grid shows the model's LF 450 and HF 200
+  // ms² (3 %), the spectrum stays on its grid of bins.
+  void referenceSineShowsItsPowers() {
+    QVERIFY(belvaro::testing::OpenReferenceSineForWindows(SourceRoot));
+    NormalizedUnits = false;
+    SetStandardSettings();
+    CommonPreferenceTable[81] = 10;
+    std::unique_ptr<TARAnForm> form(NewForm());
+    QTableWidget* grid = form->View()->Grid();
+    QCOMPARE(grid->item(2, 0)->text(), QString(" LF"));
+    QCOMPARE(grid->item(3, 0)->text(), QString(" HF"));
+    QVERIFY(std::abs(grid->item(2, 3)->text().toDouble() / 450 - 1) < 0.03);
+    QVERIFY(std::abs(grid->item(3, 3)->text().toDouble() / 200 - 1) < 0.03);
+    Shot(form.get(), "ar_reference_sine");
+  }
+
   void opensWithTheSpectrumAndItsResults() {
     // The tachogram or the FFT window may have written another count last.
     StretchSampleCount = 130;

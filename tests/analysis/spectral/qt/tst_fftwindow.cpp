@@ -134,6 +134,39 @@ class TestFFTWindow : public QObject {
     Shot(form.get(), "fft_window_smooth_both");
   }
 
+  // At its shipped first place the result grid hides neither the spectrum
+  // nor the value axis; a place the user chose that hides nothing is kept.
+  void resultGridLeavesTheDataInSight() {
+    CommonPreferenceTable[89] = 80;  // the shipped first place
+    CommonPreferenceTable[90] = 40;
+    std::unique_ptr<TFFTAnForm> form(NewForm());
+    QVERIFY(form->FFTStringGrid()->isVisible());
+    const QString hidden = belvaro::testing::GridCovers(*form->FFTStringGrid(), *form->ChartFFT());
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
+    Shot(form.get(), "fft_window_grid_first_place");
+    QCOMPARE(CommonPreferenceTable[89], 80);  // only a drop stores a place
+    // Dropped where it hides nothing, it stays there.
+    const QPoint free = form->FFTStringGrid()->pos();
+    CommonPreferenceTable[89] = free.x();
+    CommonPreferenceTable[90] = free.y();
+    form->NarisiFFT();
+    QCOMPARE(form->FFTStringGrid()->pos(), free);
+  }
+
+  // The reference sine series: the grid shows LF 450 and HF 200 ms² (3 %).
+  void referenceSineShowsItsPowers() {
+    QVERIFY(belvaro::testing::OpenReferenceSineForWindows(SourceRoot));
+    SetStandardSettings();
+    std::unique_ptr<TFFTAnForm> form(NewForm());
+    QTableWidget* grid = form->FFTStringGrid();
+    QCOMPARE(grid->item(2, 0)->text(), QString(" LF"));
+    QCOMPARE(grid->item(3, 0)->text(), QString(" HF"));
+    QVERIFY(std::abs(grid->item(2, 3)->text().toDouble() / 450 - 1) < 0.03);
+    QVERIFY(std::abs(grid->item(3, 3)->text().toDouble() / 200 - 1) < 0.03);
+    QVERIFY(std::abs(FFTResults.BandPower[2] / FFTResults.BandPower[3] - 2.25) < 0.1);
+    Shot(form.get(), "fft_reference_sine");
+  }
+
   void showMenusFollowTheirRules() {
     std::unique_ptr<TFFTAnForm> form(NewForm());
     form->Command("Both1")->trigger();

@@ -129,6 +129,17 @@ class TestLombWindow : public QObject {
   }
   void cleanup() { QVERIFY(prompt_.Stop()); }
 
+  // At its shipped first place the result grid hides neither the spectrum
+  // nor the value axis.
+  void resultGridLeavesTheDataInSight() {
+    Load(SourceRoot + "/data/RRIsamples/100.RRI");
+    CommonPreferenceTable[83] = 80;  // the shipped first place
+    CommonPreferenceTable[84] = 40;
+    std::unique_ptr<TLombAnForm> form(NewForm());
+    belvaro::testing::CheckGridInSight(*form, ShotFolder, "lomb_window_grid_first_place");
+  }
+
+
   void syntheticSinesComeOutAtTheirPower() {
     std::unique_ptr<TLombAnForm> form(NewForm());
     QVERIFY2(form->SpectrumValid(), prompt_->LastText().c_str());
@@ -252,6 +263,36 @@ class TestLombWindow : public QObject {
                 .find("  Range (Hz)    max Freq. (Hz)   Power (s*s)  Power (n.u.)") !=
             std::string::npos);
     QCOMPARE(CommonPreferenceTable[86], 2);
+  }
+
+  // The reference sine series: LF 450 and HF 200 ms² (3 %), nothing above
+  // the mean Nyquist frequency (0.625 Hz); a band lying wholly above it
+  // shows 0 and says why in the grid, the text file and the report.
+  void referenceSineEndsItsBandsAtTheMeanNyquist() {
+    Load(SourceRoot + "/tests/analysis/spectral/reference_sine.RRI");
+    BandEnabled = {false, true, true, true, true};
+    std::unique_ptr<TLombAnForm> form(NewForm());
+    QVERIFY(form->SpectrumValid());
+    QTableWidget* grid = form->View()->Grid();
+    QCOMPARE(grid->item(2, 0)->text(), QString(" LF"));
+    QVERIFY(std::abs(grid->item(2, 3)->text().toDouble() / 450 - 1) < 0.03);
+    QVERIFY(std::abs(grid->item(3, 3)->text().toDouble() / 200 - 1) < 0.03);
+    QVERIFY(LombResults.BandPower[4] <= 1.0);
+    Shot(form.get(), "lomb_reference_sine");
+
+    BandLow[4] = 0.7;
+    form->NarisiFFT();
+    QCOMPARE(grid->item(4, 0)->text(), QString("VHF"));
+    QCOMPARE(grid->item(4, 2)->text(), QString("over Nyquist"));
+    QCOMPARE(grid->item(4, 3)->text(), QString("0.000"));
+    Shot(form.get(), "lomb_reference_sine_over_nyquist");
+    QTemporaryDir dir;
+    if (QProcess::execute("pdftotext", {"-v"}) < 0) QSKIP("pdftotext is not installed");
+    form->Shell()->NarisiTimeDiagram();
+    auto report = form->PrintForm1Click();
+    const QString out = belvaro::testing::ReportText(*report, dir.filePath("lomb.pdf"), ShotFolder,
+                                                     "lomb_report_over_nyquist");
+    QVERIFY(out.contains(QRegularExpression("VHF +0.700 - 1.000 +over Nyquist")));
   }
 
   void onARealRecordingWithItsReport() {

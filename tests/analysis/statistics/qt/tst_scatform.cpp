@@ -84,6 +84,77 @@ class TestScatForm : public QObject {
     QVERIFY(s.prompt.Failures().empty());
   }
 
+  // The plot takes the room left of the results panel, at any window size
+  // and also when the window was opened before the main window showed, and
+  // no two tick labels of an axis overlap.
+  void plotUsesTheRoomAndLabelsKeepApart_data() {
+    // The size of the window, or of the main window when the window is
+    // opened while the main window is hidden; none: maximised.
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("openedHidden");
+    QTest::newRow("maximised") << QSize() << false;
+    QTest::newRow("opened hidden") << QSize(1000, 760) << true;
+    QTest::newRow("1000 x 760") << QSize(1000, 760) << false;
+    QTest::newRow("700 x 560") << QSize(700, 560) << false;
+    QTest::newRow("560 x 440") << QSize(560, 440) << false;
+    QTest::newRow("440 x 360") << QSize(440, 360) << false;
+  }
+
+  void plotUsesTheRoomAndLabelsKeepApart() {
+    QFETCH(QSize, size);
+    QFETCH(bool, openedHidden);
+    TStatWindowSession s("14046.RRI");
+    if (openedHidden) {
+      s.main->showNormal();
+      s.main->hide();
+      s.main->resize(size);
+      QTest::qWait(20);
+    }
+    s.main->sbScatClick();
+    if (openedHidden) s.main->show();
+    auto* form = s.Window<TScatForm>();
+    QVERIFY(form);
+    if (size.isValid() && !openedHidden) {
+      auto* sub = qobject_cast<QWidget*>(form->parentWidget());
+      QVERIFY(sub);
+      sub->showNormal();
+      sub->resize(size);
+    }
+    QTest::qWait(20);
+    QCoreApplication::processEvents();
+    form->Chart3->replot();
+    // The room: the form's client area beside the results panel.
+    const QRect client = form->centralWidget()->geometry();
+    const int room = std::min(client.width() - 170, client.height());
+    QVERIFY2(form->Chart3->width() >= room * 9 / 10,
+             qPrintable(QString("plot %1 px, room %2 px").arg(form->Chart3->width()).arg(room)));
+    QCOMPARE(form->Chart3->width(), form->Chart3->height());
+    for (QCPAxis* axis : {form->Chart3->xAxis, form->Chart3->yAxis}) {
+      const QFontMetrics fm(axis->tickLabelFont());
+      const auto ticks = axis->tickVector();
+      const auto labels = axis->tickVectorLabels();
+      std::vector<std::pair<QRectF, QString>> shown;
+      for (int i = 0; i < ticks.size(); ++i) {
+        if (!axis->range().contains(ticks[i])) continue;
+        const double at = axis->coordToPixel(ticks[i]);
+        const QSizeF box(fm.horizontalAdvance(labels[i]), fm.height());
+        const QRectF r = axis->orientation() == Qt::Horizontal
+                             ? QRectF(at - box.width() / 2, 0, box.width(), box.height())
+                             : QRectF(0, at - box.height() / 2, box.width(), box.height());
+        // At least two pixels of gap between neighbours.
+        shown.emplace_back(r.adjusted(-1, -1, 1, 1), labels[i]);
+      }
+      QVERIFY(shown.size() >= 2);
+      for (std::size_t i = 1; i < shown.size(); ++i)
+        QVERIFY2(!shown[i].first.intersects(shown[i - 1].first),
+                 qPrintable(QString("labels %1 and %2 overlap")
+                                .arg(shown[i - 1].second, shown[i].second)));
+    }
+    SaveLook(form->parentWidget(),
+             "scatform-" + QString(QTest::currentDataTag()).remove(' ').remove(','));
+    QVERIFY(s.prompt.Failures().empty());
+  }
+
   void textFilesRememberTheTypeAndReports() {
     TStatWindowSession s;
     s.main->sbScatClick();

@@ -1,6 +1,8 @@
 // The time-frequency results window on 14046.RRI and on in-memory series,
 // with a fake main window and scripted prompts: table, column boxes, RR / HR,
 // navigation, save, copy and the printed pages.
+#include <qcustomplot.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -22,6 +24,7 @@
 #include "analysis/timefreq/TimeFreqFixture.h"
 #include "analysis/timefreq/qt/FFTres.h"
 #include "platform/Prompt.h"
+#include "platform/qt/QtColors.h"
 #include "platform/qt/Report.h"
 
 using namespace belvaro;
@@ -107,6 +110,17 @@ void SelectSlots(std::initializer_list<int> ks) {
         ResColumns[static_cast<std::size_t>(k - 1)].Slot)] = 1;
 }
 
+// The main window of edition 'g' started on the shipped 14046.RRI, with
+// scripted prompts.
+struct TMainOn14046 {
+  QTemporaryDir dir;
+  platform::ScriptedPrompt prompt;
+  platform::ScopedPrompt scoped{prompt};
+  std::unique_ptr<TMainForm> form = testing::StartMainForm(
+      'g', testing::InstalledFolder(dir),
+      {(testing::ShippedDataFolder / "RRIsamples/14046.RRI").string()});
+};
+
 QString PdfText(const platform::TReportLayout& report, const QString& pdf) {
   QString error;
   if (!platform::SaveReportPdf(report, pdf, &error)) return "save failed: " + error;
@@ -173,19 +187,70 @@ class TestFFTres : public QObject {
 
   // The main window's Results command opens this window on the loaded file.
   void OpensFromTheMainWindow() {
-    const std::filesystem::path file = testing::ShippedDataFolder / "RRIsamples/14046.RRI";
-    QTemporaryDir dir;
-    const std::string folder = testing::InstalledFolder(dir);
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scoped(prompt);
-    auto form = testing::StartMainForm('g', folder, {file.string()});
+    TMainOn14046 main;
+    auto& form = main.form;
     form->show();
     form->sbResClick();
     auto* results = form->findChild<TFFTresForm*>();
     QVERIFY(results);
     QVERIFY(results->Run().Valid);
     QCOMPARE(results->Model().rowCount(), TimeFrequencyResults.SegmentsDone + 2);
-    QVERIFY(prompt.Failures().empty());
+    QVERIFY(main.prompt.Failures().empty());
+  }
+
+  // A day of one-minute segments: the report's tachogram keeps its trace in
+  // sight, the segment bars drawn thin beneath it.
+  void ReportTachogramOfADay() {
+    if (!std::filesystem::exists(testing::ShippedDataFolder / "RRIsamples/14046.RRI"))
+      QSKIP("14046.RRI is not shipped");
+    TMainOn14046 main;
+    auto& form = main.form;
+    form->show();
+    if (!ShowSegments) form->ShowTimeSegments1Click();
+    QVERIFY(ShowSegments);
+    Shot(*form, "main_14046_segments");
+    SelectSlots({1, 5, 9, 10});
+    form->sbResClick();
+    auto* results = form->findChild<TFFTresForm*>();
+    QVERIFY(results);
+    results->Shell()->NarisiTimeDiagram();
+    auto report = results->PrintForm1Click();
+    QVERIFY(report);
+    ShotReport(*report, "results_14046_segments_print");
+    const platform::ReportItem* item = report->Find("QRChart1");
+    QVERIFY(item && item->chart);
+    int bars = 0;
+    for (int i = 0; i < item->chart->plottableCount(); ++i)
+      if (item->chart->plottable(i)->name() == "Series7" && item->chart->plottable(i)->visible())
+        bars = item->chart->plottable(i)->interface1D()->dataCount();
+    QCOMPARE(bars, static_cast<int>(std::floor(RecordDuration / SegmentLength)) + 1);
+    QVERIFY(bars > 1000);
+    // The printed page as the report paints it; the middle of the plot.
+    QImage page(static_cast<int>(platform::MmToPx(210)), static_cast<int>(platform::MmToPx(297)),
+                QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+      QCPPainter painter(&page);
+      report->PaintPage(painter, 0);
+    }
+    const QRectF r(platform::MmToPx(item->mm.left()), platform::MmToPx(item->mm.top()),
+                   platform::MmToPx(item->mm.width()), platform::MmToPx(item->mm.height()));
+    const QRect middle(static_cast<int>(r.left() + r.width() * 0.3),
+                       static_cast<int>(r.top() + r.height() * 0.2),
+                       static_cast<int>(r.width() * 0.5), static_cast<int>(r.height() * 0.5));
+    const QColor bar = platform::ColorToQColor(
+        static_cast<uint32_t>(PreferenceTables[CurrentPreferenceSet][18]));
+    int barPixels = 0;
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+      for (int x = middle.left(); x <= middle.right(); ++x) {
+        const QColor c = page.pixelColor(x, y);
+        if (std::abs(c.red() - bar.red()) + std::abs(c.green() - bar.green()) +
+                std::abs(c.blue() - bar.blue()) < 60)
+          ++barPixels;
+      }
+    const double share = double(barPixels) / (middle.width() * middle.height());
+    QVERIFY2(share < 0.25, qPrintable(QString("%1 % of the plot in the bar colour").arg(share * 100)));
+    QVERIFY(main.prompt.Failures().empty());
   }
 
   // Boxes write their slots; a disabled band's boxes are greyed and cleared.

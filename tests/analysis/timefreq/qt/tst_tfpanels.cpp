@@ -6,10 +6,14 @@
 #include <qcustomplot.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -21,12 +25,14 @@
 #include "analysis/core/qt/Screenshot.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/timefreq/TimeFreqFixture.h"
+#include "analysis/timefreq/qt/Chart3DEditor.h"
 #include "analysis/timefreq/qt/Chart3DView.h"
 #include "analysis/timefreq/qt/FFTseq.h"
 #include "analysis/timefreq/qt/TFPanels.h"
 #include "analysis/timefreq/qt/TFReports.h"
 #include "analysis/timefreq/qt/ValueMarks.h"
 #include "platform/Prompt.h"
+#include "platform/qt/QtColors.h"
 
 using namespace belvaro;
 
@@ -236,6 +242,149 @@ class TestTFPanels : public QObject {
     QCOMPARE(p->Colours.Colour[242], uint32_t(PreferenceTables[3][242]));
     QVERIFY(p->Colours.Colour[242] != 0xC800C8u);
     QCOMPARE(PreferenceTables[1], standard);
+  }
+
+  // The chart editor of the waterfall works on the panel's own controls:
+  // an edit in the editor shows on the panel, the chart and the saved
+  // states; a change on the panel (the rotation timer) shows in the editor.
+  void WaterfallEditorFollowsThePanel() {
+    Rhythm(12);
+    testing::FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 1);
+    w->Shell()->Custom2Click();
+    TTFPanels* p = w->Panels();
+    TChart3D* chart = w->Chartwf();
+    p->SetControl("UpDown12", 280);
+    p->PickColour = [](const QColor&) { return std::optional<QColor>(QColor(10, 160, 40)); };
+    bool ran = false;
+    const auto edit = [&](TChart3DEditor* ed) {
+      ran = true;
+      QCOMPARE(ed->UpDown("UpDown12")->value(), 280);
+      QVERIFY(!ed->UpDown("UpDown5")->isEnabled());  // the angle only for Orthogonal
+      // Panel to editor.
+      p->Timer3Timer();
+      QCOMPARE(ed->UpDown("UpDown12")->value(), p->UpDown("UpDown12")->value());
+      p->SetControl("CheckBox42", 0);
+      QVERIFY(!ed->Check("CheckBox42")->isChecked());
+      // Editor to panel and chart.
+      ed->UpDown("UpDown7")->setValue(300);
+      QCOMPARE(p->UpDown("UpDown7")->value(), 300);
+      QCOMPARE(chart->Style().View.Elevation, 300.0);
+      ed->Check("CheckBox43")->click();
+      QVERIFY(!p->Check("CheckBox43")->isChecked());
+      QVERIFY(!chart->Style().Filled);
+      ed->Check("CheckBox37")->click();
+      QCOMPARE(chart->Style().PenWidth, p->Check("CheckBox37")->isChecked() ? 2 : 1);
+      ed->ColourButton("ButtonColor38")->click();
+      QCOMPARE(chart->Style().WaterLinePen, QColor(10, 160, 40));
+      QCOMPARE(PreferenceTables[3][277], int32_t(platform::QColorToColor(QColor(10, 160, 40))));
+      QVERIFY(p->ColourButton("ButtonColor38")->styleSheet().contains("#0aa028"));
+      ed->Check("CheckBox5")->click();
+      QVERIFY(p->Check("CheckBox5")->isChecked());
+      QVERIFY(chart->Style().View.Orthogonal);
+      QVERIFY(ed->UpDown("UpDown5")->isEnabled());
+      QVERIFY(!ed->UpDown("UpDown12")->isEnabled());
+      ed->UpDown("UpDown5")->setValue(30);
+      QCOMPARE(chart->Style().View.Angle, 30.0);
+      // The chart's own texts and walls.
+      QCOMPARE(ed->TitleEdit("Value")->text(), chart->ValueTitle);
+      QTest::keyClicks(ed->TitleEdit("Title"), "Night");
+      ed->TitleEdit("Time")->clear();
+      QTest::keyClicks(ed->TitleEdit("Time"), "Clock time");
+      QCOMPARE(chart->Title, QString("Night"));
+      QCOMPARE(chart->TimeTitle, QString("Clock time"));
+      ed->WallButton("Walls")->click();
+      QCOMPARE(chart->Style().Walls, QColor(10, 160, 40));
+      testing::Shot(*ed, "chart3d_editor_waterfall");
+    };
+    w->ExecDialog = [&](QDialog& d) {
+      auto* ed = qobject_cast<TChart3DEditor*>(&d);
+      if (!ed) return int(QDialog::Rejected);
+      edit(ed);
+      return int(QDialog::Accepted);
+    };
+    w->ChartEditor2Click();
+    QVERIFY(ran);
+    testing::Shot(*w, "chart3d_waterfall_edited");
+    w->ShraniNastavitve();
+    QCOMPARE(CommonPreferenceTable[119], 300);  // elevation
+    QCOMPARE(CommonPreferenceTable[116], 1);    // orthogonal
+    QCOMPARE(CommonPreferenceTable[162], 30);   // angle
+    QCOMPARE(CommonPreferenceTable[163], 0);    // fill
+    QVERIFY(chart->Style().View.Orthogonal);
+    QCOMPARE(chart->Title, QString("Night"));
+    // A title takes its own room above the plot.
+    QImage with(400, 300, QImage::Format_RGB32), without(400, 300, QImage::Format_RGB32);
+    for (auto [image, title] : {std::pair{&with, "Night"}, std::pair{&without, ""}}) {
+      chart->Title = title;
+      QPainter painter(image);
+      chart->DrawTo(painter, image->rect());
+    }
+    QVERIFY(with.copy(0, 0, 400, 20) != without.copy(0, 0, 400, 20));
+    QVERIFY(prompt.Failures().empty());
+  }
+
+  // Cancel puts back everything the editor changed; the surface's colouring
+  // enables its colours as on the panel.
+  void SurfaceEditorCancel() {
+    Rhythm(12);
+    testing::FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 2);
+    w->Shell()->Custom2Click();
+    TTFPanels* p = w->Panels();
+    TChart3D* chart = w->Chartsur();
+    p->SetControl("ComboBox2", 0);
+    const T3DChartStyle before = chart->Style();
+    const int rotation = p->UpDown("UpDown9")->value();
+    const QString valueTitle = chart->ValueTitle;
+    const int32_t custom245 = PreferenceTables[3][245];
+    p->PickColour = [](const QColor&) { return std::optional<QColor>(QColor(200, 20, 20)); };
+    bool ran = false;
+    const auto edit = [&](TChart3DEditor* ed) {
+      ran = true;
+      QVERIFY(ed->ColourButton("ButtonColor6")->isEnabled());
+      QVERIFY(!ed->ColourButton("ButtonColor7")->isEnabled());
+      ed->ColourButton("ButtonColor6")->click();
+      QCOMPARE(chart->Style().Fill, QColor(200, 20, 20));
+      ed->Combo("ComboBox2")->setCurrentIndex(1);
+      emit ed->Combo("ComboBox2")->activated(1);
+      QCOMPARE(p->ComboBox2->currentIndex(), 1);
+      QVERIFY(chart->Style().ColorRange);
+      QVERIFY(!ed->ColourButton("ButtonColor6")->isEnabled());
+      QVERIFY(ed->ColourButton("ButtonColor7")->isEnabled());
+      ed->UpDown("UpDown9")->setValue(rotation == 300 ? 310 : 300);
+      ed->Check("CheckBox7")->click();
+      QVERIFY(chart->Style().SideSkirts != before.SideSkirts);
+      ed->TitleEdit("Value")->clear();
+      QTest::keyClicks(ed->TitleEdit("Value"), "Power");
+      ed->WallButton("Background")->click();
+      testing::Shot(*ed, "chart3d_editor_surface");
+      ed->findChild<QTabWidget*>()->setCurrentIndex(2);
+      testing::Shot(*ed, "chart3d_editor_surface_series");
+    };
+    w->ExecDialog = [&](QDialog& d) {
+      auto* ed = qobject_cast<TChart3DEditor*>(&d);
+      if (!ed) return int(QDialog::Accepted);
+      edit(ed);
+      return int(QDialog::Rejected);
+    };
+    w->ChartEditor2Click();
+    QVERIFY(ran);
+    QCOMPARE(p->ComboBox2->currentIndex(), 0);
+    QCOMPARE(CommonPreferenceTable[117], 0);
+    QCOMPARE(p->UpDown("UpDown9")->value(), rotation);
+    QCOMPARE(chart->Style().View.Rotation, before.View.Rotation);
+    QCOMPARE(chart->Style().ColorRange, before.ColorRange);
+    QCOMPARE(chart->Style().SideSkirts, before.SideSkirts);
+    QCOMPARE(chart->Style().Fill, before.Fill);
+    QCOMPARE(chart->Style().Background, before.Background);
+    QCOMPARE(PreferenceTables[3][245], custom245);
+    QCOMPARE(chart->ValueTitle, valueTitle);
+    QVERIFY(prompt.Failures().empty());
   }
 
   void ReportsOnBothPapers() {
