@@ -30,9 +30,10 @@ const std::string& TExampleFiles::For(char editionCode) const {
 }
 
 TExMessageText ExMessageLines(bool isPlaceholder, const std::string& formatText,
-                             const std::string& note, const TExampleFiles& examples,
-                             char editionCode, const std::string& exampleFolder,
-                             const std::function<bool(const std::string&)>& canOpen) {
+                              const std::string& note, const TExampleFiles& examples,
+                              char editionCode, const std::string& exampleFolder,
+                              const std::string& helpDocument,
+                              const std::function<bool(const std::string&)>& canOpen) {
   TExMessageText box;
   box.MemoVisible = formatText == AcqKnowledgeOldFormatText;
   const std::string& example = examples.For(editionCode);
@@ -60,7 +61,8 @@ TExMessageText ExMessageLines(bool isPlaceholder, const std::string& formatText,
       box.Lines[4] = "To download this sample file ";
       box.LinkVisible = true;
       box.LinkCaption = "click here.";
-      box.LinkUrl = std::string(MakerWebSite) + "Examples/" + example;
+      box.LinkDocument = helpDocument;
+      box.LinkSection = examples.HelpSection;
     }
   } else {
     box.Lines[1] = "Selected file is not " + formatText + " compatible file.";

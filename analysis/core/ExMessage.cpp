@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "analysis/core/Help.h"
 #include "analysis/core/Variable.h"
 
 namespace belvaro {
@@ -17,6 +18,7 @@ TExMessageText ExMessageText(bool isPlaceholder, const std::string& formatText,
   return shared::ExMessageLines(
       isPlaceholder, formatText, note, examples, editionCode,
       (std::filesystem::path(programFolder) / "RRIsamples").string(),
+      (std::filesystem::path(programFolder) / HelpDocumentName()).string(),
       canOpen ? canOpen : [](const std::string& path) { return FileCanBeOpened(path); });
 }
 

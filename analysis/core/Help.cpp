@@ -7,12 +7,16 @@
 
 namespace belvaro {
 
-std::string HelpDocumentPath() {
+std::string HelpDocumentName() {
   std::string name = CurrentEdition().HelpProgram;
   const auto dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
-  return ProgramFile(name + ".html");
+  return name + ".html";
 }
+
+std::string HelpDocumentPath() { return ProgramFile(HelpDocumentName()); }
+
+std::string InputKindHelpSection(int kind) { return "kind-" + std::to_string(kind); }
 
 std::string HelpNotOpenedText(const std::string& path) {
   return "The Help file cannot be shown: no program to view it was found on this "

@@ -6,9 +6,15 @@
 
 namespace belvaro {
 
-// The edition's help document in the program folder: the help program's name
-// with ".html" in place of ".exe".
+// The edition's help document: the help program's name with ".html" in
+// place of ".exe".
+std::string HelpDocumentName();
+// The same in the program folder.
 std::string HelpDocumentPath();
+
+// The section of the help document on the input kind (1..21), which the
+// information box of a file not of that kind links to.
+std::string InputKindHelpSection(int kind);
 
 // Opens the help document through `open` when it exists; otherwise beeps and
 // says that it is not installed. When `open` returns false (the desktop has

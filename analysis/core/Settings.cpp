@@ -114,7 +114,8 @@ std::vector<SettingKey> KeyTable() {
       {"Reynolds Dat Format", "paced", &io.ReynoldsPaced},
       {"Reynolds Dat Format", "hrvexc", &io.ReynoldsHrvexc},
       {"Markers", "show", &ShowMarkers},
-      {"Sequential FFT", "default screen", &SequentialDisplayKind, 1, 10, 1, true},
+      // 0 is what the time-frequency window leaves behind: no graph kind chosen.
+      {"Sequential FFT", "default screen", &SequentialDisplayKind, 0, 10, 1, true},
   };
   t.insert(t.end(), rest.begin(), rest.end());
   static const char* bandKeys[BandCount] = {"ulf", "vlf", "lf", "hf", "vhf"};

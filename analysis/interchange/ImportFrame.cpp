@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "analysis/core/Help.h"
 #include "analysis/core/RRIFile.h"
 #include "analysis/core/SideFiles.h"
 #include "analysis/core/Variable.h"
@@ -107,12 +108,13 @@ char* PutNumber(char* p, double x, TRRINumberForm form) {
 }  // namespace
 
 TKindExamples KindExamples(int kind) {
-  const KindRow& row = kKindRows[static_cast<size_t>(std::clamp(kind, 1, 21) - 1)];
+  kind = std::clamp(kind, 1, 21);
+  const KindRow& row = kKindRows[static_cast<size_t>(kind - 1)];
   TKindExamples k;
   k.FormatName = row.formatName
                      ? row.formatName
                      : "a Finometer\u2122 " + ImportOptions.FinometerExtension + " format";
-  k.Examples = {row.a, row.b, row.f, row.g, ""};
+  k.Examples = {row.a, row.b, row.f, row.g, "", InputKindHelpSection(kind)};
   return k;
 }
 

@@ -22,8 +22,19 @@ namespace fs = std::filesystem;
 namespace {
 
 // Fixed decimals (F0..F4), the settings' decimal counts (D1, D2; W2 is D2
-// right-aligned in 10 characters) or a whole number.
-enum class Form : int { F0 = 0, F2 = 2, F3 = 3, F4 = 4, D1 = -1, D2 = -2, W2 = -3, Int = -4 };
+// right-aligned in 10 characters; W4 four decimals so aligned) or a whole
+// number.
+enum class Form : int {
+  F0 = 0,
+  F2 = 2,
+  F3 = 3,
+  F4 = 4,
+  D1 = -1,
+  D2 = -2,
+  W2 = -3,
+  Int = -4,
+  W4 = -5
+};
 
 // One column of a group: its label and how its number is taken and written.
 struct ColumnDef {
@@ -117,9 +128,10 @@ std::vector<ColumnDef> CzfColumns() {
   auto l = [] { return CZFResults[1]; };
   auto h = [] { return CZFResults[2]; };
   auto total = [=] { return v() + l() + h(); };
-  // The CZF power over the FFT power of the same band.
-  auto overFFT = [](int czf, int band) {
-    return [czf, band] { return Ratio(CZFResults[czf], FFTResults.CoreBandPower[band]); };
+  // The FFT power over the CZF power of the same band, under the caption and
+  // with the decimals the CZF window shows it.
+  auto fftOverCZF = [](int czf, int band) {
+    return [czf, band] { return Ratio(FFTResults.CoreBandPower[band], CZFResults[czf]); };
   };
   return {
       {"VLF", Form::W2, v},
@@ -133,9 +145,9 @@ std::vector<ColumnDef> CzfColumns() {
       {"HFnu", Form::W2, [=] { return Ratio(100 * h(), l() + h()); }},
       {"LF/HF", Form::W2, [=] { return Ratio(l(), h()); }},
       {"VLF/LF+HF", Form::W2, [=] { return Ratio(v(), l() + h()); }},
-      {std::string("VLF(FFT)/VLF(CZF)").substr(0, 15), Form::W2, overFFT(0, 1)},
-      {"LF(FFT)/LF(CZF)", Form::W2, overFFT(1, 2)},
-      {"HF(FFT)/HF(CZF)", Form::W2, overFFT(2, 3)},
+      {"VLF(FFT)/VLF(CZF)", Form::W4, fftOverCZF(0, 1)},
+      {"LF(FFT)/LF(CZF)", Form::W4, fftOverCZF(1, 2)},
+      {"HF(FFT)/HF(CZF)", Form::W4, fftOverCZF(2, 3)},
   };
 }
 
@@ -226,8 +238,9 @@ std::string Number(double value, Form form, const TExportFormat& format) {
   } else {
     const int decimals = form == Form::D1                       ? Decimals1
                          : form == Form::D2 || form == Form::W2 ? Decimals2
+                         : form == Form::W4                     ? 4
                                                                 : static_cast<int>(form);
-    text = FloatStr(value, form == Form::W2 ? 10 : 0, decimals);
+    text = FloatStr(value, form == Form::W2 || form == Form::W4 ? 10 : 0, decimals);
   }
   for (char& c : text)
     if (c == '.') c = format.DecimalPoint;

@@ -61,6 +61,12 @@ TExForm::TExForm(QWidget* parent) : QDialog(parent) {
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+QUrl TExForm::LinkUrl(const shared::TExMessageText& text) {
+  QUrl url = QUrl::fromLocalFile(QString::fromStdString(text.LinkDocument));
+  if (!text.LinkSection.empty()) url.setFragment(QString::fromStdString(text.LinkSection));
+  return url;
+}
+
 void TExForm::Fill(const shared::TExMessageText& text) {
   for (std::size_t k = 0; k < lines_.size(); ++k) {
     lines_[k]->setText(QString::fromStdString(text.Lines[k]));
@@ -71,7 +77,7 @@ void TExForm::Fill(const shared::TExMessageText& text) {
   link_->setVisible(text.LinkVisible);
   memo_->setVisible(text.MemoVisible);
   link_->setText(QString("<a href=\"%1\">%2</a>")
-                     .arg(QString::fromStdString(text.LinkUrl).toHtmlEscaped(),
+                     .arg(LinkUrl(text).toString(QUrl::FullyEncoded).toHtmlEscaped(),
                           QString::fromStdString(text.LinkCaption).toHtmlEscaped()));
   adjustSize();
 }

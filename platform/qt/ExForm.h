@@ -2,6 +2,7 @@
 // The information box that explains why a file was not accepted; both
 // programs show it.
 #include <QDialog>
+#include <QUrl>
 #include <array>
 
 #include "shared/ExMessage.h"
@@ -18,6 +19,8 @@ class TExForm : public QDialog {
   explicit TExForm(QWidget* parent = nullptr);
 
   void Fill(const shared::TExMessageText& text);
+  // Where "click here." leads: the help document's section of the format.
+  static QUrl LinkUrl(const shared::TExMessageText& text);
   // Line k (1..5).
   QLabel* Line(int k) const { return lines_[static_cast<std::size_t>(k - 1)]; }
   QLabel* Link() const { return link_; }

@@ -29,6 +29,9 @@ const std::array<TInputKind, InputKindCount>& InputKindRows();
 int RowOfInputKind(int kind);
 int InputKindOfRow(int row);
 const TInputKind* FindInputKind(int kind);
+// The section of the help document on a kind, which the information box of a
+// file not of that kind links to.
+std::string InputKindHelpSection(int kind);
 
 // "Description" and "mask" of a row; rows 3 and 21 carry the configured
 // extensions (the description in upper case, the mask as configured).

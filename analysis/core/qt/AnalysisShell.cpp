@@ -201,6 +201,10 @@ void TAnalysisShell::BuildMenus() {
   const bool navigation =
       options_.NavigationGroup && !(options_.HideNavigationInLongTerm && LongTermEdition);
   analyseMenu_->menuAction()->setVisible(navigation);
+  // A hidden menu's items would still answer their keys, over commands of
+  // the window that use the same keys.
+  if (!navigation)
+    for (QAction* a : analyseMenu_->actions()) a->setShortcut({});
 
   helpMenu_ = bar->addMenu("&Help");
   helpMenu_->setObjectName("Help1");

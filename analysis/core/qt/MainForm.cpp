@@ -36,10 +36,10 @@ namespace {
 
 // Commands that work without a loaded file.
 const std::set<QString>& AlwaysAvailable() {
-  static const std::set<QString> names{"FileExitItem", "SbExit",   "HelpContents1", "FileOpenItem",
-                                       "SbOpen",       "History1", "FileMenu1",     "Options1",
-                                       "Help1",        "Plot1",    "Analyse1",      "Analyse2",
-                                       "Show",         "Paging1",  "Preferences1",  "About2"};
+  static const std::set<QString> names{
+      "FileExitItem", "SbExit",   "HelpContents1", "FileOpenItem", "SbOpen",   "History1",
+      "FileMenu1",    "Options1", "Help1",         "Plot1",        "Analyse1", "Analyse2",
+      "Show",         "Paging1",  "Preferences1",  "About2",       "System1"};
   return names;
 }
 
@@ -207,6 +207,7 @@ TMainForm::TMainForm(const TStartupInput& input, std::unique_ptr<platform::TRegi
   NapisiUvod();
   UpdateHistoryMenu();
   UpdateCommands();
+  ownMenus_ = menuBar()->actions();
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -247,7 +248,11 @@ bool TMainForm::AnalysisWindowAvailable(AnalysisTarget target) {
   return AnalysisFactoriesTable().count(target) > 0;
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  // Analysis windows go with the main window; none may call back into it then.
+  if (mdi_)
+    for (QMdiSubWindow* sub : mdi_->findChildren<QMdiSubWindow*>()) sub->disconnect(this);
+}
 
 QAction* TMainForm::Command(const QString& name) const {
   auto it = commands_.find(name);
@@ -375,8 +380,7 @@ void TMainForm::BuildMenus() {
   for (int k = 0; k < InputKindCount; ++k) {
     std::string name = "w";
     name += std::to_string(k);
-    auto* a =
-        AddCommand(kinds, name.c_str(), QString::fromStdString(InputKindMenuCaption(k + 1)));
+    auto* a = AddCommand(kinds, name.c_str(), QString::fromStdString(InputKindMenuCaption(k + 1)));
     a->setCheckable(true);
     kindGroup->addAction(a);
     connect(a, &QAction::triggered, this, [this, k] {
@@ -653,6 +657,15 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (mdi_ && watched == mdi_->viewport() && event->type() == QEvent::Resize) Velikost();
+  // A menu the analysis window adds or removes later reaches the bar too.
+  if (watched == mergedBar_.data() && analysisSub_ &&
+      (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved))
+    QMetaObject::invokeMethod(
+        this,
+        [this, sub = analysisSub_] {
+          if (sub && sub == analysisSub_) MergeMenus(AnalysisSubWindow());
+        },
+        Qt::QueuedConnection);
   if (chart1_ && watched == chart1_ && event->type() == QEvent::Leave && fileLoaded_) {
     ClearCursorReadout();
     chart1_->layer("overlay")->replot();
@@ -675,6 +688,8 @@ void TMainForm::UpdateCommands() {
   const bool ready = fileLoaded_ && !commandsLocked_;
   auto enabled = [&](const QString& name) {
     if (always.count(name)) return !commandsLocked_ || name == "FileExitItem" || name == "SbExit";
+    // The tachogram page edits the Custom set only.
+    if (name == "Tachogram1") return !commandsLocked_ && CurrentPreferenceSet == 3;
     if (name == "sbLomb" && commandsLocked_) return true;
     if (!ready) return false;
     if (auto it = launchers.find(name); it != launchers.end()) {

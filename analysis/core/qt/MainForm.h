@@ -3,6 +3,9 @@
 // the analysis windows, with the menus, tool bars and read-out panels of the
 // edition.
 #include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -204,6 +207,10 @@ class TMainForm : public QMainWindow, public TLauncher {
   void TimedomainOldplot();
   void CloseWindow1Click(QWidget* form);
   void sbHRVresClick();
+  // The analysis window shown, null when none.
+  QMdiSubWindow* AnalysisSubWindow() const {
+    return static_cast<QMdiSubWindow*>(analysisSub_.data());
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -213,6 +220,14 @@ class TMainForm : public QMainWindow, public TLauncher {
 
  private:
   void BuildMenus();
+  // The menu bar shows the shown analysis window's menus in place of the main
+  // window's own, as a child window's menus merge with their frame's; its
+  // own bar is hidden. Only the commands in the bar answer their shortcuts,
+  // so each shortcut has one owner.
+  void MergeMenus(QMdiSubWindow* sub);
+  void RestoreOwnMenus();
+  // Takes down the analysis window shown (released, as when it is left).
+  void ReleaseAnalysisWindow();
   void BuildToolBars();
   void BuildPanels();
   void ApplyEditionLayout();
@@ -260,6 +275,10 @@ class TMainForm : public QMainWindow, public TLauncher {
   std::map<QString, QWidget*> controls_;
   std::map<QString, QAction*> buttonActions_;
   QMdiArea* mdi_ = nullptr;
+  QList<QAction*> ownMenus_;              // the main window's top-level menus
+  QPointer<QObject> analysisSub_;         // the one analysis window (a QMdiSubWindow)
+  QPointer<QObject> mergedBar_;           // its own (hidden) menu bar
+  QList<QPointer<QAction>> mergedMenus_;  // its menus shown in the main bar
   QToolBar* speedBar_ = nullptr;
   QToolBar* speedLT_ = nullptr;
   QCustomPlot* chart1_ = nullptr;  // tachogram

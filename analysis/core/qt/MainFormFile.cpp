@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <filesystem>
 
+#include "analysis/core/Help.h"
 #include "analysis/core/Launchers.h"
 #include "analysis/core/OpenFile.h"
 #include "analysis/core/RRIFile.h"
@@ -68,7 +69,7 @@ bool TMainForm::RunImporter(int kind) {
 void TMainForm::ShowNotAnRRIFile() {
   ShowExMessage(IsExamplePlaceholder(CurrentFileName), "a Veltrasin\u2122 RRI format", "",
                 {"RRI-Veltrasin_example.RRI", "RRI-L_Veltrasin_example.RRI",
-                 "SARRI-Veltrasin_example.RRI", "", ""});
+                 "SARRI-Veltrasin_example.RRI", "", "", InputKindHelpSection(1)});
 }
 
 void TMainForm::ShowFileStatus(const FileStatus& status) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <functional>
@@ -51,9 +52,17 @@ void TMainForm::LaunchWindow(AnalysisTarget target) {
   if (target != AnalysisTarget::Statistics) speedBarMar_->hide();
   if (target == AnalysisTarget::DataEditor) CloseWindow1Click(nullptr);
   if (target != AnalysisTarget::DataEditor) chart1_->show();
+  // One analysis window at a time: one left through the main window's own
+  // commands goes as though the user had left it.
+  ReleaseAnalysisWindow();
   if (QWidget* window = it->second(*this)) {
     QMdiSubWindow* sub = mdi_->addSubWindow(window, Qt::FramelessWindowHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    analysisSub_ = sub;
+    connect(sub, &QObject::destroyed, this, [this](QObject* gone) {
+      if (analysisSub_.data() == nullptr || analysisSub_.data() == gone) RestoreOwnMenus();
+    });
+    MergeMenus(sub);
     sub->showMaximized();
   }
   speedBar_->hide();
@@ -180,10 +189,55 @@ void TMainForm::Launch(AnalysisTarget target) {
 
 void TMainForm::CloseWindow1Click(QWidget*) {}
 
+void TMainForm::ReleaseAnalysisWindow() {
+  QMdiSubWindow* sub = AnalysisSubWindow();
+  analysisSub_ = nullptr;
+  RestoreOwnMenus();
+  if (!sub) return;
+  sub->hide();
+  sub->deleteLater();
+}
+
+void TMainForm::MergeMenus(QMdiSubWindow* sub) {
+  auto* window = sub ? qobject_cast<QMainWindow*>(sub->widget()) : nullptr;
+  QMenuBar* own = window ? qobject_cast<QMenuBar*>(window->menuWidget()) : nullptr;
+  if (!own) return;
+  QMenuBar* bar = menuBar();
+  for (QAction* a : ownMenus_) bar->removeAction(a);
+  for (const QPointer<QAction>& a : mergedMenus_)
+    if (a) bar->removeAction(a);
+  mergedMenus_.clear();
+  for (QAction* a : own->actions()) {
+    bar->addAction(a);
+    mergedMenus_.push_back(a);
+  }
+  own->hide();
+  if (mergedBar_.data() != own) {
+    if (mergedBar_) mergedBar_->removeEventFilter(this);
+    mergedBar_ = own;
+    own->installEventFilter(this);
+  }
+}
+
+void TMainForm::RestoreOwnMenus() {
+  QMenuBar* bar = menuBar();
+  for (const QPointer<QAction>& a : mergedMenus_)
+    if (a) bar->removeAction(a);
+  mergedMenus_.clear();
+  if (mergedBar_) mergedBar_->removeEventFilter(this);
+  mergedBar_ = nullptr;
+  if (bar->actions() == ownMenus_) return;
+  for (QAction* a : ownMenus_) bar->removeAction(a);
+  bar->addActions(ownMenus_);
+}
+
 void TMainForm::sbHRVresClick() {}
 
 void TMainForm::Timedomainplot1Click() {
   QApplication::setOverrideCursor(Qt::BusyCursor);
+  // The window that returns releases itself; its menus leave the bar now.
+  analysisSub_ = nullptr;
+  RestoreOwnMenus();
   panel16_->hide();
   NerediVidneUkaze();
   Control("sbLomb")->setStyleSheet(kNormalLook);

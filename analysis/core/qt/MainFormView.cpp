@@ -401,6 +401,7 @@ void TMainForm::Opcija() {
   Command("Standard1")->setChecked(CurrentPreferenceSet == 1);
   Command("Presentation2")->setChecked(CurrentPreferenceSet == 2);
   Command("Custom2")->setChecked(CurrentPreferenceSet == 3);
+  UpdateCommands();  // "Tachogram..." follows the set
   if (ResultsFolder.empty()) ResultsFolder = ProgramFile("RRIsamples");
 
   series1_->setPen(QPen(Slot(1), 1));

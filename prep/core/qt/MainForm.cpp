@@ -105,6 +105,7 @@ TMainForm::TMainForm(const TTessinaStartup& input, QWidget* parent) : QMainWindo
     platform::TExForm box(this);
     box.Fill(shared::ExMessageLines(isPlaceholder, formatText, note, examples, EditionCode,
                                     (std::filesystem::path(WorkFolder) / "ECGsamples").string(),
+                                    HelpDocumentPath(executableFolder_),
                                     [](const std::string& path) { return FileCanBeOpened(path); }));
     ExecDialog(box);
   };

@@ -152,6 +152,31 @@ TEST_F(SettingsTest, OutOfRangeValuesAreReportedAndReplaced) {
   EXPECT_EQ(ExportSelectionText[1].size(), 24u);
 }
 
+// What the exit writes, the next start reads without a message: starting from
+// the shipped settings of each edition, and with every graph kind the
+// time-frequency window can leave behind (0 after a return to the tachogram).
+TEST_F(SettingsTest, ValuesTheExitWritesAreReadBackWithoutAMessage) {
+  const std::string shipped = FIXTURE_DIR "/../../../data/";
+  for (char edition : {'a', 'b', 'f', 'g'}) {
+    for (int kind = 0; kind <= 10; ++kind) {
+      ResetVariables();
+      DecodeEdition(edition);
+      SettingsMessages messages;
+      TBiggerIniFile ini(shipped + CurrentEdition().SettingsFile);
+      ReadSettingsKeys(ini, messages);
+      ASSERT_TRUE(messages.empty()) << edition << ": " << messages[0];
+      SequentialDisplayKind = kind;
+      TBiggerIniFile written;
+      WriteExitKeys(written);
+      ResetVariables();
+      DecodeEdition(edition);
+      ReadSettingsKeys(Ini(written.Text()), messages);
+      EXPECT_TRUE(messages.empty()) << edition << " kind " << kind << ": " << messages[0];
+      EXPECT_EQ(SequentialDisplayKind, kind) << edition;
+    }
+  }
+}
+
 TEST_F(SettingsTest, CzfSelectionsStayOffInLongTermEdition) {
   const std::string ones(28, '1');
   for (char edition : {'a', 'b'}) {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "analysis/core/ExMessage.h"
+#include "analysis/core/Help.h"
 #include "analysis/core/Navigation.h"
 #include "analysis/core/SmallDialogs.h"
 #include "analysis/core/Variable.h"
@@ -13,8 +14,12 @@ using namespace belvaro;
 namespace {
 
 const std::string Rri = "a Veltrasin\u2122 RRI format";
-const TExampleFiles RriExamples{"RRI-Veltrasin_example.RRI", "RRI-L_Veltrasin_example.RRI",
-                                "SARRI-Veltrasin_example.RRI", "", ""};
+const TExampleFiles RriExamples{"RRI-Veltrasin_example.RRI",
+                                "RRI-L_Veltrasin_example.RRI",
+                                "SARRI-Veltrasin_example.RRI",
+                                "",
+                                "",
+                                "kind-1"};
 
 struct ExCase {
   const char* name;
@@ -98,7 +103,9 @@ TEST(ExMessage, LinesByEditionAndExampleFile) {
     EXPECT_EQ(box.LinkVisible, c.link);
     if (c.link) {
       EXPECT_EQ(box.LinkCaption, "click here.");
-      EXPECT_EQ(box.LinkUrl, std::string(MakerWebSite) + "Examples/" + RriExamples.For(c.edition));
+      // The help document's section on the format, not a web address.
+      EXPECT_EQ(box.LinkDocument, folder + "/" + HelpDocumentName());
+      EXPECT_EQ(box.LinkSection, "kind-1");
     }
     if (!RriExamples.For(c.edition).empty()) {
       EXPECT_EQ(asked, pathA);

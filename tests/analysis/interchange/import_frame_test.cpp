@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "ImportHarness.h"
+#include "analysis/core/Editions.h"
+#include "analysis/core/ExMessage.h"
+#include "analysis/core/Help.h"
 #include "platform/OutputFolder.h"
 
 namespace belvaro {
@@ -22,6 +28,33 @@ TEST(ImportOutputName, ReplacesOnlyTheFileNamesExtension) {
       {"rec01.csv", "rec01.RRI"},
   };
   for (const auto& c : cases) EXPECT_EQ(ImportOutputName(c.source), c.output) << c.source;
+}
+
+// The box that refuses a file of each input kind, with its example file
+// missing, links to the kind's section of the edition's shipped help document.
+TEST(KindExamples, RefusalLinksLeadToTheKindsSectionOfTheHelpDocument) {
+  const fs::path shipped = fs::path(FIXTURE_DIR) / "../../../data";
+  for (char edition : {'a', 'b', 'f', 'g'}) {
+    ResetVariables();
+    DecodeEdition(edition);
+    const fs::path document = shipped / HelpDocumentName();
+    std::ifstream in(document, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(text.empty()) << document;
+    int links = 0;
+    for (int kind = 1; kind <= 21; ++kind) {
+      const TKindExamples k = KindExamples(kind);
+      EXPECT_NE(text.find("id=\"" + k.Examples.HelpSection + "\""), std::string::npos)
+          << edition << " kind " << kind;
+      const auto box = ExMessageText(false, k.FormatName, "", k.Examples, edition, shipped.string(),
+                                     [](const std::string&) { return false; });
+      if (!box.LinkVisible) continue;
+      ++links;
+      EXPECT_EQ(fs::path(box.LinkDocument), document);
+      EXPECT_EQ(box.LinkSection, "kind-" + std::to_string(kind));
+    }
+    EXPECT_GT(links, 0) << edition;
+  }
 }
 
 TEST(ImportOutputName, LongPathsAreKeptWhole) {

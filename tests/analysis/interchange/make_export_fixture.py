@@ -66,12 +66,15 @@ for label, x in scat:
 T = V + L + H
 czf = [("VLF", V), ("LF", L), ("HF", H), ("Total", T), ("VLF %", 100 * V / T),
        ("LF %", 100 * L / T), ("HF %", 100 * H / T), ("LF nu", 100 * L / (L + H)),
-       ("HFnu", 100 * H / (L + H)), ("LF/HF", L / H), ("VLF/LF+HF", V / (L + H)),
-       ("VLF(FFT)/VLF(CZF)"[:15], V / fft[1][1]), ("LF(FFT)/LF(CZF)", L / fft[1][2]),
-       ("HF(FFT)/HF(CZF)", H / fft[1][3])]
+       ("HFnu", 100 * H / (L + H)), ("LF/HF", L / H), ("VLF/LF+HF", V / (L + H))]
 for label, x in czf:
     labels.append("czf " + label)
     cells.append(w2(x))
+# The FFT power over the CZF power, as the CZF window shows it: four decimals.
+for label, x in [("VLF(FFT)/VLF(CZF)", fft[1][1] / V), ("LF(FFT)/LF(CZF)", fft[1][2] / L),
+                 ("HF(FFT)/HF(CZF)", fft[1][3] / H)]:
+    labels.append("czf " + label)
+    cells.append("%10.4f" % x)
 
 for prefix, power, nu, peak in [("lo", lo[0], lo[1], lo[2]), ("ar", ar[0], ar[1], ar[2]),
                                 ("fft", fft[0], fft[2], fft[3])]:

@@ -148,8 +148,21 @@ TEST_F(ExportTest, CzfWithoutFftAndPoincareWidths) {
   Select(GroupCzf, {1, 12});
   ASSERT_TRUE(Export());  // the FFT items are not selected: no question
   EXPECT_EQ(prompt.Messages().size(), 1u);
+  EXPECT_EQ(
+      Read(ExportFileName),
+      "SD1,CVI,czf VLF,czf VLF(FFT)/VLF(CZF),\r\n     30.00,      4.46,    100.00,no FFT an.,");
+}
+
+// The three quotients read as the CZF window shows them under the same
+// captions: the FFT power over the CZF power, four decimals.
+TEST_F(ExportTest, CzfQuotientsAreFftOverCzfAsTheWindowShowsThem) {
+  Select(GroupInfo, {0});
+  Select(GroupCzf, {12, 13, 14});
+  CZFResults = {40000, 200, 300};  // VLF far above the FFT's: a small quotient
+  ASSERT_TRUE(Export());
   EXPECT_EQ(Read(ExportFileName),
-            "SD1,CVI,czf VLF,czf VLF(FFT)/VLF(CZ,\r\n     30.00,      4.46,    100.00,no FFT an.,");
+            "czf VLF(FFT)/VLF(CZF),czf LF(FFT)/LF(CZF),czf HF(FFT)/HF(CZF),\r\n"
+            "    0.0025,    0.7500,    0.6667,");
 }
 
 TEST_F(ExportTest, NotPerformedNamesInOrder) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "prep/core/InputKinds.h"
+#include "prep/core/RRIOutput.h"
 #include "prep/core/TestFolder.h"
 #include "prep/core/Variable.h"
 #include "shared/ExMessage.h"
@@ -68,6 +69,46 @@ TEST(InputKinds, MarkerFileFillsTheListUpTo255) {
   EXPECT_DOUBLE_EQ(prep::Markers.MarkerTimes[254], 255);
   EXPECT_EQ(prep::KeepCharsInSet("a#b c", "abc "), "ab c");
   EXPECT_TRUE(shared::IsExamplePlaceholder("ECG-ACQ_exampleNOTE.acq"));
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The box that refuses a file of each kind, with its example file missing,
+// links to the kind's section of the edition's shipped help document.
+TEST(InputKinds, RefusalLinksLeadToTheKindsSectionOfTheHelpDocument) {
+  const std::filesystem::path shipped = std::filesystem::path(FIXTURE_DIR) / "../../../data";
+  for (char edition : {'a', 'b', 'f', 'g', 'l'}) {
+    prep::ResetVariables();
+    prep::SetEdition(edition);
+    const std::string document = prep::HelpDocumentPath(shipped.string());
+    const std::string text = ReadAll(document);
+    ASSERT_FALSE(text.empty()) << edition << ": " << document;
+    int links = 0;
+    for (const auto& row : prep::InputKindRows()) {
+      const std::string section = row.examples.HelpSection;
+      ASSERT_FALSE(section.empty()) << row.kind;
+      EXPECT_NE(text.find("id=\"" + section + "\""), std::string::npos)
+          << edition << " " << section;
+      const auto box = shared::ExMessageLines(false, std::string(row.rejection), "", row.examples,
+                                              edition, "/no/ECGsamples", document,
+                                              [](const std::string&) { return false; });
+      if (!box.LinkVisible) continue;
+      ++links;
+      EXPECT_EQ(box.LinkDocument, document);
+      EXPECT_EQ(box.LinkSection, section);
+    }
+    // The turbulence edition names no example files, so its boxes have no link.
+    if (edition != 'l') {
+      EXPECT_GT(links, 0) << edition;
+    }
+  }
 }
 
 }  // namespace

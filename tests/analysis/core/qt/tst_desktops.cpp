@@ -134,6 +134,50 @@ class TestDesktops : public QObject {
     QCOMPARE(PreferenceTables[3][46], 5);
   }
 
+  // The menu's own commands, as the user reaches them: "System" always,
+  // "Tachogram..." while the Custom set is current; neither while the Lomb
+  // program runs.
+  void preferenceMenuCommandsAreEnabled() {
+    TDesktopForm* d = form_->DesktopForm();
+    int shown = 0;
+    d->RunModal = [&shown](TDesktopForm& f) {
+      ++shown;
+      f.reject();
+      return f.result();
+    };
+    QAction* tachogram = form_->Command("Tachogram1");
+    QAction* system = form_->Command("System1");
+    struct Step {
+      const char* preset;
+      bool tachogram;
+    } steps[] = {
+        {"Standard1", false}, {"Custom2", true}, {"Presentation2", false}, {"Custom2", true}};
+    // Before a file is loaded: the system page, and the tachogram page as the
+    // set read at start (Standard, as shipped) allows.
+    QVERIFY(form_->Command("Preferences1")->isEnabled());
+    QVERIFY(system->isEnabled());
+    QVERIFY(!tachogram->isEnabled());
+    CurrentFileName = (testing::ShippedDataFolder / "RRIsamples/100.RRI").string();
+    InputKind = 1;
+    form_->FileNalozi();
+    for (const auto& s : steps) {
+      form_->Command(s.preset)->trigger();
+      QVERIFY(form_->Command("Preferences1")->isEnabled());
+      QCOMPARE(tachogram->isEnabled(), s.tachogram);
+      QVERIFY(system->isEnabled());
+      shown = 0;
+      tachogram->trigger();
+      system->trigger();
+      QCOMPARE(shown, s.tachogram ? 2 : 1);
+    }
+    form_->NerediNeVidneUkaze();
+    QVERIFY(!tachogram->isEnabled());
+    QVERIFY(!system->isEnabled());
+    form_->NerediVidneUkaze();
+    QVERIFY(tachogram->isEnabled());
+    QVERIFY(system->isEnabled());
+  }
+
   void systemPage() {
     TDesktopForm* d = form_->DesktopForm();
     const auto before = PreferenceTables;

@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <fstream>
 
+#include "analysis/core/Help.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/About.h"
 #include "analysis/core/qt/ExForm.h"
@@ -154,8 +155,12 @@ class TestDialogs : public QObject {
     platform::ScopedPrompt scoped(prompt);
     QTemporaryDir dir;
     ProgramFolder = dir.path().toStdString();
-    const TExampleFiles examples{"RRI-Veltrasin_example.RRI", "RRI-L_Veltrasin_example.RRI",
-                                 "SARRI-Veltrasin_example.RRI", "", ""};
+    const TExampleFiles examples{"RRI-Veltrasin_example.RRI",
+                                 "RRI-L_Veltrasin_example.RRI",
+                                 "SARRI-Veltrasin_example.RRI",
+                                 "",
+                                 "",
+                                 "kind-1"};
     const std::string format = "a Veltrasin\u2122 RRI format";
     TExForm box;
 
@@ -178,7 +183,10 @@ class TestDialogs : public QObject {
     ExMessage(box, false, format, "", examples);
     QCOMPARE(box.Line(5)->text(), QString("To download this sample file "));
     QVERIFY(!box.Link()->isHidden());
-    QVERIFY(box.Link()->text().contains("Examples/RRI-Veltrasin_example.RRI"));
+    QVERIFY(box.Link()->text().contains(
+        QUrl::fromLocalFile(QString::fromStdString(ProgramFolder + "/" + HelpDocumentName()))
+            .toString() +
+        "#kind-1"));
     QVERIFY(box.Link()->text().contains("click here."));
     Shot(box, "information-a");
   }

@@ -315,6 +315,42 @@ class TstTessinaMainForm : public QObject {
     prep::SaveSettingsMode = 1;
   }
 
+  // F1 in every edition, with the program folder as installed (the shipped
+  // files beside the executable): the edition's document opens; only the
+  // Nodra edition, whose document comes with that program, has none.
+  void helpOpensTheShippedDocument_data() {
+    QTest::addColumn<char>("edition");
+    QTest::addColumn<QString>("document");
+    QTest::newRow("a") << 'a' << "KorvFPhelp_Help.html";
+    QTest::newRow("b") << 'b' << "LTKorvFThelp_Help.html";
+    QTest::newRow("f") << 'f' << "SA-KorvFPhelp_Help.html";
+    QTest::newRow("g") << 'g' << "SA-LTKorvFPhelp_Help.html";
+    QTest::newRow("l") << 'l' << "KorvFPhelp_Help.html";
+    QTest::newRow("k") << 'k' << "";
+  }
+  void helpOpensTheShippedDocument() {
+    QFETCH(char, edition);
+    QFETCH(QString, document);
+    Start s(edition);
+    fs::create_directories(s.dir / "bin");
+    for (const auto& e : fs::directory_iterator(prep::test::ShippedDataFolder()))
+      if (e.is_regular_file()) fs::copy_file(e.path(), s.dir / "bin" / e.path().filename());
+    std::vector<std::string> opened;
+    s.form->OpenDocument = [&](const std::string& path) { opened.push_back(path); };
+    s.form->show();
+    QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
+    QTest::keyClick(s.form.get(), Qt::Key_F1);
+    if (document.isEmpty()) {
+      QVERIFY(opened.empty());
+      QVERIFY(QString::fromStdString(prompt_->LastText()).contains("Help file is NOT installed"));
+      return;
+    }
+    QCOMPARE(prompt_->Messages().size(), std::size_t{0});
+    QCOMPARE(opened.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(opened[0]),
+             QString::fromStdString((s.dir / "bin" / document.toStdString()).string()));
+  }
+
   void launchSavesThenStartsWithAnArgumentList() {
     Start s('g');
     fs::create_directories(s.dir / "bin");
