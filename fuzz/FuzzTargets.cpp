@@ -30,7 +30,9 @@
 #include "analysis/interchange/Zymed.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
+#include "prep/core/DetectionRun.h"
 #include "prep/core/HandOverFiles.h"
+#include "prep/core/Repository.h"
 #include "prep/core/Settings.h"
 #include "prep/core/Variable.h"
 #include "prep/readers/AcqFormat.h"
@@ -108,9 +110,16 @@ void WriteBytes(const fs::path& path, const std::uint8_t* data, std::size_t size
   Require(static_cast<bool>(out), "the scratch file cannot be written");
 }
 
+// In one read: a character-wise read costs more than the entry under test.
 std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string bytes;
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return bytes;
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())));
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+  return bytes;
 }
 
 std::set<std::string> FolderNames(const fs::path& folder) {
@@ -470,6 +479,147 @@ void TessinaPreferenceEntry(const std::uint8_t* data, std::size_t size) {
   (void)prep::LoadSettingsTable(name, 1);
 }
 
+// The repository's open path: an entry of the bytes before a line "@RPD"
+// (.rpr), those up to a line "@RPE" (.rpd) and, when there is one, the rest
+// (.rpe) replaces the hand-over files, which are then read as after an open.
+void RepositoryOpenEntry(const std::uint8_t* data, std::size_t size) {
+  const fs::path work = FreshScratch();
+  const fs::path folder = prep::RepositoryFolder(work);
+  fs::create_directories(folder);
+  const TSplit first = SplitAt(data, size, "\n@RPD\n");
+  const std::string_view rpr = first.first;
+  std::string_view rpd, rpe;
+  bool hasRpd = false, hasRpe = false;
+  if (first.second) {
+    hasRpd = true;
+    const TSplit second = SplitAt(reinterpret_cast<const std::uint8_t*>(first.second->data()),
+                                  first.second->size(), "\n@RPE\n");
+    rpd = second.first;
+    if (second.second) {
+      hasRpe = true;
+      rpe = *second.second;
+    }
+  }
+  const prep::TRepositoryEntry entry = prep::RepositoryEntryFiles(folder, "EXAM01");
+  WriteView(entry.rpr, rpr);
+  if (hasRpd) WriteView(entry.rpd, rpd);
+  if (hasRpe) WriteView(entry.rpe, rpe);
+  // The hand-over files of the recording shown before the open.
+  const std::string before = "before";
+  for (const fs::path& f :
+       {prep::RRTempFile(work), prep::ECGTempFile(work), prep::EventMarkerFile(work)})
+    WriteView(f, before);
+  prep::TRepositoryOpenResult opened;
+  std::string error;
+  if (!prep::OpenRepositoryEntry(work, entry, opened, error)) {
+    Require(!error.empty(), "a failed repository open gives no message");
+    for (const fs::path& f :
+         {prep::RRTempFile(work), prep::ECGTempFile(work), prep::EventMarkerFile(work)})
+      Require(ReadBytes(f) == before, "a failed repository open changed a hand-over file");
+    Require(FolderNames(work).size() == 4, "a failed repository open left a file behind");
+    return;
+  }
+  Require(hasRpd, "an entry without its sample file opened");
+  Require(ReadBytes(prep::RRTempFile(work)) == rpr, "the RR temp file is not the entry's");
+  Require(ReadBytes(prep::ECGTempFile(work)) == rpd, "the sample file is not the entry's");
+  Require(opened.markersPresent == hasRpe, "markers present differs from the entry");
+  Require(fs::exists(prep::EventMarkerFile(work)) == hasRpe, "marker file differs from the entry");
+  Require(std::isfinite(opened.rateFactor) && opened.rateFactor > 0,
+          "the opened entry's rate factor is not positive");
+  prep::TMarkerList markers;
+  std::string warning;
+  prep::ReadMarkerFile(prep::EventMarkerFile(work), markers, warning);
+  Require(markers.MarkerCount <= prep::MaxMarkers, "marker count");
+  const prep::RRLoadResult loaded = prep::LoadRRSeries(prep::RRTempFile(work), false);
+  if (loaded.ok)
+    Require(loaded.beatCount >= 0 && loaded.beatCount <= prep::MaxBeatIndex + 1,
+            "beat count beyond the arrays");
+}
+
+// The detection run on arbitrary sample data: the band-pass filter (option
+// byte 0) and the R-wave detector with the settings of option byte 1.
+void DetectorEntry(const std::uint8_t* data, std::size_t size) {
+  const TOptionBytes o = TakeOptions(data, size, 4);
+  const fs::path work = FreshScratch();
+  const fs::path sample = prep::ECGTempFile(work), rr = prep::RRTempFile(work);
+  WriteBytes(sample, data, size);
+  prep::SampleFileInfo info;
+  std::string error;
+  if (!prep::InspectSampleFile(sample, info, error)) return;
+  const int inputFormat = (o.b[2] & 1) ? 1 : 5;
+  const double rateFactor = prep::RunRateFactor(info, inputFormat, RateOf(o.b[2] >> 1) / 500);
+  if (o.b[0] & 1) {
+    static constexpr double lows[] = {0.5, 5, 0, 100}, highs[] = {40, 100, 0.1, 1e6};
+    const prep::FilterStatus st =
+        prep::FilterSampleFile(work, lows[(o.b[0] >> 1) & 3], highs[(o.b[0] >> 3) & 3],
+                               static_cast<int>(RateOf(o.b[0] >> 5)));
+    Require(fs::exists(sample), "the sample file is gone after filtering");
+    Require(!fs::exists(prep::UnfilteredECGFile(work)), "the filter's work copy stays");
+    // The file is read in whole words: a last odd byte is no sample.
+    const std::size_t whole = size & ~std::size_t{1};
+    Require(fs::file_size(sample) == whole, "filtering changed the sample file's length");
+    if (!st.Filtered)
+      Require(ReadBytes(sample) == std::string(reinterpret_cast<const char*>(data), whole),
+              "an unfiltered sample file changed");
+  }
+  prep::DetectionOptions options;
+  const bool small = (o.b[1] & 2) != 0;
+  options.settings = (o.b[1] & 1) ? prep::DefaultMedNaticDetector()
+                                  : prep::DefaultStandardDetector(small);
+  static constexpr double scales[] = {1, 0.0625, 16, 1e-9};
+  options.settings.scale = scales[(o.b[1] >> 2) & 3];
+  options.conditioning.applySystemGain = (o.b[1] & 16) != 0;
+  options.conditioning.systemECGGain = scales[(o.b[1] >> 5) & 3];
+  options.rateFactor = rateFactor > 0 ? rateFactor : 1.0;
+  options.writeHeader = (o.b[3] & 1) != 0;
+  options.headerDate = "01.02.2003";
+  options.headerTime = "10:11:12";
+  const prep::DetectionResult r = prep::Data2RR(sample, rr, options);
+  if (!r.ok) {
+    Require(!fs::exists(rr), "a failed detection left an RR file");
+    return;
+  }
+  Require(r.lines <= r.samples + 1, "more RR lines than samples");
+  const prep::RRLoadResult loaded = prep::LoadRRSeries(rr, options.writeHeader);
+  Require(loaded.ok, "the detector's RR file does not load");
+  Require(loaded.beatCount >= 0 && static_cast<std::size_t>(loaded.beatCount) <= r.lines,
+          "more beats loaded than lines written");
+}
+
+// The text reader's first window: the first lines and the proposed header
+// lines, then the handler's check with the header lines and the channel of
+// the option bytes.
+void TextFirstLinesEntry(const std::uint8_t* data, std::size_t size) {
+  const TOptionBytes o = TakeOptions(data, size, 4);
+  const fs::path file = FreshScratch() / "in.txt";
+  WriteBytes(file, data, size);
+  std::vector<std::string> lines;
+  std::string error;
+  const int proposed = prep::ProposedTextHeaderLines(file, lines, error);
+  if (proposed < 0) {
+    Require(!error.empty() && lines.empty(), "an unreadable first window without a message");
+    return;
+  }
+  Require(lines.size() <= 101, "more than 101 first lines");
+  Require(static_cast<std::size_t>(proposed) <= lines.size(), "more header lines than lines");
+  for (const auto& l : lines)
+    Require(l.size() <= prep::kShownTextLineLength, "a shown line beyond its cut");
+  const int header = (o.b[0] & 1) ? proposed : (o.b[1] | (o.b[2] << 8)) % (prep::kTextMaxHeaderLines + 1);
+  int channel = 1 + o.b[3] % prep::kTextMaxColumns;
+  const int asked = channel;
+  prep::TTextLayout layout;
+  const prep::TextCheck c = prep::CheckTextFile(file, header, channel, layout, &error);
+  if (c == prep::TextCheck::Unreadable) Require(!error.empty(), "an unreadable file without a message");
+  if (c != prep::TextCheck::Ok) return;
+  Require(layout.columnCount >= 1 && layout.columnCount <= prep::kTextMaxColumns,
+          "column count out of range");
+  Require(layout.separatorKind == prep::kTextTab || layout.separatorKind == prep::kTextBlank ||
+              layout.separatorKind == prep::kTextNone,
+          "separator kind out of range");
+  Require(channel >= 1 && channel <= std::min(asked, layout.columnCount),
+          "channel not lowered to the column count");
+}
+
 // ---- Belvaro's RRI, side, settings and preference files -----------------------------------
 void ResetBelvaro(const fs::path& folder) {
   // Once: the reset clears the million-beat arrays, which would dominate each
@@ -766,7 +916,9 @@ const TFuzzTarget kTargets[] = {
     {"reader_poly5", Reader<prep::TPoly5Reader>::Run<kPoly5>, 4, "tests/prep/readers/poly5/*",
      "poly5"},
     {"reader_dynavision", Reader<prep::TDynaVisionReader>::Run<kDyna>, 4, "", "dynavision"},
-    {"reader_customed", Reader<prep::TCustoMedReader>::Run<kCusto>, 4, "", ""},
+    // Custo med records are at least 540,000 units of 4 bytes (2 MiB).
+    {"reader_customed", Reader<prep::TCustoMedReader>::Run<kCusto>, 4, "zeros:2160000", "", 64, 10,
+     std::size_t{4} << 20},
     {"reader_dsi", Reader<prep::TDsiReader>::Run<kDsi>, 4, "tests/prep/readers/dsi/*.raw", "dsi"},
     {"reader_dsi_ascii", Reader<prep::TDsiAsciiReader>::Run<kDsiAscii>, 4,
      "tests/prep/readers/dsi/*.ascii", "dsi"},
@@ -789,8 +941,11 @@ const TFuzzTarget kTargets[] = {
      "markers"},
     {"tessina_settings", TessinaSettingsEntry, 0, "data/DIrizuru.cfg;data/saRRsys.cfg", "settings"},
     {"tessina_preferences", TessinaPreferenceEntry, 0, "data/RR*.cfg;data/saRR*.cfg", ""},
+    {"repository_open", RepositoryOpenEntry, 0, "", "rri"},
+    {"detector", DetectorEntry, 4, "tests/prep/readers/wav/beats.wav;shared:mitdb/*.dat", ""},
+    {"text_first_lines", TextFirstLinesEntry, 4, "tests/prep/readers/mednatic/rec*.txt", "text"},
     // Belvaro's own files.
-    {"rri", RRIEntry, 0, kRRFiles, "rri"},
+    {"rri", RRIEntry, 0, kRRFiles, "rri", 64, 10, kMaxInputBytes, kTextSeedBytes},
     {"belvaro_markers", BelvaroMarkerEntry, 0,
      "tests/analysis/interchange/beats/*.ema;tests/analysis/interchange/csv/*.ema", "markers"},
     {"patient_record", PatientRecordEntry, 0, "data/RRIsamples/*.rec", ""},
@@ -802,7 +957,7 @@ const TFuzzTarget kTargets[] = {
     {"lomb_input", LombEntry, 0, "tests/programs/lomb_real_input.txt", "rri", 1024, 20},
     // Belvaro's importers: options from the first four bytes, answered Continue.
     {"import_column_text", Importer<belvaro::ColumnTextImporter, ColumnOptions, kInTxt>, 4,
-     kRRFiles, "rri"},
+     kRRFiles, "rri", 64, 10, kMaxInputBytes, kTextSeedBytes},
     {"import_nexfin", Importer<NexfinImp, CsvOptions<belvaro::NexfinKind>, kInCsv>, 4,
      kImportFixtures, "csv"},
     {"import_finometer", Importer<FinometerImp, CsvOptions<belvaro::FinometerKind>, kInCsv>, 4,
@@ -866,11 +1021,17 @@ const TFuzzTarget* FindFuzzTarget(std::string_view name) {
 std::vector<TSeed> SeedInputs(const TFuzzTarget& target, const fs::path& sourceDir,
                               const fs::path& sharedDir) {
   std::vector<fs::path> files;
+  std::vector<TSeed> generated;
   std::string_view all = target.seeds;
   while (!all.empty()) {
     const std::size_t semi = all.find(';');
     std::string_view p = all.substr(0, semi);
     all = semi == std::string_view::npos ? std::string_view{} : all.substr(semi + 1);
+    if (p.starts_with("zeros:")) {
+      const std::size_t n = std::stoul(std::string(p.substr(6)));
+      generated.push_back({"zeros_" + std::to_string(n), std::string(target.optionBytes + n, '\0')});
+      continue;
+    }
     fs::path base = sourceDir;
     if (p.starts_with("shared:")) {
       base = sharedDir;
@@ -887,7 +1048,7 @@ std::vector<TSeed> SeedInputs(const TFuzzTarget& target, const fs::path& sourceD
   }
   std::sort(files.begin(), files.end());
   files.erase(std::unique(files.begin(), files.end()), files.end());
-  std::vector<TSeed> seeds;
+  std::vector<TSeed> seeds = std::move(generated);
   for (const fs::path& f : files) {
     std::string bytes(target.optionBytes, '\0');
     bytes += ReadBytes(f);
@@ -900,7 +1061,15 @@ std::vector<TSeed> SeedInputs(const TFuzzTarget& target, const fs::path& sourceD
         bytes += "\n@DAT\n" + body;
       }
     }
-    if (bytes.size() > kMaxSeedBytes) bytes.resize(kMaxSeedBytes);
+    if (bytes.size() > target.seedBytes) {
+      std::size_t cut = target.seedBytes;
+      if (target.seedBytes < kMaxSeedBytes) {
+        // A text seed ends with a whole line.
+        const std::size_t end = bytes.rfind('\n', cut - 1);
+        if (end != std::string::npos && end >= target.optionBytes) cut = end + 1;
+      }
+      bytes.resize(cut);
+    }
     seeds.push_back(
         {f.parent_path().filename().string() + "_" + f.filename().string(), std::move(bytes)});
   }

@@ -15,6 +15,16 @@ namespace fuzz {
 
 namespace fs = std::filesystem;
 
+// Inputs are cut to this length, as libFuzzer's -max_len cuts them, unless a
+// target takes more.
+inline constexpr std::size_t kMaxInputBytes = 1 << 20;
+// Seeds are cut shorter: a header and some data are what the mutations need,
+// and whole recordings would slow each execution to a second. Targets that
+// read text line by line take less: their time grows with the lines, and a few
+// hundred lines reach every path a whole file does.
+inline constexpr std::size_t kMaxSeedBytes = 64 << 10;
+inline constexpr std::size_t kTextSeedBytes = 8 << 10;
+
 struct TFuzzTarget {
   const char* name;
   // Runs one input; a broken invariant aborts with a message.
@@ -24,22 +34,23 @@ struct TFuzzTarget {
   std::size_t optionBytes;
   // Seed files: ';'-separated patterns, "shared:" under the shared recordings,
   // otherwise under the source tree. '*' matches within one file name.
+  // "zeros:N" is a seed of N zero bytes (not cut), for a format whose check
+  // wants a size beyond the usual seed.
   const char* seeds;
   // The dictionary in fuzz/dict (empty: none).
   const char* dictionary;
   // The libFuzzer limits where the target's fixed working set needs more.
   int mallocLimitMb = 64;
   int timeoutS = 10;
+  // The longest input (libFuzzer's -max_len).
+  std::size_t maxInputBytes = kMaxInputBytes;
+  // Seeds are cut to this length; a text seed at its last line end before it.
+  std::size_t seedBytes = kMaxSeedBytes;
 };
 
 std::span<const TFuzzTarget> FuzzTargets();
 const TFuzzTarget* FindFuzzTarget(std::string_view name);
 
-// Inputs are cut to this length, as libFuzzer's -max_len cuts them.
-inline constexpr std::size_t kMaxInputBytes = 1 << 20;
-// Seeds are cut shorter: a header and some data are what the mutations need,
-// and whole recordings would slow each execution to a second.
-inline constexpr std::size_t kMaxSeedBytes = 64 << 10;
 
 struct TSeed {
   std::string name;   // a file name for the corpus

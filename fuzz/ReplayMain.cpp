@@ -50,10 +50,13 @@ void FreeHook(const volatile void*) {}  // the interface takes both hooks or non
 const bool hooked = __sanitizer_install_malloc_and_free_hooks(MallocHook, FreeHook) != 0;
 #endif
 
-std::string ReadInput(const path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  if (bytes.size() > fuzz::kMaxInputBytes) bytes.resize(fuzz::kMaxInputBytes);
+std::string ReadInput(const fuzz::TFuzzTarget& t, const path& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+  std::string bytes(std::min(t.maxInputBytes, static_cast<std::size_t>(std::max<std::streamoff>(0, size))), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
   return bytes;
 }
 
@@ -81,7 +84,7 @@ int Files(const fuzz::TFuzzTarget& t, const std::vector<path>& args) {
       files.push_back(a);
     }
     for (const path& f : files) {
-      RunOne(t, f.string(), ReadInput(f));
+      RunOne(t, f.string(), ReadInput(t, f));
       ++count;
     }
   }
@@ -94,8 +97,8 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
     for (const auto& t : fuzz::FuzzTargets())
-      std::printf("%s %zu %d %d %s\n", t.name, t.optionBytes, t.mallocLimitMb, t.timeoutS,
-                  *t.dictionary ? t.dictionary : "-");
+      std::printf("%s %zu %d %d %s %zu\n", t.name, t.optionBytes, t.mallocLimitMb, t.timeoutS,
+                  *t.dictionary ? t.dictionary : "-", t.maxInputBytes);
     return 0;
   }
   if (argc == 4 && std::strcmp(argv[1], "--all") == 0) {

@@ -65,6 +65,32 @@ void SyncFolder(const std::filesystem::path& target) {
   ::close(fd);
 }
 
+// The file a write of `target` lands in: a symbolic link is followed (a chain
+// of them too, also when its last target does not exist yet), so that the
+// link stays and the file behind it receives the content. Empty with errno
+// set on a loop.
+std::filesystem::path FollowLinks(const std::filesystem::path& target) {
+  std::filesystem::path file = target;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) return file;
+    const std::filesystem::path next = std::filesystem::read_symlink(file, ec);
+    if (ec) return file;
+    file = next.is_absolute() ? next : file.parent_path() / next;
+  }
+  errno = ELOOP;
+  return {};
+}
+
+// A file nobody may write (no write permission bit, or none for this user)
+// is not replaced behind its owner's back; root passes access() for every
+// file, so the bits are looked at as well.
+bool IsReadOnly(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return (st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0;
+}
+
 // Creates a new, unique temporary beside `target`. open() with O_EXCL and mode
 // 0666 lets the user's umask decide the permissions, as for any new file; an
 // existing target passes its own permissions on.
@@ -115,8 +141,17 @@ bool AtomicFileWriter::Open(const std::filesystem::path& target, std::string* er
     SetError(error, "Cannot create file " + target.string() + ": it is a folder");
     return false;
   }
-  RemoveStaleTemporaries(target);
-  const int fd = CreateTemporary(target, temporary_);
+  resolved_ = FollowLinks(target);
+  if (resolved_.empty()) {
+    SetError(error, "Cannot create file " + target.string() + ": " + Describe(errno));
+    return false;
+  }
+  if (IsReadOnly(resolved_)) {
+    SetError(error, "Cannot write file " + target.string() + ": it is read-only");
+    return false;
+  }
+  RemoveStaleTemporaries(resolved_);
+  const int fd = CreateTemporary(resolved_, temporary_);
   if (fd < 0) {
     SetError(error, "Cannot create file " + target.string() + ": " + Describe(errno));
     temporary_.clear();
@@ -161,7 +196,7 @@ bool AtomicFileWriter::Commit(std::string* error) {
     SetError(error, "Cannot write file " + target_.string() + ": " + Describe(writeErrno_));
     return false;
   }
-  std::filesystem::rename(temporary_, target_, ec);
+  std::filesystem::rename(temporary_, resolved_, ec);
   if (ec) {
     std::error_code ignored;
     std::filesystem::remove(temporary_, ignored);
@@ -169,7 +204,7 @@ bool AtomicFileWriter::Commit(std::string* error) {
     return false;
   }
   temporary_.clear();
-  if (synced_) SyncFolder(target_);
+  if (synced_) SyncFolder(resolved_);
   return true;
 }
 

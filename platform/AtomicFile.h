@@ -2,7 +2,9 @@
 // Files are written whole or not at all: the content goes to a temporary file
 // in the target's folder, which replaces the target by a rename only once
 // everything was written. A failure at any point leaves the old file as it was
-// and removes the temporary.
+// and removes the temporary. A target that is a symbolic link is written
+// through: the file behind the link is replaced (its temporary beside it) and
+// the link stays. A read-only target is refused.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -44,6 +46,7 @@ class AtomicFileWriter {
  private:
   std::FILE* file_ = nullptr;
   std::filesystem::path target_;
+  std::filesystem::path resolved_;  // target_ with its links followed
   std::filesystem::path temporary_;
   int writeErrno_ = 0;
   bool synced_ = true;

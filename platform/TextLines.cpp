@@ -7,7 +7,10 @@
 namespace platform {
 
 namespace {
-constexpr std::size_t BlockSize = 1 << 20;
+// The first buffer: enough for the lines of any ordinary text; it grows only
+// for a longer line. A small first buffer keeps opening a file cheap (no large
+// block to map and clear for each file read).
+constexpr std::size_t BlockSize = 64 << 10;
 }
 
 TextLineReader::~TextLineReader() {
@@ -21,21 +24,28 @@ bool TextLineReader::Open(const std::string& fileName, std::string& error) {
     error = CannotOpenMessage(fileName, fileName.empty() ? "no file name" : std::strerror(errno));
     return false;
   }
-  buffer_.resize(BlockSize);
+  buffer_ = std::make_unique_for_overwrite<char[]>(BlockSize);
+  capacity_ = BlockSize;
   return true;
 }
 
 bool TextLineReader::Fill() {
   if (eof_ || !file_) return false;
   if (begin_ > 0) {  // keep the unfinished line at the front
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
   // A very long line: the buffer grows up to the bound (Next refuses a line
   // before it would need more).
-  if (end_ == buffer_.size()) buffer_.resize(std::max(end_ + 1, std::min(end_ * 2, maxLine_ + 2)));
-  std::size_t n = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+  if (end_ == capacity_) {
+    const std::size_t grown = std::max(end_ + 1, std::min(end_ * 2, maxLine_ + 2));
+    auto larger = std::make_unique_for_overwrite<char[]>(grown);
+    std::memcpy(larger.get(), buffer_.get(), end_);
+    buffer_ = std::move(larger);
+    capacity_ = grown;
+  }
+  std::size_t n = std::fread(buffer_.get() + end_, 1, capacity_ - end_, file_);
   if (n == 0) {
     eof_ = true;
     if (std::ferror(file_)) {
@@ -59,11 +69,11 @@ bool TextLineReader::Next(std::string_view& line) {
   if (failed_) return false;
   std::size_t searched = begin_;
   for (;;) {
-    const char* start = buffer_.data() + begin_;
-    const void* nl = std::memchr(buffer_.data() + searched, '\n', end_ - searched);
+    const char* start = buffer_.get() + begin_;
+    const void* nl = std::memchr(buffer_.get() + searched, '\n', end_ - searched);
     if (nl) {
       const char* e = static_cast<const char*>(nl);
-      std::size_t next = static_cast<std::size_t>(e - buffer_.data()) + 1;
+      std::size_t next = static_cast<std::size_t>(e - buffer_.get()) + 1;
       if (e > start && e[-1] == '\r') --e;
       if (static_cast<std::size_t>(e - start) > maxLine_) return FailLongLine();
       line = std::string_view(start, static_cast<std::size_t>(e - start));
@@ -79,7 +89,7 @@ bool TextLineReader::Next(std::string_view& line) {
   }
   if (failed_ || begin_ == end_) return false;
   // The last line has no line end.
-  const char* start = buffer_.data() + begin_;
+  const char* start = buffer_.get() + begin_;
   std::size_t len = end_ - begin_;
   if (start[len - 1] == '\r') --len;
   if (len > maxLine_) return FailLongLine();
@@ -118,6 +128,21 @@ bool ReadTextFile(const std::string& fileName, std::string& text, std::string& e
   if (reader.Failed()) {
     error = reader.ErrorText();
     text.clear();
+    return false;
+  }
+  return true;
+}
+
+bool ForEachTextLine(const std::string& fileName, std::size_t maxLine,
+                     const std::function<bool(std::string_view)>& visit, std::string& error) {
+  TextLineReader reader;
+  if (!reader.Open(fileName, error)) return false;
+  reader.SetMaxLineLength(maxLine);
+  std::string_view line;
+  while (reader.Next(line))
+    if (!visit(line)) return true;
+  if (reader.Failed()) {
+    error = reader.ErrorText();
     return false;
   }
   return true;

@@ -5,6 +5,8 @@
 // beyond any real line) ends reading with an error naming the file and the
 // line, so memory stays bounded whatever the file holds.
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +45,9 @@ class TextLineReader {
 
   std::FILE* file_ = nullptr;
   std::string fileName_;
-  std::vector<char> buffer_;
+  // Not cleared when made: only the bytes read into it are ever touched.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t begin_ = 0, end_ = 0;
   std::size_t maxLine_ = kMaxTextLineLength;
   std::size_t lineNumber_ = 0;
@@ -59,5 +63,12 @@ std::string CannotOpenMessage(const std::string& fileName, const std::string& re
 // message when the file cannot be opened or read or holds a line beyond the
 // bound.
 bool ReadTextFile(const std::string& fileName, std::string& text, std::string& error);
+
+// Calls `visit` with each line (without its line end) until it returns false
+// or the file ends. False with a message when the file cannot be opened or
+// read or holds a line longer than `maxLine` bytes; the lines before it have
+// been visited.
+bool ForEachTextLine(const std::string& fileName, std::size_t maxLine,
+                     const std::function<bool(std::string_view)>& visit, std::string& error);
 
 }  // namespace platform

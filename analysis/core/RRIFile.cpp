@@ -286,7 +286,8 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
   auto take = [&](std::string_view line) {
     const double value = LineValue(line, separator);
     if (!started) {
-      if (value > 0) {
+      // Positive as stored: a value below the float's range would be a first 0.
+      if (static_cast<float>(value) > 0) {
         rec.rrIntervals.push_back(static_cast<float>(value));
         rec.beatTimes.push_back(0.0f);
         started = true;

@@ -19,7 +19,8 @@ int64_t TRunningMeanCorrection::Correct(int64_t rr) {
   } else {
     // The oldest interval leaves, this one enters: a ring over the window.
     const size_t slot = static_cast<size_t>(count_++ % Window);
-    sum_ += rr - window_[slot];
+    sum_ += rr;
+    sum_ -= window_[slot];
     window_[slot] = rr;
     reference_ = Round(static_cast<double>(sum_) / Window);
   }

@@ -39,7 +39,9 @@ class TRunningMeanCorrection {
   int64_t firstReference_;
   std::array<int64_t, Window> window_{};
   int count_ = 0;
-  int64_t sum_ = 0;
+  // Ten intervals of up to the largest whole number (a damaged beat time
+  // gives one) overflow 64 bits.
+  __int128 sum_ = 0;
   int64_t reference_ = 0;
 };
 

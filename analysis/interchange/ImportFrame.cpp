@@ -105,6 +105,15 @@ char* PutNumber(char* p, double x, TRRINumberForm form) {
   return std::to_chars(p, p + 330, x, std::chars_format::fixed, 2).ptr;
 }
 
+// The interval text as the RRI reader reads it (a leading blank, '.' as the
+// decimal point): true when it gives a positive number.
+bool ReadsAsPositive(std::string_view text) {
+  if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  double value = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  return r.ec == std::errc() && value > 0;
+}
+
 }  // namespace
 
 TKindExamples KindExamples(int kind) {
@@ -160,6 +169,8 @@ bool TRRIWriter::Open(const std::string& fileName, const TRRILineForm& form, std
   fileName_ = fileName;
   beats_ = 0;
   full_ = false;
+  unstorable_ = false;
+  loadable_ = false;
   return file_.Open(fileName, error);
 }
 
@@ -197,9 +208,17 @@ bool TRRIWriter::WriteBeat(double timeMs, double rrMs) {
   char* p = PutNumber(line, timeMs, form_.Time);
   *p++ = form_.Separator;
   p = PutNumber(p, rrMs, form_.RR);
+  if (!loadable_) loadable_ = rrMs > 0 && !WritesAsZero(rrMs);
   *p++ = '\r';
   *p++ = '\n';
   return file_.Write(std::string_view(line, static_cast<size_t>(p - line)));
+}
+
+bool TRRIWriter::WritesAsZero(double rrMs) const {
+  if (!(rrMs > 0) || !std::isfinite(rrMs)) return false;
+  char text[340];
+  const char* end = PutNumber(text, rrMs, form_.RR);
+  return !ReadsAsPositive(std::string_view(text, static_cast<size_t>(end - text)));
 }
 
 bool TRRIWriter::Commit(std::string* error) {
@@ -379,7 +398,7 @@ bool RunImport(const TImporter& importer, TImportHost& host) {
     case TConversion::Outcome::Converted:
       break;
   }
-  if (writer.BeatCount() == 0) {
+  if (!writer.Loadable()) {
     writer.Discard();
     return Fail("The file " + source + " holds no RR intervals; nothing was converted.");
   }

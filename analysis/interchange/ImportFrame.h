@@ -79,6 +79,13 @@ class TRRIWriter {
   // One data line: cumulative time and RR interval, both in ms.
   bool WriteBeat(double timeMs, double rrMs);
   int64_t BeatCount() const { return beats_; }
+  // True once a line holds an interval that the RRI reader reads as positive:
+  // the reader drops the lines before the first one, so a file without one
+  // would not load (an interval written as "0.00" or "0" is not one).
+  bool Loadable() const { return loadable_; }
+  // True when the positive interval `rrMs` would be written as a text that
+  // reads as 0 ("0.00" below 0.005 ms, "0" below 0.5 ms in whole numbers).
+  bool WritesAsZero(double rrMs) const;
   bool CapacityReached() const { return full_; }
   bool Commit(std::string* error);
   void Discard() { file_.Discard(); }
@@ -91,6 +98,7 @@ class TRRIWriter {
   int64_t beats_ = 0;
   bool full_ = false;
   bool unstorable_ = false;  // an interval the RRI reader could not hold
+  bool loadable_ = false;
 };
 
 // True when the RRI reader takes "dateText TAB timeText" as the header line.

@@ -127,8 +127,9 @@ TConversion ConvertChart(const std::string& source, TChartOptions& options, TRRI
         value *= options.Gain;
         if (value < 0) value = 1.0;
       }
-      // A heart rate of 0 or a zero gain gives no interval, nor does an overflow.
-      if (value > 0 && std::isfinite(value)) {
+      // A heart rate of 0 or a zero gain gives no interval, nor does an
+      // overflow, nor a value too small to be written as more than 0.00.
+      if (value > 0 && std::isfinite(value) && !out.WritesAsZero(value)) {
         cumulative += value;
         if (!out.WriteBeat(cumulative, value)) break;
       }
@@ -137,6 +138,11 @@ TConversion ConvertChart(const std::string& source, TChartOptions& options, TRRI
     if (progress) progress(in.Percent());
   }
   if (in.Failed()) return readFailed();
+  // No interval at all: the column or the gain is wrong for this file.
+  if (out.BeatCount() == 0) {
+    result.Result = TConversion::Outcome::NotCompatible;
+    result.Message = "or the parameters were set incorrectly.";
+  }
   return result;
 }
 

@@ -9,8 +9,11 @@
 #include <QPageLayout>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QSvgGenerator>
+#include <string>
+#include <string_view>
+
+#include "platform/AtomicFile.h"
 
 namespace platform {
 
@@ -42,23 +45,25 @@ void TPlotDrawable::DrawTo(QPainter& painter, const QRect& rect) {
   chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
+bool WriteBytesAtomically(const QString& fileName, const QByteArray& bytes, QString* error) {
+  std::string text;
+  if (WriteFileAtomically(
+          fileName.toStdString(),
+          std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), &text))
+    return true;
+  if (error) *error = QString::fromStdString(text);
+  return false;
+}
+
 bool SaveChartBitmap(TChartDrawable& chart, const QString& fileName, QString* error) {
   const QImage image = DrawableImage(chart, chart.DrawSize());
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = "Cannot create " + fileName + ": " + file.errorString();
-    return false;
-  }
-  if (!image.save(&file, "BMP")) {
-    file.cancelWriting();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP")) {
     if (error) *error = "Cannot write " + fileName;
     return false;
   }
-  if (!file.commit()) {
-    if (error) *error = "Cannot write " + fileName + ": " + file.errorString();
-    return false;
-  }
-  return true;
+  return WriteBytesAtomically(fileName, bytes, error);
 }
 
 QByteArray ChartSvg(TChartDrawable& chart, int width, int height) {

@@ -35,6 +35,11 @@ class TPlotDrawable : public TChartDrawable {
   QCustomPlot* chart_;
 };
 
+// Writes `bytes` to `fileName` the way every writer of the programs does
+// (platform/AtomicFile: whole or not at all, through a symbolic link, a
+// read-only file refused); false with a message naming the file.
+bool WriteBytesAtomically(const QString& fileName, const QByteArray& bytes, QString* error);
+
 bool SaveChartBitmap(TChartDrawable& chart, const QString& fileName, QString* error = nullptr);
 QByteArray ChartSvg(TChartDrawable& chart, int width, int height);
 void CopyChartToClipboard(TChartDrawable& chart);

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -10,7 +11,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -412,28 +412,21 @@ bool PrintReport(const TReportLayout& layout, QPrinter& printer, QString* error)
 }
 
 bool SaveReportPdf(const TReportLayout& layout, const QString& fileName, QString* error) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = "Cannot create " + fileName + ": " + file.errorString();
-    return false;
-  }
+  // Drawn in memory, then written like every other file of the programs.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
   {
-    QPdfWriter writer(&file);
+    QPdfWriter writer(&buffer);
     writer.setResolution(static_cast<int>(ReportDpi));
     writer.setPageLayout(PageLayoutOf(layout));
     writer.setTitle(layout.Caption());
     writer.setCreator("Belvaro");
     if (!PaintAll(
-            layout, writer, [&] { return writer.newPage(); }, error)) {
-      file.cancelWriting();
+            layout, writer, [&] { return writer.newPage(); }, error))
       return false;
-    }
   }
-  if (!file.commit()) {
-    if (error) *error = "Cannot write " + fileName + ": " + file.errorString();
-    return false;
-  }
-  return true;
+  return WriteBytesAtomically(fileName, bytes, error);
 }
 
 void PreviewReport(const TReportLayout& layout, QWidget* parent) {

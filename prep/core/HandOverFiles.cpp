@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/AtomicFile.h"
+#include "platform/TextLines.h"
 #include "prep/core/TextNumbers.h"
 #include "shared/Numbers.h"
 
@@ -148,10 +149,6 @@ std::string_view NextField(std::string_view& text) {
   return field;
 }
 
-void StripLineEnd(std::string& s) {
-  while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
-}
-
 }  // namespace
 
 bool ParseRRLine(std::string_view text, RRLine& line) {
@@ -163,26 +160,34 @@ bool ParseRRLine(std::string_view text, RRLine& line) {
 bool ReadRRTempFile(const fs::path& path, bool skipHeader, RRFileContent& content,
                     std::string& error) {
   content = {};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
     error = "Cannot open the RR file " + path.string() + ".";
     return false;
   }
-  std::string s;
   int lineNo = 0;
-  while (std::getline(in, s)) {
-    ++lineNo;
-    if (lineNo == 1 && skipHeader) continue;
-    StripLineEnd(s);
-    if (s.find_first_not_of(" \t") == std::string::npos) continue;
-    RRLine line;
-    if (!ParseRRLine(s, line)) {
-      error = "Invalid numeric input in line " + std::to_string(lineNo) + " of " +
-              path.filename().string() + ".";
-      return false;
-    }
-    content.lines.push_back(line);
-    content.endTimeMs = line.timeMs;
+  bool valid = true;
+  const bool read = platform::ForEachTextLine(
+      path.string(), platform::kMaxTextLineLength,
+      [&](std::string_view s) {
+        ++lineNo;
+        if (lineNo == 1 && skipHeader) return true;
+        while (!s.empty() && s.back() == '\r') s.remove_suffix(1);
+        if (s.find_first_not_of(" \t") == std::string_view::npos) return true;
+        RRLine line;
+        if (!ParseRRLine(s, line)) {
+          error = "Invalid numeric input in line " + std::to_string(lineNo) + " of " +
+                  path.filename().string() + ".";
+          return valid = false;
+        }
+        content.lines.push_back(line);
+        content.endTimeMs = line.timeMs;
+        return true;
+      },
+      error);
+  if (!read || !valid) {
+    content = {};
+    return false;
   }
   return true;
 }
@@ -205,23 +210,30 @@ std::string KeepMarkerLabelChars(std::string_view label) {
 void ReadMarkerFile(const fs::path& path, TMarkerList& list, std::string& warning) {
   list = {};
   warning.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
-  list.MarkersPresent = true;
-  std::string s;
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return;
   std::size_t lines = 0;
-  while (std::getline(in, s)) {
-    ++lines;
-    if (list.MarkerCount >= MaxMarkers) continue;
-    StripLineEnd(s);
-    const auto tab = s.find('\t');
-    const std::string_view whole(s);
-    const auto timeText = tab == std::string::npos ? whole : whole.substr(0, tab);
-    const auto label = tab == std::string::npos ? std::string_view() : whole.substr(tab + 1);
-    list.MarkerTimes.push_back(StrToFloatAnyDecimal(timeText) / 1000.0);
-    list.MarkerLabels.push_back(KeepMarkerLabelChars(label));
-    ++list.MarkerCount;
+  const bool read = platform::ForEachTextLine(
+      path.string(), platform::kMaxTextLineLength,
+      [&](std::string_view s) {
+        ++lines;
+        if (list.MarkerCount >= MaxMarkers) return true;
+        while (!s.empty() && s.back() == '\r') s.remove_suffix(1);
+        const auto tab = s.find('\t');
+        const auto timeText = tab == std::string_view::npos ? s : s.substr(0, tab);
+        const auto label = tab == std::string_view::npos ? std::string_view() : s.substr(tab + 1);
+        list.MarkerTimes.push_back(StrToFloatAnyDecimal(timeText) / 1000.0);
+        list.MarkerLabels.push_back(KeepMarkerLabelChars(label));
+        ++list.MarkerCount;
+        return true;
+      },
+      warning);
+  if (!read) {
+    // An unreadable file gives no markers at all, only its reason.
+    list = {};
+    return;
   }
+  list.MarkersPresent = true;
   if (lines > static_cast<std::size_t>(MaxMarkers))
     warning = "The event-marker file holds " + std::to_string(lines) +
               " markers; only the first 255 are used.";

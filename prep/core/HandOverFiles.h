@@ -157,8 +157,9 @@ bool IsMarkerLabelChar(char c);
 std::string KeepMarkerLabelChars(std::string_view label);
 
 // Reads a marker file into `list`. A missing file gives an empty list with
-// MarkersPresent false and no warning. More than 255 lines keep the first 255
-// and return a warning text; otherwise the warning is empty.
+// MarkersPresent false and no warning; so does a file that cannot be read or
+// holds an overlong line, with the reason as the warning. More than 255 lines
+// keep the first 255 and return a warning text; otherwise the warning is empty.
 void ReadMarkerFile(const fs::path& path, TMarkerList& list, std::string& warning);
 
 // Writes marker lines (time text, TAB, label) whole or not at all.

@@ -32,6 +32,41 @@ std::vector<std::string> RepositoryEntryNames(const fs::path& folder) {
   return names;
 }
 
+namespace {
+
+// A file of an entry while it is saved: the new content is written whole under
+// `staged`; at the swap the old file (if any) moves to `backup`, and the new one
+// takes its place.
+struct TEntryFile {
+  fs::path target, staged, backup;
+  bool present = false;  // the new entry has this file
+  bool movedAway = false, movedIn = false;
+};
+
+fs::path BesideAs(const fs::path& target, const char* suffix) {
+  return target.parent_path() / ("." + target.filename().string() + suffix);
+}
+
+// A message about a staged file names the entry's file instead.
+void NameTarget(std::string& error, const TEntryFile& f) {
+  const std::string staged = f.staged.string(), target = f.target.string();
+  for (auto at = error.find(staged); at != std::string::npos;
+       at = error.find(staged, at + target.size()))
+    error.replace(at, staged.size(), target);
+}
+
+// Undoes a swap that stopped half-way and removes every staged and backup file.
+void RollBack(std::vector<TEntryFile>& files) {
+  std::error_code ec;
+  for (auto& f : files) {
+    if (f.movedIn) fs::remove(f.target, ec);
+    if (f.movedAway) fs::rename(f.backup, f.target, ec);
+    fs::remove(f.staged, ec);
+  }
+}
+
+}  // namespace
+
 bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& entry,
                          std::span<const double> beatTimesS, std::span<const double> rrMs,
                          double rateFactor, std::string& error) {
@@ -41,10 +76,21 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
   }
   std::error_code ec;
   fs::create_directories(entry.rpr.parent_path(), ec);
-  if (!WriteTextFileAtomically(entry.rpr, RRIFileText(beatTimesS, rrMs, false, "", ""), error))
+  std::vector<TEntryFile> files;
+  for (const fs::path& p : {entry.rpr, entry.rpd, entry.rpe})
+    files.push_back({p, BesideAs(p, ".new"), BesideAs(p, ".old")});
+  TEntryFile &rpr = files[0], &rpd = files[1], &rpe = files[2];
+  // Every file of the entry is written first; the old entry stays whole until
+  // all of them are.
+  auto failed = [&](const TEntryFile& f) {
+    NameTarget(error, f);
     return false;
-  const fs::path sample = ECGTempFile(workFolder);
-  if (fs::exists(sample, ec)) {
+  };
+  auto stage = [&]() {
+    if (!WriteTextFileAtomically(rpr.staged, RRIFileText(beatTimesS, rrMs, false, "", ""), error))
+      return failed(rpr);
+    rpr.present = true;
+    const fs::path sample = ECGTempFile(workFolder);
     SampleFileInfo info;
     if (!InspectSampleFile(sample, info, error)) return false;
     std::string tail;
@@ -57,14 +103,40 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
         tail.append(reinterpret_cast<const char*>(b), 2);
       }
     }
-    if (!CopyFileTXT(sample, entry.rpd, error, tail)) return false;
-  }
-  const fs::path markers = EventMarkerFile(workFolder);
-  if (fs::exists(markers, ec)) return CopyFileTXT(markers, entry.rpe, error);
-  if (const std::string e = DeleteHandOverFile(entry.rpe); !e.empty()) {
-    error = e;
+    if (!CopyFileTXT(sample, rpd.staged, error, tail)) return failed(rpd);
+    rpd.present = true;
+    // A marker file left from an earlier entry of the same name goes when the
+    // recording has none.
+    const fs::path markers = EventMarkerFile(workFolder);
+    if (fs::exists(markers, ec)) {
+      if (!CopyFileTXT(markers, rpe.staged, error)) return failed(rpe);
+      rpe.present = true;
+    }
+    return true;
+  };
+  if (!stage()) {
+    RollBack(files);
     return false;
   }
+  // The swap: each old file moves aside, the new one takes its place.
+  auto moved = [&](const fs::path& from, const fs::path& to, const TEntryFile& f) {
+    fs::rename(from, to, ec);
+    if (!ec) return true;
+    error = "Cannot replace " + f.target.string() + ": " + ec.message();
+    RollBack(files);
+    return false;
+  };
+  for (auto& f : files) {
+    if (fs::exists(f.target, ec)) {
+      if (!moved(f.target, f.backup, f)) return false;
+      f.movedAway = true;
+    }
+    if (!f.present) continue;
+    if (!moved(f.staged, f.target, f)) return false;
+    f.movedIn = true;
+  }
+  for (const auto& f : files)
+    if (f.movedAway) fs::remove(f.backup, ec);
   return true;
 }
 
@@ -111,7 +183,10 @@ bool OpenRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
       return false;
     }
   result.markersPresent = hasMarkers;
-  result.rateFactor = RateFactorFromTrailer(info, 1.0);
+  // A trailer whose rate word is 0 or negative carries no rate: such an entry
+  // opens as one without trailer, at 500 Hz.
+  result.rateFactor = info.hasTrailer && info.trailerRate <= 0 ? 1.0
+                                                               : RateFactorFromTrailer(info, 1.0);
   return true;
 }
 

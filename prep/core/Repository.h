@@ -31,7 +31,9 @@ TRepositoryEntry RepositoryEntryOf(const fs::path& rprPath);
 std::vector<std::string> RepositoryEntryNames(const fs::path& folder);
 
 // Writes an entry from the beat series, the sample file and the marker file
-// of the work folder, each file whole or not at all. A sample file without a
+// of the work folder, the entry whole or not at all: every file is written
+// beside its target first, and only then do they replace the old entry's
+// files; on any failure the old entry stays as it was. A sample file without a
 // rate trailer gets one with the rate the detection used (rateFactor × 500),
 // so the entry opens at that rate. A marker file left from an earlier entry of
 // the same name is removed when the recording has none. An empty series

@@ -496,14 +496,27 @@ std::string LoadSettingsTable(std::string_view name, int table) {
   return why + "the built-in preferences are used.";
 }
 
-bool SaveSettingsTables(std::string& error) {
-  auto write = [&error](const std::string& name, const PresetTable& t) {
-    std::string text;
-    for (int slot = 1; slot <= PresetSlots; ++slot) text += std::to_string(t[slot]) + "\r\n";
-    return platform::WriteFileAtomically(fs::path(WorkFolder) / name, text, &error);
-  };
-  return write(CustomPresetFileName(SmallAnimalEdition), PresetTables[3]) &&
-         write(StandardPresetFileName(SmallAnimalEdition), PresetTables[1]);
+bool SaveSettingsTables(std::vector<std::string>& errors) {
+  bool all = true;
+  const std::pair<std::string, const PresetTable*> files[] = {
+      {CustomPresetFileName(SmallAnimalEdition), &PresetTables[3]},
+      {StandardPresetFileName(SmallAnimalEdition), &PresetTables[1]}};
+  for (const auto& [name, table] : files) {
+    std::string text, error;
+    for (int slot = 1; slot <= PresetSlots; ++slot) text += std::to_string((*table)[slot]) + "\r\n";
+    if (!platform::WriteFileAtomically(fs::path(WorkFolder) / name, text, &error)) {
+      errors.push_back(error);
+      all = false;
+    }
+  }
+  return all;
+}
+
+std::vector<std::string> SaveAllSettings(platform::TBiggerIniFile& ini) {
+  std::vector<std::string> errors;
+  SaveSettingsTables(errors);
+  if (std::string error; !ini.Save(&error)) errors.push_back(error);
+  return errors;
 }
 
 bool RestoreSettingsFile(std::string& error) {

@@ -70,8 +70,15 @@ std::string LoadSystemSettings(platform::TBiggerIniFile& ini);
 std::string LoadSettingsTable(std::string_view name, int table);
 
 // ---- Exit and restore ----------------------------------------------------------------------
-// Writes PresetTables[3] to the custom file and [1] to the standard file.
-bool SaveSettingsTables(std::string& error);
+// Writes PresetTables[3] to the custom file and [1] to the standard file,
+// each whole or not at all; a file that cannot be written does not keep the
+// other from being written. Adds a message naming each failed file to
+// `errors`; false when there was any.
+bool SaveSettingsTables(std::vector<std::string>& errors);
+// The saving at exit: both preference tables and the settings file `ini` is
+// bound to, every file that can be written. Returns one message per file
+// that could not be written (empty when all were).
+std::vector<std::string> SaveAllSettings(platform::TBiggerIniFile& ini);
 // Rewrites the system settings file from SettingsFileLines with line 2 holding
 // the current save mode.
 bool RestoreSettingsFile(std::string& error);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "prep/core/TextNumbers.h"
 #include "prep/readers/TextFormat.h"
@@ -37,17 +36,23 @@ bool Field(const std::string& line, char sep, int k, std::string& out) {
   return true;
 }
 
-std::string FirstLine(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string line;
-  NextTextLine(in, line);
-  return line;
+// The first line of the file; false with `error` when it cannot be read.
+bool FirstLine(const fs::path& file, std::string& line, std::string& error) {
+  line.clear();
+  return ForEachRecordingLine(
+      file,
+      [&](const std::string& l) {
+        line = l;
+        return false;
+      },
+      error);
 }
 
 }  // namespace
 
 TReaderCheck TCsvReader::Check(const fs::path& file) const {
-  const std::string line = FirstLine(file);
+  std::string line, error;
+  if (!FirstLine(file, line, error)) return {false, {}, 0, {}, error};
   const char sep = SeparatorOf(line);
   if (!IsWholeNumber(line.substr(0, sep == 'x' ? std::string::npos : line.find(sep))) || sep == 'x')
     return {false, {}, -1, {}, {}};
@@ -66,26 +71,23 @@ TReaderCheck TCsvReader::Check(const fs::path& file) const {
 
 bool TCsvReader::ForEachLine(const std::function<bool(std::int64_t, const std::string&)>& visit,
                              std::string& error) const {
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) {
-    error = "The file " + file_.filename().string() + " cannot be read.";
-    return false;
-  }
-  std::string line;
   std::int64_t n = 0;
-  while (NextTextLine(in, line)) {
-    ++n;
-    // Empty lines (a last line end, for instance) hold no instant.
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    if (!visit(n, line)) break;
-  }
-  return true;
+  return ForEachRecordingLine(
+      file_,
+      [&](const std::string& line) {
+        ++n;
+        // Empty lines (a last line end, for instance) hold no instant.
+        if (line.find_first_not_of(" \t") == std::string::npos) return true;
+        return visit(n, line);
+      },
+      error);
 }
 
 bool TCsvReader::Open(const fs::path& file, std::string& error) {
   file_ = file;
   channels_.clear();
-  const std::string first = FirstLine(file);
+  std::string first;
+  if (!FirstLine(file, first, error)) return false;
   separator_ = SeparatorOf(first);
   if (separator_ == 'x') {
     error = "The first line of the file holds no ',' or ';'.";

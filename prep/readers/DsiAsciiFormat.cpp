@@ -5,6 +5,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/TextLines.h"
+#include "prep/readers/TextFormat.h"
 #include "shared/Numbers.h"
 #include "shared/StrCon.h"
 
@@ -38,10 +40,6 @@ std::vector<std::string_view> Fields(std::string_view line) {
   return out;
 }
 
-void StripCr(std::string& line) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-}
-
 }  // namespace
 
 bool DsiDataLine(const std::string& line, std::vector<double>& columns) {
@@ -67,13 +65,16 @@ TReaderCheck TDsiAsciiReader::Check(const fs::path& file) const {
   std::error_code ec;
   // The last time is read from the file's last 100 bytes.
   if (fs::file_size(file, ec) < 100 || ec) return c;
-  std::ifstream in(file, std::ios::binary);
-  std::string line;
-  for (int n = 0; n < kMarkerSearchLines && std::getline(in, line); ++n)
-    if (ContainsWord("Conversion:", line)) {
-      c.ok = true;
-      break;
-    }
+  int n = 0;
+  std::string error;
+  if (!ForEachRecordingLine(
+          file,
+          [&](const std::string& line) {
+            c.ok = ContainsWord("Conversion:", line);
+            return !c.ok && ++n < kMarkerSearchLines;
+          },
+          error))
+    return {false, {}, 0, {}, error};
   return c;
 }
 
@@ -83,39 +84,45 @@ bool TDsiAsciiReader::Open(const fs::path& file, std::string& error) {
   peaks_.clear();
   repeated_ = 0;
   const std::string name = file.filename().string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "The file " + name + " cannot be read.";
-    return false;
-  }
+  platform::TextLineReader in;
+  if (!in.Open(file.string(), error)) return false;
+  in.SetMaxLineLength(kRecordingLineLength);
   std::string line;
+  std::string_view view;
+  auto next = [&] {
+    if (!in.Next(view)) return false;
+    line.assign(view);
+    return true;
+  };
   std::int64_t n = 0;
   bool marker = false;
-  while (!marker && n < kMarkerSearchLines && std::getline(in, line)) {
+  while (!marker && n < kMarkerSearchLines && next()) {
     ++n;
     marker = ContainsWord("Conversion:", line);
   }
-  for (int skip = 0; marker && skip < 3 && std::getline(in, line); ++skip) ++n;
+  for (int skip = 0; marker && skip < 3 && next(); ++skip) ++n;
   std::vector<double> first, c2, c3;
   bool found = false;
-  while (marker && !found && std::getline(in, line)) {
-    StripCr(line);
+  while (marker && !found && next()) {
     found = DsiDataLine(line, first);
     ++n;
+  }
+  auto nextData = [&](std::vector<double>& cols) {
+    while (next())
+      if (DsiDataLine(line, cols)) return true;
+    return false;
+  };
+  const bool three = found && nextData(c2) && nextData(c3);
+  if (in.Failed()) {
+    error = in.ErrorText();
+    return false;
   }
   if (!found) {
     error = "The file " + name + " holds no data lines after its \"Conversion:\" line.";
     return false;
   }
   firstDataLine_ = n - 1;
-  auto nextData = [&](std::vector<double>& cols) {
-    while (std::getline(in, line)) {
-      StripCr(line);
-      if (DsiDataLine(line, cols)) return true;
-    }
-    return false;
-  };
-  if (!nextData(c2) || !nextData(c3)) {
+  if (!three) {
     error = "The file " + name + " holds fewer than three data lines.";
     return false;
   }
@@ -133,11 +140,13 @@ bool TDsiAsciiReader::Open(const fs::path& file, std::string& error) {
   // The last time: the first field of the last line of the file's end that
   // holds a number character.
   lastTime_ = firstTime_;
-  in.clear();
-  in.seekg(-100, std::ios::end);
   std::string tail(100, '\0');
-  in.read(tail.data(), 100);
-  tail.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+  {
+    std::ifstream end(file, std::ios::binary);
+    end.seekg(-100, std::ios::end);
+    end.read(tail.data(), 100);
+    tail.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, end.gcount())));
+  }
   std::size_t start = 0;
   while (start < tail.size()) {
     std::size_t end = tail.find('\n', start);
@@ -185,21 +194,16 @@ bool TDsiAsciiReader::ReadPreview(std::vector<std::vector<double>>& preview, std
 
 bool TDsiAsciiReader::DataLines(const std::function<bool(const std::vector<double>&)>& visit,
                                 std::string& error) const {
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) {
-    error = "The file " + file_.filename().string() + " cannot be read.";
-    return false;
-  }
-  std::string line;
   // Samples start at the first data line: numeric header lines are none.
-  for (std::int64_t n = 0; n < firstDataLine_ && std::getline(in, line); ++n) {
-  }
+  std::int64_t n = 0;
   std::vector<double> cols;
-  while (std::getline(in, line)) {
-    StripCr(line);
-    if (DsiDataLine(line, cols) && !visit(cols)) break;
-  }
-  return true;
+  return ForEachRecordingLine(
+      file_,
+      [&](const std::string& line) {
+        if (n < firstDataLine_) return ++n, true;
+        return !DsiDataLine(line, cols) || visit(cols);
+      },
+      error);
 }
 
 bool TDsiAsciiReader::StreamChannel(int channel, std::int64_t& total,

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
+#include "platform/TextLines.h"
 #include "prep/core/TextNumbers.h"
 
 namespace prep {
@@ -66,10 +66,17 @@ bool ReadsAsNumber(std::string text) {
 
 }  // namespace
 
-bool NextTextLine(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+bool ForEachRecordingLine(const fs::path& file,
+                          const std::function<bool(const std::string&)>& visit,
+                          std::string& error) {
+  std::string line;
+  return platform::ForEachTextLine(
+      file.string(), kRecordingLineLength,
+      [&](std::string_view l) {
+        line.assign(l);
+        return visit(line);
+      },
+      error);
 }
 
 std::string CleanTextDataLine(const std::string& line) {
@@ -102,16 +109,22 @@ std::vector<std::string> SplitTextFields(const std::string& cleaned, int separat
   return fields;
 }
 
-TextCheck CheckTextFile(const fs::path& file, int headerLines, int& channel, TTextLayout& layout) {
+TextCheck CheckTextFile(const fs::path& file, int headerLines, int& channel, TTextLayout& layout,
+                        std::string* error) {
   std::error_code ec;
   const auto size = fs::file_size(file, ec);
   if (ec || size < 8000) return TextCheck::TooSmall;
-  std::ifstream in(file, std::ios::binary);
-  std::string line, first;
+  std::string first, reason;
   int lines = 0;
-  while (lines < 10001 && NextTextLine(in, line)) {
-    if (lines == headerLines) first = line;
-    ++lines;
+  if (!ForEachRecordingLine(
+          file,
+          [&](const std::string& line) {
+            if (lines == headerLines) first = line;
+            return ++lines < 10001;
+          },
+          reason)) {
+    if (error) *error = reason;
+    return TextCheck::Unreadable;
   }
   if (lines < 10000) return TextCheck::TooFewLines;
   if (headerLines >= lines) return TextCheck::NotANumber;
@@ -135,14 +148,21 @@ TextCheck CheckTextFile(const fs::path& file, int headerLines, int& channel, TTe
   return TextCheck::Ok;
 }
 
-int ProposedTextHeaderLines(const fs::path& file, std::vector<std::string>& firstLines) {
+int ProposedTextHeaderLines(const fs::path& file, std::vector<std::string>& firstLines,
+                            std::string& error) {
   firstLines.clear();
-  std::ifstream in(file, std::ios::binary);
-  std::string line;
   int percent = 0;
-  while (firstLines.size() < 101 && NextTextLine(in, line)) {
-    if (line.find('%') != std::string::npos) ++percent;
-    firstLines.push_back(line);
+  const bool ok = ForEachRecordingLine(
+      file,
+      [&](const std::string& line) {
+        if (line.find('%') != std::string::npos) ++percent;
+        firstLines.push_back(line.substr(0, kShownTextLineLength));
+        return firstLines.size() < 101;
+      },
+      error);
+  if (!ok) {
+    firstLines.clear();
+    return -1;
   }
   return percent;
 }
@@ -155,32 +175,29 @@ TReaderCheck TTextReader::Check(const fs::path& file) const {
 
 bool TTextReader::ForEachDataLine(const std::function<bool(const std::vector<std::string>&)>& visit,
                                   std::string& error) const {
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) {
-    error = "The file " + file_.filename().string() + " cannot be read.";
-    return false;
-  }
-  std::string line;
-  for (int i = 0; i < headerLines && NextTextLine(in, line); ++i) {
-  }
   const char sep = SeparatorChar(layout_.separatorKind);
-  while (NextTextLine(in, line)) {
-    if (IsBlankTextLine(CompactBlanks(line))) continue;
-    if (layout_.columnCount > 1 && line.find(sep) == std::string::npos) continue;
-    if (!visit(
-            SplitTextFields(CleanTextDataLine(line), layout_.separatorKind, layout_.columnCount)))
-      break;
-  }
-  return true;
+  int skipped = 0;
+  return ForEachRecordingLine(
+      file_,
+      [&](const std::string& line) {
+        if (skipped < headerLines) return ++skipped, true;
+        if (IsBlankTextLine(CompactBlanks(line))) return true;
+        if (layout_.columnCount > 1 && line.find(sep) == std::string::npos) return true;
+        return visit(
+            SplitTextFields(CleanTextDataLine(line), layout_.separatorKind, layout_.columnCount));
+      },
+      error);
 }
 
 bool TTextReader::Open(const fs::path& file, std::string& error) {
   file_ = file;
   channels_.clear();
   int channel = 1;
-  switch (CheckTextFile(file, headerLines, channel, layout_)) {
+  switch (CheckTextFile(file, headerLines, channel, layout_, &error)) {
     case TextCheck::Ok:
       break;
+    case TextCheck::Unreadable:
+      return false;
     case TextCheck::TooSmall:
     case TextCheck::TooFewLines:
       error = "Selected file is too short!";

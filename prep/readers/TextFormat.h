@@ -3,7 +3,7 @@
 // sample with one or more numeric columns separated by TABs or blanks
 // ("Text format"); the sampling rate is typed by the user.
 #include <cstdint>
-#include <istream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +17,19 @@ enum TextSeparator : int { kTextTab = 0, kTextComma = 1, kTextBlank = 2, kTextNo
 inline constexpr int kTextMaxColumns = 64;
 inline constexpr int kTextMaxHeaderLines = 10000;
 
-// One line of a text file without its line end (LF or CR LF); false at the end.
-bool NextTextLine(std::istream& in, std::string& line);
+// The longest line the text-based recording readers take, in bytes: far
+// beyond any real recording's line, and a file without line ends is refused
+// after reading this much.
+inline constexpr std::size_t kRecordingLineLength = std::size_t{1} << 20;
+// The first window shows each of its lines cut to this many bytes.
+inline constexpr std::size_t kShownTextLineLength = 4096;
+
+// Calls `visit` with each line of a recording (without its line end, LF or
+// CR LF) until it returns false. False with a message naming the file when it
+// cannot be read or holds a line beyond kRecordingLineLength.
+bool ForEachRecordingLine(const fs::path& file,
+                          const std::function<bool(const std::string&)>& visit,
+                          std::string& error);
 
 // The cleaning of a data line: blanks compacted, ':' and ';' removed, ','
 // made a decimal point, then the edges trimmed when the line starts with a TAB.
@@ -35,13 +46,18 @@ struct TTextLayout {
 };
 
 // The handler's check of a text file with its header lines; it lowers the
-// channel to the column count.
-enum class TextCheck { Ok, TooSmall, TooFewLines, NotANumber };
-TextCheck CheckTextFile(const fs::path& file, int headerLines, int& channel, TTextLayout& layout);
+// channel to the column count. Unreadable: the file cannot be read or holds
+// an overlong line; *error (when given) then says which.
+enum class TextCheck { Ok, TooSmall, TooFewLines, NotANumber, Unreadable };
+TextCheck CheckTextFile(const fs::path& file, int headerLines, int& channel, TTextLayout& layout,
+                        std::string* error = nullptr);
 
 // The header lines the first window proposes: the count of lines among the
-// first 101 that contain '%'; and those lines for its text box.
-int ProposedTextHeaderLines(const fs::path& file, std::vector<std::string>& firstLines);
+// first 101 that contain '%'; and those lines, each cut to
+// kShownTextLineLength, for its text box. -1 with `error` when the file cannot
+// be read or one of these lines is beyond kRecordingLineLength.
+int ProposedTextHeaderLines(const fs::path& file, std::vector<std::string>& firstLines,
+                            std::string& error);
 
 class TTextReader : public TPlainRecordingReader {
  public:

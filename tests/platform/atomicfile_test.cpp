@@ -1,13 +1,17 @@
 #include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/TempFolder.h"
 
@@ -135,16 +139,128 @@ TEST(AtomicFile, MissingFolderOrFolderTargetFails) {
   EXPECT_EQ(folder.EntryCount(), 1u);
 }
 
+// Root passes every permission check through its capabilities; this takes
+// the ones that override file permissions out of force for its lifetime, so
+// that root meets a read-only folder like any user (a no-op for others).
+class WithoutPermissionOverride {
+ public:
+  WithoutPermissionOverride() {
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+      reduced[cap / 32].effective &= ~(1u << (cap % 32));
+    active_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+  }
+  ~WithoutPermissionOverride() {
+    if (active_) ::syscall(SYS_capset, &header_, saved_);
+  }
+  WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+  WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+  bool Active() const { return active_; }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2]{};
+  bool active_ = false;
+};
+
 TEST(AtomicFile, ReadOnlyFolderFails) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   TempFolder folder;
   const auto path = folder / "keep.cfg";
   TempFolder::Write(path, "old");
   std::filesystem::permissions(
       folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   std::string error;
-  EXPECT_FALSE(WriteFileAtomically(path, "new", &error));
+  bool ok = true;
+  {
+    WithoutPermissionOverride asUser;
+    ASSERT_TRUE(asUser.Active() || geteuid() != 0);
+    ok = WriteFileAtomically(path, "new", &error);
+  }
+  EXPECT_FALSE(ok);
+  EXPECT_NE(error.find("Cannot create file " + path.string()), std::string::npos) << error;
   EXPECT_EQ(TempFolder::Read(path), "old");
+  EXPECT_EQ(folder.EntryCount(), 1u);
+}
+
+// A symbolic link is written through: the file behind it gets the content,
+// the link stays a link, and the temporary is made beside the file (the
+// link's folder never sees it).
+TEST(AtomicFile, WritesThroughSymbolicLinks) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link name, what it points to
+    std::string file;                                        // the file behind the links
+    bool fileExists;
+  };
+  const Case cases[] = {
+      {"absolute link", {{"out/link.csv", "@data/results.csv"}}, "data/results.csv", true},
+      {"relative link", {{"out/link.csv", "../data/results.csv"}}, "data/results.csv", true},
+      {"chain of links",
+       {{"out/link.csv", "hop.csv"}, {"out/hop.csv", "../data/results.csv"}},
+       "data/results.csv",
+       true},
+      {"link to a file not yet made", {{"out/link.csv", "../data/new.csv"}}, "data/new.csv", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "out");
+    std::filesystem::create_directory(folder / "data");
+    if (c.fileExists) TempFolder::Write(folder / c.file, "old\r\n");
+    for (const auto& [link, to] : c.links)
+      std::filesystem::create_symlink(
+          to[0] == '@' ? (folder / to.substr(1)) : std::filesystem::path(to), folder / link);
+    const auto link = folder / c.links.front().first;
+
+    AtomicFileWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(link, &error)) << error;
+    EXPECT_TRUE(std::filesystem::equivalent(writer.TemporaryPath().parent_path(), folder / "data"))
+        << writer.TemporaryPath();
+    writer.Write("new\r\n");
+    ASSERT_TRUE(writer.Commit(&error)) << error;
+    for (const auto& l : c.links) EXPECT_TRUE(std::filesystem::is_symlink(folder / l.first));
+    EXPECT_EQ(TempFolder::Read(folder / c.file), "new\r\n");
+    EXPECT_EQ(TempFolder::Read(link), "new\r\n");
+    std::size_t inData = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder / "data"))
+      ++inData;
+    EXPECT_EQ(inData, 1u);
+  }
+}
+
+TEST(AtomicFile, LinkLoopFailsByName) {
+  TempFolder folder;
+  std::filesystem::create_symlink("b.cfg", folder / "a.cfg");
+  std::filesystem::create_symlink("a.cfg", folder / "b.cfg");
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomically(folder / "a.cfg", "x", &error));
+  EXPECT_NE(error.find((folder / "a.cfg").string()), std::string::npos) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "a.cfg"));
+  EXPECT_EQ(folder.EntryCount(), 2u);
+}
+
+// A file without write permission is not replaced (root included); the
+// message names it. A link to such a file is refused the same way.
+TEST(AtomicFile, ReadOnlyTargetIsRefusedByName) {
+  for (const bool throughLink : {false, true}) {
+    SCOPED_TRACE(throughLink ? "through a link" : "the file itself");
+    TempFolder folder;
+    const auto file = folder / "locked.csv";
+    TempFolder::Write(file, "study rows");
+    ::chmod(file.c_str(), 0444);
+    const auto target = throughLink ? folder / "link.csv" : file;
+    if (throughLink) std::filesystem::create_symlink(file, target);
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(target, "replaced", &error));
+    EXPECT_EQ(error, "Cannot write file " + target.string() + ": it is read-only");
+    EXPECT_EQ(TempFolder::Read(file), "study rows");
+    EXPECT_EQ(folder.EntryCount(), throughLink ? 2u : 1u);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+  }
 }
 
 TEST(AtomicFile, ReplacedFileKeepsItsPermissions) {

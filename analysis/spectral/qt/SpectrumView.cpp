@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -18,6 +17,7 @@
 #include "analysis/core/qt/TimeDiagramChart.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
 #include "analysis/spectral/qt/YscSpect.h"
+#include "platform/AtomicFile.h"
 #include "platform/Prompt.h"
 #include "platform/qt/QtColors.h"
 
@@ -448,13 +448,8 @@ void ShowRatios(const TFFTRatioTexts& t, const std::array<const char*, 5>& names
 }
 
 void WriteTextFile(const std::string& path, const std::string& text) {
-  QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(text.data(), static_cast<qint64>(text.size())) !=
-          static_cast<qint64>(text.size()) ||
-      !file.commit())
-    platform::CurrentPrompt().Error("Cannot write " + path + ": " +
-                                    file.errorString().toStdString());
+  std::string error;
+  if (!platform::WriteFileAtomically(path, text, &error)) platform::CurrentPrompt().Error(error);
 }
 
 void DrawAnalysedTachogram(TAnalysisShell& shell, int points) {

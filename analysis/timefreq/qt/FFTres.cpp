@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolBar>
@@ -21,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/core/Statistics.h"
+#include "platform/AtomicFile.h"
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
 
@@ -443,12 +443,8 @@ void TFFTresForm::SbSaveAsClick() {
   SetDefaultFormat(0);
   // Built in memory and written whole: nothing is left behind on failure.
   const std::string text = ResFileText(kind, info_, model_->Table(), ct0_->isChecked());
-  QSaveFile file(Q(ResFileName(*chosen, kind)));
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(text.data(), static_cast<qint64>(text.size())) !=
-          static_cast<qint64>(text.size()) ||
-      !file.commit())
-    prompt.Error(file.errorString().toStdString());
+  std::string error;
+  if (!platform::WriteFileAtomically(ResFileName(*chosen, kind), text, &error)) prompt.Error(error);
 }
 
 void TFFTresForm::sbCopyClick() {

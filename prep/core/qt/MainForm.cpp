@@ -777,7 +777,8 @@ void TMainForm::FormClose() {
   WriteExitKeys(settingsIni_);
   std::string error;
   auto save = [&] {
-    if (!SaveSettingsTables(error) || !settingsIni_.Save(&error)) P().Error(error);
+    // Every file that can be written is; each one that cannot is named.
+    for (const std::string& e : SaveAllSettings(settingsIni_)) P().Error(e);
   };
   auto restore = [&] {
     if (!RestoreSettingsFile(error)) P().Error(error);

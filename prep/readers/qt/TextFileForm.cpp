@@ -145,7 +145,14 @@ bool OpenTextRecording(TMainForm& form) {
   }
   auto& prompt = platform::CurrentPrompt();
   std::vector<std::string> firstLines;
-  const int proposed = ProposedTextHeaderLines(SourceFileName, firstLines);
+  std::string error;
+  const int proposed = ProposedTextHeaderLines(SourceFileName, firstLines, error);
+  if (proposed < 0) {
+    prompt.Beep();
+    prompt.Error(error);
+    form.ClearOpenFromCommandLine();
+    return true;
+  }
   for (;;) {
     ECGFileName = ECGTempFile(WorkFolder).string();
     TTXTFileDlgForm first(&form);
@@ -160,9 +167,14 @@ bool OpenTextRecording(TMainForm& form) {
     settings.Offset = first.HeaderLines();
     settings.ECGChannel = first.Channel();
     TTextLayout layout;
-    switch (CheckTextFile(SourceFileName, first.HeaderLines(), settings.ECGChannel, layout)) {
+    switch (CheckTextFile(SourceFileName, first.HeaderLines(), settings.ECGChannel, layout,
+                          &error)) {
       case TextCheck::Ok:
         break;
+      case TextCheck::Unreadable:
+        prompt.Beep();
+        prompt.Error(error);
+        continue;
       case TextCheck::TooSmall:
       case TextCheck::TooFewLines:
         prompt.Beep();

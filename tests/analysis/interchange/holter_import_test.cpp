@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "ImportHarness.h"
@@ -283,6 +284,22 @@ TEST_F(HolterTest, ZymedBeaRefusals) {
   ExpectRefused(Run(ZymedBeaImporter(), "one.bea", Lines({"1000 NORMAL"})), "holds no RR");
 }
 
+// Beat times far past a day (a damaged list) give intervals of the largest
+// whole number; a dozen of them, through the running mean, convert without
+// overflow, correction on or off, and the beats after them are whole again.
+TEST_F(HolterTest, ZymedBeaHugeBeatTimes) {
+  std::vector<std::string> lines = {"0 X", "1 NORMAL"};
+  for (int k = 1; k <= 12; ++k) lines.push_back(std::to_string(k) + "e300 NORMAL");
+  for (const bool correct : {false, true}) {
+    SCOPED_TRACE(correct ? "correction on" : "correction off");
+    SetZymedOptions({0, false, false, false, false, correct, 20});
+    const ImportOutcome r = Run(ZymedBeaImporter(), "damaged.bea", Lines(lines));
+    ASSERT_FALSE(r.openAgain) << prompt.LastText();
+    ASSERT_EQ(r.rr.size(), 12u);
+    EXPECT_EQ(r.rr.back(), static_cast<float>(std::numeric_limits<int64_t>::max()));
+  }
+}
+
 // ---- Burdick -----------------------------------------------------------------------------
 
 TEST_F(HolterTest, BurdickSeparatorsAndCorrection) {
@@ -543,6 +560,22 @@ TEST(EctopicCorrection, BandAndRunningMean) {
   EXPECT_EQ(mean.Reference(), 818);
   TRunningMeanCorrection off(false, 20, 800);
   EXPECT_EQ(off.Correct(5000), 5000);
+}
+
+// Intervals of the largest whole number (what a damaged beat time gives) fill
+// the window and move through it without overflowing the window's sum, with
+// the correction on or off; once they have left, the reference is exact again.
+TEST(EctopicCorrection, LargestIntervalsPassThroughTheWindow) {
+  constexpr int64_t huge = std::numeric_limits<int64_t>::max();
+  for (const bool enabled : {false, true}) {
+    SCOPED_TRACE(enabled ? "correction on" : "correction off");
+    TRunningMeanCorrection mean(enabled, 20, 800);
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(mean.Correct(huge), enabled && k < 10 ? 800 : huge);
+    EXPECT_EQ(mean.Reference(), huge);
+    for (int k = 0; k < 10; ++k) mean.Correct(801);
+    EXPECT_EQ(mean.Reference(), 801);
+    EXPECT_EQ(mean.Correct(800), 800);
+  }
 }
 
 }  // namespace

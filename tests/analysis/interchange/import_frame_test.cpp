@@ -176,12 +176,43 @@ TEST_F(FrameTest, IntervalBeyondSinglePrecisionFailsAndWritesNothing) {
   }
 }
 
-TEST_F(FrameTest, NoBeatsIsAnErrorNotAnEmptyFile) {
-  const std::string src = Write("rec.sdf", "BEATS\n");
-  const auto r = Import(Beats(), src);
-  EXPECT_TRUE(r.openAgain);
-  EXPECT_NE(prompt.LastText().find("holds no RR intervals"), std::string::npos);
-  EXPECT_FALSE(fs::exists(PathOf("rec.RRI")));
+// The RRI reader drops the lines before the first positive interval: a file
+// without one (no beats, or only intervals written as 0) would not load, so
+// the import fails and writes nothing. One positive interval is enough.
+TEST_F(FrameTest, FileThatWouldNotLoadIsAnErrorNotAFile) {
+  const TRRILineForm whole{TRRINumberForm::Whole, TRRINumberForm::Whole, '\t'};
+  const TRRILineForm real{TRRINumberForm::Real23, TRRINumberForm::Real23, ' '};
+  struct Case {
+    const char* name;
+    const char* beats;
+    TRRILineForm form;
+    std::vector<float> loaded;  // empty: refused
+  };
+  const Case cases[] = {
+      {"no beats", "", {}, {}},
+      {"zeros and negatives", "0\n-5\n0\n", {}, {}},
+      {"below 0.005 ms in two decimals", "0.004\n0.0049\n", {}, {}},
+      {"below 0.5 ms in whole numbers", "0.4\n0.49\n", whole, {}},
+      {"0.005 ms is written as 0.01", "0.004\n0.005\n", {}, {0.01f}},
+      {"0.5 ms is not a whole ms (halves to even)", "0.5\n", whole, {}},
+      {"0.6 ms is written as 1", "0.4\n0.6\n", whole, {1}},
+      {"the real form keeps small values", "0.004\n", real, {0.004f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompt = {};
+    const std::string src = Write("rec.sdf", std::string("BEATS\n") + c.beats);
+    const auto r = Import(Beats(c.form), src);
+    EXPECT_EQ(r.openAgain, c.loaded.empty());
+    if (c.loaded.empty()) {
+      EXPECT_EQ(prompt.LastText(),
+                "The file " + src + " holds no RR intervals; nothing was converted.");
+      EXPECT_FALSE(fs::exists(PathOf("rec.RRI")));
+    } else {
+      EXPECT_EQ(r.rr, c.loaded);
+      fs::remove(PathOf("rec.RRI"));
+    }
+  }
 }
 
 TEST_F(FrameTest, OutputThatWouldReplaceItsSourceIsRefused) {

@@ -76,6 +76,9 @@ TEST_F(ChartTest, OneIntervalPerChangeOfTheColumn) {
       {"negative is 1", {{"812", 5}, {"-3", 5}}, {0, 1, 1, 0}, {812, 1}},
       {"heart rate 0 is none", {{"75", 5}, {"0", 5}, {"60", 5}}, {0, 1, 1, 1}, {800, 1000}},
       {"overflow is none", {{"8", 5}, {"1e305", 5}, {"7", 5}}, {0, 1, 100000, 0}, {8e5f, 7e5f}},
+      // Written as 0.00 it would load as an interval of 0 ms.
+      {"below 0.005 ms is none", {{"812", 5}, {"0.004", 5}, {"790", 5}}, {0, 1, 1, 0}, {812, 790}},
+      {"gain down to below 0.005 ms", {{"4", 5}, {"6", 5}}, {0, 1, 0.001, 0}, {0.01f}},
   };
   for (const auto& c : cases) {
     const auto r = RunText(Table({"Time\tRR"}, 1000, c.values), c.options);
@@ -168,6 +171,21 @@ TEST_F(ChartTest, RefusalsLeaveNothing) {
     EXPECT_EQ(r.boxes, std::vector<std::string>{c.box}) << c.name;
     EXPECT_FALSE(fs::exists(PathOf("rec.RRI"))) << c.name;
     EXPECT_FALSE(settings.SectionExists("Chart Format")) << c.name;
+  }
+  // Values that give no interval at all (all below 0.005 ms, or only heart
+  // rates of 0): the box of a wrong column or gain, and no RRI file. The
+  // probe found numbers, so the options are kept.
+  const std::pair<const char*, TChartOptions> none[] = {{"0.004", {0, 1, 1, 0}},
+                                                        {"0", {0, 1, 1, 1}}};
+  for (const auto& [value, options] : none) {
+    const auto r =
+        RunText(Table({"Time\tRR"}, 1000, {{value, 20}, {"-0", 20}, {value, 20}}), options);
+    EXPECT_TRUE(r.openAgain) << value;
+    EXPECT_EQ(r.boxes,
+              std::vector<std::string>{
+                  "a PowerLab\u2122 Chart TXT format|or the parameters were set incorrectly."})
+        << value;
+    EXPECT_FALSE(fs::exists(PathOf("rec.RRI"))) << value;
   }
   // Back writes nothing.
   const auto r = Import(ChartImporter(), Write("b.txt", Table({"t"}, 1000, {{"812", 5}})),

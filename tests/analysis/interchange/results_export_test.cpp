@@ -231,6 +231,34 @@ TEST_F(ExportTest, UnreadableFileIsReportedNotReplaced) {
   EXPECT_TRUE(fs::is_directory(ExportFileName));
 }
 
+// A results file reached through a symbolic link (a study folder shared from
+// elsewhere) receives the rows; the link stays a link.
+TEST_F(ExportTest, AppendsThroughASymbolicLink) {
+  Select(GroupStat, {1});
+  fs::create_directory(PathOf("shared"));
+  const std::string real = PathOf("shared/study.csv");
+  std::ofstream(real, std::ios::binary) << "Samples,";
+  fs::create_symlink(real, ExportFileName);
+  ASSERT_TRUE(Export({PromptAnswer::Yes, PromptAnswer::Yes}));
+  ASSERT_TRUE(Export({PromptAnswer::Yes, PromptAnswer::Yes}));
+  EXPECT_TRUE(fs::is_symlink(ExportFileName));
+  EXPECT_EQ(Read(real), "Samples,\r\n742,\r\n742,");
+  EXPECT_EQ(prompt.LastText(),
+            "Do you want to APPEND the results to a file:\r\n\r\n" + ExportFileName);
+}
+
+// A read-only results file is not replaced: the message names it and the
+// rows it holds stay.
+TEST_F(ExportTest, ReadOnlyFileIsRefusedByName) {
+  Select(GroupStat, {1});
+  std::ofstream(ExportFileName, std::ios::binary) << "Samples,\r\n700,";
+  fs::permissions(ExportFileName,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(Export({PromptAnswer::Yes, PromptAnswer::Yes}));
+  EXPECT_EQ(prompt.LastText(), "Cannot write file " + ExportFileName + ": it is read-only");
+  EXPECT_EQ(Read(ExportFileName), "Samples,\r\n700,");
+}
+
 TEST_F(ExportTest, NothingWithoutAFile) {
   Select(GroupStat, {1});
   CurrentFileName.clear();

@@ -244,6 +244,51 @@ class TestReport : public QObject {
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
   }
 
+  // The Qt-side writers (report PDF, chart bitmap) behave like every writer
+  // of the programs: a symbolic link is written through to its file and stays
+  // a link; a read-only file is refused by name and kept.
+  void writersThroughLinkAndReadOnlyFile() {
+    TReportLayout layout;
+    QCustomPlot chart;
+    chart.addGraph()->setData({0, 1, 2}, {1, 3, 2});
+    chart.resize(400, 300);
+    struct Writer {
+      const char* name;
+      std::function<bool(const QString&, QString*)> save;
+      std::function<bool(const QString&)> readsBack;
+    };
+    const Writer writers[] = {
+        {"r.pdf", [&](const QString& f, QString* e) { return SaveReportPdf(layout, f, e); },
+         [](const QString& f) { return PdfPages(f) == 1; }},
+        {"c.bmp", [&](const QString& f, QString* e) { return SaveChartBitmap(&chart, f, e); },
+         [](const QString& f) { return QImage(f, "BMP").size() == QSize(400, 300); }},
+    };
+    for (const auto& w : writers) {
+      QTemporaryDir dir;
+      QDir(dir.path()).mkpath("data");
+      const QString real = dir.filePath(QString("data/") + w.name), link = dir.filePath(w.name);
+      QFile::link(real, link);
+      QString error;
+      QVERIFY2(w.save(link, &error), qPrintable(error));
+      QVERIFY2(QFileInfo(link).isSymLink(), w.name);
+      QVERIFY2(w.readsBack(real), w.name);
+      QCOMPARE(QDir(dir.filePath("data")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+      const QString locked = dir.filePath(QString("locked-") + w.name);
+      {
+        QFile f(locked);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old");
+      }
+      QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+      QVERIFY2(!w.save(locked, &error), w.name);
+      QCOMPARE(error, "Cannot write file " + locked + ": it is read-only");
+      QFile f(locked);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QCOMPARE(f.readAll(), QByteArray("old"));
+    }
+  }
+
   void windowsFontsHaveStandIns() {
     QCOMPARE(ReportFontFamily("Arial"), QString("Liberation Sans"));
     QCOMPARE(ReportFontFamily("Times New Roman"), QString("Liberation Serif"));

@@ -2,9 +2,14 @@
 // repository and the ECG text export, without the window.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -355,6 +360,30 @@ TEST_F(RepositoryCase, SampleFileWithoutTrailerGetsTheDetectionRate) {
   EXPECT_DOUBLE_EQ(opened.rateFactor, 2.0);
 }
 
+// The rate word of a trailer is signed: 0 or a negative value carries no rate.
+TEST_F(RepositoryCase, TrailerWithoutAPositiveRateOpensAt500Hz) {
+  const struct {
+    std::int16_t rateWord;
+    double factor;
+  } cases[] = {{1000, 2.0}, {0, 1.0}, {-500, 1.0}};
+  ASSERT_TRUE(prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1}, 500, error));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rateWord);
+    ASSERT_TRUE(Save("R", 1.0)) << error;  // the beats of the fixture
+    std::string rpd("\x01\x00\x02\x00", 4);
+    for (std::int16_t w : {c.rateWord, c.rateWord, std::int16_t{11}, std::int16_t{111}}) {
+      rpd += static_cast<char>(w & 0xff);
+      rpd += static_cast<char>((w >> 8) & 0xff);
+    }
+    WriteAll(folder() / "R.rpd", rpd);
+    prep::TRepositoryOpenResult opened;
+    ASSERT_TRUE(prep::OpenRepositoryEntry(dir.path(), prep::RepositoryEntryOf(folder() / "R.rpr"),
+                                          opened, error))
+        << error;
+    EXPECT_DOUBLE_EQ(opened.rateFactor, c.factor);
+  }
+}
+
 TEST_F(RepositoryCase, OpenChangesNothingWhenAFileOfTheEntryIsMissing) {
   ASSERT_TRUE(
       prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1, 2}, 500, error));
@@ -432,6 +461,101 @@ TEST_F(RepositoryCase, NamesAndDeletion) {
   fs::remove(dir / "Temp.ema");
   ASSERT_TRUE(Save("EXAM02", 1.0));
   EXPECT_FALSE(fs::exists(folder() / "EXAM02.rpe"));
+}
+
+// Files larger than `bytes` cannot be written while this lives, as on a full
+// disk: a write past the limit fails (SIGXFSZ ignored) instead of ending the
+// process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit l = old_;
+    l.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &l);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// A write failure at any one file of the entry leaves the old entry whole,
+// with no new file and no temporary beside it.
+TEST_F(RepositoryCase, WriteFailureAtAnyFileLeavesTheOldEntryWhole) {
+  ASSERT_TRUE(prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1, 2, 3}, 500,
+                                    error));
+  WriteAll(dir / "Temp.ema", "1000\tOld\r\n");
+  ASSERT_TRUE(Save("EXAM01", 1.0)) << error;
+  const std::set<std::string> entry{"EXAM01.rpd", "EXAM01.rpe", "EXAM01.rpr"};
+  ASSERT_EQ(Names(folder()), entry);
+  std::map<std::string, std::string> old;
+  for (const auto& n : entry) old[n] = ReadAll(folder() / n);
+
+  constexpr rlim_t kLimit = 32 << 10;  // each case makes one file larger than this
+  const struct {
+    const char* failing;
+    int beats, samples, markers;
+  } cases[] = {
+      {"EXAM01.rpr", 5000, 10, 1},
+      {"EXAM01.rpd", 4, 40000, 1},
+      {"EXAM01.rpe", 4, 10, 5000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing);
+    std::vector<double> times, rr;
+    for (int i = 0; i < c.beats; ++i) {
+      times.push_back(0.8 * (i + 1));
+      rr.push_back(800);
+    }
+    ASSERT_TRUE(prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>(c.samples, 7),
+                                      250, error));
+    std::string markers;
+    for (int i = 0; i < c.markers; ++i) markers += std::to_string(1000 * i) + "\tNew marker\r\n";
+    WriteAll(dir / "Temp.ema", markers);
+    bool saved = true;
+    {
+      FileSizeLimit full(kLimit);
+      saved = prep::SaveRepositoryEntry(dir.path(), prep::RepositoryEntryFiles(folder(), "EXAM01"),
+                                        times, rr, 0.5, error);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_NE(error.find((folder() / c.failing).string()), std::string::npos) << error;
+    EXPECT_EQ(Names(folder()), entry);
+    for (const auto& n : entry) EXPECT_EQ(ReadAll(folder() / n), old[n]) << n;
+  }
+}
+
+// When replacing the old files stops half-way, those already replaced are
+// put back.
+TEST_F(RepositoryCase, FailedSwapPutsTheOldFilesBack) {
+  ASSERT_TRUE(prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1, 2, 3}, 500,
+                                    error));
+  WriteAll(dir / "Temp.ema", "1000\tOld\r\n");
+  ASSERT_TRUE(Save("EXAM01", 1.0)) << error;
+  std::map<std::string, std::string> old;
+  for (const char* n : {"EXAM01.rpr", "EXAM01.rpd", "EXAM01.rpe"}) old[n] = ReadAll(folder() / n);
+  // The old sample file cannot be moved aside: a folder holds its place.
+  fs::create_directories(folder() / ".EXAM01.rpd.old" / "x");
+  SetBeats({0.5, 1.0, 1.5, 2.0});
+  ASSERT_TRUE(prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{9, 9}, 250, error));
+  fs::remove(dir / "Temp.ema");
+  EXPECT_FALSE(Save("EXAM01", 1.0));
+  EXPECT_NE(error.find((folder() / "EXAM01.rpd").string()), std::string::npos) << error;
+  for (const auto& [n, bytes] : old) EXPECT_EQ(ReadAll(folder() / n), bytes) << n;
+  EXPECT_EQ(Names(folder()),
+            (std::set<std::string>{".EXAM01.rpd.old", "EXAM01.rpd", "EXAM01.rpe", "EXAM01.rpr"}));
 }
 
 // ---- ECG text export and marker list ----

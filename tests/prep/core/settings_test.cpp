@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -277,14 +278,59 @@ TEST_F(SettingsTest, PreferenceTablesLoadFallBackAndSave) {
 
   prep::PresetTables[3][5] = 12345;
   prep::PresetTables[1][350] = -7;
-  std::string error;
-  ASSERT_TRUE(prep::SaveSettingsTables(error)) << error;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(prep::SaveSettingsTables(errors)) << errors.front();
   const std::string custom = ReadAll(dir / "RRcustom.cfg");
   EXPECT_EQ(std::count(custom.begin(), custom.end(), '\n'), 350);
   EXPECT_EQ(prep::LoadSettingsTable("RRcustom.cfg", 3), "");
   EXPECT_EQ(prep::PresetTables[3][5], 12345);
   EXPECT_EQ(prep::LoadSettingsTable("RRstand.cfg", 1), "");
   EXPECT_EQ(prep::PresetTables[1][350], -7);
+}
+
+// A file that cannot be written (a folder in its place) does not keep the
+// others from being saved, and every failure is named.
+TEST_F(SettingsTest, SavingAtExitWritesEveryFileThatCanBeWritten) {
+  const struct {
+    const char* name;
+    std::vector<std::string> blocked;  // made folders
+  } cases[] = {
+      {"custom", {"RRcustom.cfg"}},
+      {"standard", {"RRstand.cfg"}},
+      {"settings", {"DIrizuru.cfg"}},
+      {"custom and settings", {"RRcustom.cfg", "DIrizuru.cfg"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prep::test::TestFolder work;
+    prep::WorkFolder = work.path().string();
+    for (const auto& name : {"DIrizuru.cfg", "RRcustom.cfg", "RRstand.cfg"})
+      WriteFile(work / name, "old");
+    for (const auto& name : c.blocked) {
+      fs::remove(work / name);
+      fs::create_directory(work / name);
+    }
+    prep::PresetTables[3][1] = 31;
+    prep::PresetTables[1][1] = 11;
+    platform::TBiggerIniFile ini(work / "DIrizuru.cfg");
+    ini.WriteString("settings", "savesett.", "0");
+    const std::vector<std::string> errors = prep::SaveAllSettings(ini);
+    ASSERT_EQ(errors.size(), c.blocked.size());
+    for (std::size_t i = 0; i < errors.size(); ++i)
+      EXPECT_NE(errors[i].find((work / c.blocked[i]).string()), std::string::npos) << errors[i];
+    auto blocked = [&](const std::string& n) {
+      return std::find(c.blocked.begin(), c.blocked.end(), n) != c.blocked.end();
+    };
+    if (!blocked("RRcustom.cfg")) {
+      EXPECT_TRUE(ReadAll(work / "RRcustom.cfg").starts_with("31\r\n"));
+    }
+    if (!blocked("RRstand.cfg")) {
+      EXPECT_TRUE(ReadAll(work / "RRstand.cfg").starts_with("11\r\n"));
+    }
+    if (!blocked("DIrizuru.cfg")) {
+      EXPECT_NE(ReadAll(work / "DIrizuru.cfg").find("savesett.=0"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(SettingsTest, RefreshReplacesFromTheDefaultCopyOnly) {
@@ -312,8 +358,8 @@ TEST_F(SettingsTest, SmallAnimalEditionTouchesOnlyItsOwnFiles) {
   EXPECT_EQ(prep::StandardDetector.zak, 100);
   EXPECT_EQ(prep::StandardDetector.contime, 100);
   EXPECT_EQ(prep::LoadSettingsTable(prep::CustomPresetFileName(true), 3), "");
-  std::string error;
-  ASSERT_TRUE(prep::SaveSettingsTables(error));
+  std::vector<std::string> errors;
+  ASSERT_TRUE(prep::SaveSettingsTables(errors));
   EXPECT_EQ(ReadAll(dir / "DIrizuru.cfg"), "human");
   EXPECT_EQ(ReadAll(dir / "RRcustom.cfg"), ReadAll(kData / "RRcustom.cfg"));
 }

@@ -339,11 +339,24 @@ class TestFFTres : public QObject {
     // Nothing is built in the program folder; a file that cannot be written
     // is reported and nothing is left.
     QVERIFY(QDir(QString::fromStdString(ProgramFolder)).entryList(QDir::Files).isEmpty());
+    // The message names the file, as every writer's does.
     prompt.ChooseFile((folder + "/missing/new").toStdString(), 1);
     w.SbSaveAsClick();
     QCOMPARE(prompt.Messages().size(), std::size_t{1});
+    QCOMPARE(prompt.LastText(), "Cannot create file " +
+                                    (folder + "/missing/new.txt").toStdString() +
+                                    ": No such file or directory");
     QVERIFY(!QFile::exists(folder + "/missing/new.txt"));
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+    const QString locked = folder + "/run.txt";
+    const std::string kept = ReadFile(locked);
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    prompt.ChooseFile((folder + "/run").toStdString(), 1);
+    w.SbSaveAsClick();
+    QCOMPARE(prompt.Messages().size(), std::size_t{2});
+    QCOMPARE(prompt.LastText(), "Cannot write file " + locked.toStdString() + ": it is read-only");
+    QCOMPARE(ReadFile(locked), kept);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
 
     w.Box("ct0")->setChecked(false);
     w.sbCopyClick();

@@ -3,6 +3,7 @@
 // each through the open command, its windows and the detection run.
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -143,6 +144,52 @@ class TstTextBinWindows : public QObject {
     s.form->Open1Click();
     QCOMPARE(prep::Format(prep::FormatSection::Text).Offset, 2.0);
     Score("Text");
+  }
+
+  // A text file without line ends is refused before any window, with the
+  // reason; a long line is shown cut in the first window.
+  void textRecordingWithOverlongLines() {
+    prep::test::TessinaStart s('g');
+    s.form->show();
+    const int row = prep::RowOfInputKind(5);
+    const fs::path endless = s.dir / "endless.txt";
+    std::ofstream(endless, std::ios::binary) << "1\t2";
+    fs::resize_file(endless, std::uintmax_t{64} << 20);
+    prompt_->ChooseFile(endless.string(), row);
+    prompt_->ChooseFile(std::nullopt);  // the open dialog again: cancelled
+    int windows = 0;
+    s.form->ExecDialog = [&windows](QDialog&) { return ++windows, int(QDialog::Rejected); };
+    s.form->Open1Click();
+    QCOMPARE(windows, 0);
+    QVERIFY2(prompt_->LastText().find("line 1 is longer than 1048576 characters") !=
+                 std::string::npos,
+             prompt_->LastText().c_str());
+    QVERIFY(prompt_->LastText().find("too short") == std::string::npos);
+
+    const fs::path wide = s.dir / "wide.txt";
+    {
+      std::ofstream out(wide, std::ios::binary);
+      out << "% " << std::string(20000, 'x') << "\r\n";
+      for (int i = 0; i < 10000; ++i) out << i << "\t" << i % 7 << "\r\n";
+    }
+    prompt_->ChooseFile(wide.string(), row);
+    prompt_->ChooseFile(std::nullopt);
+    QString shown;
+    s.form->ExecDialog = [&shown](QDialog& d) {
+      d.resize(1000, 560);
+      d.show();
+      QTest::qWait(20);
+      prep::test::Shot(d, kShots, "text_first_window_long_line.png");
+      shown = d.findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+      d.hide();
+      return int(QDialog::Rejected);  // "Back"
+    };
+    s.form->Open1Click();
+    const QStringList lines = shown.split('\n');
+    QCOMPARE(lines.size(), 102);
+    QCOMPARE(lines[0].size(), qsizetype(prep::kShownTextLineLength));
+    QCOMPARE(lines[1], QString("0\t0"));
+    QCOMPARE(lines[101], QString("... etc. ..."));
   }
 
   void csvRecordingOfRecord100() {
