@@ -23,14 +23,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The folder of this run, removed with everything in it at exit (by the
+// static's own destructor: a handler registered while the static is being
+// made would run after it is gone).
+struct TempFolder {
+  fs::path dir;
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+fs::path MakeFolder() {
+  fs::path f = fs::temp_directory_path() / ("bench_holter_" + std::to_string(getpid()));
+  fs::create_directories(f);
+  return f;
+}
+
 const fs::path& Folder() {
-  static const fs::path folder = [] {
-    fs::path f = fs::temp_directory_path() / ("bench_holter_" + std::to_string(getpid()));
-    fs::create_directories(f);
-    std::atexit([] { fs::remove_all(Folder()); });
-    return f;
-  }();
-  return folder;
+  static const TempFolder folder{MakeFolder()};
+  return folder.dir;
 }
 
 // A day of beats from 8:00, past midnight, with the classes a holter export

@@ -221,7 +221,9 @@ FORMATS = [
      "sampling rate are typed in the reader window."),
     (4, "European Data Format - EDF/EDF+ (*.EDF)",
      "EDF and EDF+ recordings with their signal labels, transducers, units and sampling "
-     "rates. An EDF file named on the command line opens at once."),
+     "rates. EDF+ annotation signals (&ldquo;EDF Annotations&rdquo;) are not samples: they "
+     "cannot be chosen as the ECG channel and are named in the file information. An EDF "
+     "file named on the command line opens at once."),
     (10, "European Data Format - EDF90 (*.REC)",
      "The older EDF files with the extension REC, read like EDF."),
     (18, "med-NATIC&trade; Physio-Logger&trade; format (*.TXT)",
@@ -327,7 +329,13 @@ read.</p>
 of the converted ECG decides whether the R waves are found. Each format keeps its own
 Rescale value. When the R waves are small after conversion (few beats found, or intervals of
 several seconds), open the recording again and raise <b>Rescale</b>; when the signal is
-clipped in the preview, lower it.</p>
+clipped in the preview, lower it. After the detection a result that cannot be a heart rhythm
+(no beats, fewer than one beat per 3 s, or a median interval outside 250&ndash;2000 ms) is
+told in a message that names the Rescale value which brings the filtered ECG to the
+detector's working amplitude. A run that finds fewer than 2 beats leaves an empty series,
+which is never saved over an existing file.</p>
+<p>A recording whose file holds fewer samples than its header declares is converted as far
+as it goes, and a message names what was converted against what the header declares.</p>
 
 <h2 id="editing">Checking and editing the beats</h2>
 <p>After the detection the <b>RR Interval Editor</b> shows the RR series above the ECG around

@@ -2,9 +2,12 @@
 
 #include <fftw3.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 namespace platform {
@@ -26,15 +29,17 @@ struct Plan {
   fftw_plan plan = nullptr;
   double* in = nullptr;
   double* out = nullptr;
+  void Free() {
+    if (plan) fftw_destroy_plan(plan);
+    fftw_free(in);
+    fftw_free(out);
+    *this = {};
+  }
 };
 
 struct PlanCache : std::map<std::tuple<Kind, std::size_t>, Plan> {
   ~PlanCache() {
-    for (auto& [key, p] : *this) {
-      fftw_destroy_plan(p.plan);
-      fftw_free(p.in);
-      fftw_free(p.out);
-    }
+    for (auto& [key, p] : *this) p.Free();
     fftw_cleanup();
   }
 };
@@ -46,11 +51,7 @@ PlanCache& Cache() {
 
 // Plans work on their own aligned buffers; callers' arrays are copied in and
 // out, which costs far less than the transform and keeps any alignment legal.
-const Plan* GetPlan(Kind kind, std::size_t n, std::string* error) {
-  auto key = std::make_tuple(kind, n);
-  auto& cache = Cache();
-  auto it = cache.find(key);
-  if (it != cache.end()) return &it->second;
+Plan NewBuffers(Kind kind, std::size_t n, std::string* error) {
   Plan p;
   const std::size_t complexDoubles = 2 * (n / 2 + 1);
   std::size_t inSize = 0, outSize = 0;
@@ -74,40 +75,55 @@ const Plan* GetPlan(Kind kind, std::size_t n, std::string* error) {
   p.in = static_cast<double*>(fftw_malloc(sizeof(double) * inSize));
   p.out = static_cast<double*>(fftw_malloc(sizeof(double) * outSize));
   if (!p.in || !p.out) {
-    fftw_free(p.in);
-    fftw_free(p.out);
+    p.Free();
     if (error) *error = "Not enough memory for the FFT.";
-    return nullptr;
   }
+  return p;
+}
+
+// FFTW_ESTIMATE plans never touch the arrays, so a plan can be made while its
+// input is being written.
+fftw_plan MakePlan(Kind kind, std::size_t n, const Plan& p) {
   const int ni = static_cast<int>(n);
   switch (kind) {
     case Kind::RealForward:
-      p.plan =
-          fftw_plan_dft_r2c_1d(ni, p.in, reinterpret_cast<fftw_complex*>(p.out), FFTW_ESTIMATE);
-      break;
+      return fftw_plan_dft_r2c_1d(ni, p.in, reinterpret_cast<fftw_complex*>(p.out), FFTW_ESTIMATE);
     case Kind::RealBackward:
-      p.plan =
-          fftw_plan_dft_c2r_1d(ni, reinterpret_cast<fftw_complex*>(p.in), p.out, FFTW_ESTIMATE);
-      break;
+      return fftw_plan_dft_c2r_1d(ni, reinterpret_cast<fftw_complex*>(p.in), p.out, FFTW_ESTIMATE);
     case Kind::ComplexForward:
     case Kind::ComplexBackward:
-      p.plan = fftw_plan_dft_1d(
+      return fftw_plan_dft_1d(
           ni, reinterpret_cast<fftw_complex*>(p.in), reinterpret_cast<fftw_complex*>(p.out),
           kind == Kind::ComplexForward ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
-      break;
     case Kind::DctForward:
     case Kind::DctBackward:
-      p.plan = fftw_plan_r2r_1d(
-          ni, p.in, p.out, kind == Kind::DctForward ? FFTW_REDFT10 : FFTW_REDFT01, FFTW_ESTIMATE);
-      break;
+      return fftw_plan_r2r_1d(ni, p.in, p.out, kind == Kind::DctForward ? FFTW_REDFT10 : FFTW_REDFT01,
+                              FFTW_ESTIMATE);
   }
+  return nullptr;
+}
+
+const Plan* Keep(Kind kind, std::size_t n, Plan p, std::string* error) {
   if (!p.plan) {
-    fftw_free(p.in);
-    fftw_free(p.out);
+    p.Free();
     if (error) *error = "The FFT of this length could not be planned.";
     return nullptr;
   }
-  return &cache.emplace(key, p).first->second;
+  return &Cache().emplace(std::make_tuple(kind, n), p).first->second;
+}
+
+const Plan* CachedPlan(Kind kind, std::size_t n) {
+  auto& cache = Cache();
+  auto it = cache.find(std::make_tuple(kind, n));
+  return it != cache.end() ? &it->second : nullptr;
+}
+
+const Plan* GetPlan(Kind kind, std::size_t n, std::string* error) {
+  if (const Plan* cached = CachedPlan(kind, n)) return cached;
+  Plan p = NewBuffers(kind, n, error);
+  if (!p.in) return nullptr;
+  p.plan = MakePlan(kind, n, p);
+  return Keep(kind, n, p, error);
 }
 
 bool CheckLength(std::size_t n, std::string* error) {
@@ -124,9 +140,21 @@ bool RealForwardFft(const double* in, std::complex<double>* out, std::size_t n,
   std::lock_guard<std::mutex> lock(planMutex);
   const Plan* p = GetPlan(Kind::RealForward, n, error);
   if (!p) return false;
+  // Straight on the caller's arrays where FFTW allows it (the plan's
+  // alignment, apart from each other; r2c keeps its input): the same
+  // transform without two copies.
+  auto* o = reinterpret_cast<double*>(out);
+  const std::size_t outDoubles = 2 * (n / 2 + 1);
+  const auto inAt = reinterpret_cast<std::uintptr_t>(in), outAt = reinterpret_cast<std::uintptr_t>(o);
+  const bool apart = inAt + sizeof(double) * n <= outAt || outAt + sizeof(double) * outDoubles <= inAt;
+  if (apart && fftw_alignment_of(const_cast<double*>(in)) == fftw_alignment_of(p->in) &&
+      fftw_alignment_of(o) == fftw_alignment_of(p->out)) {
+    fftw_execute_dft_r2c(p->plan, const_cast<double*>(in), reinterpret_cast<fftw_complex*>(o));
+    return true;
+  }
   std::memcpy(p->in, in, sizeof(double) * n);
   fftw_execute(p->plan);
-  std::memcpy(static_cast<void*>(out), p->out, sizeof(double) * 2 * (n / 2 + 1));
+  std::memcpy(o, p->out, sizeof(double) * outDoubles);
   return true;
 }
 
@@ -135,9 +163,35 @@ bool RealForwardFftWith(std::size_t n, const std::function<void(double* in)>& fi
                         std::string* error) {
   if (!CheckLength(n, error)) return false;
   std::lock_guard<std::mutex> lock(planMutex);
-  const Plan* p = GetPlan(Kind::RealForward, n, error);
-  if (!p) return false;
-  fill(p->in);
+  const Plan* p = CachedPlan(Kind::RealForward, n);
+  if (!p) {
+    // A new length: planned on another thread while fill writes the input
+    // (the lock keeps every other planner out meanwhile).
+    Plan fresh = NewBuffers(Kind::RealForward, n, error);
+    if (!fresh.in) return false;
+    std::thread planner;
+    try {
+      planner = std::thread([&fresh, n] {
+        fresh.plan = MakePlan(Kind::RealForward, n, fresh);
+        // The output's first touch too, off the caller's path.
+        std::memset(fresh.out, 0, sizeof(double) * 2 * (n / 2 + 1));
+      });
+    } catch (const std::system_error&) {
+      fresh.plan = MakePlan(Kind::RealForward, n, fresh);  // no thread to be had
+    }
+    try {
+      fill(fresh.in);
+    } catch (...) {
+      if (planner.joinable()) planner.join();
+      Keep(Kind::RealForward, n, fresh, nullptr);
+      throw;
+    }
+    if (planner.joinable()) planner.join();
+    p = Keep(Kind::RealForward, n, fresh, error);
+    if (!p) return false;
+  } else {
+    fill(p->in);
+  }
   fftw_execute(p->plan);
   use(reinterpret_cast<const std::complex<double>*>(p->out));
   return true;

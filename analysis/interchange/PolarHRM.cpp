@@ -49,12 +49,26 @@ TPolarHead ReadPolarHead(const std::string& source) {
     const std::string key = LineKey(line);
     if (key == "Date") head.DateText = DateText(LineValue(line));
     if (key == "StartTime") head.StartTimeText = StrBefore(".", LineValue(line));
+    if (key == "Interval") head.IntervalText = LineValue(line);
     if (line == kDataSection) {
       head.HasData = true;
       break;
     }
   }
   return head;
+}
+
+std::string PolarHeartRateNote(const TPolarHead& head) {
+  if (head.IntervalText.empty() || head.IntervalText == PolarRRInterval) return {};
+  return "The file holds heart-rate samples taken every " + head.IntervalText +
+         " s (Interval=" + head.IntervalText + "), not R-R intervals.";
+}
+
+std::string CheckPolarFormat(const std::string& source, int format) {
+  if (format == 1) return {};
+  const std::string note = PolarHeartRateNote(ReadPolarHead(source));
+  if (note.empty()) return {};
+  return note + "\r\nChoose \"Heart Rate (bpm)\" to import them.";
 }
 
 std::vector<std::string> PolarPreview(const std::string& source) {
@@ -153,6 +167,9 @@ TImporter PolarImporter() {
   importer.Signature = [](const std::string& source) { return ReadPolarHead(source).HasData; };
   importer.Convert = [](const std::string& source, TRRIWriter& out, const TProgress& progress) {
     return ConvertPolar(source, PolarDataFormat(), out, progress);
+  };
+  importer.CheckOptions = [](const std::string& source) {
+    return CheckPolarFormat(source, PolarDataFormat());
   };
   return importer;
 }

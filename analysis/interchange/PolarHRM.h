@@ -19,8 +19,18 @@ void SetPolarDataFormat(int format);
 struct TPolarHead {
   bool HasData = false;  // a line "[HRData]" was found
   std::string DateText, StartTimeText;
+  std::string IntervalText;  // the value of "Interval=", empty when absent
 };
 TPolarHead ReadPolarHead(const std::string& source);
+
+// "Interval=238" marks R-R data; any other value is the number of seconds
+// between heart-rate samples. The note on such a file, empty for R-R data
+// or when the file gives no interval.
+inline constexpr const char* PolarRRInterval = "238";
+std::string PolarHeartRateNote(const TPolarHead& head);
+// The refusal of the data format `format` for `source`: a file of
+// heart-rate samples is not read as RR intervals. Empty when it passes.
+std::string CheckPolarFormat(const std::string& source, int format);
 
 // The dialog's preview: "[HRData]", the next 10 lines, "... etc. ...".
 std::vector<std::string> PolarPreview(const std::string& source);

@@ -53,6 +53,19 @@ void FirstTwoWords(std::string_view line, std::string_view& first, std::string_v
   second = word();
 }
 
+// A beat time: whole milliseconds, read digit by digit (exact below 2^53, the
+// value the general reader gives); anything else the general way.
+bool ReadBeatTime(std::string_view text, double& value) {
+  if (!text.empty() && text.size() <= 15 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    int64_t whole = 0;
+    for (char c : text) whole = whole * 10 + (c - '0');
+    value = static_cast<double>(whole);
+    return true;
+  }
+  return TryReadNumber(text, value);
+}
+
 }  // namespace
 
 TZymedOptions ZymedOptions() {
@@ -228,13 +241,18 @@ TConversion ConvertZymedBea(const std::string& source, const TZymedOptions& opti
   std::string line;
   double prev = 0, subTime = 0, day = 0, last = 0;
   bool started = false, apcPending = false, subPending = false;
+  int shown = -1;
   while (!full && in.ReadLine(line)) {
-    if (progress) progress(in.Percent());
+    // Told once per percent, not once per line.
+    if (const int percent = in.Percent(); progress && percent != shown) {
+      progress(percent);
+      shown = percent;
+    }
     std::string_view time, word;
     FirstTwoWords(line, time, word);
     double v = 0;
     // The list ends at the first line without a beat time (an empty last line).
-    if (!TryReadNumber(time, v)) break;
+    if (!ReadBeatTime(time, v)) break;
     v = std::max(v, 1.0) + day;
     if (last > 0 && v < last - kMsPerDay / 2) {
       day += kMsPerDay;

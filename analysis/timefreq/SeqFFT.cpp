@@ -22,6 +22,7 @@ dsp::TFFTOptions SegmentOptions(const TSeqFFTSettings& s) {
   o.Window = WindowListWindows[static_cast<std::size_t>(std::clamp(s.WindowKind, 0, 11))];
   o.DCDump = true;  // the segment mean is removed before the window
   o.Logarithmic = false;
+  o.Phases = false;  // the bands read only the values
   return o;
 }
 
@@ -39,14 +40,36 @@ TSeqFFTSettings ReadSeqFFTSettings() {
   return s;
 }
 
-TSegmentResult ComputeSegment(const TSpectrumData& spectrum, const TSegmentInput& in) {
+namespace {
+
+// The bin frequencies of a spectrum, exactly as TSpectrumData::Frequency gives
+// them: computed once per run instead of once per bin and band.
+struct TBinGrid {
+  int Length = -1;
+  double Span = 0, Start = 0;
+  std::vector<double> F;
+  const std::vector<double>& Of(const TSpectrumData& s) {
+    if (s.Length() != Length || s.FrequencySpan != Span || s.StartFrequency != Start ||
+        !s.Grid.empty()) {
+      Length = s.Grid.empty() ? s.Length() : -1;
+      Span = s.FrequencySpan;
+      Start = s.StartFrequency;
+      F.resize(static_cast<std::size_t>(s.Length()));
+      for (int i = 0; i < s.Length(); ++i) F[static_cast<std::size_t>(i)] = s.Frequency(i);
+    }
+    return F;
+  }
+};
+
+TSegmentResult SegmentOnGrid(const TSpectrumData& spectrum, const TSegmentInput& in,
+                             const std::vector<double>& freq) {
   TSegmentResult r;
   const int bins = spectrum.Length();
   const double df = spectrum.Df();
   const auto& v = spectrum.Values;
   double sum = 0;
   for (int i = 0; i < bins; ++i)
-    if (spectrum.Frequency(i) > in.NuLowLimit) sum += v[static_cast<std::size_t>(i)];
+    if (freq[static_cast<std::size_t>(i)] > in.NuLowLimit) sum += v[static_cast<std::size_t>(i)];
   r.Total = sum * df / 100;
   r.NuDefined = r.Total > 0;
   // A flat segment has no total: its values stay plain and its n.u. undefined.
@@ -55,18 +78,27 @@ TSegmentResult ComputeSegment(const TSpectrumData& spectrum, const TSegmentInput
   const int m = std::max(1, in.SmoothIndex);
   const int first = in.Smoothing ? m : 0;
   const int last = in.Smoothing ? bins - 1 - m : bins - 1;
+  // x / 1 is x: the division, the slowest step of the walk, only when it can
+  // change a value.
   auto value = [&](int j) {
-    return in.Smoothing ? SmoothedValue(spectrum, j, m, r.Base)
-                        : v[static_cast<std::size_t>(j)] / r.Base;
+    if (in.Smoothing) return SmoothedValue(spectrum, j, m, r.Base);
+    const double x = v[static_cast<std::size_t>(j)];
+    return r.Base == 1 ? x : x / r.Base;
   };
   for (std::size_t b = 0; b < BandCount; ++b) {
     if (!in.Enabled[b]) continue;
     double area = 0, squareArea = 0, previous = 0, peak = 0;
     bool hasPrevious = false;
-    for (int j = first; j <= last; ++j) {
-      const double f = spectrum.Frequency(j);
+    // The frequencies never decrease: the band starts at its first bin at or
+    // above Low.
+    const int from =
+        first > last ? first
+                     : static_cast<int>(std::lower_bound(freq.begin() + first,
+                                                         freq.begin() + last + 1, in.Low[b]) -
+                                        freq.begin());
+    for (int j = from; j <= last; ++j) {
+      const double f = freq[static_cast<std::size_t>(j)];
       if (f >= in.High[b]) break;
-      if (f < in.Low[b]) continue;
       const double x = value(j);
       if (x > peak) {  // strict: of equal maxima the lowest frequency wins
         peak = x;
@@ -96,6 +128,13 @@ TSegmentResult ComputeSegment(const TSpectrumData& spectrum, const TSegmentInput
     r.TotalPowerNU += r.BandPowerNU[b];
   }
   return r;
+}
+
+}  // namespace
+
+TSegmentResult ComputeSegment(const TSpectrumData& spectrum, const TSegmentInput& in) {
+  TBinGrid grid;
+  return SegmentOnGrid(spectrum, in, grid.Of(spectrum));
 }
 
 int32_t CheckedFFTPoints(bool* replaced) {
@@ -177,12 +216,22 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
     spectra->Centres.resize(static_cast<std::size_t>(count));
   }
   auto& store = TimeFrequencyResults;
+  TBinGrid grid;
+  std::vector<double> converted;
+  int64_t convertedFrom = 0;
   for (int32_t j = 0; j < count; ++j) {
     const int64_t s = first + j;
     const int64_t start = startOf(s);
-    for (int32_t i = 0; i < M; ++i)
-      samples[static_cast<std::size_t>(i)] =
-          ResampledRR[static_cast<std::size_t>(start + i)] / 100.0;
+    // Neighbouring segments share most of their samples: each sample is
+    // converted once per block of segments, not once per segment.
+    if (start < convertedFrom || start + M > convertedFrom + std::ssize(converted)) {
+      convertedFrom = start;
+      converted.resize(static_cast<std::size_t>(
+          std::min<int64_t>(int64_t{2} * M, lastSample + 1 - start)));
+      for (std::size_t i = 0; i < converted.size(); ++i)
+        converted[i] = ResampledRR[static_cast<std::size_t>(start) + i] / 100.0;
+    }
+    std::copy_n(converted.begin() + (start - convertedFrom), M, samples.begin());
     TSpectrumData spectrum;
     try {
       engine.SetSignal(samples, M * dt);
@@ -192,7 +241,8 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
       run.Status = e.what();
       return run;
     }
-    const TSegmentResult r = ComputeSegment(spectrum, in);
+    const std::vector<double>& freq = grid.Of(spectrum);
+    const TSegmentResult r = SegmentOnGrid(spectrum, in, freq);
     const auto p = static_cast<std::size_t>(j);
     for (std::size_t b = 0; b < BandCount; ++b) {
       store.BandPower[b][p] = r.BandPower[b];
@@ -205,8 +255,7 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
     store.NuDefined[p] = r.NuDefined;
 
     if (spectra && spectrum.Length() == bins) {
-      if (j == 0)
-        for (int i = 0; i < bins; ++i) spectra->Frequencies.push_back(spectrum.Frequency(i));
+      if (j == 0) spectra->Frequencies = freq;
       spectra->Centres[p] = SegmentCentre(s);
       double* row = spectra->Plain.data() + static_cast<std::ptrdiff_t>(j) * bins;
       for (int i = 0; i < bins; ++i) row[i] = spectrum.Values[static_cast<std::size_t>(i)] / r.Base;

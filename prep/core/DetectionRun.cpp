@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "prep/core/RRIOutput.h"
@@ -59,6 +60,165 @@ DetectionOptions CurrentDetectionOptions() {
   o.headerDate = RecordingDate;
   o.headerTime = RecordingStartTime;
   return o;
+}
+
+DetectionVerdict JudgeDetection(std::size_t beats, std::vector<double> rrMs, double durationS) {
+  DetectionVerdict v;
+  v.beats = beats;
+  v.durationS = durationS;
+  std::erase_if(rrMs, [](double rr) { return !(rr > 0); });
+  if (!rrMs.empty()) {
+    const auto mid = rrMs.begin() + static_cast<std::ptrdiff_t>(rrMs.size() / 2);
+    std::nth_element(rrMs.begin(), mid, rrMs.end());
+    v.medianRRMs = *mid;
+    if (rrMs.size() % 2 == 0)
+      v.medianRRMs = (v.medianRRMs + *std::max_element(rrMs.begin(), mid)) / 2;
+  }
+  if (beats == 0)
+    v.reason = "No beats were found";
+  else if (static_cast<double>(beats) * 3 < durationS)
+    v.reason = "Fewer beats were found than one per 3 s";
+  else if (rrMs.empty())
+    v.reason = "No RR interval was found";
+  else if (v.medianRRMs < 250 || v.medianRRMs > 2000)
+    v.reason = "The median RR interval lies outside 250 to 2000 ms";
+  v.plausible = v.reason.empty();
+  return v;
+}
+
+bool SampleFileRobustPeak(const fs::path& ecgFile, double& peak, std::string& error) {
+  peak = 0;
+  SampleFileInfo info;
+  if (!InspectSampleFile(ecgFile, info, error)) return false;
+  SampleFileReader reader;
+  if (!reader.Open(ecgFile, error)) return false;
+  // A count per 16-bit value: exact percentiles in constant memory, however
+  // long the recording.
+  std::vector<std::uint64_t> counts(65536, 0);
+  std::vector<std::int16_t> block(65536);
+  std::uint64_t left = info.SampleCount();
+  while (left > 0) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+    const std::size_t got = reader.Read(std::span(block.data(), want));
+    if (got == 0) break;
+    for (std::size_t i = 0; i < got; ++i) ++counts[static_cast<std::size_t>(block[i] + 32768)];
+    left -= got;
+  }
+  if (reader.Failed() || left > 0) {
+    error = "Cannot read the ECG sample file " + ecgFile.string() + ".";
+    return false;
+  }
+  const std::uint64_t n = info.SampleCount();
+  if (n == 0) return true;
+  // The median, then the distances from it, counted the same way.
+  std::uint64_t seen = 0;
+  int median = 0;
+  for (int v = 0; v < 65536; ++v) {
+    seen += counts[static_cast<std::size_t>(v)];
+    if (2 * seen >= n) {
+      median = v - 32768;
+      break;
+    }
+  }
+  std::vector<std::uint64_t> distances(65536, 0);
+  for (int v = 0; v < 65536; ++v)
+    distances[static_cast<std::size_t>(std::abs(v - 32768 - median))] +=
+        counts[static_cast<std::size_t>(v)];
+  const auto rank = static_cast<std::uint64_t>(std::ceil(0.995 * static_cast<double>(n)));
+  seen = 0;
+  for (std::size_t d = 0; d < distances.size(); ++d) {
+    seen += distances[d];
+    if (seen >= rank) {
+      peak = static_cast<double>(d);
+      break;
+    }
+  }
+  return true;
+}
+
+double SuggestedRescale(double currentGain, double robustPeak, double detectorFactor) {
+  const double seen = robustPeak * std::abs(detectorFactor);
+  if (!(currentGain > 0) || !(seen > 0) || !std::isfinite(seen)) return 0;
+  // Three significant digits, as many as the edit's four decimals allow.
+  const double exact = currentGain * DetectorWorkingPeak / seen;
+  const int decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(exact))), 0, 4);
+  const double unit = std::pow(10.0, decimals);
+  return std::clamp(std::nearbyint(exact * unit) / unit, 0.0001, 10000.0);
+}
+
+double CurrentRescale() {
+  FormatSection section{};
+  if (ConverterMode == 7 && FormatSectionOfInputKind(InputFormat, section))
+    return Format(section).ECGGain;
+  if (ConverterMode == 0 && InputFormat == 2) return SystemECGGain;
+  return 0;
+}
+
+namespace {
+std::string Fixed(double x, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, x);
+  return text;
+}
+
+// A gain as the Rescale edit takes it, without trailing zeros ("3.27", "12").
+std::string GainText(double gain) {
+  std::string text = Fixed(gain, 4);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+}  // namespace
+
+std::string ImplausibleDetectionWarning(const DetectionVerdict& verdict, double currentGain,
+                                        double robustPeak, double detectorFactor) {
+  if (verdict.plausible) return {};
+  std::string text = verdict.reason + ": " + std::to_string(verdict.beats) +
+                     (verdict.beats == 1 ? " beat in " : " beats in ") +
+                     Fixed(verdict.durationS, 1) + " s";
+  if (verdict.medianRRMs > 0) text += ", median RR " + Fixed(verdict.medianRRMs, 0) + " ms";
+  text += ".";
+  // The detector learns from its first 1000 samples and first beats: in a
+  // few seconds no gain helps.
+  if (verdict.durationS < ShortestJudgedRecordingS)
+    return text + "\r\nThe recording is too short for the detector, which learns the signal "
+                  "from its first seconds.";
+  const double seen = robustPeak * std::abs(detectorFactor);
+  if (!(seen > 0)) return text + "\r\nThe signal is flat: check the channel.";
+  text += std::string("\r\nThe R waves are probably too ") +
+          (seen < DetectorWorkingPeak ? "small" : "large") +
+          " for the detector: the filtered signal's peak (99.5th percentile) is " + Fixed(seen, 0) +
+          ", the detector works at about " + Fixed(DetectorWorkingPeak, 0) + ".";
+  const double suggested = SuggestedRescale(currentGain, robustPeak, detectorFactor);
+  if (suggested <= 0) return text;
+  if (suggested > currentGain * 0.8 && suggested < currentGain * 1.25)
+    return text + "\r\nThe amplitude is close to that already (Rescale " + GainText(currentGain) +
+           "): check the channel, the inversion and the detector settings.";
+  return text + "\r\nOpen the recording again with Rescale " + GainText(suggested) + " (now " +
+         GainText(currentGain) + ") in the reader window.";
+}
+
+std::string CheckDetectionRun(const fs::path& ecgFile, const fs::path& rrFile,
+                              const DetectionOptions& options, double currentGain) {
+  RRFileContent content;
+  SampleFileInfo info;
+  std::string error;
+  if (!ReadRRTempFile(rrFile, options.writeHeader, content, error) ||
+      !InspectSampleFile(ecgFile, info, error))
+    return {};
+  std::vector<double> rr;
+  rr.reserve(content.lines.size());
+  for (const auto& line : content.lines) rr.push_back(line.rrMs);
+  const double rateHz = 500.0 * (options.rateFactor > 0 ? options.rateFactor : 1.0);
+  const DetectionVerdict verdict = JudgeDetection(content.lines.size(), std::move(rr),
+                                                  static_cast<double>(info.SampleCount()) / rateHz);
+  if (verdict.plausible) return {};
+  double peak = 0;
+  if (!SampleFileRobustPeak(ecgFile, peak, error)) return {};
+  const double factor =
+      options.settings.scale *
+      (options.conditioning.applySystemGain ? options.conditioning.systemECGGain : 1.0);
+  return ImplausibleDetectionWarning(verdict, currentGain, peak, factor);
 }
 
 RRLoadResult LoadRRSeries(const fs::path& rrFile, bool skipHeader) {

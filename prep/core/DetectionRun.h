@@ -40,6 +40,57 @@ double RunRateFactor(const SampleFileInfo& info, int inputFormat, double current
 // header line by the header conditions).
 DetectionOptions CurrentDetectionOptions();
 
+// ---- Plausibility of a detection ----
+// The detector's thresholds are absolute, so a QRS that is too small (or
+// clipped too hard) for them yields few beats, and no error: a run whose
+// result cannot be a heart rhythm is told to the user with the Rescale value
+// that would bring the signal to the amplitude the detector works at.
+struct DetectionVerdict {
+  bool plausible = true;
+  std::size_t beats = 0;  // detected beats (lines of the RR file)
+  double durationS = 0;
+  double medianRRMs = 0;  // of the intervals that are not 0; 0 when none
+  std::string reason;     // why not plausible, in the user's words
+};
+// Plausible: at least one beat per 3 s and a median RR of 250 to 2000 ms.
+DetectionVerdict JudgeDetection(std::size_t beats, std::vector<double> rrMs, double durationS);
+
+// The robust peak of a sample file: the 99.5th percentile of |x - median| of
+// its real samples (an R wave is seldom more than that; a spike is). False
+// with a message when the file cannot be read.
+bool SampleFileRobustPeak(const fs::path& ecgFile, double& peak, std::string& error);
+
+// The robust peak, after the detector's own factors, at which the R waves
+// reach the top of the detector's 12-bit range (2047), so that their heights
+// pass its ±25 % reference windows alike, while weak beats still clear its
+// lowest top (`convalr`). Measured on MIT-BIH 100 (360 Hz), which works from
+// about 400 up, and on a 1000 Hz AcqKnowledge ECG, which works from 2250 to
+// 2850 only.
+inline constexpr double DetectorWorkingPeak = 2500;
+// The Rescale value that brings `robustPeak` (sample-file units; the detector
+// multiplies it by `detectorFactor`) to DetectorWorkingPeak, rounded to
+// two decimals within the Rescale edit's 0.0001..10000; 0 when no gain can
+// (flat signal) or there is no current gain.
+double SuggestedRescale(double currentGain, double robustPeak, double detectorFactor);
+
+// The gain of the conversion that wrote the sample file: the reader's
+// Rescale after a reader, the system gain for raw samples the detector
+// scales itself; 0 when the run has none to change.
+double CurrentRescale();
+
+// Below this a recording is too short for the detector to be judged by its
+// amplitude (the learning alone takes 1000 samples and the first beats).
+inline constexpr double ShortestJudgedRecordingS = 10;
+// The warning on an implausible verdict; empty when it is plausible.
+std::string ImplausibleDetectionWarning(const DetectionVerdict& verdict, double currentGain,
+                                        double robustPeak, double detectorFactor);
+
+// After a run: the verdict on the RR file the detector wrote from the sample
+// file with `options`, and the warning when it is implausible (empty when it
+// is plausible or a file cannot be read, which the run reports itself).
+std::string CheckDetectionRun(const fs::path& ecgFile, const fs::path& rrFile,
+                              const DetectionOptions& options, double currentGain);
+
 // ---- Loading ----
 struct RRLoadResult {
   bool ok = false;

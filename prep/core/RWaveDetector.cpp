@@ -226,7 +226,7 @@ void RWaveDetector::Confirm() {
 
 RRLine BeatLineWriter::Next(double position) {
   double d = position - previous_;
-  if (first_ || d > 32767) d = 0;
+  if (first_ || d > 32767 * std::max(1.0, rateFactor_)) d = 0;
   first_ = false;
   previous_ = position;
   const double r = std::nearbyint(d);

@@ -93,7 +93,9 @@ class RWaveDetector {
 
 // Turns detected positions into RR-file lines: time p / RateFactor ms, and the
 // interval to the previous position rounded, / RateFactor; the first beat and
-// intervals beyond 32767 position units carry 0.
+// intervals beyond 32767 position units carry 0. Above 500 samples per second
+// the limit is 32767 ms instead: counted in position units it would shrink
+// with the rate (to 1.6 s at 10 kHz) and turn real intervals into 0.
 class BeatLineWriter {
  public:
   explicit BeatLineWriter(double rateFactor) : rateFactor_(rateFactor) {}

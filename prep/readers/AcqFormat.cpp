@@ -45,12 +45,28 @@ std::vector<int> InterleavePattern(const AcqHeader& h) {
 
 }  // namespace
 
+namespace {
+bool PassesAcqCheck(std::int32_t version, std::uint16_t channels) {
+  return version >= 30 && version <= 50 && channels >= 1 && channels <= 128;
+}
+}  // namespace
+
 bool CheckAcqHeader(const fs::path& file) {
   const std::string b = ReadFileStart(file, 12);
   if (b.size() < 12) return false;
-  const auto version = Get<std::int32_t>(b, 2);
-  const auto channels = Get<std::uint16_t>(b, 10);
-  return version >= 30 && version <= 50 && channels >= 1 && channels <= 128;
+  return PassesAcqCheck(Get<std::int32_t>(b, 2), Get<std::uint16_t>(b, 10));
+}
+
+bool IsBigEndianAcq(const fs::path& file) {
+  const std::string b = ReadFileStart(file, 12);
+  if (b.size() < 12) return false;
+  auto byte = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[i]));
+  };
+  const auto version =
+      static_cast<std::int32_t>(byte(2) << 24 | byte(3) << 16 | byte(4) << 8 | byte(5));
+  const auto channels = static_cast<std::uint16_t>(byte(10) << 8 | byte(11));
+  return !CheckAcqHeader(file) && PassesAcqCheck(version, channels);
 }
 
 bool ReadAcqHeader(const fs::path& file, AcqHeader& h, std::string& error) {
@@ -188,6 +204,12 @@ bool ReadAcqMarkers(const fs::path& file, const AcqHeader& h, std::vector<AcqMar
 TReaderCheck TAcqReader::Check(const fs::path& file) const {
   TReaderCheck c;
   c.ok = CheckAcqHeader(file);
+  // Exporting as an older version would not help such a file: the box with
+  // that advice is replaced by what is wrong.
+  if (!c.ok && IsBigEndianAcq(file)) {
+    c.boxKind = 0;
+    c.message = AcqBigEndianMessage;
+  }
   return c;
 }
 

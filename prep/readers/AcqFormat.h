@@ -37,6 +37,12 @@ struct AcqHeader {
 
 // The handler's check: version 30..50 and 1..128 channels.
 bool CheckAcqHeader(const fs::path& file);
+// A file that fails that check but passes it with its numbers read in the
+// other byte order (big-endian).
+bool IsBigEndianAcq(const fs::path& file);
+inline constexpr const char* AcqBigEndianMessage =
+    "Selected file is an AcqKnowledge\u2122 file in the other byte order (big-endian).\r\n"
+    "Files in that byte order are not read.";
 // Parses every header; false with a message when a length, size code,
 // interval or count does not fit the file.
 bool ReadAcqHeader(const fs::path& file, AcqHeader& header, std::string& error);

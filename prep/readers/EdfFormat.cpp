@@ -216,7 +216,21 @@ bool TEdfReader::Open(const fs::path& file, std::string& error) {
     // Parsed once: the conversion asks for the scale of every sample.
     scales_.push_back(HeaderScale(s));
   }
+  if (FirstSelectable() == 0) {
+    error = "The file holds only EDF+ annotation signals: there is no signal to convert.";
+    return false;
+  }
   return true;
+}
+
+bool TEdfReader::IsAnnotation(int channel) const {
+  return channel >= 1 && channel <= ChannelCount() &&
+         Compacted(header_.signalHeaders[static_cast<std::size_t>(channel - 1)].label) ==
+             "EDF Annotations";
+}
+
+bool TEdfReader::Selectable(int channel) const {
+  return channel >= 1 && channel <= ChannelCount() && !IsAnnotation(channel);
 }
 
 TPreviewScale TEdfReader::Scale(int channel) const { return scales_.at(Index(channel)); }
@@ -254,6 +268,12 @@ double TEdfReader::OutputValue(double raw, int channel, const TViewSettings& vie
 std::int64_t TEdfReader::RecordCount() const {
   if (header_.recordSamples <= 0) return 0;
   return std::max<std::int64_t>(0, fileSize_ - header_.headerBytes) / 2 / header_.recordSamples;
+}
+
+std::int64_t TEdfReader::DeclaredRecords() const {
+  std::int64_t n = -1;
+  if (!IntField(header_.recordCountText, n) || n < 0) return -1;
+  return n;
 }
 
 std::int64_t TEdfReader::SkippedRecords() const {
@@ -344,18 +364,37 @@ bool TEdfReader::StreamChannel(int channel, std::int64_t& total,
       sink(littleEndian ? EdfLittleSample(b[0], b[1]) : EdfBigSample(b[0], b[1]));
     }
   }
+  // A file cut while it was copied or recorded: what the header promised
+  // against what was converted.
+  const std::int64_t declared = DeclaredRecords() - SkippedRecords();
+  if (DeclaredRecords() > RecordCount())
+    streamWarning_ = CutDataWarning(file_, total, declared * count);
+  else if ((fileSize_ - header_.headerBytes) % recordBytes != 0)
+    streamWarning_ = "The file " + file_.filename().string() + " ends inside a data record: the " +
+                     std::to_string(RecordCount()) + " whole records before it were converted.";
   return true;
 }
 
 std::vector<TInfoRow> TEdfReader::FileInfoRows() const {
   std::string date, time;
   FileStampText(file_, date, time);
-  return {{"Patient ID", Compacted(header_.patient)},
-          {"Comment text", Compacted(header_.recording)},
-          {"Created (Date/Time)", date + "       " + time},
-          {"Start (Date/Time)", header_.startDate + "       " + header_.startTime},
-          {"File version (EDF)", std::to_string(header_.version)},
-          {"Number of channels", header_.signalCountText}};
+  std::vector<TInfoRow> rows{
+      {"Patient ID", Compacted(header_.patient)},
+      {"Comment text", Compacted(header_.recording)},
+      {"Created (Date/Time)", date + "       " + time},
+      {"Start (Date/Time)", header_.startDate + "       " + header_.startTime},
+      {"File version (EDF)", std::to_string(header_.version)},
+      {"Number of channels", header_.signalCountText}};
+  // The annotation signals are left out of the channel choice; this row says where they are.
+  std::vector<std::string> annotations;
+  for (int ch = 1; ch <= ChannelCount(); ++ch)
+    if (IsAnnotation(ch)) annotations.push_back(std::to_string(ch));
+  if (!annotations.empty()) {
+    std::string list = annotations.size() == 1 ? "channel " : "channels ";
+    for (std::size_t i = 0; i < annotations.size(); ++i) list += (i ? ", " : "") + annotations[i];
+    rows.push_back({"Annotation signals", list + " (not converted)"});
+  }
+  return rows;
 }
 
 std::vector<TInfoRow> TEdfReader::ChannelInfoRows(int channel) const {

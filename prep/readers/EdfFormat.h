@@ -1,7 +1,8 @@
 #pragma once
 // European Data Format recordings (EDF, EDF+ and the older EDF90 ".REC"
 // files): the header as read, the two sample encodings, the preview and the
-// conversion of one signal. EDF+ annotation signals are ordinary signals here.
+// conversion of one signal. EDF+ annotation signals hold text, not samples:
+// they are named in the information rows and never offered for conversion.
 #include <array>
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@ class TEdfReader : public TRecordingReader {
   TReaderCheck Check(const fs::path& file) const override;
   bool Open(const fs::path& file, std::string& error) override;
   TPreviewScale Scale(int channel) const override;
+  bool Selectable(int channel) const override;
   int PreviewStride() const override { return 2; }
   bool LongEnough() const override { return RecordCount() > 0; }
   bool ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) override;
@@ -72,6 +74,10 @@ class TEdfReader : public TRecordingReader {
   }
   // Whole records in the file after the header.
   std::int64_t RecordCount() const;
+  // The records the header declares (-1: not given, as while recording).
+  std::int64_t DeclaredRecords() const;
+  // An EDF+ annotation signal ("EDF Annotations").
+  bool IsAnnotation(int channel) const;
   // The start time shifted by the skipped seconds, "h:mm:ss".
   std::string ShiftedStartTime() const;
   // RecordingDate and RecordingStartTime as the header gives them.

@@ -28,7 +28,8 @@ bool TMitReader::Open(const fs::path& file, std::string& error) {
 bool TMitReader::OpenSignals(MitSignalFile& file, std::string& error) const {
   std::vector<int> initial;
   for (const auto& s : record_.header.signalHeaders) initial.push_back(s.initialValue);
-  return file.Open(record_.dataFile, record_.format, record_.header.signalCount, initial, error);
+  return file.Open(record_.dataFile, record_.format, record_.header.signalCount, initial, error,
+                   record_.header.sampleCount);
 }
 
 bool TMitReader::ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) {
@@ -58,6 +59,13 @@ bool TMitReader::StreamChannel(int channel, std::int64_t& total,
   // Every frame the file holds, up to the header's count when it gives one.
   for (std::int64_t j = 0; (total <= 0 || j < total) && file.ReadFrame(frame); ++j)
     sink(MitReaderValue(frame[s], record_.header.signalHeaders[s]));
+  // A data file cut short converts to a shorter record than the header and
+  // the information window state; the user is told by how much.
+  streamWarning_ = file.ShortFileMessage();
+  if (const double hz = record_.header.samplingFrequency; !streamWarning_.empty() && hz > 0)
+    streamWarning_ += "\r\nThe converted recording lasts " +
+                      DurationText(static_cast<double>(file.FramesRead()) / hz) + " of the " +
+                      DurationText(static_cast<double>(total) / hz) + " declared.";
   return true;
 }
 

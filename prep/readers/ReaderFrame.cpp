@@ -15,6 +15,26 @@ bool TRecordingReader::LongEnough() const {
   return ChannelCount() > 0 && Channel(1).sampleCount >= PreviewLength();
 }
 
+int TRecordingReader::FirstSelectable() const {
+  for (int ch = 1; ch <= ChannelCount(); ++ch)
+    if (Selectable(ch)) return ch;
+  return 0;
+}
+
+int TRecordingReader::ShownChannel(int channel) const {
+  return Selectable(channel) ? channel : std::max(1, FirstSelectable());
+}
+
+int TRecordingReader::StepChannel(int channel, int step) const {
+  // Bounded by the channel count, so a file with nothing to choose cannot spin forever.
+  int ch = channel;
+  for (int i = 0; i < ChannelCount(); ++i) {
+    ch = step > 0 ? NextChannel(ch, ChannelCount()) : PreviousChannel(ch, ChannelCount());
+    if (Selectable(ch)) return ch;
+  }
+  return ShownChannel(channel);
+}
+
 double TRecordingReader::OutputFactor(int channel) const {
   // The top of the preview axis becomes 2048 in the sample file.
   const double f = Scale(channel).fullScale;

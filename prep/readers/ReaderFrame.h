@@ -86,6 +86,16 @@ class TRecordingReader {
   // The channels Open found; a number out of range is channel 1.
   int ChannelCount() const { return static_cast<int>(channels_.size()); }
   const TReaderChannel& Channel(int channel) const { return channels_.at(Index(channel)); }
+  // Whether the user may choose the channel for a conversion; a format whose
+  // files hold channels of other kinds (events, annotations) says no to those.
+  virtual bool Selectable(int channel) const { return channel >= 1 && channel <= ChannelCount(); }
+  // The first channel that may be chosen (0: none).
+  int FirstSelectable() const;
+  // A channel number as the window shows it: one that may not be chosen, or
+  // lies beyond the file, becomes the first that may.
+  int ShownChannel(int channel) const;
+  // The next (step > 0) or previous channel that may be chosen, wrapping around.
+  int StepChannel(int channel, int step) const;
   virtual TPreviewScale Scale(int channel) const = 0;
 
   // Preview frames per channel and every how many values one is drawn.

@@ -144,7 +144,7 @@ bool TSonReader::Open(const fs::path& file, std::string& error) {
     headers_.push_back(c);
     channels_.push_back(rc);
   }
-  if (FirstWaveform() == 0) {
+  if (FirstSelectable() == 0) {
     error = "The SON file holds no waveform channel to show or convert.";
     return false;
   }
@@ -166,26 +166,6 @@ int TSonReader::WaveformCount() const {
   int n = 0;
   for (int ch = 1; ch <= ChannelCount(); ++ch) n += IsWaveform(ch) ? 1 : 0;
   return n;
-}
-
-int TSonReader::FirstWaveform() const {
-  for (int ch = 1; ch <= ChannelCount(); ++ch)
-    if (IsWaveform(ch)) return ch;
-  return 0;
-}
-
-int TSonReader::ShownChannel(int channel) const {
-  return IsWaveform(channel) ? channel : std::max(1, FirstWaveform());
-}
-
-int TSonReader::StepChannel(int channel, int step) const {
-  // Bounded by the channel count, so a file without waveforms cannot spin forever.
-  int ch = channel;
-  for (int i = 0; i < ChannelCount(); ++i) {
-    ch = step > 0 ? NextChannel(ch, ChannelCount()) : PreviousChannel(ch, ChannelCount());
-    if (IsWaveform(ch)) return ch;
-  }
-  return ShownChannel(channel);
 }
 
 double TSonReader::Range(int channel) const {

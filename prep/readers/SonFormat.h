@@ -32,7 +32,7 @@ class TSonReader : public TRecordingReader {
   bool Open(const fs::path& file, std::string& error) override;
   TPreviewScale Scale(int channel) const override;
   // Any waveform channel can be previewed, however short.
-  bool LongEnough() const override { return FirstWaveform() > 0; }
+  bool LongEnough() const override { return FirstSelectable() > 0; }
   // The channel count the window shows is that of the waveform channels.
   std::vector<TInfoRow> HeaderFacts(int channel) const override;
   bool ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) override;
@@ -48,14 +48,8 @@ class TSonReader : public TRecordingReader {
 
   // Waveform channels are the only ones the window shows.
   bool IsWaveform(int channel) const;
+  bool Selectable(int channel) const override { return IsWaveform(channel); }
   int WaveformCount() const;
-  // The first waveform channel (0: none).
-  int FirstWaveform() const;
-  // A channel number as the window shows it: a channel that is no waveform,
-  // or beyond the file, becomes the first waveform channel.
-  int ShownChannel(int channel) const;
-  // The next (step > 0) or previous waveform channel, wrapping around.
-  int StepChannel(int channel, int step) const;
 
   const TSonChannel& Header(int channel) const { return headers_.at(Index(channel)); }
   // "month-day-year" and "hour:minute:second", without leading zeros.

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <future>
 #include <new>
 #include <stdexcept>
 
@@ -235,9 +237,13 @@ LombGrid ChooseLombGrid(std::size_t n, double spanS) {
   return grid;
 }
 
-bool FastLombScargle(const std::vector<double>& tS, const std::vector<double>& y,
-                     const LombGrid& grid, std::vector<double>* periodogram, std::string* error) {
-  const std::size_t n = tS.size();
+namespace {
+
+// FastLombScargle with the beat times (s) turned into grid positions in
+// place, so that a caller that owns them needs no second array of a million.
+bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const LombGrid& grid,
+                   std::vector<double>* periodogram, std::string* error) {
+  const std::size_t n = pos.size();
   const std::size_t m = grid.count;
   periodogram->assign(m, 0.0);
   if (n == 0 || m == 0) return true;
@@ -246,9 +252,8 @@ bool FastLombScargle(const std::vector<double>& tS, const std::vector<double>& y
   // Nyquist bin.
   const std::size_t len = FastFftLength(kGridFactor * 2 * (m + 1));
   const double dlen = static_cast<double>(len);
-  const double t0 = tS[0];
-  std::vector<double> pos(n);
-  for (std::size_t i = 0; i < n; ++i) pos[i] = std::fmod((tS[i] - t0) * grid.stepHz * dlen, dlen);
+  const double t0 = pos[0];
+  for (std::size_t i = 0; i < n; ++i) pos[i] = std::fmod((pos[i] - t0) * grid.stepHz * dlen, dlen);
 
   // The grids are built in the FFT layer's own buffers: at a million
   // frequencies copies and arrays of their own would cost more than the
@@ -299,6 +304,14 @@ bool FastLombScargle(const std::vector<double>& tS, const std::vector<double>& y
       error);
 }
 
+}  // namespace
+
+bool FastLombScargle(const std::vector<double>& tS, const std::vector<double>& y,
+                     const LombGrid& grid, std::vector<double>* periodogram, std::string* error) {
+  std::vector<double> pos = tS;
+  return PeriodogramAt(pos, y, grid, periodogram, error);
+}
+
 std::vector<double> SmoothSpectrum(const std::vector<double>& values) {
   static constexpr int kHalf = 3;
   static constexpr double kWeight[kHalf + 1] = {4.0 / 16, 3.0 / 16, 2.0 / 16, 1.0 / 16};
@@ -347,13 +360,13 @@ LombSpectrum ComputeLomb(const LombSeries& series, const LombOptions& options) {
   }
   const LombGrid grid = ChooseLombGrid(n, spanS);
   std::vector<double> p;
-  if (!FastLombScargle(tS, y, grid, &p, &result.status)) return result;
+  if (!PeriodogramAt(tS, y, grid, &p, &result.status)) return result;
   // A one-sided density: white noise of variance v gives P = v on average, and
   // v spread evenly up to the mean Nyquist frequency n / (2 span) is
   // v * 2 span / n per Hz.
   const double toDensity = 2 * spanS / static_cast<double>(n);
-  result.densityMs2.resize(grid.count);
-  for (std::size_t k = 0; k < grid.count; ++k) result.densityMs2[k] = p[k] * toDensity;
+  result.densityMs2 = std::move(p);  // in place: one array of a million fewer
+  for (double& d : result.densityMs2) d *= toDensity;
   if (options.smooth) result.densityMs2 = SmoothSpectrum(result.densityMs2);
   result.frequencyHz.resize(grid.count);
   result.value.resize(grid.count);
@@ -499,16 +512,38 @@ std::string FormatLombOutput(const LombSpectrum& spectrum) {
 
 bool WriteLombOutput(const std::string& path, const LombSpectrum& spectrum, std::string* error) {
   // In slices, so that a million lines never sit in memory as one text.
-  constexpr std::size_t kSlice = 16384;
+  constexpr std::size_t kSlice = 4096;
+  // Forming the numbers is most of the writing: the slices after the one
+  // being written are formed on other threads, a few at a time, each in a
+  // text of its own that is used again.
+  constexpr std::size_t kAhead = 3;
   // The window that started the program reads the file at once and deletes
   // it: whole-or-absent matters, a disk sync does not.
   platform::AtomicFileWriter writer;
   if (!writer.Open(path, error, false)) return false;
-  std::string text;
-  for (std::size_t from = 0; from < spectrum.value.size(); from += kSlice) {
-    text.clear();
-    AppendLombLines(spectrum, from, std::min(from + kSlice, spectrum.value.size()), &text);
-    if (!writer.Write(text)) break;
+  const std::size_t lines = spectrum.value.size();
+  std::vector<std::string> spare(kAhead);
+  std::deque<std::future<std::string>> ahead;
+  std::size_t next = 0;
+  bool ok = true;
+  while (ok && (next < lines || !ahead.empty())) {
+    while (next < lines && ahead.size() < kAhead) {
+      const std::size_t from = next;
+      next = std::min(from + kSlice, lines);
+      std::string text = std::move(spare.back());
+      spare.pop_back();
+      // Deferred (formed here when asked for) where no thread is to be had.
+      ahead.push_back(std::async(std::launch::async | std::launch::deferred,
+                                 [&spectrum, from, to = next, text = std::move(text)]() mutable {
+                                   text.clear();
+                                   AppendLombLines(spectrum, from, to, &text);
+                                   return std::move(text);
+                                 }));
+    }
+    std::string text = ahead.front().get();
+    ahead.pop_front();
+    ok = writer.Write(text);
+    spare.push_back(std::move(text));
   }
   return writer.Commit(error);
 }

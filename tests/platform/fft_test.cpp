@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,33 @@ TEST(Fft, TransformOnTheLayersBuffersEqualsTheCopyingForm) {
   EXPECT_FALSE(platform::RealForwardFftWith(
       0, [](double*) {}, [](const std::complex<double>*) {}, &error));
   EXPECT_FALSE(error.empty());
+}
+
+// A length never seen before is planned while its input is written; the bins
+// are those of the copying form, and an input writer that throws leaves the
+// layer working.
+TEST(Fft, NewLengthPlannedWhileTheInputIsWritten) {
+  for (std::size_t n : {4860u, 6250u}) {
+    std::vector<double> x(n);
+    for (std::size_t j = 0; j < n; ++j) x[j] = std::cos(0.11 * j) - 0.003 * j;
+    const std::size_t plans = platform::FftPlanCount();
+    std::vector<std::complex<double>> direct, copied(n / 2 + 1);
+    ASSERT_TRUE(platform::RealForwardFftWith(
+        n, [&](double* in) { std::copy(x.begin(), x.end(), in); },
+        [&](const std::complex<double>* out) { direct.assign(out, out + n / 2 + 1); }));
+    EXPECT_EQ(platform::FftPlanCount(), plans + 1) << n;
+    ASSERT_TRUE(platform::RealForwardFft(x.data(), copied.data(), n));
+    EXPECT_EQ(direct, copied) << n;
+  }
+  const std::size_t n = 3888;
+  EXPECT_THROW(platform::RealForwardFftWith(
+                   n, [](double*) { throw std::runtime_error("no input"); },
+                   [](const std::complex<double>*) {}),
+               std::runtime_error);
+  std::vector<double> ones(n, 1.0);
+  std::vector<std::complex<double>> out(n / 2 + 1);
+  ASSERT_TRUE(platform::RealForwardFft(ones.data(), out.data(), n));
+  EXPECT_EQ(out[0], std::complex<double>(static_cast<double>(n), 0));
 }
 
 TEST(Fft, RoundTripsAndRefusesZeroLength) {

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <new>
 #include <numbers>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "analysis/spectral/dsp/Dsp.h"
 #include "analysis/spectral/dsp/DspErrors.h"
@@ -305,10 +308,38 @@ void TSpectrum::FindMaxMin() {
     MaxValue = MinValue = 0;
     return;
   }
-  MaxValue = MinValue = values_[0];
+  const double* v = values_.data();
+#ifdef __SSE2__
+  // Two lanes, each keeping "if (x > max) max = x" over its own values; NaNs
+  // are passed over as in one pass. Equal maxima of the lanes have the same
+  // bits except for zeros of either sign, where the one pass decides.
+  if (!std::isnan(v[0])) {
+    __m128d hi = _mm_set1_pd(v[0]), lo = hi;
+    int i = 1;
+    for (; i + 2 <= length_; i += 2) {
+      const __m128d x = _mm_loadu_pd(v + i);
+      hi = _mm_max_pd(x, hi);  // x > hi ? x : hi
+      lo = _mm_min_pd(x, lo);  // x < lo ? x : lo
+    }
+    double h[2], l[2];
+    _mm_storeu_pd(h, hi);
+    _mm_storeu_pd(l, lo);
+    double maxValue = h[1] > h[0] ? h[1] : h[0], minValue = l[1] < l[0] ? l[1] : l[0];
+    for (; i < length_; ++i) {
+      if (v[i] > maxValue) maxValue = v[i];
+      if (v[i] < minValue) minValue = v[i];
+    }
+    if (maxValue != 0 && minValue != 0) {
+      MaxValue = maxValue;
+      MinValue = minValue;
+      return;
+    }
+  }
+#endif
+  MaxValue = MinValue = v[0];
   for (int i = 1; i < length_; ++i) {
-    if (values_[i] > MaxValue) MaxValue = values_[i];
-    if (values_[i] < MinValue) MinValue = values_[i];
+    if (v[i] > MaxValue) MaxValue = v[i];
+    if (v[i] < MinValue) MinValue = v[i];
   }
 }
 
@@ -342,6 +373,24 @@ void TSpectrum::ComplexToPolar(bool power) {
     values_[i] = power ? sq : std::sqrt(sq);
     phases_[i] = Reduce360(450 - AngleDegrees(re, im) + i * shift);
   }
+}
+
+void TSpectrum::ComplexToAmplitudeOnly() {
+  double* v = values_.data();
+  const double* im = phases_.data();
+  // The sums of squares as ComplexToPolar writes them, then the square roots
+  // two at a time: std::sqrt stays scalar for the sake of errno, and the
+  // roots are most of this work. Correctly rounded either way: the same bits.
+  for (int i = 0; i < length_; ++i) {
+    const double re = v[i], ii = im[i];
+    v[i] = re * re + ii * ii;
+  }
+  int i = 0;
+#ifdef __SSE2__
+  for (; i + 2 <= length_; i += 2) _mm_storeu_pd(v + i, _mm_sqrt_pd(_mm_loadu_pd(v + i)));
+#endif
+  for (; i < length_; ++i) v[i] = std::sqrt(v[i]);
+  std::fill_n(phases_.data(), length_, 0.0);
 }
 
 void TSpectrum::ComplexToAmplitude() { ComplexToPolar(false); }

@@ -162,6 +162,8 @@ class TSpectrum {
   virtual void ComplexToPower();
   virtual void ComplexToAmplitude();
   virtual void ComplexToRMS();
+  // The amplitudes of ComplexToAmplitude; the phases are set to 0.
+  void ComplexToAmplitudeOnly();
   virtual void Integrate();
   // In place; Base 10 for decibels. RelativeToMax: 20 log(v / MaxValue) with a
   // floor of -spanDb; else 20 log(v) with a floor of 20 log(MaxValue) - spanDb.

@@ -340,6 +340,7 @@ void TFFTAnalysis::ApplyOptions(const TFFTOptions& o) {
   SetIntegration(o.Integration);
   SetWindow(o.Window);
   logarithmic_ = o.Logarithmic;
+  phases_ = o.Phases;
   dirty_ = true;
   autoCalculate_ = saved;
 }
@@ -371,6 +372,7 @@ void TFFTAnalysis::Assign(const TFFTAnalysis& source) {
   SetTHDNoise(source.thdNoise_);
   SetLargestPeaks(source.largestPeaks_);
   SetInterpolation(source.interpolation_);
+  SetPhases(source.phases_);
 }
 
 // ---- TFFTAnalysis: the spectrum ------------------------------------------------------
@@ -381,12 +383,12 @@ void TFFTAnalysis::ApplyWindow(int m) {
   // unwindowed because the window was chosen before the channel was sized.
   if (!WindowCurrent(m)) BuildWindow(m);
   const int n = WorkSignal.Length();
-  double* s = WorkSignal.Samples();
-  double* im = WorkSignal.ImagSamples();
-  for (int j = n - 1; j >= n - m; --j) {
-    const double wj = windowVector_[static_cast<std::size_t>(n - 1 - j)];
-    s[j] *= wj;
-    if (im) im[j] *= wj;
+  double* s = WorkSignal.Samples() + n - 1;  // sample n - 1 - k takes weight k
+  const double* w = windowVector_.data();
+  for (int k = 0; k < m; ++k) s[-k] *= w[k];
+  if (double* im = WorkSignal.ImagSamples()) {
+    im += n - 1;
+    for (int k = 0; k < m; ++k) im[-k] *= w[k];
   }
 }
 
@@ -500,20 +502,26 @@ void TFFTAnalysis::AnalyzeData() {
   // Amplitude scaling: G Z S / L, the DC bin included (it is divided by L
   // like every other bin).
   const double scale = WindowGain() * zeroPadding_ * scaleFactor_ / l;
+  const auto toAmplitude = [&] {
+    if (phases_ || spectrumType_ == stPhase)
+      r.ComplexToAmplitude();
+    else
+      r.ComplexToAmplitudeOnly();
+  };
   switch (spectrumType_) {
     case stAmplt:
     case stPhase:
-      r.ComplexToAmplitude();
+      toAmplitude();
       r.ScaleValues(scale);
       ApplyIntegration();
       break;
     case stRMS:
-      r.ComplexToAmplitude();
+      toAmplitude();
       r.ScaleValues(scale * 0.707106781);
       ApplyIntegration();
       break;
     case stPower:
-      r.ComplexToAmplitude();
+      toAmplitude();
       r.ScaleValues(scale);
       ApplyIntegration();
       SquareValues(l, r.Values());

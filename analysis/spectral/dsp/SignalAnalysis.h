@@ -181,6 +181,10 @@ struct TFFTOptions {
   double SidelobeAtt = 40.0;
   int ZeroPadding = 1;
   TIntegration Integration = inNone;
+  // Off: amplitude, RMS and power spectra leave their phases at 0. The arc
+  // tangent of every bin is most of the cost of a short spectrum, wasted on
+  // callers that read only the values.
+  bool Phases = true;
 };
 
 // ---- TFFTAnalysis ----------------------------------------------------------------
@@ -249,6 +253,8 @@ class TFFTAnalysis : public TAnalysis {
   void SetStandardDeviation(bool b) { standardDeviation_ = b; }
   bool GetStandardDeviation() const { return getStandardDeviation_; }
   void SetGetStandardDeviation(bool b);
+  bool Phases() const { return phases_; }
+  void SetPhases(bool b) { phases_ = b; }
 
   void ApplyOptions(const TFFTOptions& o);
 
@@ -323,6 +329,7 @@ class TFFTAnalysis : public TAnalysis {
   bool autoCalculate_ = false;
   TIntegration integration_ = inNone;
   bool standardDeviation_ = false, getStandardDeviation_ = false;
+  bool phases_ = true;
 
   std::vector<double> windowVector_;
   int builtWindow_ = -1;  // the window and attenuation windowVector_ was built for

@@ -219,6 +219,7 @@ void TMainForm::RR() {
   RateFactor = RunRateFactor(info, InputFormat, RateFactor);
   SamplesPerMs = RateFactor * 0.5;
 
+  std::string implausible;
   if (InputFormat != 21) {
     // The detector chart shows the RR series as it grows, or the wait panel.
     chart3_->show();
@@ -253,6 +254,8 @@ void TMainForm::RR() {
     panel7_->hide();
     chart3_->hide();
     if (!result.ok) return ReportRunError(result.message);
+    implausible =
+        CheckDetectionRun(ECGFileName, CurrentRRFile, CurrentDetectionOptions(), CurrentRescale());
   }
   PripraviGrafe();
   FileNalozi();
@@ -261,10 +264,15 @@ void TMainForm::RR() {
   maliEDI();
   RedrawPositionLine();
   EnableAfterLoad();
+  // One box: an empty series is said first, then what the detector made of
+  // the signal and the Rescale that would help.
   if (!CurrentSeriesHasRRIntervals()) {
     P().Beep();
-    P().Message(platform::PromptKind::Warning,
-                TooFewBeatsMessage(InputFormat == 1 ? ADCFileName : SourceFileName));
+    std::string text = TooFewBeatsMessage(InputFormat == 1 ? ADCFileName : SourceFileName);
+    if (!implausible.empty()) text += "\r\n" + implausible;
+    P().Message(platform::PromptKind::Warning, text);
+  } else if (!implausible.empty()) {
+    P().Message(platform::PromptKind::Warning, implausible);
   }
 }
 

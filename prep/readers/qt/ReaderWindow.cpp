@@ -333,13 +333,10 @@ void TReaderWindow::Risi() {
   chart_->replot();
 }
 
-int TReaderWindow::ShownChannel(int channel) const {
-  return CheckedChannel(channel, reader_.ChannelCount());
-}
+int TReaderWindow::ShownChannel(int channel) const { return reader_.ShownChannel(channel); }
 
 int TReaderWindow::StepChannel(int channel, int step) const {
-  return step > 0 ? NextChannel(channel, reader_.ChannelCount())
-                  : PreviousChannel(channel, reader_.ChannelCount());
+  return reader_.StepChannel(channel, step);
 }
 
 void TReaderWindow::SpinButton1UpClick() {

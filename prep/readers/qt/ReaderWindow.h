@@ -83,11 +83,10 @@ class TReaderWindow : public QDialog {
   virtual void AfterConversion() {}
   // Reads the preview again after a setting that changes what is read.
   void ReloadPreview();
-  // The channel shown for a number, the channel one spin step away, and the
-  // count the header facts give; a format whose spin skips some channels
-  // overrides all three.
-  virtual int ShownChannel(int channel) const;
-  virtual int StepChannel(int channel, int step) const;
+  // The channel shown for a number and the channel one spin step away: the
+  // spin passes over the channels the reader does not offer for conversion.
+  int ShownChannel(int channel) const;
+  int StepChannel(int channel, int step) const;
   TFormatSettings& Settings() { return settings_; }
   // The reader's header facts; captions only unless `values`.
   void ShowHeaderFacts(bool values);

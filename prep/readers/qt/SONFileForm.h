@@ -1,7 +1,7 @@
 #pragma once
-// The SON window: the common reader window whose channel spin steps over the
-// channels that hold no waveform, and which hands the header's date and start
-// time on after the conversion.
+// The SON window: the common reader window (whose channel spin steps over the
+// channels that hold no waveform) that hands the header's date and start time
+// on after the conversion.
 #include "prep/readers/SonFormat.h"
 #include "prep/readers/qt/ReaderWindow.h"
 
@@ -17,8 +17,6 @@ class TSONFileForm : public TReaderWindow {
   }
 
  protected:
-  int ShownChannel(int channel) const override { return son_.ShownChannel(channel); }
-  int StepChannel(int channel, int step) const override { return son_.StepChannel(channel, step); }
   void AfterConversion() override;
 
  private:

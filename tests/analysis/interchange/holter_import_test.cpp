@@ -266,6 +266,26 @@ TEST_F(HolterTest, ZymedBeaFirstReference) {
   EXPECT_EQ(r.rr, (std::vector<float>{800, 800, 800, 800, 1700, 800, 800, 800, 800, 800}));
 }
 
+// Beat times in every spelling the number reader takes give the same
+// intervals as plain whole milliseconds; the progress ends at 100.
+TEST_F(HolterTest, ZymedBeaTimeSpellings) {
+  SetZymedOptions({});
+  const std::vector<std::vector<std::string>> spellings = {
+      {"1000", "1800", "2600", "3400", "4200"},
+      {"0001000", "000000000001800", "0000000000002600", "3400", "4200"},
+      {"1000.0", "1800.00", "2600", "3.4e3", "+4200"},
+      {"1000,0", "1800", "2600,00", "3400", "4200.000000000000000001"},
+  };
+  for (const auto& times : spellings) {
+    std::vector<std::string> lines;
+    for (const std::string& t : times) lines.push_back(t + " NORMAL");
+    const ImportOutcome r = Run(ZymedBeaImporter(), "spelt.bea", Lines(lines));
+    ASSERT_FALSE(r.openAgain) << times[1] << " " << prompt.LastText();
+    EXPECT_EQ(r.rr, (std::vector<float>{800, 800, 800, 800})) << times[1];
+    EXPECT_EQ(r.percentShown, 100) << times[1];
+  }
+}
+
 TEST_F(HolterTest, ZymedBeaPassesMidnight) {
   const ImportOutcome r =
       Run(ZymedBeaImporter(), "night.bea",

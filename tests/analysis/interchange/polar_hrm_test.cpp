@@ -221,5 +221,67 @@ TEST_F(PolarTest, TheOptionLivesInTheCommonPreferenceBlock) {
   EXPECT_FALSE(fs::exists(PathOf("b.RRI")));
 }
 
+// "Interval=" other than 238 marks heart-rate samples taken every so many
+// seconds: read as RR intervals they would become intervals of 80 to 170 ms.
+TEST_F(PolarTest, HeartRateSamplesAreNotReadAsRRIntervals) {
+  struct Case {
+    const char* name;
+    std::string params;
+    bool refusedAsRR;
+  };
+  const Case cases[] = {{"every 5 s", "Interval=5", true},
+                        {"every 15 s", "Interval=15", true},
+                        {"R-R data", "Interval=238", false},
+                        {"no interval given", "Version=106", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file =
+        Write("hr.hrm", Lines({"[Params]", c.params, "", "[HRData]", "81", "76", "134"}));
+    const std::string refusal = CheckPolarFormat(file, 0);
+    EXPECT_EQ(!refusal.empty(), c.refusedAsRR) << refusal;
+    if (c.refusedAsRR) {
+      EXPECT_NE(refusal.find("heart-rate samples taken every " + c.params.substr(9) + " s (" +
+                             c.params + ")"),
+                std::string::npos)
+          << refusal;
+      EXPECT_NE(refusal.find("\"Heart Rate (bpm)\""), std::string::npos) << refusal;
+    }
+    EXPECT_EQ(CheckPolarFormat(file, 1), "");
+  }
+}
+
+TEST_F(PolarTest, PublicHeartRateFilesAreRefusedAsRRIntervalsOnly) {
+  for (const char* name : {"s610-sample.hrm", "s710-running-metric.hrm", "exercise_rri.hrm"}) {
+    if (!fs::exists(kHrm / name)) GTEST_SKIP() << "no shared data in " << kHrm;
+    SCOPED_TRACE(name);
+    const std::string source = PathOf(name);
+    fs::copy_file(kHrm / name, source, fs::copy_options::overwrite_existing);
+    const bool heartRate = std::string(name) != "exercise_rri.hrm";
+    // Without a dialog to choose again, the refusal ends the import: nothing is written.
+    const auto asRR = Run(source, 0);
+    EXPECT_EQ(asRR.openAgain, heartRate);
+    EXPECT_EQ(fs::exists(PathOf(fs::path(name).stem().string() + ".RRI")), !heartRate);
+    if (heartRate) {
+      EXPECT_NE(prompt.LastText().find("Interval="), std::string::npos) << prompt.LastText();
+      EXPECT_FALSE(Run(source, 1).openAgain) << prompt.LastText();
+    }
+  }
+  // With the dialog, the refusal is shown and the dialog comes again; the
+  // heart-rate reading chosen there imports the file.
+  if (!fs::exists(kHrm / "s610-sample.hrm")) GTEST_SKIP() << "no shared data in " << kHrm;
+  fs::remove(PathOf("s610-sample.RRI"));
+  SetPolarDataFormat(0);
+  int asked = 0;
+  const auto r = Import(PolarImporter(), PathOf("s610-sample.hrm"), [&](const std::string&) {
+    SetPolarDataFormat(asked++ == 0 ? 0 : 1);
+    return true;
+  });
+  EXPECT_FALSE(r.openAgain) << prompt.LastText();
+  EXPECT_EQ(asked, 2);
+  EXPECT_NE(prompt.LastText().find("every 5 s (Interval=5)"), std::string::npos)
+      << prompt.LastText();
+  EXPECT_EQ(r.rr.size(), 1183u);
+}
+
 }  // namespace
 }  // namespace belvaro

@@ -483,6 +483,79 @@ TEST(SeqFFTReference, Record14046MatchesNumpy) {
   EXPECT_EQ(cases, 3);
 }
 
+namespace {
+
+// Every segment of a run, spectrum and band pass, is what one segment computed
+// on its own gives, to the bit: across many blocks of shared samples, with
+// and without smoothing and normalised units.
+TEST(SeqFFT, RunEqualsEachSegmentComputedAlone) {
+  std::vector<double> rr(24000);
+  for (std::size_t i = 0; i < rr.size(); ++i)
+    rr[i] = 820 + 35 * std::sin(0.19 * i) + 14 * std::sin(1.1 * i + 0.3) +
+            25 * std::sin(0.004 * i) + (i * 7919 % 13);
+  struct Case {
+    int kind, window;
+    bool smoothing, nu;
+  };
+  for (const Case c : {Case{3, 1, false, false}, Case{1, 0, true, true}, Case{2, 3, true, false}}) {
+    LoadSeries(rr, 0.5);
+    SegmentLength = 128;
+    FFTPoints = 256;
+    SegmentStepPercent = 7;  // 8.96 s: starts alternate between 17 and 18 samples apart
+    TSeqFFTSettings s;
+    s.SpectrumKind = c.kind;
+    s.WindowKind = c.window;
+    s.Smoothing = c.smoothing;
+    s.SmoothIndex = 5;
+    s.NuLowLimit = 0.003;
+    s.NormalizedUnits = c.nu;
+    TSeqFFTSpectra spectra;
+    const TSeqFFTRun run = RunSequentialFFT(s, &spectra);
+    ASSERT_TRUE(run.Valid) << run.Status;
+    ASSERT_GT(run.Segments, 1000);
+
+    TSegmentInput in;
+    in.NuLowLimit = s.NuLowLimit;
+    in.Smoothing = s.Smoothing;
+    in.SmoothIndex = s.SmoothIndex;
+    in.NormalizedUnits = s.NormalizedUnits;
+    in.Low = BandLow;
+    in.High = BandHigh;
+    in.Enabled = BandEnabled;
+    in.AmplitudeBands = c.kind != 3;
+    dsp::TFFTOptions options;  // the phases computed, as any other caller has them
+    options.SpectrumType = SpectrumTypeOf(c.kind);
+    options.Window = WindowListWindows[static_cast<std::size_t>(c.window)];
+    TFFTEngine engine;
+    std::vector<double> samples(256);
+    int mismatches = 0;
+    for (int j = 0; j < run.Segments; ++j) {
+      const auto start = static_cast<std::size_t>(std::llround(j * 256 * 7 / 100.0));
+      for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = ResampledRR[start + i] / 100.0;
+      engine.SetSignal(samples, 256 * 0.5);
+      const TSpectrumData alone = engine.Compute(options);
+      const TSegmentResult r = ComputeSegment(alone, in);
+      const auto p = static_cast<std::size_t>(j);
+      bool same = TimeFrequencyResults.TotalPower[p] == r.TotalPower &&
+                  TimeFrequencyResults.TotalPowerNU[p] == r.TotalPowerNU &&
+                  TimeFrequencyResults.NuDefined[p] == r.NuDefined;
+      for (std::size_t b = 0; b < BandCount; ++b)
+        same = same && TimeFrequencyResults.BandPower[b][p] == r.BandPower[b] &&
+               TimeFrequencyResults.BandPowerNU[b][p] == r.BandPowerNU[b] &&
+               TimeFrequencyResults.PeakFrequency[b][p] == r.PeakFrequency[b] &&
+               TimeFrequencyResults.PeakDefined[b][p] == r.PeakDefined[b];
+      for (int i = 0; i < spectra.Bins; ++i)
+        same = same && spectra.PlainRow(j)[i] == alone.Values[static_cast<std::size_t>(i)] / r.Base;
+      if (!same && ++mismatches <= 3) ADD_FAILURE() << "segment " << j << " kind " << c.kind;
+    }
+    EXPECT_EQ(mismatches, 0) << c.kind;
+    for (int i = 0; i < spectra.Bins; ++i)
+      EXPECT_EQ(spectra.Frequencies[static_cast<std::size_t>(i)], i * (1 / (2 * 0.5)) / 128) << i;
+  }
+}
+
+}  // namespace
+
 // ---- Powers in ms² -------------------------------------------------------------------
 
 namespace {

@@ -117,6 +117,22 @@ TEST(RWaveDetector, IntervalsBeyondTheLimitAreWrittenAsZero) {
   EXPECT_DOUBLE_EQ(w2.Next(1440).rrMs, 1000);
 }
 
+// Above 500 samples per second the limit is 32767 ms, not 32767 position
+// units: an interval of a second at 20 kHz is 40000 units and stays.
+TEST(RWaveDetector, LongIntervalsAtHighRatesKeepTheirLength) {
+  struct Case {
+    double rateFactor, units, rrMs;
+  };
+  const Case cases[] = {{40, 40000, 1000},       {40, 32767 * 40, 32767}, {40, 32767 * 40 + 1, 0},
+                        {2, 40000, 20000},       {2, 70000, 0},           {1, 32768, 0},
+                        {0.72, 32767, 45509.72}, {0.72, 32768, 0}};
+  for (const Case& c : cases) {
+    prep::BeatLineWriter w(c.rateFactor);
+    w.Next(1000);
+    EXPECT_NEAR(w.Next(1000 + c.units).rrMs, c.rrMs, 0.01) << c.rateFactor << " " << c.units;
+  }
+}
+
 TEST(RWaveDetector, DenseTrainsKeepEveryBeatOfABlock) {
   // The refractory countdown (86 samples) bounds the rate; a train just above
   // it puts 20 beats into every block of 2048 samples, and every one is kept.

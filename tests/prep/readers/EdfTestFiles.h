@@ -85,6 +85,7 @@ struct RawEdf {
   int ns = 1;
   std::string physMin = "-1000", physMax = "1000", digMin = "-32768", digMax = "32767";
   std::string samplesPerRecord = "100";
+  std::vector<std::string> labels;  // per signal; "ECG" for those not given
   std::size_t dataBytes = 0;
   std::vector<unsigned char> data;  // used instead of zeros when not empty
 
@@ -101,7 +102,9 @@ struct RawEdf {
     auto each = [&](const std::string& v, std::size_t w) {
       for (int i = 0; i < ns; ++i) h += field(v, w);
     };
-    each("ECG", 16);
+    for (int i = 0; i < ns; ++i)
+      h += field(i < static_cast<int>(labels.size()) ? labels[static_cast<std::size_t>(i)] : "ECG",
+                 16);
     each("", 80);
     each("uV", 8);
     each(physMin, 8);

@@ -97,7 +97,45 @@ TEST(AcqReader, PublicFilesMatchTheReference) {
 
 TEST(AcqReader, TheOtherByteOrderIsRefusedByTheCheck) {
   if (!fs::exists(kAcq / "r35_test.acq")) GTEST_SKIP() << "shared data missing: acq/r35_test.acq";
-  EXPECT_FALSE(prep::TAcqReader().Check(kAcq / "r35_test.acq").ok);
+  // Refused with what is wrong, not with the box whose note advises an older
+  // export: the byte order is not what the export changes.
+  const prep::TReaderCheck c = prep::TAcqReader().Check(kAcq / "r35_test.acq");
+  EXPECT_FALSE(c.ok);
+  EXPECT_EQ(c.boxKind, 0);
+  EXPECT_EQ(c.message, prep::AcqBigEndianMessage);
+  EXPECT_NE(c.message.find("other byte order"), std::string::npos);
+  EXPECT_NE(c.message.find("not read"), std::string::npos);
+  EXPECT_TRUE(prep::IsBigEndianAcq(kAcq / "r35_test.acq"));
+}
+
+TEST(AcqReader, OnlyAFileThatPassesInTheOtherByteOrderIsCalledSo) {
+  prep::test::TestFolder dir;
+  struct Case {
+    const char* name;
+    std::string bytes;  // the first 12 bytes
+    bool bigEndian;
+  };
+  auto head = [](std::string versionBytes, std::string channelBytes) {
+    return std::string(2, '\0') + versionBytes + std::string(4, '\0') + channelBytes;
+  };
+  const std::string le35("\x23\0\0\0", 4), be35("\0\0\0\x23", 4), le60("\x3c\0\0\0", 4);
+  const Case cases[] = {
+      {"big-endian 3.5, 2 channels", head(be35, std::string("\0\x02", 2)), true},
+      {"little-endian 3.5, 2 channels", head(le35, std::string("\x02\0", 2)), false},
+      {"version 4 and later", head(le60, std::string("\x02\0", 2)), false},
+      {"big-endian, no channels", head(be35, std::string("\0\0", 2)), false},
+      {"too short", std::string(8, '\0'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / "f.acq", std::ios::binary) << c.bytes << std::string(100, '\0');
+    if (std::string(c.name) == "too short")
+      std::ofstream(dir / "f.acq", std::ios::binary) << c.bytes;
+    EXPECT_EQ(prep::IsBigEndianAcq(dir / "f.acq"), c.bigEndian);
+    const prep::TReaderCheck check = prep::TAcqReader().Check(dir / "f.acq");
+    EXPECT_EQ(check.boxKind, c.bigEndian ? 0 : -1);
+    EXPECT_EQ(check.message.empty(), !c.bigEndian);
+  }
 }
 
 // A little-endian AcqKnowledge file built byte by byte.

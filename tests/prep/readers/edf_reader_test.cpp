@@ -142,6 +142,127 @@ TEST(EdfReader, RejectionBoxFollowsTheExtension) {
   }
 }
 
+// EDF+ annotation signals hold text: the channel choice passes over them,
+// the information rows name them, and a file of nothing else is refused.
+TEST(EdfReader, AnnotationSignalsAreNotOfferedForConversion) {
+  struct Case {
+    const char* file;
+    int channels, annotation;
+    int stepUpFromLast, stepDownFromFirst;
+    const char* row;
+  };
+  const Case cases[] = {
+      {"test_generator.edf", 12, 12, 1, 11, "channel 12 (not converted)"},
+      {"test_subsecond.edf", 2, 2, 1, 1, "channel 2 (not converted)"},
+  };
+  for (const Case& c : cases) {
+    if (!fs::exists(kEdf / c.file)) GTEST_SKIP() << "shared data missing: edf/" << c.file;
+    SCOPED_TRACE(c.file);
+    prep::TEdfReader r;
+    std::string error;
+    ASSERT_TRUE(r.Open(kEdf / c.file, error)) << error;
+    ASSERT_EQ(r.ChannelCount(), c.channels);
+    for (int ch = 1; ch <= c.channels; ++ch) {
+      EXPECT_EQ(r.IsAnnotation(ch), ch == c.annotation) << ch;
+      EXPECT_EQ(r.Selectable(ch), ch != c.annotation) << ch;
+    }
+    EXPECT_EQ(r.ShownChannel(c.annotation), 1);  // a saved choice of it shows channel 1
+    EXPECT_EQ(r.StepChannel(c.annotation - 1, 1), c.stepUpFromLast);
+    EXPECT_EQ(r.StepChannel(1, -1), c.stepDownFromFirst);
+    const auto rows = r.FileInfoRows();
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows.back().title, "Annotation signals");
+    EXPECT_EQ(rows.back().value, c.row);
+  }
+
+  prep::test::TestFolder dir;
+  RawEdf e;
+  e.ns = 3;
+  e.labels = {"ECG", "EDF Annotations", "EDF Annotations"};
+  e.dataBytes = 3 * 100 * 2 * 50;
+  ASSERT_TRUE(e.Write(dir / "two.edf"));
+  prep::TEdfReader r;
+  std::string error;
+  ASSERT_TRUE(r.Open(dir / "two.edf", error)) << error;
+  EXPECT_EQ(r.StepChannel(1, 1), 1);
+  EXPECT_EQ(r.FileInfoRows().back().value, "channels 2, 3 (not converted)");
+  // A plain EDF file has no such row.
+  e.labels = {"ECG", "Resp", "Pleth"};
+  ASSERT_TRUE(e.Write(dir / "plain.edf"));
+  ASSERT_TRUE(r.Open(dir / "plain.edf", error)) << error;
+  EXPECT_EQ(r.FileInfoRows().size(), 6u);
+  EXPECT_EQ(r.StepChannel(3, 1), 1);
+
+  e.ns = 1;
+  e.labels = {"EDF Annotations"};
+  e.dataBytes = 100 * 2 * 50;
+  ASSERT_TRUE(e.Write(dir / "only.edf"));
+  EXPECT_FALSE(r.Open(dir / "only.edf", error));
+  EXPECT_NE(error.find("only EDF+ annotation signals"), std::string::npos) << error;
+}
+
+// A file cut short: the whole records there are converted, and the warning
+// says how many samples of how many the header declares.
+TEST(EdfReader, CutFileIsConvertedWithAWarning) {
+  prep::test::TestFolder dir;
+  const std::vector<EdflibSignal> signals = {
+      {250, -5000, 5000, -32768, 32767, "ECG",
+       [](long long i) { return static_cast<int>(i % 1000); }},
+      {50, -10, 10, -100, 100, "Resp",
+       [](long long i) { return static_cast<int>(i % 201) - 100; }}};
+  const fs::path file = dir / "cut.edf";
+  ASSERT_TRUE(prep::test::WriteWithEdflib(file, signals, 40, 0.5));
+  prep::TEdfReader r;
+  std::string error;
+  ASSERT_TRUE(r.Open(file, error)) << error;
+  ASSERT_EQ(r.DeclaredRecords(), 40);
+  EXPECT_EQ(prep::ConvertChannel(r, 1, {}, dir / "Temp1.tmp", {}).streamWarning, "");
+
+  const std::int64_t header = r.Header().headerBytes;
+  // A record: 250 + 50 samples of the two signals and 57 bytes' worth (rounded
+  // up to words) of the annotation signal EDFlib adds.
+  const std::int64_t record = r.Header().recordSamples * 2;
+  struct Case {
+    const char* what;
+    std::int64_t bytes;
+    double offsetS;
+    int channel;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"inside record 21", header + 20 * record + 100, 0, 1,
+       "The file cut.edf ends inside its data: 5000 of 10000 samples were converted."},
+      {"after record 30", header + 30 * record, 0, 2,
+       "The file cut.edf ends inside its data: 1500 of 2000 samples were converted."},
+      {"with 5 s skipped", header + 30 * record, 5, 1,
+       "The file cut.edf ends inside its data: 5000 of 7500 samples were converted."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::resize_file(file, static_cast<std::uintmax_t>(c.bytes));
+    r.offsetS = c.offsetS;
+    ASSERT_TRUE(r.Open(file, error)) << error;
+    const auto res = prep::ConvertChannel(r, c.channel, {}, dir / "Temp1.tmp", {});
+    ASSERT_TRUE(res.ok) << res.message;
+    EXPECT_EQ(res.streamWarning, c.warning);
+  }
+
+  // Without a record count in the header ("-1"), only a broken last record tells.
+  RawEdf e;
+  e.dataBytes = 100 * 2 * 50 + 30;
+  ASSERT_TRUE(e.Write(dir / "open.edf"));
+  prep::TEdfReader open;
+  ASSERT_TRUE(open.Open(dir / "open.edf", error)) << error;
+  EXPECT_EQ(open.DeclaredRecords(), -1);
+  EXPECT_EQ(prep::ConvertChannel(open, 1, {}, dir / "Temp1.tmp", {}).streamWarning,
+            "The file open.edf ends inside a data record: the 50 whole records before it were "
+            "converted.");
+  e.dataBytes = 100 * 2 * 50;
+  ASSERT_TRUE(e.Write(dir / "open.edf"));
+  ASSERT_TRUE(open.Open(dir / "open.edf", error)) << error;
+  EXPECT_EQ(prep::ConvertChannel(open, 1, {}, dir / "Temp1.tmp", {}).streamWarning, "");
+}
+
 TEST(EdfReader, BigEncodingIsTwelveBitOffsetBinary) {
   EXPECT_EQ(prep::EdfBigSample(0x08, 0x00), 0);
   EXPECT_EQ(prep::EdfBigSample(0x0F, 0xFF), 2047);

@@ -223,4 +223,41 @@ TEST(MitReader, TruncatedDataAndDamagedHeaderEndInMessagesOrShortOutput) {
   EXPECT_FALSE(error.empty());
 }
 
+// A data file cut short: what is there is converted, and the warning names it
+// against what the header declares, in samples and in time.
+TEST(MitReader, CutDataFileIsConvertedWithAWarning) {
+  if (!fs::exists(kMitdb / "100.hea")) GTEST_SKIP() << "shared data missing: mitdb/100";
+  prep::test::TestFolder dir;
+  fs::copy_file(kMitdb / "100.hea", dir / "100.hea");
+  fs::copy_file(kMitdb / "100.dat", dir / "100.dat");
+  prep::TMitReader r;
+  std::string error;
+  ASSERT_TRUE(r.Open(dir / "100.hea", error)) << error;
+  EXPECT_EQ(prep::ConvertChannel(r, 1, {}, dir / "Temp1.tmp", nullptr).streamWarning, "");
+
+  struct Case {
+    std::uintmax_t bytes;  // format 212, two signals: 3 bytes a frame
+    std::int64_t frames;
+    const char* converted;
+  };
+  for (const Case& c :
+       {Case{999999, 333333, "00 : 15 : 25.925"}, Case{3000, 1000, "00 : 00 : 02.778"},
+        Case{3001, 1000, "00 : 00 : 02.778"}}) {
+    SCOPED_TRACE(c.bytes);
+    fs::resize_file(dir / "100.dat", c.bytes);
+    ASSERT_TRUE(r.Open(dir / "100.hea", error)) << error;
+    const auto res = prep::ConvertChannel(r, 2, {}, dir / "Temp1.tmp", nullptr);
+    ASSERT_TRUE(res.ok) << res.message;
+    EXPECT_EQ(res.samples, c.frames);
+    const std::string& w = res.streamWarning;
+    EXPECT_NE(w.find("shorter than its header: it holds " + std::to_string(c.frames) +
+                     " samples per signal, the header declares 650000"),
+              std::string::npos)
+        << w;
+    EXPECT_NE(w.find(std::string("lasts ") + c.converted + " of the 00 : 30 : 05.556 declared"),
+              std::string::npos)
+        << w;
+  }
+}
+
 }  // namespace

@@ -115,6 +115,50 @@ class TestDeviceImporters : public QObject {
     Shot(*running.form, "imported-polar-file");
   }
 
+  // A file of heart-rate samples says so under the choice, and is not read
+  // as RR intervals: the refusal names its Interval and the dialog comes again.
+  void polarHeartRateSamplesAreNamedAndRefusedAsRR() {
+    RunningForm running;
+    QLabel* note = nullptr;
+    {
+      TPolarSDlgForm dialog;
+      dialog.Fill(PolarFile(running.folder + "/ride.hrm"), 0);
+      QVERIFY(dialog.IntervalNote->isHidden());
+      std::string text =
+          "[Params]\r\nInterval=5\r\nDate=20030413\r\nStartTime=9:16:56.0\r\n"
+          "\r\n[HRData]\r\n";
+      for (int k = 0; k < 40; ++k) text += k % 2 ? "81\r\n" : "76\r\n";
+      const std::string source = WriteFile(running.folder + "/s610.hrm", text);
+      dialog.Fill(source, 0);
+      note = dialog.IntervalNote;
+      QVERIFY(!note->isHidden());
+      QVERIFY(note->text().contains("heart-rate samples taken every 5 s (Interval=5)"));
+      dialog.show();
+      Shot(dialog, "polarsdlg-heart-rate-samples");
+      dialog.hide();
+
+      SetPolarDataFormat(0);
+      // Continue under RR intervals, then, shown again, under heart rate.
+      running.prompt.ChooseFile(source, 18);
+      WhenModal([](QWidget* w) {
+        static_cast<TPolarSDlgForm*>(w)->OKBtn->click();
+        WhenModal([](QWidget* again) {
+          auto* d = static_cast<TPolarSDlgForm*>(again);
+          d->RadioItems->button(1)->setChecked(true);
+          d->OKBtn->click();
+        });
+      });
+      running.form->FileOpen();
+    }
+    QCOMPARE(int(running.prompt.Messages().size()), 1);
+    QCOMPARE(int(running.prompt.Messages()[0].kind), int(platform::PromptKind::Error));
+    QVERIFY(running.prompt.Messages()[0].text.find("(Interval=5)") != std::string::npos);
+    QCOMPARE(CurrentFileName, running.folder + "/s610.RRI");
+    QCOMPARE(PolarDataFormat(), 1);
+    QCOMPARE(LastBeatIndex, 39);
+    QCOMPARE(RRIntervals[0], float(60000.0 / 76));
+  }
+
   void suuntoThroughTheOpenCommand() {
     RunningForm running;
     std::string text = "[HEADER]\r\nSTARTTIME=3/15/2004 12:05:09 AM\r\n[DATA]\r\n";

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "analysis/spectral/dsp/Dsp.h"
@@ -252,6 +254,67 @@ TEST(Spectrum, ConversionsBetweenComplexAndPolar) {
   s.AmplitudeToComplex();
   EXPECT_NEAR(s.Values()[0], 0, 1e-15);
   EXPECT_NEAR(s.Phases()[0], 2, 1e-15);
+}
+
+// The amplitudes alone are those of the full conversion to the bit, at odd
+// and even lengths (pairs and a last single bin).
+TEST(Spectrum, AmplitudesWithoutPhasesAreTheSameBits) {
+  for (int n : {1, 2, 5, 64}) {
+    TSpectrum full, only;
+    for (TSpectrum* s : {&full, &only}) {
+      s->SetLength(n);
+      s->SetSampleTime(8);
+      for (int i = 0; i < n; ++i) {
+        s->Values()[i] = std::sin(1.3 * i) * 1e3 - 0.1 * i;
+        s->Phases()[i] = i % 3 == 0 ? 0.0 : std::cos(0.7 * i) * 1e-2;
+      }
+    }
+    full.ComplexToAmplitude();
+    only.ComplexToAmplitudeOnly();
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(only.Values()[i], full.Values()[i]) << n << " " << i;
+      EXPECT_EQ(only.Phases()[i], 0.0) << n << " " << i;
+    }
+  }
+}
+
+// Maximum and minimum as one pass of "if (v > max) max = v" gives them,
+// whatever the length: NaNs passed over (or kept when first), the first of
+// equal zeros kept.
+TEST(Spectrum, MaxMinAsOnePassFindsThem) {
+  const double nan = std::nan("");
+  const std::vector<std::vector<double>> cases = {
+      {7},
+      {1, 2},
+      {2, 1, 3},
+      {-5, -1, -9, -2, -7},
+      {1, nan, 4, nan, -2, 3},
+      {nan, 1, 2, 3},
+      {0.0, -0.0, 0.0},
+      {-0.0, 0.0, -0.0, 0.0, 1},
+      {-0.0, 0.0, -1, -0.0},
+      {1, 5, -0.0, 0.0, 7},
+      {-1, -5, 0.0, -0.0, -7},
+      {3, 3, 3, 3},
+      {1e300, -1e300, 5e-324, -5e-324, 0.5, 9, 8, 7, 6, 5, 4},
+  };
+  for (const auto& v : cases) {
+    TSpectrum s;
+    s.SetLength(static_cast<int>(v.size()));
+    std::copy(v.begin(), v.end(), s.Values());
+    s.FindMaxMin();
+    double max = v[0], min = v[0];
+    for (double x : v) {
+      if (x > max) max = x;
+      if (x < min) min = x;
+    }
+    const auto same = [](double a, double b) {
+      return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
+             (std::isnan(a) && std::isnan(b));
+    };
+    EXPECT_TRUE(same(s.MaxValue, max)) << v.size() << " " << s.MaxValue << " " << max;
+    EXPECT_TRUE(same(s.MinValue, min)) << v.size() << " " << s.MinValue << " " << min;
+  }
 }
 
 TEST(Spectrum, SmallRoutines) {

@@ -493,6 +493,36 @@ TEST(FFTAnalysis, OptionsInOneCall) {
   EXPECT_STREQ(TTimeWindowNames[wtExponent], "Exponential");
 }
 
+// Without phases the values keep every bit; only the phases are left at 0,
+// and a phase spectrum computes them all the same.
+TEST(FFTAnalysis, SpectrumWithoutPhasesHasTheSameValues) {
+  for (TSpectrumType type : {stAmplt, stRMS, stPower, stPhase}) {
+    for (TTimeWindow window : {wtRectangular, wtHanning, wtKaiser}) {
+      std::vector<double> values[2], phases[2];
+      for (bool withPhases : {true, false}) {
+        Rig rig(512, 0.2);
+        rig.Fill([](int j) { return 3 + std::sin(0.3 * j) + 0.2 * std::cos(1.7 * j + 0.4); });
+        TFFTOptions o;
+        o.SpectrumType = type;
+        o.Window = window;
+        o.Phases = withPhases;
+        rig.fft.ApplyOptions(o);
+        ASSERT_TRUE(rig.fft.TryAnalyzeData());
+        const TSpectrum& r = rig.fft.ResultSpectrum;
+        values[withPhases].assign(r.Values(), r.Values() + r.Length());
+        phases[withPhases].assign(r.Phases(), r.Phases() + r.Length());
+      }
+      EXPECT_EQ(values[0], values[1]) << type << " " << window;
+      if (type == stPhase) {
+        EXPECT_EQ(phases[0], phases[1]) << window;
+      } else {
+        EXPECT_EQ(phases[0], std::vector<double>(phases[0].size(), 0.0)) << type << " " << window;
+        EXPECT_NE(phases[1], phases[0]) << type << " " << window;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

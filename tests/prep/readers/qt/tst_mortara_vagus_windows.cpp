@@ -213,7 +213,9 @@ class TstMortaraVagusWindows : public QObject {
     for (const auto& m : prompt_->Messages())
       if (m.kind == platform::PromptKind::Warning) warnings.push_back(m.text);
     QCOMPARE(warnings.size(), std::size_t(3));
-    QCOMPARE(warnings[2], prep::TooFewBeatsMessage("example.cva"));
+    // The few seconds hold no beats: said first, then what the detector saw.
+    QVERIFY2(warnings[2].rfind(prep::TooFewBeatsMessage("example.cva"), 0) == 0,
+             warnings[2].c_str());
     QCOMPARE(QString::fromStdString(warnings[1]),
              QString("The file ends inside a frame: the 5000 whole frames before it were "
                      "converted."));

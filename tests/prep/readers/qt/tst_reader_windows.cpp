@@ -7,6 +7,8 @@
 #include <qcustomplot.h>
 
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -20,6 +22,7 @@
 #include "prep/core/InputKinds.h"
 #include "prep/core/RRIOutput.h"
 #include "prep/core/qt/TessinaFixture.h"
+#include "prep/readers/AcqFormat.h"
 #include "prep/readers/EdfTestFiles.h"
 #include "prep/readers/MitReader.h"
 #include "prep/readers/MitScoring.h"
@@ -32,6 +35,16 @@ namespace {
 
 const fs::path kShared = fs::path(SHARED_DATA_DIR);
 const QString kShots = "/tmp/i22";
+const QString kOwnShots = "/tmp/i37b";
+
+// The messages of `kind` that hold `part`.
+int CountMessages(const platform::ScriptedPrompt& prompt, platform::PromptKind kind,
+                  const std::string& part) {
+  int n = 0;
+  for (const auto& m : prompt.Messages())
+    n += m.kind == kind && m.text.find(part) != std::string::npos ? 1 : 0;
+  return n;
+}
 
 // An EDF+ file of signal 1 of an MIT record, written by EDFlib: the digital
 // values as they are, the physical range of the record's ADC gain (200 per mV).
@@ -115,15 +128,18 @@ class TstReaderWindows : public QObject {
   platform::ScriptedPrompt* prompt_ = nullptr;
 
   // Runs the reader window as a user would: shown, looked at, then the
-  // action of `act` ("Continue", "Back" or anything done in between).
+  // action of `act` ("Continue", "Back" or anything done in between). The
+  // file information's first grid, when shown, lands in `infoRows` as
+  // "title=value".
   static void DriveWindows(prep::test::TessinaStart& s, const QString& shot,
-                           const std::function<void(prep::TReaderWindow&)>& act) {
-    s.form->ExecDialog = [shot, act](QDialog& d) {
+                           const std::function<void(prep::TReaderWindow&)>& act,
+                           QStringList* infoRows = nullptr, const QString& folder = kShots) {
+    s.form->ExecDialog = [shot, act, infoRows, folder](QDialog& d) {
       if (auto* w = qobject_cast<prep::TReaderWindow*>(&d)) {
         w->resize(1000, 560);
         w->show();
         QTest::qWait(20);
-        if (!shot.isEmpty()) prep::test::Shot(*w, kShots, shot + ".png");
+        if (!shot.isEmpty()) prep::test::Shot(*w, folder, shot + ".png");
         act(*w);
         const int result = w->result();
         w->hide();
@@ -132,7 +148,10 @@ class TstReaderWindows : public QObject {
       if (auto* info = qobject_cast<prep::TReaderInfoForm*>(&d)) {
         info->show();
         QTest::qWait(20);
-        prep::test::Shot(*info, kShots, shot + "_info.png");
+        prep::test::Shot(*info, folder, shot + "_info.png");
+        auto* grid = info->findChild<QTableWidget*>("StringGrid1");
+        for (int r = 0; infoRows && grid && r < grid->rowCount(); ++r)
+          *infoRows << grid->item(r, 0)->text() + "=" + grid->item(r, 1)->text();
         info->hide();
         return static_cast<int>(QDialog::Accepted);
       }
@@ -426,10 +445,13 @@ class TstReaderWindows : public QObject {
     prep::test::Shot(*s.form, kShots, "empty_run_main_window.png");
     const std::string told = prep::TooFewBeatsMessage("100.hea");
     const auto& shown = prompt_->Messages();
-    const auto it =
-        std::find_if(shown.begin(), shown.end(), [&told](const auto& m) { return m.text == told; });
+    // The box begins with it; what the detector made of the signal follows.
+    const auto it = std::find_if(shown.begin(), shown.end(),
+                                 [&told](const auto& m) { return m.text.rfind(told, 0) == 0; });
     QVERIFY2(it != shown.end(), "no word that the run found fewer than 2 beats");
     QVERIFY(it->beepsBefore > 0);
+    QVERIFY2(it->text.find("No beats were found") != std::string::npos, it->text.c_str());
+    const std::string box = it->text;
 
     // Each way out refuses with its message; none asks about replacing.
     const std::size_t dialogs = prompt_->Dialogs().size();
@@ -465,7 +487,7 @@ class TstReaderWindows : public QObject {
         QMetaObject::invokeMethod(box, "accept");
       }
     });
-    platform::QtPrompt().Message(platform::PromptKind::Warning, told);
+    platform::QtPrompt().Message(platform::PromptKind::Warning, box);
     prep::AutosaveRRIMode = 1;
   }
 
@@ -497,6 +519,135 @@ class TstReaderWindows : public QObject {
         prep::BeatCount, lines);
     QVERIFY(std::abs(lines - 2273) < 25);
     QVERIFY(fs::exists(kShared / "mitdb/100.dat"));
+    prep::SaveSettingsMode = 1;
+    prep::AutosaveRRIMode = 1;
+  }
+  void bigEndianAcqIsRefusedForItsByteOrder() {
+    if (!fs::exists(kShared / "acq/r35_test.acq")) QSKIP("shared data missing: acq/r35_test.acq");
+    prep::test::TessinaStart s('g');
+    std::vector<std::string> boxes;
+    s.form->ShowExMessage = [&boxes](bool, const std::string& phrase, const std::string&,
+                                     const shared::TExampleFiles&) { boxes.push_back(phrase); };
+    prompt_->ChooseFile((kShared / "acq/r35_test.acq").string(), 1);
+    prompt_->ChooseFile(std::nullopt);
+    s.form->Open1Click();
+    QCOMPARE(prep::InputFormat, 8);
+    // No box with the advice to export an older version; what is wrong instead.
+    QVERIFY(boxes.empty());
+    QCOMPARE(prompt_->Messages().size(), std::size_t(1));
+    QCOMPARE(int(prompt_->Messages()[0].kind), int(platform::PromptKind::Information));
+    QCOMPARE(prompt_->Messages()[0].text, std::string(prep::AcqBigEndianMessage));
+    QCOMPARE(prompt_->Dialogs().size(), std::size_t(2));
+    prep::SaveSettingsMode = 1;
+  }
+
+  void edfAnnotationSignalIsPassedOverByTheChannelChoice() {
+    if (!fs::exists(kShared / "edf/test_generator.edf")) QSKIP("shared data missing: edf");
+    prep::test::TessinaStart s('g');
+    s.form->show();
+    prompt_->ChooseFile((kShared / "edf/test_generator.edf").string(), 13);
+    prompt_->ChooseFile(std::nullopt);
+    prep::Format(prep::FormatSection::Europe).ECGChannel = 12;  // the annotation signal
+    std::vector<int> shown;
+    QStringList infoRows;
+    QString labelAtOne;
+    DriveWindows(
+        s, "edf_annotations",
+        [&](prep::TReaderWindow& w) {
+          shown.push_back(w.SelectedChannel());
+          w.SpinButton1DownClick();
+          shown.push_back(w.SelectedChannel());
+          w.SpinButton1UpClick();
+          shown.push_back(w.SelectedChannel());
+          for (int i = 0; i < 11; ++i) w.SpinButton1UpClick();
+          shown.push_back(w.SelectedChannel());
+          labelAtOne = w.findChild<QLabel*>("LabelCN")->text();
+          w.ButtonFIClick();
+          w.CancelBtnClick();
+        },
+        &infoRows, kOwnShots);
+    s.form->Open1Click();
+    // Shown as channel 1; down wraps to 11, never to 12; eleven steps up come round to 1.
+    QCOMPARE(shown, (std::vector<int>{1, 11, 1, 1}));
+    QCOMPARE(labelAtOne, QString("squarewave"));
+    QVERIFY2(infoRows.contains("Annotation signals=channel 12 (not converted)"),
+             qPrintable(infoRows.join("; ")));
+    prep::SaveSettingsMode = 1;
+  }
+
+  void cutMitRecordWarnsWithWhatWasConverted() {
+    if (!fs::exists(kShared / "mitdb/100.hea")) QSKIP("shared data missing: mitdb/100");
+    prep::test::TessinaStart s('g');
+    s.form->show();
+    // A copy of the record whose signal file holds 333333 of its 650000 frames.
+    fs::copy_file(kShared / "mitdb/100.hea", s.dir / "100.hea");
+    fs::copy_file(kShared / "mitdb/100.dat", s.dir / "100.dat");
+    fs::resize_file(s.dir / "100.dat", 999999);
+    prompt_->ChooseFile((s.dir / "100.hea").string(), 16);
+    prep::Format(prep::FormatSection::MIT).ECGGain = 4;
+    prep::Format(prep::FormatSection::MIT).DeleteSource = 1;
+    DriveWindows(s, "", [](prep::TReaderWindow& w) { w.OKBtnClick(); });
+    s.form->Open1Click();
+    QCOMPARE(CountMessages(*prompt_, platform::PromptKind::Warning,
+                           "it holds 333333 samples per signal, the header declares 650000"),
+             1);
+    QCOMPARE(CountMessages(*prompt_, platform::PromptKind::Warning,
+                           "lasts 00 : 15 : 25.925 of the 00 : 30 : 05.556 declared"),
+             1);
+    // The part that is there is converted and detected.
+    QVERIFY(prep::BeatCount > 1100 && prep::BeatCount < 1200);
+    prep::SaveSettingsMode = 1;
+    prep::AutosaveRRIMode = 1;
+  }
+
+  // At the default gain the QRS of this channel is too small for the
+  // detector's fixed thresholds: the run warns and names the Rescale value.
+  void acqAtLowAmplitudeWarnsWithTheRescale() {
+    if (!fs::exists(kAcqWithMarkers)) QSKIP("shared data missing: acq");
+    prep::test::TessinaStart s('g');
+    s.form->show();
+    const fs::path acq = CopyAcqWithMarkers(s, 1, 1);
+    prompt_->ChooseFile(acq.string(), 1);
+    auto& f = prep::Format(prep::FormatSection::AcqKnowledge);
+    f.Filter = true;
+    // The standard detector with the band-pass of 0.5 to 40 Hz.
+    prep::StandardDetector = prep::DefaultStandardDetector(false);
+    prep::StandardDetector.lowCutoff = 0.5;
+    prep::StandardDetector.highCutoff = 40;
+    DriveWindows(s, "", [](prep::TReaderWindow& w) { w.OKBtnClick(); });
+    s.form->Open1Click();
+    QVERIFY(prep::FilterEnabled);
+    QVERIFY2(prep::BeatCount < 20, qPrintable(QString::number(prep::BeatCount)));
+    QCOMPARE(prompt_->Messages().size(), std::size_t(1));
+    const std::string warning = prompt_->Messages()[0].text;
+    QCOMPARE(int(prompt_->Messages()[0].kind), int(platform::PromptKind::Warning));
+    QVERIFY2(warning.find("Fewer beats were found than one per 3 s: 12 beats in 61.9 s") == 0,
+             warning.c_str());
+    QVERIFY2(
+        warning.find("Open the recording again with Rescale 3.23 (now 1)") != std::string::npos,
+        warning.c_str());
+    prep::test::Shot(*s.form, kOwnShots, "acq_low_amplitude_editor.png");
+
+    // The box as the program shows it, over the editor view.
+    if (std::getenv("BELVARO_SCREENSHOT_DIR")) {
+      platform::QtPrompt shown;
+      QTimer::singleShot(100, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          prep::test::Shot(*box, kOwnShots, "acq_low_amplitude_warning.png");
+          box->accept();
+        }
+      });
+      shown.Message(platform::PromptKind::Warning, warning);
+    }
+
+    // The Rescale it names brings the beats.
+    prompt_->ChooseFile(acq.string(), 1);
+    f.ECGGain = 3.23;
+    s.form->Open1Click();
+    QCOMPARE(prompt_->Messages().size(), std::size_t(1));
+    qInfo("physio-3.8.1.acq channel 2, filtered: 12 beats at Rescale 1, %d at 3.23",
+          prep::BeatCount + 1);
+    QVERIFY(prep::BeatCount > 55 && prep::BeatCount < 72);
     prep::SaveSettingsMode = 1;
     prep::AutosaveRRIMode = 1;
   }
