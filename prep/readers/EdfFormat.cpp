@@ -248,11 +248,14 @@ TPreviewScale TEdfReader::HeaderScale(const EdfSignal& s) {
   return p;
 }
 
-double TEdfReader::OutputFactor(int channel) const {
-  // The span of the preview axis becomes 4096 in the sample file.
-  const double f = Scale(channel).fullScale;
-  return f != 0 ? 4096.0 / f : 1.0;
-}
+namespace {
+
+// The span of the preview axis becomes 4096 in the sample file.
+double SpanFactor(double fullScale) { return fullScale != 0 ? 4096.0 / fullScale : 1.0; }
+
+}  // namespace
+
+double TEdfReader::OutputFactor(int channel) const { return SpanFactor(Scale(channel).fullScale); }
 
 double TEdfReader::OutputValue(double raw, int channel, const TViewSettings& view) const {
   // The common mapping with the same operations in the same order, the
@@ -262,7 +265,7 @@ double TEdfReader::OutputValue(double raw, int channel, const TViewSettings& vie
   const double fullScale = scales_.at(i).fullScale;
   const double v = (view.invert ? -raw : raw) * c.scale + c.offset;
   const double zero = view.zeroAdjust * fullScale / 100.0;
-  return (v * view.gain + zero) * (fullScale != 0 ? 4096.0 / fullScale : 1.0);
+  return (v * view.gain + zero) * SpanFactor(fullScale);
 }
 
 std::int64_t TEdfReader::RecordCount() const {
