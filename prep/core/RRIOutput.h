@@ -81,7 +81,7 @@ LaunchPlan PlanLaunch(LaunchKind kind, const std::string& rriFile,
                       const std::function<bool(const std::string&)>& exists = {});
 
 // The edition's help document: the help program's name with ".html", in the
-// folder the Part names (long-term, short-term or Nodra program folder; this
+// edition's program folder (long-term, short-term or Nodra; this
 // program's folder when that is empty).
 std::string HelpDocumentPath(const std::string& fallbackFolder);
 std::string HelpNotInstalledMessage();
