@@ -275,7 +275,9 @@ TCorrectionResult CorrectBeats(const std::vector<double>& y, const TCorrectionRu
 
 std::string CorrectedCountText(int32_t count, int32_t total) {
   const int64_t percent = total > 0 ? int64_t(count) * 100 / total : 0;
-  return " " + std::to_string(count) + " (" + std::to_string(percent) + "%) ";
+  std::string text = " ";
+  text += std::to_string(count) + " (" + std::to_string(percent) + "%) ";
+  return text;
 }
 
 std::vector<double> AcceptedTimes(double x0, const std::vector<double>& y, int viewMode) {

@@ -345,8 +345,10 @@ TARPass ComputeARPass(const TARInput& in) {
 std::string ARChartTitle(const TFFTTimeTexts& t) { return "AR Analysis " + FFTFromTo(t); }
 
 std::string ARChartFoot(int sampleCount, int order, double df, int decimals) {
-  return "(" + std::to_string(sampleCount) + " data points,   order = " + std::to_string(order) +
-         "   res.=" + Fixed(df, decimals) + " Hz)";
+  std::string foot = "(";
+  foot += std::to_string(sampleCount) + " data points,   order = " + std::to_string(order) +
+          "   res.=" + Fixed(df, decimals) + " Hz)";
+  return foot;
 }
 
 std::string ARLeftAxisTitle(bool normalized) {

@@ -140,8 +140,10 @@ std::string CZFValueText(const std::optional<double>& v, int decimals, int width
 TFFTTimeTexts CZFTimeTexts() { return SpectrumTimeTexts(WindowEnd - WindowStart); }
 
 std::string CZFChartFoot(const TCZFVariogram& v) {
-  return "(" + std::to_string(v.CZFPointCount) +
-         " spectral components,   res.=" + FloatStr(v.CZFResolution, 0, 8) + " Hz)";
+  std::string foot = "(";
+  foot += std::to_string(v.CZFPointCount) + " spectral components,   res.=" +
+          FloatStr(v.CZFResolution, 0, 8) + " Hz)";
+  return foot;
 }
 
 std::string CZFVariogramFileText(const TCZFVariogram& v, const TFFTTimeTexts& times) {

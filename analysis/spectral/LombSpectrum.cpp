@@ -226,8 +226,10 @@ TLombPass ComputeLombPass(const TLombRead& read, const TLombPassInput& in) {
 std::string LombChartTitle(const TFFTTimeTexts& t) { return "Lomb Analysis " + FFTFromTo(t); }
 
 std::string LombChartFoot(int points, double resolution, int decimals) {
-  return "(" + std::to_string(points) + " Lomb data points,   " +
-         "   res.=" + Fixed(resolution, decimals) + " Hz)";
+  std::string foot = "(";
+  foot += std::to_string(points) + " Lomb data points,   " + "   res.=" +
+          Fixed(resolution, decimals) + " Hz)";
+  return foot;
 }
 
 std::string LombLeftAxisTitle(bool power, bool normalized) {

@@ -35,7 +35,11 @@ std::string Threshold() {
   return std::to_string(
       NNThresholdTable[static_cast<std::size_t>(std::clamp(NNThresholdIndex, 0, 2))]);
 }
-std::string Pad2(int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string Pad2(int64_t v) {
+  std::string text = v < 10 ? "0" : "";
+  text += std::to_string(v);
+  return text;
+}
 // h:mm:ss of a count of seconds (hours in total, no leading zeros).
 std::string Hms(int64_t s) {
   s = std::max<int64_t>(0, s);

@@ -47,7 +47,10 @@ std::string NormaliseStartTime(std::string_view time) {
   if (s.find('A') != std::string::npos) {
     s = Without(s, "AM");
     // 12 o'clock in the morning is hour 0 of the day.
-    if (HourOf(s) == "12") s = "0" + s.substr(2);
+    if (HourOf(s) == "12") {
+      s.erase(0, 1);
+      s[0] = '0';
+    }
     return s;
   }
   if (s.find('P') != std::string::npos && HourOf(s) == "12") s = Without(s, "PM");

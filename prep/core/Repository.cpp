@@ -44,7 +44,9 @@ struct TEntryFile {
 };
 
 fs::path BesideAs(const fs::path& target, const char* suffix) {
-  return target.parent_path() / ("." + target.filename().string() + suffix);
+  std::string name = ".";
+  name += target.filename().string() + suffix;
+  return target.parent_path() / name;
 }
 
 // A message about a staged file names the entry's file instead.

@@ -60,7 +60,11 @@ struct TBytes {
   std::string Text(std::size_t at, std::size_t n) const { return s.substr(at, n); }
 };
 
-std::string Two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string Two(int v) {
+  std::string text = v < 10 ? "0" : "";
+  text += std::to_string(v);
+  return text;
+}
 
 }  // namespace
 

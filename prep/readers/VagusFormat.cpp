@@ -291,9 +291,11 @@ std::vector<std::string> TVagusReader::InfoComments() const {
   double t = 0;
   int i = 0;
   for (const VagusTest& test : header_.tests) {
-    lines.push_back(" " + std::to_string(++i) + "\tAFT" + test.code + "\t\t" + FloatStr(t, 0, 2) +
-                    "\t\t" + FloatStr(t + test.sizeS, 5, 2) + "\t\t" + FloatStr(test.sizeS, 5, 2) +
-                    "\t\t" + (eventFile_ ? std::to_string(test.events) : "-") + "\t" + test.name);
+    std::string line = " ";
+    line += std::to_string(++i) + "\tAFT" + test.code + "\t\t" + FloatStr(t, 0, 2) + "\t\t" +
+            FloatStr(t + test.sizeS, 5, 2) + "\t\t" + FloatStr(test.sizeS, 5, 2) + "\t\t" +
+            (eventFile_ ? std::to_string(test.events) : "-") + "\t" + test.name;
+    lines.push_back(line);
     t += test.sizeS;
   }
   return lines;

@@ -642,14 +642,14 @@ void TMainForm::Opcija() {
 
 void TMainForm::Standard1Click() {
   ActivePreset = 1;
-  SystemFolders[2] = "1";
+  SystemFolders[2] = std::string("1");
   settingsIni_.WriteString("General", "screen", "1");
   Opcija();
 }
 
 void TMainForm::Custom2Click() {
   ActivePreset = 3;
-  SystemFolders[2] = "3";
+  SystemFolders[2] = std::string("3");
   settingsIni_.WriteString("General", "screen", "3");
   Opcija();
 }

@@ -129,7 +129,9 @@ TSepForm::TSepForm(QWidget* parent) : QDialog(parent) {
   auto* rows = new QGridLayout;
   for (int n = 1; n <= kAdcMaxChannels; ++n) {
     const auto i = static_cast<std::size_t>(n);
-    marks_[i] = Label(("l" + std::to_string(n)).c_str(), this);
+    std::string name = "l";
+    name += std::to_string(n);
+    marks_[i] = Label(name.c_str(), this);
     marks_[i]->setStyleSheet("color: red; font-weight: bold");
     marks_[i]->setMinimumWidth(40);
     rows_[i] = Label(("Lch" + std::to_string(n)).c_str(), this);
