@@ -125,7 +125,11 @@ void TResultGrid::Place() {
   auto corner = [&](bool right) {
     const QRect area = plot->axisRect()->rect();
     const int x = right ? area.right() - GridGapPx - grid_->width() + 1 : area.left() + GridGapPx;
-    return QRect(QPoint(std::max(x, area.left() + GridGapPx), area.top() + GridGapPx),
+    // A grid wider than the plot keeps whole inside the chart, over the
+    // value axis's labels rather than cut at the chart's right edge.
+    const int inside = std::max(0, chart_->width() - grid_->width());
+    return QRect(QPoint(std::min(std::max(x, area.left() + GridGapPx), inside),
+                        area.top() + GridGapPx),
                  grid_->size());
   };
   bool right = Hides(*plot, corner(true)) ? Hides(*plot, corner(false)) : true;
