@@ -64,7 +64,8 @@ bool InspectSampleFile(const fs::path& path, SampleFileInfo& info, std::string& 
 }
 
 double RateFactorFromTrailer(const SampleFileInfo& info, double fallback) {
-  return info.hasTrailer ? info.trailerRate / 500.0 : fallback;
+  // A trailer whose rate word is 0 or negative carries no rate.
+  return info.hasTrailer && info.trailerRate > 0 ? info.trailerRate / 500.0 : fallback;
 }
 
 // ---- Reading and writing samples ----

@@ -62,7 +62,7 @@ struct SampleFileInfo {
 bool InspectSampleFile(const fs::path& path, SampleFileInfo& info, std::string& error);
 
 // RateFactor (sampling rate / 500) taken from a sample file: the trailer's rate
-// when there is one, otherwise `fallback`.
+// when there is one and it is positive, otherwise `fallback`.
 double RateFactorFromTrailer(const SampleFileInfo& info, double fallback);
 
 // Little-endian 16-bit words from bytes, and back.

@@ -185,10 +185,8 @@ bool OpenRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
       return false;
     }
   result.markersPresent = hasMarkers;
-  // A trailer whose rate word is 0 or negative carries no rate: such an entry
-  // opens as one without trailer, at 500 Hz.
-  result.rateFactor = info.hasTrailer && info.trailerRate <= 0 ? 1.0
-                                                               : RateFactorFromTrailer(info, 1.0);
+  // Without a usable rate in the trailer the entry opens at 500 Hz.
+  result.rateFactor = RateFactorFromTrailer(info, 1.0);
   return true;
 }
 
