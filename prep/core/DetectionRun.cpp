@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "prep/core/RRIOutput.h"
 #include "prep/core/Variable.h"
+#include "shared/Numbers.h"
 #include "shared/StrCon.h"
 
 namespace prep {
@@ -155,11 +155,7 @@ double CurrentRescale() {
 }
 
 namespace {
-std::string Fixed(double x, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, x);
-  return text;
-}
+std::string Fixed(double x, int decimals) { return FloatStr(x, 0, decimals); }
 
 // A gain as the Rescale edit takes it, without trailing zeros ("3.27", "12").
 std::string GainText(double gain) {
