@@ -283,15 +283,8 @@ TSpectrumData TFFTEngine::Compute(const TFFTOptions& options) {
   d.StartFrequency = r.StartFrequency();
   if (!options.Logarithmic)
     ToSpectralDensity(d, options.SpectrumType, fft_.WindowGain(),
-                      options.Window == wtRectangular ? 1.0 : WindowPower(fft_.WindowVector()));
+                      options.Window == wtRectangular ? 1.0 : fft_.WindowVectorPower());
   return d;
-}
-
-double WindowPower(const std::vector<double>& w) {
-  if (w.empty()) return 1.0;
-  double sum = 0;
-  for (double v : w) sum += v * v;
-  return sum / static_cast<double>(w.size());
 }
 
 void ToSpectralDensity(TSpectrumData& d, TSpectrumType type, double gain, double windowPower) {

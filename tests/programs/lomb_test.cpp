@@ -231,6 +231,36 @@ TEST(LombSpectrum, SmoothingKeepsTheTotalPower) {
   EXPECT_EQ(s[14], 0);
 }
 
+TEST(LombSpectrum, SmoothingReadsTheUnsmoothedNeighbours) {
+  // Every point is 4/16 of itself plus 3/16, 2/16, 1/16 of the pairs of
+  // unsmoothed neighbours at distances 1, 2, 3, mirrored about the half
+  // sample at both ends; the sums are formed in this order, so the result is
+  // the same to the bit. Lengths around the stencil's width reach both ends
+  // at once.
+  std::uint64_t state = 2463534242ull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 100}) {
+    std::vector<double> v(static_cast<std::size_t>(n));
+    for (double& x : v) x = 1 + 1000 * next();
+    auto at = [&](long long i) {
+      while (i < 0 || i >= n) i = i < 0 ? -1 - i : 2LL * n - 1 - i;
+      return v[static_cast<std::size_t>(i)];
+    };
+    const std::vector<double> s = lomb::SmoothSpectrum(v);
+    ASSERT_EQ(s.size(), v.size());
+    for (long long k = 0; k < n; ++k) {
+      double expected = 4.0 / 16 * v[static_cast<std::size_t>(k)];
+      for (int d = 1; d <= 3; ++d) expected += (4.0 - d) / 16 * (at(k - d) + at(k + d));
+      EXPECT_EQ(s[static_cast<std::size_t>(k)], expected) << "n=" << n << " k=" << k;
+    }
+  }
+}
+
 // Parseval: integrated up to the mean Nyquist frequency the density gives the
 // variance of real RR series.
 TEST(LombSpectrum, TotalPowerMatchesVarianceOnRealSeries) {
