@@ -218,7 +218,7 @@ std::string HeaderClockText(double msOfDay) {
 namespace {
 // The lines of an RRI file go to the disk in blocks of this size: a long
 // import writes a million of them.
-constexpr std::size_t kWriteBlock = std::size_t{1} << 18;
+constexpr std::size_t kWriteBlock = std::size_t{1} << 16;
 }  // namespace
 
 bool TRRIWriter::Put(std::string_view text) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/XorShift.h"
+
 namespace {
 
 std::string ReadText(const std::string& path) {
@@ -237,16 +239,10 @@ TEST(LombSpectrum, SmoothingReadsTheUnsmoothedNeighbours) {
   // sample at both ends; the sums are formed in this order, so the result is
   // the same to the bit. Lengths around the stencil's width reach both ends
   // at once.
-  std::uint64_t state = 2463534242ull;
-  auto next = [&] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return static_cast<double>(state >> 11) / 9007199254740992.0;
-  };
+  belvaro::testing::XorShift64 random(2463534242ull);
   for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 100}) {
     std::vector<double> v(static_cast<std::size_t>(n));
-    for (double& x : v) x = 1 + 1000 * next();
+    for (double& x : v) x = 1 + 1000 * random.Unit();
     auto at = [&](long long i) {
       while (i < 0 || i >= n) i = i < 0 ? -1 - i : 2LL * n - 1 - i;
       return v[static_cast<std::size_t>(i)];
@@ -328,16 +324,10 @@ TEST(LombOutput, NumbersMatchTheGeneralFormExactly) {
                                 0.0001,
                                 99999.99999999999,
                                 0.30000000000000004};
-  std::uint64_t state = 88172645463325252ull;
-  auto next = [&] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  belvaro::testing::XorShift64 random(88172645463325252ull);
   for (int i = 0; i < 200000; ++i) {
-    const double mantissa = static_cast<double>(next() >> 11) / 9007199254740992.0;
-    const int exponent = static_cast<int>(next() % 61) - 30;
+    const double mantissa = random.Unit();
+    const int exponent = static_cast<int>(random.Next() % 61) - 30;
     values.push_back((1 + 9 * mantissa) * std::pow(10.0, exponent));
   }
   // Values with few digits sit exactly on or next to rounding halves.

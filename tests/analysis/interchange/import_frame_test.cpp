@@ -12,6 +12,7 @@
 #include "analysis/core/ExMessage.h"
 #include "analysis/core/Help.h"
 #include "platform/OutputFolder.h"
+#include "shared/XorShift.h"
 
 namespace belvaro {
 namespace {
@@ -86,18 +87,11 @@ TEST_F(RRIWriterTest, NumbersAreWrittenAsTheStandardFormsGiveThem) {
                                 -1e-20,  99.995, 999999999999999.0,   1e15,  1e15 + 2,
                                 4503599627370495.5,  9007199254740991.0, 9007199254740992.0,
                                 1e300,   86400000.0, 123456789012.0};
-  std::uint64_t state = 88172645463325252ull;
-  auto next = [&] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  testing::XorShift64 random(88172645463325252ull);
   for (int i = 0; i < 30000; ++i) {
-    const double u = static_cast<double>(next() >> 11) / 9007199254740992.0;
-    values.push_back(std::ldexp(u, static_cast<int>(next() % 80) - 20));  // fractions
-    values.push_back(static_cast<double>(next() % 200000000));            // whole ms
-    values.push_back((static_cast<double>(next() % 2000000) - 1000000) / 8);  // halves, quarters
+    values.push_back(std::ldexp(random.Unit(), static_cast<int>(random.Next() % 80) - 20));
+    values.push_back(static_cast<double>(random.Next() % 200000000));  // whole ms
+    values.push_back((static_cast<double>(random.Next() % 2000000) - 1000000) / 8);  // eighths
   }
   for (TRRINumberForm form : {TRRINumberForm::TwoDecimals, TRRINumberForm::Real23}) {
     TRRIWriter writer;
