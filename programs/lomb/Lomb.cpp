@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
+#include <condition_variable>
 #include <filesystem>
-#include <future>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "platform/AtomicFile.h"
 #include "platform/Fft.h"
@@ -602,44 +605,98 @@ template <class Line>
 bool WriteLines(const std::string& path, std::size_t lines, const Line& line, std::string* error) {
   // In slices, so that a million lines never sit in memory as one text.
   constexpr std::size_t kSlice = 16384;
-  // Forming the numbers is most of the writing: the slices after the one
-  // being written are formed on other threads, a few at a time, each in a
-  // buffer of its own that is used again (never cleared: only the part
-  // written to is ever touched).
-  constexpr std::size_t kAhead = 3;
+  // Forming the numbers is most of the writing: helper threads form the
+  // slices after the one being written, each in a buffer of a small ring that
+  // is used again (never cleared: only the part written to is touched). The
+  // writing thread forms a slice itself whenever no helper has taken it yet,
+  // so that on a busy machine it never waits for a helper to be scheduled.
+  constexpr std::size_t kHelpers = 3;
   // The window that started the program reads the file at once and deletes
   // it: whole-or-absent matters, a disk sync does not.
   platform::AtomicFileWriter writer;
   if (!writer.Open(path, error, false)) return false;
-  using Buffer = std::unique_ptr<char[]>;
-  std::vector<Buffer> spare;
-  for (std::size_t i = 0; i < std::min(kAhead, (lines + kSlice - 1) / kSlice); ++i)
-    spare.emplace_back(new char[kSlice * kLineMax]);
-  struct Slice {
-    Buffer text;
-    std::size_t size;
+  const std::size_t slices = (lines + kSlice - 1) / kSlice;
+  const std::size_t ring = std::min(kHelpers + 1, slices);
+  struct Slot {
+    std::unique_ptr<char[]> text;
+    std::size_t size = 0;
+    std::size_t slice = SIZE_MAX;  // the slice the text holds
   };
-  std::deque<std::future<Slice>> ahead;
-  std::size_t next = 0;
-  bool ok = true;
-  while (ok && (next < lines || !ahead.empty())) {
-    while (next < lines && !spare.empty()) {
-      const std::size_t from = next;
-      next = std::min(from + kSlice, lines);
-      Buffer text = std::move(spare.back());
-      spare.pop_back();
-      // Deferred (formed here when asked for) where no thread is to be had.
-      ahead.push_back(std::async(std::launch::async | std::launch::deferred,
-                                 [&line, from, to = next, text = std::move(text)]() mutable {
-                                   char* end = FormLines(from, to, line, text.get());
-                                   const auto size = static_cast<std::size_t>(end - text.get());
-                                   return Slice{std::move(text), size};
-                                 }));
+  std::vector<Slot> slots(ring);
+  for (Slot& slot : slots) slot.text.reset(new char[kSlice * kLineMax]);
+  // Under the lock: the next slice to be taken, the next to be written, and
+  // whether the helpers are to stop (the end, a failed write, an exception).
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t taken = 0, written = 0;
+  bool stop = false;
+  std::exception_ptr failure;
+  const auto canTake = [&] { return !stop && taken < slices && taken < written + ring; };
+  // Forms slice s into its slot (outside the lock) and marks it formed.
+  const auto form = [&](std::unique_lock<std::mutex>& lock, std::size_t s) {
+    Slot& slot = slots[s % ring];
+    lock.unlock();
+    const std::size_t from = s * kSlice;
+    char* end = FormLines(from, std::min(from + kSlice, lines), line, slot.text.get());
+    lock.lock();
+    slot.size = static_cast<std::size_t>(end - slot.text.get());
+    slot.slice = s;
+    changed.notify_all();
+  };
+  const auto help = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    try {
+      for (;;) {
+        changed.wait(lock, [&] { return stop || taken == slices || canTake(); });
+        if (!canTake()) return;
+        form(lock, taken++);
+      }
+    } catch (...) {
+      if (!lock.owns_lock()) lock.lock();
+      failure = std::current_exception();
+      stop = true;
+      changed.notify_all();
     }
-    Slice slice = ahead.front().get();
-    ahead.pop_front();
-    ok = writer.Write(std::string_view(slice.text.get(), slice.size));
-    spare.push_back(std::move(slice.text));
+  };
+  std::vector<std::thread> helpers;
+  // The helpers stop and are joined however this function is left.
+  struct Join {
+    std::vector<std::thread>& threads;
+    std::mutex& mutex;
+    std::condition_variable& changed;
+    bool& stop;
+    ~Join() {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+      }
+      changed.notify_all();
+      for (std::thread& t : threads) t.join();
+    }
+  } join{helpers, mutex, changed, stop};
+  for (std::size_t i = 0; i + 1 < ring; ++i) {
+    try {
+      helpers.emplace_back(help);
+    } catch (const std::system_error&) {
+      break;  // fewer helpers; this thread forms what they do not
+    }
+  }
+  bool ok = true;
+  for (std::size_t w = 0; ok && w < slices; ++w) {
+    std::unique_lock<std::mutex> lock(mutex);
+    Slot& slot = slots[w % ring];
+    while (slot.slice != w && !failure) {
+      if (taken == w && canTake())
+        form(lock, taken++);
+      else
+        changed.wait(lock);
+    }
+    if (failure) std::rethrow_exception(failure);
+    lock.unlock();
+    ok = writer.Write(std::string_view(slot.text.get(), slot.size));
+    lock.lock();
+    ++written;
+    changed.notify_all();
   }
   return writer.Commit(error);
 }

@@ -1,9 +1,11 @@
 #include "programs/lomb/Lomb.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -372,6 +374,30 @@ TEST(LombOutput, WritesWholeOrNotAtAll) {
   EXPECT_FALSE(lomb::WriteLombOutput((dir / "missing" / "templ.tmp").string(), s, &error));
   EXPECT_NE(error.find("templ.tmp"), std::string::npos) << error;
   std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1u);
+  // A disk that fills after the first slices (a file size limit, which holds
+  // for root too): the writing stops, the helpers forming the slices ahead
+  // end, the earlier file stays as it was and no temporary is left.
+  {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limit = old;
+    limit.rlim_cur = 100000;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    lomb::LombSpectrum longer = s;
+    for (int k = 40001; k <= 200000; ++k) {
+      longer.frequencyHz.push_back(k * 0.001);
+      longer.value.push_back(1.0 / k);
+    }
+    const bool written = lomb::WriteLombOutput(target, longer, &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(written);
+    EXPECT_NE(error.find("templ.tmp"), std::string::npos) << error;
+  }
+  EXPECT_EQ(ReadText(target), lomb::FormatLombOutput(s));
+  files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
   EXPECT_EQ(files, 1u);
   std::filesystem::remove_all(dir);
