@@ -46,7 +46,7 @@ bool IsNumber(std::string_view s) {
 // so the one division rounds exactly as the general conversion does: the
 // value is the same double. False (v untouched) for any other form.
 bool ShortDecimal(std::string_view s, double& v) {
-  static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+  static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   std::size_t i = 0;
   const std::size_t n = s.size();
