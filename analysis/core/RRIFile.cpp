@@ -305,6 +305,7 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
   rec.rrIntervals.reserve(BeatCapacity);
   rec.beatTimes.reserve(BeatCapacity);
   bool started = false;
+  float lastTime = 0;  // kept in a register: the sum runs from beat to beat
   bool finalZeroDropped = false;
   bool overflow = false;
   // Returns false when reading must stop.
@@ -329,7 +330,8 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
       return false;
     }
     rec.rrIntervals.push_back(static_cast<float>(value));
-    rec.beatTimes.push_back(static_cast<float>(double(rec.beatTimes.back()) + value / 1000.0));
+    lastTime = static_cast<float>(double(lastTime) + value / 1000.0);
+    rec.beatTimes.push_back(lastTime);
     return true;
   };
 
