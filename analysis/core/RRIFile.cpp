@@ -308,6 +308,11 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
   float lastTime = 0;  // kept in a register: the sum runs from beat to beat
   bool finalZeroDropped = false;
   bool overflow = false;
+  auto addBeat = [&](double value) {
+    rec.rrIntervals.push_back(static_cast<float>(value));
+    lastTime = static_cast<float>(double(lastTime) + value / 1000.0);
+    rec.beatTimes.push_back(lastTime);
+  };
   // Returns false when reading must stop.
   auto take = [&](std::string_view line) {
     const double value = LineValue(line, separator);
@@ -329,16 +334,20 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
       }
       return false;
     }
-    rec.rrIntervals.push_back(static_cast<float>(value));
-    lastTime = static_cast<float>(double(lastTime) + value / 1000.0);
-    rec.beatTimes.push_back(lastTime);
+    addBeat(value);
     return true;
   };
 
   bool go = true;
   if (hasLine1 && !rec.hasHeaderLine && !skipLine1) go = take(line1);
   if (go && hasLine2) go = take(line2);
-  while (go && reader.Next(view)) go = take(view);
+  while (go && reader.Next(view)) {
+    // After the first beat and below capacity every line simply adds a beat.
+    if (started && rec.rrIntervals.size() < BeatCapacity)
+      addBeat(LineValue(view, separator));
+    else
+      go = take(view);
+  }
 
   if (reader.Failed()) {
     return {false, reader.ErrorText(), {}};
