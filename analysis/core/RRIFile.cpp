@@ -305,13 +305,15 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
   rec.rrIntervals.reserve(BeatCapacity);
   rec.beatTimes.reserve(BeatCapacity);
   bool started = false;
-  float lastTime = 0;  // kept in a register: the sum runs from beat to beat
+  float lastTime = 0;
   bool finalZeroDropped = false;
   bool overflow = false;
-  auto addBeat = [&](double value) {
+  // The beat after one at `time`; returns its time.
+  auto addBeat = [&rec](double value, float time) {
     rec.rrIntervals.push_back(static_cast<float>(value));
-    lastTime = static_cast<float>(double(lastTime) + value / 1000.0);
-    rec.beatTimes.push_back(lastTime);
+    time = static_cast<float>(double(time) + value / 1000.0);
+    rec.beatTimes.push_back(time);
+    return time;
   };
   // Returns false when reading must stop.
   auto take = [&](std::string_view line) {
@@ -334,19 +336,24 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
       }
       return false;
     }
-    addBeat(value);
+    lastTime = addBeat(value, lastTime);
     return true;
   };
 
   bool go = true;
   if (hasLine1 && !rec.hasHeaderLine && !skipLine1) go = take(line1);
   if (go && hasLine2) go = take(line2);
+  // After the first beat and below capacity every line simply adds a beat;
+  // the running time is a local of this loop, so that it stays in a register.
+  float time = lastTime;
   while (go && reader.Next(view)) {
-    // After the first beat and below capacity every line simply adds a beat.
-    if (started && rec.rrIntervals.size() < BeatCapacity)
-      addBeat(LineValue(view, separator));
-    else
+    if (started && rec.rrIntervals.size() < BeatCapacity) {
+      time = addBeat(LineValue(view, separator), time);
+    } else {
+      lastTime = time;
       go = take(view);
+      time = lastTime;
+    }
   }
 
   if (reader.Failed()) {

@@ -88,10 +88,13 @@ void PrepareRows(const float* X, const float* Y, int n, TSplineWork& work) {
   work.c.assign(static_cast<size_t>(n) + 1, 0.0f);
 }
 
-// The coefficients from the solved second-derivative terms (n >= 1).
-void FinishCoef(const float* Y, int n, std::vector<TSplineCoef>& Coef, TSplineWork& work) {
+// The coefficients from the solved second-derivative terms (n >= 1): the
+// first piece, then pieces 1 .. n - 1 one step each, then the last d.
+void StartCoef(const float* Y, TSplineWork& work) {
+  const int n = work.Knots();
   const std::vector<float>& h = work.h;
   std::vector<float>& c = work.c;
+  std::vector<TSplineCoef>& Coef = work.coef;
   c[0] = 0;
   c[n] = 0;
   for (int i = 0; i < n; ++i) {
@@ -99,50 +102,46 @@ void FinishCoef(const float* Y, int n, std::vector<TSplineCoef>& Coef, TSplineWo
     Coef[i].c = c[i];
   }
   Coef[0].b = static_cast<float>((Ext(Y[1]) - Y[0]) / h[0] - Ext(c[1]) * h[0] / 3);
-  for (int i = 1; i <= n - 1; ++i) {
-    Coef[i].b = static_cast<float>(Ext(Coef[i - 1].b) + (Ext(c[i - 1]) + c[i]) * h[i - 1]);
-    Coef[i - 1].d = static_cast<float>((Ext(c[i]) - c[i - 1]) / (3 * Ext(h[i - 1])));
-  }
-  Coef[n - 1].d = static_cast<float>(-Ext(c[n - 1]) / (3 * Ext(h[n - 1])));
 }
 
-void SetupSpline(const float* X, const float* Y, int n, std::vector<TSplineCoef>& Coef,
-                 TSplineWork& work) {
-  Coef.assign(static_cast<size_t>(std::max(n, 0)) + 1, TSplineCoef{});
-  if (n < 1) {
-    // One knot: the spline is the constant through it.
-    if (n == 0) Coef[0].a = Y[0];
-    return;
-  }
-  PrepareRows(X, Y, n, work);
-  if (n - 1 >= 1) SolveRows(work.rows.data(), n - 1, work.c.data());
-  FinishCoef(Y, n, Coef, work);
+void CoefStep(TSplineWork& work, int i) {
+  const std::vector<float>& h = work.h;
+  const std::vector<float>& c = work.c;
+  std::vector<TSplineCoef>& Coef = work.coef;
+  Coef[i].b = static_cast<float>(Ext(Coef[i - 1].b) + (Ext(c[i - 1]) + c[i]) * h[i - 1]);
+  Coef[i - 1].d = static_cast<float>((Ext(c[i]) - c[i - 1]) / (3 * Ext(h[i - 1])));
 }
 
-// The splines of several windows at once. Each window's arithmetic is the
-// one above, step for step; only the systems are solved side by side, so
-// that their long chains of dependent steps overlap.
+void EndCoef(TSplineWork& work) {
+  const int n = work.Knots();
+  work.coef[n - 1].d = static_cast<float>(-Ext(work.c[n - 1]) / (3 * Ext(work.h[n - 1])));
+}
+
+// The splines of several windows at once (each window's knots in X, Y;
+// coefficients into coef). Each window's arithmetic is that of one natural
+// spline, step for step; only the windows' long chains of dependent steps
+// (elimination, back substitution, the b terms) run side by side.
 void SetupSplines(TSplineWork* windows, int count) {
   int longest = 0;
   for (int w = 0; w < count; ++w) {
     TSplineWork& win = windows[w];
     const int n = win.Knots();
-    if (n < 1) {
-      SetupSpline(win.X.data(), win.Y.data(), n, win.coef, win);
-      continue;
-    }
-    win.coef.assign(static_cast<size_t>(n) + 1, TSplineCoef{});
+    win.coef.assign(static_cast<size_t>(std::max(n, 0)) + 1, TSplineCoef{});
+    // One knot: the spline is the constant through it.
+    if (n == 0) win.coef[0].a = win.Y[0];
+    if (n < 1) continue;
     PrepareRows(win.X.data(), win.Y.data(), n, win);
-    longest = std::max(longest, win.Unknowns());
+    longest = std::max(longest, n);
   }
-  for (int i = 1; i <= longest - 1; ++i)
+  // The system of window w has m = n - 1 unknowns: rows 1 .. m.
+  for (int i = 1; i <= longest - 2; ++i)
     for (int w = 0; w < count; ++w)
       if (i <= windows[w].Unknowns() - 1) EliminateRow(windows[w].rows.data(), i);
   for (int w = 0; w < count; ++w) {
     const int m = windows[w].Unknowns();
     if (m >= 1) windows[w].c[m] = LastUnknown(windows[w].rows[m]);
   }
-  for (int s = 1; s <= longest - 1; ++s) {
+  for (int s = 1; s <= longest - 2; ++s) {
     for (int w = 0; w < count; ++w) {
       TSplineWork& win = windows[w];
       const int i = win.Unknowns() - s;
@@ -150,8 +149,12 @@ void SetupSplines(TSplineWork* windows, int count) {
     }
   }
   for (int w = 0; w < count; ++w)
-    if (windows[w].Knots() >= 1)
-      FinishCoef(windows[w].Y.data(), windows[w].Knots(), windows[w].coef, windows[w]);
+    if (windows[w].Knots() >= 1) StartCoef(windows[w].Y.data(), windows[w]);
+  for (int i = 1; i <= longest - 1; ++i)
+    for (int w = 0; w < count; ++w)
+      if (i <= windows[w].Knots() - 1) CoefStep(windows[w], i);
+  for (int w = 0; w < count; ++w)
+    if (windows[w].Knots() >= 1) EndCoef(windows[w]);
 }
 
 }  // namespace
@@ -166,7 +169,12 @@ void SolveTridiagonal(std::vector<TTridiagonalRow>& Rows, int m, std::vector<flo
 
 void SplineSetup(const float* X, const float* Y, int n, std::vector<TSplineCoef>& Coef) {
   TSplineWork work;
-  SetupSpline(X, Y, n, Coef, work);
+  if (n >= 0) {
+    work.X.assign(X, X + n + 1);
+    work.Y.assign(Y, Y + n + 1);
+  }
+  SetupSplines(&work, 1);
+  Coef = std::move(work.coef);
 }
 
 namespace {

@@ -483,13 +483,11 @@ void SelectStretch() {
   const bool toRecordEnd = WindowEnd >= RecordDuration;
   const double endBound =
       toRecordEnd ? double(BeatTimes[lastBeat]) : (StretchLastSample + 1) * SamplingInterval;
-  int32_t first = -1, beforeEnd = lastBeat;
-  bool endFound = false;
-  for (int32_t i = 0; i <= lastBeat && (first < 0 || !endFound); ++i) {
-    if (first < 0 && BeatTimes[i] >= WindowStart) first = i;
-    if (!endFound && BeatTimes[i] >= endBound) {
-      beforeEnd = i - 1;
-      endFound = true;
+  int32_t first = -1;
+  for (int32_t i = 0; i <= lastBeat; ++i) {
+    if (BeatTimes[i] >= WindowStart) {
+      first = i;
+      break;
     }
   }
   if (first < 0) {
@@ -497,9 +495,19 @@ void SelectStretch() {
     StretchBeatCount = 0;
     return;
   }
+  // The stretch ends before the first beat at or after the end bound; the
+  // record's end, or no beat reaching the bound, takes it to the last beat.
+  int32_t beforeEnd = lastBeat;
+  if (!toRecordEnd) {
+    for (int32_t i = 0; i <= lastBeat; ++i) {
+      if (BeatTimes[i] >= endBound) {
+        beforeEnd = i - 1;
+        break;
+      }
+    }
+  }
   StretchFirstIndex = first;
-  // When no beat reaches the end bound the stretch runs to the last beat.
-  StretchLastIndex = toRecordEnd ? lastBeat : beforeEnd;
+  StretchLastIndex = beforeEnd;
   // Counted from the index range, so that every routine walking the stretch
   // sees the same beats.
   StretchBeatCount = std::max(0, StretchLastIndex - StretchFirstIndex + 1);
