@@ -108,20 +108,19 @@ PoincareValues PoincareRaw(int64_t first, int64_t last, PoincareScratch& scratch
   auto acrossOf = [&](int64_t i) { return (double(RRIntervals[i + 1]) - RRIntervals[i]) / root2; };
   auto alongOf = [&](int64_t i) { return (double(RRIntervals[i]) + RRIntervals[i + 1]) / root2; };
   const bool kept = m <= PoincareScratch::MaxPairs;
-  if (kept) {
-    scratch.across.resize(static_cast<size_t>(m));
-    scratch.along.resize(static_cast<size_t>(m));
-    for (int64_t i = first; i < last; ++i) {
-      scratch.across[static_cast<size_t>(i - first)] = acrossOf(i);
-      scratch.along[static_cast<size_t>(i - first)] = alongOf(i);
+  // The values of f for the pairs, kept in `values` when the stretch is short
+  // enough, computed on each call otherwise.
+  auto keep = [&](std::vector<double>& values, auto f) {
+    if (kept) {
+      values.resize(static_cast<size_t>(m));
+      for (int64_t i = first; i < last; ++i) values[static_cast<size_t>(i - first)] = f(i);
     }
-  }
-  auto across = [&](int64_t i) {
-    return kept ? scratch.across[static_cast<size_t>(i - first)] : acrossOf(i);
+    return [&values, f, kept, first](int64_t i) {
+      return kept ? values[static_cast<size_t>(i - first)] : f(i);
+    };
   };
-  auto along = [&](int64_t i) {
-    return kept ? scratch.along[static_cast<size_t>(i - first)] : alongOf(i);
-  };
+  const auto across = keep(scratch.across, acrossOf);
+  const auto along = keep(scratch.along, alongOf);
 
   double sumA = 0, sumB = 0, sumR = 0;
   double maxA = across(first), minA = maxA, maxB = along(first), minB = maxB;
@@ -139,20 +138,8 @@ PoincareValues PoincareRaw(int64_t first, int64_t last, PoincareScratch& scratch
   const double meanA = sumA / m, meanB = sumB / m;
   auto acrossNUOf = [&](int64_t i) { return 100.0 * across(i) / v.Centroid; };
   auto alongNUOf = [&](int64_t i) { return 100.0 * along(i) / v.Centroid; };
-  if (kept) {
-    scratch.acrossNU.resize(static_cast<size_t>(m));
-    scratch.alongNU.resize(static_cast<size_t>(m));
-    for (int64_t i = first; i < last; ++i) {
-      scratch.acrossNU[static_cast<size_t>(i - first)] = acrossNUOf(i);
-      scratch.alongNU[static_cast<size_t>(i - first)] = alongNUOf(i);
-    }
-  }
-  auto acrossNU = [&](int64_t i) {
-    return kept ? scratch.acrossNU[static_cast<size_t>(i - first)] : acrossNUOf(i);
-  };
-  auto alongNU = [&](int64_t i) {
-    return kept ? scratch.alongNU[static_cast<size_t>(i - first)] : alongNUOf(i);
-  };
+  const auto acrossNU = keep(scratch.acrossNU, acrossNUOf);
+  const auto alongNU = keep(scratch.alongNU, alongNUOf);
 
   double squaresA = 0, squaresB = 0, sumANU = 0, sumBNU = 0;
   double maxANU = acrossNU(first), minANU = maxANU, maxBNU = alongNU(first), minBNU = maxBNU;
