@@ -60,28 +60,106 @@ int RWaveDetector::Condition(std::int16_t s) const {
 void RWaveDetector::Feed(std::span<const std::int16_t> samples, std::vector<double>& peaks) {
   if (integerScale_) {
     const int k = *integerScale_;
-    for (std::int16_t s : samples) StepConditioned(ConditionInteger(s, k), peaks);
+    FeedWith(samples, [k](std::int16_t s) { return ConditionInteger(s, k); }, peaks);
     return;
   }
-  for (std::int16_t s : samples) StepConditioned(Condition(s), peaks);
+  FeedWith(samples, [this](std::int16_t s) { return Condition(s); }, peaks);
 }
 
 void RWaveDetector::StepConditioned(int u, std::vector<double>& peaks) {
-  position_ += 2;
-  sinceBeat_ += 2;
-  sampleRing_[ringWrite_] = u;
-  if (++ringWrite_ == 20) ringWrite_ = 0;
-  if (!learned_) {
+  FeedWith(std::span<const int>(&u, 1), [](int v) { return v; }, peaks);
+}
+
+template <typename Sample, typename Conditioner>
+void RWaveDetector::FeedWith(std::span<const Sample> samples, Conditioner condition,
+                             std::vector<double>& peaks) {
+  std::size_t i = 0;
+  for (; i < samples.size() && !learned_; ++i) {
+    const int u = condition(samples[i]);
+    position_ += 2;
+    sinceBeat_ += 2;
+    sampleRing_[ringWrite_] = u;
+    if (++ringWrite_ == 20) ringWrite_ = 0;
     Learn(u);
-    return;
   }
-  if (refractory_ > 0) --refractory_;
-  if (confirming_)
-    Confirm();
-  else
-    Search(u, peaks);
-  prevSample_ = u;
-  if (++ringRead_ == 20) ringRead_ = 0;
+  if (i == samples.size()) return;
+
+  // The state that changes with every sample lives in locals, so that it
+  // stays in registers; it goes back to the members before the rare steps
+  // that run out of line (evaluating a candidate, the end of a confirmation
+  // window) and is read again after them.
+  double position;
+  int sinceBeat, ringWrite, ringRead, prev, refractory, fallCount, fallTop, fallStart, fallWindow;
+  bool dropHit, confirming, firstPhase;
+  auto load = [&] {
+    position = position_;
+    sinceBeat = sinceBeat_;
+    ringWrite = ringWrite_;
+    ringRead = ringRead_;
+    prev = prevSample_;
+    refractory = refractory_;
+    fallCount = fallCount_;
+    fallTop = fallTop_;
+    fallStart = fallStart_;
+    fallWindow = fallWindow_;
+    dropHit = dropHit_;
+    confirming = confirming_;
+    firstPhase = firstPhase_;
+  };
+  auto save = [&] {
+    position_ = position;
+    sinceBeat_ = sinceBeat;
+    ringWrite_ = ringWrite;
+    ringRead_ = ringRead;
+    prevSample_ = prev;
+    refractory_ = refractory;
+    fallCount_ = fallCount;
+    fallTop_ = fallTop;
+    fallStart_ = fallStart;
+    fallWindow_ = fallWindow;
+    dropHit_ = dropHit;
+  };
+  load();
+  const int constevnn = set_.constevnn, constev = set_.constev, convalr = set_.convalr,
+            zak = set_.zak, dropThreshold = dropThreshold_;
+  for (; i < samples.size(); ++i) {
+    const int u = condition(samples[i]);
+    position += 2;
+    sinceBeat += 2;
+    sampleRing_[ringWrite] = u;
+    if (++ringWrite == 20) ringWrite = 0;
+    if (refractory > 0) --refractory;
+    if (confirming) {
+      if (--fallWindow == 0) {
+        save();
+        EndConfirmation();
+        load();
+      }
+    } else if (u < prev && fallCount <= constevnn) {
+      if (fallCount == 0) {
+        // A new fall replaces the candidate held from an earlier one.
+        fallTop = prev;
+        fallStart = sinceBeat;
+        fallWindow = constev;
+      }
+      ++fallCount;
+      if (sampleRing_[ringRead] - u >= dropThreshold) dropHit = true;
+      --fallWindow;
+    } else {
+      // Evaluate the held candidate; a rejected one stays held for the next
+      // step. The quick rejections change nothing.
+      fallCount = 0;
+      if (fallTop >= convalr && refractory < fallWindow &&
+          (dropHit || (!firstPhase && sinceBeat >= zak))) {
+        save();
+        Evaluate(peaks);
+        load();
+      }
+    }
+    prev = u;
+    if (++ringRead == 20) ringRead = 0;
+  }
+  save();
 }
 
 void RWaveDetector::Learn(int u) {
@@ -132,25 +210,7 @@ void RWaveDetector::UpdateReferences() {
   }
 }
 
-void RWaveDetector::Search(int u, std::vector<double>& peaks) {
-  if (u < prevSample_ && fallCount_ <= set_.constevnn) {
-    if (fallCount_ == 0) {
-      // A new fall replaces the candidate held from an earlier one.
-      fallTop_ = prevSample_;
-      fallStart_ = sinceBeat_;
-      fallWindow_ = set_.constev;
-    }
-    ++fallCount_;
-    if (sampleRing_[ringRead_] - u >= dropThreshold_) dropHit_ = true;
-    --fallWindow_;
-    return;
-  }
-
-  // Evaluate the held candidate; a rejected one stays held for the next step.
-  fallCount_ = 0;
-  if (fallTop_ < set_.convalr) return;
-  if (refractory_ >= fallWindow_) return;
-  if (!dropHit_ && (firstPhase_ || sinceBeat_ < set_.zak)) return;
+void RWaveDetector::Evaluate(std::vector<double>& peaks) {
   dropHit_ = false;
   width_ = sinceBeat_ - fallStart_;
   height_ = fallTop_ - prevSample_;
@@ -180,9 +240,7 @@ void RWaveDetector::Search(int u, std::vector<double>& peaks) {
   if (!firstPhase_) UpdateReferences();
 }
 
-void RWaveDetector::Confirm() {
-  --fallWindow_;
-  if (fallWindow_ != 0) return;
+void RWaveDetector::EndConfirmation() {
   const int b = fallStart_;
   if (firstPhase_) {
     if (consistentBeats_ > 1) {
