@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 #include "prep/core/HandOverFiles.h"
@@ -153,6 +154,24 @@ inline double ToDouble(std::int16_t v) { return v; }
 inline void Store(double& out, double y) { out = y; }
 inline void Store(std::int16_t& out, double y) { out = RoundToSample(y); }
 
+// RoundToSample on four values at once, without branches: the same
+// comparisons and the same additions, so the same results.
+[[gnu::always_inline]] inline void RoundToSamples(const Lanes& y, std::int16_t* out) {
+  using Ints = int __attribute__((vector_size(16)));
+  constexpr double kRound = 6755399441055744.0;
+  const Lanes low = {-32767.0, -32767.0, -32767.0, -32767.0};
+  const Lanes high = {32767.0, 32767.0, 32767.0, 32767.0};
+  const Lanes lowest = {-32768.0, -32768.0, -32768.0, -32768.0};
+  Lanes v = y < -32768.0 ? low : y;
+  v = v > 32768.0 ? high : v;
+  Lanes r = (v + kRound) - kRound;
+  r = r > 32767.0 ? high : r;
+  r = r < -32768.0 ? lowest : r;
+  r = r == r ? r : Lanes{};  // NaN gives 0
+  const Ints n = __builtin_convertvector(r, Ints);
+  for (int k = 0; k < 4; ++k) out[k] = static_cast<std::int16_t>(n[k]);
+}
+
 // One step of all four sections. Masked, only the active lanes move on; the
 // others keep their past values (their outputs are not used).
 template <FilterType type, bool kMasked>
@@ -255,7 +274,12 @@ template <FilterType type, typename T>
     }
     if (n[kSections - 1] > 0) {
       T* out = x.data() + (t + 1 - kSections) * kChunk;
-      for (std::size_t i = 0; i < n[kSections - 1]; ++i) Store(out[i], y[i][kSections - 1]);
+      const std::size_t last = n[kSections - 1];
+      std::size_t i = 0;
+      if constexpr (std::is_same_v<T, std::int16_t>)
+        for (; i + 4 <= last; i += 4)
+          RoundToSamples(Lanes{y[i][3], y[i + 1][3], y[i + 2][3], y[i + 3][3]}, out + i);
+      for (; i < last; ++i) Store(out[i], y[i][kSections - 1]);
     }
   }
   for (int k = 0; k < kSections; ++k)
