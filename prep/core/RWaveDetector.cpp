@@ -84,19 +84,25 @@ void RWaveDetector::FeedWith(std::span<const Sample> samples, Conditioner condit
   }
   if (i == samples.size()) return;
 
+  // Once learned, the steep-fall test looks back kLag samples and the
+  // previous sample is always the one before: the samples are conditioned a
+  // block at a time into `c`, behind the last kLag ones, and the ring is
+  // brought up to date at the end.
+  constexpr int kLag = 5;
+  constexpr std::size_t kBlock = 2048;
+  int c[kLag + kBlock];
+  for (int k = 0; k < kLag; ++k) c[k] = sampleRing_[(ringWrite_ + 20 - kLag + k) % 20];
+
   // The state that changes with every sample lives in locals, so that it
   // stays in registers; it goes back to the members before the rare steps
   // that run out of line (evaluating a candidate, the end of a confirmation
   // window) and is read again after them.
-  double position;
-  int sinceBeat, ringWrite, ringRead, prev, refractory, fallCount, fallTop, fallStart, fallWindow;
+  const double position0 = position_;
+  const std::size_t first = i;
+  int sinceBeat, refractory, fallCount, fallTop, fallStart, fallWindow;
   bool dropHit, confirming, firstPhase;
   auto load = [&] {
-    position = position_;
     sinceBeat = sinceBeat_;
-    ringWrite = ringWrite_;
-    ringRead = ringRead_;
-    prev = prevSample_;
     refractory = refractory_;
     fallCount = fallCount_;
     fallTop = fallTop_;
@@ -106,12 +112,11 @@ void RWaveDetector::FeedWith(std::span<const Sample> samples, Conditioner condit
     confirming = confirming_;
     firstPhase = firstPhase_;
   };
-  auto save = [&] {
-    position_ = position;
-    sinceBeat_ = sinceBeat;
-    ringWrite_ = ringWrite;
-    ringRead_ = ringRead;
+  // `next`: the samples taken so far; `prev`: the last of them.
+  auto save = [&](std::size_t next, int prev) {
+    position_ = position0 + 2.0 * static_cast<double>(next - first);
     prevSample_ = prev;
+    sinceBeat_ = sinceBeat;
     refractory_ = refractory;
     fallCount_ = fallCount;
     fallTop_ = fallTop;
@@ -122,44 +127,48 @@ void RWaveDetector::FeedWith(std::span<const Sample> samples, Conditioner condit
   load();
   const int constevnn = set_.constevnn, constev = set_.constev, convalr = set_.convalr,
             zak = set_.zak, dropThreshold = dropThreshold_;
-  for (; i < samples.size(); ++i) {
-    const int u = condition(samples[i]);
-    position += 2;
-    sinceBeat += 2;
-    sampleRing_[ringWrite] = u;
-    if (++ringWrite == 20) ringWrite = 0;
-    if (refractory > 0) --refractory;
-    if (confirming) {
-      if (--fallWindow == 0) {
-        save();
-        EndConfirmation();
-        load();
-      }
-    } else if (u < prev && fallCount <= constevnn) {
-      if (fallCount == 0) {
-        // A new fall replaces the candidate held from an earlier one.
-        fallTop = prev;
-        fallStart = sinceBeat;
-        fallWindow = constev;
-      }
-      ++fallCount;
-      if (sampleRing_[ringRead] - u >= dropThreshold) dropHit = true;
-      --fallWindow;
-    } else {
-      // Evaluate the held candidate; a rejected one stays held for the next
-      // step. The quick rejections change nothing.
-      fallCount = 0;
-      if (fallTop >= convalr && refractory < fallWindow &&
-          (dropHit || (!firstPhase && sinceBeat >= zak))) {
-        save();
-        Evaluate(peaks);
-        load();
+  while (i < samples.size()) {
+    const std::size_t m = std::min(kBlock, samples.size() - i);
+    for (std::size_t j = 0; j < m; ++j) c[kLag + j] = condition(samples[i + j]);
+    for (std::size_t j = 0; j < m; ++j) {
+      const int u = c[kLag + j], prev = c[kLag + j - 1];
+      sinceBeat += 2;
+      if (refractory > 0) --refractory;
+      if (confirming) {
+        if (--fallWindow == 0) {
+          save(i + j + 1, prev);
+          EndConfirmation();
+          load();
+        }
+      } else if (u < prev && fallCount <= constevnn) {
+        if (fallCount == 0) {
+          // A new fall replaces the candidate held from an earlier one.
+          fallTop = prev;
+          fallStart = sinceBeat;
+          fallWindow = constev;
+        }
+        ++fallCount;
+        if (c[j] - u >= dropThreshold) dropHit = true;
+        --fallWindow;
+      } else {
+        // Evaluate the held candidate; a rejected one stays held for the next
+        // step. The quick rejections change nothing.
+        fallCount = 0;
+        if (fallTop >= convalr && refractory < fallWindow &&
+            (dropHit || (!firstPhase && sinceBeat >= zak))) {
+          save(i + j + 1, prev);
+          Evaluate(peaks);
+          load();
+        }
       }
     }
-    prev = u;
-    if (++ringRead == 20) ringRead = 0;
+    std::copy(c + m, c + m + kLag, c);
+    i += m;
   }
-  save();
+  save(i, c[kLag - 1]);
+  ringWrite_ = static_cast<int>((ringWrite_ + (i - first)) % 20);
+  for (int k = 0; k < kLag; ++k) sampleRing_[(ringWrite_ + 20 - kLag + k) % 20] = c[k];
+  ringRead_ = (ringWrite_ + 20 - kLag) % 20;
 }
 
 void RWaveDetector::Learn(int u) {
