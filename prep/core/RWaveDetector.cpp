@@ -58,6 +58,16 @@ int RWaveDetector::Condition(std::int16_t s) const {
 }
 
 void RWaveDetector::Feed(std::span<const std::int16_t> samples, std::vector<double>& peaks) {
+  if (integerScale_ == 1) {
+    // The usual scale: clipped in 16 bits, which the vector units do directly.
+    FeedWith(
+        samples,
+        [](std::int16_t s) {
+          return std::min<std::int16_t>(std::max<std::int16_t>(s, -2047), 2047) - 2048;
+        },
+        peaks);
+    return;
+  }
   if (integerScale_) {
     const int k = *integerScale_;
     FeedWith(samples, [k](std::int16_t s) { return ConditionInteger(s, k); }, peaks);
