@@ -107,7 +107,8 @@ namespace {
 // Section outputs from the section input u0 (this step) and the past values.
 // The terms that do not depend on the newest past output come first, so the
 // recursion's dependency chain stays short.
-// (Vectors go by reference: only the functions built for them see them.)
+// Vectors are passed by reference: by value, how they are passed would depend
+// on the instruction set each caller is built for.
 template <FilterType type, typename V, typename Coefficients>
 [[gnu::always_inline]] inline void SectionOutput(const Coefficients& s, double z, const V& u0,
                                                  const V* u, const V* w, V& out) {
@@ -137,24 +138,10 @@ struct LaneCoefficients {
 inline double ToDouble(double v) { return v; }
 inline double ToDouble(std::int16_t v) { return v; }
 
-[[gnu::always_inline]] inline std::int16_t RoundToSample(double y) {
-  if (std::isnan(y)) return 0;
-  if (y < -32768.0) y = -32767.0;
-  if (y > 32768.0) y = 32767.0;
-  // Adding and taking away 1.5 * 2^52 rounds to the nearest integer, halves to
-  // even, in the default rounding mode; exact for |y| <= 32768.
-  constexpr double kRound = 6755399441055744.0;
-  const double shifted = y + kRound;
-  const double r = shifted - kRound;
-  if (r > 32767.0) return 32767;
-  if (r < -32768.0) return -32768;
-  return static_cast<std::int16_t>(r);
-}
-
 inline void Store(double& out, double y) { out = y; }
-inline void Store(std::int16_t& out, double y) { out = RoundToSample(y); }
+inline void Store(std::int16_t& out, double y) { out = FilterOutputSample(y); }
 
-// RoundToSample on four values at once, without branches: the same
+// FilterOutputSample on four values at once, without branches: the same
 // comparisons and the same additions, so the same results.
 [[gnu::always_inline]] inline void RoundToSamples(const Lanes& y, std::int16_t* out) {
   using Ints = int __attribute__((vector_size(16)));
@@ -334,7 +321,19 @@ double ButterworthFilter::Step(double x) {
   return x;
 }
 
-std::int16_t FilterOutputSample(double y) { return RoundToSample(y); }
+std::int16_t FilterOutputSample(double y) {
+  if (std::isnan(y)) return 0;
+  if (y < -32768.0) y = -32767.0;
+  if (y > 32768.0) y = 32767.0;
+  // Adding and taking away 1.5 * 2^52 rounds to the nearest integer, halves to
+  // even, in the default rounding mode; exact for |y| <= 32768.
+  constexpr double kRound = 6755399441055744.0;
+  const double shifted = y + kRound;
+  const double r = shifted - kRound;
+  if (r > 32767.0) return 32767;
+  if (r < -32768.0) return -32768;
+  return static_cast<std::int16_t>(r);
+}
 
 FilterStatus CheckFilterParameters(FilterType type, double cutoff, double lowCutoff,
                                    double highCutoff, double sampleTime) {
