@@ -111,28 +111,26 @@ void RWaveDetector::FeedWith(std::span<const Sample> samples, Conditioner condit
   const std::size_t first = i;
   int sinceBeat, refractory, fallCount, fallTop, fallStart, fallWindow;
   bool dropHit, confirming, firstPhase;
+  // Each local with its member, to be copied one way or the other.
+  auto pairs = [&](auto copy) {
+    copy(sinceBeat, sinceBeat_);
+    copy(refractory, refractory_);
+    copy(fallCount, fallCount_);
+    copy(fallTop, fallTop_);
+    copy(fallStart, fallStart_);
+    copy(fallWindow, fallWindow_);
+    copy(dropHit, dropHit_);
+  };
   auto load = [&] {
-    sinceBeat = sinceBeat_;
-    refractory = refractory_;
-    fallCount = fallCount_;
-    fallTop = fallTop_;
-    fallStart = fallStart_;
-    fallWindow = fallWindow_;
-    dropHit = dropHit_;
+    pairs([](auto& local, const auto& member) { local = member; });
     confirming = confirming_;
     firstPhase = firstPhase_;
   };
   // `next`: the samples taken so far; `prev`: the last of them.
   auto save = [&](std::size_t next, int prev) {
+    pairs([](const auto& local, auto& member) { member = local; });
     position_ = position0 + 2.0 * static_cast<double>(next - first);
     prevSample_ = prev;
-    sinceBeat_ = sinceBeat;
-    refractory_ = refractory;
-    fallCount_ = fallCount;
-    fallTop_ = fallTop;
-    fallStart_ = fallStart;
-    fallWindow_ = fallWindow;
-    dropHit_ = dropHit;
   };
   load();
   const int constevnn = set_.constevnn, constev = set_.constev, convalr = set_.convalr,
