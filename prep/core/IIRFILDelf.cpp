@@ -211,7 +211,7 @@ template <FilterType type, bool kMasked, typename T>
 template <FilterType type, typename T>
 [[gnu::always_inline]] inline void RunPipeline(const FilterDesign& design,
                                                double (&past)[kSections + 1][4], std::span<T> x) {
-  constexpr std::size_t kChunk = 1024;
+  constexpr std::size_t kChunk = 256;
   Lanes y[kChunk];
   LaneCoefficients s;
   Lanes u[4], w[4];
