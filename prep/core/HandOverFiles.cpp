@@ -113,6 +113,8 @@ bool SampleFileWriter::Open(const fs::path& target, std::string& error, bool syn
   return impl_->writer.Open(target, &error, synced);
 }
 
+void SampleFileWriter::Reserve(std::uint64_t words) { impl_->writer.Reserve(2 * words); }
+
 void SampleFileWriter::Write(std::span<const std::int16_t> words) {
   if constexpr (std::endian::native == std::endian::little) {
     impl_->writer.Write(

@@ -396,6 +396,9 @@ FilterStatus FilterTempFile(FilterType type, double cutoff, double lowCutoff, do
   // the recording.
   if (!reader.Open(workCopy, error) || !writer.Open(output, error, false))
     return ioFailure(error);
+  // The output is as long as the work copy: with its space set aside, no
+  // block is left to allocate when it replaces an earlier file.
+  writer.Reserve(info.words);
 
   const std::uint64_t samples = info.SampleCount();
   std::vector<std::int16_t> block(65536);
