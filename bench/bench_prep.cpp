@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "prep/core/DetectionRun.h"
-#include "prep/core/HandOverFiles.h"
-#include "prep/core/IIRFILDelf.h"
-#include "prep/core/RWaveDetector.h"
+#include "prep/detect/IIRFILDelf.h"
+#include "prep/detect/RWaveDetector.h"
+#include "prep/handover/HandOverFiles.h"
 
 namespace {
 

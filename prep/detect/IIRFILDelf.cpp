@@ -1,4 +1,4 @@
-#include "prep/core/IIRFILDelf.h"
+#include "prep/detect/IIRFILDelf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "prep/core/HandOverFiles.h"
-#include "prep/core/TextNumbers.h"
+#include "prep/handover/HandOverFiles.h"
+#include "prep/handover/TextNumbers.h"
 
 namespace prep {
 
