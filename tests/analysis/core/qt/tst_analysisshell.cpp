@@ -410,7 +410,7 @@ class TestAnalysisShell : public QObject {
     o.Own = AnalysisTarget::FFT;
     o.HideNavigationInLongTerm = true;
     auto form = NewForm(o);
-    QVERIFY(!form->shell->Button("sbTD"));
+    QVERIFY(!form->shell->HasButton("sbTD"));
     QVERIFY(!form->shell->AnalyseMenu()->menuAction()->isVisible());
     delete form;
     DecodeEdition('b');

@@ -34,7 +34,7 @@ class TestStatForm : public QObject {
     QCOMPARE(form->SGrid2->item(4, 1)->text(),
              QString::fromStdString("   " + FloatToStr1(SummaryStats.Mean[0]) + "  ms"));
     QCOMPARE(form->SGrid3->item(0, 1)->text(), QString("   100.RRI"));
-    QVERIFY(form->Shell()->Command("sbStatistics") == nullptr ||
+    QVERIFY(!form->Shell()->HasCommand("sbStatistics") ||
             form->Shell()->Command("SbStatistics")->isChecked());
     SaveLook(form->window(), "statform-100");
 
