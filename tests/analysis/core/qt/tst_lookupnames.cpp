@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
@@ -105,6 +106,18 @@ std::unique_ptr<Form> Open(testing::FakeLauncher& launcher) {
   return w;
 }
 
+// A window that looks up only its shell's commands and buttons.
+template <class Form>
+void ResolveShellNames(testing::FakeLauncher& launcher, const QString& file) {
+  auto w = Open<Form>(launcher);
+  TAnalysisShell* shell = nullptr;
+  if constexpr (std::is_pointer_v<decltype(w->Shell())>)
+    shell = w->Shell();
+  else
+    shell = &w->Shell();
+  ResolveAll({file}, {"Command", "Button"}, Lookups(*shell));
+}
+
 }  // namespace
 
 class TestLookupNames : public QObject {
@@ -160,26 +173,19 @@ class TestLookupNames : public QObject {
 
   void statisticsWindows() {
     auto hist = Open<THistForm>(launcher_);
+    const Resolve shell = Lookups(*hist->Shell());
     // The histogram's own tool buttons and menu items carry their names.
     ResolveAll({"analysis/statistics/qt/HistForm.cpp"}, {"Command", "Button", "Named"},
                [&](const QString& lookup, const QString& name) {
                  if (lookup == "Command" || lookup == "Button")
-                   Lookups (*hist->Shell())(lookup, name);
+                   shell(lookup, name);
                  else
                    platform::Named(hist->findChild<QObject*>(name), name, "control");
                });
-    auto scat = Open<TScatForm>(launcher_);
-    ResolveAll({"analysis/statistics/qt/ScatForm.cpp"}, {"Command", "Button"},
-               Lookups(*scat->Shell()));
-    auto segStat = Open<TSegStatForm>(launcher_);
-    ResolveAll({"analysis/statistics/qt/SegStatForm.cpp"}, {"Command", "Button"},
-               Lookups(segStat->Shell()));
-    auto stat = Open<TStatForm>(launcher_);
-    ResolveAll({"analysis/statistics/qt/StatForm.cpp"}, {"Command", "Button"},
-               Lookups(*stat->Shell()));
-    auto trend = Open<TTrendForm>(launcher_);
-    ResolveAll({"analysis/statistics/qt/TrendForm.cpp"}, {"Command", "Button"},
-               Lookups(trend->Shell()));
+    ResolveShellNames<TScatForm>(launcher_, "analysis/statistics/qt/ScatForm.cpp");
+    ResolveShellNames<TSegStatForm>(launcher_, "analysis/statistics/qt/SegStatForm.cpp");
+    ResolveShellNames<TStatForm>(launcher_, "analysis/statistics/qt/StatForm.cpp");
+    ResolveShellNames<TTrendForm>(launcher_, "analysis/statistics/qt/TrendForm.cpp");
   }
 
   void timeFrequencyWindows() {
@@ -189,6 +195,7 @@ class TestLookupNames : public QObject {
     seq->setAttribute(Qt::WA_DeleteOnClose, false);
     seq->resize(1100, 700);
     seq->FormCreate();
+    const Resolve seqOwn = Lookups(*seq);
     ResolveAll({"analysis/timefreq/qt/FFTseq.cpp"}, {"Command", "Button", "Label", "Graph", "Box"},
                [&](const QString& lookup, const QString& name) {
                  if (lookup == "Graph")
@@ -196,7 +203,7 @@ class TestLookupNames : public QObject {
                  else if (lookup == "Box")
                    seq->Box(name);
                  else
-                   Lookups (*seq)(lookup, name);
+                   seqOwn(lookup, name);
                });
     TTFPanels* panels = seq->Panels();
     ResolveAll({"analysis/timefreq/qt/TFPanels.cpp"},
@@ -214,23 +221,25 @@ class TestLookupNames : public QObject {
                    seq->Graph(name);
                });
     auto res = Open<TFFTresForm>(launcher_);
+    const Resolve resOwn = Lookups(*res);
     ResolveAll({"analysis/timefreq/qt/FFTres.cpp"}, {"Command", "Button", "Box", "Label"},
                [&](const QString& lookup, const QString& name) {
                  if (lookup == "Box")
                    res->Box(name);
                  else
-                   Lookups (*res)(lookup, name);
+                   resOwn(lookup, name);
                });
   }
 
   void dataEditor() {
     auto editor = Open<TDataEditorForm>(launcher_);
+    const Resolve shell = Lookups(*editor->Shell());
     ResolveAll({"analysis/core/qt/DataEditorForm.cpp"}, {"Control", "Command", "Button"},
                [&](const QString& lookup, const QString& name) {
                  if (lookup == "Control")
                    editor->Control(name);
                  else
-                   Lookups (*editor->Shell())(lookup, name);
+                   shell(lookup, name);
                });
   }
 
