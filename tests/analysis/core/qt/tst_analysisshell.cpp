@@ -415,7 +415,7 @@ class TestAnalysisShell : public QObject {
     delete form;
     DecodeEdition('b');
     auto stats = NewForm();  // the statistics windows keep it in every edition
-    QVERIFY(stats->shell->Button("sbTD"));
+    QVERIFY(stats->shell->HasButton("sbTD"));
     delete stats;
   }
 };

@@ -99,7 +99,7 @@ class TestStatForm : public QObject {
     s.main->Statistics1Click();
     QPointer<TStatForm> form = s.Window<TStatForm>();
     QVERIFY(form);
-    QVERIFY(!form->Shell()->Button("sbFFT"));
+    QVERIFY(!form->Shell()->HasButton("sbFFT"));
     QVERIFY(form->findChild<QToolButton*>("sbStat")->isChecked());
     form->findChild<QAction*>("LTsbCon1")->trigger();
     QCOMPARE(SequentialDisplayKind, 3);
