@@ -6,8 +6,8 @@
 #include <array>
 
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/AnalysisShell.h"
-#include "analysis/core/qt/ReportForms.h"
+#include "analysis/shell/qt/AnalysisShell.h"
+#include "analysis/shell/qt/ReportForms.h"
 #include "analysis/timefreq/FFTResTable.h"
 
 namespace belvaro {

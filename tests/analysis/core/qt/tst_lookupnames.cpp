@@ -160,7 +160,7 @@ class TestLookupNames : public QObject {
 
   void shellAndSpectralWindows() {
     auto fft = Open<TFFTAnForm>(launcher_);
-    ResolveAll({"analysis/core/qt/AnalysisShell.cpp"}, {"Command", "Button"},
+    ResolveAll({"analysis/shell/qt/AnalysisShell.cpp"}, {"Command", "Button"},
                Lookups(*fft->Shell()));
     ResolveAll({"analysis/spectral/qt/FFTAn.cpp"}, {"Command", "Button", "Label"}, Lookups(*fft));
     auto ar = Open<TARAnForm>(launcher_);
