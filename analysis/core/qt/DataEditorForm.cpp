@@ -23,6 +23,7 @@
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "platform/Prompt.h"
+#include "platform/qt/NamedLookup.h"
 #include "platform/qt/QtColors.h"
 #include "shared/Numbers.h"
 
@@ -186,9 +187,8 @@ TDataEditorForm::TDataEditorForm(TLauncher& launcher, QWidget* parent)
 TDataEditorForm::~TDataEditorForm() = default;
 
 QWidget* TDataEditorForm::Control(const QString& name) const {
-  const auto it = controls_.find(name);
-  if (it != controls_.end() && it->second) return it->second;
-  return findChild<QWidget*>(name);
+  if (platform::HasNamed(controls_, name)) return platform::Named(controls_, name, "control");
+  return platform::Named(findChild<QWidget*>(name), name, "control");
 }
 
 QToolButton* TDataEditorForm::AddButton(const char* name, const QString& caption,

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "platform/Prompt.h"
+#include "platform/qt/NamedLookup.h"
 #include "platform/qt/QtColors.h"
 #include "shared/Numbers.h"
 
@@ -191,10 +192,10 @@ QWidget* TDesktopForm::BuildPage(int page) {
   }
   if (page == 5) {
     // "Rect. Gradient" draws the bars with a gradient, so no pattern applies.
-    auto* rect = static_cast<QCheckBox*>(controls_["CheckRG"]);
+    auto* rect = static_cast<QCheckBox*>(Control("CheckRG"));
     auto sync = [this, rect] {
-      controls_["ComboPattern"]->setEnabled(!rect->isChecked());
-      controls_["LabelComboPattern"]->setEnabled(!rect->isChecked());
+      Control("ComboPattern")->setEnabled(!rect->isChecked());
+      Control("LabelComboPattern")->setEnabled(!rect->isChecked());
     };
     connect(rect, &QCheckBox::toggled, this, sync);
   }
@@ -281,13 +282,11 @@ QWidget* TDesktopForm::BuildSystemPage() {
 }
 
 QWidget* TDesktopForm::Control(const QString& name) const {
-  const auto it = controls_.find(name);
-  return it == controls_.end() ? nullptr : it->second;
+  return platform::Named(controls_, name, "control");
 }
 
 QAbstractButton* TDesktopForm::ColorButton(const QString& swatch) const {
-  const auto it = colorButtons_.find(swatch);
-  return it == colorButtons_.end() ? nullptr : it->second;
+  return platform::Named(colorButtons_, swatch, "colour button");
 }
 
 void TDesktopForm::FillPage(int page, const PreferenceTable& set) {

@@ -29,6 +29,7 @@
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
+#include "platform/qt/NamedLookup.h"
 
 namespace belvaro {
 
@@ -255,13 +256,19 @@ TMainForm::~TMainForm() {
 }
 
 QAction* TMainForm::Command(const QString& name) const {
-  auto it = commands_.find(name);
-  return it == commands_.end() ? nullptr : it->second;
+  return platform::Named(commands_, name, "command");
 }
 
 QWidget* TMainForm::Control(const QString& name) const {
-  auto it = controls_.find(name);
-  return it == controls_.end() ? nullptr : it->second;
+  return platform::Named(controls_, name, "control");
+}
+
+bool TMainForm::HasCommand(const QString& name) const {
+  return platform::HasNamed(commands_, name);
+}
+
+bool TMainForm::HasControl(const QString& name) const {
+  return platform::HasNamed(controls_, name);
 }
 
 QAction* TMainForm::AddCommand(QMenu* menu, const char* name, const QString& caption,
@@ -464,8 +471,8 @@ void TMainForm::BuildToolBars() {
   }
   SetPressed("sb27", true);
   SetButtonVisible("sbPC3D", false);
-  controls_["sbTD"]->setFixedWidth(30);
-  controls_["sbFFT"]->setFixedWidth(30);
+  Control("sbTD")->setFixedWidth(30);
+  Control("sbFFT")->setFixedWidth(30);
   NavButtonWidth = 30;
 
   // The event-marker bar under the tool bar.
@@ -504,10 +511,10 @@ void TMainForm::BuildPanels() {
     uvodLayout->addWidget(l);
     controls_[name] = l;
   }
-  QFont big = controls_["LabelPrgName"]->font();
+  QFont big = Control("LabelPrgName")->font();
   big.setPointSize(big.pointSize() + 8);
   big.setBold(true);
-  controls_["LabelPrgName"]->setFont(big);
+  Control("LabelPrgName")->setFont(big);
   controls_["Uvod"] = uvod_;
 
   uvod1_ = new QFrame(mdi_->viewport());
@@ -556,29 +563,29 @@ void TMainForm::ApplyEditionLayout() {
 
 // A tool-bar widget is shown and hidden through its tool-bar action.
 void TMainForm::SetButtonVisible(const char* name, bool visible) {
-  buttonActions_.at(name)->setVisible(visible);
+  platform::Named(buttonActions_, name, "tool button")->setVisible(visible);
 }
 
 void TMainForm::ApplyViewModeControls() {
   const bool rr = ViewMode == 1;
-  static_cast<QToolButton*>(controls_["sbRR"])->setChecked(rr);
-  static_cast<QToolButton*>(controls_["sbHR"])->setChecked(ViewMode == 2);
+  static_cast<QToolButton*>(Control("sbRR"))->setChecked(rr);
+  static_cast<QToolButton*>(Control("sbHR"))->setChecked(ViewMode == 2);
   Command("ShowRR")->setChecked(rr);
   Command("ShowHR")->setChecked(ViewMode == 2);
   for (const char* name : {"Label11", "Label2", "Label4"})
-    static_cast<QLabel*>(controls_[name])->setText(rr ? "RR=" : "HR=");
-  static_cast<QLabel*>(controls_["Label7"])->setText(rr ? "dRR=" : "dHR=");
+    static_cast<QLabel*>(Control(name))->setText(rr ? "RR=" : "HR=");
+  static_cast<QLabel*>(Control("Label7"))->setText(rr ? "dRR=" : "dHR=");
   const int mode = (ViewMode == 2) ? 2 : 1;
   chart1_->yAxis->setLabel(
       QString::fromStdString(ViewModeNames[mode] + " (" + ViewModeUnits[mode] + ")"));
   chart1_->xAxis->setLabel(TimeAxisHMS ? "Time (h:m:s)" : "Time (s)");
   const bool markers = ShowMarkers && MarkerFileFound;
-  static_cast<QToolButton*>(controls_["sbShowMar"])->setChecked(markers);
+  static_cast<QToolButton*>(Control("sbShowMar"))->setChecked(markers);
   Command("ShowMarkers1")->setChecked(markers);
 }
 
 void TMainForm::NapisiUvod() {
-  auto label = [this](const char* name) { return static_cast<QLabel*>(controls_[name]); };
+  auto label = [this](const char* name) { return static_cast<QLabel*>(Control(name)); };
   label("LabelPrgName")->setText(QString::fromStdString(ProgramTitle));
   label("LabelPrg")->setText(QString::fromStdString(ProgramDescription));
   label("LabelVer")->setText(QString::fromStdString(VersionText));

@@ -67,9 +67,12 @@ class TMainForm : public QMainWindow, public TLauncher {
   void FinishStartup();
 
   // A command (menu item or tool button) by its name, for the handlers of
-  // other windows and for tests.
+  // other windows and for tests; std::logic_error for a name never given.
   QAction* Command(const QString& name) const;
   QWidget* Control(const QString& name) const;
+  // Whether the window has that command or control in this edition.
+  bool HasCommand(const QString& name) const;
+  bool HasControl(const QString& name) const;
 
   void NerediVidneUkaze();
   void NerediNeVidneUkaze();

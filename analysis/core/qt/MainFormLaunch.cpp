@@ -252,7 +252,7 @@ void TMainForm::Timedomainplot1Click() {
   SetPressed("sb27", true);
   for (const char* name : {"Statistics1", "StatGraph1", "Trend1", "Histogram1", "Scatterogram1",
                            "CZFAnalysis1", "Lomb1", "AR1", "FFT1", "Results2"})
-    if (QAction* a = Command(name)) a->setChecked(false);
+    if (HasCommand(name)) Command(name)->setChecked(false);
   SetPressed(ViewMode == 1 ? "sbRR" : "sbHR", true);
   checkYAuto_->setChecked(YAutoScale == 1);
   QApplication::restoreOverrideCursor();

@@ -59,13 +59,14 @@ void TMainForm::System1Click() {
   StoreSystemPage(desktop->SystemPage(), state_.Settings.get());
   // The open dialog's captions name the two extensions.
   for (int kind : {7, 21})
-    if (QAction* a = Command(QString("w%1").arg(kind - 1)))
-      a->setText(QString::fromStdString(InputKindInfo(kind).Description));
+    if (const QString name = QString("w%1").arg(kind - 1); HasCommand(name))
+      Command(name)->setText(QString::fromStdString(InputKindInfo(kind).Description));
   chart1_->replot();
 }
 
 void TMainForm::SetFieldColor(const char* name, const QColor& color) {
-  if (QWidget* w = Control(name)) {
+  if (HasControl(name)) {
+    QWidget* w = Control(name);
     QPalette p = w->palette();
     p.setColor(QPalette::Window, color);
     p.setColor(QPalette::Base, color);

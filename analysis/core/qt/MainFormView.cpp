@@ -300,9 +300,9 @@ void TMainForm::BuildDialogs() {
 
 void TMainForm::ConnectCommands() {
   auto on = [this](const char* name, auto handler) {
-    if (QAction* a = Command(name))
-      connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-    if (auto* b = qobject_cast<QToolButton*>(Control(name)))
+    if (HasCommand(name))
+      connect(Command(name), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    if (auto* b = HasControl(name) ? qobject_cast<QToolButton*>(Control(name)) : nullptr)
       connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
   };
   on("FileOpenItem", &TMainForm::FileOpen);

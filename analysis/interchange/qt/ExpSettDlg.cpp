@@ -16,6 +16,7 @@
 #include "analysis/interchange/ExportSettings.h"
 #include "analysis/interchange/ResultsExport.h"
 #include "platform/Prompt.h"
+#include "platform/qt/NamedLookup.h"
 
 namespace belvaro {
 
@@ -161,7 +162,9 @@ QGroupBox* TfrmExpSettDlg::GroupBox(int g) {
   return box;
 }
 
-QWidget* TfrmExpSettDlg::Control(const QString& name) const { return findChild<QWidget*>(name); }
+QWidget* TfrmExpSettDlg::Control(const QString& name) const {
+  return platform::Named(findChild<QWidget*>(name), name, "control");
+}
 
 void TfrmExpSettDlg::FormCreate() {
   SelectAllState = false;

@@ -27,6 +27,7 @@
 #include "platform/qt/BusyCursor.h"
 #include "platform/qt/ChartEditor.h"
 #include "platform/qt/ChartExport.h"
+#include "platform/qt/NamedLookup.h"
 
 namespace belvaro {
 
@@ -96,13 +97,19 @@ QAction* TAnalysisShell::AddCommand(QMenu* menu, const char* name, const QString
 }
 
 QAction* TAnalysisShell::Command(const QString& name) const {
-  const auto it = commands_.find(name);
-  return it == commands_.end() ? nullptr : it->second;
+  return platform::Named(commands_, name, "command");
 }
 
 QToolButton* TAnalysisShell::Button(const QString& name) const {
-  const auto it = buttons_.find(name);
-  return it == buttons_.end() ? nullptr : it->second;
+  return platform::Named(buttons_, name, "tool button");
+}
+
+bool TAnalysisShell::HasCommand(const QString& name) const {
+  return platform::HasNamed(commands_, name);
+}
+
+bool TAnalysisShell::HasButton(const QString& name) const {
+  return platform::HasNamed(buttons_, name);
 }
 
 QMenu* TAnalysisShell::AddMenu(const QString& title, const QString& name) {
@@ -224,11 +231,10 @@ QToolButton* TAnalysisShell::AddButton(const char* name, const QString& caption,
   b->setAutoRaise(true);
   speedBar_->addWidget(b);
   buttons_[name] = b;
-  if (QAction* action = Command(command)) {
-    connect(b, &QToolButton::clicked, action, &QAction::trigger);
-    b->setEnabled(action->isEnabled());
-    connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
-  }
+  QAction* action = Command(command);
+  connect(b, &QToolButton::clicked, action, &QAction::trigger);
+  b->setEnabled(action->isEnabled());
+  connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
   return b;
 }
 

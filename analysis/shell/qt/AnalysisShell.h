@@ -96,9 +96,13 @@ class TAnalysisShell : public QObject {
 
   // ---- What the window builds on -----------------------------------------
   QMainWindow* Window() const { return window_; }
-  // A command or menu by its name ("FileOpenItem", "Standard1", "sbFFT", ...).
+  // A command or menu by its name ("FileOpenItem", "Standard1", "sbFFT", ...);
+  // std::logic_error for a name the shell never gave.
   QAction* Command(const QString& name) const;
   QToolButton* Button(const QString& name) const;
+  // Whether this window has the command or tool button at all.
+  bool HasCommand(const QString& name) const;
+  bool HasButton(const QString& name) const;
   QMenu* FileMenu() const { return fileMenu_; }
   QMenu* OptionsMenu() const { return optionsMenu_; }
   QMenu* AnalyseMenu() const { return analyseMenu_; }

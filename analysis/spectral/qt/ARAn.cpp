@@ -178,7 +178,7 @@ void TARAnForm::BuildPanel() {
   });
   v->addStretch();
   static_cast<QHBoxLayout*>(centralWidget()->layout())->addWidget(panel);
-  for (const char* l : {"spectrumlabel", "freqlabel"}) labels_[l]->setText("0");
+  for (const char* l : {"spectrumlabel", "freqlabel"}) Label(l)->setText("0");
 }
 
 void TARAnForm::BuildMenus() {

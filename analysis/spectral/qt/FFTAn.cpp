@@ -274,7 +274,7 @@ void TFFTAnForm::BuildPanel() {
   cg->addWidget(value(cursor, "SmoothLabel"), 3, 0);
   cg->addWidget(caption(cursor, "Label5", "Frequency"), 4, 0);
   cg->addWidget(value(cursor, "freqLabel"), 5, 0);
-  labels_["Label3"] = labels_["Label24"];
+  labels_["Label3"] = Label("Label24");
   v->addWidget(cursor);
 
   const std::tuple<const char*, const char*, int> boxes[] = {{"CheckBox2", "A.S. AutoSc.", 1},
@@ -297,7 +297,7 @@ void TFFTAnForm::BuildPanel() {
   }
   v->addStretch();
   static_cast<QHBoxLayout*>(centralWidget()->layout())->addWidget(panel3_);
-  for (const char* l : {"SpectrumLabel", "SmoothLabel", "freqLabel"}) labels_[l]->setText("0");
+  for (const char* l : {"SpectrumLabel", "SmoothLabel", "freqLabel"}) Label(l)->setText("0");
 }
 
 QAction* TFFTAnForm::AddItem(QMenu* menu, const char* name, const QString& caption, bool checkable,

@@ -256,7 +256,7 @@ void TLombAnForm::BuildPanel() {
   }
   v->addStretch();
   static_cast<QHBoxLayout*>(centralWidget()->layout())->addWidget(panel);
-  for (const char* l : {"spectrumlabel", "SmoothLabel", "freqLabel"}) labels_[l]->setText("0");
+  for (const char* l : {"spectrumlabel", "SmoothLabel", "freqLabel"}) Label(l)->setText("0");
 
   panel16_ = new QLabel("Wait, processing data ...", view_->Chart());
   panel16_->setObjectName("Panel16");

@@ -9,6 +9,7 @@
 
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
+#include "platform/qt/NamedLookup.h"
 #include "platform/qt/QtColors.h"
 
 namespace belvaro {
@@ -27,8 +28,7 @@ QToolButton* TSpectralParts::Button(const QString& name) const {
 }
 
 QLabel* TSpectralParts::Label(const QString& name) const {
-  const auto it = labels_.find(name);
-  return it == labels_.end() ? nullptr : it->second;
+  return platform::Named(labels_, name, "label");
 }
 
 QAction* TSpectralParts::AddItem(QMenu* menu, const char* name, const QString& caption,

@@ -2,8 +2,6 @@
 
 #include <qcustomplot.h>
 
-#include <cmath>
-
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,6 +10,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
@@ -19,6 +18,7 @@
 #include "analysis/spectral/qt/YscSpect.h"
 #include "platform/AtomicFile.h"
 #include "platform/Prompt.h"
+#include "platform/qt/NamedLookup.h"
 #include "platform/qt/QtColors.h"
 
 namespace belvaro {
@@ -228,8 +228,7 @@ QToolButton* TCommandTable::Button(const QString& name, const TAnalysisShell& sh
 }
 
 QLabel* FindLabel(const std::map<QString, QLabel*>& labels, const QString& name) {
-  const auto it = labels.find(name);
-  return it == labels.end() ? nullptr : it->second;
+  return platform::Named(labels, name, "label");
 }
 
 QToolBar* AddSpeedBarF(QMainWindow* window) {
@@ -448,7 +447,8 @@ void AddRatioRows(QGridLayout* grid, int row, const std::array<const char*, 5>& 
 void ShowRatios(const TFFTRatioTexts& t, const std::array<const char*, 5>& names,
                 std::map<QString, QLabel*>& labels) {
   const std::string* texts[5] = {&t.LFHF, &t.LFShare, &t.HFShare, &t.CCVLF, &t.CCVHF};
-  for (std::size_t i = 0; i < 5; ++i) labels[names[i]]->setText(QString::fromStdString(*texts[i]));
+  for (std::size_t i = 0; i < 5; ++i)
+    FindLabel(labels, names[i])->setText(QString::fromStdString(*texts[i]));
 }
 
 void WriteTextFile(const std::string& path, const std::string& text) {

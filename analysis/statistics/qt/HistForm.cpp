@@ -26,6 +26,7 @@
 #include "analysis/statistics/qt/BarDlg.h"
 #include "analysis/statistics/qt/ChartCross.h"
 #include "platform/Prompt.h"
+#include "platform/qt/NamedLookup.h"
 #include "platform/qt/QtColors.h"
 #include "shared/Numbers.h"
 
@@ -461,25 +462,25 @@ void THistForm::ShowMarks(bool visible) {
 
 void THistForm::NarisiHist() {
   SGrid1->setVisible(HistShowTable);
-  toggles_["sbTable"]->setChecked(HistShowTable);
-  items_["ShowTable1"]->setChecked(HistShowTable);
+  platform::Named(toggles_, "sbTable", "tool button")->setChecked(HistShowTable);
+  platform::Named(items_, "ShowTable1", "command")->setChecked(HistShowTable);
   const int kind = HistShowBars && HistShowLine ? 2 : HistShowBars ? 0 : HistShowLine ? 1 : 3;
   const char* names[4] = {"Bar1", "Line1", "Both1", "None1"};
-  for (int k = 0; k < 4; ++k) items_[names[k]]->setChecked(k == kind);
-  toggles_["sbBarPlot"]->setChecked(HistShowBars);
-  toggles_["sbLinePlot"]->setChecked(HistShowLine);
+  for (int k = 0; k < 4; ++k) platform::Named(items_, names[k], "command")->setChecked(k == kind);
+  platform::Named(toggles_, "sbBarPlot", "tool button")->setChecked(HistShowBars);
+  platform::Named(toggles_, "sbLinePlot", "tool button")->setChecked(HistShowLine);
   PreferenceTables[std::clamp<int>(CurrentPreferenceSet, 1, 3)][170] = HistShowBars ? 1 : 0;
   CommonPreferenceTable[54] = HistShowLine ? 1 : 0;
   CommonPreferenceTable[55] = HistShowGauss ? 1 : 0;
-  toggles_["sbGaussPlot"]->setChecked(HistShowGauss);
-  items_["GaussFit1"]->setChecked(HistShowGauss);
+  platform::Named(toggles_, "sbGaussPlot", "tool button")->setChecked(HistShowGauss);
+  platform::Named(items_, "GaussFit1", "command")->setChecked(HistShowGauss);
   CommonPreferenceTable[56] = HistShowStatistics ? 1 : 0;
-  toggles_["sbStatPlot"]->setChecked(HistShowStatistics);
-  items_["ShowStatistics1"]->setChecked(HistShowStatistics);
+  platform::Named(toggles_, "sbStatPlot", "tool button")->setChecked(HistShowStatistics);
+  platform::Named(items_, "ShowStatistics1", "command")->setChecked(HistShowStatistics);
   CommonPreferenceTable[57] = HistShowGrid ? 1 : 0;
   ChartHist->xAxis->grid()->setVisible(HistShowGrid);
   ChartHist->yAxis->grid()->setVisible(HistShowGrid);
-  items_["Grid1"]->setChecked(HistShowGrid);
+  platform::Named(items_, "Grid1", "command")->setChecked(HistShowGrid);
   CommonPreferenceTable[58] = 0;
   Series5->setVisible(HistShowLine);
   Series1->setVisible(HistShowBars);

@@ -21,6 +21,7 @@
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/statistics/StatText.h"
 #include "analysis/statistics/qt/ChartCross.h"
+#include "platform/qt/NamedLookup.h"
 #include "platform/qt/QtColors.h"
 #include "shared/Numbers.h"
 
@@ -237,7 +238,7 @@ TScatForm::~TScatForm() = default;
 QLabel* TScatForm::ValueBox(const QString& caption) const {
   for (const auto& [c, box] : boxes_)
     if (c == caption) return box;
-  return nullptr;
+  platform::ThrowNotNamed("value box", caption);
 }
 
 void TScatForm::Opcija() {
@@ -319,7 +320,7 @@ void TScatForm::ShowValues() {
       {"R²", PoincareCell(g.RSquaredDefined, g.RSquared, 0, d)},
       {"SEE", PoincareCell(g.SEEDefined, g.SEE, 0, d)}};
   for (const auto& [caption, text] : cells)
-    if (QLabel* box = ValueBox(caption)) box->setText(QString::fromStdString(text));
+    ValueBox(caption)->setText(QString::fromStdString(text));
 }
 
 void TScatForm::NarisiGraf() {

@@ -81,9 +81,9 @@ void EnableLeavingCommands(TAnalysisShell& shell, bool enabled) {
   for (const char* name :
        {"FileExitItem", "FileOpenItem", "FileSaveAsItem", "FilePrintItem", "PrintPreviewItem",
         "File1", "Show1", "Options1", "Analyse1", "AnalyseLT", "About1"})
-    if (QAction* a = shell.Command(name)) a->setEnabled(enabled);
+    if (shell.HasCommand(name)) shell.Command(name)->setEnabled(enabled);
   for (const auto& entry : NavigationTable)
-    if (QToolButton* b = shell.Button(entry.Button)) b->setEnabled(enabled);
+    if (shell.HasButton(entry.Button)) shell.Button(entry.Button)->setEnabled(enabled);
 }
 
 }  // namespace belvaro

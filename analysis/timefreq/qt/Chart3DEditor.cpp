@@ -15,6 +15,7 @@
 #include "analysis/timefreq/TFBindings.h"
 #include "analysis/timefreq/qt/Chart3DView.h"
 #include "analysis/timefreq/qt/TFPanels.h"
+#include "platform/qt/NamedLookup.h"
 #include "platform/qt/QtColors.h"
 
 namespace belvaro {
@@ -75,12 +76,6 @@ void Swatch(QPushButton* b, const QColor& c) {
   b->setStyleSheet(QString("QPushButton { background: %1; }").arg(c.name()));
 }
 
-template <class T>
-T* Find(const std::map<QString, T*>& m, const QString& key) {
-  const auto it = m.find(key);
-  return it == m.end() ? nullptr : it->second;
-}
-
 }  // namespace
 
 TChart3DEditor::TChart3DEditor(TTFPanels& panels, TChart3D& chart, int kind, QWidget* parent)
@@ -130,15 +125,16 @@ TChart3DEditor::TChart3DEditor(TTFPanels& panels, TChart3D& chart, int kind, QWi
           form->addRow(c);
           checks_[n] = c;
           connect(c, &QCheckBox::clicked, this, [this, n](bool on) { ControlEdited(n, on); });
-          if (QCheckBox* twin = panels.Check(n))
-            connect(twin, &QCheckBox::toggled, this, [this] { Refresh(); });
+          if (panels.HasCheck(n))
+            connect(panels.Check(n), &QCheckBox::toggled, this, [this] { Refresh(); });
           controls_.push_back(n);
           break;
         }
         case F::Spin: {
           auto* s = new QSpinBox(w);
           s->setObjectName(n);
-          if (QSpinBox* twin = panels.UpDown(n)) {
+          if (panels.HasUpDown(n)) {
+            QSpinBox* twin = panels.UpDown(n);
             s->setRange(twin->minimum(), twin->maximum());
             connect(twin, &QSpinBox::valueChanged, this, [this] { Refresh(); });
           }
@@ -192,12 +188,24 @@ TChart3DEditor::TChart3DEditor(TTFPanels& panels, TChart3D& chart, int kind, QWi
   Refresh();
 }
 
-QCheckBox* TChart3DEditor::Check(const QString& c) const { return Find(checks_, c); }
-QSpinBox* TChart3DEditor::UpDown(const QString& c) const { return Find(spins_, c); }
-QComboBox* TChart3DEditor::Combo(const QString& c) const { return Find(combos_, c); }
-QPushButton* TChart3DEditor::ColourButton(const QString& b) const { return Find(colours_, b); }
-QLineEdit* TChart3DEditor::TitleEdit(const QString& w) const { return Find(titles_, w); }
-QPushButton* TChart3DEditor::WallButton(const QString& w) const { return Find(walls_, w); }
+QCheckBox* TChart3DEditor::Check(const QString& c) const {
+  return platform::Named(checks_, c, "check box");
+}
+QSpinBox* TChart3DEditor::UpDown(const QString& c) const {
+  return platform::Named(spins_, c, "up-down");
+}
+QComboBox* TChart3DEditor::Combo(const QString& c) const {
+  return platform::Named(combos_, c, "combo box");
+}
+QPushButton* TChart3DEditor::ColourButton(const QString& b) const {
+  return platform::Named(colours_, b, "colour button");
+}
+QLineEdit* TChart3DEditor::TitleEdit(const QString& w) const {
+  return platform::Named(titles_, w, "title");
+}
+QPushButton* TChart3DEditor::WallButton(const QString& w) const {
+  return platform::Named(walls_, w, "wall button");
+}
 
 QColor TChart3DEditor::PanelColour(const QString& button) const {
   const TFColourBinding* b = FindTFColourByButton(button.toStdString());
@@ -213,23 +221,23 @@ void TChart3DEditor::Refresh() {
   // orthogonal view, colours only under the Custom preset, ...).
   for (const auto& [n, c] : checks_) {
     c->setChecked(panels_.ControlValue(n) == 1);
-    if (QCheckBox* twin = panels_.Check(n)) c->setEnabled(twin->isEnabled());
+    if (panels_.HasCheck(n)) c->setEnabled(panels_.Check(n)->isEnabled());
   }
   for (const auto& [n, s] : spins_) {
     s->setValue(panels_.ControlValue(n));
-    if (QSpinBox* twin = panels_.UpDown(n)) s->setEnabled(twin->isEnabled());
+    if (panels_.HasUpDown(n)) s->setEnabled(panels_.UpDown(n)->isEnabled());
   }
   for (const auto& [n, c] : combos_) c->setCurrentIndex(panels_.ControlValue(n));
   for (const auto& [n, b] : colours_) {
     Swatch(b, PanelColour(n));
-    if (QPushButton* twin = panels_.ColourButton(n)) b->setEnabled(twin->isEnabled());
+    if (panels_.HasColourButton(n)) b->setEnabled(panels_.ColourButton(n)->isEnabled());
   }
-  titles_["Title"]->setText(chart_.Title);
-  titles_["Frequency"]->setText(chart_.FrequencyTitle);
-  titles_["Value"]->setText(chart_.ValueTitle);
-  titles_["Time"]->setText(chart_.TimeTitle);
-  Swatch(walls_["Background"], chart_.Style().Background);
-  Swatch(walls_["Walls"], chart_.Style().Walls);
+  TitleEdit("Title")->setText(chart_.Title);
+  TitleEdit("Frequency")->setText(chart_.FrequencyTitle);
+  TitleEdit("Value")->setText(chart_.ValueTitle);
+  TitleEdit("Time")->setText(chart_.TimeTitle);
+  Swatch(WallButton("Background"), chart_.Style().Background);
+  Swatch(WallButton("Walls"), chart_.Style().Walls);
   loading_ = false;
 }
 
@@ -259,10 +267,10 @@ void TChart3DEditor::PickWallColour(const QString& which) {
 
 void TChart3DEditor::ApplyTexts() {
   if (loading_) return;
-  chart_.Title = titles_["Title"]->text();
-  chart_.FrequencyTitle = titles_["Frequency"]->text();
-  chart_.ValueTitle = titles_["Value"]->text();
-  chart_.TimeTitle = titles_["Time"]->text();
+  chart_.Title = TitleEdit("Title")->text();
+  chart_.FrequencyTitle = TitleEdit("Frequency")->text();
+  chart_.ValueTitle = TitleEdit("Value")->text();
+  chart_.TimeTitle = TitleEdit("Time")->text();
   chart_.update();
 }
 

@@ -23,6 +23,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
+#include "platform/qt/NamedLookup.h"
 
 namespace belvaro {
 
@@ -118,12 +119,12 @@ TFFTresForm::TFFTresForm(TLauncher& launcher, QWidget* parent) : QMainWindow(par
   BuildMenus();
 
   ready_ = false;
-  buttons_["sbRes"]->setChecked(true);
+  Button("sbRes")->setChecked(true);
   SetDefaultFormat(CommonPreferenceTable[255]);
   {
     BusyCursor busy;
-    buttons_["sbRR"]->setChecked(ViewMode != 2);
-    buttons_["sbHR"]->setChecked(ViewMode == 2);
+    Button("sbRR")->setChecked(ViewMode != 2);
+    Button("sbHR")->setChecked(ViewMode == 2);
     sbRRClick();
     CalcAllStatistics();
     Opcija();
@@ -149,13 +150,11 @@ QToolButton* TFFTresForm::Button(const QString& name) const {
 }
 
 QCheckBox* TFFTresForm::Box(const QString& name) const {
-  const auto it = boxes_.find(name);
-  return it == boxes_.end() ? nullptr : it->second;
+  return platform::Named(boxes_, name, "check box");
 }
 
 QLabel* TFFTresForm::Label(const QString& name) const {
-  const auto it = labels_.find(name);
-  return it == labels_.end() ? nullptr : it->second;
+  return platform::Named(labels_, name, "label");
 }
 
 void TFFTresForm::BuildPanel() {
@@ -321,14 +320,12 @@ void TFFTresForm::BuildMenus() {
     commands_[name] = a;
     return a;
   };
-  connect(add("Tachogram1", "Tachogram"), &QAction::triggered, buttons_["sb27"],
-          &QToolButton::click);
+  connect(add("Tachogram1", "Tachogram"), &QAction::triggered, Button("sb27"), &QToolButton::click);
   connect(add("SegmentedStatistics1", "Segmented Statistics"), &QAction::triggered,
-          buttons_["sbStat"], &QToolButton::click);
+          Button("sbStat"), &QToolButton::click);
   graphs->addSeparator();
   for (const GraphButton& g : GraphButtons)
-    connect(add(g.menu, g.menuCaption), &QAction::triggered, buttons_[g.button],
-            &QToolButton::click);
+    connect(add(g.menu, g.menuCaption), &QAction::triggered, Button(g.button), &QToolButton::click);
   graphs->addSeparator();
   auto* results = add("Results1", "Results");
   results->setCheckable(true);
@@ -382,7 +379,7 @@ void TFFTresForm::FillInfo() {
   for (int c = 0; c < 6; ++c)
     grid2_->setColumnWidth(c, std::max(widths[c], grid2_->columnWidth(c) + 6));
   constexpr const char* bandLabels[BandCount] = {"Label7", "Label3", "Label4", "Label5", "Label6"};
-  for (int b = 0; b < BandCount; ++b) labels_[bandLabels[b]]->setText(Q(ResBandCaption(b)));
+  for (int b = 0; b < BandCount; ++b) Label(bandLabels[b])->setText(Q(ResBandCaption(b)));
 }
 
 void TFFTresForm::p0Click() {
@@ -412,7 +409,7 @@ void TFFTresForm::p0Click() {
 }
 
 void TFFTresForm::sbRRClick() {
-  ViewMode = buttons_["sbRR"]->isChecked() ? 1 : 2;
+  ViewMode = Button("sbRR")->isChecked() ? 1 : 2;
   for (int k = 1; k <= 8; ++k)
     columnBoxes_[static_cast<std::size_t>(k - 1)]->setText(Q(ResBoxCaption(k, ViewMode)));
   if (!ready_) return;
@@ -429,8 +426,8 @@ void TFFTresForm::sbSurClick(int kind) {
 void TFFTresForm::SetDefaultFormat(int kind) {
   if (kind == 1 || kind == 2) CommonPreferenceTable[255] = kind;
   const int slot = CommonPreferenceTable[255];
-  commands_["extTableTXT1"]->setChecked(slot == 1);
-  commands_["ExcelTableCSV1"]->setChecked(slot == 2);
+  Command("extTableTXT1")->setChecked(slot == 1);
+  Command("ExcelTableCSV1")->setChecked(slot == 2);
 }
 
 void TFFTresForm::SbSaveAsClick() {

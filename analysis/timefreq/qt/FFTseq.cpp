@@ -33,6 +33,7 @@
 #include "platform/qt/BusyCursor.h"
 #include "platform/qt/ChartEditor.h"
 #include "platform/qt/ChartExport.h"
+#include "platform/qt/NamedLookup.h"
 
 namespace belvaro {
 
@@ -341,7 +342,7 @@ void TFFTseqForm::BuildCharts() {
   for (int b = BandCount - 1; b >= 0; --b) {
     AddSeriesGraph(chartArea_, AreaSeries[b], QString(TFBandNames[b]) + " Power", BandColors[b],
                    false);
-    graphs_[AreaSeries[b]]->setBrush(BandColors[b].lighter(140));
+    Graph(AreaSeries[b])->setBrush(BandColors[b].lighter(140));
   }
 
   chartLFHF_ = NewPlot(client_, "ChartLFHF");
@@ -562,8 +563,8 @@ void TFFTseqForm::BuildToolBar() {
     bar->addWidget(b);
     buttons_[name] = b;
   }
-  connect(buttons_["sbRR"], &QToolButton::clicked, this, [this] { sbRRClick(true); });
-  connect(buttons_["sbHR"], &QToolButton::clicked, this, [this] { sbRRClick(false); });
+  connect(Button("sbRR"), &QToolButton::clicked, this, [this] { sbRRClick(true); });
+  connect(Button("sbHR"), &QToolButton::clicked, this, [this] { sbRRClick(false); });
   bar->addSeparator();
   auto* scale = new QToolButton(bar);
   scale->setObjectName("sbScaleAxis");
@@ -667,13 +668,16 @@ QToolButton* TFFTseqForm::Button(const QString& name) const {
 QLabel* TFFTseqForm::Label(const QString& name) const { return FindLabel(labels_, name); }
 
 QCPGraph* TFFTseqForm::Graph(const QString& name) const {
-  const auto it = graphs_.find(name);
-  return it == graphs_.end() ? nullptr : it->second;
+  return platform::Named(graphs_, name, "graph");
 }
 
 const TTFSeries* TFFTseqForm::Series(const std::string& name) const {
   const auto it = model_.find(name);
   return it == model_.end() ? nullptr : &it->second;
+}
+
+QCustomPlot* TFFTseqForm::ChartNamed(const QString& name) const {
+  return platform::Named(findChild<QCustomPlot*>(name), name, "chart");
 }
 
 QWidget* TFFTseqForm::ChartWidget(int kind) const {
@@ -718,13 +722,11 @@ void TFFTseqForm::SetControlPanel(int kind, QWidget* panel) {
 }
 
 QWidget* TFFTseqForm::ControlPanel(int kind) const {
-  const auto it = panels_.find(kind);
-  return it == panels_.end() ? nullptr : it->second;
+  return platform::Named(panels_, kind, "control panel");
 }
 
 bool TFFTseqForm::Box(const QString& name) const {
-  const auto it = boxes_.find(name);
-  return it != boxes_.end() && it->second;
+  return platform::Named(boxes_, name, "check box");
 }
 
 void TFFTseqForm::SetBox(const QString& name, bool checked) {
@@ -742,7 +744,7 @@ void TFFTseqForm::SetBox(const QString& name, bool checked) {
   if (name == "CheckBox58" || name == "CheckBox59" || name == "CheckBox63") PoincareRightTitle();
   if (name == "CheckBox60" || name == "CheckBox61" || name == "CheckBox64") {
     for (const auto& s : PoincareSeries) {
-      QCPGraph* g = graphs_[s.series];
+      QCPGraph* g = Graph(s.series);
       g->setScatterStyle(Box("CheckBox60") ? QCPScatterStyle(QCPScatterStyle::ssDisc, 4)
                                            : QCPScatterStyle());
       SetValueMarks(g, Box("CheckBox61"));
@@ -784,8 +786,8 @@ void TFFTseqForm::FormCreate() {
   shell_->Opcija();
   FillTachogram();
   Velikost();
-  buttons_["sbRR"]->setChecked(ViewMode != 2);
-  buttons_["sbHR"]->setChecked(ViewMode == 2);
+  Button("sbRR")->setChecked(ViewMode != 2);
+  Button("sbHR")->setChecked(ViewMode == 2);
   sbRRClick(ViewMode != 2);
   CalcAllStatistics();
   WindowReady = true;
@@ -797,10 +799,10 @@ void TFFTseqForm::Opcija() {
   settings_ = ReadSeqFFTSettings();
   updating_ = true;
   comboBox1_->setCurrentIndex(settings_.WindowKind);
-  buttons_["sbA"]->setChecked(settings_.SpectrumKind == 1);
-  buttons_["sbP"]->setChecked(settings_.SpectrumKind != 1);
-  buttons_["sbSmootPlot"]->setChecked(settings_.Smoothing);
-  labels_["Label8"]->setEnabled(settings_.Smoothing);
+  Button("sbA")->setChecked(settings_.SpectrumKind == 1);
+  Button("sbP")->setChecked(settings_.SpectrumKind != 1);
+  Button("sbSmootPlot")->setChecked(settings_.Smoothing);
+  Label("Label8")->setEnabled(settings_.Smoothing);
   edit14_->setEnabled(settings_.Smoothing);
   updating_ = false;
   // Not gated by updating_: the edit's own gate is WindowReady.
@@ -839,10 +841,10 @@ void TFFTseqForm::FillTachogram() {
     hr.X.push_back(t);
     hr.Y.push_back(v > 0 ? 60000.0 / v : std::nan(""));
   }
-  SetGraphData(graphs_["Series17"], rr);
-  SetGraphData(graphs_["Series18"], rr);
-  SetGraphData(graphs_["Series57"], hr);
-  SetGraphData(graphs_["Series56"], hr);
+  SetGraphData(Graph("Series17"), rr);
+  SetGraphData(Graph("Series18"), rr);
+  SetGraphData(Graph("Series57"), hr);
+  SetGraphData(Graph("Series56"), hr);
   model_["Series17"] = std::move(rr);
   model_["Series57"] = std::move(hr);
 }
@@ -956,8 +958,8 @@ void TFFTseqForm::Data2Series() {
       if (std::isfinite(v)) sum += v, sum2 += v * v, ++n;
     const double mean = n ? sum / n : 0;
     const double sd = n > 1 ? std::sqrt(std::max(0.0, (sum2 - n * mean * mean) / (n - 1))) : 0;
-    labels_[means[k]]->setText(QString::number(mean, 'f', Decimals2));
-    labels_[sds[k]]->setText(QString::number(sd, 'f', Decimals2));
+    Label(means[k])->setText(QString::number(mean, 'f', Decimals2));
+    Label(sds[k])->setText(QString::number(sd, 'f', Decimals2));
   }
   FillTrendGraphs();
   FillMarkers();
@@ -986,7 +988,7 @@ void TFFTseqForm::FillTrendGraphs() {
   const TTFSeries& total = model_["Series12"];
   std::vector<double> base;
   for (int b = 0; b < BandCount; ++b) {
-    QCPGraph* g = graphs_[AreaSeries[b]];
+    QCPGraph* g = Graph(AreaSeries[b]);
     const TTFSeries& s = model_[AreaSeries[b]];
     if (base.empty()) base.assign(s.Count(), 0.0);
     const bool shown = Box(AreaBoxes[b]) && BandEnabled[static_cast<std::size_t>(b)];
@@ -1044,7 +1046,7 @@ void TFFTseqForm::FillMarkers() {
 }
 
 void TFFTseqForm::NarisiSegmente() {
-  QCPGraph* bars = graphs_["Series65"];
+  QCPGraph* bars = Graph("Series65");
   TTFSeries s{"Series65", false, {}, {}, {}};
   if (SegmentsShown)
     for (double t : SegmentBars()) {
@@ -1078,10 +1080,10 @@ void TFFTseqForm::ApplyTimeAxis(QCustomPlot* chart, QCPAxis* axis, bool setRange
 
 void TFFTseqForm::GrafAxe() {
   const bool trend = kind_ > 3;
-  buttons_["sbRR"]->setVisible(trend);
-  buttons_["sbHR"]->setVisible(trend);
-  graphs_["Series18"]->setVisible(ViewMode != 2);
-  graphs_["Series56"]->setVisible(ViewMode == 2);
+  Button("sbRR")->setVisible(trend);
+  Button("sbHR")->setVisible(trend);
+  Graph("Series18")->setVisible(ViewMode != 2);
+  Graph("Series56")->setVisible(ViewMode == 2);
 
   // Time axes.
   ApplyTimeAxis(chartCon1_, chartCon1_->yAxis2, true);
@@ -1145,7 +1147,7 @@ void TFFTseqForm::UpdateTachogramRange() {
     hi = rr ? TachoAutoYMax : 60000.0 / TachoAutoYMin;
   } else if (YAutoScale == 1) {
     bool found = false;
-    const QCPRange r = graphs_[rr ? "Series18" : "Series56"]->getValueRange(found);
+    const QCPRange r = Graph(rr ? "Series18" : "Series56")->getValueRange(found);
     if (found) lo = r.lower, hi = r.upper;
   } else if (rr) {
     lo = TachoFixedYMin, hi = TachoFixedYMax;
@@ -1169,17 +1171,17 @@ void TFFTseqForm::SerijeChartiPaneli() {
   iso1_->setVisible(true);
   iso2_->setVisible(Box("CheckBox12"));
   for (int b = 0; b < BandCount; ++b) {
-    graphs_[PeakSeries[b]]->setVisible(Box(PeakBoxes[b]) && band(b));
-    graphs_[PowerSeries[b]]->setVisible(Box(PowerBoxes[b]) && !percent && band(b));
-    graphs_[PercentSeries[b]]->setVisible(Box(PowerBoxes[b]) && percent && band(b));
-    graphs_[AreaSeries[b]]->setVisible(Box(AreaBoxes[b]) && band(b));
+    Graph(PeakSeries[b])->setVisible(Box(PeakBoxes[b]) && band(b));
+    Graph(PowerSeries[b])->setVisible(Box(PowerBoxes[b]) && !percent && band(b));
+    Graph(PercentSeries[b])->setVisible(Box(PowerBoxes[b]) && percent && band(b));
+    Graph(AreaSeries[b])->setVisible(Box(AreaBoxes[b]) && band(b));
   }
-  graphs_["Series12"]->setVisible(Box("CheckBox19") && !percent);
+  Graph("Series12")->setVisible(Box("CheckBox19") && !percent);
   for (const auto* list : {&RatioSeries, &PoincareSeries})
-    for (const auto& s : *list) graphs_[s.series]->setVisible(Box(s.box));
+    for (const auto& s : *list) Graph(s.series)->setVisible(Box(s.box));
   const bool tacho = Box("CheckBox15");
-  graphs_["Series17"]->setVisible(tacho && ViewMode != 2);
-  graphs_["Series57"]->setVisible(tacho && ViewMode == 2);
+  Graph("Series17")->setVisible(tacho && ViewMode != 2);
+  Graph("Series57")->setVisible(tacho && ViewMode == 2);
   tachoAxis_->setVisible(tacho);
   for (auto* m : markers1_) m->setVisible(Box("CheckBox30"));
   for (auto* m : markers2_) m->setVisible(Box("CheckBox33"));
@@ -1199,7 +1201,7 @@ void TFFTseqForm::SerijeChartiPaneli() {
   for (int k : {0, 1, 2, 3, 4, 5, 6, 7, 9})
     if (QWidget* w = ChartWidget(k)) w->hide();
   for (const auto& k : Kinds) {
-    if (QAction* a = Command(k.menu ? k.menu : "")) a->setChecked(k.kind == kind_);
+    if (k.menu) Command(k.menu)->setChecked(k.kind == kind_);
   }
   // The menu, panels and commands of the kind.
   const bool eight = grouped;
@@ -1208,7 +1210,7 @@ void TFFTseqForm::SerijeChartiPaneli() {
     Command(name)->setEnabled(!eight);
   }
   Command("ChartEditor2")->setVisible(!eight);
-  buttons_["SpeedButton9"]->setVisible(!(kind_ == 1 || kind_ == 2 || eight || kind_ == 9));
+  Button("SpeedButton9")->setVisible(!(kind_ == 1 || kind_ == 2 || eight || kind_ == 9));
   panel1_->setVisible(kind_ == 9);
   panel3_->setVisible(kind_ != 9);
   Command("SaveAsBMP1")->setText(eight ? "Save Graphs As ..." : "Save Graph As ...");
@@ -1286,7 +1288,7 @@ void TFFTseqForm::ShowKind(int kind) {
   SequentialDisplayKind = kind;
   for (const auto& k : Kinds)
     if (k.kind == kind) {
-      buttons_[k.button]->setChecked(true);
+      Button(k.button)->setChecked(true);
       setWindowTitle(k.windowCaption);
     }
   switch (kind) {
@@ -1349,13 +1351,13 @@ bool TFFTseqForm::SetGroupItem(int n, int item) {
 
 void TFFTseqForm::sbRRClick(bool rr) {
   ViewMode = rr ? 1 : 2;
-  buttons_["sbRR"]->setChecked(rr);
-  buttons_["sbHR"]->setChecked(!rr);
-  graphs_["Series18"]->setVisible(rr);
-  graphs_["Series56"]->setVisible(!rr);
+  Button("sbRR")->setChecked(rr);
+  Button("sbHR")->setChecked(!rr);
+  Graph("Series18")->setVisible(rr);
+  Graph("Series56")->setVisible(!rr);
   if (kind_ == 4 || kind_ == 8) {
-    graphs_["Series17"]->setVisible(Box("CheckBox15") && rr);
-    graphs_["Series57"]->setVisible(Box("CheckBox15") && !rr);
+    Graph("Series17")->setVisible(Box("CheckBox15") && rr);
+    Graph("Series57")->setVisible(Box("CheckBox15") && !rr);
   }
   const QString quantity = rr ? "RR Interval (ms)" : "Heart Rate (bpm)";
   chartRRI_->yAxis->setLabel(quantity);
@@ -1376,7 +1378,7 @@ void TFFTseqForm::ComboBox1Change(int windowKind) {
 void TFFTseqForm::sbAClick() {
   settings_.SpectrumKind = 1;
   CommonPreferenceTable[14] = 1;
-  buttons_["sbA"]->setChecked(true);
+  Button("sbA")->setChecked(true);
   SeqFFT();
   Graf567Axe();
 }
@@ -1384,7 +1386,7 @@ void TFFTseqForm::sbAClick() {
 void TFFTseqForm::sbPClick() {
   settings_.SpectrumKind = 3;
   CommonPreferenceTable[14] = 3;
-  buttons_["sbP"]->setChecked(true);
+  Button("sbP")->setChecked(true);
   SeqFFT();
   Graf567Axe();
 }
@@ -1393,9 +1395,9 @@ void TFFTseqForm::sbsmootPlotClick(bool down) {
   settings_.Smoothing = down;
   CommonPreferenceTable[168] = down ? 1 : 0;
   updating_ = true;
-  buttons_["sbSmootPlot"]->setChecked(down);
+  Button("sbSmootPlot")->setChecked(down);
   updating_ = false;
-  labels_["Label8"]->setEnabled(down);
+  Label("Label8")->setEnabled(down);
   edit14_->setEnabled(down);
   SeqFFT();
 }
@@ -1437,8 +1439,8 @@ void TFFTseqForm::cbprcClick(bool checked) {
 
 void TFFTseqForm::SetDefaultFormat(int format) {
   CommonPreferenceTable[256] = format == 2 ? 2 : 1;
-  commands_["extFile1"]->setChecked(format != 2);
-  commands_["ExcelFile1"]->setChecked(format == 2);
+  Command("extFile1")->setChecked(format != 2);
+  Command("ExcelFile1")->setChecked(format == 2);
 }
 
 void TFFTseqForm::SaveAsBMP1Click() {

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -22,7 +23,7 @@
 #include "analysis/timefreq/TFScale.h"
 #include "analysis/timefreq/qt/Chart3DView.h"
 #include "analysis/timefreq/qt/ValueMarks.h"
-#include "analysis/timefreq/qt/FFTseq.h"
+#include "platform/qt/NamedLookup.h"
 #include "platform/qt/QtColors.h"
 
 namespace belvaro {
@@ -236,9 +237,9 @@ std::array<uint32_t, 3> Palette(const TFColourState& s, int start, int middle, i
 }
 }  // namespace
 
-TTFPanels::TTFPanels(TFFTseqForm& form) : QObject(&form), form_(form) {
+TTFPanels::TTFPanels(TTFChartHost& form) : QObject(&form.Window()), form_(form) {
   PickColour = [this](const QColor& c) -> std::optional<QColor> {
-    const QColor chosen = QColorDialog::getColor(c, &form_);
+    const QColor chosen = QColorDialog::getColor(c, &form_.Window());
     if (!chosen.isValid()) return std::nullopt;
     return chosen;
   };
@@ -358,36 +359,36 @@ void TTFPanels::Build() {
   connect(Absolute, &QRadioButton::clicked, this, [this] { RadioGroup1Click(0); });
   connect(Normalized, &QRadioButton::clicked, this, [this] { RadioGroup1Click(1); });
   connect(cbprc, &QCheckBox::clicked, this, [this](bool c) { cbprcClick(c); });
-  if (QWidget* host = form_.findChild<QWidget*>("PanelHost")) {
-    UnitsPanel->setParent(host);
-    host->layout()->addWidget(UnitsPanel);
-  }
+  UnitsPanel->setParent(form_.PanelHost());
+  form_.PanelHost()->layout()->addWidget(UnitsPanel);
   // Chart clicks.
   for (int kind : {1, 2, 3, 4, 5, 6, 7, 9})
     if (QWidget* w = form_.ChartWidget(kind)) w->installEventFilter(this);
 }
 
 QCheckBox* TTFPanels::Check(const QString& n) const {
-  const auto it = checks_.find(n);
-  return it == checks_.end() ? nullptr : it->second;
+  return platform::Named(checks_, n, "check box");
 }
 QSpinBox* TTFPanels::UpDown(const QString& n) const {
-  const auto it = spins_.find(n);
-  return it == spins_.end() ? nullptr : it->second;
+  return platform::Named(spins_, n, "up-down");
 }
 QPushButton* TTFPanels::ColourButton(const QString& n) const {
-  const auto it = colourButtons_.find(n);
-  return it == colourButtons_.end() ? nullptr : it->second;
+  return platform::Named(colourButtons_, n, "colour button");
+}
+QLabel* TTFPanels::Label(const QString& n) const { return platform::Named(labels_, n, "label"); }
+bool TTFPanels::HasCheck(const QString& n) const { return platform::HasNamed(checks_, n); }
+bool TTFPanels::HasUpDown(const QString& n) const { return platform::HasNamed(spins_, n); }
+bool TTFPanels::HasColourButton(const QString& n) const {
+  return platform::HasNamed(colourButtons_, n);
 }
 QWidget* TTFPanels::Panel(int kind) const {
-  const auto it = panels_.find(kind);
-  return it == panels_.end() ? nullptr : it->second;
+  return platform::Named(panels_, kind, "control panel");
 }
 QCPGraph* TTFPanels::Graph(const char* name) const { return form_.Graph(name); }
 
 int TTFPanels::ControlValue(const QString& n) const {
-  if (QCheckBox* c = Check(n)) return c->isChecked() ? 1 : 0;
-  if (QSpinBox* s = UpDown(n)) return s->value();
+  if (HasCheck(n)) return Check(n)->isChecked() ? 1 : 0;
+  if (HasUpDown(n)) return UpDown(n)->value();
   if (n == "ScrollBar1") return ScrollBar1->value();
   if (n == "ComboBox2") return ComboBox2->currentIndex();
   return 0;
@@ -395,8 +396,8 @@ int TTFPanels::ControlValue(const QString& n) const {
 
 void TTFPanels::SetControl(const QString& n, int value) {
   restoring_ = true;
-  if (QCheckBox* c = Check(n)) c->setChecked(value == 1);
-  if (QSpinBox* s = UpDown(n)) s->setValue(value);
+  if (HasCheck(n)) Check(n)->setChecked(value == 1);
+  if (HasUpDown(n)) UpDown(n)->setValue(value);
   if (n == "ScrollBar1") ScrollBar1->setValue(value);
   if (n == "ComboBox2") ComboBox2->setCurrentIndex(value);
   restoring_ = false;
@@ -486,7 +487,7 @@ void TTFPanels::Effect(const QString& n) {
     con1->Stepped = !checked("CheckBox1");
     con1->Steps = UpDown("UpDown1")->value();
     UpDown("UpDown1")->setEnabled(!checked("CheckBox1"));
-    labels_["Label7"]->setEnabled(!checked("CheckBox1"));
+    Label("Label7")->setEnabled(!checked("CheckBox1"));
     con1->Rebuild();
     form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
   }
@@ -522,7 +523,7 @@ void TTFPanels::Effect(const QString& n) {
       const QCPRange r = con1->getValueRange(found);
       if (found) time->setRange(r);
     } else {
-      time->setRange(form_.TimeAxisFrom, form_.TimeAxisTo);
+      time->setRange(form_.TimeAxis().first, form_.TimeAxis().second);
     }
     form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
     CommonPreferenceTable[131] = checked("CheckBox14");
@@ -531,7 +532,7 @@ void TTFPanels::Effect(const QString& n) {
   if (n == "CheckBox33") CommonPreferenceTable[148] = checked("CheckBox33");
   // Peak frequencies.
   if (n == "CheckBox12") {
-    labels_["Label9"]->setEnabled(checked("CheckBox12"));
+    Label("Label9")->setEnabled(checked("CheckBox12"));
     EnableColourButtons();
   }
   if (n == "CheckBox10" || n == "CheckBox11" || n == "CheckBox28")
@@ -542,7 +543,7 @@ void TTFPanels::Effect(const QString& n) {
   }
   if (n == "CheckBox15") {
     ScrollBar1->setEnabled(checked("CheckBox15"));
-    labels_["Label6"]->setEnabled(checked("CheckBox15"));
+    Label("Label6")->setEnabled(checked("CheckBox15"));
     EnableColourButtons();
   }
   if (n == "ScrollBar1") {
@@ -562,7 +563,7 @@ void TTFPanels::Effect(const QString& n) {
   if (n == "CheckBox39" || n == "CheckBox40" || n == "CheckBox41")
     TrendLook(RatioLines, "CheckBox39", "CheckBox40", "CheckBox41");
   if (const Strip* s = StripOf(n)) {
-    QCustomPlot* chart = form_.findChild<QCustomPlot*>(s->chart);
+    QCustomPlot* chart = form_.ChartNamed(s->chart);
     if (n == s->gridBox && chart) {
       SetGrids(chart, checked(s->gridBox));
       SetGrids(form_.ChartRRI(), checked(s->gridBox));
@@ -744,7 +745,7 @@ void TTFPanels::ApplyColour(int slot) {
     default:
       // The strips: the chart's wall or grid, the tachogram strip's when shown.
       for (const Strip& s : Strips) {
-        QCustomPlot* chart = form_.findChild<QCustomPlot*>(s.chart);
+        QCustomPlot* chart = form_.ChartNamed(s.chart);
         if (slot == s.back && chart) SetBackground(chart, c);
         if (slot == s.grid && chart) SetGridColour(chart, c);
         if (s.kind == kind_ && (slot == s.tacho || slot == s.back || slot == s.grid))
@@ -810,7 +811,7 @@ void TTFPanels::Opcija() {
   const TFControlStates states = RestoreTFControls(CommonPreferenceTable);
   for (const TFControlBinding& b : TFControlBindings()) {
     const QString n = b.Control;
-    if (!Check(n) && !UpDown(n) && n != "ScrollBar1" && n != "ComboBox2") continue;
+    if (!HasCheck(n) && !HasUpDown(n) && n != "ScrollBar1" && n != "ComboBox2") continue;
     SetControl(n, states.at(b.Control));
   }
   // The contour of the peak frequencies keeps its continuous range.
@@ -823,7 +824,7 @@ void TTFPanels::ShraniNastavitve() {
   TFControlStates states;
   for (const TFControlBinding& b : TFControlBindings()) {
     const QString n = b.Control;
-    if (Check(n) || UpDown(n) || n == "ScrollBar1" || n == "ComboBox2")
+    if (HasCheck(n) || HasUpDown(n) || n == "ScrollBar1" || n == "ComboBox2")
       states[b.Control] = ControlValue(n);
   }
   states["SpectrumKind"] = form_.Settings().SpectrumKind;
@@ -944,7 +945,7 @@ void TTFPanels::ChartClick(int kind) {
   // stays as it is (its handler would recompute for nothing).
   if (SequentialDisplayKind != 8) return;
   form_.ShowKind(kind);
-  form_.unsetCursor();
+  form_.Window().unsetCursor();
 }
 
 bool TTFPanels::eventFilter(QObject* watched, QEvent* event) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "analysis/timefreq/TFBindings.h"
+#include "analysis/timefreq/qt/TFChartHost.h"
 
 class QCheckBox;
 class QComboBox;
@@ -27,13 +28,11 @@ class QWidget;
 
 namespace belvaro {
 
-class TFFTseqForm;
-
 class TTFPanels : public QObject {
   Q_OBJECT
 
  public:
-  explicit TTFPanels(TFFTseqForm& form);
+  explicit TTFPanels(TTFChartHost& form);
 
   // The current preset's colours and the saved control states, each control
   // followed by its effect.
@@ -49,12 +48,18 @@ class TTFPanels : public QObject {
   // axes of the trend charts, by spectrum kind and units.
   void ApplyScales();
 
-  // Controls by their names ("CheckBox5", "UpDown12", "ButtonColor9", ...).
+  // Controls by their names ("CheckBox5", "UpDown12", "ButtonColor9", ...);
+  // std::logic_error for a name the panels never gave.
   QCheckBox* Check(const QString& name) const;
   QSpinBox* UpDown(const QString& name) const;
+  // Whether the panels have that control at all.
+  bool HasCheck(const QString& name) const;
+  bool HasUpDown(const QString& name) const;
+  bool HasColourButton(const QString& name) const;
   QScrollBar* ScrollBar1 = nullptr;
   QComboBox* ComboBox2 = nullptr;
   QPushButton* ColourButton(const QString& name) const;
+  QLabel* Label(const QString& name) const;
   QWidget* Panel(int kind) const;
   QWidget* UnitsPanel = nullptr;
   QRadioButton *Absolute = nullptr, *Normalized = nullptr;  // RadioGroup1
@@ -97,7 +102,7 @@ class TTFPanels : public QObject {
   QCPGraph* Graph(const char* name) const;
   bool Custom() const;
 
-  TFFTseqForm& form_;
+  TTFChartHost& form_;
   std::map<QString, QCheckBox*> checks_;
   std::map<QString, QSpinBox*> spins_;
   std::map<QString, QPushButton*> colourButtons_;

@@ -6,9 +6,9 @@
 #include <array>
 
 #include "analysis/core/Variable.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/shell/qt/ReportForms.h"
 #include "analysis/timefreq/FFTResTable.h"
-#include "analysis/timefreq/qt/FFTseq.h"
 
 namespace belvaro {
 
@@ -43,7 +43,7 @@ bool& TFPreviewBusy(int layout) {
   return busy[static_cast<std::size_t>(std::clamp(layout, 1, 3))];
 }
 
-std::unique_ptr<platform::TReportLayout> TFReportForm(TFFTseqForm& form, int kind) {
+std::unique_ptr<platform::TReportLayout> TFReportForm(TTFChartHost& form, int kind) {
   const int layoutNo = TFReportLayoutOf(kind);
   // PodatkiTabele: the results window's information block.
   TResInfoInput in;

@@ -5,17 +5,16 @@
 // of settings and mean results that the results window shows too.
 #include <memory>
 
+#include "analysis/timefreq/qt/TFChartHost.h"
 #include "platform/qt/Report.h"
 
 namespace belvaro {
-
-class TFFTseqForm;
 
 // 1 for kinds 0..4, 2 for 5, 6, 7 and 9, 3 for the grouped view (8) and the
 // 3-D Poincaré kind (10).
 int TFReportLayoutOf(int kind);
 // PrintForm1Click .. PrintForm3Click: the filled report of the kind's layout.
-std::unique_ptr<platform::TReportLayout> TFReportForm(TFFTseqForm& form, int kind);
+std::unique_ptr<platform::TReportLayout> TFReportForm(TTFChartHost& form, int kind);
 // The re-entry flag of a layout's preview (1..3).
 bool& TFPreviewBusy(int layout);
 

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Prompt.h"
+#include "platform/qt/NamedLookup.h"
 #include "platform/qt/QtColors.h"
 #include "prep/core/Variable.h"
 #include "prep/core/qt/MainForm.h"
@@ -178,11 +179,11 @@ QWidget* TDesktopForm::ColourPage(int page) {
     const QString name = s.edit;
     connect(button, &QPushButton::clicked, this, [this, name] {
       const QColor now =
-          platform::ColorToQColor(static_cast<std::uint32_t>(SwatchValue(swatches_[name])));
+          platform::ColorToQColor(static_cast<std::uint32_t>(SwatchValue(Swatch(name))));
       const QColor chosen = QColorDialog::getColor(now, this);
       SetSwatchColour(name, chosen.isValid()
                                 ? static_cast<std::int32_t>(platform::QColorToColor(chosen))
-                                : SwatchValue(swatches_[name]));
+                                : SwatchValue(Swatch(name)));
     });
     QGridLayout* into = zoom ? outside : grid;
     int& r = zoom ? outsideRow : row;
@@ -229,8 +230,7 @@ QWidget* TDesktopForm::ColourPage(int page) {
 }
 
 QLineEdit* TDesktopForm::Swatch(const QString& edit) const {
-  const auto it = swatches_.find(edit);
-  return it == swatches_.end() ? nullptr : it->second;
+  return platform::Named(swatches_, edit, "swatch");
 }
 
 void TDesktopForm::SetSwatchColour(const QString& edit, std::int32_t colour) {
@@ -253,7 +253,7 @@ void TDesktopForm::Fill(const TPreferenceValues& v) {
     const std::int32_t c = s.store == SwatchStore::Slot ? v.table[static_cast<std::size_t>(s.slot)]
                            : s.store == SwatchStore::ZoomBorder ? v.zoomBorder
                                                                 : v.zoomArea;
-    QLineEdit* e = swatches_[s.edit];
+    QLineEdit* e = Swatch(s.edit);
     e->setProperty("colour", c);
     e->setStyleSheet(QString("QLineEdit { background: %1; }")
                          .arg(platform::ColorToQColor(static_cast<std::uint32_t>(c)).name()));
@@ -306,7 +306,7 @@ void TDesktopForm::CheckBoxRRIpathClick() {
 
 void TDesktopForm::InicializirajCl() {
   for (const ColorSwatch& s : ColorSwatches()) {
-    const std::int32_t c = SwatchValue(swatches_[s.edit]);
+    const std::int32_t c = SwatchValue(Swatch(s.edit));
     if (s.store == SwatchStore::Slot)
       values_.table[static_cast<std::size_t>(s.slot)] = c;
     else if (s.store == SwatchStore::ZoomBorder)

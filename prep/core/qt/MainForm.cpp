@@ -19,6 +19,7 @@
 
 #include "platform/Prompt.h"
 #include "platform/qt/ExForm.h"
+#include "platform/qt/NamedLookup.h"
 #include "platform/qt/QtColors.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/Preferences.h"
@@ -116,27 +117,32 @@ TMainForm::TMainForm(const TTessinaStartup& input, QWidget* parent) : QMainWindo
 TMainForm::~TMainForm() = default;
 
 QAction* TMainForm::Command(const QString& name) const {
-  const auto it = commands_.find(name);
-  return it == commands_.end() ? nullptr : it->second;
+  return platform::Named(commands_, name, "command");
 }
 
 QAction* TMainForm::ToolBarPlace(const QString& name) const {
-  const auto it = toolbarActions_.find(name);
-  return it == toolbarActions_.end() ? nullptr : it->second;
+  return platform::Named(toolbarActions_, name, "tool bar place");
 }
 
 QWidget* TMainForm::Control(const QString& name) const {
-  const auto it = controls_.find(name);
-  return it == controls_.end() ? nullptr : it->second;
+  return platform::Named(controls_, name, "control");
+}
+
+bool TMainForm::HasCommand(const QString& name) const {
+  return platform::HasNamed(commands_, name);
+}
+
+bool TMainForm::HasControl(const QString& name) const {
+  return platform::HasNamed(controls_, name);
 }
 
 void TMainForm::SetEnabled(const char* name, bool enabled) {
-  if (QAction* a = Command(name)) a->setEnabled(enabled);
-  if (QWidget* w = Control(name)) w->setEnabled(enabled);
+  if (HasCommand(name)) Command(name)->setEnabled(enabled);
+  if (HasControl(name)) Control(name)->setEnabled(enabled);
 }
 
 void TMainForm::SetChecked(const char* name, bool checked) {
-  if (QAction* a = Command(name)) a->setChecked(checked);
+  if (HasCommand(name)) Command(name)->setChecked(checked);
 }
 
 QAction* TMainForm::AddCommand(QMenu* menu, const char* name, const QString& caption,
@@ -384,16 +390,16 @@ void TMainForm::BuildToolBar() {
 void TMainForm::ApplyEditionControls() {
   const bool hrt = HeartRateTurbulenceEdition;
   auto show = [this](const char* name, bool visible) {
-    if (const auto it = toolbarActions_.find(name); it != toolbarActions_.end())
-      it->second->setVisible(visible);
-    else if (QAction* a = Command(name))
-      a->setVisible(visible);
+    if (platform::HasNamed(toolbarActions_, name))
+      ToolBarPlace(name)->setVisible(visible);
+    else
+      Command(name)->setVisible(visible);
   };
   for (const char* n : {"sbPVC", "sbHRT", "SbPrint", "sbPreview", "HRT1"}) show(n, hrt);
   for (const char* n : {"SpeedButton1", "SpeedButton4", "SpeedButton5"}) show(n, !hrt);
   auto caption = [this](const char* name, const QString& text, bool hint) {
-    if (QAction* a = Command(name)) a->setText(text);
-    if (auto* b = qobject_cast<QToolButton*>(Control(name))) {
+    if (HasCommand(name)) Command(name)->setText(text);
+    if (auto* b = HasControl(name) ? qobject_cast<QToolButton*>(Control(name)) : nullptr) {
       b->setText(text);
       if (hint) b->setToolTip(text);
     }
@@ -591,7 +597,8 @@ void TMainForm::ApplyPresetToCharts(const PresetTable& t, std::int32_t zoomBorde
   series6_->setPen(QPen(C(t[14]), 1));
   for (QCPItemLine* m : beatMarks_) m->setPen(QPen(C(t[79]), 2));
   auto field = [this](const char* name, std::int32_t colour) {
-    if (QWidget* w = Control(name)) {
+    if (HasControl(name)) {
+      QWidget* w = Control(name);
       QPalette p = w->palette();
       p.setColor(QPalette::WindowText, C(colour));
       w->setPalette(p);

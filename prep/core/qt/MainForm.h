@@ -71,6 +71,10 @@ class TMainForm : public QMainWindow {
   // A tool button's place on the tool bar: hidden buttons are hidden here.
   QAction* ToolBarPlace(const QString& name) const;
   QWidget* Control(const QString& name) const;
+  // Commands, tool bar places and controls by their names throw
+  // std::logic_error for a name never given; these say whether there is one.
+  bool HasCommand(const QString& name) const;
+  bool HasControl(const QString& name) const;
 
   // ---- Where the readers plug in ----
   // The format-open handler of an input kind (0..22); true means "show the

@@ -410,12 +410,12 @@ class TestAnalysisShell : public QObject {
     o.Own = AnalysisTarget::FFT;
     o.HideNavigationInLongTerm = true;
     auto form = NewForm(o);
-    QVERIFY(!form->shell->Button("sbTD"));
+    QVERIFY(!form->shell->HasButton("sbTD"));
     QVERIFY(!form->shell->AnalyseMenu()->menuAction()->isVisible());
     delete form;
     DecodeEdition('b');
     auto stats = NewForm();  // the statistics windows keep it in every edition
-    QVERIFY(stats->shell->Button("sbTD"));
+    QVERIFY(stats->shell->HasButton("sbTD"));
     delete stats;
   }
 };

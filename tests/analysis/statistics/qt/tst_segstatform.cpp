@@ -232,7 +232,7 @@ class TestSegStatForm : public QObject {
     // The long-term panel stands in for the single-analysis group.
     auto* own = w->findChild<QToolButton*>("sbStat");
     QVERIFY(own && own->isChecked());
-    QVERIFY(!w->Shell().Button("sbFFT"));
+    QVERIFY(!w->Shell().HasButton("sbFFT"));
     const bool tf = TMainForm::AnalysisWindowAvailable(AnalysisTarget::TimeFrequency);
     QCOMPARE(w->findChild<QToolButton*>("sbWF")->isEnabled(), tf);
     Shot(*main, "segstat-14046");

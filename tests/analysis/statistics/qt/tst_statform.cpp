@@ -34,7 +34,7 @@ class TestStatForm : public QObject {
     QCOMPARE(form->SGrid2->item(4, 1)->text(),
              QString::fromStdString("   " + FloatToStr1(SummaryStats.Mean[0]) + "  ms"));
     QCOMPARE(form->SGrid3->item(0, 1)->text(), QString("   100.RRI"));
-    QVERIFY(form->Shell()->Command("sbStatistics") == nullptr ||
+    QVERIFY(!form->Shell()->HasCommand("sbStatistics") ||
             form->Shell()->Command("SbStatistics")->isChecked());
     SaveLook(form->window(), "statform-100");
 
@@ -99,7 +99,7 @@ class TestStatForm : public QObject {
     s.main->Statistics1Click();
     QPointer<TStatForm> form = s.Window<TStatForm>();
     QVERIFY(form);
-    QVERIFY(!form->Shell()->Button("sbFFT"));
+    QVERIFY(!form->Shell()->HasButton("sbFFT"));
     QVERIFY(form->findChild<QToolButton*>("sbStat")->isChecked());
     form->findChild<QAction*>("LTsbCon1")->trigger();
     QCOMPARE(SequentialDisplayKind, 3);
