@@ -185,8 +185,10 @@ bool ReadLombInputFile(const std::string& path, LombSeries* series, std::string*
   }
   LombInputParser parser(series);
   // A block and the unfinished line before it; a line longer than
-  // kMaxLineBytes is refused before more of it is read.
-  std::vector<char> buffer(std::size_t{1} << 20);
+  // kMaxLineBytes is refused before more of it is read. 64 KiB blocks read as
+  // fast as larger ones, and a beat file of a few lines does not make the
+  // program fill a megabyte.
+  std::vector<char> buffer(std::size_t{1} << 16);
   std::size_t kept = 0;
   bool ok = true, readError = false;
   for (;;) {
