@@ -143,6 +143,12 @@ bool LombInputParser::AddLine(std::string_view text, std::string* error) {
     *error = LineText(line_) + "the RR interval must be positive.";
     return false;
   }
+  // No interval is longer than the time it ends at; a larger one would
+  // overflow the sums of squares.
+  if (rr > kMaxTimeMs) {
+    *error = LineText(line_) + "the RR interval lies beyond " + FormatMs(kMaxTimeMs) + " ms.";
+    return false;
+  }
   if (series_->timeMs.size() == kMaxBeats) {
     *error = LineText(line_) + "more than " + std::to_string(kMaxBeats) + " beats.";
     return false;
