@@ -69,7 +69,10 @@ void WriteColumnOptions(platform::TBiggerIniFile& ini, const char* section,
 }
 
 std::string CompactLine(const std::string& line) {
-  return CompactChar(CompactChar(line, ' '), '\t');
+  std::string compact = CompactChar(line, ' ');
+  // Without a TAB the second pass would only copy.
+  if (compact.find('\t') != std::string::npos) compact = CompactChar(compact, '\t');
+  return compact;
 }
 
 bool ColumnTextSignature(const std::string& source) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -266,8 +267,12 @@ bool TLineReader::ReadLine(std::string& line) {
     any = true;
     const char* begin = buffer_.get() + next_;
     const char* stop = buffer_.get() + end_;
-    const char* p = begin;
-    while (p != stop && *p != '\n' && *p != '\r') ++p;
+    // The first LF, then the first CR before it: two library scans instead
+    // of a test per character.
+    const void* lf = std::memchr(begin, '\n', static_cast<size_t>(stop - begin));
+    const char* lineEnd = lf ? static_cast<const char*>(lf) : stop;
+    const void* cr = std::memchr(begin, '\r', static_cast<size_t>(lineEnd - begin));
+    const char* p = cr ? static_cast<const char*>(cr) : lineEnd;
     const size_t n = static_cast<size_t>(p - begin);
     line.append(begin, std::min(n, MaxLineLength - std::min(MaxLineLength, line.size())));
     next_ += n;
