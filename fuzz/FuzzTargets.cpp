@@ -972,8 +972,10 @@ const TFuzzTarget kTargets[] = {
     // The Lomb program's input; the periodogram for grids of up to 8,192 lines.
     {"lomb_input", LombEntry, 0, "tests/programs/lomb_real_input.txt", "rri"},
     // Belvaro's importers: options from the first four bytes, answered Continue.
+    // Each line costs a conversion, a written beat and its reading back: seeds
+    // of a few hundred lines (4 KiB) reach every path of the column reader.
     {"import_column_text", Importer<belvaro::ColumnTextImporter, ColumnOptions, kInTxt>, 4,
-     kRRFiles, "rri", 64, 10, kMaxInputBytes, kTextSeedBytes},
+     kRRFiles, "rri", 64, 10, kMaxInputBytes, kTextSeedBytes / 2},
     {"import_nexfin", Importer<NexfinImp, CsvOptions<belvaro::NexfinKind>, kInCsv>, 4,
      kImportFixtures, "csv"},
     {"import_finometer", Importer<FinometerImp, CsvOptions<belvaro::FinometerKind>, kInCsv>, 4,
