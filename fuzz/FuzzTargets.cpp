@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "analysis/core/RRIFile.h"
 #include "analysis/core/Settings.h"
@@ -564,8 +563,8 @@ void DetectorEntry(const std::uint8_t* data, std::size_t size) {
   }
   prep::DetectionOptions options;
   const bool small = (o.b[1] & 2) != 0;
-  options.settings = (o.b[1] & 1) ? prep::DefaultMedNaticDetector()
-                                  : prep::DefaultStandardDetector(small);
+  options.settings =
+      (o.b[1] & 1) ? prep::DefaultMedNaticDetector() : prep::DefaultStandardDetector(small);
   static constexpr double scales[] = {1, 0.0625, 16, 1e-9};
   options.settings.scale = scales[(o.b[1] >> 2) & 3];
   options.conditioning.applySystemGain = (o.b[1] & 16) != 0;
@@ -604,12 +603,14 @@ void TextFirstLinesEntry(const std::uint8_t* data, std::size_t size) {
   Require(static_cast<std::size_t>(proposed) <= lines.size(), "more header lines than lines");
   for (const auto& l : lines)
     Require(l.size() <= prep::kShownTextLineLength, "a shown line beyond its cut");
-  const int header = (o.b[0] & 1) ? proposed : (o.b[1] | (o.b[2] << 8)) % (prep::kTextMaxHeaderLines + 1);
+  const int header =
+      (o.b[0] & 1) ? proposed : (o.b[1] | (o.b[2] << 8)) % (prep::kTextMaxHeaderLines + 1);
   int channel = 1 + o.b[3] % prep::kTextMaxColumns;
   const int asked = channel;
   prep::TTextLayout layout;
   const prep::TextCheck c = prep::CheckTextFile(file, header, channel, layout, &error);
-  if (c == prep::TextCheck::Unreadable) Require(!error.empty(), "an unreadable file without a message");
+  if (c == prep::TextCheck::Unreadable)
+    Require(!error.empty(), "an unreadable file without a message");
   if (c != prep::TextCheck::Ok) return;
   Require(layout.columnCount >= 1 && layout.columnCount <= prep::kTextMaxColumns,
           "column count out of range");
@@ -686,6 +687,8 @@ void BelvaroPreferenceEntry(const std::uint8_t* data, std::size_t size) {
 }
 
 // ---- Lomb input --------------------------------------------------------------------------
+constexpr std::size_t kLombFuzzGridLines = 1 << 13;
+
 void LombEntry(const std::uint8_t* data, std::size_t size) {
   const fs::path folder = FreshScratch();
   const fs::path file = folder / "templ.$$$";
@@ -695,6 +698,16 @@ void LombEntry(const std::uint8_t* data, std::size_t size) {
   if (!lomb::ReadLombInputFile(file.string(), &series, &error)) return;
   Require(series.timeMs.size() == series.rrMs.size() && series.timeMs.size() >= 3,
           "Lomb series accepted with fewer than 3 beats");
+  // The grid is chosen from the beat count and the span (as the computation
+  // chooses it); a grid of up to a million lines runs the same code as one of
+  // a few thousand at hundreds of times the cost, so the periodogram is
+  // computed for the smaller grids only.
+  const double spanS = series.timeMs.back() / 1000.0 - series.timeMs.front() / 1000.0;
+  const lomb::LombGrid grid = lomb::ChooseLombGrid(series.timeMs.size(), spanS);
+  Require(grid.count >= 2 && grid.count <= lomb::kMaxLines && grid.stepHz > 0 &&
+              std::isfinite(grid.stepHz),
+          "Lomb grid out of its bounds");
+  if (grid.count > kLombFuzzGridLines) return;
   const lomb::LombSpectrum s = lomb::ComputeLomb(series, {});
   if (!s.valid) return;
   Require(s.frequencyHz.size() == s.value.size() && s.value.size() <= lomb::kMaxLines,
@@ -710,21 +723,24 @@ using belvaro::TImporter;
 // The intervals a written RRI file holds, read independently of the RRI reader:
 // the last field of each of the last `beats` lines, leading values <= 0
 // dropped, a final 0 dropped.
-std::vector<float> WrittenIntervals(const std::string& text, std::int64_t beats, char separator) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
+std::vector<float> WrittenIntervals(std::string_view text, std::int64_t beats, char separator) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
   }
   Require(static_cast<std::int64_t>(lines.size()) == beats ||
               static_cast<std::int64_t>(lines.size()) == beats + 1,
           "the RRI file holds other lines than the beats written and a header");
   std::vector<float> rr;
   for (std::size_t i = lines.size() - static_cast<std::size_t>(beats); i < lines.size(); ++i) {
-    const std::string& l = lines[i];
+    const std::string_view l = lines[i];
     const std::size_t cut = l.rfind(separator);
-    const std::string field = cut == std::string::npos ? l : l.substr(cut + 1);
+    const std::string field(cut == std::string_view::npos ? l : l.substr(cut + 1));
     char* endp = nullptr;
     const double v = std::strtod(field.c_str(), &endp);
     Require(endp != field.c_str(), "an RRI data line without a number");
@@ -953,11 +969,13 @@ const TFuzzTarget kTargets[] = {
      "settings"},
     {"belvaro_preferences", BelvaroPreferenceEntry, 0,
      "data/custom.cfg;data/standard.cfg;data/presenta.cfg;data/common.cfg;data/ad*.cfg", ""},
-    // The Lomb program's input: its grid may take up to 1,000,000 lines.
-    {"lomb_input", LombEntry, 0, "tests/programs/lomb_real_input.txt", "rri", 1024, 20},
+    // The Lomb program's input; the periodogram for grids of up to 8,192 lines.
+    {"lomb_input", LombEntry, 0, "tests/programs/lomb_real_input.txt", "rri"},
     // Belvaro's importers: options from the first four bytes, answered Continue.
+    // Each line costs a conversion, a written beat and its reading back: seeds
+    // of a few hundred lines (4 KiB) reach every path of the column reader.
     {"import_column_text", Importer<belvaro::ColumnTextImporter, ColumnOptions, kInTxt>, 4,
-     kRRFiles, "rri", 64, 10, kMaxInputBytes, kTextSeedBytes},
+     kRRFiles, "rri", 64, 10, kMaxInputBytes, kTextSeedBytes / 2},
     {"import_nexfin", Importer<NexfinImp, CsvOptions<belvaro::NexfinKind>, kInCsv>, 4,
      kImportFixtures, "csv"},
     {"import_finometer", Importer<FinometerImp, CsvOptions<belvaro::FinometerKind>, kInCsv>, 4,
@@ -1029,7 +1047,8 @@ std::vector<TSeed> SeedInputs(const TFuzzTarget& target, const fs::path& sourceD
     all = semi == std::string_view::npos ? std::string_view{} : all.substr(semi + 1);
     if (p.starts_with("zeros:")) {
       const std::size_t n = std::stoul(std::string(p.substr(6)));
-      generated.push_back({"zeros_" + std::to_string(n), std::string(target.optionBytes + n, '\0')});
+      generated.push_back(
+          {"zeros_" + std::to_string(n), std::string(target.optionBytes + n, '\0')});
       continue;
     }
     fs::path base = sourceDir;

@@ -10,11 +10,9 @@
 namespace platform {
 namespace {
 
-// Section and key names match without regard to case: the index holds them folded.
-std::string Folded(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+// Section and key names match without regard to case.
+unsigned char Fold(char c) {
+  return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
 std::string_view Trim(std::string_view s) {
@@ -47,6 +45,22 @@ std::string ValueForFile(const std::string& value) {
 }
 
 }  // namespace
+
+std::size_t TBiggerIniFile::FoldedHash::operator()(std::string_view name) const {
+  std::size_t h = 14695981039346656037ull;  // FNV-1a
+  for (char c : name) h = (h ^ Fold(c)) * 1099511628211ull;
+  return h;
+}
+
+bool TBiggerIniFile::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Fold(x) == Fold(y); });
+}
+
+TBiggerIniFile::TBiggerIniFile(std::filesystem::path path, std::string_view text)
+    : path_(std::move(path)) {
+  SetText(text);
+}
 
 TBiggerIniFile::TBiggerIniFile(std::filesystem::path path) : path_(std::move(path)) {
   std::error_code ec;
@@ -119,22 +133,22 @@ std::string TBiggerIniFile::Text() const {
 }
 
 TBiggerIniFile::Entry* TBiggerIniFile::Section::Find(std::string_view key) {
-  const auto it = index.find(Folded(key));
+  const auto it = index.find(key);
   return it == index.end() ? nullptr : &entries[it->second];
 }
 
 const TBiggerIniFile::Entry* TBiggerIniFile::Section::Find(std::string_view key) const {
-  const auto it = index.find(Folded(key));
+  const auto it = index.find(key);
   return it == index.end() ? nullptr : &entries[it->second];
 }
 
 TBiggerIniFile::Entry& TBiggerIniFile::Section::Add(std::string_view key, std::string_view value) {
-  index.emplace(Folded(key), entries.size());
+  index.emplace(std::string(key), entries.size());
   return entries.emplace_back(Entry{std::string(key), std::string(value)});
 }
 
 void TBiggerIniFile::Section::Erase(std::string_view key) {
-  const auto it = index.find(Folded(key));
+  const auto it = index.find(key);
   if (it == index.end()) return;
   const std::size_t at = it->second;
   entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
@@ -144,17 +158,17 @@ void TBiggerIniFile::Section::Erase(std::string_view key) {
 }
 
 const TBiggerIniFile::Section* TBiggerIniFile::FindSection(std::string_view name) const {
-  const auto it = sectionIndex_.find(Folded(name));
+  const auto it = sectionIndex_.find(name);
   return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
 TBiggerIniFile::Section* TBiggerIniFile::FindSection(std::string_view name) {
-  const auto it = sectionIndex_.find(Folded(name));
+  const auto it = sectionIndex_.find(name);
   return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
 TBiggerIniFile::Section& TBiggerIniFile::AddSection(std::string_view name) {
-  sectionIndex_.emplace(Folded(name), sections_.size());
+  sectionIndex_.emplace(std::string(name), sections_.size());
   return sections_.emplace_back(Section{std::string(name), {}, {}});
 }
 
@@ -241,7 +255,7 @@ std::vector<std::string> TBiggerIniFile::ReadSection(std::string_view section) c
 }
 
 void TBiggerIniFile::EraseSection(std::string_view section) {
-  const auto it = sectionIndex_.find(Folded(section));
+  const auto it = sectionIndex_.find(section);
   if (it == sectionIndex_.end()) return;
   const std::size_t at = it->second;
   sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(at));

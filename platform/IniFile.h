@@ -25,6 +25,8 @@ class TBiggerIniFile {
   // file that exists but cannot be read leaves the object empty and sets
   // LoadError().
   explicit TBiggerIniFile(std::filesystem::path path);
+  // Holds `text` as the contents of `path` (not read; Save writes there).
+  TBiggerIniFile(std::filesystem::path path, std::string_view text);
 
   const std::filesystem::path& FileName() const { return path_; }
   const std::string& LoadError() const { return loadError_; }
@@ -72,12 +74,23 @@ class TBiggerIniFile {
     std::string key;
     std::string value;
   };
-  // Entries in file order, and an index by folded name so that a file of many
-  // keys loads and reads in linear time.
+  // Names hashed and compared without regard to case, so that a look-up
+  // takes the name as given, with no folded copy.
+  struct FoldedHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const;
+  };
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  using NameIndex = std::unordered_map<std::string, std::size_t, FoldedHash, FoldedEqual>;
+  // Entries in file order, and an index by name so that a file of many keys
+  // loads and reads in linear time.
   struct Section {
     std::string name;
     std::vector<Entry> entries;
-    std::unordered_map<std::string, std::size_t> index;
+    NameIndex index;
     Entry* Find(std::string_view key);
     const Entry* Find(std::string_view key) const;
     Entry& Add(std::string_view key, std::string_view value);
@@ -94,7 +107,7 @@ class TBiggerIniFile {
   std::filesystem::path path_;
   std::string loadError_;
   std::vector<Section> sections_;
-  std::unordered_map<std::string, std::size_t> sectionIndex_;
+  NameIndex sectionIndex_;
   bool modified_ = false;
 };
 

@@ -150,10 +150,16 @@ std::string CompactChar(std::string_view s, char ch) {
   const Size first = s.find_first_not_of(ch);
   if (first == std::string_view::npos) return {};
   const Size last = s.find_last_not_of(ch);
+  s = s.substr(first, last - first + 1);
   std::string out;
-  out.reserve(last - first + 1);
-  for (Size i = first; i <= last; ++i)
-    if (s[i] != ch || out.back() != ch) out += s[i];
+  out.reserve(s.size());
+  // A run at a time: the text up to and with the next `ch`, then past the
+  // rest of that row of `ch` (the text ends with another character).
+  for (Size at; (at = s.find(ch)) != std::string_view::npos;) {
+    out.append(s.substr(0, at + 1));
+    s.remove_prefix(s.find_first_not_of(ch, at + 1));
+  }
+  out.append(s);
   return out;
 }
 

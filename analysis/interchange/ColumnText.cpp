@@ -16,29 +16,33 @@ constexpr int kProbeLines = 28;
 constexpr int kMaxFields = 64;
 constexpr double kMaxValue = 3000;
 
-// A field keeps only what a number can hold; a decimal comma becomes a point.
-std::string CleanField(const std::string& field) {
-  static const CharSet numberChars = CharSet::Of("+,-.0123456789Ee");
-  return StrReplaceAll(",", ".", KeepChars(field, numberChars));
-}
-
 // The N fields of a data line; the last takes the rest of the line, and
 // fields past the last separator are empty.
-std::string Field(const std::string& line, char separator, int fieldCount, int index) {
-  if (fieldCount <= 1) return CleanField(line);
+std::string_view Field(std::string_view line, char separator, int fieldCount, int index) {
+  if (fieldCount <= 1) return line;
   size_t start = 0;
   for (int k = 0; k < index; ++k) {
     const size_t next = line.find(separator, start);
-    if (next == std::string::npos) return "";
+    if (next == std::string_view::npos) return {};
     start = next + 1;
   }
-  if (index == fieldCount - 1) return CleanField(line.substr(start));
+  if (index == fieldCount - 1) return line.substr(start);
   const size_t end = line.find(separator, start);
-  return CleanField(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+  return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
-bool ReadValue(const std::string& line, char separator, int fieldCount, int column, double& value) {
-  return TryStrToFloat(Field(line, separator, fieldCount, column), value);
+// A field keeps only what a number can hold; a decimal comma becomes a point.
+// `number` is the caller's buffer, reused from line to line.
+bool ReadValue(std::string_view line, char separator, int fieldCount, int column,
+               std::string& number, double& value) {
+  static const CharSet numberChars = CharSet::Of("+,-.0123456789Ee");
+  const std::string_view field = Field(line, separator, fieldCount, column);
+  number.resize(field.size());
+  size_t kept = 0;
+  for (const char c : field)
+    if (numberChars.Contains(c)) number[kept++] = c == ',' ? '.' : c;
+  number.resize(kept);
+  return TryStrToFloat(number, value);
 }
 
 }  // namespace
@@ -65,7 +69,10 @@ void WriteColumnOptions(platform::TBiggerIniFile& ini, const char* section,
 }
 
 std::string CompactLine(const std::string& line) {
-  return CompactChar(CompactChar(line, ' '), '\t');
+  std::string compact = CompactChar(line, ' ');
+  // Without a TAB the second pass would only copy.
+  if (compact.find('\t') != std::string::npos) compact = CompactChar(compact, '\t');
+  return compact;
 }
 
 bool ColumnTextSignature(const std::string& source) {
@@ -131,8 +138,9 @@ TConversion ConvertColumnText(const std::string& source, TColumnTextOptions& opt
 
   bool found = false;
   double value = 0;
+  std::string number;
   for (int tried = 0; tried < kProbeLines && !found && in.ReadLine(line); ++tried)
-    found = ReadValue(CompactLine(line), separator, fieldCount, options.Column, value);
+    found = ReadValue(CompactLine(line), separator, fieldCount, options.Column, number, value);
   if (in.Failed()) return readFailed();
   if (!found) {
     result.Result = TConversion::Outcome::NotCompatible;
@@ -149,7 +157,7 @@ TConversion ConvertColumnText(const std::string& source, TColumnTextOptions& opt
   while (in.ReadLine(line)) {
     std::string text = CompactLine(line);
     if (separator == '\t') text = StripChar(text, ' ');
-    if (ReadValue(text, separator, fieldCount, options.Column, value)) {
+    if (ReadValue(text, separator, fieldCount, options.Column, number, value)) {
       if (options.ValueKind != ValueHeartRate) value *= options.Gain;
       if (value < 0) value = 1.0;
       bool write = false;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -319,8 +320,8 @@ bool TLineReader::Open(const std::string& fileName) {
 // Reads the next block; false at the end of the file or on a read error.
 bool TLineReader::Fill() {
   if (failed_ || !in_.is_open()) return false;
-  buffer_.resize(1 << 16);
-  in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(BlockBytes);
+  in_.read(buffer_.get(), static_cast<std::streamsize>(BlockBytes));
   next_ = 0;
   end_ = static_cast<size_t>(in_.gcount());
   if (end_ == 0 && in_.bad()) failed_ = true;
@@ -333,10 +334,14 @@ bool TLineReader::ReadLine(std::string& line) {
   for (;;) {
     if (next_ == end_ && !Fill()) return any && !failed_;
     any = true;
-    const char* begin = buffer_.data() + next_;
-    const char* stop = buffer_.data() + end_;
-    const char* p = begin;
-    while (p != stop && *p != '\n' && *p != '\r') ++p;
+    const char* begin = buffer_.get() + next_;
+    const char* stop = buffer_.get() + end_;
+    // The first LF, then the first CR before it: two library scans instead
+    // of a test per character.
+    const void* lf = std::memchr(begin, '\n', static_cast<size_t>(stop - begin));
+    const char* lineEnd = lf ? static_cast<const char*>(lf) : stop;
+    const void* cr = std::memchr(begin, '\r', static_cast<size_t>(lineEnd - begin));
+    const char* p = cr ? static_cast<const char*>(cr) : lineEnd;
     const size_t n = static_cast<size_t>(p - begin);
     line.append(begin, std::min(n, MaxLineLength - std::min(MaxLineLength, line.size())));
     next_ += n;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,8 +130,10 @@ class TLineReader {
 
  private:
   bool Fill();
+  static constexpr std::size_t BlockBytes = 1 << 16;
   std::ifstream in_;
-  std::vector<char> buffer_;
+  // One block, made at the first read and not cleared: Fill overwrites it.
+  std::unique_ptr<char[]> buffer_;
   size_t next_ = 0, end_ = 0;  // unread bytes of buffer_
   uint64_t position_ = 0, size_ = 0;
   bool failed_ = false;

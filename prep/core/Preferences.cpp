@@ -133,7 +133,7 @@ void WritePreferenceKeys(platform::TBiggerIniFile& ini) {
       {"General", "zoomrob2"},
       {"General", "zoomarea2"},
   };
-  const auto all = StartupSettingKeys();
+  const auto& all = StartupSettingKeys();
   std::vector<SettingKey> keys;
   auto pick = [&](const std::string& section, const std::string& key) {
     for (const auto& k : all)

@@ -233,7 +233,9 @@ std::vector<SettingKey> ExitHandlerKeys() {
   return keys;
 }
 
-std::vector<SettingKey> StartupSettingKeys() {
+namespace {
+
+std::vector<SettingKey> BuildStartupSettingKeys() {
   using F = FormatSection;
   std::vector<SettingKey> k;
   auto add = [&k](std::vector<SettingKey> more) { k.insert(k.end(), more.begin(), more.end()); };
@@ -283,6 +285,13 @@ std::vector<SettingKey> StartupSettingKeys() {
   return k;
 }
 
+}  // namespace
+
+const std::vector<SettingKey>& StartupSettingKeys() {
+  static const std::vector<SettingKey> keys = BuildStartupSettingKeys();
+  return keys;
+}
+
 namespace {
 
 // A value outside the key's range: the built-in default's value, and a message.
@@ -291,9 +300,15 @@ bool ReplaceOutOfRange(const SettingKey& k, const std::string& text, double& val
                        std::vector<std::string>* messages) {
   if (k.minValue == k.maxValue || (value >= k.minValue && value <= k.maxValue)) return false;
   double& replacement = value;
-  platform::TBiggerIniFile defaults;
-  defaults.SetText(BuiltInSettingsText(SmallAnimalEdition));
-  replacement = StrToFloatAnyDecimal(defaults.ReadString(k.section, k.key, "0"));
+  // The built-in texts never change: each is parsed once.
+  static const auto parsed = [](bool smallAnimal) {
+    platform::TBiggerIniFile ini;
+    ini.SetText(BuiltInSettingsText(smallAnimal));
+    return ini;
+  };
+  static const platform::TBiggerIniFile defaults[2] = {parsed(false), parsed(true)};
+  replacement =
+      StrToFloatAnyDecimal(defaults[SmallAnimalEdition ? 1 : 0].ReadString(k.section, k.key, "0"));
   if (messages)
     messages->push_back("Value " + text + " of [" + k.section + "] \"" + k.key +
                         "\" is out of range (" + FloatToStrDot(k.minValue) + ".." +
@@ -394,8 +409,14 @@ std::vector<std::string> SplitLines(std::string_view text) {
 // section header of the save mode.
 bool LooksLikeSettings(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) return false;
-  for (const auto& line : SplitLines(text))
+  while (!text.empty()) {
+    const auto nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line == "[settings]") return true;
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
   return false;
 }
 
@@ -462,8 +483,7 @@ std::string LoadSystemSettings(platform::TBiggerIniFile& ini) {
     }
   }
   KeepSettingsLines(text);
-  ini = platform::TBiggerIniFile(path);
-  ini.SetText(text);
+  ini = platform::TBiggerIniFile(path, text);
   std::vector<std::string> rangeMessages;
   ReadSettingKeys(ini, StartupSettingKeys(), &rangeMessages);
   for (const auto& m : rangeMessages) message += (message.empty() ? "" : "\r\n") + m;

@@ -41,8 +41,9 @@ struct SettingKey {
   double minValue = 0, maxValue = 0;
 };
 
-// Every key start-up reads, bound to its variable, in the reading order.
-std::vector<SettingKey> StartupSettingKeys();
+// Every key start-up reads, bound to its variable, in the reading order
+// (built once: the variables never move).
+const std::vector<SettingKey>& StartupSettingKeys();
 // The keys of one format section (its TFormatSettings fields and extras).
 std::vector<SettingKey> FormatSectionKeys(FormatSection section);
 // The keys a format-open handler writes after a conversion and reads back on

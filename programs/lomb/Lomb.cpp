@@ -147,6 +147,12 @@ bool LombInputParser::AddLine(std::string_view text, std::string* error) {
     *error = LineText(line_) + "the RR interval must be positive.";
     return false;
   }
+  // No interval is longer than the time it ends at; a larger one would
+  // overflow the sums of squares.
+  if (rr > kMaxTimeMs) {
+    *error = LineText(line_) + "the RR interval lies beyond " + FormatMs(kMaxTimeMs) + " ms.";
+    return false;
+  }
   if (series_->timeMs.size() == kMaxBeats) {
     *error = LineText(line_) + "more than " + std::to_string(kMaxBeats) + " beats.";
     return false;
@@ -189,8 +195,10 @@ bool ReadLombInputFile(const std::string& path, LombSeries* series, std::string*
   }
   LombInputParser parser(series);
   // A block and the unfinished line before it; a line longer than
-  // kMaxLineBytes is refused before more of it is read.
-  std::vector<char> buffer(std::size_t{1} << 20);
+  // kMaxLineBytes is refused before more of it is read. 64 KiB blocks read as
+  // fast as larger ones, and a beat file of a few lines does not make the
+  // program fill a megabyte.
+  std::vector<char> buffer(std::size_t{1} << 16);
   std::size_t kept = 0;
   bool ok = true, readError = false;
   for (;;) {

@@ -50,7 +50,7 @@ inline constexpr std::size_t kMaxLineBytes = 4096;
 
 // Reads the input file's lines one at a time: one "T R" line per beat (blank
 // lines are passed over). Checks T > 0 and increasing, R > 0, at most
-// kMaxBeats beats and T up to kMaxTimeMs; Finish checks at least kMinBeats
+// kMaxBeats beats and T and R up to kMaxTimeMs; Finish checks at least kMinBeats
 // beats spanning at least kMinSpanMs. A failure gives false with a message
 // naming the line.
 class LombInputParser {

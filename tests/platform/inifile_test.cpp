@@ -157,6 +157,23 @@ TEST(IniFile, MissingFileIsEmptyAndSaveCreatesIt) {
   EXPECT_EQ(again.ReadInteger("settings", "savesett.", -1), 0);
 }
 
+// A text already read (and checked) is held as the file's contents: the file
+// is not read again, and Save writes the text's keys there.
+TEST(IniFile, TextHeldForAFileIsNotReadFromIt) {
+  TempFolder folder;
+  const auto path = folder / "settings.cfg";
+  TempFolder::Write(path, "[A]\r\nk=on disk\r\nextra=1\r\n");
+  TBiggerIniFile ini(path, "[a]\r\nK=given\r\n");
+  EXPECT_EQ(ini.FileName(), path);
+  EXPECT_EQ(ini.ReadString("A", "k", ""), "given");
+  EXPECT_FALSE(ini.ValueExists("A", "extra"));
+  EXPECT_FALSE(ini.Modified());
+  ini.WriteString("A", "k", "new");
+  std::string error;
+  ASSERT_TRUE(ini.Save(&error)) << error;
+  EXPECT_EQ(TempFolder::Read(path), "[a]\r\nK=new\r\n\r\n");
+}
+
 TEST(IniFile, CorruptFileReadsWhatItCan) {
   TempFolder folder;
   const auto path = folder / "broken.cfg";

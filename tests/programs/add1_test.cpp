@@ -245,6 +245,8 @@ TEST_F(Add1, InputsOutsideTheBoundsAreRefused) {
   WriteText(dir_ / "subnormal.txt", "1e-320 1\n2e-320 1\n3e-320 1\n");
   WriteText(dir_ / "narrow.txt", "1 1\n1.2 1\n1.5 1\n");
   WriteText(dir_ / "far.txt", "1 1\n2 1\n1e200 1\n");
+  WriteText(dir_ / "huge.txt", "801 800\n1600 800\n2400 820\n3400 8.1e235\n6400 8000\n");
+  WriteText(dir_ / "longest.txt", "1 1\n2 1\n3 100000000001\n");
   WriteText(dir_ / "long.txt", "1 1\n2 1\n" + std::string(lomb::kMaxLineBytes * 3, ' ') + "3 1\n");
   WriteText(dir_ / "endless.txt", "1 1\n" + std::string(3 << 20, '7'));
   const struct {
@@ -255,6 +257,8 @@ TEST_F(Add1, InputsOutsideTheBoundsAreRefused) {
       {"subnormal.txt", "span less than 1 ms"},
       {"narrow.txt", "span less than 1 ms"},
       {"far.txt", "line 3: the time lies beyond"},
+      {"huge.txt", "line 4: the RR interval lies beyond"},
+      {"longest.txt", "line 3: the RR interval lies beyond"},
       {"long.txt", "line 3: the line is longer than 4096"},
       {"endless.txt", "line 2: the line is longer than 4096"},
   };

@@ -110,6 +110,7 @@ TEST_F(SettingsTest, DetectorAndFilterValuesOutOfRangeTakeTheDefault) {
     const char* value;
     double (*read)();
     double expected;
+    char edition = 'a';
   } cases[] = {
       {"R-wave Detector", "contime", "2147483647",
        [] { return double(prep::StandardDetector.contime); }, 200},
@@ -129,13 +130,20 @@ TEST_F(SettingsTest, DetectorAndFilterValuesOutOfRangeTakeTheDefault) {
       {"medNATIC Format", "constev", "10001", [] { return double(prep::MedNaticDetector.constev); },
        32},
       {"medNATIC Format", "high freq.", "-3", [] { return prep::MedNaticDetector.highCutoff; }, 40},
+      // The small-animal edition's defaults, also after the other edition's.
+      {"R-wave Detector", "contime", "0", [] { return double(prep::StandardDetector.contime); },
+       100, 'f'},
+      {"ECG Filter", "high freq.", "-3", [] { return prep::StandardDetector.highCutoff; }, 100,
+       'f'},
+      {"ECG Filter", "high freq.", "-3", [] { return prep::StandardDetector.highCutoff; }, 40},
   };
   for (const auto& c : cases) {
     prep::ResetVariables();
-    prep::SetEdition('a');
+    prep::SetEdition(c.edition);
     prep::WorkFolder = dir.path().string();
-    WriteFile(dir / "DIrizuru.cfg", std::string("[settings]\r\nsavesett.=1\r\n[") + c.section +
-                                        "]\r\n" + c.key + "=" + c.value + "\r\n");
+    WriteFile(dir / prep::SystemSettingsFileName(prep::SmallAnimalEdition),
+              std::string("[settings]\r\nsavesett.=1\r\n[") + c.section + "]\r\n" + c.key + "=" +
+                  c.value + "\r\n");
     platform::TBiggerIniFile ini;
     const std::string message = prep::LoadSystemSettings(ini);
     EXPECT_EQ(c.read(), c.expected) << c.key << "=" << c.value;
