@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/spectral/FFTScale.h"
 
 namespace belvaro {
@@ -28,7 +29,6 @@ constexpr std::array<TFScaleDef, TFScaleCount> Defs = {{
     {277, 278, 1, 279},
     {273, 274, 1, 276},
 }};
-int32_t& Slot(int k) { return CommonPreferenceTable[static_cast<std::size_t>(k)]; }
 
 constexpr const char* AmpWhat = "Amplitude Spectrum ";
 constexpr const char* PowWhat = "Power Spectrum ";
@@ -41,12 +41,13 @@ std::array<TFScalePair, TFScaleCount> TFScaleLimits{};
 
 const TFScaleDef& TFScaleDefOf(TFScaleId id) { return Defs[static_cast<std::size_t>(id)]; }
 
-bool TFScaleAutomatic(TFScaleId id) { return Slot(TFScaleDefOf(id).AutoSlot) == 1; }
+bool TFScaleAutomatic(TFScaleId id) { return Slot(TCommonSlot{TFScaleDefOf(id).AutoSlot}) == 1; }
 
 void LoadTFScaleLimits() {
   for (std::size_t i = 0; i < TFScaleCount; ++i) {
     const TFScaleDef& d = Defs[i];
-    TFScaleLimits[i] = {Slot(d.MinSlot) / d.Factor, Slot(d.MaxSlot) / d.Factor};
+    TFScaleLimits[i] = {Slot(TCommonSlot{d.MinSlot}) / d.Factor,
+                        Slot(TCommonSlot{d.MaxSlot}) / d.Factor};
   }
 }
 
@@ -138,7 +139,7 @@ bool RunTFScaleLoop(int kind, const TFScaleShow& show, platform::Prompt& prompt)
       const TFScaleEntryRow& row = shown[static_cast<std::size_t>(r.DialogRow)];
       const TFScaleDef& d = TFScaleDefOf(r.Limits);
       TFScalePair& limits = TFLimits(r.Limits);
-      Slot(d.AutoSlot) = row.Automatic ? 1 : 0;
+      Slot(TCommonSlot{d.AutoSlot}) = row.Automatic ? 1 : 0;
       bool take = !row.Automatic;
       if (take && IsFrequency(r.Limits)) {
         std::optional<std::string> fault = TFScaleFreqError(false, row.Min);
@@ -163,8 +164,8 @@ bool RunTFScaleLoop(int kind, const TFScaleShow& show, platform::Prompt& prompt)
       }
       if (take) limits = {row.Min, row.Max};
       if (take || r.StoreWhenAuto)
-        StoreScalePair(limits.Min, limits.Max, limits.Min, limits.Max, d.MinSlot, d.MaxSlot,
-                       d.Factor);
+        StoreScalePair(limits.Min, limits.Max, limits.Min, limits.Max, TCommonSlot{d.MinSlot},
+                       TCommonSlot{d.MaxSlot}, d.Factor);
     }
     if (!again) return true;
   }

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/spectral/qt/SpectrumView.h"
@@ -780,7 +781,7 @@ void TFFTseqForm::FormCreate() {
        {"FilePrintItem", "PrintPreviewItem", "SaveAsBMP1", "CopytoClipboard1", "PrintPreview1"})
     Command(name)->setEnabled(true);
   Command("ExportData1")->setEnabled(true);
-  SetDefaultFormat(CommonPreferenceTable[256] == 2 ? 2 : 1);
+  SetDefaultFormat(Slot(Common::TimeFrequency::ExportFileFormat) == 2 ? 2 : 1);
   shell_->Opcija();
   FillTachogram();
   Velikost();
@@ -811,7 +812,7 @@ void TFFTseqForm::Opcija() {
     if (item >= 0 && item < 9) groupItems_[static_cast<std::size_t>(n)] = item;
     comboG_[static_cast<std::size_t>(n)]->setCurrentIndex(groupItems_[static_cast<std::size_t>(n)]);
   }
-  boxes_["cbprc"] = CommonPreferenceTable[154] == 1;
+  boxes_["cbprc"] = Slot(Common::TimeFrequency::PercentScale) == 1;
   updating_ = false;
   if (tfPanels_) tfPanels_->Opcija();
 }
@@ -1369,13 +1370,13 @@ void TFFTseqForm::sbRRClick(bool rr) {
 
 void TFFTseqForm::ComboBox1Change(int windowKind) {
   settings_.WindowKind = std::clamp(windowKind, 0, WindowKindCount - 1);
-  CommonPreferenceTable[15] = settings_.WindowKind;
+  Slot(Common::FFT::WindowKind) = settings_.WindowKind;
   SeqFFT();
 }
 
 void TFFTseqForm::sbAClick() {
   settings_.SpectrumKind = 1;
-  CommonPreferenceTable[14] = 1;
+  Slot(Common::FFT::SpectrumKind) = 1;
   buttons_["sbA"]->setChecked(true);
   SeqFFT();
   Graf567Axe();
@@ -1383,7 +1384,7 @@ void TFFTseqForm::sbAClick() {
 
 void TFFTseqForm::sbPClick() {
   settings_.SpectrumKind = 3;
-  CommonPreferenceTable[14] = 3;
+  Slot(Common::FFT::SpectrumKind) = 3;
   buttons_["sbP"]->setChecked(true);
   SeqFFT();
   Graf567Axe();
@@ -1391,7 +1392,7 @@ void TFFTseqForm::sbPClick() {
 
 void TFFTseqForm::sbsmootPlotClick(bool down) {
   settings_.Smoothing = down;
-  CommonPreferenceTable[168] = down ? 1 : 0;
+  Slot(Common::TimeFrequency::Smoothing) = down ? 1 : 0;
   updating_ = true;
   buttons_["sbSmootPlot"]->setChecked(down);
   updating_ = false;
@@ -1402,7 +1403,7 @@ void TFFTseqForm::sbsmootPlotClick(bool down) {
 
 void TFFTseqForm::Edit14Change(int smoothIndex) {
   settings_.SmoothIndex = std::clamp(smoothIndex, 1, 99);
-  CommonPreferenceTable[169] = settings_.SmoothIndex;
+  Slot(Common::TimeFrequency::SmoothIndex) = settings_.SmoothIndex;
   if (!WindowReady) return;
   SeqFFT();
 }
@@ -1427,7 +1428,7 @@ void TFFTseqForm::RadioGroup2Click(int item) {
 
 void TFFTseqForm::cbprcClick(bool checked) {
   boxes_["cbprc"] = checked;
-  CommonPreferenceTable[154] = checked ? 1 : 0;
+  Slot(Common::TimeFrequency::PercentScale) = checked ? 1 : 0;
   FillTrendGraphs();
   Graf567Axe();
   SerijeChartiPaneli();
@@ -1436,7 +1437,7 @@ void TFFTseqForm::cbprcClick(bool checked) {
 // ---- File commands -------------------------------------------------------------------------
 
 void TFFTseqForm::SetDefaultFormat(int format) {
-  CommonPreferenceTable[256] = format == 2 ? 2 : 1;
+  Slot(Common::TimeFrequency::ExportFileFormat) = format == 2 ? 2 : 1;
   commands_["extFile1"]->setChecked(format != 2);
   commands_["ExcelFile1"]->setChecked(format == 2);
 }
@@ -1543,7 +1544,7 @@ std::vector<const TTFSeries*> TFFTseqForm::ExportSeries(int kind) const {
 void TFFTseqForm::ExportData1Click() {
   if (kind_ == 8 || kind_ < 1 || kind_ > 9) return;
   auto& prompt = platform::CurrentPrompt();
-  int filter = CommonPreferenceTable[256] == 2 ? 2 : 1;
+  int filter = Slot(Common::TimeFrequency::ExportFileFormat) == 2 ? 2 : 1;
   auto chosen = prompt.SaveFileName("Save Data", ResultsFolder,
                                     "Text files (*.TXT)|*.txt|Excel files (*.XLS)|*.xls", &filter);
   if (!chosen || chosen->empty()) return;

@@ -17,12 +17,13 @@
 #include <algorithm>
 #include <set>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "analysis/timefreq/TFAnimation.h"
 #include "analysis/timefreq/TFScale.h"
 #include "analysis/timefreq/qt/Chart3DView.h"
-#include "analysis/timefreq/qt/ValueMarks.h"
 #include "analysis/timefreq/qt/FFTseq.h"
+#include "analysis/timefreq/qt/ValueMarks.h"
 #include "platform/qt/QtColors.h"
 
 namespace belvaro {
@@ -229,9 +230,12 @@ void SetBandLineColour(QCustomPlot* c, const QColor& colour) {
     }
   c->replot(QCustomPlot::rpQueuedReplot);
 }
-std::array<uint32_t, 3> Palette(const TFColourState& s, int start, int middle, int end) {
+std::array<uint32_t, 3> Palette(const TFColourState& s, TPresetSlot start, TPresetSlot middle,
+                                TPresetSlot end) {
   // The layer's palette runs low, middle, high: the end colour is the lowest.
-  auto rgb = [&](int slot) { return ColorToQColor(s.Colour.at(slot)).rgb() & 0xFFFFFFu; };
+  auto rgb = [&](TPresetSlot slot) {
+    return ColorToQColor(s.Colour.at(slot.Number)).rgb() & 0xFFFFFFu;
+  };
   return {rgb(end), rgb(middle), rgb(start)};
 }
 }  // namespace
@@ -466,12 +470,12 @@ void TTFPanels::Effect(const QString& n) {
     s.PenWidth = checked("CheckBox37") ? 2 : 1;
     s.WaterLines = checked("CheckBox3");
     s.WaterLineWidth = checked("CheckBox42") ? 2 : 1;
-    ApplyColour(276);  // the pen, shown or not
+    ApplyColour(Preset::TimeFrequency::WaterfallPen.Number);  // the pen, shown or not
     form_.Chartwf()->update();
   }
   if (n == "ComboBox2") {
     form_.Chartsur()->Style().ColorRange = ComboBox2->currentIndex() == 1;
-    CommonPreferenceTable[117] = std::max(0, ComboBox2->currentIndex());
+    Slot(Common::TimeFrequency::SurfaceColourRange) = std::max(0, ComboBox2->currentIndex());
     EnableColourButtons();
     form_.Chartsur()->update();
   }
@@ -494,14 +498,14 @@ void TTFPanels::Effect(const QString& n) {
     con1->Levels = UpDown("UpDown2")->value();
     con1->Rebuild();
     form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
-    if (!restoring_) CommonPreferenceTable[111] = con1->Levels;
+    if (!restoring_) Slot(Common::TimeFrequency::ContourLevels) = con1->Levels;
   }
   if (n == "UpDown4") {
     con2->Levels = UpDown("UpDown4")->value();
     con2->Stepped = false;
     con2->Rebuild();
     form_.ChartCon2()->replot(QCustomPlot::rpQueuedReplot);
-    if (!restoring_) CommonPreferenceTable[126] = con2->Levels;
+    if (!restoring_) Slot(Common::TimeFrequency::FMaxLevels) = con2->Levels;
   }
   if (n == "CheckBox4") {
     if (checked("CheckBox4")) {
@@ -513,7 +517,7 @@ void TTFPanels::Effect(const QString& n) {
   }
   if (n == "CheckBox2") {
     SetGrids(form_.ChartCon1(), checked("CheckBox2"));
-    CommonPreferenceTable[112] = checked("CheckBox2");
+    Slot(Common::TimeFrequency::ContourGrid) = checked("CheckBox2");
   }
   if (n == "CheckBox14") {
     QCPAxis* time = form_.ChartCon1()->yAxis2;
@@ -525,10 +529,10 @@ void TTFPanels::Effect(const QString& n) {
       time->setRange(form_.TimeAxisFrom, form_.TimeAxisTo);
     }
     form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
-    CommonPreferenceTable[131] = checked("CheckBox14");
+    Slot(Common::TimeFrequency::ContourTimeFit) = checked("CheckBox14");
   }
-  if (n == "CheckBox30") CommonPreferenceTable[147] = checked("CheckBox30");
-  if (n == "CheckBox33") CommonPreferenceTable[148] = checked("CheckBox33");
+  if (n == "CheckBox30") Slot(Common::TimeFrequency::ContourBands) = checked("CheckBox30");
+  if (n == "CheckBox33") Slot(Common::TimeFrequency::FMaxBands) = checked("CheckBox33");
   // Peak frequencies.
   if (n == "CheckBox12") {
     labels_["Label9"]->setEnabled(checked("CheckBox12"));
@@ -538,7 +542,7 @@ void TTFPanels::Effect(const QString& n) {
     TrendLook(PeakLines, "CheckBox10", "CheckBox11", "CheckBox28");
   if (n == "CheckBox13") {
     SetGrids(form_.ChartCon2(), checked("CheckBox13"));
-    CommonPreferenceTable[130] = checked("CheckBox13");
+    Slot(Common::TimeFrequency::FMaxGrid) = checked("CheckBox13");
   }
   if (n == "CheckBox15") {
     ScrollBar1->setEnabled(checked("CheckBox15"));
@@ -583,177 +587,138 @@ void TTFPanels::Effect(const QString& n) {
 // ---- Colours -------------------------------------------------------------------------------
 
 void TTFPanels::ApplyColour(int slot) {
+  namespace T = Preset::TimeFrequency;
+  using Apply = void (*)(TTFPanels&, const QColor&);
+  struct TChartColour {
+    TPresetSlot Slot;
+    Apply Paint;
+  };
+  // Slots that colour a part of a 3-D or contour chart.
+  static const TChartColour chartColours[] = {
+      {T::WaterfallFill,
+       [](TTFPanels& p, const QColor& c) { p.form_.Chartwf()->Style().Fill = c; }},
+      {T::WaterfallPen,
+       [](TTFPanels& p, const QColor& c) {
+         p.form_.Chartwf()->Style().Pen =
+             p.Check("CheckBox9")->isChecked() ? c : QColor(Qt::transparent);
+       }},
+      {T::WaterfallLines,
+       [](TTFPanels& p, const QColor& c) { p.form_.Chartwf()->Style().WaterLinePen = c; }},
+      {T::SurfaceFill, [](TTFPanels& p, const QColor& c) { p.form_.Chartsur()->Style().Fill = c; }},
+      {T::SurfaceRangeMiddle,
+       [](TTFPanels& p, const QColor& c) { p.form_.Chartsur()->Style().HighColor = c; }},
+      {T::SurfaceRangeEnd,
+       [](TTFPanels& p, const QColor& c) { p.form_.Chartsur()->Style().LowColor = c; }},
+      {T::SurfacePen, [](TTFPanels& p, const QColor& c) { p.form_.Chartsur()->Style().Pen = c; }},
+      {T::ContourStart, [](TTFPanels& p, const QColor&) { p.ApplyContourPalette(1); }},
+      {T::ContourMiddle, [](TTFPanels& p, const QColor&) { p.ApplyContourPalette(1); }},
+      {T::ContourEnd, [](TTFPanels& p, const QColor&) { p.ApplyContourPalette(1); }},
+      {T::FMaxContourStart, [](TTFPanels& p, const QColor&) { p.ApplyContourPalette(2); }},
+      {T::FMaxContourMiddle, [](TTFPanels& p, const QColor&) { p.ApplyContourPalette(2); }},
+      {T::FMaxContourEnd, [](TTFPanels& p, const QColor&) { p.ApplyContourPalette(2); }},
+      {T::ContourBackWall,
+       [](TTFPanels& p, const QColor& c) { SetBackground(p.form_.ChartCon1(), c); }},
+      {T::ContourGrid,
+       [](TTFPanels& p, const QColor& c) {
+         SetGridColour(p.form_.ChartCon1(), c);
+         SetBandLineColour(p.form_.ChartCon1(), c);
+       }},
+      {T::FMaxBackWall,
+       [](TTFPanels& p, const QColor& c) { SetBackground(p.form_.ChartCon2(), c); }},
+      {T::FMaxGrid,
+       [](TTFPanels& p, const QColor& c) {
+         SetGridColour(p.form_.ChartCon2(), c);
+         SetBandLineColour(p.form_.ChartCon2(), c);
+       }},
+      {T::FMaxTachogram,
+       [](TTFPanels& p, const QColor& c) {
+         QCPAxis* axis = p.form_.ChartCon2()->yAxis;
+         axis->setLabelColor(c);
+         axis->setTickLabelColor(c);
+         axis->setBasePen(QPen(c));
+       }},
+  };
+  struct TSeriesColour {
+    TPresetSlot Slot;
+    std::array<const char*, 2> Series;  // the second may be missing
+  };
+  // Slots that colour series: the pen, and the fill of a filled series.
+  static constexpr TSeriesColour seriesColours[] = {
+      {T::FMaxULF, {"Series45"}},
+      {T::FMaxVLF, {"Series5"}},
+      {T::FMaxLF, {"Series7"}},
+      {T::FMaxHF, {"Series8"}},
+      {T::FMaxVHF, {"Series46"}},
+      {T::FMaxTachogram, {"Series17", "Series57"}},
+      {T::PowerULF, {"Series47", "Series49"}},
+      {T::PowerVLF, {"Series9", "Series19"}},
+      {T::PowerLF, {"Series10", "Series20"}},
+      {T::PowerHF, {"Series11", "Series21"}},
+      {T::PowerVHF, {"Series48", "Series50"}},
+      {T::PowerTotal, {"Series12"}},
+      {T::StackedULF, {"Series51"}},
+      {T::StackedVLF, {"Series13"}},
+      {T::StackedLF, {"Series14"}},
+      {T::StackedHF, {"Series15"}},
+      {T::StackedVHF, {"Series52"}},
+      {T::LFHF, {"Series16"}},
+      {T::LFShare, {"Series58"}},
+      {T::HFShare, {"Series59"}},
+      {T::CCVLF, {"Series53"}},
+      {T::CCVHF, {"Series54"}},
+      {T::SD1, {"Series60"}},
+      {T::SD2, {"Series61"}},
+      {T::SD1SD2, {"Series62"}},
+      {T::CSI, {"Series63"}},
+      {T::CVI, {"Series64"}},
+  };
+
   const auto it = Colours.Colour.find(slot);
   if (it == Colours.Colour.end()) return;
   const QColor c = ColorToQColor(it->second);
-  auto pen = [&](const char* series) {
-    if (QCPGraph* g = Graph(series)) {
-      QPen p = g->pen();
-      p.setColor(c);
-      g->setPen(p);
-      if (g->brush().style() != Qt::NoBrush) {
-        QColor fill = c;
-        fill.setAlpha(150);
-        g->setBrush(fill);
+  bool painted = false;
+  for (const TSeriesColour& e : seriesColours) {
+    if (e.Slot.Number != slot) continue;
+    painted = true;
+    for (const char* series : e.Series)
+      if (QCPGraph* g = series ? Graph(series) : nullptr) {
+        QPen p = g->pen();
+        p.setColor(c);
+        g->setPen(p);
+        if (g->brush().style() != Qt::NoBrush) {
+          QColor fill = c;
+          fill.setAlpha(150);
+          g->setBrush(fill);
+        }
+        g->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
       }
-      g->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
-    }
-  };
-  T3DChartStyle& wf = form_.Chartwf()->Style();
-  T3DChartStyle& sur = form_.Chartsur()->Style();
-  switch (slot) {
-    case 275:
-      wf.Fill = c;
-      break;
-    case 276:
-      wf.Pen = Check("CheckBox9")->isChecked() ? c : QColor(Qt::transparent);
-      break;
-    case 277:
-      wf.WaterLinePen = c;
-      break;
-    case 245:
-      sur.Fill = c;
-      break;
-    case 246:
-      sur.HighColor = c;
-      break;
-    case 247:
-      sur.LowColor = c;
-      break;
-    case 274:
-      sur.Pen = c;
-      break;
-    case 242:
-    case 243:
-    case 244:
-      form_.ContourLayer(1)->Palette = Palette(Colours, 242, 243, 244);
-      form_.ContourLayer(1)->Rebuild();
-      form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
-      break;
-    case 248:
-    case 249:
-    case 250:
-      form_.ContourLayer(2)->Palette = Palette(Colours, 248, 249, 250);
-      form_.ContourLayer(2)->Rebuild();
-      form_.ChartCon2()->replot(QCustomPlot::rpQueuedReplot);
-      break;
-    case 240:
-      SetBackground(form_.ChartCon1(), c);
-      break;
-    case 241:
-      SetGridColour(form_.ChartCon1(), c);
-      SetBandLineColour(form_.ChartCon1(), c);
-      break;
-    case 254:
-      SetBackground(form_.ChartCon2(), c);
-      break;
-    case 255:
-      SetGridColour(form_.ChartCon2(), c);
-      SetBandLineColour(form_.ChartCon2(), c);
-      break;
-    case 70:
-      pen("Series45");
-      break;
-    case 251:
-      pen("Series5");
-      break;
-    case 252:
-      pen("Series7");
-      break;
-    case 253:
-      pen("Series8");
-      break;
-    case 71:
-      pen("Series46");
-      break;
-    case 256:
-      pen("Series17");
-      pen("Series57");
-      form_.ChartCon2()->yAxis->setLabelColor(c);
-      form_.ChartCon2()->yAxis->setTickLabelColor(c);
-      form_.ChartCon2()->yAxis->setBasePen(QPen(c));
-      break;
-    case 72:
-      pen("Series47");
-      pen("Series49");
-      break;
-    case 257:
-      pen("Series9");
-      pen("Series19");
-      break;
-    case 258:
-      pen("Series10");
-      pen("Series20");
-      break;
-    case 259:
-      pen("Series11");
-      pen("Series21");
-      break;
-    case 73:
-      pen("Series48");
-      pen("Series50");
-      break;
-    case 260:
-      pen("Series12");
-      break;
-    case 74:
-      pen("Series51");
-      break;
-    case 267:
-      pen("Series13");
-      break;
-    case 268:
-      pen("Series14");
-      break;
-    case 269:
-      pen("Series15");
-      break;
-    case 75:
-      pen("Series52");
-      break;
-    case 273:
-      pen("Series16");
-      break;
-    case 283:
-      pen("Series58");
-      break;
-    case 284:
-      pen("Series59");
-      break;
-    case 278:
-      pen("Series53");
-      break;
-    case 279:
-      pen("Series54");
-      break;
-    case 288:
-      pen("Series60");
-      break;
-    case 289:
-      pen("Series61");
-      break;
-    case 290:
-      pen("Series62");
-      break;
-    case 291:
-      pen("Series63");
-      break;
-    case 292:
-      pen("Series64");
-      break;
-    default:
-      // The strips: the chart's wall or grid, the tachogram strip's when shown.
-      for (const Strip& s : Strips) {
-        QCustomPlot* chart = form_.findChild<QCustomPlot*>(s.chart);
-        if (slot == s.back && chart) SetBackground(chart, c);
-        if (slot == s.grid && chart) SetGridColour(chart, c);
-        if (s.kind == kind_ && (slot == s.tacho || slot == s.back || slot == s.grid))
-          ApplyStripColours(kind_);
-      }
-      break;
   }
+  for (const TChartColour& e : chartColours)
+    if (e.Slot.Number == slot) {
+      painted = true;
+      e.Paint(*this, c);
+    }
+  // The strips: the chart's wall or grid, the tachogram strip's when shown.
+  if (!painted)
+    for (const Strip& s : Strips) {
+      QCustomPlot* chart = form_.findChild<QCustomPlot*>(s.chart);
+      if (slot == s.back && chart) SetBackground(chart, c);
+      if (slot == s.grid && chart) SetGridColour(chart, c);
+      if (s.kind == kind_ && (slot == s.tacho || slot == s.back || slot == s.grid))
+        ApplyStripColours(kind_);
+    }
   form_.Chartwf()->update();
   form_.Chartsur()->update();
+}
+
+void TTFPanels::ApplyContourPalette(int layer) {
+  namespace T = Preset::TimeFrequency;
+  const bool first = layer == 1;
+  form_.ContourLayer(layer)->Palette =
+      first ? Palette(Colours, T::ContourStart, T::ContourMiddle, T::ContourEnd)
+            : Palette(Colours, T::FMaxContourStart, T::FMaxContourMiddle, T::FMaxContourEnd);
+  form_.ContourLayer(layer)->Rebuild();
+  (first ? form_.ChartCon1() : form_.ChartCon2())->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TTFPanels::ApplyStripColours(int kind) {
@@ -839,7 +804,7 @@ void TTFPanels::KindShown(int kind) {
   cbprc->setVisible(kind == 5 || kind == 6);
   Absolute->setChecked(!NormalizedUnits);
   Normalized->setChecked(NormalizedUnits);
-  cbprc->setChecked(CommonPreferenceTable[154] == 1);
+  cbprc->setChecked(Slot(Common::TimeFrequency::PercentScale) == 1);
   Absolute->parentWidget()->setEnabled(!(cbprc->isChecked() && (kind == 5 || kind == 6)));
   ApplyStripColours(kind);
   EnableColourButtons();
@@ -863,7 +828,7 @@ void TTFPanels::ApplyScales() {
   }
   set(form_.ChartCon1()->xAxis2, I::Frequency);
   set(form_.ChartCon2()->yAxis2, I::Frequency);
-  if (CommonPreferenceTable[154] != 1) {
+  if (Slot(Common::TimeFrequency::PercentScale) != 1) {
     set(form_.ChartPower()->yAxis,
         amplitude ? (nu ? I::PowerAmpNU : I::PowerAmp) : (nu ? I::PowerPowNU : I::PowerPow));
     set(form_.ChartArea()->yAxis,

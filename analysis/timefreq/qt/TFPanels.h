@@ -89,6 +89,7 @@ class TTFPanels : public QObject {
   void Build();
   void Effect(const QString& name);
   void ApplyColour(int slot);
+  void ApplyContourPalette(int layer);
   void ApplyStripColours(int kind);
   void EnableColourButtons();
   void Apply3DView(bool waterfall);

@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/TachogramReport.h"
 #include "analysis/core/qt/TimeDiagramChart.h"
@@ -62,8 +63,8 @@ void Recording() {
   set[5] = 0x00000000;
   set[18] = 0x000000C0;  // segment bars: red
   set[9] = 0x00008000;
-  CommonPreferenceTable[1] = 1;
-  CommonPreferenceTable[85] = 1;
+  Slot(Common::Tachogram::ShowSegments) = 1;
+  Slot(Common::Tachogram::ShowGrid) = 1;
   ShowSegments = true;
   for (int k = 1; k <= PatientLines; ++k) PatientRecord[k] = "line" + std::to_string(k);
   PatientRecord[1] = "Ann Smith";

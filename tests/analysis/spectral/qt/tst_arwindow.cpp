@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Editions.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/ARAn.h"
@@ -93,8 +94,8 @@ class TestARWindow : public QObject {
   // At its shipped first place the result grid hides neither the spectrum
   // nor the value axis.
   void resultGridLeavesTheDataInSight() {
-    CommonPreferenceTable[83] = 80;  // the shipped first place
-    CommonPreferenceTable[84] = 40;
+    Slot(Common::AR::ResultsLeft) = 80;  // the shipped first place
+    Slot(Common::AR::ResultsTop) = 40;
     std::unique_ptr<TARAnForm> form(NewForm());
     belvaro::testing::CheckGridInSight(*form, ShotFolder, "ar_window_grid_first_place");
   }
@@ -105,7 +106,7 @@ class TestARWindow : public QObject {
     QVERIFY(belvaro::testing::OpenReferenceSineForWindows(SourceRoot));
     NormalizedUnits = false;
     SetStandardSettings();
-    CommonPreferenceTable[81] = 10;
+    Slot(Common::AR::ModelOrder) = 10;
     std::unique_ptr<TARAnForm> form(NewForm());
     QTableWidget* grid = form->View()->Grid();
     QCOMPARE(grid->item(2, 0)->text(), QString(" LF"));
@@ -119,7 +120,7 @@ class TestARWindow : public QObject {
     // The tachogram or the FFT window may have written another count last.
     StretchSampleCount = 130;
     std::unique_ptr<TARAnForm> form(NewForm());
-    QVERIFY(AnalysisDone[6]);
+    QVERIFY(AnalysisDone[Analysis::AR]);
     QCOMPARE(form->Pass().SampleCount, 2048);
     QCOMPARE(form->Pass().Fit.Order, 16);
     QCOMPARE(form->Series1()->dataCount(), 100);
@@ -154,7 +155,7 @@ class TestARWindow : public QObject {
   void modelOrderFromSpinAndDialog() {
     std::unique_ptr<TARAnForm> form(NewForm());
     form->SpinEdit1()->setValue(8);
-    QCOMPARE(CommonPreferenceTable[81], 8);
+    QCOMPARE(Slot(Common::AR::ModelOrder), 8);
     QCOMPARE(form->Pass().Fit.Order, 8);
     form->ExecDialog = [](QDialog& d) {
       auto& dialog = static_cast<TSmDlgForm&>(d);
@@ -164,14 +165,14 @@ class TestARWindow : public QObject {
     };
     form->SeyIndex1Click();
     QCOMPARE(form->Pass().Fit.Order, 24);
-    QCOMPARE(CommonPreferenceTable[81], 24);
+    QCOMPARE(Slot(Common::AR::ModelOrder), 24);
     QCOMPARE(form->SpinEdit1()->value(), 24);
   }
 
   void orderAboveTheSamplesIsLowered() {
     // 64 samples of the stretch, order 100.
     ResampledLastIndex = ResampledFirstIndex + 70;
-    CommonPreferenceTable[81] = 100;
+    Slot(Common::AR::ModelOrder) = 100;
     std::unique_ptr<TARAnForm> form(NewForm());
     QCOMPARE(form->Pass().SampleCount, 64);
     QCOMPARE(form->Pass().Fit.Order, 63);
@@ -195,10 +196,10 @@ class TestARWindow : public QObject {
     QCOMPARE(shown, 2);
     QCOMPARE(prompt_->Messages().front().text,
              std::string("Invalid Spectrum SCALE entry!   (max<min)"));
-    QCOMPARE(CommonPreferenceTable[72], 0);
-    QCOMPARE(CommonPreferenceTable[75], 0);
-    QCOMPARE(CommonPreferenceTable[74], 2000);
-    QCOMPARE(CommonPreferenceTable[77], 5000000);
+    QCOMPARE(Slot(Common::AR::YAutomatic), 0);
+    QCOMPARE(Slot(Common::AR::NuYAutomatic), 0);
+    QCOMPARE(Slot(Common::AR::YMax), 2000);
+    QCOMPARE(Slot(Common::AR::NuYMax), 5000000);
     QCOMPARE(form->View()->Chart()->yAxis->range().upper, 0.02);
     QVERIFY(!form->CheckYAuto()->isChecked());
   }
@@ -230,7 +231,7 @@ class TestARWindow : public QObject {
     QCOMPARE(std::count(text.begin(), text.end(), '\n'), 107L);
     prompt_->ChooseFile(table.toStdString(), 2);
     form->FileSaveAsItemClick();
-    QCOMPARE(CommonPreferenceTable[86], 2);
+    QCOMPARE(Slot(Common::AR::FileType), 2);
     const std::string rows = ReadFile(table.toStdString() + ".txt");
     QVERIFY(rows.find("LF/HF      = ") != std::string::npos);
     QVERIFY(rows.find("\r\n0.040  0.150") != std::string::npos);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Editions.h"
 #include "analysis/core/Launchers.h"
 #include "analysis/core/Resample.h"
@@ -133,8 +134,8 @@ class TestLombWindow : public QObject {
   // nor the value axis.
   void resultGridLeavesTheDataInSight() {
     Load(SourceRoot + "/data/RRIsamples/100.RRI");
-    CommonPreferenceTable[83] = 80;  // the shipped first place
-    CommonPreferenceTable[84] = 40;
+    Slot(Common::AR::ResultsLeft) = 80;  // the shipped first place
+    Slot(Common::AR::ResultsTop) = 40;
     std::unique_ptr<TLombAnForm> form(NewForm());
     belvaro::testing::CheckGridInSight(*form, ShotFolder, "lomb_window_grid_first_place");
   }
@@ -143,7 +144,7 @@ class TestLombWindow : public QObject {
   void syntheticSinesComeOutAtTheirPower() {
     std::unique_ptr<TLombAnForm> form(NewForm());
     QVERIFY2(form->SpectrumValid(), prompt_->LastText().c_str());
-    QVERIFY(AnalysisDone[9]);
+    QVERIFY(AnalysisDone[Analysis::Lomb]);
     QVERIFY(std::filesystem::exists(ProgramFile("templ.$$$")));
     QVERIFY(std::filesystem::exists(ProgramFile("templ.tmp")));
     QVERIFY(std::abs(LombResults.BandPower[2] / 450 - 1) < 0.02);
@@ -222,7 +223,7 @@ class TestLombWindow : public QObject {
     std::unique_ptr<TLombAnForm> form(NewForm());
     form->ComboCalc()->setCurrentIndex(1);
     QCOMPARE(form->Settings.AreaSource, 1);
-    QCOMPARE(CommonPreferenceTable[309], 1);
+    QCOMPARE(Slot(Common::Lomb::AreaSource), 1);
     QVERIFY(!form->Label("spectrumlabel")->isVisibleTo(form.get()));
     QVERIFY(form->Label("SmoothLabel")->isVisibleTo(form.get()));
     QVERIFY(std::abs(LombResults.BandPower[2] / 450 - 1) < 0.05);
@@ -236,7 +237,7 @@ class TestLombWindow : public QObject {
     // Unchecking the line keeps its slot for the next window.
     form->Button("sbLinePlot")->click();
     QVERIFY(!form->Settings.LineShown);
-    QCOMPARE(CommonPreferenceTable[308], 1);
+    QCOMPARE(Slot(Common::Lomb::ShowLine), 1);
   }
 
   void textFiles() {
@@ -262,7 +263,7 @@ class TestLombWindow : public QObject {
     QVERIFY(ReadFile(table.toStdString())
                 .find("  Range (Hz)    max Freq. (Hz)   Power (s*s)  Power (n.u.)") !=
             std::string::npos);
-    QCOMPARE(CommonPreferenceTable[86], 2);
+    QCOMPARE(Slot(Common::AR::FileType), 2);
   }
 
   // The reference sine series: LF 450 and HF 200 ms² (3 %), nothing above

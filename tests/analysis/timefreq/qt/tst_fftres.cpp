@@ -16,6 +16,7 @@
 #include <clocale>
 #include <filesystem>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/FakeLauncher.h"
@@ -47,10 +48,10 @@ void CommonSettings() {
   MaxSegments = 10000;
   ViewMode = 1;
   NNThresholdIndex = 0;
-  CommonPreferenceTable[14] = 3;
-  CommonPreferenceTable[15] = 1;
-  CommonPreferenceTable[71] = 300;
-  CommonPreferenceTable[255] = 1;
+  Slot(Common::FFT::SpectrumKind) = 3;
+  Slot(Common::FFT::WindowKind) = 1;
+  Slot(Common::Spectral::NuLowLimit) = 300;
+  Slot(Common::TimeFrequency::ResultsFileFormat) = 1;
   CurrentPreferenceSet = 1;
   auto& set = PreferenceTables[1];
   set[1] = 0x800000;  // tachogram line, panel, back wall, axes
@@ -143,7 +144,7 @@ class TestFFTres : public QObject {
   void Record14046() {
     if (!Load14046()) QSKIP("14046.RRI could not be read");
     SelectSlots({1, 5, 9, 10, 17, 24, 28, 36, 38, 41});
-    CommonPreferenceTable[240] = 1;
+    Slot(Common::TimeFrequency::ResultsColumnLabels) = 1;
     FakeLauncher launcher;
     platform::ScriptedPrompt prompt;
     platform::ScopedPrompt scoped(prompt);
@@ -271,7 +272,7 @@ class TestFFTres : public QObject {
     QCOMPARE(CommonPreferenceTable[207], 1);
     QCOMPARE(w.Model().columnCount(), 3);
     w.Box("ct0")->setChecked(false);
-    QCOMPARE(CommonPreferenceTable[240], 0);
+    QCOMPARE(Slot(Common::TimeFrequency::ResultsColumnLabels), 0);
     QCOMPARE(w.Model().data(w.Model().index(1, 0), Qt::BackgroundRole).value<QColor>(),
              QColor(0xDA, 0xDA, 0xDA));
   }
@@ -307,7 +308,7 @@ class TestFFTres : public QObject {
   void SaveAndCopy() {
     LoadSegments(5);
     SelectSlots({36, 38});
-    CommonPreferenceTable[240] = 1;
+    Slot(Common::TimeFrequency::ResultsColumnLabels) = 1;
     FakeLauncher launcher;
     platform::ScriptedPrompt prompt;
     platform::ScopedPrompt scoped(prompt);
@@ -325,7 +326,7 @@ class TestFFTres : public QObject {
       const QString name = folder + (kind <= 2 ? "/run.txt" : "/run.csv");
       const std::string text = ReadFile(name);
       QCOMPARE(text, ResFileText(kind, w.Info(), t, true));
-      QCOMPARE(CommonPreferenceTable[255], kind);
+      QCOMPARE(Slot(Common::TimeFrequency::ResultsFileFormat), kind);
       QVERIFY(text.find(kind >= 3 ? "Tot. Power,LF/HF,\r\n" : "Tot. Power\tLF/HF\t\r\n") !=
               std::string::npos);
       QVERIFY(text.find(t.Cells[2][1]) != std::string::npos);

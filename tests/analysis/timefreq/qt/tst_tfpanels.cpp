@@ -19,6 +19,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/FakeLauncher.h"
@@ -93,7 +94,7 @@ class TestTFPanels : public QObject {
     Rhythm(12);
     CommonPreferenceTable[113] = 2;  // "No Steps": only 1 checks a box
     CommonPreferenceTable[120] = 999;
-    CommonPreferenceTable[168] = 1;  // smoothing on
+    Slot(Common::TimeFrequency::Smoothing) = 1;  // smoothing on
     testing::FakeLauncher launcher;
     platform::ScriptedPrompt prompt;
     platform::ScopedPrompt scoped(prompt);
@@ -236,6 +237,7 @@ class TestTFPanels : public QObject {
     p->ChooseColour("ButtonColor9", QColor(0, 200, 0));    // waterfall: written at once
     p->ChooseColour("ButtonColor1", QColor(200, 0, 200));  // contour: on the way out
     QCOMPARE(w->Chartwf()->Style().Fill, QColor(0, 200, 0));
+    testing::Shot(*w, "tf_custom_colours");
     w->Shell()->Standard1Click();
     w->Shell()->Custom2Click();
     QCOMPARE(w->Chartwf()->Style().Fill, QColor(0, 200, 0));
@@ -375,7 +377,7 @@ class TestTFPanels : public QObject {
     w->ChartEditor2Click();
     QVERIFY(ran);
     QCOMPARE(p->ComboBox2->currentIndex(), 0);
-    QCOMPARE(CommonPreferenceTable[117], 0);
+    QCOMPARE(Slot(Common::TimeFrequency::SurfaceColourRange), 0);
     QCOMPARE(p->UpDown("UpDown9")->value(), rotation);
     QCOMPARE(chart->Style().View.Rotation, before.View.Rotation);
     QCOMPARE(chart->Style().ColorRange, before.ColorRange);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QtTest>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/Screenshot.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
@@ -62,9 +63,9 @@ class TestTFScale : public QObject {
       return int(QDialog::Accepted);
     };
     QVERIFY(RunTFScaleDialog(2, &owner, enter));
-    QCOMPARE(CommonPreferenceTable[12], 100);
-    QCOMPARE(CommonPreferenceTable[13], 50000);
-    QCOMPARE(CommonPreferenceTable[24], 0);
+    QCOMPARE(Slot(Common::FFT::AmplitudeYMin), 100);
+    QCOMPARE(Slot(Common::FFT::AmplitudeYMax), 50000);
+    QCOMPARE(Slot(Common::FFT::AmplitudeYAutomatic), 0);
     // The next run shows them with three decimals.
     QString shown;
     QVERIFY(!RunTFScaleDialog(1, &owner, [&](QDialog& d) {
@@ -87,9 +88,9 @@ class TestTFScale : public QObject {
       f.maxEdit->setText("0.4");
       return int(QDialog::Accepted);
     }));
-    QCOMPARE(CommonPreferenceTable[10], 4);
-    QCOMPARE(CommonPreferenceTable[11], 40);
-    QCOMPARE(CommonPreferenceTable[23], 0);
+    QCOMPARE(Slot(Common::FFT::XMin), 4);
+    QCOMPARE(Slot(Common::FFT::XMax), 40);
+    QCOMPARE(Slot(Common::FFT::XAutomatic), 0);
     QVERIFY(RunTFScaleDialog(7, &owner, [&](QDialog& d) {
       auto& f = static_cast<TXYscDlgForm&>(d);
       [&] {
