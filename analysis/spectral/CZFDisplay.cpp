@@ -32,15 +32,7 @@ bool CZFBottomAxisAutomatic() { return Slot(Common::CZF::BottomAxisAutomatic) !=
 TCZFLook CZFChartLook() {
   TCZFLook l;
   namespace P = Preset::CZF;
-  l.Chart = PresetChartLook({.Panel = P::Panel,
-                             .Gradient = P::GradientVisible,
-                             .GradientStart = P::EndColor,
-                             .GradientDirection = P::GradientDirection,
-                             .BackWall = P::PlotBack,
-                             .BackWallTransparent = P::NoBack,
-                             .Grid = P::Grid,
-                             .Axis = P::Axis,
-                             .Title = P::Title});
+  l.Chart = PresetChartLook(BELVARO_CHART_LOOK_SLOTS(P));
   l.FootColor = SlotColour(P::Foot);
   l.LineColor = SlotColour(P::LinePlot);
   l.LineWidth = SlotOn(P::WiderPlotLine) ? 2 : 1;

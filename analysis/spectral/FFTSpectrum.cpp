@@ -171,15 +171,7 @@ TTimeDiagramLook PresetChartLook(const TChartLookSlots& k) {
 TFFTLook FFTChartLook() {
   namespace P = Preset::FFT;
   return SpectrumChartLook(
-      {.Chart = {.Panel = P::Panel,
-                 .Gradient = P::GradientVisible,
-                 .GradientStart = P::EndColor,
-                 .GradientDirection = P::GradientDirection,
-                 .BackWall = P::PlotBack,
-                 .BackWallTransparent = P::NoBack,
-                 .Grid = P::Grid,
-                 .Axis = P::Axis,
-                 .Title = P::Title},
+      {.Chart = BELVARO_CHART_LOOK_SLOTS(P),
        .Foot = P::Foot,
        .Bar = P::BarPlot,
        .Line = P::LinePlot,
@@ -187,8 +179,7 @@ TFFTLook FFTChartLook() {
        .Smooth = P::Smooth,
        .SmoothWide = P::WiderSmoothLine,
        .Cursor = P::Cursor,
-       .Areas = {P::ULF, P::VLF, P::LF, P::HF, P::VHF},
-       .Patterns = {P::ULFPattern, P::VLFPattern, P::LFPattern, P::HFPattern, P::VHFPattern}});
+       BELVARO_BAND_AREA_SLOTS(P)});
 }
 
 TFFTLook SpectrumChartLook(const TSpectrumLookSlots& k) {

@@ -61,23 +61,14 @@ const std::array<const char*, 5> RatioNames = {"LabelLFHF", "LabelLFLFHF", "Labe
 TFFTLook LombChartLook() {
   namespace P = Preset::Lomb;
   return SpectrumChartLook(
-      {.Chart = {.Panel = P::Panel,
-                 .Gradient = P::GradientVisible,
-                 .GradientStart = P::EndColor,
-                 .GradientDirection = P::GradientDirection,
-                 .BackWall = P::PlotBack,
-                 .BackWallTransparent = P::NoBack,
-                 .Grid = P::Grid,
-                 .Axis = P::Axis,
-                 .Title = P::Title},
+      {.Chart = BELVARO_CHART_LOOK_SLOTS(P),
        .Foot = P::Foot,
        .Line = P::LinePlot,
        .LineWide = P::WiderPlotLine,
        .Smooth = P::Smooth,
        .SmoothWide = P::WiderSmoothLine,
        .Cursor = P::Cursor,
-       .Areas = {P::ULF, P::VLF, P::LF, P::HF, P::VHF},
-       .Patterns = {P::ULFPattern, P::VLFPattern, P::LFPattern, P::HFPattern, P::VHFPattern}});
+       BELVARO_BAND_AREA_SLOTS(P)});
 }
 
 bool ReadText(const std::string& path, std::string& text) {
