@@ -7,6 +7,7 @@
 //   Slot(Preset::Tachogram::Plot)        the slot in the current set
 //   Slot(PreferenceTables[3], Preset::Tachogram::Plot)   in a given set
 //   Slot(Common::FFT::XMin)              the slot in the common block
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,11 +20,13 @@ struct TPresetSlot {
   int Number;
   constexpr std::size_t Index() const { return static_cast<std::size_t>(Number); }
   friend constexpr bool operator==(TPresetSlot, TPresetSlot) = default;
+  friend constexpr auto operator<=>(TPresetSlot, TPresetSlot) = default;
 };
 struct TCommonSlot {
   int Number;
   constexpr std::size_t Index() const { return static_cast<std::size_t>(Number); }
   friend constexpr bool operator==(TCommonSlot, TCommonSlot) = default;
+  friend constexpr auto operator<=>(TCommonSlot, TCommonSlot) = default;
 };
 
 // "No slot" where a look takes nothing from the preset (element 0 is unused).

@@ -177,7 +177,8 @@ const std::vector<const char*> RatioLines{"Series16", "Series53", "Series54", "S
 
 // The strip colours (tachogram, back wall, grid) of the trend kinds.
 struct Strip {
-  int kind, tacho, back, grid;
+  int kind;
+  TPresetSlot tacho, back, grid;
   const char* chart;
   const char* rri;
   const char* backButton;
@@ -186,15 +187,16 @@ struct Strip {
   const char* segmentsBox;
   const char* gridBox;
 };
+namespace P = Preset::TimeFrequency;
 constexpr Strip Strips[] = {
-    {5, 263, 261, 262, "ChartPower", "ButtonColor26", "ButtonColor24", "ButtonColor25",
-     "CheckBox25", "CheckBox70", "CheckBox20"},
-    {6, 266, 264, 265, "ChartArea", "ButtonColor32", "ButtonColor27", "ButtonColor28", "CheckBox35",
-     "CheckBox71", "CheckBox29"},
-    {7, 272, 270, 271, "ChartLFHF", "ButtonColor35", "ButtonColor33", "ButtonColor34", "CheckBox38",
-     "CheckBox72", "CheckBox34"},
-    {9, 285, 286, 287, "ChartPc", "ButtonColor54", "ButtonColor49", "ButtonColor50", "CheckBox62",
-     "CheckBox69", "CheckBox56"},
+    {5, P::PowerTachogram, P::PowerBackWall, P::PowerGrid, "ChartPower", "ButtonColor26",
+     "ButtonColor24", "ButtonColor25", "CheckBox25", "CheckBox70", "CheckBox20"},
+    {6, P::StackedTachogram, P::StackedBackWall, P::StackedGrid, "ChartArea", "ButtonColor32",
+     "ButtonColor27", "ButtonColor28", "CheckBox35", "CheckBox71", "CheckBox29"},
+    {7, P::ResultsTachogram, P::ResultsBackWall, P::ResultsGrid, "ChartLFHF", "ButtonColor35",
+     "ButtonColor33", "ButtonColor34", "CheckBox38", "CheckBox72", "CheckBox34"},
+    {9, P::PoincareTachogram, P::PoincareBackWall, P::PoincareGrid, "ChartPc", "ButtonColor54",
+     "ButtonColor49", "ButtonColor50", "CheckBox62", "CheckBox69", "CheckBox56"},
 };
 const Strip* StripOfKind(int kind) {
   for (const Strip& s : Strips)
@@ -233,9 +235,7 @@ void SetBandLineColour(QCustomPlot* c, const QColor& colour) {
 std::array<uint32_t, 3> Palette(const TFColourState& s, TPresetSlot start, TPresetSlot middle,
                                 TPresetSlot end) {
   // The layer's palette runs low, middle, high: the end colour is the lowest.
-  auto rgb = [&](TPresetSlot slot) {
-    return ColorToQColor(s.Colour.at(slot.Number)).rgb() & 0xFFFFFFu;
-  };
+  auto rgb = [&](TPresetSlot slot) { return ColorToQColor(s.Colour.at(slot)).rgb() & 0xFFFFFFu; };
   return {rgb(end), rgb(middle), rgb(start)};
 }
 }  // namespace
@@ -388,6 +388,7 @@ QWidget* TTFPanels::Panel(int kind) const {
   return it == panels_.end() ? nullptr : it->second;
 }
 QCPGraph* TTFPanels::Graph(const char* name) const { return form_.Graph(name); }
+bool TTFPanels::Checked(const char* name) const { return Check(name)->isChecked(); }
 
 int TTFPanels::ControlValue(const QString& n) const {
   if (QCheckBox* c = Check(n)) return c->isChecked() ? 1 : 0;
@@ -454,139 +455,166 @@ void TTFPanels::TrendLook(const std::vector<const char*>& series, const QString&
 }
 
 void TTFPanels::Effect(const QString& n) {
-  const auto checked = [&](const char* c) { return Check(c)->isChecked(); };
+  namespace T = Common::TimeFrequency;
+  using Run = void (*)(TTFPanels&);
+  struct TControlEffect {
+    std::vector<const char*> Controls;
+    Run Apply;
+  };
+  // What a control does to the charts; a control has one row at most. The
+  // "Animate" boxes keep no slot, so the rows go by the control's name.
+  static const std::vector<TControlEffect> effects = {
+      // Waterfall and surface views.
+      {{"CheckBox5", "UpDown5", "UpDown13", "UpDown6", "UpDown7", "UpDown12", "CheckBox8"},
+       [](TTFPanels& p) { p.Apply3DView(true); }},
+      {{"CheckBox47", "UpDown11", "UpDown10", "UpDown9", "UpDown8", "UpDown3", "CheckBox6"},
+       [](TTFPanels& p) { p.Apply3DView(false); }},
+      {{"CheckBox43", "CheckBox9", "CheckBox37", "CheckBox3", "CheckBox42"},
+       [](TTFPanels& p) {
+         T3DChartStyle& s = p.form_.Chartwf()->Style();
+         s.Filled = p.Checked("CheckBox43");
+         s.PenWidth = p.Checked("CheckBox37") ? 2 : 1;
+         s.WaterLines = p.Checked("CheckBox3");
+         s.WaterLineWidth = p.Checked("CheckBox42") ? 2 : 1;
+         p.ApplyColour(Preset::TimeFrequency::WaterfallPen);  // the pen, shown or not
+         p.form_.Chartwf()->update();
+       }},
+      {{"ComboBox2"},
+       [](TTFPanels& p) {
+         p.form_.Chartsur()->Style().ColorRange = p.ComboBox2->currentIndex() == 1;
+         Slot(T::SurfaceColourRange) = std::max(0, p.ComboBox2->currentIndex());
+         p.EnableColourButtons();
+         p.form_.Chartsur()->update();
+       }},
+      {{"CheckBox7"},
+       [](TTFPanels& p) {
+         p.form_.Chartsur()->Style().SideSkirts = p.Checked("CheckBox7");
+         p.form_.Chartsur()->update();
+       }},
+      // Contour.
+      {{"CheckBox1", "UpDown1"},
+       [](TTFPanels& p) {
+         TIsoLineLayer* con1 = p.form_.ContourLayer(1);
+         con1->Stepped = !p.Checked("CheckBox1");
+         con1->Steps = p.UpDown("UpDown1")->value();
+         p.UpDown("UpDown1")->setEnabled(!p.Checked("CheckBox1"));
+         p.labels_["Label7"]->setEnabled(!p.Checked("CheckBox1"));
+         con1->Rebuild();
+         p.form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
+       }},
+      {{"UpDown2"},
+       [](TTFPanels& p) {
+         TIsoLineLayer* con1 = p.form_.ContourLayer(1);
+         con1->Levels = p.UpDown("UpDown2")->value();
+         con1->Rebuild();
+         p.form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
+         if (!p.restoring_) Slot(T::ContourLevels) = con1->Levels;
+       }},
+      {{"UpDown4"},
+       [](TTFPanels& p) {
+         TIsoLineLayer* con2 = p.form_.ContourLayer(2);
+         con2->Levels = p.UpDown("UpDown4")->value();
+         con2->Stepped = false;
+         con2->Rebuild();
+         p.form_.ChartCon2()->replot(QCustomPlot::rpQueuedReplot);
+         if (!p.restoring_) Slot(T::FMaxLevels) = con2->Levels;
+       }},
+      {{"CheckBox4"},
+       [](TTFPanels& p) {
+         if (p.Checked("CheckBox4")) {
+           TIsoLineLayer* con1 = p.form_.ContourLayer(1);
+           con1->Levels = std::min(con1->Levels, 20);
+           p.Timer1.start();
+         } else {
+           p.Timer1.stop();
+         }
+       }},
+      {{"CheckBox2"},
+       [](TTFPanels& p) {
+         SetGrids(p.form_.ChartCon1(), p.Checked("CheckBox2"));
+         Slot(T::ContourGrid) = p.Checked("CheckBox2");
+       }},
+      {{"CheckBox14"},
+       [](TTFPanels& p) {
+         QCPAxis* time = p.form_.ChartCon1()->yAxis2;
+         if (p.Checked("CheckBox14")) {
+           bool found = false;
+           const QCPRange r = p.form_.ContourLayer(1)->getValueRange(found);
+           if (found) time->setRange(r);
+         } else {
+           time->setRange(p.form_.TimeAxisFrom, p.form_.TimeAxisTo);
+         }
+         p.form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
+         Slot(T::ContourTimeFit) = p.Checked("CheckBox14");
+       }},
+      {{"CheckBox30"}, [](TTFPanels& p) { Slot(T::ContourBands) = p.Checked("CheckBox30"); }},
+      {{"CheckBox33"}, [](TTFPanels& p) { Slot(T::FMaxBands) = p.Checked("CheckBox33"); }},
+      // Peak frequencies.
+      {{"CheckBox12"},
+       [](TTFPanels& p) {
+         p.labels_["Label9"]->setEnabled(p.Checked("CheckBox12"));
+         p.EnableColourButtons();
+       }},
+      {{"CheckBox10", "CheckBox11", "CheckBox28"},
+       [](TTFPanels& p) { p.TrendLook(PeakLines, "CheckBox10", "CheckBox11", "CheckBox28"); }},
+      {{"CheckBox13"},
+       [](TTFPanels& p) {
+         SetGrids(p.form_.ChartCon2(), p.Checked("CheckBox13"));
+         Slot(T::FMaxGrid) = p.Checked("CheckBox13");
+       }},
+      {{"CheckBox15"},
+       [](TTFPanels& p) {
+         p.ScrollBar1->setEnabled(p.Checked("CheckBox15"));
+         p.labels_["Label6"]->setEnabled(p.Checked("CheckBox15"));
+         p.EnableColourButtons();
+       }},
+      {{"ScrollBar1"},
+       [](TTFPanels& p) {
+         // The tachogram fills that share of the chart's height from the bottom.
+         QCPGraph* g = p.Graph(ViewMode == 2 ? "Series57" : "Series17");
+         bool found = false;
+         const QCPRange r = g ? g->getValueRange(found) : QCPRange();
+         if (found && r.size() > 0) {
+           const double share = std::max(1, p.ScrollBar1->value()) / 100.0;
+           p.form_.ChartCon2()->yAxis->setRange(r.lower, r.lower + r.size() / share);
+           p.form_.ChartCon2()->replot(QCustomPlot::rpQueuedReplot);
+         }
+       }},
+      // Trend panels.
+      {{"CheckBox23", "CheckBox24", "CheckBox27"},
+       [](TTFPanels& p) { p.TrendLook(PowerLines, "CheckBox23", "CheckBox24", "CheckBox27"); }},
+      {{"CheckBox39", "CheckBox40", "CheckBox41"},
+       [](TTFPanels& p) { p.TrendLook(RatioLines, "CheckBox39", "CheckBox40", "CheckBox41"); }},
+  };
+
   if (WindowBox(n)) form_.SetBox(n, Check(n)->isChecked());
-  // Waterfall and surface views.
-  static const std::set<QString> wf = {"CheckBox5", "UpDown5",  "UpDown13", "UpDown6",
-                                       "UpDown7",   "UpDown12", "CheckBox8"};
-  static const std::set<QString> sur = {"CheckBox47", "UpDown11", "UpDown10", "UpDown9",
-                                        "UpDown8",    "UpDown3",  "CheckBox6"};
-  if (wf.count(n)) Apply3DView(true);
-  if (sur.count(n)) Apply3DView(false);
-  if (n == "CheckBox43" || n == "CheckBox9" || n == "CheckBox37" || n == "CheckBox3" ||
-      n == "CheckBox42") {
-    T3DChartStyle& s = form_.Chartwf()->Style();
-    s.Filled = checked("CheckBox43");
-    s.PenWidth = checked("CheckBox37") ? 2 : 1;
-    s.WaterLines = checked("CheckBox3");
-    s.WaterLineWidth = checked("CheckBox42") ? 2 : 1;
-    ApplyColour(Preset::TimeFrequency::WaterfallPen.Number);  // the pen, shown or not
-    form_.Chartwf()->update();
-  }
-  if (n == "ComboBox2") {
-    form_.Chartsur()->Style().ColorRange = ComboBox2->currentIndex() == 1;
-    Slot(Common::TimeFrequency::SurfaceColourRange) = std::max(0, ComboBox2->currentIndex());
-    EnableColourButtons();
-    form_.Chartsur()->update();
-  }
-  if (n == "CheckBox7") {
-    form_.Chartsur()->Style().SideSkirts = checked("CheckBox7");
-    form_.Chartsur()->update();
-  }
-  // Contour.
-  TIsoLineLayer* con1 = form_.ContourLayer(1);
-  TIsoLineLayer* con2 = form_.ContourLayer(2);
-  if (n == "CheckBox1" || n == "UpDown1") {
-    con1->Stepped = !checked("CheckBox1");
-    con1->Steps = UpDown("UpDown1")->value();
-    UpDown("UpDown1")->setEnabled(!checked("CheckBox1"));
-    labels_["Label7"]->setEnabled(!checked("CheckBox1"));
-    con1->Rebuild();
-    form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
-  }
-  if (n == "UpDown2") {
-    con1->Levels = UpDown("UpDown2")->value();
-    con1->Rebuild();
-    form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
-    if (!restoring_) Slot(Common::TimeFrequency::ContourLevels) = con1->Levels;
-  }
-  if (n == "UpDown4") {
-    con2->Levels = UpDown("UpDown4")->value();
-    con2->Stepped = false;
-    con2->Rebuild();
-    form_.ChartCon2()->replot(QCustomPlot::rpQueuedReplot);
-    if (!restoring_) Slot(Common::TimeFrequency::FMaxLevels) = con2->Levels;
-  }
-  if (n == "CheckBox4") {
-    if (checked("CheckBox4")) {
-      con1->Levels = std::min(con1->Levels, 20);
-      Timer1.start();
-    } else {
-      Timer1.stop();
+  for (const TControlEffect& e : effects)
+    if (std::find(e.Controls.begin(), e.Controls.end(), n) != e.Controls.end()) {
+      e.Apply(*this);
+      break;
     }
-  }
-  if (n == "CheckBox2") {
-    SetGrids(form_.ChartCon1(), checked("CheckBox2"));
-    Slot(Common::TimeFrequency::ContourGrid) = checked("CheckBox2");
-  }
-  if (n == "CheckBox14") {
-    QCPAxis* time = form_.ChartCon1()->yAxis2;
-    if (checked("CheckBox14")) {
-      bool found = false;
-      const QCPRange r = con1->getValueRange(found);
-      if (found) time->setRange(r);
-    } else {
-      time->setRange(form_.TimeAxisFrom, form_.TimeAxisTo);
-    }
-    form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
-    Slot(Common::TimeFrequency::ContourTimeFit) = checked("CheckBox14");
-  }
-  if (n == "CheckBox30") Slot(Common::TimeFrequency::ContourBands) = checked("CheckBox30");
-  if (n == "CheckBox33") Slot(Common::TimeFrequency::FMaxBands) = checked("CheckBox33");
-  // Peak frequencies.
-  if (n == "CheckBox12") {
-    labels_["Label9"]->setEnabled(checked("CheckBox12"));
-    EnableColourButtons();
-  }
-  if (n == "CheckBox10" || n == "CheckBox11" || n == "CheckBox28")
-    TrendLook(PeakLines, "CheckBox10", "CheckBox11", "CheckBox28");
-  if (n == "CheckBox13") {
-    SetGrids(form_.ChartCon2(), checked("CheckBox13"));
-    Slot(Common::TimeFrequency::FMaxGrid) = checked("CheckBox13");
-  }
-  if (n == "CheckBox15") {
-    ScrollBar1->setEnabled(checked("CheckBox15"));
-    labels_["Label6"]->setEnabled(checked("CheckBox15"));
-    EnableColourButtons();
-  }
-  if (n == "ScrollBar1") {
-    // The tachogram fills that share of the chart's height from the bottom.
-    QCPGraph* g = Graph(ViewMode == 2 ? "Series57" : "Series17");
-    bool found = false;
-    const QCPRange r = g ? g->getValueRange(found) : QCPRange();
-    if (found && r.size() > 0) {
-      const double share = std::max(1, ScrollBar1->value()) / 100.0;
-      form_.ChartCon2()->yAxis->setRange(r.lower, r.lower + r.size() / share);
-      form_.ChartCon2()->replot(QCustomPlot::rpQueuedReplot);
-    }
-  }
-  // Trend panels.
-  if (n == "CheckBox23" || n == "CheckBox24" || n == "CheckBox27")
-    TrendLook(PowerLines, "CheckBox23", "CheckBox24", "CheckBox27");
-  if (n == "CheckBox39" || n == "CheckBox40" || n == "CheckBox41")
-    TrendLook(RatioLines, "CheckBox39", "CheckBox40", "CheckBox41");
   if (const Strip* s = StripOf(n)) {
     QCustomPlot* chart = form_.findChild<QCustomPlot*>(s->chart);
     if (n == s->gridBox && chart) {
-      SetGrids(chart, checked(s->gridBox));
-      SetGrids(form_.ChartRRI(), checked(s->gridBox));
-      const TFControlBinding* b = FindTFControl(s->gridBox);
-      if (b) CommonPreferenceTable[static_cast<std::size_t>(b->Slot)] = checked(s->gridBox);
+      SetGrids(chart, Checked(s->gridBox));
+      SetGrids(form_.ChartRRI(), Checked(s->gridBox));
+      if (const TFControlBinding* b = FindTFControl(s->gridBox))
+        Slot(b->Slot) = Checked(s->gridBox);
     }
     if (n == s->tachoBox) {
-      Check(s->segmentsBox)->setEnabled(checked(s->tachoBox));
+      Check(s->segmentsBox)->setEnabled(Checked(s->tachoBox));
       EnableColourButtons();
     }
   }
   // Slots written at once by their controls (user changes only).
   if (const TFControlBinding* b = FindTFControl(n.toStdString());
       b && b->WrittenAtOnce && !restoring_ && b->Saving != TFSaving::RestoreOnly)
-    CommonPreferenceTable[static_cast<std::size_t>(b->Slot)] = ControlValue(n);
+    Slot(b->Slot) = ControlValue(n);
 }
 
 // ---- Colours -------------------------------------------------------------------------------
 
-void TTFPanels::ApplyColour(int slot) {
+void TTFPanels::ApplyColour(TPresetSlot slot) {
   namespace T = Preset::TimeFrequency;
   using Apply = void (*)(TTFPanels&, const QColor&);
   struct TChartColour {
@@ -678,7 +706,7 @@ void TTFPanels::ApplyColour(int slot) {
   const QColor c = ColorToQColor(it->second);
   bool painted = false;
   for (const TSeriesColour& e : seriesColours) {
-    if (e.Slot.Number != slot) continue;
+    if (e.Slot != slot) continue;
     painted = true;
     for (const char* series : e.Series)
       if (QCPGraph* g = series ? Graph(series) : nullptr) {
@@ -694,7 +722,7 @@ void TTFPanels::ApplyColour(int slot) {
       }
   }
   for (const TChartColour& e : chartColours)
-    if (e.Slot.Number == slot) {
+    if (e.Slot == slot) {
       painted = true;
       e.Paint(*this, c);
     }

@@ -88,7 +88,7 @@ class TTFPanels : public QObject {
  private:
   void Build();
   void Effect(const QString& name);
-  void ApplyColour(int slot);
+  void ApplyColour(TPresetSlot slot);
   void ApplyContourPalette(int layer);
   void ApplyStripColours(int kind);
   void EnableColourButtons();
@@ -96,6 +96,7 @@ class TTFPanels : public QObject {
   void TrendLook(const std::vector<const char*>& series, const QString& points,
                  const QString& marks, const QString& thick);
   QCPGraph* Graph(const char* name) const;
+  bool Checked(const char* name) const;
   bool Custom() const;
 
   TFFTseqForm& form_;

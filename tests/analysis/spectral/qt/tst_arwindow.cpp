@@ -13,8 +13,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Editions.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/ARAn.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
@@ -43,32 +43,32 @@ void SetStandardSettings() {
   ARResolution = 100;
   CurrentPreferenceSet = 1;
   auto& set = PreferenceTables[1];
-  set[208] = 0xFFFFFF;  // panel
-  set[207] = 0xF0F0F0;  // back wall
-  set[198] = 0x800000;  // line
-  set[212] = 1;
-  set[17] = 0x808080;
-  set[200] = 0xC08080;
-  set[201] = 0x80C080;
-  set[202] = 0x8080C0;
-  set[19] = 0x80C0C0;
-  set[204] = 0xC0C0C0;
-  set[203] = 0xFF;
-  set[1] = 0x800000;  // tachogram
-  set[2] = 0xFFFFFF;
-  set[3] = 0xF8F8F8;
+  Slot(set, Preset::AR::Panel) = 0xFFFFFF;
+  Slot(set, Preset::AR::PlotBack) = 0xF0F0F0;
+  Slot(set, Preset::AR::LinePlot) = 0x800000;
+  Slot(set, Preset::AR::WiderPlotLine) = 1;
+  Slot(set, Preset::AR::ULF) = 0x808080;
+  Slot(set, Preset::AR::VLF) = 0xC08080;
+  Slot(set, Preset::AR::LF) = 0x80C080;
+  Slot(set, Preset::AR::HF) = 0x8080C0;
+  Slot(set, Preset::AR::VHF) = 0x80C0C0;
+  Slot(set, Preset::AR::Grid) = 0xC0C0C0;
+  Slot(set, Preset::AR::Cursor) = 0xFF;
+  Slot(set, Preset::Tachogram::Plot) = 0x800000;  // tachogram
+  Slot(set, Preset::Tachogram::Panel) = 0xFFFFFF;
+  Slot(set, Preset::Tachogram::PlotBack) = 0xF8F8F8;
   auto& c = CommonPreferenceTable;
-  c[71] = 300;
-  c[72] = c[75] = 1;
-  c[78] = 0;
-  c[79] = 0;
-  c[80] = 50;
-  c[81] = 16;
-  c[82] = 1;
-  c[83] = 480;
-  c[84] = 60;
-  c[86] = 1;
-  c[108] = 1;
+  Slot(c, Common::Spectral::NuLowLimit) = 300;
+  Slot(c, Common::AR::YAutomatic) = Slot(c, Common::AR::NuYAutomatic) = 1;
+  Slot(c, Common::AR::XAutomatic) = 0;
+  Slot(c, Common::AR::XMin) = 0;
+  Slot(c, Common::AR::XMax) = 50;
+  Slot(c, Common::AR::ModelOrder) = 16;
+  Slot(c, Common::AR::ShowResults) = 1;
+  Slot(c, Common::AR::ResultsLeft) = 480;
+  Slot(c, Common::AR::ResultsTop) = 60;
+  Slot(c, Common::AR::FileType) = 1;
+  Slot(c, Common::AR::ShowArea) = 1;
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include <map>
 #include <sstream>
 
-#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Editions.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/qt/FakeLauncher.h"
 #include "analysis/core/qt/MainFormFixture.h"
 #include "analysis/spectral/SpectralFixture.h"
@@ -62,26 +62,28 @@ void SetStandardSettings() {
   BandEnabled = {false, true, true, true, false};
   CurrentPreferenceSet = 1;
   auto& set = PreferenceTables[1];
-  set[180] = 0xFFFFFF;  // panel
-  set[179] = 0xF8F8F8;  // back wall
-  set[177] = 0xC0C0C0;  // grid
-  set[174] = 0x800000;  // variogram line
-  set[176] = 0x0000FF;  // cursor
-  set[183] = 0x6EBEFF;  // VLF, LF, HF areas
-  set[184] = 0x8CD28C;
-  set[185] = 0xFFB482;
-  set[1] = 0x800000;  // tachogram line, panel, back wall, grid
-  set[2] = 0xFFFFFF;
-  set[3] = 0xF8F8F8;
-  set[4] = 0xC0C0C0;
+  Slot(set, Preset::CZF::Panel) = 0xFFFFFF;
+  Slot(set, Preset::CZF::PlotBack) = 0xF8F8F8;
+  Slot(set, Preset::CZF::Grid) = 0xC0C0C0;
+  Slot(set, Preset::CZF::LinePlot) = 0x800000;  // variogram line
+  Slot(set, Preset::CZF::Cursor) = 0x0000FF;
+  Slot(set, Preset::CZF::VLF) = 0x6EBEFF;  // VLF, LF, HF areas
+  Slot(set, Preset::CZF::LF) = 0x8CD28C;
+  Slot(set, Preset::CZF::HF) = 0xFFB482;
+  Slot(set, Preset::Tachogram::Plot) = 0x800000;  // tachogram line, panel, back wall, grid
+  Slot(set, Preset::Tachogram::Panel) = 0xFFFFFF;
+  Slot(set, Preset::Tachogram::PlotBack) = 0xF8F8F8;
+  Slot(set, Preset::Tachogram::Grid) = 0xC0C0C0;
   auto& c = CommonPreferenceTable;
-  c[109] = 0;
-  c[47] = 1000 * 100000;
-  c[141] = 0;
-  c[155] = 50;
-  c[107] = c[288] = c[204] = c[241] = c[61] = 1;
-  c[289] = 1;
-  c[39] = 1;
+  Slot(c, Common::CZF::VarianceMin) = 0;
+  Slot(c, Common::CZF::VarianceMax) = 1000 * 100000;
+  Slot(c, Common::CZF::FrequencyMin) = 0;
+  Slot(c, Common::CZF::FrequencyMax) = 50;
+  Slot(c, Common::CZF::ShowArea) = Slot(c, Common::CZF::ShowGrid) =
+      Slot(c, Common::CZF::LeftAxisAutomatic) = Slot(c, Common::CZF::BottomAxisAutomatic) =
+          Slot(c, Common::CZF::ShowResults) = 1;
+  Slot(c, Common::CZF::FileType) = 1;
+  Slot(c, Common::Spectral::CrossHorizontalLine) = 1;
 }
 
 }  // namespace

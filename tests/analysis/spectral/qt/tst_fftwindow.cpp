@@ -16,8 +16,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Editions.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/qt/FakeLauncher.h"
 #include "analysis/core/qt/MainFormFixture.h"
 #include "analysis/spectral/SpectralFixture.h"
@@ -46,40 +46,42 @@ void SetStandardSettings() {
   BandEnabled = {false, true, true, true, false};
   CurrentPreferenceSet = 1;
   auto& set = PreferenceTables[1];
-  set[79] = 0xFFFFFF;  // panel
-  set[80] = 0xF0F0F0;  // back wall
-  set[78] = 0x800000;  // line
-  set[87] = 0x000080;  // bars
-  set[15] = 0x808080;
-  set[88] = 0xC08080;
-  set[89] = 0x80C080;
-  set[90] = 0x8080C0;
-  set[16] = 0x80C0C0;
-  set[97] = 0x0000FF;
-  set[82] = 0;
-  set[84] = 0xFF;
-  set[1] = 0x800000;  // tachogram line, panel, back wall, axes
-  set[2] = 0xFFFFFF;
-  set[3] = 0xF8F8F8;
-  set[4] = 0xC0C0C0;
+  Slot(set, Preset::FFT::Panel) = 0xFFFFFF;
+  Slot(set, Preset::FFT::PlotBack) = 0xF0F0F0;
+  Slot(set, Preset::FFT::LinePlot) = 0x800000;
+  Slot(set, Preset::FFT::BarPlot) = 0x000080;
+  Slot(set, Preset::FFT::ULF) = 0x808080;
+  Slot(set, Preset::FFT::VLF) = 0xC08080;
+  Slot(set, Preset::FFT::LF) = 0x80C080;
+  Slot(set, Preset::FFT::HF) = 0x8080C0;
+  Slot(set, Preset::FFT::VHF) = 0x80C0C0;
+  Slot(set, Preset::FFT::Smooth) = 0x0000FF;
+  Slot(set, Preset::FFT::Axis) = 0;
+  Slot(set, Preset::FFT::Cursor) = 0xFF;
+  Slot(set, Preset::Tachogram::Plot) = 0x800000;  // tachogram line, panel, back wall, axes
+  Slot(set, Preset::Tachogram::Panel) = 0xFFFFFF;
+  Slot(set, Preset::Tachogram::PlotBack) = 0xF8F8F8;
+  Slot(set, Preset::Tachogram::Grid) = 0xC0C0C0;
   auto& c = CommonPreferenceTable;
-  c[14] = 3;
-  c[15] = 1;
-  c[17] = 1;
-  c[19] = 2;
-  c[21] = 1;
-  c[22] = 1;
-  c[23] = 0;
-  c[10] = 0;
-  c[11] = 50;
-  c[24] = c[25] = c[26] = 1;
-  c[68] = c[69] = c[70] = 1;
-  c[43] = 3;
-  c[46] = 1;
-  c[71] = 300;
-  c[89] = 520;
-  c[90] = 60;
-  c[87] = 1;
+  Slot(c, Common::FFT::SpectrumKind) = 3;
+  Slot(c, Common::FFT::WindowKind) = 1;
+  Slot(c, Common::FFT::LogTypeKind) = 1;
+  Slot(c, Common::FFT::LogSpanKind) = 2;
+  Slot(c, Common::FFT::ShowLine) = 1;
+  Slot(c, Common::FFT::ShowArea) = 1;
+  Slot(c, Common::FFT::XAutomatic) = 0;
+  Slot(c, Common::FFT::XMin) = 0;
+  Slot(c, Common::FFT::XMax) = 50;
+  Slot(c, Common::FFT::AmplitudeYAutomatic) = Slot(c, Common::FFT::RmsYAutomatic) =
+      Slot(c, Common::FFT::PowerYAutomatic) = 1;
+  Slot(c, Common::FFT::NuAmplitudeYAutomatic) = Slot(c, Common::FFT::NuRmsYAutomatic) =
+      Slot(c, Common::FFT::NuPowerYAutomatic) = 1;
+  Slot(c, Common::FFT::SmoothIndex) = 3;
+  Slot(c, Common::FFT::ShowResults) = 1;
+  Slot(c, Common::Spectral::NuLowLimit) = 300;
+  Slot(c, Common::FFT::ResultsLeft) = 520;
+  Slot(c, Common::FFT::ResultsTop) = 60;
+  Slot(c, Common::FFT::FileType) = 1;
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Editions.h"
 #include "analysis/core/Launchers.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Resample.h"
 #include "analysis/core/Settings.h"
 #include "analysis/core/Statistics.h"
@@ -63,36 +63,37 @@ void SetStandardSettings() {
   BandEnabled = {false, true, true, true, false};
   CurrentPreferenceSet = 1;
   auto& set = PreferenceTables[1];
-  set[218] = 0xFFFFFF;  // panel
-  set[217] = 0xF0F0F0;  // back wall
-  set[28] = 0x800000;   // line
-  set[296] = 0x0000FF;  // smoothed line
-  set[281] = 1;
-  set[12] = 0x808080;
-  set[13] = 0xC08080;
-  set[14] = 0x80C080;
-  set[16] = 0x8080C0;
-  set[27] = 0x80C0C0;
-  set[237] = 0xC0C0C0;
-  set[29] = 0xFF;
-  set[1] = 0x800000;  // tachogram
-  set[2] = 0xFFFFFF;
-  set[3] = 0xF8F8F8;
+  Slot(set, Preset::Lomb::Panel) = 0xFFFFFF;
+  Slot(set, Preset::Lomb::PlotBack) = 0xF0F0F0;
+  Slot(set, Preset::Lomb::LinePlot) = 0x800000;
+  Slot(set, Preset::Lomb::Smooth) = 0x0000FF;
+  Slot(set, Preset::Lomb::WiderPlotLine) = 1;
+  Slot(set, Preset::Lomb::ULF) = 0x808080;
+  Slot(set, Preset::Lomb::VLF) = 0xC08080;
+  Slot(set, Preset::Lomb::LF) = 0x80C080;
+  Slot(set, Preset::Lomb::HF) = 0x8080C0;
+  Slot(set, Preset::Lomb::VHF) = 0x80C0C0;
+  Slot(set, Preset::Lomb::Grid) = 0xC0C0C0;
+  Slot(set, Preset::Lomb::Cursor) = 0xFF;
+  Slot(set, Preset::Tachogram::Plot) = 0x800000;  // tachogram
+  Slot(set, Preset::Tachogram::Panel) = 0xFFFFFF;
+  Slot(set, Preset::Tachogram::PlotBack) = 0xF8F8F8;
   auto& c = CommonPreferenceTable;
-  c[71] = 300;
-  c[82] = 1;
-  c[83] = 480;
-  c[84] = 60;
-  c[86] = 1;
-  c[290] = c[291] = c[299] = c[300] = 1;
-  c[292] = 0;
-  c[298] = 0;
-  c[297] = 50;
-  c[305] = 1;
-  c[306] = 1;
-  c[307] = 10;
-  c[308] = 1;
-  c[309] = 0;
+  Slot(c, Common::Spectral::NuLowLimit) = 300;
+  Slot(c, Common::AR::ShowResults) = 1;
+  Slot(c, Common::AR::ResultsLeft) = 480;
+  Slot(c, Common::AR::ResultsTop) = 60;
+  Slot(c, Common::AR::FileType) = 1;
+  Slot(c, Common::Lomb::AmplitudeYAutomatic) = Slot(c, Common::Lomb::NuAmplitudeYAutomatic) =
+      Slot(c, Common::Lomb::PowerYAutomatic) = Slot(c, Common::Lomb::NuPowerYAutomatic) = 1;
+  Slot(c, Common::Lomb::XAutomatic) = 0;
+  Slot(c, Common::Lomb::XMin) = 0;
+  Slot(c, Common::Lomb::XMax) = 50;
+  Slot(c, Common::Lomb::ShowArea) = 1;
+  Slot(c, Common::Lomb::ShowSmooth) = 1;
+  Slot(c, Common::Lomb::SmoothIndex) = 10;
+  Slot(c, Common::Lomb::ShowLine) = 1;
+  Slot(c, Common::Lomb::AreaSource) = 0;
 }
 
 }  // namespace
@@ -139,7 +140,6 @@ class TestLombWindow : public QObject {
     std::unique_ptr<TLombAnForm> form(NewForm());
     belvaro::testing::CheckGridInSight(*form, ShotFolder, "lomb_window_grid_first_place");
   }
-
 
   void syntheticSinesComeOutAtTheirPower() {
     std::unique_ptr<TLombAnForm> form(NewForm());

@@ -54,10 +54,10 @@ void CommonSettings() {
   Slot(Common::TimeFrequency::ResultsFileFormat) = 1;
   CurrentPreferenceSet = 1;
   auto& set = PreferenceTables[1];
-  set[1] = 0x800000;  // tachogram line, panel, back wall, axes
-  set[2] = 0xFFFFFF;
-  set[3] = 0xF8F8F8;
-  set[4] = 0xC0C0C0;
+  Slot(set, Preset::Tachogram::Plot) = 0x800000;  // tachogram line, panel, back wall, axes
+  Slot(set, Preset::Tachogram::Panel) = 0xFFFFFF;
+  Slot(set, Preset::Tachogram::PlotBack) = 0xF8F8F8;
+  Slot(set, Preset::Tachogram::Grid) = 0xC0C0C0;
   YAutoScale = 1;
   ReportPaper = 0;
 }
@@ -105,10 +105,8 @@ void LoadSegments(int segments) {
 }
 
 void SelectSlots(std::initializer_list<int> ks) {
-  for (const auto& c : ResColumns) CommonPreferenceTable[static_cast<std::size_t>(c.Slot)] = 0;
-  for (int k : ks)
-    CommonPreferenceTable[static_cast<std::size_t>(
-        ResColumns[static_cast<std::size_t>(k - 1)].Slot)] = 1;
+  for (const auto& c : ResColumns) Slot(c.Slot) = 0;
+  for (int k : ks) Slot(ResColumns[static_cast<std::size_t>(k - 1)].Slot) = 1;
 }
 
 // The main window of edition 'g' started on the shipped 14046.RRI, with
@@ -117,9 +115,9 @@ struct TMainOn14046 {
   QTemporaryDir dir;
   platform::ScriptedPrompt prompt;
   platform::ScopedPrompt scoped{prompt};
-  std::unique_ptr<TMainForm> form = testing::StartMainForm(
-      'g', testing::InstalledFolder(dir),
-      {(testing::ShippedDataFolder / "RRIsamples/14046.RRI").string()});
+  std::unique_ptr<TMainForm> form =
+      testing::StartMainForm('g', testing::InstalledFolder(dir),
+                             {(testing::ShippedDataFolder / "RRIsamples/14046.RRI").string()});
 };
 
 QString PdfText(const platform::TReportLayout& report, const QString& pdf) {
@@ -239,18 +237,20 @@ class TestFFTres : public QObject {
     const QRect middle(static_cast<int>(r.left() + r.width() * 0.3),
                        static_cast<int>(r.top() + r.height() * 0.2),
                        static_cast<int>(r.width() * 0.5), static_cast<int>(r.height() * 0.5));
-    const QColor bar = platform::ColorToQColor(
-        static_cast<uint32_t>(PreferenceTables[CurrentPreferenceSet][18]));
+    const QColor bar =
+        platform::ColorToQColor(static_cast<uint32_t>(Slot(Preset::Tachogram::Segment)));
     int barPixels = 0;
     for (int y = middle.top(); y <= middle.bottom(); ++y)
       for (int x = middle.left(); x <= middle.right(); ++x) {
         const QColor c = page.pixelColor(x, y);
         if (std::abs(c.red() - bar.red()) + std::abs(c.green() - bar.green()) +
-                std::abs(c.blue() - bar.blue()) < 60)
+                std::abs(c.blue() - bar.blue()) <
+            60)
           ++barPixels;
       }
     const double share = double(barPixels) / (middle.width() * middle.height());
-    QVERIFY2(share < 0.25, qPrintable(QString("%1 % of the plot in the bar colour").arg(share * 100)));
+    QVERIFY2(share < 0.25,
+             qPrintable(QString("%1 % of the plot in the bar colour").arg(share * 100)));
     QVERIFY(main.prompt.Failures().empty());
   }
 
@@ -266,10 +266,10 @@ class TestFFTres : public QObject {
     QVERIFY(!w.Box("t9")->isEnabled());
     QVERIFY(!w.Box("t9")->isChecked());
     QCOMPARE(w.Label("Label7")->text(), QString("ULF Band Disabled"));
-    QCOMPARE(CommonPreferenceTable[214], 0);
+    QCOMPARE(Slot(Common::TimeFrequency::ResultsBoxT9), 0);
     QCOMPARE(w.Model().columnCount(), 2);
     w.Box("t2")->setChecked(true);
-    QCOMPARE(CommonPreferenceTable[207], 1);
+    QCOMPARE(Slot(Common::TimeFrequency::ResultsBoxT2), 1);
     QCOMPARE(w.Model().columnCount(), 3);
     w.Box("ct0")->setChecked(false);
     QCOMPARE(Slot(Common::TimeFrequency::ResultsColumnLabels), 0);

@@ -23,8 +23,8 @@ class TestTFScale : public QObject {
     CommonPreferenceTable = {};
     for (std::size_t i = 0; i < TFScaleCount; ++i) {
       const TFScaleDef& d = TFScaleDefOf(static_cast<TFScaleId>(i));
-      CommonPreferenceTable[static_cast<std::size_t>(d.MaxSlot)] = static_cast<int32_t>(d.Factor);
-      CommonPreferenceTable[static_cast<std::size_t>(d.AutoSlot)] = 1;
+      Slot(d.MaxSlot) = static_cast<int32_t>(d.Factor);
+      Slot(d.AutoSlot) = 1;
     }
     LoadTFScaleLimits();
   }
@@ -105,9 +105,9 @@ class TestTFScale : public QObject {
       f.XmaxEdit->setText("5");
       return int(QDialog::Accepted);
     }));
-    QCOMPARE(CommonPreferenceTable[197], 0);
-    QCOMPARE(CommonPreferenceTable[198], 5);
-    QCOMPARE(CommonPreferenceTable[248], 1);
+    QCOMPARE(Slot(Common::TimeFrequency::RatioYMin), 0);
+    QCOMPARE(Slot(Common::TimeFrequency::RatioYMax), 5);
+    QCOMPARE(Slot(Common::TimeFrequency::CCVYAutomatic), 1);
     QVERIFY(prompt.Messages().empty());
   }
 
