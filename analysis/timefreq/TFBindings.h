@@ -4,6 +4,7 @@
 // colour with its slot, the element it paints, its twin, its colour button
 // and when the Custom set receives it. The window's Opcija and
 // ShraniNastavitve walk these tables; nothing here knows Qt.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -40,6 +41,11 @@ struct TFControlBinding {
 // controls outside the panels.
 std::span<const TFControlBinding> TFControlBindings();
 const TFControlBinding* FindTFControl(const std::string& control);
+
+// The graph kinds of the grouped view, top left to bottom right.
+inline constexpr std::array<TCommonSlot, 4> TFGraphSlots = {
+    Common::TimeFrequency::Graph1, Common::TimeFrequency::Graph2, Common::TimeFrequency::Graph3,
+    Common::TimeFrequency::Graph4};
 
 // The state of every bound control by name (check boxes 1 or 0).
 using TFControlStates = std::map<std::string, int>;

@@ -291,8 +291,13 @@ void TFFTAnForm::BuildPanel() {
     const int k = kind;
     connect(c, &QCheckBox::toggled, this, [this, k](bool on) {
       if (updating_) return;
-      CommonPreferenceTable[static_cast<std::size_t>(23 + k)] = on ? 1 : 0;
-      CommonPreferenceTable[static_cast<std::size_t>(67 + k)] = on ? 1 : 0;
+      namespace F = Common::FFT;
+      static constexpr TCommonSlot automatic[] = {F::AmplitudeYAutomatic, F::RmsYAutomatic,
+                                                  F::PowerYAutomatic};
+      static constexpr TCommonSlot nuAutomatic[] = {F::NuAmplitudeYAutomatic, F::NuRmsYAutomatic,
+                                                    F::NuPowerYAutomatic};
+      Slot(automatic[k - 1]) = on ? 1 : 0;
+      Slot(nuAutomatic[k - 1]) = on ? 1 : 0;
       GrafAxe();
       chart_->replot();
     });

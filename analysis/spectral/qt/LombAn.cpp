@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "analysis/core/Launchers.h"
 #include "analysis/core/PreferenceSlots.h"
@@ -235,14 +236,17 @@ void TLombAnForm::BuildPanel() {
   checkBox2_->setObjectName("CheckBox2");
   checkYAuto_ = new QCheckBox("P.S. AutoSc.", panel);
   checkYAuto_->setObjectName("CheckYAuto");
-  for (auto [box, slot] : {std::pair{checkBox2_, 290}, std::pair{checkYAuto_, 299}}) {
+  namespace L = Common::Lomb;
+  for (auto [box, slot, nuSlot] :
+       {std::tuple{checkBox2_, L::AmplitudeYAutomatic, L::NuAmplitudeYAutomatic},
+        std::tuple{checkYAuto_, L::PowerYAutomatic, L::NuPowerYAutomatic}}) {
     box->setToolTip("Y Axis Autoscale");
     v->addWidget(box);
-    const int s = slot;
-    connect(box, &QCheckBox::toggled, this, [this, s](bool on) {
+    const TCommonSlot s = slot, nu = nuSlot;
+    connect(box, &QCheckBox::toggled, this, [this, s, nu](bool on) {
       if (updating_) return;
-      CommonPreferenceTable[static_cast<std::size_t>(s)] = on ? 1 : 0;
-      CommonPreferenceTable[static_cast<std::size_t>(s + 1)] = on ? 1 : 0;
+      Slot(s) = on ? 1 : 0;
+      Slot(nu) = on ? 1 : 0;
       GrafAxe();
       NarisiFFT();
     });

@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/AnalysisShell.h"
@@ -552,7 +553,8 @@ void THistForm::SetBarWidth1Click() {
   }();
   if (ok && ClassWidthEntryError(width).empty()) {
     HistClassInterval[q] = width;
-    CommonPreferenceTable[q == 1 ? 59 : 3] = static_cast<int32_t>(Round(width * 10000));
+    Slot(q == 1 ? Common::Histogram::ClassIntervalRR : Common::Histogram::ClassIntervalHR) =
+        static_cast<int32_t>(Round(width * 10000));
     IzracunajHist();
     NarisiHist();
   }

@@ -808,7 +808,7 @@ void TFFTseqForm::Opcija() {
   edit14_->setValue(settings_.SmoothIndex);
   updating_ = true;
   for (int n = 0; n < 4; ++n) {
-    const int item = CommonPreferenceTable[static_cast<std::size_t>(200 + n)];
+    const int item = Slot(TFGraphSlots[static_cast<std::size_t>(n)]);
     if (item >= 0 && item < 9) groupItems_[static_cast<std::size_t>(n)] = item;
     comboG_[static_cast<std::size_t>(n)]->setCurrentIndex(groupItems_[static_cast<std::size_t>(n)]);
   }
@@ -1317,7 +1317,7 @@ void TFFTseqForm::ShowKind(int kind) {
     chartwf_->Style().AxisTitles = Box("CheckBox5");
     chartsur_->Style().AxisTitles = Box("CheckBox47");
     for (int n = 0; n < 4; ++n)
-      CommonPreferenceTable[static_cast<std::size_t>(200 + n)] = groupItems_[n];
+      Slot(TFGraphSlots[static_cast<std::size_t>(n)]) = groupItems_[n];
   } else {
     chartwf_->Style().AxisTitles = true;
     chartsur_->Style().AxisTitles = true;

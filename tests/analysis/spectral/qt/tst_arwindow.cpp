@@ -13,8 +13,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "analysis/core/Editions.h"
 #include "analysis/core/PreferenceSlots.h"
+#include "analysis/core/Editions.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/ARAn.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"

@@ -14,8 +14,8 @@
 #include <map>
 #include <sstream>
 
-#include "analysis/core/Editions.h"
 #include "analysis/core/PreferenceSlots.h"
+#include "analysis/core/Editions.h"
 #include "analysis/core/qt/FakeLauncher.h"
 #include "analysis/core/qt/MainFormFixture.h"
 #include "analysis/spectral/SpectralFixture.h"
@@ -79,9 +79,10 @@ void SetStandardSettings() {
   Slot(c, Common::CZF::VarianceMax) = 1000 * 100000;
   Slot(c, Common::CZF::FrequencyMin) = 0;
   Slot(c, Common::CZF::FrequencyMax) = 50;
-  Slot(c, Common::CZF::ShowArea) = Slot(c, Common::CZF::ShowGrid) =
-      Slot(c, Common::CZF::LeftAxisAutomatic) = Slot(c, Common::CZF::BottomAxisAutomatic) =
-          Slot(c, Common::CZF::ShowResults) = 1;
+  for (TCommonSlot s :
+       {Common::CZF::ShowArea, Common::CZF::ShowGrid, Common::CZF::LeftAxisAutomatic,
+        Common::CZF::BottomAxisAutomatic, Common::CZF::ShowResults})
+    Slot(c, s) = 1;
   Slot(c, Common::CZF::FileType) = 1;
   Slot(c, Common::Spectral::CrossHorizontalLine) = 1;
 }

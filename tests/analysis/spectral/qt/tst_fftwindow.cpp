@@ -16,8 +16,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "analysis/core/Editions.h"
 #include "analysis/core/PreferenceSlots.h"
+#include "analysis/core/Editions.h"
 #include "analysis/core/qt/FakeLauncher.h"
 #include "analysis/core/qt/MainFormFixture.h"
 #include "analysis/spectral/SpectralFixture.h"
@@ -72,10 +72,12 @@ void SetStandardSettings() {
   Slot(c, Common::FFT::XAutomatic) = 0;
   Slot(c, Common::FFT::XMin) = 0;
   Slot(c, Common::FFT::XMax) = 50;
-  Slot(c, Common::FFT::AmplitudeYAutomatic) = Slot(c, Common::FFT::RmsYAutomatic) =
-      Slot(c, Common::FFT::PowerYAutomatic) = 1;
-  Slot(c, Common::FFT::NuAmplitudeYAutomatic) = Slot(c, Common::FFT::NuRmsYAutomatic) =
-      Slot(c, Common::FFT::NuPowerYAutomatic) = 1;
+  for (TCommonSlot s :
+       {Common::FFT::AmplitudeYAutomatic, Common::FFT::RmsYAutomatic, Common::FFT::PowerYAutomatic})
+    Slot(c, s) = 1;
+  for (TCommonSlot s : {Common::FFT::NuAmplitudeYAutomatic, Common::FFT::NuRmsYAutomatic,
+                        Common::FFT::NuPowerYAutomatic})
+    Slot(c, s) = 1;
   Slot(c, Common::FFT::SmoothIndex) = 3;
   Slot(c, Common::FFT::ShowResults) = 1;
   Slot(c, Common::Spectral::NuLowLimit) = 300;

@@ -14,9 +14,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Editions.h"
 #include "analysis/core/Launchers.h"
-#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Resample.h"
 #include "analysis/core/Settings.h"
 #include "analysis/core/Statistics.h"
@@ -84,8 +84,9 @@ void SetStandardSettings() {
   Slot(c, Common::AR::ResultsLeft) = 480;
   Slot(c, Common::AR::ResultsTop) = 60;
   Slot(c, Common::AR::FileType) = 1;
-  Slot(c, Common::Lomb::AmplitudeYAutomatic) = Slot(c, Common::Lomb::NuAmplitudeYAutomatic) =
-      Slot(c, Common::Lomb::PowerYAutomatic) = Slot(c, Common::Lomb::NuPowerYAutomatic) = 1;
+  for (TCommonSlot s : {Common::Lomb::AmplitudeYAutomatic, Common::Lomb::NuAmplitudeYAutomatic,
+                        Common::Lomb::PowerYAutomatic, Common::Lomb::NuPowerYAutomatic})
+    Slot(c, s) = 1;
   Slot(c, Common::Lomb::XAutomatic) = 0;
   Slot(c, Common::Lomb::XMin) = 0;
   Slot(c, Common::Lomb::XMax) = 50;
@@ -140,6 +141,7 @@ class TestLombWindow : public QObject {
     std::unique_ptr<TLombAnForm> form(NewForm());
     belvaro::testing::CheckGridInSight(*form, ShotFolder, "lomb_window_grid_first_place");
   }
+
 
   void syntheticSinesComeOutAtTheirPower() {
     std::unique_ptr<TLombAnForm> form(NewForm());
