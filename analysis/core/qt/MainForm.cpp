@@ -26,7 +26,7 @@
 #include "analysis/core/Help.h"
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"

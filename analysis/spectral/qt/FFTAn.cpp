@@ -26,7 +26,7 @@
 
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
-#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/spectral/FFTScale.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
 #include "analysis/spectral/qt/SpectrumView.h"

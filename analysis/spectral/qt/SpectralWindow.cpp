@@ -7,8 +7,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "analysis/core/qt/AnalysisShell.h"
-#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/shell/qt/AnalysisShell.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 #include "platform/qt/QtColors.h"
 
 namespace belvaro {

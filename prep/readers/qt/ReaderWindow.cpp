@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Prompt.h"
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/qt/NumEdit.h"
 
 namespace prep {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <vector>
 
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
 
 namespace {

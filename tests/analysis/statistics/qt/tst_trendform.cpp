@@ -5,7 +5,7 @@
 
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/statistics/Trend.h"
 #include "analysis/statistics/qt/StatWindowTest.h"
 #include "analysis/statistics/qt/TrendForm.h"
