@@ -860,15 +860,16 @@ TEST(PreferenceSets, OkWithoutEditsRewritesThePageUnchanged) {
   ResetVariables();
   PreferenceTable set{};
   for (int s = 1; s <= PreferenceSlots; ++s) set[s] = s * 1000;
-  set[15] = static_cast<int32_t>(platform::SystemColor(platform::COLOR_BTNFACE));
-  set[16] = static_cast<int32_t>(platform::SystemColor(platform::COLOR_MENU));
-  set[93] = 2;  // a flag holding 2: shown unchecked, written 0
-  set[96] = 3;  // a direction
-  set[25] = 6;  // patterns
-  set[31] = 0;
-  set[171] = 7;
-  set[172] = 1;
-  set[173] = 2;
+  Slot(set, Preset::FFT::ULF) =
+      static_cast<int32_t>(platform::SystemColor(platform::COLOR_BTNFACE));
+  Slot(set, Preset::FFT::VHF) = static_cast<int32_t>(platform::SystemColor(platform::COLOR_MENU));
+  Slot(set, Preset::FFT::NoBack) = 2;  // a flag holding 2: shown unchecked, written 0
+  Slot(set, Preset::FFT::GradientDirection) = 3;  // a direction
+  Slot(set, Preset::FFT::VHFPattern) = 6;  // patterns
+  Slot(set, Preset::FFT::ULFPattern) = 0;
+  Slot(set, Preset::FFT::VLFPattern) = 7;
+  Slot(set, Preset::FFT::LFPattern) = 1;
+  Slot(set, Preset::FFT::HFPattern) = 2;
   PreferenceTables[3] = set;
   PreferenceTables[1].fill(7);
   CurrentPreferenceSet = 3;
@@ -878,10 +879,13 @@ TEST(PreferenceSets, OkWithoutEditsRewritesThePageUnchanged) {
   PreferenceOk(LoadPage(6, PreferenceTables[3]));
   EXPECT_EQ(CurrentPreferenceSet, 3);
   PreferenceTable expected = set;
-  expected[93] = 0;
-  for (int s : {94, 95, 98}) expected[s] = 0;  // 94000 etc. are no 1 either
+  Slot(expected, Preset::FFT::NoBack) = 0;
+  // 94000 etc. are no 1 either.
+  for (TPresetSlot s : {Preset::FFT::GradientVisible, Preset::FFT::WiderPlotLine,
+                        Preset::FFT::WiderSmoothLine})
+    Slot(expected, s) = 0;
   EXPECT_EQ(PreferenceTables[3], expected);
-  EXPECT_EQ(PreferenceTables[1][1], 7);
+  EXPECT_EQ(Slot(PreferenceTables[1], Preset::Tachogram::Plot), 7);
 }
 
 TEST(PreferenceSets, DialogStateByPageAndSet) {
