@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 
 namespace platform {

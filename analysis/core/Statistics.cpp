@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "shared/Numbers.h"
 
@@ -501,7 +502,7 @@ void SelectStretch() {
 }
 
 void CalcAllStatistics() {
-  AnalysisDone[1] = true;
+  AnalysisDone[Analysis::Statistics] = true;
   StatisticsStatus.clear();
   SelectStretch();
   CalcSummary();

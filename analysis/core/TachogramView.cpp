@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Settings.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
@@ -300,14 +301,14 @@ TRefusal ZoomToMarkers() {
   WindowEnd = ViewEnd;
   ResetMarkers();
   SegmentCount = CountSegments(SegmentLength);
-  AnalysisDone[1] = false;
+  AnalysisDone[Analysis::Statistics] = false;
   return {};
 }
 
 void UnzoomState() {
   ZoomActive = false;
   PagingActive = false;
-  AnalysisDone[1] = false;
+  AnalysisDone[Analysis::Statistics] = false;
   ResetMarkers();
   ViewStart = 0;
   ViewEnd = RecordDuration;
@@ -316,7 +317,7 @@ void UnzoomState() {
   WindowStart = ViewStart;
   WindowEnd = ViewEnd;
   SegmentCount = CountSegments(SegmentLength);
-  ShowSegments = CommonPreferenceTable[1] == 1;
+  ShowSegments = Slot(Common::Tachogram::ShowSegments) == 1;
   if (SegmentCount >= MaxSegments) ShowSegments = false;
 }
 
@@ -329,7 +330,7 @@ TRefusal CheckZoomEntry(double start, double end) {
 }
 
 void ApplyZoomDialog(double start, double end) {
-  AnalysisDone[1] = false;
+  AnalysisDone[Analysis::Statistics] = false;
   ZoomActive = true;
   ViewStart = start;
   ViewEnd = end;

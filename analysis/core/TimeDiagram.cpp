@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "shared/Numbers.h"
 
@@ -26,25 +27,23 @@ std::vector<double> SegmentBarTimes(int32_t segmentLength, double duration) {
 
 TTimeDiagramData TimeDiagramData(TTimeAxisSpan span, bool storeAutoRange) {
   TTimeDiagramData d;
-  const auto& set = PreferenceTables[std::clamp<std::size_t>(CurrentPreferenceSet, 1, 3)];
-  auto slot = [&](int k) { return set[static_cast<std::size_t>(k)]; };
-  auto color = [&](int k) { return static_cast<uint32_t>(slot(k)); };
+  namespace P = Preset::Tachogram;
 
-  d.Look.LineColor = color(1);
-  d.Look.PanelColor = color(2);
-  d.Look.BackWallColor = color(3);
-  d.Look.GridColor = color(4);
-  d.Look.AxisColor = color(5);
-  d.Look.TitleColor = color(6);
-  d.Look.BackWallTransparent = slot(10) == 1;
-  d.Look.Gradient = slot(11) == 1;
-  d.Look.GradientStart = color(48);
-  d.Look.GradientDirection = std::clamp(slot(46), 0, 6);
-  d.Look.SegmentBarColor = color(18);
-  d.Look.LineWidth = slot(47) == 1 ? 2 : 1;
+  d.Look.LineColor = SlotColour(P::Plot);
+  d.Look.PanelColor = SlotColour(P::Panel);
+  d.Look.BackWallColor = SlotColour(P::PlotBack);
+  d.Look.GridColor = SlotColour(P::Grid);
+  d.Look.AxisColor = SlotColour(P::Axis);
+  d.Look.TitleColor = SlotColour(P::Title);
+  d.Look.BackWallTransparent = SlotOn(P::NoBack);
+  d.Look.Gradient = SlotOn(P::GradientVisible);
+  d.Look.GradientStart = SlotColour(P::EndColor);
+  d.Look.GradientDirection = std::clamp(Slot(P::GradientDirection), 0, 6);
+  d.Look.SegmentBarColor = SlotColour(P::Segment);
+  d.Look.LineWidth = SlotOn(P::WiderPen) ? 2 : 1;
   TachoLineWidth = d.Look.LineWidth;
-  MarkerLineColor = color(24);
-  ShowGrid = CommonPreferenceTable[85] == 1;
+  MarkerLineColor = SlotColour(P::EventMarker);
+  ShowGrid = Slot(Common::Tachogram::ShowGrid) == 1;
   d.Grid = ShowGrid;
 
   const bool heartRate = ViewMode == 2;
@@ -94,7 +93,7 @@ TTimeDiagramData TimeDiagramData(TTimeAxisSpan span, bool storeAutoRange) {
   d.SegmentX = SegmentBarTimes(SegmentLength, RecordDuration);
   d.SegmentHeight = YAutoScale == 1 && lo <= hi ? d.YMax : TachoFixedYMax;
   d.SegmentsVisible = ShowSegments;
-  ShowSegments = CommonPreferenceTable[1] != 0;
+  ShowSegments = Slot(Common::Tachogram::ShowSegments) != 0;
   return d;
 }
 

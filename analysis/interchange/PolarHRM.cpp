@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "analysis/interchange/MonitorText.h"
 #include "shared/Numbers.h"
@@ -33,11 +34,9 @@ double LapMs(const std::string& line) {
 
 }  // namespace
 
-int PolarDataFormat() { return CommonPreferenceTable[PolarFormatSlot] == 1 ? 1 : 0; }
+int PolarDataFormat() { return SlotOn(Common::Import::PolarDataFormat) ? 1 : 0; }
 
-void SetPolarDataFormat(int format) {
-  CommonPreferenceTable[PolarFormatSlot] = format == 1 ? 1 : 0;
-}
+void SetPolarDataFormat(int format) { Slot(Common::Import::PolarDataFormat) = format == 1 ? 1 : 0; }
 
 TPolarHead ReadPolarHead(const std::string& source) {
   TPolarHead head;

@@ -10,8 +10,8 @@
 namespace belvaro {
 
 // The data format option: 0 RR intervals in ms, 1 heart rate in bpm. It lives
-// in slot 101 of the common preference block, not in the settings file.
-inline constexpr int PolarFormatSlot = 101;
+// in the common preference block (Common::Import::PolarDataFormat), not in
+// the settings file.
 int PolarDataFormat();
 void SetPolarDataFormat(int format);
 

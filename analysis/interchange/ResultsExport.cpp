@@ -7,6 +7,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/TachogramView.h"
 #include "analysis/core/Variable.h"
@@ -321,7 +322,7 @@ std::string ExportDataRow(const TExportFormat& format) {
       cell = InfoCell(c.Item, format);
     } else if (!AnalysisDone[static_cast<size_t>(flag)]) {
       cell = " ";
-    } else if (c.Group == GroupCzf && c.Item >= 12 && !AnalysisDone[7]) {
+    } else if (c.Group == GroupCzf && c.Item >= 12 && !AnalysisDone[Analysis::FFT]) {
       cell = "no FFT an.";
     } else {
       const ColumnDef& d = defs[static_cast<size_t>(c.Group)][static_cast<size_t>(c.Item - 1)];
@@ -363,7 +364,7 @@ bool ExportResultsToExcel(const TExportFormat& format) {
   using platform::PromptKind;
   auto& prompt = platform::CurrentPrompt();
   if (ExportFileName.empty() || CurrentFileName.empty()) return false;
-  if (!AnalysisDone[1]) CalcAllStatistics();
+  if (!AnalysisDone[Analysis::Statistics]) CalcAllStatistics();
 
   const std::string missing = NotPerformedAnalyses();
   if (!missing.empty() &&

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
 
 namespace {
 
-int32_t& Slot(int k) { return CommonPreferenceTable[static_cast<std::size_t>(k)]; }
 std::string Fixed(double v, int decimals, int width = 0) { return FloatStr(v, width, decimals); }
 
 }  // namespace
@@ -19,24 +19,26 @@ std::string Fixed(double v, int decimals, int width = 0) { return FloatStr(v, wi
 
 TARSettings ReadARSettings() {
   TARSettings s;
-  s.XMin = Slot(79) / 100.0;
-  s.XMax = Slot(80) / 100.0;
-  s.YMin = Slot(73) / 100000.0;
-  s.YMax = Slot(74) / 100000.0;
-  s.YMinNU = Slot(76) / 100000.0;
-  s.YMaxNU = Slot(77) / 100000.0;
-  s.NuLowLimit = Slot(71) / 100000.0;
-  s.AreaView = Slot(108) == 1;
-  SpectralGridOn = Slot(38) == 1;
-  Slot(39) = 0;  // the cursor is a vertical line only
-  s.ShowResults = Slot(82) == 1;
+  s.XMin = Slot(Common::AR::XMin) / 100.0;
+  s.XMax = Slot(Common::AR::XMax) / 100.0;
+  s.YMin = Slot(Common::AR::YMin) / 100000.0;
+  s.YMax = Slot(Common::AR::YMax) / 100000.0;
+  s.YMinNU = Slot(Common::AR::NuYMin) / 100000.0;
+  s.YMaxNU = Slot(Common::AR::NuYMax) / 100000.0;
+  s.NuLowLimit = Slot(Common::Spectral::NuLowLimit) / 100000.0;
+  s.AreaView = Slot(Common::AR::ShowArea) == 1;
+  SpectralGridOn = Slot(Common::Spectral::ShowGrid) == 1;
+  Slot(Common::Spectral::CrossHorizontalLine) = 0;  // the cursor is a vertical line only
+  s.ShowResults = Slot(Common::AR::ShowResults) == 1;
   // A table of zeros (or a damaged one) opens with the nearest valid order.
-  s.ModelOrder = std::clamp(Slot(81), 1, ARMaxOrder);
+  s.ModelOrder = std::clamp(Slot(Common::AR::ModelOrder), 1, ARMaxOrder);
   return s;
 }
 
-bool ARLeftAxisAutomatic(bool normalized) { return Slot(normalized ? 75 : 72) == 1; }
-bool ARBottomAxisAutomatic() { return Slot(78) == 1; }
+bool ARLeftAxisAutomatic(bool normalized) {
+  return SlotOn(normalized ? Common::AR::NuYAutomatic : Common::AR::YAutomatic);
+}
+bool ARBottomAxisAutomatic() { return Slot(Common::AR::XAutomatic) == 1; }
 
 // ---- Burg fit and density --------------------------------------------------------------
 
@@ -397,12 +399,12 @@ std::string ARBandTableText(const TARExportInput& in, bool header) {
 
 TFFTScaleEntry LoadARScale(const TARSettings& s) {
   TFFTScaleEntry e;
-  e.Auto[0] = Slot(72) == 1;
+  e.Auto[0] = Slot(Common::AR::YAutomatic) == 1;
   e.Min[0] = s.YMin;
   e.Max[0] = s.YMax;
   e.NuMin[0] = s.YMinNU;
   e.NuMax[0] = s.YMaxNU;
-  e.FreqAuto = Slot(78) == 1;
+  e.FreqAuto = Slot(Common::AR::XAutomatic) == 1;
   e.FreqMin = s.XMin;
   e.FreqMax = s.XMax;
   return e;
@@ -419,14 +421,16 @@ std::optional<std::string> CheckARScale(const TFFTScaleEntry& e) {
 }
 
 void StoreARScale(const TFFTScaleEntry& e, TARSettings& s) {
-  Slot(72) = e.Auto[0] ? 1 : 0;
-  Slot(75) = Slot(72);
+  Slot(Common::AR::YAutomatic) = e.Auto[0] ? 1 : 0;
+  Slot(Common::AR::NuYAutomatic) = Slot(Common::AR::YAutomatic);
   if (!e.Auto[0]) {
-    StoreScalePair(e.Min[0], e.Max[0], s.YMin, s.YMax, 73, 74, 100000);
-    StoreScalePair(e.NuMin[0], e.NuMax[0], s.YMinNU, s.YMaxNU, 76, 77, 100000);
+    StoreScalePair(e.Min[0], e.Max[0], s.YMin, s.YMax, Common::AR::YMin, Common::AR::YMax, 100000);
+    StoreScalePair(e.NuMin[0], e.NuMax[0], s.YMinNU, s.YMaxNU, Common::AR::NuYMin,
+                   Common::AR::NuYMax, 100000);
   }
-  Slot(78) = e.FreqAuto ? 1 : 0;
-  if (!e.FreqAuto) StoreScalePair(e.FreqMin, e.FreqMax, s.XMin, s.XMax, 79, 80, 100);
+  Slot(Common::AR::XAutomatic) = e.FreqAuto ? 1 : 0;
+  if (!e.FreqAuto)
+    StoreScalePair(e.FreqMin, e.FreqMax, s.XMin, s.XMax, Common::AR::XMin, Common::AR::XMax, 100);
 }
 
 }  // namespace belvaro

@@ -1,5 +1,6 @@
 #include "analysis/spectral/BandLimits.h"
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/spectral/FFTSpectrum.h"
 #include "analysis/spectral/SpectralDialogs.h"
 
@@ -64,7 +65,7 @@ void StoreBandLimits(const TBandLimitsEntry& entry, double& nuLowLimit) {
   BandHigh = e.High;
   BandEnabled = e.Enabled;
   nuLowLimit = e.NuLowLimit;
-  CommonPreferenceTable[71] = SlotOf(e.NuLowLimit, 100000.0);
+  Slot(Common::Spectral::NuLowLimit) = SlotOf(e.NuLowLimit, 100000.0);
 }
 
 std::optional<std::string> CheckCZFBandLimits(const TBandLimitsEntry& e) {

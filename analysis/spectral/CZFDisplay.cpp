@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/core/PreferenceSlots.h"
+
 namespace belvaro {
 
 namespace {
-
-int32_t& Slot(int k) { return CommonPreferenceTable[static_cast<std::size_t>(k)]; }
 
 const char* const VarTitle = "RR Variability";
 const char* const FreqTitle = "Frequency";
@@ -16,32 +16,33 @@ const char* const FreqTitle = "Frequency";
 
 TCZFSettings ReadCZFSettings() {
   TCZFSettings s;
-  s.CZFFreqMin = Slot(141) / 100.0;
-  s.CZFFreqMax = Slot(155) / 100.0;
-  s.CZFVarMin = Slot(109) / 100000.0;
-  s.CZFVarMax = Slot(47) / 100000.0;
-  s.CZFAreaShown = Slot(107) == 1;
-  s.CZFGridShown = Slot(288) == 1;
-  Slot(39) = 0;
+  s.CZFFreqMin = Slot(Common::CZF::FrequencyMin) / 100.0;
+  s.CZFFreqMax = Slot(Common::CZF::FrequencyMax) / 100.0;
+  s.CZFVarMin = Slot(Common::CZF::VarianceMin) / 100000.0;
+  s.CZFVarMax = Slot(Common::CZF::VarianceMax) / 100000.0;
+  s.CZFAreaShown = Slot(Common::CZF::ShowArea) == 1;
+  s.CZFGridShown = Slot(Common::CZF::ShowGrid) == 1;
+  Slot(Common::Spectral::CrossHorizontalLine) = 0;
   return s;
 }
 
-bool CZFLeftAxisAutomatic() { return Slot(204) != 0; }
-bool CZFBottomAxisAutomatic() { return Slot(241) != 0; }
+bool CZFLeftAxisAutomatic() { return Slot(Common::CZF::LeftAxisAutomatic) != 0; }
+bool CZFBottomAxisAutomatic() { return Slot(Common::CZF::BottomAxisAutomatic) != 0; }
 
 TCZFLook CZFChartLook() {
   TCZFLook l;
-  l.Chart = PresetChartLook({180, 188, 181, 195, 179, 187, 177, 178, 166});
-  l.FootColor = PresetColor(175);
-  l.LineColor = PresetColor(174);
-  l.LineWidth = PresetSlot(189) == 1 ? 2 : 1;
-  constexpr int areaColors[3] = {183, 184, 185};
-  constexpr int areaPatterns[3] = {191, 192, 193};
+  namespace P = Preset::CZF;
+  l.Chart = PresetChartLook(BELVARO_CHART_LOOK_SLOTS(P));
+  l.FootColor = SlotColour(P::Foot);
+  l.LineColor = SlotColour(P::LinePlot);
+  l.LineWidth = SlotOn(P::WiderPlotLine) ? 2 : 1;
+  constexpr TPresetSlot areaColors[3] = {P::VLF, P::LF, P::HF};
+  constexpr TPresetSlot areaPatterns[3] = {P::VLFPattern, P::LFPattern, P::HFPattern};
   for (std::size_t b = 0; b < 3; ++b) {
-    l.AreaColor[b] = PresetColor(areaColors[b]);
-    l.AreaPattern[b] = std::clamp(PresetSlot(areaPatterns[b]), 0, 7);
+    l.AreaColor[b] = SlotColour(areaColors[b]);
+    l.AreaPattern[b] = std::clamp(Slot(areaPatterns[b]), 0, 7);
   }
-  l.CursorColor = PresetColor(176) ^ PresetColor(179);
+  l.CursorColor = SlotColour(P::Cursor) ^ SlotColour(P::PlotBack);
   return l;
 }
 
@@ -63,20 +64,20 @@ std::optional<std::string> CheckCZFScale(const TXYScaleEntry& e) {
 }
 
 void StoreCZFScale(const TXYScaleEntry& e, TCZFSettings& s) {
-  Slot(204) = e.X.Automatic ? 1 : 0;
+  Slot(Common::CZF::LeftAxisAutomatic) = e.X.Automatic ? 1 : 0;
   if (!e.X.Automatic) {
     s.CZFVarMin = e.X.Min;
     s.CZFVarMax = e.X.Max;
   }
-  Slot(241) = e.Y.Automatic ? 1 : 0;
+  Slot(Common::CZF::BottomAxisAutomatic) = e.Y.Automatic ? 1 : 0;
   if (!e.Y.Automatic) {
     s.CZFFreqMin = e.Y.Min;
     s.CZFFreqMax = e.Y.Max;
   }
-  Slot(47) = SlotOf(s.CZFVarMax, 100000);
-  Slot(109) = SlotOf(s.CZFVarMin, 100000);
-  Slot(155) = SlotOf(s.CZFFreqMax, 100);
-  Slot(141) = SlotOf(s.CZFFreqMin, 100);
+  Slot(Common::CZF::VarianceMax) = SlotOf(s.CZFVarMax, 100000);
+  Slot(Common::CZF::VarianceMin) = SlotOf(s.CZFVarMin, 100000);
+  Slot(Common::CZF::FrequencyMax) = SlotOf(s.CZFFreqMax, 100);
+  Slot(Common::CZF::FrequencyMin) = SlotOf(s.CZFFreqMin, 100);
 }
 
 TCZFArea CZFBandArea(const TCZFVariogram& v, double low, double high) {

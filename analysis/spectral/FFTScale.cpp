@@ -3,11 +3,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "analysis/core/PreferenceSlots.h"
+
 namespace belvaro {
 
 namespace {
 constexpr const char* KindText[3] = {"Amplitude", "RMS", "Power"};
-int32_t& Slot(int k) { return CommonPreferenceTable[static_cast<std::size_t>(k)]; }
 
 struct RangeRefs {
   double *Min, *Max, *NuMin, *NuMax;
@@ -29,13 +30,13 @@ TFFTScaleEntry LoadFFTScale(const TFFTSettings& settings) {
   TFFTScaleEntry e;
   for (std::size_t k = 0; k < 3; ++k) {
     const RangeRefs r = Ranges(s, k);
-    e.Auto[k] = Slot(24 + static_cast<int>(k)) == 1;
+    e.Auto[k] = SlotOn(FFTYAutomaticSlots[k]);
     e.Min[k] = *r.Min;
     e.Max[k] = *r.Max;
     e.NuMin[k] = *r.NuMin;
     e.NuMax[k] = *r.NuMax;
   }
-  e.FreqAuto = Slot(23) == 1;
+  e.FreqAuto = Slot(Common::FFT::XAutomatic) == 1;
   e.FreqMin = s.XMin;
   e.FreqMax = s.XMax;
   return e;
@@ -56,9 +57,9 @@ std::optional<std::string> CheckFFTScale(const TFFTScaleEntry& e) {
 
 void StoreFFTScale(const TFFTScaleEntry& e, TFFTSettings& s) {
   for (std::size_t k = 0; k < 3; ++k) {
-    const int kind = static_cast<int>(k);
-    Slot(24 + kind) = e.Auto[k] ? 1 : 0;
-    Slot(68 + kind) = Slot(24 + kind);  // n.u. axes follow the absolute ones
+    Slot(FFTYAutomaticSlots[k]) = e.Auto[k] ? 1 : 0;
+    // n.u. axes follow the absolute ones
+    Slot(FFTNuYAutomaticSlots[k]) = Slot(FFTYAutomaticSlots[k]);
     if (e.Auto[k]) continue;
     const RangeRefs r = Ranges(s, k);
     *r.Min = e.Min[k];
@@ -66,7 +67,7 @@ void StoreFFTScale(const TFFTScaleEntry& e, TFFTSettings& s) {
     *r.NuMin = e.NuMin[k];
     *r.NuMax = e.NuMax[k];
   }
-  Slot(23) = e.FreqAuto ? 1 : 0;
+  Slot(Common::FFT::XAutomatic) = e.FreqAuto ? 1 : 0;
   if (!e.FreqAuto) {
     s.XMin = e.FreqMin;
     s.XMax = e.FreqMax;
@@ -74,8 +75,8 @@ void StoreFFTScale(const TFFTScaleEntry& e, TFFTSettings& s) {
   WriteFFTAxisSlots(s);
 }
 
-void StoreScalePair(double min, double max, double& toMin, double& toMax, int minSlot, int maxSlot,
-                    double factor) {
+void StoreScalePair(double min, double max, double& toMin, double& toMax, TCommonSlot minSlot,
+                    TCommonSlot maxSlot, double factor) {
   toMin = min;
   toMax = max;
   Slot(minSlot) = static_cast<int32_t>(std::nearbyint(min * factor));

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/spectral/FFTSpectrum.h"
 
 namespace belvaro {
@@ -35,8 +36,8 @@ void StoreFFTScale(const TFFTScaleEntry& e, TFFTSettings& s);
 std::optional<std::string> FFTScaleFreqError(bool isMaximum, double value);
 // An axis pair taken from an entry: into the window's range and its two
 // slots (value x factor, rounded; checked to fit before).
-void StoreScalePair(double min, double max, double& toMin, double& toMax, int minSlot, int maxSlot,
-                    double factor);
+void StoreScalePair(double min, double max, double& toMin, double& toMax, TCommonSlot minSlot,
+                    TCommonSlot maxSlot, double factor);
 // A value whose stored form (value x factor, rounded) fits a preference slot.
 bool FitsSlot(double value, double factor);
 // "Invalid <what>SCALE entry!   (max<min)" for a reversed or equal pair

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/spectral/dsp/Dsp.h"
 #include "shared/Numbers.h"
 
@@ -21,7 +22,6 @@ const std::array<TTimeWindow, WindowKindCount> WindowListWindows = {
 namespace {
 
 int KindIndex(int spectrumKind) { return std::clamp(spectrumKind, 1, 3) - 1; }
-int32_t& Slot(int k) { return CommonPreferenceTable[static_cast<std::size_t>(k)]; }
 std::string Fixed(double v, int decimals, int width = 0) { return FloatStr(v, width, decimals); }
 
 // The peak-frequency field of a band line, or the band's note in its place.
@@ -61,70 +61,75 @@ int32_t SlotOf(double v, double factor) {
 
 TFFTSettings ReadFFTSettings() {
   TFFTSettings s;
-  s.XMin = Slot(10) / 100.0;
-  s.XMax = Slot(11) / 100.0;
-  s.AmpYMin = Slot(12) / 100000.0;
-  s.AmpYMax = Slot(13) / 100000.0;
-  s.RmsYMin = Slot(27) / 100000.0;
-  s.RmsYMax = Slot(28) / 100000.0;
-  s.PowYMin = Slot(29) / 100000.0;
-  s.PowYMax = Slot(30) / 100000.0;
-  s.NuAmpYMin = Slot(62) / 100000.0;
-  s.NuAmpYMax = Slot(63) / 100000.0;
-  s.NuRmsYMin = Slot(64) / 100000.0;
-  s.NuRmsYMax = Slot(65) / 100000.0;
-  s.NuPowYMin = Slot(66) / 100000.0;
-  s.NuPowYMax = Slot(67) / 100000.0;
-  s.NuLowLimit = Slot(71) / 100000.0;
+  s.XMin = Slot(Common::FFT::XMin) / 100.0;
+  s.XMax = Slot(Common::FFT::XMax) / 100.0;
+  s.AmpYMin = Slot(Common::FFT::AmplitudeYMin) / 100000.0;
+  s.AmpYMax = Slot(Common::FFT::AmplitudeYMax) / 100000.0;
+  s.RmsYMin = Slot(Common::FFT::RmsYMin) / 100000.0;
+  s.RmsYMax = Slot(Common::FFT::RmsYMax) / 100000.0;
+  s.PowYMin = Slot(Common::FFT::PowerYMin) / 100000.0;
+  s.PowYMax = Slot(Common::FFT::PowerYMax) / 100000.0;
+  s.NuAmpYMin = Slot(Common::FFT::NuAmplitudeYMin) / 100000.0;
+  s.NuAmpYMax = Slot(Common::FFT::NuAmplitudeYMax) / 100000.0;
+  s.NuRmsYMin = Slot(Common::FFT::NuRmsYMin) / 100000.0;
+  s.NuRmsYMax = Slot(Common::FFT::NuRmsYMax) / 100000.0;
+  s.NuPowYMin = Slot(Common::FFT::NuPowerYMin) / 100000.0;
+  s.NuPowYMax = Slot(Common::FFT::NuPowerYMax) / 100000.0;
+  s.NuLowLimit = Slot(Common::Spectral::NuLowLimit) / 100000.0;
   // A table of zeros (or a damaged one) opens with the nearest valid choice.
-  s.SpectrumKind = std::clamp(Slot(14), 1, 3);
-  s.WindowKind = std::clamp(Slot(15), 0, WindowKindCount - 1);
+  s.SpectrumKind = std::clamp(Slot(Common::FFT::SpectrumKind), 1, 3);
+  s.WindowKind = std::clamp(Slot(Common::FFT::WindowKind), 0, WindowKindCount - 1);
   s.ScaleKind = 1;  // every window opens linear
-  s.LogTypeKind = std::clamp(Slot(17), 1, 2);
-  s.DCDumpFlag = Slot(18) != 0;
-  s.LogSpanKind = std::clamp(Slot(19), 0, 3);
-  s.BarPlotOn = Slot(20) != 0;
-  s.LinePlotOn = Slot(21) != 0;
-  s.AreaShow = Slot(22) == 1;
-  SpectralGridOn = Slot(38) == 1;
-  Slot(39) = 0;  // no horizontal cursor line
-  s.SmoothOn = Slot(42) == 1;
-  s.SmoothIndex = std::max(1, Slot(43));
-  s.AreaSource = std::clamp(Slot(44), 0, 1);
-  s.ShowResults = Slot(46) == 1;
+  s.LogTypeKind = std::clamp(Slot(Common::FFT::LogTypeKind), 1, 2);
+  s.DCDumpFlag = Slot(Common::FFT::DCDump) != 0;
+  s.LogSpanKind = std::clamp(Slot(Common::FFT::LogSpanKind), 0, 3);
+  s.BarPlotOn = Slot(Common::FFT::ShowBars) != 0;
+  s.LinePlotOn = Slot(Common::FFT::ShowLine) != 0;
+  s.AreaShow = Slot(Common::FFT::ShowArea) == 1;
+  SpectralGridOn = Slot(Common::Spectral::ShowGrid) == 1;
+  Slot(Common::Spectral::CrossHorizontalLine) = 0;  // no horizontal cursor line
+  s.SmoothOn = Slot(Common::FFT::ShowSmooth) == 1;
+  s.SmoothIndex = std::max(1, Slot(Common::FFT::SmoothIndex));
+  s.AreaSource = std::clamp(Slot(Common::FFT::AreaSource), 0, 1);
+  s.ShowResults = Slot(Common::FFT::ShowResults) == 1;
   return s;
 }
 
 void WriteFFTPassSlots(const TFFTSettings& s) {
-  Slot(14) = s.SpectrumKind;
-  Slot(15) = s.WindowKind;
-  Slot(16) = s.ScaleKind;
-  Slot(17) = s.LogTypeKind;
-  Slot(18) = s.DCDumpFlag ? 1 : 0;
-  Slot(19) = s.LogSpanKind;
-  Slot(20) = s.BarPlotOn ? 1 : 0;
-  Slot(21) = s.LinePlotOn ? 1 : 0;
-  Slot(22) = s.AreaShow ? 1 : 0;
-  Slot(42) = s.SmoothOn ? 1 : 0;
-  Slot(44) = s.AreaSource;
-  Slot(46) = s.ShowResults ? 1 : 0;
+  Slot(Common::FFT::SpectrumKind) = s.SpectrumKind;
+  Slot(Common::FFT::WindowKind) = s.WindowKind;
+  Slot(Common::FFT::ScaleKind) = s.ScaleKind;
+  Slot(Common::FFT::LogTypeKind) = s.LogTypeKind;
+  Slot(Common::FFT::DCDump) = s.DCDumpFlag ? 1 : 0;
+  Slot(Common::FFT::LogSpanKind) = s.LogSpanKind;
+  Slot(Common::FFT::ShowBars) = s.BarPlotOn ? 1 : 0;
+  Slot(Common::FFT::ShowLine) = s.LinePlotOn ? 1 : 0;
+  Slot(Common::FFT::ShowArea) = s.AreaShow ? 1 : 0;
+  Slot(Common::FFT::ShowSmooth) = s.SmoothOn ? 1 : 0;
+  Slot(Common::FFT::AreaSource) = s.AreaSource;
+  Slot(Common::FFT::ShowResults) = s.ShowResults ? 1 : 0;
 }
 
 void WriteFFTAxisSlots(const TFFTSettings& s) {
-  Slot(10) = SlotOf(s.XMin, 100);
-  Slot(11) = SlotOf(s.XMax, 100);
-  const std::pair<int, double> ranges[] = {{12, s.AmpYMin},   {13, s.AmpYMax},   {27, s.RmsYMin},
-                                           {28, s.RmsYMax},   {29, s.PowYMin},   {30, s.PowYMax},
-                                           {62, s.NuAmpYMin}, {63, s.NuAmpYMax}, {64, s.NuRmsYMin},
-                                           {65, s.NuRmsYMax}, {66, s.NuPowYMin}, {67, s.NuPowYMax}};
+  Slot(Common::FFT::XMin) = SlotOf(s.XMin, 100);
+  Slot(Common::FFT::XMax) = SlotOf(s.XMax, 100);
+  namespace C = Common::FFT;
+  const std::pair<TCommonSlot, double> ranges[] = {
+      {C::AmplitudeYMin, s.AmpYMin},     {C::AmplitudeYMax, s.AmpYMax},
+      {C::RmsYMin, s.RmsYMin},           {C::RmsYMax, s.RmsYMax},
+      {C::PowerYMin, s.PowYMin},         {C::PowerYMax, s.PowYMax},
+      {C::NuAmplitudeYMin, s.NuAmpYMin}, {C::NuAmplitudeYMax, s.NuAmpYMax},
+      {C::NuRmsYMin, s.NuRmsYMin},       {C::NuRmsYMax, s.NuRmsYMax},
+      {C::NuPowerYMin, s.NuPowYMin},     {C::NuPowerYMax, s.NuPowYMax}};
   for (const auto& [slot, v] : ranges) Slot(slot) = SlotOf(v, 100000);
 }
 
 bool FFTLeftAxisAutomatic(int spectrumKind, bool normalized) {
-  return Slot((normalized ? 68 : 24) + KindIndex(spectrumKind)) == 1;
+  const auto k = static_cast<std::size_t>(KindIndex(spectrumKind));
+  return SlotOn(normalized ? FFTNuYAutomaticSlots[k] : FFTYAutomaticSlots[k]);
 }
 
-bool FFTBottomAxisAutomatic() { return Slot(23) == 1; }
+bool FFTBottomAxisAutomatic() { return Slot(Common::FFT::XAutomatic) == 1; }
 
 std::pair<double, double> FFTLeftAxisRange(const TFFTSettings& s, bool normalized) {
   switch (KindIndex(s.SpectrumKind)) {
@@ -150,60 +155,39 @@ TFFTOptions FFTOptionsOf(const TFFTSettings& s) {
   return o;
 }
 
-int32_t PresetSlot(int slot) {
-  return PreferenceTables[std::clamp<std::size_t>(CurrentPreferenceSet, 1, 3)]
-                         [static_cast<std::size_t>(std::clamp(slot, 1, PreferenceSlots))];
-}
-
 TTimeDiagramLook PresetChartLook(const TChartLookSlots& k) {
   TTimeDiagramLook l;
-  l.PanelColor = PresetColor(k.Panel);
-  l.Gradient = PresetSlot(k.Gradient) == 1;
-  l.GradientStart = PresetColor(k.GradientStart);
-  l.GradientDirection = std::clamp(PresetSlot(k.GradientDirection), 0, 6);
-  l.BackWallColor = PresetColor(k.BackWall);
-  l.BackWallTransparent = PresetSlot(k.BackWallTransparent) == 1;
-  l.GridColor = PresetColor(k.Grid);
-  l.AxisColor = PresetColor(k.Axis);
-  l.TitleColor = PresetColor(k.Title);
+  l.PanelColor = SlotColour(k.Panel);
+  l.Gradient = SlotOn(k.Gradient);
+  l.GradientStart = SlotColour(k.GradientStart);
+  l.GradientDirection = std::clamp(Slot(k.GradientDirection), 0, 6);
+  l.BackWallColor = SlotColour(k.BackWall);
+  l.BackWallTransparent = SlotOn(k.BackWallTransparent);
+  l.GridColor = SlotColour(k.Grid);
+  l.AxisColor = SlotColour(k.Axis);
+  l.TitleColor = SlotColour(k.Title);
   return l;
 }
 
 TFFTLook FFTChartLook() {
-  return SpectrumChartLook({79,
-                            94,
-                            86,
-                            96,
-                            80,
-                            93,
-                            81,
-                            82,
-                            83,
-                            92,
-                            87,
-                            78,
-                            95,
-                            97,
-                            98,
-                            84,
-                            {15, 88, 89, 90, 16},
-                            {31, 171, 172, 173, 25}});
+  namespace P = Preset::FFT;
+  return SpectrumChartLook(
+      {.Chart = BELVARO_CHART_LOOK_SLOTS(P),
+       .Foot = P::Foot,
+       .Bar = P::BarPlot,
+       .Line = P::LinePlot,
+       .LineWide = P::WiderPlotLine,
+       .Smooth = P::Smooth,
+       .SmoothWide = P::WiderSmoothLine,
+       .Cursor = P::Cursor,
+       BELVARO_BAND_AREA_SLOTS(P)});
 }
 
 TFFTLook SpectrumChartLook(const TSpectrumLookSlots& k) {
-  const auto& set = PreferenceTables[std::clamp<std::size_t>(CurrentPreferenceSet, 1, 3)];
-  auto slot = [&](int i) { return i > 0 ? set[static_cast<std::size_t>(i)] : 0; };
-  auto color = [&](int i) { return static_cast<uint32_t>(slot(i)); };
+  auto slot = [](TPresetSlot s) { return s == NoPresetSlot ? 0 : Slot(s); };
+  auto color = [&](TPresetSlot s) { return static_cast<uint32_t>(slot(s)); };
   TFFTLook l;
-  l.Chart.PanelColor = color(k.Panel);
-  l.Chart.Gradient = slot(k.Gradient) == 1;
-  l.Chart.GradientStart = color(k.GradientStart);
-  l.Chart.GradientDirection = std::clamp(slot(k.GradientDirection), 0, 6);
-  l.Chart.BackWallColor = color(k.BackWall);
-  l.Chart.BackWallTransparent = slot(k.BackWallTransparent) == 1;
-  l.Chart.GridColor = color(k.Grid);
-  l.Chart.AxisColor = color(k.Axis);
-  l.Chart.TitleColor = color(k.Title);
+  l.Chart = PresetChartLook(k.Chart);
   l.FootColor = color(k.Foot);
   l.BarColor = color(k.Bar);
   l.LineColor = color(k.Line);
@@ -214,7 +198,7 @@ TFFTLook SpectrumChartLook(const TSpectrumLookSlots& k) {
     l.AreaColor[b] = color(k.Areas[b]);
     l.AreaPattern[b] = std::clamp(slot(k.Patterns[b]), 0, 7);
   }
-  l.CursorColor = color(k.Cursor) ^ color(k.BackWall);
+  l.CursorColor = color(k.Cursor) ^ color(k.Chart.BackWall);
   return l;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/TimeDiagram.h"
 #include "analysis/core/Variable.h"
 #include "analysis/spectral/dsp/SignalAnalysis.h"
@@ -63,7 +64,14 @@ void WriteFFTPassSlots(const TFFTSettings& s);
 void WriteFFTAxisSlots(const TFFTSettings& s);
 // The left axis's automatic flag for the kind (slots 24..26, n.u. 68..70).
 bool FFTLeftAxisAutomatic(int spectrumKind, bool normalized);
-bool FFTBottomAxisAutomatic();  // slot 23
+bool FFTBottomAxisAutomatic();
+// The automatic switches of the left axis by spectrum kind (amplitude, RMS,
+// power), absolute and in normalised units.
+inline constexpr std::array<TCommonSlot, 3> FFTYAutomaticSlots = {
+    Common::FFT::AmplitudeYAutomatic, Common::FFT::RmsYAutomatic, Common::FFT::PowerYAutomatic};
+inline constexpr std::array<TCommonSlot, 3> FFTNuYAutomaticSlots = {
+    Common::FFT::NuAmplitudeYAutomatic, Common::FFT::NuRmsYAutomatic,
+    Common::FFT::NuPowerYAutomatic};
 // The fixed left-axis range of the kind.
 std::pair<double, double> FFTLeftAxisRange(const TFFTSettings& s, bool normalized);
 dsp::TFFTOptions FFTOptionsOf(const TFFTSettings& s);
@@ -71,13 +79,20 @@ dsp::TFFTOptions FFTOptionsOf(const TFFTSettings& s);
 // The preset slots that hold a spectral chart's frame, and that frame in the
 // current preset set.
 struct TChartLookSlots {
-  int Panel, Gradient, GradientStart, GradientDirection, BackWall, BackWallTransparent, Grid, Axis,
-      Title;
+  TPresetSlot Panel, Gradient, GradientStart, GradientDirection, BackWall, BackWallTransparent,
+      Grid, Axis, Title;
 };
 TTimeDiagramLook PresetChartLook(const TChartLookSlots& slots);
-// A slot of the current preset set, and that slot as a colour.
-int32_t PresetSlot(int slot);
-inline uint32_t PresetColor(int slot) { return static_cast<uint32_t>(PresetSlot(slot)); }
+// The frame slots of a chart page, which every such page names alike
+// (P: the page's namespace of preset slots).
+#define BELVARO_CHART_LOOK_SLOTS(P)                                                   \
+  {.Panel = P::Panel, .Gradient = P::GradientVisible, .GradientStart = P::EndColor,   \
+   .GradientDirection = P::GradientDirection, .BackWall = P::PlotBack,                 \
+   .BackWallTransparent = P::NoBack, .Grid = P::Grid, .Axis = P::Axis, .Title = P::Title}
+// The band colours and patterns of a spectrum page, ULF .. VHF.
+#define BELVARO_BAND_AREA_SLOTS(P)                        \
+  .Areas = {P::ULF, P::VLF, P::LF, P::HF, P::VHF},        \
+  .Patterns = {P::ULFPattern, P::VLFPattern, P::LFPattern, P::HFPattern, P::VHFPattern}
 
 // The display preset of the FFT window (preset slots of the current set).
 struct TFFTLook {
@@ -89,11 +104,13 @@ struct TFFTLook {
   uint32_t CursorColor = 0;  // slot 84 xor slot 80
 };
 TFFTLook FFTChartLook();
-// The preset slots a spectral window takes its look from (0: not used).
+// The preset slots a spectral window takes its look from (NoPresetSlot: not
+// used).
 struct TSpectrumLookSlots {
-  int Panel, Gradient, GradientStart, GradientDirection, BackWall, BackWallTransparent, Grid, Axis,
-      Title, Foot, Bar, Line, LineWide, Smooth, SmoothWide, Cursor;
-  std::array<int, BandCount> Areas, Patterns;
+  TChartLookSlots Chart;
+  TPresetSlot Foot = NoPresetSlot, Bar = NoPresetSlot, Line = NoPresetSlot, LineWide = NoPresetSlot,
+              Smooth = NoPresetSlot, SmoothWide = NoPresetSlot, Cursor = NoPresetSlot;
+  std::array<TPresetSlot, BandCount> Areas, Patterns;
 };
 TFFTLook SpectrumChartLook(const TSpectrumLookSlots& slots);
 

@@ -4,13 +4,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
 
 namespace {
 
-int32_t& Slot(int k) { return CommonPreferenceTable[static_cast<std::size_t>(k)]; }
 std::string Fixed(double v, int decimals, int width = 0) { return FloatStr(v, width, decimals); }
 
 // Beat indices of the stretch that exist in the arrays.
@@ -26,41 +26,43 @@ std::string WholeMs(double v) { return std::to_string(static_cast<int64_t>(std::
 
 TLombSettings ReadLombSettings() {
   TLombSettings s;
-  s.FreqMin = Slot(298) / 100.0;
-  s.FreqMax = Slot(297) / 100.0;
-  s.AmpMin = Slot(294) / 10000000.0;
-  s.AmpMax = Slot(293) / 10000000.0;
-  s.AmpNuMin = Slot(296);
-  s.AmpNuMax = Slot(295);
-  s.PowMin = Slot(302) / 10000000.0;
-  s.PowMax = Slot(301) / 10000000.0;
-  s.PowNuMin = Slot(304);
-  s.PowNuMax = Slot(303);
-  s.NuLowLimit = Slot(71) / 100000.0;
-  s.AreaShown = Slot(305) == 1;
-  s.LineShown = Slot(308) != 0;
-  SpectralGridOn = Slot(38) == 1;
-  Slot(39) = 0;  // the cursor is a vertical line only
-  s.ResultsShown = Slot(82) == 1;
-  s.SmoothShown = Slot(306) == 1;
-  s.SmoothIndex = std::clamp(Slot(307), 1, 100);
-  s.AreaSource = std::clamp(Slot(309), 0, 1);
+  s.FreqMin = Slot(Common::Lomb::XMin) / 100.0;
+  s.FreqMax = Slot(Common::Lomb::XMax) / 100.0;
+  s.AmpMin = Slot(Common::Lomb::AmplitudeYMin) / 10000000.0;
+  s.AmpMax = Slot(Common::Lomb::AmplitudeYMax) / 10000000.0;
+  s.AmpNuMin = Slot(Common::Lomb::NuAmplitudeYMin);
+  s.AmpNuMax = Slot(Common::Lomb::NuAmplitudeYMax);
+  s.PowMin = Slot(Common::Lomb::PowerYMin) / 10000000.0;
+  s.PowMax = Slot(Common::Lomb::PowerYMax) / 10000000.0;
+  s.PowNuMin = Slot(Common::Lomb::NuPowerYMin);
+  s.PowNuMax = Slot(Common::Lomb::NuPowerYMax);
+  s.NuLowLimit = Slot(Common::Spectral::NuLowLimit) / 100000.0;
+  s.AreaShown = Slot(Common::Lomb::ShowArea) == 1;
+  s.LineShown = Slot(Common::Lomb::ShowLine) != 0;
+  SpectralGridOn = Slot(Common::Spectral::ShowGrid) == 1;
+  Slot(Common::Spectral::CrossHorizontalLine) = 0;  // the cursor is a vertical line only
+  s.ResultsShown = Slot(Common::AR::ShowResults) == 1;
+  s.SmoothShown = Slot(Common::Lomb::ShowSmooth) == 1;
+  s.SmoothIndex = std::clamp(Slot(Common::Lomb::SmoothIndex), 1, 100);
+  s.AreaSource = std::clamp(Slot(Common::Lomb::AreaSource), 0, 1);
   return s;
 }
 
 void WriteLombViewSlots(const TLombSettings& s) {
-  Slot(305) = s.AreaShown ? 1 : 0;
+  Slot(Common::Lomb::ShowArea) = s.AreaShown ? 1 : 0;
   // Switching the line off leaves its slot: the next window shows it again.
-  if (s.LineShown) Slot(308) = 1;
-  Slot(309) = s.AreaSource;
-  Slot(306) = s.SmoothShown ? 1 : 0;
-  Slot(307) = s.SmoothIndex;
+  if (s.LineShown) Slot(Common::Lomb::ShowLine) = 1;
+  Slot(Common::Lomb::AreaSource) = s.AreaSource;
+  Slot(Common::Lomb::ShowSmooth) = s.SmoothShown ? 1 : 0;
+  Slot(Common::Lomb::SmoothIndex) = s.SmoothIndex;
 }
 
 bool LombLeftAxisAutomatic(bool power, bool normalized) {
-  return Slot(power ? (normalized ? 300 : 299) : (normalized ? 291 : 290)) != 0;
+  namespace C = Common::Lomb;
+  return Slot(power ? (normalized ? C::NuPowerYAutomatic : C::PowerYAutomatic)
+                    : (normalized ? C::NuAmplitudeYAutomatic : C::AmplitudeYAutomatic)) != 0;
 }
-bool LombBottomAxisAutomatic() { return Slot(292) != 0; }
+bool LombBottomAxisAutomatic() { return Slot(Common::Lomb::XAutomatic) != 0; }
 
 std::pair<double, double> LombLeftAxisRange(const TLombSettings& s, bool power, bool normalized) {
   if (power) return normalized ? std::pair{s.PowNuMin, s.PowNuMax} : std::pair{s.PowMin, s.PowMax};
@@ -293,17 +295,17 @@ std::string LombBandTableText(const TLombExportInput& in, bool header) {
 
 TFFTScaleEntry LoadLombScale(const TLombSettings& s) {
   TFFTScaleEntry e;
-  e.Auto[0] = Slot(290) == 1;
+  e.Auto[0] = Slot(Common::Lomb::AmplitudeYAutomatic) == 1;
   e.Min[0] = s.AmpMin;
   e.Max[0] = s.AmpMax;
   e.NuMin[0] = s.AmpNuMin;
   e.NuMax[0] = s.AmpNuMax;
-  e.Auto[1] = Slot(299) == 1;
+  e.Auto[1] = Slot(Common::Lomb::PowerYAutomatic) == 1;
   e.Min[1] = s.PowMin;
   e.Max[1] = s.PowMax;
   e.NuMin[1] = s.PowNuMin;
   e.NuMax[1] = s.PowNuMax;
-  e.FreqAuto = Slot(292) == 1;
+  e.FreqAuto = Slot(Common::Lomb::XAutomatic) == 1;
   e.FreqMin = s.FreqMin;
   e.FreqMax = s.FreqMax;
   return e;
@@ -325,20 +327,26 @@ std::optional<std::string> CheckLombScale(const TFFTScaleEntry& e) {
 }
 
 void StoreLombScale(const TFFTScaleEntry& e, TLombSettings& s) {
-  Slot(290) = e.Auto[0] ? 1 : 0;
-  Slot(291) = Slot(290);
-  Slot(299) = e.Auto[1] ? 1 : 0;
-  Slot(300) = Slot(299);
+  Slot(Common::Lomb::AmplitudeYAutomatic) = e.Auto[0] ? 1 : 0;
+  Slot(Common::Lomb::NuAmplitudeYAutomatic) = Slot(Common::Lomb::AmplitudeYAutomatic);
+  Slot(Common::Lomb::PowerYAutomatic) = e.Auto[1] ? 1 : 0;
+  Slot(Common::Lomb::NuPowerYAutomatic) = Slot(Common::Lomb::PowerYAutomatic);
   if (!e.Auto[0]) {
-    StoreScalePair(e.Min[0], e.Max[0], s.AmpMin, s.AmpMax, 294, 293, 10000000);
-    StoreScalePair(e.NuMin[0], e.NuMax[0], s.AmpNuMin, s.AmpNuMax, 296, 295, 1);
+    StoreScalePair(e.Min[0], e.Max[0], s.AmpMin, s.AmpMax, Common::Lomb::AmplitudeYMin,
+                   Common::Lomb::AmplitudeYMax, 10000000);
+    StoreScalePair(e.NuMin[0], e.NuMax[0], s.AmpNuMin, s.AmpNuMax, Common::Lomb::NuAmplitudeYMin,
+                   Common::Lomb::NuAmplitudeYMax, 1);
   }
   if (!e.Auto[1]) {
-    StoreScalePair(e.Min[1], e.Max[1], s.PowMin, s.PowMax, 302, 301, 10000000);
-    StoreScalePair(e.NuMin[1], e.NuMax[1], s.PowNuMin, s.PowNuMax, 304, 303, 1);
+    StoreScalePair(e.Min[1], e.Max[1], s.PowMin, s.PowMax, Common::Lomb::PowerYMin,
+                   Common::Lomb::PowerYMax, 10000000);
+    StoreScalePair(e.NuMin[1], e.NuMax[1], s.PowNuMin, s.PowNuMax, Common::Lomb::NuPowerYMin,
+                   Common::Lomb::NuPowerYMax, 1);
   }
-  Slot(292) = e.FreqAuto ? 1 : 0;
-  if (!e.FreqAuto) StoreScalePair(e.FreqMin, e.FreqMax, s.FreqMin, s.FreqMax, 298, 297, 100);
+  Slot(Common::Lomb::XAutomatic) = e.FreqAuto ? 1 : 0;
+  if (!e.FreqAuto)
+    StoreScalePair(e.FreqMin, e.FreqMax, s.FreqMin, s.FreqMax, Common::Lomb::XMin,
+                   Common::Lomb::XMax, 100);
 }
 
 }  // namespace belvaro

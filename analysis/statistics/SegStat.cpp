@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/statistics/StretchTexts.h"
@@ -84,7 +85,7 @@ std::string SegmentTimeLabel(double centre) {
 
 TSegStatSummaryTexts SegStatSummaryTexts() {
   const size_t h = Half();
-  const int c = std::clamp<int32_t>(CommonPreferenceTable[7], 0, 15);
+  const int c = std::clamp<int32_t>(Slot(Common::SegmentedStatistics::Decimals), 0, 15);
   return {FloatStr(SummaryStats.SegmentCountStat[h], 0, 0), FloatStr(SummaryStats.SDANN[h], 0, c),
           FloatStr(SummaryStats.SDNNIndex[h], 0, c), FloatStr(SummaryStats.SDASD[h], 0, c)};
 }

@@ -11,14 +11,22 @@
 
 namespace belvaro {
 
+namespace T = Common::TimeFrequency;
 const std::array<TResColumnDef, ResColumnCount> ResColumns = {{
-    {"t1", 206},  {"t2", 207},  {"t3", 208},  {"t4", 209},  {"t5", 210},  {"t6", 211},
-    {"t7", 212},  {"t8", 213},  {"p1", 281},  {"p2", 282},  {"p3", 283},  {"p4", 284},
-    {"p5", 285},  {"p6", 286},  {"p7", 287},  {"t9", 214},  {"t10", 215}, {"t11", 216},
-    {"t12", 217}, {"t13", 218}, {"t14", 219}, {"t15", 220}, {"t16", 221}, {"t17", 222},
-    {"t18", 223}, {"t19", 224}, {"t20", 225}, {"t21", 226}, {"t22", 227}, {"t23", 228},
-    {"t24", 229}, {"t25", 230}, {"t26", 231}, {"t27", 232}, {"t28", 233}, {"t29", 234},
-    {"t30", 235}, {"t31", 236}, {"t32", 237}, {"t33", 238}, {"t34", 253}, {"t35", 254},
+    {"t1", T::ResultsBoxT1},   {"t2", T::ResultsBoxT2},   {"t3", T::ResultsBoxT3},
+    {"t4", T::ResultsBoxT4},   {"t5", T::ResultsBoxT5},   {"t6", T::ResultsBoxT6},
+    {"t7", T::ResultsBoxT7},   {"t8", T::ResultsBoxT8},   {"p1", T::ResultsBoxP1},
+    {"p2", T::ResultsBoxP2},   {"p3", T::ResultsBoxP3},   {"p4", T::ResultsBoxP4},
+    {"p5", T::ResultsBoxP5},   {"p6", T::ResultsBoxP6},   {"p7", T::ResultsBoxP7},
+    {"t9", T::ResultsBoxT9},   {"t10", T::ResultsBoxT10}, {"t11", T::ResultsBoxT11},
+    {"t12", T::ResultsBoxT12}, {"t13", T::ResultsBoxT13}, {"t14", T::ResultsBoxT14},
+    {"t15", T::ResultsBoxT15}, {"t16", T::ResultsBoxT16}, {"t17", T::ResultsBoxT17},
+    {"t18", T::ResultsBoxT18}, {"t19", T::ResultsBoxT19}, {"t20", T::ResultsBoxT20},
+    {"t21", T::ResultsBoxT21}, {"t22", T::ResultsBoxT22}, {"t23", T::ResultsBoxT23},
+    {"t24", T::ResultsBoxT24}, {"t25", T::ResultsBoxT25}, {"t26", T::ResultsBoxT26},
+    {"t27", T::ResultsBoxT27}, {"t28", T::ResultsBoxT28}, {"t29", T::ResultsBoxT29},
+    {"t30", T::ResultsBoxT30}, {"t31", T::ResultsBoxT31}, {"t32", T::ResultsBoxT32},
+    {"t33", T::ResultsBoxT33}, {"t34", T::ResultsBoxT34}, {"t35", T::ResultsBoxT35},
 }};
 
 namespace {
@@ -251,8 +259,7 @@ std::array<bool, ResColumnCount> ReadResColumnSlots() {
   for (int k = 1; k <= ResColumnCount; ++k) {
     const auto i = static_cast<std::size_t>(k - 1);
     const int b = ResColumnBand(k);
-    selected[i] = CommonPreferenceTable[static_cast<std::size_t>(ResColumns[i].Slot)] == 1 &&
-                  (b < 0 || BandEnabled[static_cast<std::size_t>(b)]);
+    selected[i] = SlotOn(ResColumns[i].Slot) && (b < 0 || BandEnabled[static_cast<std::size_t>(b)]);
   }
   return selected;
 }
@@ -262,7 +269,7 @@ void WriteResColumnSlots(const std::array<bool, ResColumnCount>& selected) {
     const auto i = static_cast<std::size_t>(k - 1);
     const int b = ResColumnBand(k);
     const bool on = selected[i] && (b < 0 || BandEnabled[static_cast<std::size_t>(b)]);
-    CommonPreferenceTable[static_cast<std::size_t>(ResColumns[i].Slot)] = on ? 1 : 0;
+    Slot(ResColumns[i].Slot) = on ? 1 : 0;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 
 namespace belvaro {
@@ -16,8 +17,8 @@ namespace belvaro {
 // ---- Columns -------------------------------------------------------------------
 inline constexpr int ResColumnCount = 42;
 struct TResColumnDef {
-  const char* Box;  // check box name: t1..t8, p1..p7, t9..t35
-  int Slot;         // common preference slot of the box
+  const char* Box;   // check box name: t1..t8, p1..p7, t9..t35
+  TCommonSlot Slot;  // common preference slot of the box
 };
 // Index k - 1 for column k = 1..42, in table order.
 extern const std::array<TResColumnDef, ResColumnCount> ResColumns;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/ViewDialogs.h"
 #include "shared/Numbers.h"
@@ -11,8 +12,6 @@
 namespace belvaro {
 
 namespace {
-
-int32_t& Slot(int k) { return CommonPreferenceTable[static_cast<std::size_t>(k)]; }
 
 double SegmentStep() { return SegmentLength * double(SegmentStepPercent) / 100.0; }
 
@@ -30,12 +29,14 @@ dsp::TFFTOptions SegmentOptions(const TSeqFFTSettings& s) {
 
 TSeqFFTSettings ReadSeqFFTSettings() {
   TSeqFFTSettings s;
-  s.SpectrumKind = std::clamp(Slot(14), 1, 3);
-  s.WindowKind = std::clamp(Slot(15), 0, WindowKindCount - 1);
-  s.Smoothing = Slot(168) == 1;
+  s.SpectrumKind = std::clamp(Slot(Common::FFT::SpectrumKind), 1, 3);
+  s.WindowKind = std::clamp(Slot(Common::FFT::WindowKind), 0, WindowKindCount - 1);
+  s.Smoothing = Slot(Common::TimeFrequency::Smoothing) == 1;
   // A table that never held an index opens with the window's default.
-  s.SmoothIndex = Slot(169) < 1 ? 12 : std::min(Slot(169), 99);
-  s.NuLowLimit = Slot(71) / 100000.0;
+  s.SmoothIndex = Slot(Common::TimeFrequency::SmoothIndex) < 1
+                      ? 12
+                      : std::min(Slot(Common::TimeFrequency::SmoothIndex), 99);
+  s.NuLowLimit = Slot(Common::Spectral::NuLowLimit) / 100000.0;
   s.NormalizedUnits = NormalizedUnits;
   return s;
 }
@@ -141,7 +142,7 @@ int32_t CheckedFFTPoints(bool* replaced) {
   const bool offered = SegFFTPointsOffered(SegmentLength, FFTPoints);
   if (!offered) {
     FFTPoints = SegFFTDefaultPoints(SegmentLength);
-    Slot(205) = FFTPoints;
+    Slot(Common::Tachogram::FFTPoints) = FFTPoints;
   }
   if (replaced) *replaced = !offered;
   return FFTPoints;

@@ -4,22 +4,15 @@
 // colour with its slot, the element it paints, its twin, its colour button
 // and when the Custom set receives it. The window's Opcija and
 // ShraniNastavitve walk these tables; nothing here knows Qt.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <span>
 #include <string>
 
-#include "analysis/core/Variable.h"
+#include "analysis/core/PreferenceSlots.h"
 
 namespace belvaro {
-
-// Common slots of our own where the shared ones would tie two controls
-// together: the power panel's grid switch (140 is the peak-frequency "Thick"),
-// the "Segments" boxes of the stacked and spectral-results panels (300 and 72
-// are the automatic scales of the Lomb and autoregressive windows).
-inline constexpr int TFPowerGridSlot = 310;
-inline constexpr int TFSegmentsAreaSlot = 311;
-inline constexpr int TFSegmentsLFHFSlot = 312;
 
 enum class TFControlKind {
   Check,     // 1 checked, anything else unchecked
@@ -33,7 +26,7 @@ enum class TFSaving {
 };
 
 struct TFControlBinding {
-  int Slot;
+  TCommonSlot Slot;
   const char* Control;  // the control's name ("CheckBox5", "UpDown12", "Smoothing")
   const char* Panel;    // "PanelWF"; "" for controls outside the panels
   const char* Caption;
@@ -48,6 +41,11 @@ struct TFControlBinding {
 // controls outside the panels.
 std::span<const TFControlBinding> TFControlBindings();
 const TFControlBinding* FindTFControl(const std::string& control);
+
+// The graph kinds of the grouped view, top left to bottom right.
+inline constexpr std::array<TCommonSlot, 4> TFGraphSlots = {
+    Common::TimeFrequency::Graph1, Common::TimeFrequency::Graph2, Common::TimeFrequency::Graph3,
+    Common::TimeFrequency::Graph4};
 
 // The state of every bound control by name (check boxes 1 or 0).
 using TFControlStates = std::map<std::string, int>;
@@ -67,7 +65,7 @@ enum class TFColourSaving {
 };
 
 struct TFColourBinding {
-  int Slot;             // preset slot
+  TPresetSlot Slot;
   const char* Element;  // what it paints ("Series2 fill")
   const char* Twin;     // the twin painted alike, or ""
   const char* Button;   // the colour button linked to it, or ""
@@ -85,7 +83,7 @@ bool TFColourButtonEnabled(const std::string& button, int preferenceSet);
 // The colours the window shows, by preset slot, and the rules that move them
 // between the window and the preference sets.
 struct TFColourState {
-  std::map<int, uint32_t> Colour;
+  std::map<TPresetSlot, uint32_t> Colour;
   // Opcija: every colour from the current set.
   void Load(const PreferenceTable& preset);
   // A colour chosen with a button: shown at once, and written to the custom

@@ -2,33 +2,35 @@
 
 #include <cmath>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/spectral/FFTScale.h"
 
 namespace belvaro {
 
 namespace {
 using I = TFScaleId;
+namespace F = Common::FFT;
+namespace T = Common::TimeFrequency;
 constexpr std::array<TFScaleDef, TFScaleCount> Defs = {{
-    {10, 11, 100, 23},  // frequency
-    {12, 13, 100000, 24},
-    {29, 30, 100000, 26},
-    {62, 63, 100000, 68},
-    {66, 67, 100000, 70},
-    {173, 174, 1, 175},
-    {176, 177, 1, 178},
-    {179, 180, 1, 181},
-    {182, 183, 1, 184},
-    {185, 186, 1, 187},
-    {188, 189, 1, 190},
-    {191, 192, 1, 193},
-    {194, 195, 1, 196},
-    {197, 198, 1, 199},
-    {249, 250, 1, 248},
-    {271, 272, 1, 275},
-    {277, 278, 1, 279},
-    {273, 274, 1, 276},
+    {F::XMin, F::XMax, 100, F::XAutomatic},  // frequency
+    {F::AmplitudeYMin, F::AmplitudeYMax, 100000, F::AmplitudeYAutomatic},
+    {F::PowerYMin, F::PowerYMax, 100000, F::PowerYAutomatic},
+    {F::NuAmplitudeYMin, F::NuAmplitudeYMax, 100000, F::NuAmplitudeYAutomatic},
+    {F::NuPowerYMin, F::NuPowerYMax, 100000, F::NuPowerYAutomatic},
+    {T::PowerAmpYMin, T::PowerAmpYMax, 1, T::PowerAmpYAutomatic},
+    {T::PowerPowYMin, T::PowerPowYMax, 1, T::PowerPowYAutomatic},
+    {T::PowerAmpNuYMin, T::PowerAmpNuYMax, 1, T::PowerAmpNuYAutomatic},
+    {T::PowerPowNuYMin, T::PowerPowNuYMax, 1, T::PowerPowNuYAutomatic},
+    {T::StackedAmpYMin, T::StackedAmpYMax, 1, T::StackedAmpYAutomatic},
+    {T::StackedPowYMin, T::StackedPowYMax, 1, T::StackedPowYAutomatic},
+    {T::StackedAmpNuYMin, T::StackedAmpNuYMax, 1, T::StackedAmpNuYAutomatic},
+    {T::StackedPowNuYMin, T::StackedPowNuYMax, 1, T::StackedPowNuYAutomatic},
+    {T::RatioYMin, T::RatioYMax, 1, T::RatioYAutomatic},
+    {T::CCVYMin, T::CCVYMax, 1, T::CCVYAutomatic},
+    {T::SDYMin, T::SDYMax, 1, T::SDYAutomatic},
+    {T::SDNuYMin, T::SDNuYMax, 1, T::SDNuYAutomatic},
+    {T::PcRatioYMin, T::PcRatioYMax, 1, T::PcRatioYAutomatic},
 }};
-int32_t& Slot(int k) { return CommonPreferenceTable[static_cast<std::size_t>(k)]; }
 
 constexpr const char* AmpWhat = "Amplitude Spectrum ";
 constexpr const char* PowWhat = "Power Spectrum ";

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "platform/Prompt.h"
 
@@ -39,9 +40,9 @@ enum class TFScaleId {
 inline constexpr std::size_t TFScaleCount = static_cast<std::size_t>(TFScaleId::Count);
 
 struct TFScaleDef {
-  int MinSlot, MaxSlot;
-  double Factor;  // the slot holds Round(value x Factor)
-  int AutoSlot;   // 1 automatic, 0 manual
+  TCommonSlot MinSlot, MaxSlot;
+  double Factor;         // the slot holds Round(value x Factor)
+  TCommonSlot AutoSlot;  // 1 automatic, 0 manual
 };
 const TFScaleDef& TFScaleDefOf(TFScaleId id);
 

@@ -20,6 +20,7 @@
 
 #include "analysis/core/TachogramView.h"
 #include "analysis/core/Variable.h"
+#include "analysis/core/qt/SlotColour.h"
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "platform/Prompt.h"
@@ -35,14 +36,6 @@ constexpr int kPanelWidth = 190;
 constexpr int kMarkerBarHeight = 24;
 constexpr double kPointsSpan = 60, kLabelsSpan = 30;  // s
 constexpr int kDragReach = 6;                         // px
-
-QColor Slot(int slot) {
-  return platform::ColorToQColor(
-      static_cast<uint32_t>(PreferenceTables[CurrentPreferenceSet][static_cast<size_t>(slot)]));
-}
-int32_t SlotValue(int slot) {
-  return PreferenceTables[CurrentPreferenceSet][static_cast<size_t>(slot)];
-}
 
 // The chart's X coordinate (axis seconds) of a time-axis value.
 double ChartX(double x) { return TimeAxisHMS ? x * 86400.0 : x; }
@@ -162,7 +155,7 @@ TDataEditorForm::TDataEditorForm(TLauncher& launcher, QWidget* parent)
   setCentralWidget(central);
 
   // Opening.
-  gridVisible_ = CommonPreferenceTable[106] == 1;
+  gridVisible_ = Slot(Common::DataEditor::ShowGrid) == 1;
   Refresh();
   shell_->Opcija();
   SetAxes();
@@ -218,7 +211,8 @@ void TDataEditorForm::BuildCharts() {
       axis->setSubTicks(true);
     }
     chart->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TEditorTicker));
-    chart->xAxis->setLabel(CommonPreferenceTable[102] == 0 ? "Time (s)" : "Time (h:m:s)");
+    chart->xAxis->setLabel(Slot(Common::Tachogram::ClockTimeAxis) == 0 ? "Time (s)"
+                                                                       : "Time (h:m:s)");
     chart->yAxis->setLabel(
         QString::fromStdString(ViewModeNames[ViewMode] + " (" + ViewModeUnits[ViewMode] + ")"));
     chart->yAxis->setPadding(10);
@@ -416,27 +410,31 @@ void TDataEditorForm::ShowPanelState() {
 
 void TDataEditorForm::Opcija() {
   for (QCustomPlot* chart : {chart1_, chart2_}) {
-    chart->axisRect()->setBackground(SlotValue(224) == 1 ? QBrush(Qt::NoBrush) : QBrush(Slot(220)));
-    if (SlotValue(225) == 1)
-      chart->setBackground(QBrush(PanelGradient(Slot(222), Slot(222), SlotValue(223))));
+    chart->axisRect()->setBackground(SlotOn(Preset::DataEditor::NoBack)
+                                         ? QBrush(Qt::NoBrush)
+                                         : QBrush(SlotQColor(Preset::DataEditor::PlotBack)));
+    if (SlotOn(Preset::DataEditor::GradientVisible))
+      chart->setBackground(QBrush(PanelGradient(SlotQColor(Preset::DataEditor::Panel),
+                                                SlotQColor(Preset::DataEditor::Panel),
+                                                Slot(Preset::DataEditor::GradientDirection))));
     else
-      chart->setBackground(QBrush(Slot(222)));
+      chart->setBackground(QBrush(SlotQColor(Preset::DataEditor::Panel)));
     for (QCPAxis* axis : {chart->xAxis, chart->yAxis}) {
-      axis->grid()->setPen(QPen(Slot(227), 0, Qt::DotLine));
-      axis->setTickLabelColor(Slot(228));
-      axis->setLabelColor(Slot(228));
-      axis->setBasePen(QPen(Slot(228)));
-      axis->setTickPen(QPen(Slot(228)));
-      axis->setSubTickPen(QPen(Slot(228)));
+      axis->grid()->setPen(QPen(SlotQColor(Preset::DataEditor::Grid), 0, Qt::DotLine));
+      axis->setTickLabelColor(SlotQColor(Preset::DataEditor::Axis));
+      axis->setLabelColor(SlotQColor(Preset::DataEditor::Axis));
+      axis->setBasePen(QPen(SlotQColor(Preset::DataEditor::Axis)));
+      axis->setTickPen(QPen(SlotQColor(Preset::DataEditor::Axis)));
+      axis->setSubTickPen(QPen(SlotQColor(Preset::DataEditor::Axis)));
     }
   }
-  chart1_->legend->setBrush(QBrush(Slot(220)));
-  chart1_->selectionRect()->setPen(QPen(Slot(226), 2));
-  chart1_->selectionRect()->setBrush(QBrush(Slot(229)));
-  const int width = SlotValue(232) == 1 ? 2 : 1;
-  reference_->setPen(QPen(Slot(230), width));
-  modified_->setPen(QPen(Slot(231), width));
-  corrected_->setPen(QPen(Slot(231), width));
+  chart1_->legend->setBrush(QBrush(SlotQColor(Preset::DataEditor::PlotBack)));
+  chart1_->selectionRect()->setPen(QPen(SlotQColor(Preset::DataEditor::ZoomBorder), 2));
+  chart1_->selectionRect()->setBrush(QBrush(SlotQColor(Preset::DataEditor::ZoomArea)));
+  const int width = SlotOn(Preset::DataEditor::WiderPlotLines) ? 2 : 1;
+  reference_->setPen(QPen(SlotQColor(Preset::DataEditor::OriginalData), width));
+  modified_->setPen(QPen(SlotQColor(Preset::DataEditor::ModifiedData), width));
+  corrected_->setPen(QPen(SlotQColor(Preset::DataEditor::ModifiedData), width));
   ApplyDisplayRules();
 }
 
@@ -460,10 +458,11 @@ void TDataEditorForm::ApplyDisplayRules() {
   for (QCustomPlot* chart : {chart1_, chart2_})
     for (QCPAxis* axis : {chart->xAxis, chart->yAxis}) axis->grid()->setVisible(gridVisible_);
   if (auto* grid = findChild<QAction*>("Grid1")) grid->setChecked(gridVisible_);
-  const double size = SlotValue(233) == 1 ? 8 : 5;
+  const double size = SlotOn(Preset::DataEditor::WiderPointSize) ? 8 : 5;
   if (pointsVisible_ && !automatic)
-    modified_->setScatterStyle(
-        QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Slot(234)), QBrush(Slot(235)), size));
+    modified_->setScatterStyle(QCPScatterStyle(
+        QCPScatterStyle::ssCircle, QPen(SlotQColor(Preset::DataEditor::DataPointBorder)),
+        QBrush(SlotQColor(Preset::DataEditor::DataPointArea)), size));
   else
     modified_->setScatterStyle(QCPScatterStyle::ssNone);
   for (QCPItemText* label : valueLabels_) chart1_->removeItem(label);
@@ -634,7 +633,7 @@ void TDataEditorForm::SbUnzoomClick() {
 
 void TDataEditorForm::Grid1Click() {
   gridVisible_ = !gridVisible_;
-  CommonPreferenceTable[106] = gridVisible_ ? 1 : 0;
+  Slot(Common::DataEditor::ShowGrid) = gridVisible_ ? 1 : 0;
   ApplyDisplayRules();
   chart2_->replot();
 }

@@ -382,7 +382,8 @@ void TDesktopForm::Activate() {
     filling_ = true;
     static_cast<QComboBox*>(Control("ComboBox1"))->setCurrentIndex(TachogramGradientDirection);
     filling_ = false;
-    if (PreviewTachogram) PreviewTachogram(PreferenceTables[3], 46);
+    if (PreviewTachogram)
+      PreviewTachogram(PreferenceTables[3], Preset::Tachogram::GradientDirection.Number);
   }
 }
 

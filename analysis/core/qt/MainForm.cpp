@@ -24,6 +24,7 @@
 
 #include "analysis/core/Editions.h"
 #include "analysis/core/Help.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "platform/Prompt.h"
@@ -732,7 +733,7 @@ void TMainForm::NerediVidneUkaze() {
   uvod1_->hide();
   logo_->hide();
   Control("LabelLogo")->hide();
-  tsegEdit1_->setVisible(CommonPreferenceTable[1] != 0);
+  tsegEdit1_->setVisible(Slot(Common::Tachogram::ShowSegments) != 0);
   UpdateCommands();
   Velikost();
 }

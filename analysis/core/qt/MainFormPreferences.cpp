@@ -7,6 +7,7 @@
 
 #include "analysis/core/OpenFile.h"
 #include "analysis/core/PreferenceSets.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/Desktops.h"
 #include "analysis/core/qt/MainForm.h"
@@ -45,7 +46,7 @@ bool TMainForm::EditPreferences(int page) {
 void TMainForm::Preferences1Click() {
   if (CurrentPreferenceSet != 3) return;
   if (EditPreferences(1)) {
-    PreferenceTables[3][46] = TachogramGradientDirection;
+    Slot(PreferenceTables[3], Preset::Tachogram::GradientDirection) = TachogramGradientDirection;
     Opcija();
   }
   chart1_->replot();
@@ -75,50 +76,52 @@ void TMainForm::SetFieldColor(const char* name, const QColor& color) {
 }
 
 void TMainForm::PreviewTachogram(const PreferenceTable& set, int slot) {
-  auto colour = [&set](int s) {
-    return platform::ColorToQColor(static_cast<uint32_t>(set[static_cast<size_t>(s)]));
+  namespace P = Preset::Tachogram;
+  auto colour = [&set](TPresetSlot s) {
+    return platform::ColorToQColor(static_cast<uint32_t>(Slot(set, s)));
   };
   switch (slot) {
-    case 1:
-    case 47: {
-      const int width = set[47] == 1 ? 2 : 1;
-      series1_->setPen(QPen(colour(1), width));
-      series4_->setPen(QPen(colour(1), width));
+    case P::Plot.Number:
+    case P::WiderPen.Number: {
+      const int width = Slot(set, P::WiderPen) == 1 ? 2 : 1;
+      series1_->setPen(QPen(colour(P::Plot), width));
+      series4_->setPen(QPen(colour(P::Plot), width));
       break;
     }
-    case 2:
-    case 11:
-    case 46:
-    case 48:
-      if (set[11] == 1)
-        chart1_->setBackground(QBrush(PanelGradient(colour(48), colour(2), set[46])));
+    case P::Panel.Number:
+    case P::GradientVisible.Number:
+    case P::GradientDirection.Number:
+    case P::EndColor.Number:
+      if (Slot(set, P::GradientVisible) == 1)
+        chart1_->setBackground(QBrush(
+            PanelGradient(colour(P::EndColor), colour(P::Panel), Slot(set, P::GradientDirection))));
       else
-        chart1_->setBackground(QBrush(colour(2)));
+        chart1_->setBackground(QBrush(colour(P::Panel)));
       break;
-    case 4:
+    case P::Grid.Number:
       for (QCPAxis* axis : {chart1_->xAxis, chart1_->yAxis})
-        axis->grid()->setPen(QPen(colour(4), 0, Qt::DotLine));
+        axis->grid()->setPen(QPen(colour(P::Grid), 0, Qt::DotLine));
       break;
-    case 5:
+    case P::Axis.Number:
       for (QCPAxis* axis : {chart1_->xAxis, chart1_->yAxis}) {
-        axis->setTickLabelColor(colour(5));
-        axis->setLabelColor(colour(5));
+        axis->setTickLabelColor(colour(P::Axis));
+        axis->setLabelColor(colour(P::Axis));
       }
       break;
-    case 7:
-      SetFieldColor("Marker1Edit", colour(7));
-      SetFieldColor("Marker1Edit1", colour(7));
+    case P::Marker1.Number:
+      SetFieldColor("Marker1Edit", colour(P::Marker1));
+      SetFieldColor("Marker1Edit1", colour(P::Marker1));
       break;
-    case 8:
-      SetFieldColor("Marker2Edit", colour(8));
-      SetFieldColor("Marker2Edit2", colour(8));
+    case P::Marker2.Number:
+      SetFieldColor("Marker2Edit", colour(P::Marker2));
+      SetFieldColor("Marker2Edit2", colour(P::Marker2));
       break;
-    case 9:
-      SetFieldColor("Cursor1Edit", colour(9));
-      SetFieldColor("Cursor2Edit", colour(9));
+    case P::Cursor.Number:
+      SetFieldColor("Cursor1Edit", colour(P::Cursor));
+      SetFieldColor("Cursor2Edit", colour(P::Cursor));
       break;
-    case 18:
-      SetFieldColor("TsegEdit1", colour(18));
+    case P::Segment.Number:
+      SetFieldColor("TsegEdit1", colour(P::Segment));
       break;
     default:
       return;  // "Plot&Back", "No B&ack" and "Event m." have no preview

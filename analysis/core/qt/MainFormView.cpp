@@ -28,6 +28,7 @@
 #include "analysis/core/qt/MainForm.h"
 #include "analysis/core/qt/MarkerDlg.h"
 #include "analysis/core/qt/PatientDlg.h"
+#include "analysis/core/qt/SlotColour.h"
 #include "analysis/core/qt/TachogramReport.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/core/qt/YscDlg.h"
@@ -43,14 +44,6 @@
 namespace belvaro {
 
 namespace {
-
-QColor Slot(int slot) {
-  return platform::ColorToQColor(
-      static_cast<uint32_t>(PreferenceTables[CurrentPreferenceSet][static_cast<size_t>(slot)]));
-}
-int32_t SlotValue(int slot) {
-  return PreferenceTables[CurrentPreferenceSet][static_cast<size_t>(slot)];
-}
 
 // Labels of the time axis: the time of day as h:n:ss in h:m:s mode, the
 // number in seconds mode.
@@ -404,60 +397,65 @@ void TMainForm::Opcija() {
   UpdateCommands();  // "Tachogram..." follows the set
   if (ResultsFolder.empty()) ResultsFolder = ProgramFile("RRIsamples");
 
-  series1_->setPen(QPen(Slot(1), 1));
-  series4_->setPen(QPen(Slot(1), 1));
-  SegmentBarColor = static_cast<uint32_t>(SlotValue(18));
+  series1_->setPen(QPen(SlotQColor(Preset::Tachogram::Plot), 1));
+  series4_->setPen(QPen(SlotQColor(Preset::Tachogram::Plot), 1));
+  SegmentBarColor = SlotColour(Preset::Tachogram::Segment);
   const bool markers = ShowMarkers && MarkerFileFound;
   SetPressed("sbShowMar", markers);
   Command("ShowMarkers1")->setChecked(markers);
-  MarkerLineColor = static_cast<uint32_t>(SlotValue(24));
+  MarkerLineColor = SlotColour(Preset::Tachogram::EventMarker);
 
-  if (SlotValue(11) == 1)
-    chart1_->setBackground(GradientBrush(Slot(48), Slot(2), SlotValue(46)));
+  if (SlotOn(Preset::Tachogram::GradientVisible))
+    chart1_->setBackground(GradientBrush(SlotQColor(Preset::Tachogram::EndColor),
+                                         SlotQColor(Preset::Tachogram::Panel),
+                                         Slot(Preset::Tachogram::GradientDirection)));
   else
-    chart1_->setBackground(QBrush(Slot(2)));
-  chart1_->axisRect()->setBackground(SlotValue(10) == 1 ? QBrush(Qt::NoBrush) : QBrush(Slot(3)));
+    chart1_->setBackground(QBrush(SlotQColor(Preset::Tachogram::Panel)));
+  chart1_->axisRect()->setBackground(SlotOn(Preset::Tachogram::NoBack)
+                                         ? QBrush(Qt::NoBrush)
+                                         : QBrush(SlotQColor(Preset::Tachogram::PlotBack)));
 
-  ShowGrid = CommonPreferenceTable[85] == 1;
+  ShowGrid = Slot(Common::Tachogram::ShowGrid) == 1;
   Command("Grid1")->setChecked(ShowGrid);
   for (QCPAxis* axis : {chart1_->xAxis, chart1_->yAxis}) {
     axis->grid()->setVisible(ShowGrid);
-    axis->grid()->setPen(QPen(Slot(4), 0, Qt::DotLine));
-    const QPen axisPen(Slot(5));
+    axis->grid()->setPen(QPen(SlotQColor(Preset::Tachogram::Grid), 0, Qt::DotLine));
+    const QPen axisPen(SlotQColor(Preset::Tachogram::Axis));
     axis->setBasePen(axisPen);
     axis->setTickPen(axisPen);
     axis->setSubTickPen(axisPen);
-    axis->setTickLabelColor(Slot(5));
-    axis->setLabelColor(Slot(5));
+    axis->setTickLabelColor(SlotQColor(Preset::Tachogram::Axis));
+    axis->setLabelColor(SlotQColor(Preset::Tachogram::Axis));
   }
   chart1_->yAxis->setPadding(10);
-  title_->setTextColor(Slot(6));
+  title_->setTextColor(SlotQColor(Preset::Tachogram::Title));
 
-  SetFieldColor("Marker1Edit", Slot(7));
-  SetFieldColor("Marker2Edit", Slot(8));
-  SetFieldColor("Cursor1Edit", Slot(9));
-  SetFieldColor("Cursor2Edit", Slot(9));
-  marker1Line_->setPen(QPen(Slot(7), 2));
-  marker2Line_->setPen(QPen(Slot(8), 2));
-  cursorLine_->setPen(QPen(Slot(9), 1));
-  CrossCursorColor = static_cast<uint32_t>(SlotValue(9)) ^ static_cast<uint32_t>(SlotValue(3));
+  SetFieldColor("Marker1Edit", SlotQColor(Preset::Tachogram::Marker1));
+  SetFieldColor("Marker2Edit", SlotQColor(Preset::Tachogram::Marker2));
+  SetFieldColor("Cursor1Edit", SlotQColor(Preset::Tachogram::Cursor));
+  SetFieldColor("Cursor2Edit", SlotQColor(Preset::Tachogram::Cursor));
+  marker1Line_->setPen(QPen(SlotQColor(Preset::Tachogram::Marker1), 2));
+  marker2Line_->setPen(QPen(SlotQColor(Preset::Tachogram::Marker2), 2));
+  cursorLine_->setPen(QPen(SlotQColor(Preset::Tachogram::Cursor), 1));
+  CrossCursorColor =
+      SlotColour(Preset::Tachogram::Cursor) ^ SlotColour(Preset::Tachogram::PlotBack);
 
-  ShowSegments = CommonPreferenceTable[1] != 0;
+  ShowSegments = Slot(Common::Tachogram::ShowSegments) != 0;
   tsegEdit1_->setVisible(fileLoaded_ && ShowSegments);
-  CommonPreferenceTable[2] = 0;
+  Slot(Common::Tachogram::CrossHorizontalLine) = 0;
   VrstaVhoda(InputKind);
   SetFixedYRangeFromScale();
   checkYAuto_->setChecked(YAutoScale == 1);
   ViewReady = true;
-  SetFieldColor("TsegEdit1", Slot(18));
-  FFTPoints = CommonPreferenceTable[205];
+  SetFieldColor("TsegEdit1", SlotQColor(Preset::Tachogram::Segment));
+  FFTPoints = Slot(Common::Tachogram::FFTPoints);
   SetLabel("TsegLabel", SegmentLengthText());
 
   ApplyYAxis();
 
-  TachoLineWidth = SlotValue(47) == 1 ? 2 : 1;
-  series1_->setPen(QPen(Slot(1), TachoLineWidth));
-  series4_->setPen(QPen(Slot(1), TachoLineWidth));
+  TachoLineWidth = SlotOn(Preset::Tachogram::WiderPen) ? 2 : 1;
+  series1_->setPen(QPen(SlotQColor(Preset::Tachogram::Plot), TachoLineWidth));
+  series4_->setPen(QPen(SlotQColor(Preset::Tachogram::Plot), TachoLineWidth));
 
   Command("Seconds1")->setChecked(!TimeAxisHMS);
   Command("HMS1")->setChecked(TimeAxisHMS);
@@ -468,7 +466,7 @@ void TMainForm::Opcija() {
   else
     SegmentStepPercent = 100;
   series6_->setVisible(ShowSegments);
-  series6_->setPen(QPen(Slot(18), 1));
+  series6_->setPen(QPen(SlotQColor(Preset::Tachogram::Segment), 1));
   SetPressed("sbShowSeg", ShowSegments);
   Command("ShowTimeSegments1")->setChecked(ShowSegments);
 }
@@ -817,7 +815,7 @@ void TMainForm::ShowTimeSegments1Click() {
   SetPressed("sbShowSeg", ShowSegments);
   Command("ShowTimeSegments1")->setChecked(ShowSegments);
   tsegEdit1_->setVisible(ShowSegments);
-  CommonPreferenceTable[1] = ShowSegments ? 1 : 0;
+  Slot(Common::Tachogram::ShowSegments) = ShowSegments ? 1 : 0;
   if (ShowSegments) NarisiSegmente(SegmentLength);
   chart1_->replot();
 }
@@ -826,7 +824,7 @@ void TMainForm::ShowTimeSegments1Click() {
 
 void TMainForm::Grid1Click() {
   ShowGrid = !ShowGrid;
-  CommonPreferenceTable[85] = ShowGrid ? 1 : 0;
+  Slot(Common::Tachogram::ShowGrid) = ShowGrid ? 1 : 0;
   chart1_->xAxis->grid()->setVisible(ShowGrid);
   chart1_->yAxis->grid()->setVisible(ShowGrid);
   Command("Grid1")->setChecked(ShowGrid);
@@ -1047,7 +1045,7 @@ void TMainForm::TimeSegments1Click() {
         continue;
       }
       FFTPoints = tSegFFTDlg_->State().FFTPointsShown;
-      CommonPreferenceTable[205] = FFTPoints;
+      Slot(Common::Tachogram::FFTPoints) = FFTPoints;
       SetLabel("TsegLabel", SegmentLengthText());
       accepted = true;
       break;

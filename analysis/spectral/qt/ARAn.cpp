@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/spectral/qt/ARAnQR.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
@@ -47,24 +48,14 @@ const std::array<const char*, 5> RatioNames = {"LabelLFHF", "LabelLFLFHF", "Labe
                                                "LabelCCVLF", "LabelCCVHF"};
 
 TFFTLook ARChartLook() {
-  return SpectrumChartLook({208,
-                            211,
-                            209,
-                            216,
-                            207,
-                            210,
-                            204,
-                            205,
-                            206,
-                            199,
-                            0,
-                            198,
-                            212,
-                            0,
-                            0,
-                            203,
-                            {17, 200, 201, 202, 19},
-                            {42, 213, 214, 215, 30}});
+  namespace P = Preset::AR;
+  return SpectrumChartLook(
+      {.Chart = BELVARO_CHART_LOOK_SLOTS(P),
+       .Foot = P::Foot,
+       .Line = P::LinePlot,
+       .LineWide = P::WiderPlotLine,
+       .Cursor = P::Cursor,
+       BELVARO_BAND_AREA_SLOTS(P)});
 }
 
 }  // namespace
@@ -81,8 +72,8 @@ TARAnForm::TARAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent)
   setCentralWidget(central);
   view_ = std::make_unique<TSpectrumView>(
       central, "ChartAR", "ARStringGrid",
-      std::array<const char*, BandCount>{"Series6", "Series2", "Series3", "Series4", "Series7"}, 83,
-      84);
+      std::array<const char*, BandCount>{"Series6", "Series2", "Series3", "Series4", "Series7"},
+      Common::AR::ResultsLeft, Common::AR::ResultsTop);
   series1_ = view_->AddLine("Series1");
   row->addWidget(view_->Chart(), 1);
   connect(view_->Chart(), &QCustomPlot::mouseMove, this,
@@ -98,8 +89,8 @@ TARAnForm::TARAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent)
           &TARAnForm::FileSaveAsItemClick);
 
   // The mean RR of the stretch feeds the coefficients of variation.
-  if (!AnalysisDone[1]) CalcAllStatistics();
-  AnalysisDone[6] = true;
+  if (!AnalysisDone[Analysis::Statistics]) CalcAllStatistics();
+  AnalysisDone[Analysis::AR] = true;
   platform::BusyCursor busy;
   spin_->hide();
   shell_->Opcija();
@@ -153,7 +144,7 @@ void TARAnForm::BuildPanel() {
   v->addLayout(order);
   connect(spin_, &QSpinBox::valueChanged, this, [this](int value) {
     if (updating_) return;
-    CommonPreferenceTable[81] = value;
+    Slot(Common::AR::ModelOrder) = value;
     SetChoice([this, value] { Settings.ModelOrder = value; });
   });
 
@@ -172,7 +163,7 @@ void TARAnForm::BuildPanel() {
   v->addWidget(checkYAuto_);
   connect(checkYAuto_, &QCheckBox::toggled, this, [this](bool on) {
     if (updating_) return;
-    CommonPreferenceTable[72] = CommonPreferenceTable[75] = on ? 1 : 0;
+    Slot(Common::AR::YAutomatic) = Slot(Common::AR::NuYAutomatic) = on ? 1 : 0;
     GrafAxe();
     view_->Chart()->replot();
   });
@@ -189,7 +180,7 @@ void TARAnForm::BuildMenus() {
   table_.AddItem(graph, "Grid1", "Grid", true, [this] {
     SetChoice([] {
       SpectralGridOn = !SpectralGridOn;
-      CommonPreferenceTable[38] = SpectralGridOn ? 1 : 0;
+      Slot(Common::Spectral::ShowGrid) = SpectralGridOn ? 1 : 0;
     });
   });
   // "Order" is a command of the menu bar itself, not a menu.
@@ -238,8 +229,8 @@ void TARAnForm::UpdateControls() {
 // ---- The computation pass -----------------------------------------------------------------
 
 void TARAnForm::NarisiFFT() {
-  CommonPreferenceTable[108] = Settings.AreaView ? 1 : 0;
-  CommonPreferenceTable[82] = Settings.ShowResults ? 1 : 0;
+  Slot(Common::AR::ShowArea) = Settings.AreaView ? 1 : 0;
+  Slot(Common::AR::ShowResults) = Settings.ShowResults ? 1 : 0;
   UpdateControls();
   platform::BusyCursor busy;
   pass_ = ComputeARPass(ARInputOf(Settings));
@@ -293,7 +284,7 @@ void TARAnForm::SeyIndex1Click() {
   if (auto order =
           RunIndexDialog(this, ExecDialog, TSmDlgCaller::ModelOrder, Settings.ModelOrder)) {
     Settings.ModelOrder = *order;
-    CommonPreferenceTable[81] = *order;
+    Slot(Common::AR::ModelOrder) = *order;
   }
   NarisiFFT();
 }
@@ -301,7 +292,7 @@ void TARAnForm::SeyIndex1Click() {
 void TARAnForm::sbResultsClick(bool down) {
   Settings.ShowResults = down;
   Command("Results1")->setChecked(down);
-  CommonPreferenceTable[82] = down ? 1 : 0;
+  Slot(Common::AR::ShowResults) = down ? 1 : 0;
   view_->Grid()->setVisible(down);
 }
 
@@ -309,13 +300,13 @@ void TARAnForm::sbResultsClick(bool down) {
 
 void TARAnForm::FileSaveAsItemClick() {
   auto& prompt = platform::CurrentPrompt();
-  int index = std::clamp<int>(CommonPreferenceTable[86], 1, 3);
+  int index = std::clamp<int>(Slot(Common::AR::FileType), 1, 3);
   auto name = prompt.SaveFileName("Save As", ResultsFolder, FFTExportFilter, &index);
   if (!name || name->empty()) return;
   if (QFileInfo(Q(*name)).suffix().isEmpty()) *name += ".txt";
   platform::BusyCursor busy;
   view_->Chart()->replot();
-  CommonPreferenceTable[86] = index;
+  Slot(Common::AR::FileType) = index;
   TARExportInput in;
   in.Pass = &pass_;
   in.Times = FFTTimeTexts(pass_.SampleCount);

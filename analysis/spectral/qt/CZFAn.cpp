@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "analysis/core/Help.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Settings.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
@@ -76,9 +77,9 @@ TCZFanForm::TCZFanForm(TLauncher& launcher, QWidget* parent) : QMainWindow(paren
 
   platform::BusyCursor busy;
   // N and the mean must belong to the current stretch.
-  if (!AnalysisDone[1]) CalcAllStatistics();
-  AnalysisDone[8] = true;
-  const bool fftDone = AnalysisDone[7];
+  if (!AnalysisDone[Analysis::Statistics]) CalcAllStatistics();
+  AnalysisDone[Analysis::CZF] = true;
+  const bool fftDone = AnalysisDone[Analysis::FFT];
   for (const char* name : {"LabelV", "LabelL", "LabelH"}) Label(name)->setVisible(fftDone);
   for (const char* name : {"LabelVLH", "LabelVLH2"}) Label(name)->setVisible(!fftDone);
   shell_->Opcija();
@@ -236,8 +237,9 @@ void TCZFanForm::BuildMenus() {
   QMenu* area = shell_->AddMenu("&Area", "Area1");
   parts_->AddItem(area, "View2", "&Show", true, [this] { View2Click(); });
   // Only a mark, kept for the next window.
-  parts_->AddItem(area, "Results1", "&Results", true,
-                  [this] { CommonPreferenceTable[61] = Command("Results1")->isChecked() ? 1 : 0; });
+  parts_->AddItem(area, "Results1", "&Results", true, [this] {
+    Slot(Common::CZF::ShowResults) = Command("Results1")->isChecked() ? 1 : 0;
+  });
   parts_->AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
 }
 
@@ -271,7 +273,7 @@ void TCZFanForm::Opcija() {
   Settings = ReadCZFSettings();
   ApplyLook();
   parts_->Updating = true;
-  Command("Results1")->setChecked(CommonPreferenceTable[61] == 1);
+  Command("Results1")->setChecked(Slot(Common::CZF::ShowResults) == 1);
   parts_->Updating = false;
 }
 
@@ -313,7 +315,7 @@ void TCZFanForm::IzracunajCZF() {
   const auto values = CZFResultValues(CZFResults);
   for (std::size_t i = 0; i < CZFResultRows.size(); ++i)
     Label(CZFResultRows[i].Name)->setText(Q(CZFValueText(values[i], CZFResultRows[i].Decimals)));
-  if (AnalysisDone[7]) {
+  if (AnalysisDone[Analysis::FFT]) {
     const auto ratios = CZFFFTRatios(CZFResults, FFTResults);
     const char* const names[3] = {"LabelV", "LabelL", "LabelH"};
     for (std::size_t b = 0; b < 3; ++b) Label(names[b])->setText(Q(CZFValueText(ratios[b], 4)));
@@ -329,7 +331,7 @@ void TCZFanForm::NarisiCZF() {
   Command("View2")->setChecked(Settings.CZFAreaShown);
   parts_->Updating = false;
   platform::BusyCursor busy;
-  CommonPreferenceTable[107] = Settings.CZFAreaShown ? 1 : 0;
+  Slot(Common::CZF::ShowArea) = Settings.CZFAreaShown ? 1 : 0;
   chart_->yAxis->setLabel(CZFLeftAxisTitle);
   for (std::size_t b = 0; b < 3; ++b) {
     // The settings' limits of VLF, LF and HF (bands 1..3).
@@ -379,7 +381,7 @@ void TCZFanForm::GrafAxe() {
 
 void TCZFanForm::Grid1Click() {
   Settings.CZFGridShown = !Settings.CZFGridShown;
-  CommonPreferenceTable[288] = Settings.CZFGridShown ? 1 : 0;
+  Slot(Common::CZF::ShowGrid) = Settings.CZFGridShown ? 1 : 0;
   NarisiCZF();
 }
 
@@ -394,7 +396,7 @@ void TCZFanForm::sbAreaPlotClick(bool down) {
 }
 
 void TCZFanForm::CheckYAutoClick(bool checked) {
-  CommonPreferenceTable[204] = checked ? 1 : 0;
+  Slot(Common::CZF::LeftAxisAutomatic) = checked ? 1 : 0;
   GrafAxe();
   chart_->replot();
 }
@@ -439,17 +441,18 @@ void TCZFanForm::mxLinkLabel2Click() {
 void TCZFanForm::FileSaveAsItemClick() {
   if (!CZFResultsValid) return;
   auto& prompt = platform::CurrentPrompt();
-  int index = std::clamp<int>(CommonPreferenceTable[289], 1, 2);
+  int index = std::clamp<int>(Slot(Common::CZF::FileType), 1, 2);
   auto name = prompt.SaveFileName("Save As", ResultsFolder, CZFExportFilter, &index);
   if (!name || name->empty()) return;
   if (QFileInfo(Q(*name)).suffix().isEmpty()) *name += ".txt";
   platform::BusyCursor busy;
   chart_->replot();
-  CommonPreferenceTable[289] = index;
+  Slot(Common::CZF::FileType) = index;
   const TFFTTimeTexts times = CZFTimeTexts();
-  const std::string text = index == 1 ? CZFVariogramFileText(variogram_, times)
-                                      : CZFResultsFileText(variogram_, times, CZFResults,
-                                                           AnalysisDone[7] ? &FFTResults : nullptr);
+  const std::string text =
+      index == 1 ? CZFVariogramFileText(variogram_, times)
+                 : CZFResultsFileText(variogram_, times, CZFResults,
+                                      AnalysisDone[Analysis::FFT] ? &FFTResults : nullptr);
   std::string error;
   if (!platform::WriteFileAtomically(*name, text, &error)) prompt.Error(error);
 }

@@ -2,6 +2,7 @@
 // ratios and the band table, on A4 or Letter.
 #include <qcustomplot.h>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/spectral/qt/CZFAn.h"
 
 namespace belvaro {
@@ -17,7 +18,8 @@ std::unique_ptr<platform::TReportLayout> TCZFanForm::PrintForm1Click() {
   const double chartHeight = a4 ? 112.0 : 96.0;
   r->Chart("QRChart2", QRectF(23.0, chartTop, 165.0, chartHeight), chart_);
 
-  const TCZFReportTexts t = CZFReportTexts(CZFResults, AnalysisDone[7] ? &FFTResults : nullptr);
+  const TCZFReportTexts t =
+      CZFReportTexts(CZFResults, AnalysisDone[Analysis::FFT] ? &FFTResults : nullptr);
   const ReportFont bold = ReportFont{"Arial", 12}.Bold();
   double y = chartTop + chartHeight + 2.0;
   r->Line("QRShape5", 21.7, y - 0.8, 191.3, y - 0.8);

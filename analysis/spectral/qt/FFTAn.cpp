@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/spectral/FFTScale.h"
@@ -77,8 +78,8 @@ TFFTAnForm::TFFTAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(paren
           &TFFTAnForm::FileSaveAsItemClick);
 
   // The mean RR of the stretch feeds the coefficients of variation.
-  if (!AnalysisDone[1]) CalcAllStatistics();
-  AnalysisDone[7] = true;
+  if (!AnalysisDone[Analysis::Statistics]) CalcAllStatistics();
+  AnalysisDone[Analysis::FFT] = true;
   platform::BusyCursor busy;
   spin_->hide();
   signal_ = BuildFFTSignal();
@@ -141,7 +142,8 @@ void TFFTAnForm::BuildChart() {
   cross_ = std::make_unique<TCrossCursor>(chart_);
   connect(chart_, &QCustomPlot::mouseMove, this,
           [this](QMouseEvent* e) { ChartFFTMouseMove(e->pos()); });
-  grid_ = new TResultGrid(chart_, "FFTStringGrid", 89, 90);
+  grid_ =
+      new TResultGrid(chart_, "FFTStringGrid", Common::FFT::ResultsLeft, Common::FFT::ResultsTop);
   grid_->DragStarted = [this] {
     EraseCross();
     chart_->layer("overlay")->replot();
@@ -174,7 +176,7 @@ void TFFTAnForm::BuildToolBar() {
   speedBarF_->addWidget(spin_);
   connect(spin_, &QSpinBox::valueChanged, this, [this](int v) {
     if (updating_) return;
-    CommonPreferenceTable[43] = v;
+    Slot(Common::FFT::SmoothIndex) = v;
     SetChoice([this, v] { Settings.SmoothIndex = v; });
   });
   AddTool("SpeedButton9", "Limits", "Area Limits", false, [this](bool) { AreaLimitsClick(); });
@@ -289,8 +291,13 @@ void TFFTAnForm::BuildPanel() {
     const int k = kind;
     connect(c, &QCheckBox::toggled, this, [this, k](bool on) {
       if (updating_) return;
-      CommonPreferenceTable[static_cast<std::size_t>(23 + k)] = on ? 1 : 0;
-      CommonPreferenceTable[static_cast<std::size_t>(67 + k)] = on ? 1 : 0;
+      namespace F = Common::FFT;
+      static constexpr TCommonSlot automatic[] = {F::AmplitudeYAutomatic, F::RmsYAutomatic,
+                                                  F::PowerYAutomatic};
+      static constexpr TCommonSlot nuAutomatic[] = {F::NuAmplitudeYAutomatic, F::NuRmsYAutomatic,
+                                                    F::NuPowerYAutomatic};
+      Slot(automatic[k - 1]) = on ? 1 : 0;
+      Slot(nuAutomatic[k - 1]) = on ? 1 : 0;
       GrafAxe();
       chart_->replot();
     });
@@ -332,7 +339,7 @@ void TFFTAnForm::BuildMenus() {
   AddItem(graph, "AxisScale1", "&Axis Scale", false, [this] { YAxisScaleClick(); });
   AddItem(graph, "Grid1", "Grid", true, [this] {
     SpectralGridOn = !SpectralGridOn;
-    CommonPreferenceTable[38] = SpectralGridOn ? 1 : 0;
+    Slot(Common::Spectral::ShowGrid) = SpectralGridOn ? 1 : 0;
     GrafAxe();
     chart_->replot();
   });
@@ -497,7 +504,7 @@ void TFFTAnForm::NarisiFFT() {
   GrafAxe();
   chart_->replot();
   FFTStringGrid()->setVisible(Settings.ShowResults && linear);
-  CommonPreferenceTable[46] = Settings.ShowResults ? 1 : 0;
+  Slot(Common::FFT::ShowResults) = Settings.ShowResults ? 1 : 0;
   FillRatios();
   FillGrid();
   PlaceGrid();
@@ -599,7 +606,7 @@ void TFFTAnForm::SeyIndex1Click() {
   if (auto index =
           RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex)) {
     Settings.SmoothIndex = *index;
-    CommonPreferenceTable[43] = *index;
+    Slot(Common::FFT::SmoothIndex) = *index;
   }
   NarisiFFT();
 }
@@ -607,7 +614,7 @@ void TFFTAnForm::SeyIndex1Click() {
 void TFFTAnForm::sbResClick(bool down) {
   Settings.ShowResults = down;
   Command("Results1")->setChecked(down);
-  CommonPreferenceTable[46] = down ? 1 : 0;
+  Slot(Common::FFT::ShowResults) = down ? 1 : 0;
   FFTStringGrid()->setVisible(down && Settings.ScaleKind == 1);
 }
 
@@ -615,7 +622,7 @@ void TFFTAnForm::sbResClick(bool down) {
 
 void TFFTAnForm::FileSaveAsItemClick() {
   auto& prompt = platform::CurrentPrompt();
-  int index = std::clamp<int>(CommonPreferenceTable[87], 1, 3);
+  int index = std::clamp<int>(Slot(Common::FFT::FileType), 1, 3);
   auto name = prompt.SaveFileName("Save As", ResultsFolder, FFTExportFilter, &index);
   if (!name || name->empty()) return;
   if (QFileInfo(QString::fromStdString(*name)).suffix().isEmpty()) *name += ".txt";
@@ -623,7 +630,7 @@ void TFFTAnForm::FileSaveAsItemClick() {
   {
     platform::BusyCursor busy;
     chart_->replot();
-    CommonPreferenceTable[87] = index;
+    Slot(Common::FFT::FileType) = index;
     TFFTExportInput in;
     in.Settings = Settings;
     in.AnalysedPoints = signal_.Size.AnalysedPoints;

@@ -23,8 +23,10 @@
 #include <QVBoxLayout>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "analysis/core/Launchers.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Settings.h"
 #include "analysis/core/Startup.h"
 #include "analysis/core/Statistics.h"
@@ -58,24 +60,16 @@ const std::array<const char*, 5> RatioNames = {"LabelLFHF", "LabelLFLFHF", "Labe
                                                "LabelCCVLF", "LabelCCVHF"};
 
 TFFTLook LombChartLook() {
-  return SpectrumChartLook({218,
-                            293,
-                            219,
-                            294,
-                            217,
-                            282,
-                            237,
-                            236,
-                            238,
-                            239,
-                            0,
-                            28,
-                            281,
-                            296,
-                            295,
-                            29,
-                            {12, 13, 14, 16, 27},
-                            {132, 133, 134, 135, 136}});
+  namespace P = Preset::Lomb;
+  return SpectrumChartLook(
+      {.Chart = BELVARO_CHART_LOOK_SLOTS(P),
+       .Foot = P::Foot,
+       .Line = P::LinePlot,
+       .LineWide = P::WiderPlotLine,
+       .Smooth = P::Smooth,
+       .SmoothWide = P::WiderSmoothLine,
+       .Cursor = P::Cursor,
+       BELVARO_BAND_AREA_SLOTS(P)});
 }
 
 bool ReadText(const std::string& path, std::string& text) {
@@ -102,8 +96,8 @@ TLombAnForm::TLombAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(par
   setCentralWidget(central);
   view_ = std::make_unique<TSpectrumView>(
       central, "ChartLO", "LOStringGrid",
-      std::array<const char*, BandCount>{"Series6", "Series2", "Series3", "Series4", "Series7"}, 83,
-      84);
+      std::array<const char*, BandCount>{"Series6", "Series2", "Series3", "Series4", "Series7"},
+      Common::AR::ResultsLeft, Common::AR::ResultsTop);
   series1_ = view_->AddLine("Series1");
   series9_ = view_->AddLine("Series9");
   row->addWidget(view_->Chart(), 1);
@@ -136,8 +130,8 @@ TLombAnForm::TLombAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(par
   }
 
   // The mean RR of the stretch feeds the coefficients of variation.
-  if (!AnalysisDone[1]) CalcAllStatistics();
-  AnalysisDone[9] = true;
+  if (!AnalysisDone[Analysis::Statistics]) CalcAllStatistics();
+  AnalysisDone[Analysis::Lomb] = true;
   platform::BusyCursor busy;
   shell_->Opcija();
   shell_->NarisiTimeDiagram();
@@ -177,7 +171,7 @@ void TLombAnForm::BuildToolBar() {
   bar->addWidget(spin_);
   connect(spin_, &QSpinBox::valueChanged, this, [this](int v) {
     if (updating_) return;
-    CommonPreferenceTable[307] = v;
+    Slot(Common::Lomb::SmoothIndex) = v;
     SetChoice([this, v] { Settings.SmoothIndex = v; });
   });
   table_.AddTool(bar, "SpeedButton9", "Limits", "Area Limits", false,
@@ -242,14 +236,17 @@ void TLombAnForm::BuildPanel() {
   checkBox2_->setObjectName("CheckBox2");
   checkYAuto_ = new QCheckBox("P.S. AutoSc.", panel);
   checkYAuto_->setObjectName("CheckYAuto");
-  for (auto [box, slot] : {std::pair{checkBox2_, 290}, std::pair{checkYAuto_, 299}}) {
+  namespace L = Common::Lomb;
+  for (auto [box, slot, nuSlot] :
+       {std::tuple{checkBox2_, L::AmplitudeYAutomatic, L::NuAmplitudeYAutomatic},
+        std::tuple{checkYAuto_, L::PowerYAutomatic, L::NuPowerYAutomatic}}) {
     box->setToolTip("Y Axis Autoscale");
     v->addWidget(box);
-    const int s = slot;
-    connect(box, &QCheckBox::toggled, this, [this, s](bool on) {
+    const TCommonSlot s = slot, nu = nuSlot;
+    connect(box, &QCheckBox::toggled, this, [this, s, nu](bool on) {
       if (updating_) return;
-      CommonPreferenceTable[static_cast<std::size_t>(s)] = on ? 1 : 0;
-      CommonPreferenceTable[static_cast<std::size_t>(s + 1)] = on ? 1 : 0;
+      Slot(s) = on ? 1 : 0;
+      Slot(nu) = on ? 1 : 0;
       GrafAxe();
       NarisiFFT();
     });
@@ -280,7 +277,7 @@ void TLombAnForm::BuildMenus() {
   table_.AddItem(graph, "Grid1", "Grid", true, [this] {
     SetChoice([] {
       SpectralGridOn = !SpectralGridOn;
-      CommonPreferenceTable[38] = SpectralGridOn ? 1 : 0;
+      Slot(Common::Spectral::ShowGrid) = SpectralGridOn ? 1 : 0;
     });
   });
   QMenu* periodogram = shell_->AddMenu("Periodogram", "Periodogram1");
@@ -349,8 +346,8 @@ void TLombAnForm::UpdateControls() {
   Command("Results1")->setChecked(s.ResultsShown);
   Command("Grid1")->setChecked(SpectralGridOn);
   spin_->setValue(s.SmoothIndex);
-  checkYAuto_->setChecked(CommonPreferenceTable[299] == 1);
-  checkBox2_->setChecked(CommonPreferenceTable[290] == 1);
+  checkYAuto_->setChecked(Slot(Common::Lomb::PowerYAutomatic) == 1);
+  checkBox2_->setChecked(Slot(Common::Lomb::AmplitudeYAutomatic) == 1);
   // The readout shows the series the areas come from, else the lines shown.
   bool line = s.LineShown, smooth = s.SmoothShown;
   if (s.AreaShown) {
@@ -480,7 +477,7 @@ void TLombAnForm::NarisiFFT() {
   LombResults = pass_.Results;
 
   WriteLombViewSlots(Settings);
-  CommonPreferenceTable[82] = Settings.ResultsShown ? 1 : 0;
+  Slot(Common::AR::ShowResults) = Settings.ResultsShown ? 1 : 0;
   UpdateControls();
   view_->EraseCross();
   const TFFTPass& p = pass_.Pass;
@@ -533,7 +530,7 @@ void TLombAnForm::SetIndex1Click() {
   if (auto index =
           RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex)) {
     Settings.SmoothIndex = *index;
-    CommonPreferenceTable[307] = *index;
+    Slot(Common::Lomb::SmoothIndex) = *index;
   }
   NarisiFFT();
 }
@@ -541,7 +538,7 @@ void TLombAnForm::SetIndex1Click() {
 void TLombAnForm::sbResultsClick(bool down) {
   Settings.ResultsShown = down;
   Command("Results1")->setChecked(down);
-  CommonPreferenceTable[82] = down ? 1 : 0;
+  Slot(Common::AR::ShowResults) = down ? 1 : 0;
   view_->Grid()->setVisible(down && valid_);
 }
 
@@ -549,13 +546,13 @@ void TLombAnForm::sbResultsClick(bool down) {
 
 void TLombAnForm::FileSaveAsItemClick() {
   auto& prompt = platform::CurrentPrompt();
-  int index = std::clamp<int>(CommonPreferenceTable[86], 1, 3);
+  int index = std::clamp<int>(Slot(Common::AR::FileType), 1, 3);
   auto name = prompt.SaveFileName("Save As", ResultsFolder, LombExportFilter, &index);
   if (!name || name->empty()) return;
   if (QFileInfo(Q(*name)).suffix().isEmpty()) *name += ".txt";
   platform::BusyCursor busy;
   view_->Chart()->replot();
-  CommonPreferenceTable[86] = index;
+  Slot(Common::AR::FileType) = index;
   TLombExportInput in;
   in.Pass = valid_ ? &pass_ : nullptr;
   in.Times = SpectrumTimeTexts(WindowEnd - WindowStart);

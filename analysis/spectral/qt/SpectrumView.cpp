@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
@@ -32,7 +33,8 @@ Qt::BrushStyle AreaBrush(int pattern) {
   return styles[std::clamp(pattern, 0, 7)];
 }
 
-TResultGrid::TResultGrid(QWidget* chart, const char* name, int leftSlot, int topSlot)
+TResultGrid::TResultGrid(QWidget* chart, const char* name, TCommonSlot leftSlot,
+                         TCommonSlot topSlot)
     : QObject(chart), chart_(chart), leftSlot_(leftSlot), topSlot_(topSlot) {
   grid_ = new QTableWidget(chart);
   grid_->setObjectName(name);
@@ -113,10 +115,8 @@ bool Hides(QCustomPlot& chart, const QRect& r) {
 void TResultGrid::Place() {
   // Where the user last dropped it, kept inside the chart when the window
   // is smaller than it was then.
-  grid_->move(std::clamp<int>(CommonPreferenceTable[static_cast<std::size_t>(leftSlot_)], 0,
-                              std::max(0, chart_->width() - grid_->width())),
-              std::clamp<int>(CommonPreferenceTable[static_cast<std::size_t>(topSlot_)], 0,
-                              std::max(0, chart_->height() - grid_->height())));
+  grid_->move(std::clamp<int>(Slot(leftSlot_), 0, std::max(0, chart_->width() - grid_->width())),
+              std::clamp<int>(Slot(topSlot_), 0, std::max(0, chart_->height() - grid_->height())));
   auto* plot = qobject_cast<QCustomPlot*>(chart_);
   if (!plot || grid_->isHidden()) return;
   LayOutChart(plot);
@@ -177,8 +177,8 @@ bool TResultGrid::eventFilter(QObject* watched, QEvent* event) {
       if (!dragging_) return false;
       grid_->move(grid_->pos() + mouse->pos() - dragStart_);
       dragging_ = false;
-      CommonPreferenceTable[static_cast<std::size_t>(leftSlot_)] = grid_->x();
-      CommonPreferenceTable[static_cast<std::size_t>(topSlot_)] = grid_->y();
+      Slot(leftSlot_) = grid_->x();
+      Slot(topSlot_) = grid_->y();
       grid_->viewport()->unsetCursor();
       return true;
     default:
@@ -294,7 +294,7 @@ void TCrossCursor::Draw(const QPoint& pos) {
   v_->setVisible(true);
   h_->point1->setCoords(0, y);
   h_->point2->setCoords(1, y);
-  h_->setVisible(CommonPreferenceTable[39] == 1);
+  h_->setVisible(Slot(Common::Spectral::CrossHorizontalLine) == 1);
   CrossCursorX = pos.x();
   CrossCursorY = pos.y();
 }
@@ -311,8 +311,8 @@ void TCrossCursor::SetPen(const QPen& pen) {
 }
 
 TSpectrumView::TSpectrumView(QWidget* parent, const char* chartName, const char* gridName,
-                             const std::array<const char*, BandCount>& areaNames, int gridLeftSlot,
-                             int gridTopSlot)
+                             const std::array<const char*, BandCount>& areaNames,
+                             TCommonSlot gridLeftSlot, TCommonSlot gridTopSlot)
     : QObject(parent) {
   chart_ = new QCustomPlot(parent);
   chart_->setObjectName(chartName);

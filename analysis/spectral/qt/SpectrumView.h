@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/TimeDiagram.h"
 #include "analysis/spectral/BandLimits.h"
 #include "analysis/spectral/FFTScale.h"
@@ -49,7 +50,7 @@ class TResultGrid : public QObject {
   Q_OBJECT
 
  public:
-  TResultGrid(QWidget* chart, const char* name, int leftSlot, int topSlot);
+  TResultGrid(QWidget* chart, const char* name, TCommonSlot leftSlot, TCommonSlot topSlot);
   QTableWidget* Table() const { return grid_; }
   void Fill(const std::vector<std::array<std::string, 6>>& rows);
   // Where the user last dropped it; when that hides the data or the value
@@ -68,7 +69,7 @@ class TResultGrid : public QObject {
  private:
   QWidget* chart_;
   QTableWidget* grid_;
-  int leftSlot_, topSlot_;
+  TCommonSlot leftSlot_, topSlot_;
   bool dragging_ = false;
   QPoint dragStart_;
 };
@@ -131,8 +132,8 @@ class TSpectrumView : public QObject {
   // `areaNames`: the object names of the ULF .. VHF area series; the grid's
   // drop position goes to the common slots gridLeftSlot, gridTopSlot.
   TSpectrumView(QWidget* parent, const char* chartName, const char* gridName,
-                const std::array<const char*, BandCount>& areaNames, int gridLeftSlot,
-                int gridTopSlot);
+                const std::array<const char*, BandCount>& areaNames, TCommonSlot gridLeftSlot,
+                TCommonSlot gridTopSlot);
 
   QCustomPlot* Chart() const { return chart_; }
   QTableWidget* Grid() const { return grid_->Table(); }

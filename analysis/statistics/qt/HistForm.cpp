@@ -18,8 +18,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
+#include "analysis/core/qt/SlotColour.h"
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/statistics/StatText.h"
@@ -35,10 +37,6 @@ namespace belvaro {
 namespace {
 
 constexpr int HistPreviewBusy = 5;
-
-const auto& Set() { return PreferenceTables[std::clamp<int>(CurrentPreferenceSet, 1, 3)]; }
-QColor Slot(int slot) { return platform::ColorToQColor(static_cast<uint32_t>(Set()[slot])); }
-uint32_t Raw(int slot) { return static_cast<uint32_t>(Set()[slot]); }
 
 Qt::BrushStyle Pattern(int index) {
   static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,         Qt::HorPattern,
@@ -82,8 +80,8 @@ THistForm::~THistForm() = default;
 THistForm::THistForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent) {
   setObjectName("HistForm");
   setWindowTitle("Histogram");
-  if (!AnalysisDone[1]) CalcAllStatistics();
-  AnalysisDone[4] = true;
+  if (!AnalysisDone[Analysis::Statistics]) CalcAllStatistics();
+  AnalysisDone[Analysis::Histogram] = true;
   TAnalysisShellOptions o;
   o.Own = AnalysisTarget::Histogram;
   o.PreferencePage = 5;
@@ -320,41 +318,49 @@ void THistForm::Opcija() {
   if (auto* title = qobject_cast<QCPTextElement*>(ChartHist->plotLayout()->element(0, 0))) {
     title->setText(QString::fromStdString("Analysis from " + HistFromText + " to " + HistToText +
                                           DurationSuffix(HistDurationText)));
-    title->setTextColor(Slot(157));
+    title->setTextColor(SlotQColor(Preset::Histogram::Title));
   }
-  HistShowBars = Set()[170] == 1;
-  HistShowLine = CommonPreferenceTable[54] == 1;
-  HistShowGauss = CommonPreferenceTable[55] == 1;
-  HistShowStatistics = CommonPreferenceTable[56] == 1;
-  HistShowGrid = CommonPreferenceTable[57] == 1;
-  HistClassInterval[1] = CommonPreferenceTable[59] / 10000.0;
-  HistClassInterval[2] = CommonPreferenceTable[3] / 10000.0;
+  HistShowBars = SlotOn(Preset::Histogram::ShowBars);
+  HistShowLine = Slot(Common::Histogram::ShowLine) == 1;
+  HistShowGauss = Slot(Common::Histogram::ShowGauss) == 1;
+  HistShowStatistics = Slot(Common::Histogram::ShowStatistics) == 1;
+  HistShowGrid = Slot(Common::Histogram::ShowGrid) == 1;
+  HistClassInterval[1] = Slot(Common::Histogram::ClassIntervalRR) / 10000.0;
+  HistClassInterval[2] = Slot(Common::Histogram::ClassIntervalHR) / 10000.0;
 
-  ApplyChartFrameLook(ChartHist, {Raw(148), Raw(147), Raw(155), Raw(156), Raw(149), Set()[159] == 1,
-                                  Set()[160] == 1, HistShowGrid, Set()[158]});
+  ApplyChartFrameLook(
+      ChartHist, {SlotColour(Preset::Histogram::Panel), SlotColour(Preset::Histogram::PlotBack),
+                  SlotColour(Preset::Histogram::Grid), SlotColour(Preset::Histogram::Axis),
+                  SlotColour(Preset::Histogram::EndColor), SlotOn(Preset::Histogram::NoBack),
+                  SlotOn(Preset::Histogram::GradientVisible), HistShowGrid,
+                  Slot(Preset::Histogram::GradientDirection)});
   QFont axisFont("Arial", 10);
   ChartHist->xAxis->setLabelFont(axisFont);
   ChartHist->yAxis->setLabelFont(axisFont);
-  const QColor bars = Slot(150);
+  const QColor bars = SlotQColor(Preset::Histogram::BarPlot);
   Series1->setPen(QPen(bars.darker(130)));
-  if (Set()[162] == 1) {
+  if (SlotOn(Preset::Histogram::RectGradient)) {
     QLinearGradient g(0, 0, 0, 1);
     g.setCoordinateMode(QGradient::ObjectMode);
     g.setColorAt(0, bars.lighter(160));
     g.setColorAt(1, bars);
     Series1->setBrush(QBrush(g));
   } else {
-    Series1->setBrush(QBrush(bars, Pattern(Set()[165])));
+    Series1->setBrush(QBrush(bars, Pattern(Slot(Preset::Histogram::BarPlotPattern))));
   }
-  Series5->setPen(QPen(Slot(151), Set()[161] == 1 ? 2 : 1));
-  Series5->setLineStyle(Set()[163] == 1 ? QCPGraph::lsStepLeft : QCPGraph::lsLine);
-  Series2->setPen(QPen(Slot(152), Set()[164] == 1 ? 2 : 1));
+  Series5->setPen(QPen(SlotQColor(Preset::Histogram::LinePlot),
+                       SlotOn(Preset::Histogram::WiderPlotLine) ? 2 : 1));
+  Series5->setLineStyle(SlotOn(Preset::Histogram::Stairs) ? QCPGraph::lsStepLeft
+                                                          : QCPGraph::lsLine);
+  Series2->setPen(QPen(SlotQColor(Preset::Histogram::Gauss),
+                       SlotOn(Preset::Histogram::WiderGaussLine) ? 2 : 1));
   Series3->setPen(Qt::NoPen);
   Series4->setPen(QPen(Qt::darkGray));
-  Series4->setBrush(Slot(153));
-  const QColor cross = platform::ColorToQColor(Raw(154) ^ Raw(147));
+  Series4->setBrush(SlotQColor(Preset::Histogram::StatisticsBox));
+  const QColor cross = platform::ColorToQColor(SlotColour(Preset::Histogram::Cursor) ^
+                                               SlotColour(Preset::Histogram::PlotBack));
   cross_->SetColor(cross);
-  HistBarWidthPercent = CommonPreferenceTable[60];
+  HistBarWidthPercent = Slot(Common::Histogram::BarWidthPercent);
   SpinEdit1->blockSignals(true);
   SpinEdit1->setValue(static_cast<int>(HistBarWidthPercent));
   SpinEdit1->blockSignals(false);
@@ -405,7 +411,7 @@ void THistForm::IzracunajHist() {
   Series2->setData(QVector<double>(v.CurveX.begin(), v.CurveX.end()),
                    QVector<double>(v.CurveY.begin(), v.CurveY.end()), true);
   QVector<double> bx, by, lx;
-  const bool stairs = Set()[163] == 1;
+  const bool stairs = SlotOn(Preset::Histogram::Stairs);
   for (int32_t j = 1; j <= K; ++j) {
     bx << HistClassMid[j];
     by << v.N * HistClassFreq[j];
@@ -443,7 +449,7 @@ void THistForm::IzracunajHist() {
     label->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     label->setText(k.text);
     label->setColor(k.color);
-    label->setBrush(Slot(153));
+    label->setBrush(SlotQColor(Preset::Histogram::StatisticsBox));
     label->setPen(QPen(Qt::gray));
     label->setPadding(QMargins(2, 1, 2, 1));
     marks_.push_back(label);
@@ -469,19 +475,19 @@ void THistForm::NarisiHist() {
   for (int k = 0; k < 4; ++k) platform::Named(items_, names[k], "command")->setChecked(k == kind);
   platform::Named(toggles_, "sbBarPlot", "tool button")->setChecked(HistShowBars);
   platform::Named(toggles_, "sbLinePlot", "tool button")->setChecked(HistShowLine);
-  PreferenceTables[std::clamp<int>(CurrentPreferenceSet, 1, 3)][170] = HistShowBars ? 1 : 0;
-  CommonPreferenceTable[54] = HistShowLine ? 1 : 0;
-  CommonPreferenceTable[55] = HistShowGauss ? 1 : 0;
+  Slot(Preset::Histogram::ShowBars) = HistShowBars ? 1 : 0;
+  Slot(Common::Histogram::ShowLine) = HistShowLine ? 1 : 0;
+  Slot(Common::Histogram::ShowGauss) = HistShowGauss ? 1 : 0;
   platform::Named(toggles_, "sbGaussPlot", "tool button")->setChecked(HistShowGauss);
   platform::Named(items_, "GaussFit1", "command")->setChecked(HistShowGauss);
-  CommonPreferenceTable[56] = HistShowStatistics ? 1 : 0;
+  Slot(Common::Histogram::ShowStatistics) = HistShowStatistics ? 1 : 0;
   platform::Named(toggles_, "sbStatPlot", "tool button")->setChecked(HistShowStatistics);
   platform::Named(items_, "ShowStatistics1", "command")->setChecked(HistShowStatistics);
-  CommonPreferenceTable[57] = HistShowGrid ? 1 : 0;
+  Slot(Common::Histogram::ShowGrid) = HistShowGrid ? 1 : 0;
   ChartHist->xAxis->grid()->setVisible(HistShowGrid);
   ChartHist->yAxis->grid()->setVisible(HistShowGrid);
   platform::Named(items_, "Grid1", "command")->setChecked(HistShowGrid);
-  CommonPreferenceTable[58] = 0;
+  Slot(Common::Histogram::CrossHorizontalLine) = 0;
   Series5->setVisible(HistShowLine);
   Series1->setVisible(HistShowBars);
   Series4->setVisible(HistShowStatistics);
@@ -548,7 +554,8 @@ void THistForm::SetBarWidth1Click() {
   }();
   if (ok && ClassWidthEntryError(width).empty()) {
     HistClassInterval[q] = width;
-    CommonPreferenceTable[q == 1 ? 59 : 3] = static_cast<int32_t>(Round(width * 10000));
+    Slot(q == 1 ? Common::Histogram::ClassIntervalRR : Common::Histogram::ClassIntervalHR) =
+        static_cast<int32_t>(Round(width * 10000));
     IzracunajHist();
     NarisiHist();
   }
@@ -557,14 +564,14 @@ void THistForm::SetBarWidth1Click() {
 
 void THistForm::SpinEdit1Change(int percent) {
   HistBarWidthPercent = percent;
-  CommonPreferenceTable[60] = percent;
+  Slot(Common::Histogram::BarWidthPercent) = percent;
   Series1->setWidth(HistClassInterval[Q()] * percent / 100.0);
   ChartHist->replot();
 }
 
 void THistForm::ChartMouseMove(const QPoint& pos) {
   double x = 0, y = 0;
-  if (cross_->MoveTo(pos, CommonPreferenceTable[58] == 1, x, y)) {
+  if (cross_->MoveTo(pos, Slot(Common::Histogram::CrossHorizontalLine) == 1, x, y)) {
     const THistReadOut o = HistReadOut(x, result_.N);
     LabelX2->setText(QString::fromStdString(FloatStr(o.MidValue, 0, Decimals1)));
     LabelY->setText(QString::fromStdString(FloatStr(o.Quantity, 0, 0)));

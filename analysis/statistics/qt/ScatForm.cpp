@@ -17,6 +17,7 @@
 
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
+#include "analysis/core/qt/SlotColour.h"
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/statistics/StatText.h"
@@ -31,8 +32,9 @@ namespace {
 
 constexpr int ScatPreviewBusy = 6;
 // Common-block slots of the view toggles: points, slope, SD axes, ellipse, grid.
-constexpr int ViewSlots[5] = {92, 93, 97, 98, 94};
-constexpr int CrossLineSlot = 95, PointSizeSlot = 91, FileTypeSlot = 99;
+namespace C = Common::Scatterogram;
+constexpr TCommonSlot ViewSlots[5] = {C::ShowPoints, C::ShowSlope, C::ShowSDAxes, C::ShowEllipse,
+                                      C::ShowGrid};
 
 // Ticks at the axis increment, or at the smallest multiple of it that keeps
 // the tick labels apart on the axis's length.
@@ -70,14 +72,6 @@ const char* const Captions[] = {"SD1 (ms)",     "SD2 (ms)",    "SD1 (n.u.)",  "S
                                 "Ellipse Area", "R²",          "SEE",         "dRRt (ms)",
                                 "dRRr (ms)",    "dRRt (n.u.)", "dRRr (n.u.)", "dRRt/dRRr"};
 
-QColor Slot(int slot) {
-  return platform::ColorToQColor(
-      static_cast<uint32_t>(PreferenceTables[std::clamp<int>(CurrentPreferenceSet, 1, 3)][slot]));
-}
-bool Flag(int slot) {
-  return PreferenceTables[std::clamp<int>(CurrentPreferenceSet, 1, 3)][slot] == 1;
-}
-
 void SetData(QCPGraph* g, const TXYSeries& s) {
   g->setData(QVector<double>(s.X.begin(), s.X.end()), QVector<double>(s.Y.begin(), s.Y.end()),
              true);
@@ -91,8 +85,8 @@ void SetData(QCPCurve* c, const TXYSeries& s) {
 TScatForm::TScatForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent) {
   setObjectName("ScatForm");
   setWindowTitle("Poincare Plot");
-  if (!AnalysisDone[1]) CalcAllStatistics();
-  AnalysisDone[5] = true;
+  if (!AnalysisDone[Analysis::Statistics]) CalcAllStatistics();
+  AnalysisDone[Analysis::Scatterogram] = true;
   TAnalysisShellOptions o;
   o.Own = AnalysisTarget::Poincare;
   o.PreferencePage = 9;
@@ -248,35 +242,37 @@ void TScatForm::Opcija() {
   ScatFromText = t.From;
   ScatToText = t.To;
   ScatDurationText = t.Duration;
-  for (int k = 0; k < 5; ++k)
-    view_[static_cast<std::size_t>(k)] = CommonPreferenceTable[ViewSlots[k]] == 1;
-  crossLine_ = CommonPreferenceTable[CrossLineSlot] == 1;
+  for (int k = 0; k < 5; ++k) view_[static_cast<std::size_t>(k)] = Slot(ViewSlots[k]) == 1;
+  crossLine_ = Slot(C::CrossHorizontalLine) == 1;
 
   ApplyChartFrameLook(
-      Chart3, {static_cast<uint32_t>(platform::QColorToColor(Slot(52))),
-               static_cast<uint32_t>(platform::QColorToColor(Slot(51))),
-               static_cast<uint32_t>(platform::QColorToColor(Slot(57))),
-               static_cast<uint32_t>(platform::QColorToColor(Slot(58))),
-               static_cast<uint32_t>(platform::QColorToColor(Slot(53))), Flag(60), Flag(61),
-               view_[4], PreferenceTables[std::clamp<int>(CurrentPreferenceSet, 1, 3)][59]});
-  const int lines = Flag(62) ? 2 : 1;
-  Series2->setPen(QPen(Slot(55), lines));
-  Series10->setPen(QPen(Slot(55), lines, Qt::DashLine));
-  const int sd = Flag(67) ? 2 : 1;
-  Series3->setPen(QPen(Slot(65), sd));
-  Series4->setPen(QPen(Slot(66), sd));
+      Chart3, {SlotColour(Preset::Scatterogram::Panel), SlotColour(Preset::Scatterogram::PlotBack),
+               SlotColour(Preset::Scatterogram::Grid), SlotColour(Preset::Scatterogram::Axis),
+               SlotColour(Preset::Scatterogram::EndColor), SlotOn(Preset::Scatterogram::NoBack),
+               SlotOn(Preset::Scatterogram::GradientVisible), view_[4],
+               Slot(Preset::Scatterogram::GradientDirection)});
+  const int lines = SlotOn(Preset::Scatterogram::WiderTrendLine) ? 2 : 1;
+  Series2->setPen(QPen(SlotQColor(Preset::Scatterogram::Trend), lines));
+  Series10->setPen(QPen(SlotQColor(Preset::Scatterogram::Trend), lines, Qt::DashLine));
+  const int sd = SlotOn(Preset::Scatterogram::WiderSDLine) ? 2 : 1;
+  Series3->setPen(QPen(SlotQColor(Preset::Scatterogram::SD1), sd));
+  Series4->setPen(QPen(SlotQColor(Preset::Scatterogram::SD2), sd));
   for (QCPCurve* c : {Series5, Series7, Series8, Series9})
-    c->setPen(QPen(Slot(68), Flag(69) ? 2 : 1));
+    c->setPen(QPen(SlotQColor(Preset::Scatterogram::Ellipse),
+                   SlotOn(Preset::Scatterogram::WiderEllipseLine) ? 2 : 1));
   const QColor cross = platform::ColorToQColor(
-      static_cast<uint32_t>(platform::QColorToColor(Slot(56)) ^ platform::QColorToColor(Slot(51))));
-  cross_->SetColor(Slot(56));
+      static_cast<uint32_t>(platform::QColorToColor(SlotQColor(Preset::Scatterogram::Cursor)) ^
+                            platform::QColorToColor(SlotQColor(Preset::Scatterogram::PlotBack))));
+  cross_->SetColor(SlotQColor(Preset::Scatterogram::Cursor));
   CrossCursorColor = platform::QColorToColor(cross);
   CheckSGAuto->setChecked(YAutoScale == 1);
-  const int size = std::clamp(CommonPreferenceTable[PointSizeSlot], 1, 100);
+  const int size = std::clamp(Slot(C::PointSize), 1, 100);
   SpinEdit1->blockSignals(true);
   SpinEdit1->setValue(size);
   SpinEdit1->blockSignals(false);
-  Series1->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, Slot(64), Slot(54), size));
+  Series1->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle,
+                                           SlotQColor(Preset::Scatterogram::PointBorder),
+                                           SlotQColor(Preset::Scatterogram::Points), size));
 }
 
 void TScatForm::NafilajSerije() {
@@ -326,7 +322,7 @@ void TScatForm::ShowValues() {
 void TScatForm::NarisiGraf() {
   for (int k = 0; k < 5; ++k) {
     const bool on = view_[static_cast<std::size_t>(k)];
-    CommonPreferenceTable[ViewSlots[k]] = on ? 1 : 0;
+    Slot(ViewSlots[k]) = on ? 1 : 0;
     viewActions_[static_cast<std::size_t>(k)]->setChecked(on);
     if (k < 4) viewButtons_[static_cast<std::size_t>(k)]->setChecked(on);
   }
@@ -357,7 +353,7 @@ void TScatForm::ToggleView(int which, bool on) {
 }
 
 void TScatForm::SpinEdit1Change(int size) {
-  CommonPreferenceTable[PointSizeSlot] = size;
+  Slot(C::PointSize) = size;
   auto style = Series1->scatterStyle();
   style.setSize(size);
   Series1->setScatterStyle(style);
@@ -398,7 +394,7 @@ bool TScatForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TScatForm::FileSaveAsItemClick() {
-  int type = std::clamp(CommonPreferenceTable[FileTypeSlot], 1, 3);
+  int type = std::clamp(Slot(C::FileType), 1, 3);
   const bool saved = SaveTextFileAs(
       "Poincare Analysis files (*.txt)|*.txt|Poincare Plot files (*.txt)|*.txt|"
       "Poincare Plot files - NO Header (*.txt)|*.txt",
@@ -409,7 +405,7 @@ void TScatForm::FileSaveAsItemClick() {
         QApplication::restoreOverrideCursor();
         return lines;
       });
-  if (saved) CommonPreferenceTable[FileTypeSlot] = type;
+  if (saved) Slot(C::FileType) = type;
 }
 
 std::unique_ptr<platform::TReportLayout> TScatForm::PrintForm1Click() {

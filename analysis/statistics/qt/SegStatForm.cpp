@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
+#include <variant>
 
 #include "analysis/core/Navigation.h"
 #include "analysis/core/Statistics.h"
@@ -38,32 +39,32 @@ namespace {
 
 struct TKindControl {
   TToggleControl Control;
-  int Slot;
-  bool Common;
+  std::variant<TPresetSlot, TCommonSlot> Slot;
 };
 
 // In the order of TSegStatKind.
 const std::array<TKindControl, SegStatKindCount> KindControls = {{
-    {{"sbError", "M\u00b1SD", "Mean +/- SD", "Error1", "&Mean +/- SD"}, 9, true},
-    {{"sbErrorBar", "M+SD", "Mean + SD", "ErrorBar1", "M&ean + SD"}, 34, false},
-    {{"sbLine", "Mean", "Mean", "Line1", "Me&an"}, 35, false},
-    {{"sbTimeDiagram", "Tacho", "Tachogram", "TimeDiagram1", "&Tachogram"}, 36, false},
-    {{"sbShowSeg", "Seg", "Show Time Segments", "TimeSegments1", "Time &Segments"}, 37, false},
-    {{"sbSTD", "SD", "SD", "StandardDeviation1", "Standard &Deviation (SD)"}, 45, true},
-    {{"sbRMS", "RMSSD", "RMSSD", "RMS1", "RMSSD"}, 4, true},
-    {{"sbPNN", "pNN", "pNN", "pNN1", "pNN"}, 5, true},
+    {{"sbError", "M\u00b1SD", "Mean +/- SD", "Error1", "&Mean +/- SD"},
+     Common::SegmentedStatistics::ShowMeanPlusMinusSD},
+    {{"sbErrorBar", "M+SD", "Mean + SD", "ErrorBar1", "M&ean + SD"},
+     Preset::SegmentedStatistics::ShowMeanPlusSD},
+    {{"sbLine", "Mean", "Mean", "Line1", "Me&an"}, Preset::SegmentedStatistics::ShowMean},
+    {{"sbTimeDiagram", "Tacho", "Tachogram", "TimeDiagram1", "&Tachogram"},
+     Preset::SegmentedStatistics::ShowTachogram},
+    {{"sbShowSeg", "Seg", "Show Time Segments", "TimeSegments1", "Time &Segments"},
+     Preset::SegmentedStatistics::ShowTimeSegments},
+    {{"sbSTD", "SD", "SD", "StandardDeviation1", "Standard &Deviation (SD)"},
+     Common::SegmentedStatistics::ShowSD},
+    {{"sbRMS", "RMSSD", "RMSSD", "RMS1", "RMSSD"}, Common::SegmentedStatistics::ShowRMSSD},
+    {{"sbPNN", "pNN", "pNN", "pNN1", "pNN"}, Common::SegmentedStatistics::ShowPNN},
 }};
 
 bool ReadFlag(const TKindControl& k) {
-  return (k.Common ? CommonSlot(k.Slot) : SetSlot(k.Slot)) == 1;
+  return std::visit([](auto slot) { return SlotOn(slot); }, k.Slot);
 }
 
 void WriteFlag(const TKindControl& k, bool on) {
-  if (k.Common)
-    CommonPreferenceTable[static_cast<size_t>(k.Slot)] = on ? 1 : 0;
-  else
-    PreferenceTables[std::clamp<size_t>(CurrentPreferenceSet, 1, 3)][static_cast<size_t>(k.Slot)] =
-        on ? 1 : 0;
+  std::visit([on](auto slot) { Slot(slot) = on ? 1 : 0; }, k.Slot);
 }
 
 // The long-term panel: caption, hint and SequentialDisplayKind (0: no
@@ -442,42 +443,49 @@ void TSegStatForm::Opcija() {
     kindButtons_[static_cast<size_t>(k)]->setChecked(on);
     kindItems_[static_cast<size_t>(k)]->setChecked(on);
   }
-  showGrid_ = SetSlot(38) == 1;
+  showGrid_ = Slot(Preset::SegmentedStatistics::ShowGrid) == 1;
   grid1_->setChecked(showGrid_);
   // Colours and pens.
-  lineWidth_ = SetSlot(39) == 1 ? 2 : 1;
-  const QColor panel = SlotColor(103);
-  chart_->setBackground(SetSlot(41) == 1
-                            ? QBrush(PanelGradient(SlotColor(104), SlotColor(103), SetSlot(105)))
-                            : QBrush(panel));
-  chart_->axisRect()->setBackground(SetSlot(40) == 1 ? QBrush(Qt::NoBrush)
-                                                     : QBrush(SlotColor(102)));
-  chart_->legend->setBrush(QBrush(SlotColor(102)));
+  lineWidth_ = Slot(Preset::SegmentedStatistics::WideLines) == 1 ? 2 : 1;
+  const QColor panel = SlotQColor(Preset::SegmentedStatistics::Panel);
+  chart_->setBackground(
+      Slot(Preset::SegmentedStatistics::GradientVisible) == 1
+          ? QBrush(PanelGradient(SlotQColor(Preset::SegmentedStatistics::EndColor),
+                                 SlotQColor(Preset::SegmentedStatistics::Panel),
+                                 Slot(Preset::SegmentedStatistics::GradientDirection)))
+          : QBrush(panel));
+  chart_->axisRect()->setBackground(
+      Slot(Preset::SegmentedStatistics::NoBack) == 1
+          ? QBrush(Qt::NoBrush)
+          : QBrush(SlotQColor(Preset::SegmentedStatistics::PlotBack)));
+  chart_->legend->setBrush(QBrush(SlotQColor(Preset::SegmentedStatistics::PlotBack)));
   QPalette pal = radioGroup2_->palette();
   pal.setColor(QPalette::Window, panel);
   radioGroup2_->setPalette(pal);
   for (QCPAxis* a : {chart_->xAxis, chart_->yAxis, chart_->yAxis2})
-    StyleAxis(a, SlotColor(113), SlotColor(112), showGrid_);
+    StyleAxis(a, SlotQColor(Preset::SegmentedStatistics::Axis),
+              SlotQColor(Preset::SegmentedStatistics::Grid), showGrid_);
   chart_->yAxis2->grid()->setVisible(false);
-  title_->setTextColor(SlotColor(114));
-  const int point = SetSlot(99) == 1 ? 4 : 2;
+  title_->setTextColor(SlotQColor(Preset::SegmentedStatistics::Title));
+  const int point = Slot(Preset::SegmentedStatistics::LargePoints) == 1 ? 4 : 2;
   auto style = [&](QCPGraph* g, const QColor& c, QCPScatterStyle::ScatterShape shape) {
     g->setPen(QPen(c, lineWidth_));
     g->setScatterStyle(QCPScatterStyle(shape, c, c, point + 2));
   };
-  style(series5_, SlotColor(106), QCPScatterStyle::ssCircle);
-  style(series6_, SlotColor(116), QCPScatterStyle::ssSquare);
-  style(series9_, SlotColor(100), QCPScatterStyle::ssTriangle);
-  style(series10_, SlotColor(101), QCPScatterStyle::ssDiamond);
-  series3_->setPen(QPen(SlotColor(107)));
-  series3_->setBrush(SlotColor(107));
-  series3Error_->setPen(QPen(SlotColor(107), lineWidth_));
-  series4_->setPen(QPen(SlotColor(108)));
-  series4_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, SlotColor(108), 5));
-  series4Error_->setPen(QPen(SlotColor(108), 2));
-  series2_->setPen(QPen(SlotColor(109), 1));
-  series7_->setPen(QPen(SlotColor(110)));
-  series7_->setBrush(SlotColor(110));
+  style(series5_, SlotQColor(Preset::SegmentedStatistics::Mean), QCPScatterStyle::ssCircle);
+  style(series6_, SlotQColor(Preset::SegmentedStatistics::Std), QCPScatterStyle::ssSquare);
+  style(series9_, SlotQColor(Preset::SegmentedStatistics::Rmssd), QCPScatterStyle::ssTriangle);
+  style(series10_, SlotQColor(Preset::SegmentedStatistics::PNN), QCPScatterStyle::ssDiamond);
+  series3_->setPen(QPen(SlotQColor(Preset::SegmentedStatistics::MeanPlusStd)));
+  series3_->setBrush(SlotQColor(Preset::SegmentedStatistics::MeanPlusStd));
+  series3Error_->setPen(QPen(SlotQColor(Preset::SegmentedStatistics::MeanPlusStd), lineWidth_));
+  series4_->setPen(QPen(SlotQColor(Preset::SegmentedStatistics::MeanPlusMinusStd)));
+  series4_->setScatterStyle(QCPScatterStyle(
+      QCPScatterStyle::ssDisc, SlotQColor(Preset::SegmentedStatistics::MeanPlusMinusStd), 5));
+  series4Error_->setPen(QPen(SlotQColor(Preset::SegmentedStatistics::MeanPlusMinusStd), 2));
+  series2_->setPen(QPen(SlotQColor(Preset::SegmentedStatistics::TimeDiagram), 1));
+  series7_->setPen(QPen(SlotQColor(Preset::SegmentedStatistics::Segment)));
+  series7_->setBrush(SlotQColor(Preset::SegmentedStatistics::Segment));
   chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -659,7 +667,7 @@ void TSegStatForm::Toggle(TSegStatKind kind) {
 
 void TSegStatForm::Grid1Click() {
   showGrid_ = !showGrid_;
-  PreferenceTables[std::clamp<size_t>(CurrentPreferenceSet, 1, 3)][38] = showGrid_ ? 1 : 0;
+  Slot(Preset::SegmentedStatistics::ShowGrid) = showGrid_ ? 1 : 0;
   NarisiGraf();
 }
 
@@ -734,7 +742,7 @@ void TSegStatForm::Chart1MouseMove(const QPoint& pos) {
   if (nearest_ >= 0) ShowSegmentValues(nearest_);
   if (measureMode_ || tTestMode_) {
     if (nearest_ >= 0)
-      marker_->Show(series1_, nearest_, pos, SlotColor(111));
+      marker_->Show(series1_, nearest_, pos, SlotQColor(Preset::SegmentedStatistics::Cursor));
     else
       marker_->Hide();
     chart_->replot(QCustomPlot::rpQueuedReplot);

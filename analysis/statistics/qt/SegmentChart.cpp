@@ -26,17 +26,8 @@ void SetTimeAxis(QCPAxis* axis) {
     axis->setTicker(QSharedPointer<QCPAxisTicker>::create());
   }
   axis->ticker()->setTickCount(8);
-  axis->setLabel(CommonSlot(102) != 0 ? "Time (h:m:s)" : "Time (s)");
+  axis->setLabel(Slot(Common::Tachogram::ClockTimeAxis) != 0 ? "Time (h:m:s)" : "Time (s)");
 }
-
-int SetSlot(int k) {
-  const int set = std::clamp<int>(CurrentPreferenceSet, 1, 3);
-  return PreferenceTables[static_cast<size_t>(set)][static_cast<size_t>(k)];
-}
-
-int CommonSlot(int k) { return CommonPreferenceTable[static_cast<size_t>(k)]; }
-
-QColor SlotColor(int k) { return platform::ColorToQColor(static_cast<uint32_t>(SetSlot(k))); }
 
 void PlaceLegendBelow(QCustomPlot* chart) {
   chart->legend->setVisible(true);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "analysis/core/qt/SlotColour.h"
+
 class QCustomPlot;
 class QCPAxis;
 class QCPGraph;
@@ -24,11 +26,6 @@ double ChartX(double elapsed);
 // Date-time ("h:mm:ss") or plain ticks by TimeAxisHMS; the title by common
 // slot 102.
 void SetTimeAxis(QCPAxis* axis);
-
-// Slot k of the current preference set and of the common block.
-int SetSlot(int k);
-int CommonSlot(int k);
-QColor SlotColor(int k);
 
 // Moves the legend below the plot, one row, bold.
 void PlaceLegendBelow(QCustomPlot* chart);

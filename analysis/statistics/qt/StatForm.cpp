@@ -18,6 +18,7 @@
 
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
+#include "analysis/core/qt/SlotColour.h"
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/statistics/StatSummary.h"
 #include "analysis/statistics/StatText.h"
@@ -174,7 +175,7 @@ TStatForm::TStatForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent)
   connect(NEdit1, &QLineEdit::textEdited, this, &TStatForm::NEdit1Change);
 
   QApplication::setOverrideCursor(Qt::BusyCursor);
-  if (!AnalysisDone[1]) CalcAllStatistics();
+  if (!AnalysisDone[Analysis::Statistics]) CalcAllStatistics();
   shell_->Opcija();
   QApplication::restoreOverrideCursor();
   LabelTitle->setText("SUMMARY STATISTICS");
@@ -238,11 +239,10 @@ void TStatForm::AddLongTermGroup() {
 }
 
 void TStatForm::Opcija() {
-  const auto& set = PreferenceTables[std::clamp<int>(CurrentPreferenceSet, 1, 3)];
-  const QColor panel = platform::ColorToQColor(static_cast<uint32_t>(set[20]));
-  const QColor bars = platform::ColorToQColor(static_cast<uint32_t>(set[21]));
-  const QColor title = platform::ColorToQColor(static_cast<uint32_t>(set[22]));
-  const QColor font = platform::ColorToQColor(static_cast<uint32_t>(set[23]));
+  const QColor panel = SlotQColor(Preset::Statistics::Panel);
+  const QColor bars = SlotQColor(Preset::Statistics::SubtitlesBack);
+  const QColor title = SlotQColor(Preset::Statistics::Title);
+  const QColor font = SlotQColor(Preset::Statistics::Results);
   QPalette p = client_->palette();
   p.setColor(QPalette::WindowText, font);
   client_->setPalette(p);
@@ -323,8 +323,7 @@ std::unique_ptr<platform::TReportLayout> TStatForm::PrintForm1Click() {
     chart->yAxis->setLabel(
         QString::fromStdString(ViewModeNames[vm] + " (" + ViewModeUnits[vm] + ")"));
     // No gradient on paper: the panel colour of the tachogram page.
-    const auto& set = PreferenceTables[std::clamp<int>(CurrentPreferenceSet, 1, 3)];
-    chart->setBackground(platform::ColorToQColor(static_cast<uint32_t>(set[2])));
+    chart->setBackground(SlotQColor(Preset::Tachogram::Panel));
     chart->replot();
   }
   auto r = shell_->NewReportForm("Summary Statistics", "STATISTICS");

@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "analysis/core/Navigation.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
@@ -32,16 +33,20 @@ namespace {
 
 struct TViewControl {
   TToggleControl Control;
-  int Slot;
+  TCommonSlot Slot;
 };
 
 // In the order of TTrendView.
 const std::array<TViewControl, TrendViewCount> ViewControls = {{
-    {{"sbCel", "All", "Trend of Whole File", "Trend1", "&Trend (Whole File)"}, 48},
-    {{"sbSeg", "Segm", "Trend of Segments", "SegmentedTrend1", "&Segmented Trend"}, 49},
-    {{"sbTimeD", "Tacho", "Tachogram", "TimeDiagram1", "T&achogram"}, 50},
-    {{"sbShowSeg", "Seg", "Show Time Segments", "Segments1", "Time Seg&ments"}, 51},
-    {{"sbZoomed", "Zoom", "Trend of Zoomed File", "Trend2", "T&rend (Zoomed File)"}, 53},
+    {{"sbCel", "All", "Trend of Whole File", "Trend1", "&Trend (Whole File)"},
+     Common::Trend::ShowWholeTrend},
+    {{"sbSeg", "Segm", "Trend of Segments", "SegmentedTrend1", "&Segmented Trend"},
+     Common::Trend::ShowSegmentedTrend},
+    {{"sbTimeD", "Tacho", "Tachogram", "TimeDiagram1", "T&achogram"}, Common::Trend::ShowTachogram},
+    {{"sbShowSeg", "Seg", "Show Time Segments", "Segments1", "Time Seg&ments"},
+     Common::Trend::ShowTimeSegments},
+    {{"sbZoomed", "Zoom", "Trend of Zoomed File", "Trend2", "T&rend (Zoomed File)"},
+     Common::Trend::ShowZoomedTrend},
 }};
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
@@ -223,8 +228,7 @@ void TTrendForm::NarisiTrend() {
   chart_->yAxis->grid()->setVisible(showGrid_);
   grid1_->setChecked(showGrid_);
   for (int k = 0; k < TrendViewCount; ++k)
-    CommonPreferenceTable[static_cast<size_t>(ViewControls[static_cast<size_t>(k)].Slot)] =
-        show_[static_cast<size_t>(k)] ? 1 : 0;
+    Slot(ViewControls[static_cast<size_t>(k)].Slot) = show_[static_cast<size_t>(k)] ? 1 : 0;
 
   const TTrendFit& whole = TrendResults.at(1);
   Value("LabelAA")->setText(Cell(whole, whole.A));
@@ -308,33 +312,39 @@ void TTrendForm::Opcija() {
   const auto lines = TrendTitleLines();
   title_->setText(Text(lines[0] + "\n" + lines[1]));
   for (int k = 0; k < TrendViewCount; ++k) {
-    const bool on = CommonSlot(ViewControls[static_cast<size_t>(k)].Slot) == 1;
+    const bool on = SlotOn(ViewControls[static_cast<size_t>(k)].Slot);
     show_[static_cast<size_t>(k)] = on;
     viewButtons_[static_cast<size_t>(k)]->setChecked(on);
     viewItems_[static_cast<size_t>(k)]->setChecked(on);
   }
-  showGrid_ = CommonSlot(52) == 1;
+  showGrid_ = Slot(Common::Trend::ShowGrid) == 1;
 
-  chart_->axisRect()->setBackground(SetSlot(129) == 1 ? QBrush(Qt::NoBrush)
-                                                      : QBrush(SlotColor(117)));
-  chart_->legend->setBrush(QBrush(SlotColor(117)));
-  chart_->setBackground(SetSlot(130) == 1
-                            ? QBrush(PanelGradient(SlotColor(119), SlotColor(118), SetSlot(128)))
-                            : QBrush(SlotColor(118)));
-  lineWidth_ = SetSlot(131) == 1 ? 2 : 1;
-  series3_->setPen(QPen(SlotColor(120), lineWidth_));
-  series3_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, SlotColor(120), 4));
-  series2_->setPen(QPen(SlotColor(121), lineWidth_));
-  series2_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDiamond, SlotColor(121), 6));
-  series6_->setPen(QPen(SlotColor(140), lineWidth_));
-  series6_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, SlotColor(140), 6));
-  series4_->setPen(QPen(SlotColor(122)));
-  series5_->setPen(QPen(SlotColor(122)));
-  series7_->setPen(QPen(SlotColor(123)));
-  series7_->setBrush(SlotColor(123));
+  chart_->axisRect()->setBackground(Slot(Preset::Trend::NoBack) == 1
+                                        ? QBrush(Qt::NoBrush)
+                                        : QBrush(SlotQColor(Preset::Trend::PlotBack)));
+  chart_->legend->setBrush(QBrush(SlotQColor(Preset::Trend::PlotBack)));
+  chart_->setBackground(Slot(Preset::Trend::GradientVisible) == 1
+                            ? QBrush(PanelGradient(SlotQColor(Preset::Trend::EndColor),
+                                                   SlotQColor(Preset::Trend::Panel),
+                                                   Slot(Preset::Trend::GradientDirection)))
+                            : QBrush(SlotQColor(Preset::Trend::Panel)));
+  lineWidth_ = Slot(Preset::Trend::WiderPlotLine) == 1 ? 2 : 1;
+  series3_->setPen(QPen(SlotQColor(Preset::Trend::Trend), lineWidth_));
+  series3_->setScatterStyle(
+      QCPScatterStyle(QCPScatterStyle::ssSquare, SlotQColor(Preset::Trend::Trend), 4));
+  series2_->setPen(QPen(SlotQColor(Preset::Trend::SegmentTrend), lineWidth_));
+  series2_->setScatterStyle(
+      QCPScatterStyle(QCPScatterStyle::ssDiamond, SlotQColor(Preset::Trend::SegmentTrend), 6));
+  series6_->setPen(QPen(SlotQColor(Preset::Trend::Zoomed), lineWidth_));
+  series6_->setScatterStyle(
+      QCPScatterStyle(QCPScatterStyle::ssCircle, SlotQColor(Preset::Trend::Zoomed), 6));
+  series4_->setPen(QPen(SlotQColor(Preset::Trend::TimeDiagram)));
+  series5_->setPen(QPen(SlotQColor(Preset::Trend::TimeDiagram)));
+  series7_->setPen(QPen(SlotQColor(Preset::Trend::Segment)));
+  series7_->setBrush(SlotQColor(Preset::Trend::Segment));
   for (QCPAxis* a : {chart_->xAxis, chart_->yAxis})
-    StyleAxis(a, SlotColor(126), SlotColor(125), showGrid_);
-  title_->setTextColor(SlotColor(127));
+    StyleAxis(a, SlotQColor(Preset::Trend::Axis), SlotQColor(Preset::Trend::Grid), showGrid_);
+  title_->setTextColor(SlotQColor(Preset::Trend::Title));
 
   // Zoom and paging decide what of the stretch can be shown.
   const bool stretch = ZoomActive || PagingActive;
@@ -364,7 +374,7 @@ void TTrendForm::Toggle(TTrendView view) {
 
 void TTrendForm::Grid1Click() {
   showGrid_ = !showGrid_;
-  CommonPreferenceTable[52] = showGrid_ ? 1 : 0;
+  Slot(Common::Trend::ShowGrid) = showGrid_ ? 1 : 0;
   NarisiTrend();
 }
 
@@ -413,7 +423,7 @@ void TTrendForm::Chart1MouseMove(const QPoint& pos) {
     Value("LabelTime")
         ->setText(TimeAxisHMS ? Text(HmsPlain(TimeOfDayHms(c)))
                               : Text(FloatStr(RecordStartTime * 86400.0 + c, 0, 1)));
-    marker_->Show(series1_, nearest_, pos, SlotColor(124));
+    marker_->Show(series1_, nearest_, pos, SlotQColor(Preset::Trend::Cursor));
   } else {
     marker_->Hide();
   }

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "platform/AtomicFile.h"
 #include "platform/Prompt.h"
@@ -120,7 +121,7 @@ TFFTresForm::TFFTresForm(TLauncher& launcher, QWidget* parent) : QMainWindow(par
 
   ready_ = false;
   Button("sbRes")->setChecked(true);
-  SetDefaultFormat(CommonPreferenceTable[255]);
+  SetDefaultFormat(Slot(Common::TimeFrequency::ResultsFileFormat));
   {
     BusyCursor busy;
     Button("sbRR")->setChecked(ViewMode != 2);
@@ -344,7 +345,7 @@ void TFFTresForm::Opcija() {
     b->setEnabled(band < 0 || BandEnabled[static_cast<std::size_t>(band)]);
     b->setChecked(selected[static_cast<std::size_t>(k - 1)]);
   }
-  ct0_->setChecked(CommonPreferenceTable[240] == 1);
+  ct0_->setChecked(Slot(Common::TimeFrequency::ResultsColumnLabels) == 1);
   ready_ = wasReady;
 }
 
@@ -387,7 +388,7 @@ void TFFTresForm::p0Click() {
   BusyCursor busy;
   const auto selected = Selected();
   WriteResColumnSlots(selected);
-  CommonPreferenceTable[240] = ct0_->isChecked() ? 1 : 0;
+  Slot(Common::TimeFrequency::ResultsColumnLabels) = ct0_->isChecked() ? 1 : 0;
   model_->SetTable(BuildResTable(selected, ViewMode),
                    ct0_->isChecked() ? ExportedHeader : PlainHeader);
   // Every column as wide as its longest text.
@@ -424,19 +425,19 @@ void TFFTresForm::sbSurClick(int kind) {
 }
 
 void TFFTresForm::SetDefaultFormat(int kind) {
-  if (kind == 1 || kind == 2) CommonPreferenceTable[255] = kind;
-  const int slot = CommonPreferenceTable[255];
+  if (kind == 1 || kind == 2) Slot(Common::TimeFrequency::ResultsFileFormat) = kind;
+  const int slot = Slot(Common::TimeFrequency::ResultsFileFormat);
   Command("extTableTXT1")->setChecked(slot == 1);
   Command("ExcelTableCSV1")->setChecked(slot == 2);
 }
 
 void TFFTresForm::SbSaveAsClick() {
   auto& prompt = platform::CurrentPrompt();
-  int kind = std::clamp(CommonPreferenceTable[255], 1, 4);
+  int kind = std::clamp(Slot(Common::TimeFrequency::ResultsFileFormat), 1, 4);
   const auto chosen = prompt.SaveFileName("Save As", ResultsFolder, ResSaveFilter, &kind);
   if (!chosen || chosen->empty()) return;
   kind = std::clamp(kind, 1, 4);
-  CommonPreferenceTable[255] = kind;
+  Slot(Common::TimeFrequency::ResultsFileFormat) = kind;
   SetDefaultFormat(0);
   // Built in memory and written whole: nothing is left behind on failure.
   const std::string text = ResFileText(kind, info_, model_->Table(), ct0_->isChecked());

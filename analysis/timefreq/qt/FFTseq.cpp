@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/spectral/qt/SpectrumView.h"
@@ -782,7 +783,7 @@ void TFFTseqForm::FormCreate() {
        {"FilePrintItem", "PrintPreviewItem", "SaveAsBMP1", "CopytoClipboard1", "PrintPreview1"})
     Command(name)->setEnabled(true);
   Command("ExportData1")->setEnabled(true);
-  SetDefaultFormat(CommonPreferenceTable[256] == 2 ? 2 : 1);
+  SetDefaultFormat(Slot(Common::TimeFrequency::ExportFileFormat) == 2 ? 2 : 1);
   shell_->Opcija();
   FillTachogram();
   Velikost();
@@ -809,11 +810,11 @@ void TFFTseqForm::Opcija() {
   edit14_->setValue(settings_.SmoothIndex);
   updating_ = true;
   for (int n = 0; n < 4; ++n) {
-    const int item = CommonPreferenceTable[static_cast<std::size_t>(200 + n)];
+    const int item = Slot(TFGraphSlots[static_cast<std::size_t>(n)]);
     if (item >= 0 && item < 9) groupItems_[static_cast<std::size_t>(n)] = item;
     comboG_[static_cast<std::size_t>(n)]->setCurrentIndex(groupItems_[static_cast<std::size_t>(n)]);
   }
-  boxes_["cbprc"] = CommonPreferenceTable[154] == 1;
+  boxes_["cbprc"] = Slot(Common::TimeFrequency::PercentScale) == 1;
   updating_ = false;
   if (tfPanels_) tfPanels_->Opcija();
 }
@@ -1318,7 +1319,7 @@ void TFFTseqForm::ShowKind(int kind) {
     chartwf_->Style().AxisTitles = Box("CheckBox5");
     chartsur_->Style().AxisTitles = Box("CheckBox47");
     for (int n = 0; n < 4; ++n)
-      CommonPreferenceTable[static_cast<std::size_t>(200 + n)] = groupItems_[n];
+      Slot(TFGraphSlots[static_cast<std::size_t>(n)]) = groupItems_[n];
   } else {
     chartwf_->Style().AxisTitles = true;
     chartsur_->Style().AxisTitles = true;
@@ -1371,13 +1372,13 @@ void TFFTseqForm::sbRRClick(bool rr) {
 
 void TFFTseqForm::ComboBox1Change(int windowKind) {
   settings_.WindowKind = std::clamp(windowKind, 0, WindowKindCount - 1);
-  CommonPreferenceTable[15] = settings_.WindowKind;
+  Slot(Common::FFT::WindowKind) = settings_.WindowKind;
   SeqFFT();
 }
 
 void TFFTseqForm::sbAClick() {
   settings_.SpectrumKind = 1;
-  CommonPreferenceTable[14] = 1;
+  Slot(Common::FFT::SpectrumKind) = 1;
   Button("sbA")->setChecked(true);
   SeqFFT();
   Graf567Axe();
@@ -1385,7 +1386,7 @@ void TFFTseqForm::sbAClick() {
 
 void TFFTseqForm::sbPClick() {
   settings_.SpectrumKind = 3;
-  CommonPreferenceTable[14] = 3;
+  Slot(Common::FFT::SpectrumKind) = 3;
   Button("sbP")->setChecked(true);
   SeqFFT();
   Graf567Axe();
@@ -1393,7 +1394,7 @@ void TFFTseqForm::sbPClick() {
 
 void TFFTseqForm::sbsmootPlotClick(bool down) {
   settings_.Smoothing = down;
-  CommonPreferenceTable[168] = down ? 1 : 0;
+  Slot(Common::TimeFrequency::Smoothing) = down ? 1 : 0;
   updating_ = true;
   Button("sbSmootPlot")->setChecked(down);
   updating_ = false;
@@ -1404,7 +1405,7 @@ void TFFTseqForm::sbsmootPlotClick(bool down) {
 
 void TFFTseqForm::Edit14Change(int smoothIndex) {
   settings_.SmoothIndex = std::clamp(smoothIndex, 1, 99);
-  CommonPreferenceTable[169] = settings_.SmoothIndex;
+  Slot(Common::TimeFrequency::SmoothIndex) = settings_.SmoothIndex;
   if (!WindowReady) return;
   SeqFFT();
 }
@@ -1429,7 +1430,7 @@ void TFFTseqForm::RadioGroup2Click(int item) {
 
 void TFFTseqForm::cbprcClick(bool checked) {
   boxes_["cbprc"] = checked;
-  CommonPreferenceTable[154] = checked ? 1 : 0;
+  Slot(Common::TimeFrequency::PercentScale) = checked ? 1 : 0;
   FillTrendGraphs();
   Graf567Axe();
   SerijeChartiPaneli();
@@ -1438,7 +1439,7 @@ void TFFTseqForm::cbprcClick(bool checked) {
 // ---- File commands -------------------------------------------------------------------------
 
 void TFFTseqForm::SetDefaultFormat(int format) {
-  CommonPreferenceTable[256] = format == 2 ? 2 : 1;
+  Slot(Common::TimeFrequency::ExportFileFormat) = format == 2 ? 2 : 1;
   Command("extFile1")->setChecked(format != 2);
   Command("ExcelFile1")->setChecked(format == 2);
 }
@@ -1545,7 +1546,7 @@ std::vector<const TTFSeries*> TFFTseqForm::ExportSeries(int kind) const {
 void TFFTseqForm::ExportData1Click() {
   if (kind_ == 8 || kind_ < 1 || kind_ > 9) return;
   auto& prompt = platform::CurrentPrompt();
-  int filter = CommonPreferenceTable[256] == 2 ? 2 : 1;
+  int filter = Slot(Common::TimeFrequency::ExportFileFormat) == 2 ? 2 : 1;
   auto chosen = prompt.SaveFileName("Save Data", ResultsFolder,
                                     "Text files (*.TXT)|*.txt|Excel files (*.XLS)|*.xls", &filter);
   if (!chosen || chosen->empty()) return;

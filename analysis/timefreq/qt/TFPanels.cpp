@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <set>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "analysis/timefreq/TFAnimation.h"
 #include "analysis/timefreq/TFScale.h"
@@ -177,7 +178,8 @@ const std::vector<const char*> RatioLines{"Series16", "Series53", "Series54", "S
 
 // The strip colours (tachogram, back wall, grid) of the trend kinds.
 struct Strip {
-  int kind, tacho, back, grid;
+  int kind;
+  TPresetSlot tacho, back, grid;
   const char* chart;
   const char* rri;
   const char* backButton;
@@ -186,15 +188,16 @@ struct Strip {
   const char* segmentsBox;
   const char* gridBox;
 };
+namespace P = Preset::TimeFrequency;
 constexpr Strip Strips[] = {
-    {5, 263, 261, 262, "ChartPower", "ButtonColor26", "ButtonColor24", "ButtonColor25",
-     "CheckBox25", "CheckBox70", "CheckBox20"},
-    {6, 266, 264, 265, "ChartArea", "ButtonColor32", "ButtonColor27", "ButtonColor28", "CheckBox35",
-     "CheckBox71", "CheckBox29"},
-    {7, 272, 270, 271, "ChartLFHF", "ButtonColor35", "ButtonColor33", "ButtonColor34", "CheckBox38",
-     "CheckBox72", "CheckBox34"},
-    {9, 285, 286, 287, "ChartPc", "ButtonColor54", "ButtonColor49", "ButtonColor50", "CheckBox62",
-     "CheckBox69", "CheckBox56"},
+    {5, P::PowerTachogram, P::PowerBackWall, P::PowerGrid, "ChartPower", "ButtonColor26",
+     "ButtonColor24", "ButtonColor25", "CheckBox25", "CheckBox70", "CheckBox20"},
+    {6, P::StackedTachogram, P::StackedBackWall, P::StackedGrid, "ChartArea", "ButtonColor32",
+     "ButtonColor27", "ButtonColor28", "CheckBox35", "CheckBox71", "CheckBox29"},
+    {7, P::ResultsTachogram, P::ResultsBackWall, P::ResultsGrid, "ChartLFHF", "ButtonColor35",
+     "ButtonColor33", "ButtonColor34", "CheckBox38", "CheckBox72", "CheckBox34"},
+    {9, P::PoincareTachogram, P::PoincareBackWall, P::PoincareGrid, "ChartPc", "ButtonColor54",
+     "ButtonColor49", "ButtonColor50", "CheckBox62", "CheckBox69", "CheckBox56"},
 };
 const Strip* StripOfKind(int kind) {
   for (const Strip& s : Strips)
@@ -230,9 +233,10 @@ void SetBandLineColour(QCustomPlot* c, const QColor& colour) {
     }
   c->replot(QCustomPlot::rpQueuedReplot);
 }
-std::array<uint32_t, 3> Palette(const TFColourState& s, int start, int middle, int end) {
+std::array<uint32_t, 3> Palette(const TFColourState& s, TPresetSlot start, TPresetSlot middle,
+                                TPresetSlot end) {
   // The layer's palette runs low, middle, high: the end colour is the lowest.
-  auto rgb = [&](int slot) { return ColorToQColor(s.Colour.at(slot)).rgb() & 0xFFFFFFu; };
+  auto rgb = [&](TPresetSlot slot) { return ColorToQColor(s.Colour.at(slot)).rgb() & 0xFFFFFFu; };
   return {rgb(end), rgb(middle), rgb(start)};
 }
 }  // namespace
@@ -385,6 +389,7 @@ QWidget* TTFPanels::Panel(int kind) const {
   return platform::Named(panels_, kind, "control panel");
 }
 QCPGraph* TTFPanels::Graph(const char* name) const { return form_.Graph(name); }
+bool TTFPanels::Checked(const char* name) const { return Check(name)->isChecked(); }
 
 int TTFPanels::ControlValue(const QString& n) const {
   if (HasCheck(n)) return Check(n)->isChecked() ? 1 : 0;
@@ -451,310 +456,298 @@ void TTFPanels::TrendLook(const std::vector<const char*>& series, const QString&
 }
 
 void TTFPanels::Effect(const QString& n) {
-  const auto checked = [&](const char* c) { return Check(c)->isChecked(); };
+  namespace T = Common::TimeFrequency;
+  using Run = void (*)(TTFPanels&);
+  struct TControlEffect {
+    std::vector<const char*> Controls;
+    Run Apply;
+  };
+  // What a control does to the charts; a control has one row at most. The
+  // "Animate" boxes keep no slot, so the rows go by the control's name.
+  static const std::vector<TControlEffect> effects = {
+      // Waterfall and surface views.
+      {{"CheckBox5", "UpDown5", "UpDown13", "UpDown6", "UpDown7", "UpDown12", "CheckBox8"},
+       [](TTFPanels& p) { p.Apply3DView(true); }},
+      {{"CheckBox47", "UpDown11", "UpDown10", "UpDown9", "UpDown8", "UpDown3", "CheckBox6"},
+       [](TTFPanels& p) { p.Apply3DView(false); }},
+      {{"CheckBox43", "CheckBox9", "CheckBox37", "CheckBox3", "CheckBox42"},
+       [](TTFPanels& p) {
+         T3DChartStyle& s = p.form_.Chartwf()->Style();
+         s.Filled = p.Checked("CheckBox43");
+         s.PenWidth = p.Checked("CheckBox37") ? 2 : 1;
+         s.WaterLines = p.Checked("CheckBox3");
+         s.WaterLineWidth = p.Checked("CheckBox42") ? 2 : 1;
+         p.ApplyColour(Preset::TimeFrequency::WaterfallPen);  // the pen, shown or not
+         p.form_.Chartwf()->update();
+       }},
+      {{"ComboBox2"},
+       [](TTFPanels& p) {
+         p.form_.Chartsur()->Style().ColorRange = p.ComboBox2->currentIndex() == 1;
+         Slot(T::SurfaceColourRange) = std::max(0, p.ComboBox2->currentIndex());
+         p.EnableColourButtons();
+         p.form_.Chartsur()->update();
+       }},
+      {{"CheckBox7"},
+       [](TTFPanels& p) {
+         p.form_.Chartsur()->Style().SideSkirts = p.Checked("CheckBox7");
+         p.form_.Chartsur()->update();
+       }},
+      // Contour.
+      {{"CheckBox1", "UpDown1"},
+       [](TTFPanels& p) {
+         TIsoLineLayer* con1 = p.form_.ContourLayer(1);
+         con1->Stepped = !p.Checked("CheckBox1");
+         con1->Steps = p.UpDown("UpDown1")->value();
+         p.UpDown("UpDown1")->setEnabled(!p.Checked("CheckBox1"));
+         p.Label("Label7")->setEnabled(!p.Checked("CheckBox1"));
+         con1->Rebuild();
+         p.form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
+       }},
+      {{"UpDown2"},
+       [](TTFPanels& p) {
+         TIsoLineLayer* con1 = p.form_.ContourLayer(1);
+         con1->Levels = p.UpDown("UpDown2")->value();
+         con1->Rebuild();
+         p.form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
+         if (!p.restoring_) Slot(T::ContourLevels) = con1->Levels;
+       }},
+      {{"UpDown4"},
+       [](TTFPanels& p) {
+         TIsoLineLayer* con2 = p.form_.ContourLayer(2);
+         con2->Levels = p.UpDown("UpDown4")->value();
+         con2->Stepped = false;
+         con2->Rebuild();
+         p.form_.ChartCon2()->replot(QCustomPlot::rpQueuedReplot);
+         if (!p.restoring_) Slot(T::FMaxLevels) = con2->Levels;
+       }},
+      {{"CheckBox4"},
+       [](TTFPanels& p) {
+         if (p.Checked("CheckBox4")) {
+           TIsoLineLayer* con1 = p.form_.ContourLayer(1);
+           con1->Levels = std::min(con1->Levels, 20);
+           p.Timer1.start();
+         } else {
+           p.Timer1.stop();
+         }
+       }},
+      {{"CheckBox2"},
+       [](TTFPanels& p) {
+         SetGrids(p.form_.ChartCon1(), p.Checked("CheckBox2"));
+         Slot(T::ContourGrid) = p.Checked("CheckBox2");
+       }},
+      {{"CheckBox14"},
+       [](TTFPanels& p) {
+         QCPAxis* time = p.form_.ChartCon1()->yAxis2;
+         if (p.Checked("CheckBox14")) {
+           bool found = false;
+           const QCPRange r = p.form_.ContourLayer(1)->getValueRange(found);
+           if (found) time->setRange(r);
+         } else {
+           time->setRange(p.form_.TimeAxis().first, p.form_.TimeAxis().second);
+         }
+         p.form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
+         Slot(T::ContourTimeFit) = p.Checked("CheckBox14");
+       }},
+      {{"CheckBox30"}, [](TTFPanels& p) { Slot(T::ContourBands) = p.Checked("CheckBox30"); }},
+      {{"CheckBox33"}, [](TTFPanels& p) { Slot(T::FMaxBands) = p.Checked("CheckBox33"); }},
+      // Peak frequencies.
+      {{"CheckBox12"},
+       [](TTFPanels& p) {
+         p.Label("Label9")->setEnabled(p.Checked("CheckBox12"));
+         p.EnableColourButtons();
+       }},
+      {{"CheckBox10", "CheckBox11", "CheckBox28"},
+       [](TTFPanels& p) { p.TrendLook(PeakLines, "CheckBox10", "CheckBox11", "CheckBox28"); }},
+      {{"CheckBox13"},
+       [](TTFPanels& p) {
+         SetGrids(p.form_.ChartCon2(), p.Checked("CheckBox13"));
+         Slot(T::FMaxGrid) = p.Checked("CheckBox13");
+       }},
+      {{"CheckBox15"},
+       [](TTFPanels& p) {
+         p.ScrollBar1->setEnabled(p.Checked("CheckBox15"));
+         p.Label("Label6")->setEnabled(p.Checked("CheckBox15"));
+         p.EnableColourButtons();
+       }},
+      {{"ScrollBar1"},
+       [](TTFPanels& p) {
+         // The tachogram fills that share of the chart's height from the bottom.
+         QCPGraph* g = p.Graph(ViewMode == 2 ? "Series57" : "Series17");
+         bool found = false;
+         const QCPRange r = g ? g->getValueRange(found) : QCPRange();
+         if (found && r.size() > 0) {
+           const double share = std::max(1, p.ScrollBar1->value()) / 100.0;
+           p.form_.ChartCon2()->yAxis->setRange(r.lower, r.lower + r.size() / share);
+           p.form_.ChartCon2()->replot(QCustomPlot::rpQueuedReplot);
+         }
+       }},
+      // Trend panels.
+      {{"CheckBox23", "CheckBox24", "CheckBox27"},
+       [](TTFPanels& p) { p.TrendLook(PowerLines, "CheckBox23", "CheckBox24", "CheckBox27"); }},
+      {{"CheckBox39", "CheckBox40", "CheckBox41"},
+       [](TTFPanels& p) { p.TrendLook(RatioLines, "CheckBox39", "CheckBox40", "CheckBox41"); }},
+  };
+
   if (WindowBox(n)) form_.SetBox(n, Check(n)->isChecked());
-  // Waterfall and surface views.
-  static const std::set<QString> wf = {"CheckBox5", "UpDown5",  "UpDown13", "UpDown6",
-                                       "UpDown7",   "UpDown12", "CheckBox8"};
-  static const std::set<QString> sur = {"CheckBox47", "UpDown11", "UpDown10", "UpDown9",
-                                        "UpDown8",    "UpDown3",  "CheckBox6"};
-  if (wf.count(n)) Apply3DView(true);
-  if (sur.count(n)) Apply3DView(false);
-  if (n == "CheckBox43" || n == "CheckBox9" || n == "CheckBox37" || n == "CheckBox3" ||
-      n == "CheckBox42") {
-    T3DChartStyle& s = form_.Chartwf()->Style();
-    s.Filled = checked("CheckBox43");
-    s.PenWidth = checked("CheckBox37") ? 2 : 1;
-    s.WaterLines = checked("CheckBox3");
-    s.WaterLineWidth = checked("CheckBox42") ? 2 : 1;
-    ApplyColour(276);  // the pen, shown or not
-    form_.Chartwf()->update();
-  }
-  if (n == "ComboBox2") {
-    form_.Chartsur()->Style().ColorRange = ComboBox2->currentIndex() == 1;
-    CommonPreferenceTable[117] = std::max(0, ComboBox2->currentIndex());
-    EnableColourButtons();
-    form_.Chartsur()->update();
-  }
-  if (n == "CheckBox7") {
-    form_.Chartsur()->Style().SideSkirts = checked("CheckBox7");
-    form_.Chartsur()->update();
-  }
-  // Contour.
-  TIsoLineLayer* con1 = form_.ContourLayer(1);
-  TIsoLineLayer* con2 = form_.ContourLayer(2);
-  if (n == "CheckBox1" || n == "UpDown1") {
-    con1->Stepped = !checked("CheckBox1");
-    con1->Steps = UpDown("UpDown1")->value();
-    UpDown("UpDown1")->setEnabled(!checked("CheckBox1"));
-    Label("Label7")->setEnabled(!checked("CheckBox1"));
-    con1->Rebuild();
-    form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
-  }
-  if (n == "UpDown2") {
-    con1->Levels = UpDown("UpDown2")->value();
-    con1->Rebuild();
-    form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
-    if (!restoring_) CommonPreferenceTable[111] = con1->Levels;
-  }
-  if (n == "UpDown4") {
-    con2->Levels = UpDown("UpDown4")->value();
-    con2->Stepped = false;
-    con2->Rebuild();
-    form_.ChartCon2()->replot(QCustomPlot::rpQueuedReplot);
-    if (!restoring_) CommonPreferenceTable[126] = con2->Levels;
-  }
-  if (n == "CheckBox4") {
-    if (checked("CheckBox4")) {
-      con1->Levels = std::min(con1->Levels, 20);
-      Timer1.start();
-    } else {
-      Timer1.stop();
+  for (const TControlEffect& e : effects)
+    if (std::find(e.Controls.begin(), e.Controls.end(), n) != e.Controls.end()) {
+      e.Apply(*this);
+      break;
     }
-  }
-  if (n == "CheckBox2") {
-    SetGrids(form_.ChartCon1(), checked("CheckBox2"));
-    CommonPreferenceTable[112] = checked("CheckBox2");
-  }
-  if (n == "CheckBox14") {
-    QCPAxis* time = form_.ChartCon1()->yAxis2;
-    if (checked("CheckBox14")) {
-      bool found = false;
-      const QCPRange r = con1->getValueRange(found);
-      if (found) time->setRange(r);
-    } else {
-      time->setRange(form_.TimeAxis().first, form_.TimeAxis().second);
-    }
-    form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
-    CommonPreferenceTable[131] = checked("CheckBox14");
-  }
-  if (n == "CheckBox30") CommonPreferenceTable[147] = checked("CheckBox30");
-  if (n == "CheckBox33") CommonPreferenceTable[148] = checked("CheckBox33");
-  // Peak frequencies.
-  if (n == "CheckBox12") {
-    Label("Label9")->setEnabled(checked("CheckBox12"));
-    EnableColourButtons();
-  }
-  if (n == "CheckBox10" || n == "CheckBox11" || n == "CheckBox28")
-    TrendLook(PeakLines, "CheckBox10", "CheckBox11", "CheckBox28");
-  if (n == "CheckBox13") {
-    SetGrids(form_.ChartCon2(), checked("CheckBox13"));
-    CommonPreferenceTable[130] = checked("CheckBox13");
-  }
-  if (n == "CheckBox15") {
-    ScrollBar1->setEnabled(checked("CheckBox15"));
-    Label("Label6")->setEnabled(checked("CheckBox15"));
-    EnableColourButtons();
-  }
-  if (n == "ScrollBar1") {
-    // The tachogram fills that share of the chart's height from the bottom.
-    QCPGraph* g = Graph(ViewMode == 2 ? "Series57" : "Series17");
-    bool found = false;
-    const QCPRange r = g ? g->getValueRange(found) : QCPRange();
-    if (found && r.size() > 0) {
-      const double share = std::max(1, ScrollBar1->value()) / 100.0;
-      form_.ChartCon2()->yAxis->setRange(r.lower, r.lower + r.size() / share);
-      form_.ChartCon2()->replot(QCustomPlot::rpQueuedReplot);
-    }
-  }
-  // Trend panels.
-  if (n == "CheckBox23" || n == "CheckBox24" || n == "CheckBox27")
-    TrendLook(PowerLines, "CheckBox23", "CheckBox24", "CheckBox27");
-  if (n == "CheckBox39" || n == "CheckBox40" || n == "CheckBox41")
-    TrendLook(RatioLines, "CheckBox39", "CheckBox40", "CheckBox41");
   if (const Strip* s = StripOf(n)) {
     QCustomPlot* chart = form_.ChartNamed(s->chart);
     if (n == s->gridBox && chart) {
-      SetGrids(chart, checked(s->gridBox));
-      SetGrids(form_.ChartRRI(), checked(s->gridBox));
-      const TFControlBinding* b = FindTFControl(s->gridBox);
-      if (b) CommonPreferenceTable[static_cast<std::size_t>(b->Slot)] = checked(s->gridBox);
+      SetGrids(chart, Checked(s->gridBox));
+      SetGrids(form_.ChartRRI(), Checked(s->gridBox));
+      if (const TFControlBinding* b = FindTFControl(s->gridBox))
+        Slot(b->Slot) = Checked(s->gridBox);
     }
     if (n == s->tachoBox) {
-      Check(s->segmentsBox)->setEnabled(checked(s->tachoBox));
+      Check(s->segmentsBox)->setEnabled(Checked(s->tachoBox));
       EnableColourButtons();
     }
   }
   // Slots written at once by their controls (user changes only).
   if (const TFControlBinding* b = FindTFControl(n.toStdString());
       b && b->WrittenAtOnce && !restoring_ && b->Saving != TFSaving::RestoreOnly)
-    CommonPreferenceTable[static_cast<std::size_t>(b->Slot)] = ControlValue(n);
+    Slot(b->Slot) = ControlValue(n);
 }
 
 // ---- Colours -------------------------------------------------------------------------------
 
-void TTFPanels::ApplyColour(int slot) {
+void TTFPanels::ApplyColour(TPresetSlot slot) {
+  namespace T = Preset::TimeFrequency;
+  using Apply = void (*)(TTFPanels&, const QColor&);
+  struct TChartColour {
+    TPresetSlot Slot;
+    Apply Paint;
+  };
+  // Slots that colour a part of a 3-D or contour chart.
+  static const TChartColour chartColours[] = {
+      {T::WaterfallFill,
+       [](TTFPanels& p, const QColor& c) { p.form_.Chartwf()->Style().Fill = c; }},
+      {T::WaterfallPen,
+       [](TTFPanels& p, const QColor& c) {
+         p.form_.Chartwf()->Style().Pen =
+             p.Check("CheckBox9")->isChecked() ? c : QColor(Qt::transparent);
+       }},
+      {T::WaterfallLines,
+       [](TTFPanels& p, const QColor& c) { p.form_.Chartwf()->Style().WaterLinePen = c; }},
+      {T::SurfaceFill, [](TTFPanels& p, const QColor& c) { p.form_.Chartsur()->Style().Fill = c; }},
+      {T::SurfaceRangeMiddle,
+       [](TTFPanels& p, const QColor& c) { p.form_.Chartsur()->Style().HighColor = c; }},
+      {T::SurfaceRangeEnd,
+       [](TTFPanels& p, const QColor& c) { p.form_.Chartsur()->Style().LowColor = c; }},
+      {T::SurfacePen, [](TTFPanels& p, const QColor& c) { p.form_.Chartsur()->Style().Pen = c; }},
+      {T::ContourStart, [](TTFPanels& p, const QColor&) { p.ApplyContourPalette(1); }},
+      {T::ContourMiddle, [](TTFPanels& p, const QColor&) { p.ApplyContourPalette(1); }},
+      {T::ContourEnd, [](TTFPanels& p, const QColor&) { p.ApplyContourPalette(1); }},
+      {T::FMaxContourStart, [](TTFPanels& p, const QColor&) { p.ApplyContourPalette(2); }},
+      {T::FMaxContourMiddle, [](TTFPanels& p, const QColor&) { p.ApplyContourPalette(2); }},
+      {T::FMaxContourEnd, [](TTFPanels& p, const QColor&) { p.ApplyContourPalette(2); }},
+      {T::ContourBackWall,
+       [](TTFPanels& p, const QColor& c) { SetBackground(p.form_.ChartCon1(), c); }},
+      {T::ContourGrid,
+       [](TTFPanels& p, const QColor& c) {
+         SetGridColour(p.form_.ChartCon1(), c);
+         SetBandLineColour(p.form_.ChartCon1(), c);
+       }},
+      {T::FMaxBackWall,
+       [](TTFPanels& p, const QColor& c) { SetBackground(p.form_.ChartCon2(), c); }},
+      {T::FMaxGrid,
+       [](TTFPanels& p, const QColor& c) {
+         SetGridColour(p.form_.ChartCon2(), c);
+         SetBandLineColour(p.form_.ChartCon2(), c);
+       }},
+      {T::FMaxTachogram,
+       [](TTFPanels& p, const QColor& c) {
+         QCPAxis* axis = p.form_.ChartCon2()->yAxis;
+         axis->setLabelColor(c);
+         axis->setTickLabelColor(c);
+         axis->setBasePen(QPen(c));
+       }},
+  };
+  struct TSeriesColour {
+    TPresetSlot Slot;
+    std::array<const char*, 2> Series;  // the second may be missing
+  };
+  // Slots that colour series: the pen, and the fill of a filled series.
+  static constexpr TSeriesColour seriesColours[] = {
+      {T::FMaxULF, {"Series45"}},
+      {T::FMaxVLF, {"Series5"}},
+      {T::FMaxLF, {"Series7"}},
+      {T::FMaxHF, {"Series8"}},
+      {T::FMaxVHF, {"Series46"}},
+      {T::FMaxTachogram, {"Series17", "Series57"}},
+      {T::PowerULF, {"Series47", "Series49"}},
+      {T::PowerVLF, {"Series9", "Series19"}},
+      {T::PowerLF, {"Series10", "Series20"}},
+      {T::PowerHF, {"Series11", "Series21"}},
+      {T::PowerVHF, {"Series48", "Series50"}},
+      {T::PowerTotal, {"Series12"}},
+      {T::StackedULF, {"Series51"}},
+      {T::StackedVLF, {"Series13"}},
+      {T::StackedLF, {"Series14"}},
+      {T::StackedHF, {"Series15"}},
+      {T::StackedVHF, {"Series52"}},
+      {T::LFHF, {"Series16"}},
+      {T::LFShare, {"Series58"}},
+      {T::HFShare, {"Series59"}},
+      {T::CCVLF, {"Series53"}},
+      {T::CCVHF, {"Series54"}},
+      {T::SD1, {"Series60"}},
+      {T::SD2, {"Series61"}},
+      {T::SD1SD2, {"Series62"}},
+      {T::CSI, {"Series63"}},
+      {T::CVI, {"Series64"}},
+  };
+
   const auto it = Colours.Colour.find(slot);
   if (it == Colours.Colour.end()) return;
   const QColor c = ColorToQColor(it->second);
-  auto pen = [&](const char* series) {
-    if (QCPGraph* g = Graph(series)) {
-      QPen p = g->pen();
-      p.setColor(c);
-      g->setPen(p);
-      if (g->brush().style() != Qt::NoBrush) {
-        QColor fill = c;
-        fill.setAlpha(150);
-        g->setBrush(fill);
+  bool painted = false;
+  for (const TSeriesColour& e : seriesColours) {
+    if (e.Slot != slot) continue;
+    painted = true;
+    for (const char* series : e.Series)
+      if (QCPGraph* g = series ? Graph(series) : nullptr) {
+        QPen p = g->pen();
+        p.setColor(c);
+        g->setPen(p);
+        if (g->brush().style() != Qt::NoBrush) {
+          QColor fill = c;
+          fill.setAlpha(150);
+          g->setBrush(fill);
+        }
+        g->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
       }
-      g->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
-    }
-  };
-  T3DChartStyle& wf = form_.Chartwf()->Style();
-  T3DChartStyle& sur = form_.Chartsur()->Style();
-  switch (slot) {
-    case 275:
-      wf.Fill = c;
-      break;
-    case 276:
-      wf.Pen = Check("CheckBox9")->isChecked() ? c : QColor(Qt::transparent);
-      break;
-    case 277:
-      wf.WaterLinePen = c;
-      break;
-    case 245:
-      sur.Fill = c;
-      break;
-    case 246:
-      sur.HighColor = c;
-      break;
-    case 247:
-      sur.LowColor = c;
-      break;
-    case 274:
-      sur.Pen = c;
-      break;
-    case 242:
-    case 243:
-    case 244:
-      form_.ContourLayer(1)->Palette = Palette(Colours, 242, 243, 244);
-      form_.ContourLayer(1)->Rebuild();
-      form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
-      break;
-    case 248:
-    case 249:
-    case 250:
-      form_.ContourLayer(2)->Palette = Palette(Colours, 248, 249, 250);
-      form_.ContourLayer(2)->Rebuild();
-      form_.ChartCon2()->replot(QCustomPlot::rpQueuedReplot);
-      break;
-    case 240:
-      SetBackground(form_.ChartCon1(), c);
-      break;
-    case 241:
-      SetGridColour(form_.ChartCon1(), c);
-      SetBandLineColour(form_.ChartCon1(), c);
-      break;
-    case 254:
-      SetBackground(form_.ChartCon2(), c);
-      break;
-    case 255:
-      SetGridColour(form_.ChartCon2(), c);
-      SetBandLineColour(form_.ChartCon2(), c);
-      break;
-    case 70:
-      pen("Series45");
-      break;
-    case 251:
-      pen("Series5");
-      break;
-    case 252:
-      pen("Series7");
-      break;
-    case 253:
-      pen("Series8");
-      break;
-    case 71:
-      pen("Series46");
-      break;
-    case 256:
-      pen("Series17");
-      pen("Series57");
-      form_.ChartCon2()->yAxis->setLabelColor(c);
-      form_.ChartCon2()->yAxis->setTickLabelColor(c);
-      form_.ChartCon2()->yAxis->setBasePen(QPen(c));
-      break;
-    case 72:
-      pen("Series47");
-      pen("Series49");
-      break;
-    case 257:
-      pen("Series9");
-      pen("Series19");
-      break;
-    case 258:
-      pen("Series10");
-      pen("Series20");
-      break;
-    case 259:
-      pen("Series11");
-      pen("Series21");
-      break;
-    case 73:
-      pen("Series48");
-      pen("Series50");
-      break;
-    case 260:
-      pen("Series12");
-      break;
-    case 74:
-      pen("Series51");
-      break;
-    case 267:
-      pen("Series13");
-      break;
-    case 268:
-      pen("Series14");
-      break;
-    case 269:
-      pen("Series15");
-      break;
-    case 75:
-      pen("Series52");
-      break;
-    case 273:
-      pen("Series16");
-      break;
-    case 283:
-      pen("Series58");
-      break;
-    case 284:
-      pen("Series59");
-      break;
-    case 278:
-      pen("Series53");
-      break;
-    case 279:
-      pen("Series54");
-      break;
-    case 288:
-      pen("Series60");
-      break;
-    case 289:
-      pen("Series61");
-      break;
-    case 290:
-      pen("Series62");
-      break;
-    case 291:
-      pen("Series63");
-      break;
-    case 292:
-      pen("Series64");
-      break;
-    default:
-      // The strips: the chart's wall or grid, the tachogram strip's when shown.
-      for (const Strip& s : Strips) {
-        QCustomPlot* chart = form_.ChartNamed(s.chart);
-        if (slot == s.back && chart) SetBackground(chart, c);
-        if (slot == s.grid && chart) SetGridColour(chart, c);
-        if (s.kind == kind_ && (slot == s.tacho || slot == s.back || slot == s.grid))
-          ApplyStripColours(kind_);
-      }
-      break;
   }
+  for (const TChartColour& e : chartColours)
+    if (e.Slot == slot) {
+      painted = true;
+      e.Paint(*this, c);
+    }
+  // The strips: the chart's wall or grid, the tachogram strip's when shown.
+  if (!painted)
+    for (const Strip& s : Strips) {
+      QCustomPlot* chart = form_.ChartNamed(s.chart);
+      if (slot == s.back && chart) SetBackground(chart, c);
+      if (slot == s.grid && chart) SetGridColour(chart, c);
+      if (s.kind == kind_ && (slot == s.tacho || slot == s.back || slot == s.grid))
+        ApplyStripColours(kind_);
+    }
   form_.Chartwf()->update();
   form_.Chartsur()->update();
+}
+
+void TTFPanels::ApplyContourPalette(int layer) {
+  namespace T = Preset::TimeFrequency;
+  const bool first = layer == 1;
+  form_.ContourLayer(layer)->Palette =
+      first ? Palette(Colours, T::ContourStart, T::ContourMiddle, T::ContourEnd)
+            : Palette(Colours, T::FMaxContourStart, T::FMaxContourMiddle, T::FMaxContourEnd);
+  form_.ContourLayer(layer)->Rebuild();
+  (first ? form_.ChartCon1() : form_.ChartCon2())->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TTFPanels::ApplyStripColours(int kind) {
@@ -840,7 +833,7 @@ void TTFPanels::KindShown(int kind) {
   cbprc->setVisible(kind == 5 || kind == 6);
   Absolute->setChecked(!NormalizedUnits);
   Normalized->setChecked(NormalizedUnits);
-  cbprc->setChecked(CommonPreferenceTable[154] == 1);
+  cbprc->setChecked(Slot(Common::TimeFrequency::PercentScale) == 1);
   Absolute->parentWidget()->setEnabled(!(cbprc->isChecked() && (kind == 5 || kind == 6)));
   ApplyStripColours(kind);
   EnableColourButtons();
@@ -864,7 +857,7 @@ void TTFPanels::ApplyScales() {
   }
   set(form_.ChartCon1()->xAxis2, I::Frequency);
   set(form_.ChartCon2()->yAxis2, I::Frequency);
-  if (CommonPreferenceTable[154] != 1) {
+  if (Slot(Common::TimeFrequency::PercentScale) != 1) {
     set(form_.ChartPower()->yAxis,
         amplitude ? (nu ? I::PowerAmpNU : I::PowerAmp) : (nu ? I::PowerPowNU : I::PowerPow));
     set(form_.ChartArea()->yAxis,

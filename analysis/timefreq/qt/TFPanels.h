@@ -93,13 +93,15 @@ class TTFPanels : public QObject {
  private:
   void Build();
   void Effect(const QString& name);
-  void ApplyColour(int slot);
+  void ApplyColour(TPresetSlot slot);
+  void ApplyContourPalette(int layer);
   void ApplyStripColours(int kind);
   void EnableColourButtons();
   void Apply3DView(bool waterfall);
   void TrendLook(const std::vector<const char*>& series, const QString& points,
                  const QString& marks, const QString& thick);
   QCPGraph* Graph(const char* name) const;
+  bool Checked(const char* name) const;
   bool Custom() const;
 
   TTFChartHost& form_;

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/RRSeries.h"
 #include "analysis/core/Variable.h"
 
@@ -134,7 +135,7 @@ TEST(Statistics, MatchesIndependentComputation) {
     EXPECT_EQ(SegmentCount, c.segments);
     EXPECT_EQ(SegmentStepPercent, c.stepAfter);
     CalcAllStatistics();
-    EXPECT_TRUE(AnalysisDone[1]);
+    EXPECT_TRUE(AnalysisDone[Analysis::Statistics]);
     EXPECT_EQ(StretchFirstIndex, c.first);
     EXPECT_EQ(StretchLastIndex, c.last);
     EXPECT_EQ(StretchBeatCount, c.count);

@@ -2,6 +2,7 @@
 // segment bars and the read-out texts.
 #include <gtest/gtest.h>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/RRSeries.h"
 #include "analysis/core/TachogramView.h"
 #include "analysis/core/Variable.h"
@@ -130,7 +131,7 @@ TEST(TachogramView, ZoomDialogLimits) {
 
 TEST(TachogramView, UnzoomReturnsToTheRecordAndSwitchesBarsOffAtTheLimit) {
   Recording(2400, 100);  // 1200 s, 12 segments of 100 s
-  CommonPreferenceTable[1] = 1;
+  Slot(Common::Tachogram::ShowSegments) = 1;
   ApplyZoomDialog(100, 300);
   PagingActive = true;
   MaxSegments = 12;

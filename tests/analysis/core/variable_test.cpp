@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "analysis/core/PreferenceSlots.h"
+
 using namespace belvaro;
 
 TEST(Variable, StartValuesBeforeAnyFile) {
   LastBeatIndex = 5;
-  AnalysisDone[3] = true;
+  AnalysisDone[Analysis::Histogram] = true;
   NNThresholdTable[2] = 33;
   ResetVariables();
   EXPECT_EQ(LastBeatIndex, 0);

@@ -5,6 +5,7 @@
 
 #include "DeviceFixtures.h"
 #include "ImportHarness.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/SideFiles.h"
 #include "analysis/interchange/PolarHRM.h"
 
@@ -209,7 +210,7 @@ TEST_F(PolarTest, PreviewShowsTheStartOfTheData) {
 
 TEST_F(PolarTest, TheOptionLivesInTheCommonPreferenceBlock) {
   SetPolarDataFormat(1);
-  EXPECT_EQ(CommonPreferenceTable[101], 1);
+  EXPECT_EQ(Slot(Common::Import::PolarDataFormat), 1);
   SetPolarDataFormat(0);
   EXPECT_EQ(PolarDataFormat(), 0);
   // Back writes nothing and keeps the option.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/TempFiles.h"
 #include "analysis/core/Variable.h"
 #include "analysis/interchange/ResultsExport.h"
@@ -142,7 +143,7 @@ TEST_F(ExportTest, DisabledBandLeavesItsColumnsOut) {
 }
 
 TEST_F(ExportTest, CzfWithoutFftAndPoincareWidths) {
-  AnalysisDone[7] = false;
+  AnalysisDone[Analysis::FFT] = false;
   Select(GroupInfo, {0});
   Select(GroupScat, {1, 7});
   Select(GroupCzf, {1, 12});
@@ -166,7 +167,8 @@ TEST_F(ExportTest, CzfQuotientsAreFftOverCzfAsTheWindowShowsThem) {
 }
 
 TEST_F(ExportTest, NotPerformedNamesInOrder) {
-  AnalysisDone[4] = AnalysisDone[8] = AnalysisDone[9] = false;
+  AnalysisDone[Analysis::Histogram] = AnalysisDone[Analysis::CZF] = AnalysisDone[Analysis::Lomb] =
+      false;
   Select(GroupHist, {1});
   Select(GroupCzf, {1});
   Select(GroupLo, {1});

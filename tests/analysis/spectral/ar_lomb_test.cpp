@@ -16,6 +16,7 @@
 #include "ReferenceSine.h"
 #include "SpectralFixture.h"
 #include "analysis/core/Launchers.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/RRIFile.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/spectral/ARSpectrum.h"
@@ -468,9 +469,9 @@ TEST(LombSpectrum, ScaleEntryChecks) {
   EXPECT_EQ(CheckLombScale(e).value(), "Invalid X SCALE entry!   (max<min)");
   e.FreqMin = 0;
   StoreLombScale(e, s);
-  EXPECT_EQ(CommonPreferenceTable[293], 10000000);
-  EXPECT_EQ(CommonPreferenceTable[303], 100);
-  EXPECT_EQ(CommonPreferenceTable[297], 50);
+  EXPECT_EQ(Slot(Common::Lomb::AmplitudeYMax), 10000000);
+  EXPECT_EQ(Slot(Common::Lomb::NuPowerYMax), 100);
+  EXPECT_EQ(Slot(Common::Lomb::XMax), 50);
 }
 
 // ---- Powers from the whole model, bands below the Nyquist frequency -------------------

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/spectral/BandLimits.h"
 #include "analysis/spectral/FFTScale.h"
 #include "analysis/spectral/SpectralDialogs.h"
@@ -125,7 +126,7 @@ TEST_F(BandLimitsTest, AcceptedEntryIsStoredWithTheNuSlot) {
   EXPECT_DOUBLE_EQ(BandLow[4], 0.45);
   EXPECT_DOUBLE_EQ(BandHigh[0], 0.003);
   EXPECT_DOUBLE_EQ(nu, 0.0033);
-  EXPECT_EQ(CommonPreferenceTable[71], 330);
+  EXPECT_EQ(Slot(Common::Spectral::NuLowLimit), 330);
   EXPECT_TRUE(prompt.Messages().empty());
 }
 
@@ -154,7 +155,7 @@ TEST_F(BandLimitsTest, ThreeBandsOfTheCZFWindow) {
   EXPECT_DOUBLE_EQ(BandHigh[3], 0.5);
   EXPECT_DOUBLE_EQ(BandLow[4], 0.4);
   EXPECT_FALSE(BandEnabled[1]);
-  EXPECT_EQ(CommonPreferenceTable[71], 0);
+  EXPECT_EQ(Slot(Common::Spectral::NuLowLimit), 0);
 }
 
 TEST(SmallSpectralDialogs, IndexEntryAndCallerTexts) {
@@ -180,7 +181,7 @@ TEST(FFTScaleDialog, ChecksInOrderAndStoresOnlyWhenAllPass) {
   s.PowYMax = 10;
   s.XMin = 0;
   s.XMax = 0.5;
-  CommonPreferenceTable[24] = CommonPreferenceTable[25] = 1;
+  Slot(Common::FFT::AmplitudeYAutomatic) = Slot(Common::FFT::RmsYAutomatic) = 1;
   TFFTScaleEntry e = LoadFFTScale(s);
   EXPECT_TRUE(e.Auto[0]);
   EXPECT_FALSE(e.Auto[2]);
@@ -197,11 +198,11 @@ TEST(FFTScaleDialog, ChecksInOrderAndStoresOnlyWhenAllPass) {
   StoreFFTScale(e, s);
   EXPECT_DOUBLE_EQ(s.PowYMax, 2.5);
   EXPECT_DOUBLE_EQ(s.NuPowYMax, 50);
-  EXPECT_EQ(CommonPreferenceTable[30], 250000);
-  EXPECT_EQ(CommonPreferenceTable[67], 5000000);
-  EXPECT_EQ(CommonPreferenceTable[11], 42);
-  EXPECT_EQ(CommonPreferenceTable[68], 1);
-  EXPECT_EQ(CommonPreferenceTable[70], 0);
+  EXPECT_EQ(Slot(Common::FFT::PowerYMax), 250000);
+  EXPECT_EQ(Slot(Common::FFT::NuPowerYMax), 5000000);
+  EXPECT_EQ(Slot(Common::FFT::XMax), 42);
+  EXPECT_EQ(Slot(Common::FFT::NuAmplitudeYAutomatic), 1);
+  EXPECT_EQ(Slot(Common::FFT::NuPowerYAutomatic), 0);
   EXPECT_EQ(FFTScaleFreqError(false, -1).value_or(""), "Invalid Frequency MINIMUM entry!");
   EXPECT_EQ(FFTScaleFreqError(true, 10001).value_or(""), "Invalid Frequency MAXIMUM entry!");
   EXPECT_EQ(FFTScaleFreqError(true, 10000), std::nullopt);

@@ -10,6 +10,7 @@
 
 #include "ReferenceSine.h"
 #include "SpectralFixture.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/RRIFile.h"
 #include "analysis/spectral/FFTSpectrum.h"
 
@@ -335,14 +336,14 @@ TEST(FFTReference, Record100MatchesTheDirectDft) {
 
 TEST(FFTSettings, OpenLinearAndClampDamagedSlots) {
   ResetVariables();
-  CommonPreferenceTable[14] = 0;
-  CommonPreferenceTable[15] = 40;
-  CommonPreferenceTable[16] = 2;
-  CommonPreferenceTable[17] = 9;
-  CommonPreferenceTable[39] = 1;
-  CommonPreferenceTable[43] = 0;
-  CommonPreferenceTable[71] = 330;
-  CommonPreferenceTable[11] = 45;
+  Slot(Common::FFT::SpectrumKind) = 0;
+  Slot(Common::FFT::WindowKind) = 40;
+  Slot(Common::FFT::ScaleKind) = 2;
+  Slot(Common::FFT::LogTypeKind) = 9;
+  Slot(Common::Spectral::CrossHorizontalLine) = 1;
+  Slot(Common::FFT::SmoothIndex) = 0;
+  Slot(Common::Spectral::NuLowLimit) = 330;
+  Slot(Common::FFT::XMax) = 45;
   const TFFTSettings s = ReadFFTSettings();
   EXPECT_EQ(s.SpectrumKind, 1);
   EXPECT_EQ(s.WindowKind, 11);
@@ -351,18 +352,18 @@ TEST(FFTSettings, OpenLinearAndClampDamagedSlots) {
   EXPECT_EQ(s.SmoothIndex, 1);
   EXPECT_DOUBLE_EQ(s.NuLowLimit, 0.0033);
   EXPECT_DOUBLE_EQ(s.XMax, 0.45);
-  EXPECT_EQ(CommonPreferenceTable[39], 0);
+  EXPECT_EQ(Slot(Common::Spectral::CrossHorizontalLine), 0);
   TFFTSettings w = s;
   w.ScaleKind = 2;
   w.BarPlotOn = true;
   w.ShowResults = false;
   WriteFFTPassSlots(w);
-  EXPECT_EQ(CommonPreferenceTable[16], 2);
-  EXPECT_EQ(CommonPreferenceTable[20], 1);
-  EXPECT_EQ(CommonPreferenceTable[46], 0);
+  EXPECT_EQ(Slot(Common::FFT::ScaleKind), 2);
+  EXPECT_EQ(Slot(Common::FFT::ShowBars), 1);
+  EXPECT_EQ(Slot(Common::FFT::ShowResults), 0);
   w.PowYMax = 12.345678;
   WriteFFTAxisSlots(w);
-  EXPECT_EQ(CommonPreferenceTable[30], 1234568);
+  EXPECT_EQ(Slot(Common::FFT::PowerYMax), 1234568);
 }
 
 TEST(FFTTexts, TitlesGridAndReport) {
@@ -426,7 +427,7 @@ TEST(FFTExport, GoldenFiles) {
   for (std::size_t i = 0; i < series.size(); ++i) series[i] += 12 * std::sin(0.42 * i);
   LoadSignal(series);
   DataFileTitle = "synthetic.RRI";
-  CommonPreferenceTable[23] = 1;  // automatic frequency axis: the whole spectrum
+  Slot(Common::FFT::XAutomatic) = 1;  // automatic frequency axis: the whole spectrum
   for (const int scale : {1, 2}) {
     TFFTSettings s;
     s.SpectrumKind = 1;

@@ -9,6 +9,7 @@
 #include <numeric>
 #include <sstream>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/RRSeries.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
@@ -137,7 +138,7 @@ TEST(SegStat, TextFileOfARealRecording) {
   SegmentStepPercent = 100;
   SegmentCount = CountSegments(SegmentLength);
   Decimals2 = 2;
-  CommonPreferenceTable[7] = 1;
+  Slot(Common::SegmentedStatistics::Decimals) = 1;
   DataFileTitle = "100.RRI";
   ViewMode = 1;
   CalcAllStatistics();

@@ -153,14 +153,13 @@ TEST(ResTable, DisabledBandsAndUndefinedCells) {
   Computed();
   BandEnabled[0] = false;
   for (int k = 1; k <= ResColumnCount; ++k)
-    CommonPreferenceTable[static_cast<std::size_t>(
-        ResColumns[static_cast<std::size_t>(k - 1)].Slot)] = 1;
+    Slot(ResColumns[static_cast<std::size_t>(k - 1)].Slot) = 1;
   auto selected = ReadResColumnSlots();
   EXPECT_FALSE(selected[15]);  // ULF boxes
   EXPECT_TRUE(selected[19]);
   WriteResColumnSlots(selected);
-  EXPECT_EQ(CommonPreferenceTable[214], 0);
-  EXPECT_EQ(CommonPreferenceTable[218], 1);
+  EXPECT_EQ(Slot(Common::TimeFrequency::ResultsBoxT9), 0);
+  EXPECT_EQ(Slot(Common::TimeFrequency::ResultsBoxT13), 1);
   TResTable t = BuildResTable(selected, 1);
   EXPECT_EQ(t.ColumnCount(), 1 + ResColumnCount - 4);
 

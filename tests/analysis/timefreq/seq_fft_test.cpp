@@ -7,14 +7,15 @@
 #include <numbers>
 #include <vector>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/ViewDialogs.h"
 #include "analysis/spectral/FFTSpectrum.h"
+#include "analysis/spectral/ReferenceSine.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/timefreq/SeqFFT.h"
 #include "analysis/timefreq/TimeFreqFixture.h"
-#include "analysis/spectral/ReferenceSine.h"
 
 using namespace belvaro;
 using belvaro::testing::LoadSeries;
@@ -287,12 +288,12 @@ TEST(SeqFFT, FFTPointsTable) {
   for (const Case& c : cases) {
     SegmentLength = c.length;
     FFTPoints = c.points;
-    CommonPreferenceTable[205] = c.points;
+    Slot(Common::Tachogram::FFTPoints) = c.points;
     bool replaced = false;
     EXPECT_EQ(CheckedFFTPoints(&replaced), c.used) << c.length << " " << c.points;
     EXPECT_EQ(replaced, c.used != c.points);
     EXPECT_EQ(FFTPoints, c.used);
-    EXPECT_EQ(CommonPreferenceTable[205], c.used);
+    EXPECT_EQ(Slot(Common::Tachogram::FFTPoints), c.used);
     EXPECT_EQ(SegFFTDefaultPoints(c.length), c.length == 32     ? 64
                                              : c.length == 64   ? 128
                                              : c.length == 300  ? 512
@@ -400,19 +401,19 @@ TEST(SeqFFT, BoundsAreCheckedBeforeTheRun) {
 
 TEST(SeqFFT, SettingsFromTheCommonSlots) {
   ResetVariables();
-  CommonPreferenceTable[14] = 1;
-  CommonPreferenceTable[15] = 7;
-  CommonPreferenceTable[168] = 1;
-  CommonPreferenceTable[169] = 0;
-  CommonPreferenceTable[71] = 300;
+  Slot(Common::FFT::SpectrumKind) = 1;
+  Slot(Common::FFT::WindowKind) = 7;
+  Slot(Common::TimeFrequency::Smoothing) = 1;
+  Slot(Common::TimeFrequency::SmoothIndex) = 0;
+  Slot(Common::Spectral::NuLowLimit) = 300;
   TSeqFFTSettings s = ReadSeqFFTSettings();
   EXPECT_EQ(s.SpectrumKind, 1);
   EXPECT_EQ(s.WindowKind, 7);
   EXPECT_TRUE(s.Smoothing);
   EXPECT_EQ(s.SmoothIndex, 12);
   EXPECT_DOUBLE_EQ(s.NuLowLimit, 0.003);
-  CommonPreferenceTable[15] = 40;
-  CommonPreferenceTable[169] = 5;
+  Slot(Common::FFT::WindowKind) = 40;
+  Slot(Common::TimeFrequency::SmoothIndex) = 5;
   s = ReadSeqFFTSettings();
   EXPECT_EQ(s.WindowKind, 11);
   EXPECT_EQ(s.SmoothIndex, 5);

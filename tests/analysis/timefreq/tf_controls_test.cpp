@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/timefreq/TFAnimation.h"
 #include "analysis/timefreq/TFBindings.h"
 #include "analysis/timefreq/TFScale.h"
@@ -15,33 +16,39 @@ using platform::PromptAnswer;
 
 namespace {
 
+namespace T = Common::TimeFrequency;
+namespace F = Common::FFT;
+namespace P = Preset::TimeFrequency;
+
 TEST(TFBindings, EverySlotBelongsToOneControlOnly) {
-  std::map<int, std::string> owner;
+  std::map<TCommonSlot, std::string> owner;
   for (const auto& b : TFControlBindings()) {
     EXPECT_TRUE(owner.emplace(b.Slot, b.Control).second)
-        << "slot " << b.Slot << " of " << b.Control << " also held by " << owner[b.Slot];
+        << "slot " << b.Slot.Number << " of " << b.Control << " also held by " << owner[b.Slot];
     EXPECT_EQ(FindTFControl(b.Control), &b);
   }
   // The slots other windows keep for themselves: the autoregressive and Lomb
   // automatic scales, and the power grid no longer tied to "Thick".
-  for (int foreign : {72, 75, 299, 300}) EXPECT_EQ(owner.count(foreign), 0u) << foreign;
-  EXPECT_EQ(owner.at(140), "CheckBox28");
-  EXPECT_EQ(owner.at(TFPowerGridSlot), "CheckBox20");
-  EXPECT_EQ(owner.at(TFSegmentsAreaSlot), "CheckBox71");
-  EXPECT_EQ(owner.at(TFSegmentsLFHFSlot), "CheckBox72");
+  for (TCommonSlot foreign : {Common::AR::YAutomatic, Common::AR::NuYAutomatic,
+                              Common::Lomb::PowerYAutomatic, Common::Lomb::NuPowerYAutomatic})
+    EXPECT_EQ(owner.count(foreign), 0u) << foreign.Number;
+  EXPECT_EQ(owner.at(T::FMaxThick), "CheckBox28");
+  EXPECT_EQ(owner.at(T::PowerGrid), "CheckBox20");
+  EXPECT_EQ(owner.at(T::SegmentsArea), "CheckBox71");
+  EXPECT_EQ(owner.at(T::SegmentsLFHF), "CheckBox72");
   // The scale slots are not control states.
   for (std::size_t i = 0; i < TFScaleCount; ++i) {
     const TFScaleDef& d = TFScaleDefOf(static_cast<TFScaleId>(i));
-    for (int s : {d.MinSlot, d.MaxSlot, d.AutoSlot}) {
-      if (s == 14 || s == 15) continue;
-      EXPECT_EQ(owner.count(s), 0u) << "scale slot " << s << " held by " << owner[s];
+    for (TCommonSlot s : {d.MinSlot, d.MaxSlot, d.AutoSlot}) {
+      if (s == Common::FFT::SpectrumKind || s == Common::FFT::WindowKind) continue;
+      EXPECT_EQ(owner.count(s), 0u) << "scale slot " << s.Number << " held by " << owner[s];
     }
   }
   // Every preset colour slot once, every button linked once.
-  std::set<int> colours;
+  std::set<TPresetSlot> colours;
   std::set<std::string> buttons;
   for (const auto& c : TFColourBindings()) {
-    EXPECT_TRUE(colours.insert(c.Slot).second) << c.Slot;
+    EXPECT_TRUE(colours.insert(c.Slot).second) << c.Slot.Number;
     EXPECT_TRUE(buttons.insert(c.Button).second) << c.Button;
   }
   EXPECT_EQ(colours.size(), 56u);
@@ -59,17 +66,16 @@ TEST(TFBindings, SavedStatesComeBackInAFreshWindow) {
   SaveTFControls(set, common);
   // The restore-only rows are written by their handlers, as the window does.
   for (const auto& b : TFControlBindings())
-    if (b.Saving == TFSaving::RestoreOnly)
-      common[static_cast<std::size_t>(b.Slot)] = set[b.Control];
+    if (b.Saving == TFSaving::RestoreOnly) Slot(common, b.Slot) = set[b.Control];
   EXPECT_EQ(RestoreTFControls(common), set);
 
   // ShraniNastavitve leaves the restore-only slots alone.
   PreferenceTable untouched{};
-  untouched[154] = 1;
-  untouched[200] = 7;
+  Slot(untouched, T::PercentScale) = 1;
+  Slot(untouched, T::Graph1) = 7;
   SaveTFControls(set, untouched);
-  EXPECT_EQ(untouched[154], 1);
-  EXPECT_EQ(untouched[200], 7);
+  EXPECT_EQ(Slot(untouched, T::PercentScale), 1);
+  EXPECT_EQ(Slot(untouched, T::Graph1), 7);
 }
 
 TEST(TFBindings, RestoredValuesAreCheckedAndClamped) {
@@ -111,13 +117,13 @@ TEST(TFBindings, CustomColoursWrittenAtOnceOrOnExit) {
   std::array<PreferenceTable, 4> sets{};
   for (int set = 1; set <= 3; ++set)
     for (const auto& c : TFColourBindings())
-      sets[static_cast<std::size_t>(set)][static_cast<std::size_t>(c.Slot)] = set * 1000 + c.Slot;
+      Slot(sets[static_cast<std::size_t>(set)], c.Slot) = set * 1000 + c.Slot.Number;
   TFColourState window;
   const auto* contour = FindTFColourByButton("ButtonColor1");    // Series3 start
   const auto* waterfall = FindTFColourByButton("ButtonColor9");  // Series2 fill
   ASSERT_TRUE(contour && waterfall);
-  EXPECT_EQ(contour->Slot, 242);
-  EXPECT_EQ(waterfall->Slot, 275);
+  EXPECT_EQ(contour->Slot, P::ContourStart);
+  EXPECT_EQ(waterfall->Slot, P::WaterfallFill);
 
   // Standard: buttons pressed anyway (the ones left enabled) write nothing.
   window.Load(sets[1]);
@@ -132,16 +138,16 @@ TEST(TFBindings, CustomColoursWrittenAtOnceOrOnExit) {
   window.Choose(*waterfall, 0x00FF00, 3, sets[3]);
   window.Load(sets[1]);
   window.Load(sets[3]);
-  EXPECT_EQ(window.Colour[275], 0x00FF00u);
-  EXPECT_EQ(window.Colour[242], 3000u + 242);
+  EXPECT_EQ(window.Colour[P::WaterfallFill], 0x00FF00u);
+  EXPECT_EQ(window.Colour[P::ContourStart], 3000u + P::ContourStart.Number);
 
   // Chosen again and the window left: the next window finds it.
   window.Choose(*contour, 0xABCDEF, 3, sets[3]);
   window.Save(3, sets[3]);
   TFColourState next;
   next.Load(sets[3]);
-  EXPECT_EQ(next.Colour[242], 0xABCDEFu);
-  EXPECT_EQ(sets[1][242], 1000 + 242);
+  EXPECT_EQ(next.Colour[P::ContourStart], 0xABCDEFu);
+  EXPECT_EQ(Slot(sets[1], P::ContourStart), 1000 + P::ContourStart.Number);
 }
 
 // ---- Axis scales ----------------------------------------------------------------------
@@ -151,14 +157,12 @@ struct ScaleFixture : ::testing::Test {
     CommonPreferenceTable = {};
     for (std::size_t i = 0; i < TFScaleCount; ++i) {
       const TFScaleDef& d = TFScaleDefOf(static_cast<TFScaleId>(i));
-      CommonPreferenceTable[static_cast<std::size_t>(d.MinSlot)] = 0;
-      CommonPreferenceTable[static_cast<std::size_t>(d.MaxSlot)] =
-          static_cast<int32_t>(2 * d.Factor);
-      CommonPreferenceTable[static_cast<std::size_t>(d.AutoSlot)] = 1;
+      Slot(d.MinSlot) = 0;
+      Slot(d.MaxSlot) = static_cast<int32_t>(2 * d.Factor);
+      Slot(d.AutoSlot) = 1;
     }
     LoadTFScaleLimits();
   }
-  int32_t Slot(int k) const { return CommonPreferenceTable[static_cast<std::size_t>(k)]; }
 };
 
 // A scripted dialog: each show returns the next entry (edited from what is
@@ -199,13 +203,13 @@ TEST_F(ScaleFixture, ManualAmplitudeRangeIsStoredScaled) {
   ScriptedDialog dialog;
   dialog.answers = {Set(1, false, 0.001, 0.5)};
   EXPECT_TRUE(RunTFScaleLoop(1, dialog.Show(), prompt));
-  EXPECT_EQ(Slot(12), 100);
-  EXPECT_EQ(Slot(13), 50000);
-  EXPECT_EQ(Slot(24), 0);
+  EXPECT_EQ(Slot(F::AmplitudeYMin), 100);
+  EXPECT_EQ(Slot(F::AmplitudeYMax), 50000);
+  EXPECT_EQ(Slot(F::AmplitudeYAutomatic), 0);
   // Frequency automatic: its slots written again with the limits unchanged.
-  EXPECT_EQ(Slot(23), 1);
-  EXPECT_EQ(Slot(10), 0);
-  EXPECT_EQ(Slot(11), 200);
+  EXPECT_EQ(Slot(F::XAutomatic), 1);
+  EXPECT_EQ(Slot(F::XMin), 0);
+  EXPECT_EQ(Slot(F::XMax), 200);
   // The next window shows 0.001 and 0.500.
   TFScaleLimits = {};
   LoadTFScaleLimits();
@@ -218,17 +222,17 @@ TEST_F(ScaleFixture, ManualAmplitudeRangeIsStoredScaled) {
 
 TEST_F(ScaleFixture, ResultsKindStoresOnlyTheManualRow) {
   platform::ScriptedPrompt prompt;
-  CommonPreferenceTable[249] = 7;
-  CommonPreferenceTable[250] = 9;
+  Slot(T::CCVYMin) = 7;
+  Slot(T::CCVYMax) = 9;
   ScriptedDialog dialog;
   dialog.answers = {Both(Set(0, false, 0, 5), Set(1, true, 1, 1))};
   EXPECT_TRUE(RunTFScaleLoop(7, dialog.Show(), prompt));
-  EXPECT_EQ(Slot(248), 1);
-  EXPECT_EQ(Slot(199), 0);
-  EXPECT_EQ(Slot(197), 0);
-  EXPECT_EQ(Slot(198), 5);
-  EXPECT_EQ(Slot(249), 7);
-  EXPECT_EQ(Slot(250), 9);
+  EXPECT_EQ(Slot(T::CCVYAutomatic), 1);
+  EXPECT_EQ(Slot(T::RatioYAutomatic), 0);
+  EXPECT_EQ(Slot(T::RatioYMin), 0);
+  EXPECT_EQ(Slot(T::RatioYMax), 5);
+  EXPECT_EQ(Slot(T::CCVYMin), 7);
+  EXPECT_EQ(Slot(T::CCVYMax), 9);
 }
 
 TEST_F(ScaleFixture, ReversedOrEqualPairs) {
@@ -237,22 +241,26 @@ TEST_F(ScaleFixture, ReversedOrEqualPairs) {
     double min, max;
     PromptAnswer answer;
     std::string message;
-    int minSlot, maxSlot;
+    TCommonSlot minSlot, maxSlot;
     int32_t storedMin, storedMax;  // after the message (Retry: after the second, valid entry)
   } cases[] = {
-      {5, 1, 3, 3, PromptAnswer::Retry, "Invalid Amplitude Spectrum SCALE entry!   (max<min)", 173,
-       174, 1, 4},
-      {5, 1, 3, 3, PromptAnswer::Cancel, "Invalid Amplitude Spectrum SCALE entry!   (max<min)", 173,
-       174, 0, 2},
-      {6, 4, 8, 2, PromptAnswer::Cancel, "Invalid Power Spectrum SCALE entry!   (max<min)", 194,
-       195, 0, 2},
-      {3, 0, 0.4, 0.1, PromptAnswer::Cancel, "Invalid FREQUENCY SCALE entry!   (max<min)", 10, 11,
-       0, 200},
-      {7, 1, 5, 5, PromptAnswer::Cancel, "Invalid CCV SCALE entry!   (max<min)", 249, 250, 0, 2},
-      {9, 3, 9, 1, PromptAnswer::Cancel, "Invalid n.u. SCALE entry!   (max<min)", 277, 278, 0, 2},
-      {9, 2, 9, 1, PromptAnswer::Cancel, "Invalid RATIO SCALE entry!   (max<min)", 273, 274, 0, 2},
+      {5, 1, 3, 3, PromptAnswer::Retry, "Invalid Amplitude Spectrum SCALE entry!   (max<min)",
+       T::PowerAmpYMin, T::PowerAmpYMax, 1, 4},
+      {5, 1, 3, 3, PromptAnswer::Cancel, "Invalid Amplitude Spectrum SCALE entry!   (max<min)",
+       T::PowerAmpYMin, T::PowerAmpYMax, 0, 2},
+      {6, 4, 8, 2, PromptAnswer::Cancel, "Invalid Power Spectrum SCALE entry!   (max<min)",
+       T::StackedPowNuYMin, T::StackedPowNuYMax, 0, 2},
+      {3, 0, 0.4, 0.1, PromptAnswer::Cancel, "Invalid FREQUENCY SCALE entry!   (max<min)", F::XMin,
+       F::XMax, 0, 200},
+      {7, 1, 5, 5, PromptAnswer::Cancel, "Invalid CCV SCALE entry!   (max<min)", T::CCVYMin,
+       T::CCVYMax, 0, 2},
+      {9, 3, 9, 1, PromptAnswer::Cancel, "Invalid n.u. SCALE entry!   (max<min)", T::SDNuYMin,
+       T::SDNuYMax, 0, 2},
+      {9, 2, 9, 1, PromptAnswer::Cancel, "Invalid RATIO SCALE entry!   (max<min)", T::PcRatioYMin,
+       T::PcRatioYMax, 0, 2},
       {1, 2, 1, 30000, PromptAnswer::Cancel,
-       "Invalid Power Spectrum SCALE entry!   (|value| must be below 21474)", 29, 30, 0, 200000},
+       "Invalid Power Spectrum SCALE entry!   (|value| must be below 21474)", F::PowerYMin,
+       F::PowerYMax, 0, 200000},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -287,7 +295,7 @@ TEST_F(ScaleFixture, FrequencyOutsideFiveHertzShowsTheDialogAgain) {
   ASSERT_EQ(prompt.Messages().size(), 1u);
   EXPECT_EQ(prompt.LastText(), "Invalid Frequency MAXIMUM entry!");
   EXPECT_EQ(dialog.shown.size(), 2u);
-  EXPECT_EQ(Slot(11), 450);
+  EXPECT_EQ(Slot(F::XMax), 450);
 }
 
 TEST_F(ScaleFixture, CancelChangesNothing) {

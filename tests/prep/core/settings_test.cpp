@@ -385,7 +385,7 @@ struct FakeRegistry {
   }
 };
 
-TEST_F(SettingsTest, RegistryRoutines) {
+TEST_F(SettingsTest, WithoutTheMakersKeyNothingIsFoundAndNoKeyIsCreated) {
   FakeRegistry reg;
   reg.maker = false;
   std::string folder = "unchanged";
@@ -395,7 +395,11 @@ TEST_F(SettingsTest, RegistryRoutines) {
   EXPECT_FALSE(prep::EnsureRRWindowState(reg.Access()));
   EXPECT_EQ(folder, "unchanged");
   EXPECT_TRUE(reg.keys.empty()) << "no key is created";
+}
 
+TEST_F(SettingsTest, ProgramFoldersComeFromTheEditionsKeys) {
+  FakeRegistry reg;
+  std::string folder = "unchanged";
   reg.maker = true;
   EXPECT_TRUE(prep::GetNodraProgramDir(reg.Access(), folder));
   EXPECT_EQ(folder, "");
@@ -406,7 +410,13 @@ TEST_F(SettingsTest, RegistryRoutines) {
   EXPECT_EQ(folder, "/opt/sa-korv/");
   ASSERT_TRUE(prep::GetLongTermAnalysisProgramDir(reg.Access(), folder));
   EXPECT_EQ(folder, "/opt/sa-ltkorv/");
+}
 
+TEST_F(SettingsTest, InstallationRequestRestoresTheShippedSettings) {
+  FakeRegistry reg;
+  reg.maker = true;
+  prep::SetEdition('g');
+  std::string folder;
   // An installation asks for the shipped settings: they are restored from the
   // default copies in the registry's folder, and the request is cleared.
   Seed(true);
@@ -418,7 +428,11 @@ TEST_F(SettingsTest, RegistryRoutines) {
   EXPECT_EQ(folder, dir.path().string() + "/");
   EXPECT_EQ(edition.ReadString("Binst"), "0");
   EXPECT_EQ(ReadAll(dir / "saRRsys.cfg"), ReadAll(dir / "saRRsys.dfl"));
+}
 
+TEST_F(SettingsTest, RRWindowStateIsCreatedOnceUnderTheEditionsKey) {
+  FakeRegistry reg;
+  reg.maker = true;
   prep::SetEdition('l');
   EXPECT_EQ(prep::RRWindowStateKey(), "HRT");
   ASSERT_TRUE(prep::EnsureRRWindowState(reg.Access()));
@@ -431,7 +445,7 @@ TEST_F(SettingsTest, RegistryRoutines) {
   EXPECT_EQ(prep::RRWindowStateKey(), "LT-Korv");
 }
 
-TEST(PrepVariable, NumberAndTextRoutines) {
+TEST(PrepVariable, NumbersAndTextFields) {
   struct Case {
     const char* text;
     double value;
@@ -442,7 +456,9 @@ TEST(PrepVariable, NumberAndTextRoutines) {
   EXPECT_EQ(prep::CopyToFirstOf(":", "12:30"), "12");
   EXPECT_EQ(prep::CopyToFirstOf(";", "12:30"), "12:30");
   EXPECT_EQ(prep::CopyToFirstOf(":", ""), "");
+}
 
+TEST(PrepVariable, FormatSectionsOfInputKinds) {
   prep::FormatSection s;
   ASSERT_TRUE(prep::FormatSectionOfInputKind(10, s));
   EXPECT_EQ(s, prep::FormatSection::Europe);
@@ -452,7 +468,9 @@ TEST(PrepVariable, NumberAndTextRoutines) {
   EXPECT_EQ(s, prep::FormatSection::CustoMed);
   EXPECT_FALSE(prep::FormatSectionOfInputKind(1, s));
   EXPECT_FALSE(prep::FormatSectionOfInputKind(24, s));
+}
 
+TEST(PrepVariable, FolderCopiesFollowTheSystemFolders) {
   prep::ResetVariables();
   prep::SystemFolders[0] = "/ecg";
   prep::SystemFolders[7] = "/ch1";
@@ -463,7 +481,9 @@ TEST(PrepVariable, NumberAndTextRoutines) {
   EXPECT_EQ(prep::ChannelFolders[1], "/ch1");
   EXPECT_EQ(prep::ChannelExtensions[1], "CHANNE");
   EXPECT_EQ(prep::ECGFileExtension, "BFD");
+}
 
+TEST(PrepVariable, PreviewFilterStaysWithinItsBuffers) {
   // The preview filter works on the global buffers from index 1 and never
   // beyond their 10000 places.
   for (int i = 1; i <= prep::FilterPreviewCapacity; ++i) prep::FilterInput[i] = 1000;

@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/SideFiles.h"
 #include "analysis/core/TachogramView.h"
 #include "analysis/core/Variable.h"
@@ -114,7 +115,7 @@ class TestDataEditor : public QObject {
     QCOMPARE(RRIntervals[100], float(dragged));
     QCOMPARE(RRIntervals[99], before99);
     QCOMPARE(BeatTimes[0], 0.0f);
-    QVERIFY(!AnalysisDone[1]);
+    QVERIFY(!AnalysisDone[Analysis::Statistics]);
     QVERIFY(DataEdited);
     QVERIFY(form_->Chart1()->isVisible());
 

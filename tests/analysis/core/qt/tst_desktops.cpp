@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "analysis/core/OpenFile.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/Desktops.h"
 #include "analysis/core/qt/MainForm.h"
@@ -60,10 +61,12 @@ class TestDesktops : public QObject {
 
   void okWithoutEditsRoundTripsSystemColours() {
     PreferenceTable& custom = PreferenceTables[3];
-    custom[15] = static_cast<int32_t>(platform::SystemColor(platform::COLOR_BTNFACE));
-    custom[16] = static_cast<int32_t>(platform::SystemColor(platform::COLOR_MENU));
-    custom[93] = 2;
-    custom[96] = 3;
+    Slot(custom, Preset::FFT::ULF) =
+        static_cast<int32_t>(platform::SystemColor(platform::COLOR_BTNFACE));
+    Slot(custom, Preset::FFT::VHF) =
+        static_cast<int32_t>(platform::SystemColor(platform::COLOR_MENU));
+    Slot(custom, Preset::FFT::NoBack) = 2;
+    Slot(custom, Preset::FFT::GradientDirection) = 3;
     const PreferenceTable before = custom;
     TDesktopForm* d = form_->DesktopForm();
     bool shownUnchecked = false;
@@ -77,7 +80,7 @@ class TestDesktops : public QObject {
     QVERIFY(form_->EditPreferences(6));
     QVERIFY(shownUnchecked);
     PreferenceTable expected = before;
-    expected[93] = 0;
+    Slot(expected, Preset::FFT::NoBack) = 0;
     QCOMPARE(custom, expected);
     QCOMPARE(int(CurrentPreferenceSet), 3);
   }
@@ -87,7 +90,7 @@ class TestDesktops : public QObject {
     d->ChooseColor = [](const QColor&) { return std::optional<QColor>(QColor(10, 20, 30)); };
     d->RunModal = Confirm([](TDesktopForm& f) { f.ColorButton("Edit72")->click(); });
     QVERIFY(form_->EditPreferences(12));
-    QCOMPARE(PreferenceTables[3][16], 0x001E140A);
+    QCOMPARE(Slot(PreferenceTables[3], Preset::Lomb::HF), 0x001E140A);
     // The FFT page shows the same slot as "VHF".
     d->FillPage(6, PreferenceTables[3]);
     QCOMPARE(static_cast<TColorSwatch*>(d->Control("Edit47"))->Value(), 0x001E140Au);
@@ -112,7 +115,7 @@ class TestDesktops : public QObject {
 
   void tachogramPagePreviewsAndStoresTheDirection() {
     TDesktopForm* d = form_->DesktopForm();
-    PreferenceTables[3][1] = 0x000000FF;  // red
+    Slot(PreferenceTables[3], Preset::Tachogram::Plot) = 0x000000FF;  // red
     d->ChooseColor = [](const QColor&) { return std::optional<QColor>(QColor(0, 0, 255)); };
     QColor shown;
     d->RunModal = [&](TDesktopForm& f) {
@@ -125,13 +128,13 @@ class TestDesktops : public QObject {
     form_->Preferences1Click();
     // Shown at once, but a cancelled dialog stores nothing.
     QCOMPARE(shown, QColor(0, 0, 255));
-    QCOMPARE(PreferenceTables[3][1], 0x000000FF);
+    QCOMPARE(Slot(PreferenceTables[3], Preset::Tachogram::Plot), 0x000000FF);
     d->RunModal = Confirm([](TDesktopForm& f) {
       static_cast<QComboBox*>(f.Control("ComboBox1"))->setCurrentIndex(5);
     });
     form_->Preferences1Click();
     QCOMPARE(TachogramGradientDirection, 5);
-    QCOMPARE(PreferenceTables[3][46], 5);
+    QCOMPARE(Slot(PreferenceTables[3], Preset::Tachogram::GradientDirection), 5);
   }
 
   // The menu's own commands, as the user reaches them: "System" always,

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <tuple>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/TachogramView.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/EdZoomDlg.h"
@@ -220,9 +221,11 @@ class TestTachogram : public QObject {
                             : set == 2 ? "Presentation2"
                                        : "Custom2")
                   ->isChecked());
-      // The line colour is slot 1 of the set.
+      // The line colour is the set's tachogram plot colour.
       QCOMPARE(form->Chart1()->graph(1)->pen().color().rgb(),
-               platform::ColorToQColor(uint32_t(PreferenceTables[set][1])).rgb());
+               platform::ColorToQColor(
+                   uint32_t(Slot(PreferenceTables[set], Preset::Tachogram::Plot)))
+                   .rgb());
     }
     form->Seconds1Click();
     form->ShowRRClick();

@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/TachogramReport.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
@@ -55,15 +56,15 @@ void Recording() {
   RRScaleMax = 1400;
   CurrentPreferenceSet = 1;
   auto& set = PreferenceTables[1];
-  set[1] = 0x00A00000;  // line: dark blue
-  set[2] = 0x00FFFFFF;
-  set[3] = 0x00F8F4F0;
-  set[4] = 0x00C0C0C0;
-  set[5] = 0x00000000;
-  set[18] = 0x000000C0;  // segment bars: red
-  set[9] = 0x00008000;
-  CommonPreferenceTable[1] = 1;
-  CommonPreferenceTable[85] = 1;
+  Slot(set, Preset::Tachogram::Plot) = 0x00A00000;  // line: dark blue
+  Slot(set, Preset::Tachogram::Panel) = 0x00FFFFFF;
+  Slot(set, Preset::Tachogram::PlotBack) = 0x00F8F4F0;
+  Slot(set, Preset::Tachogram::Grid) = 0x00C0C0C0;
+  Slot(set, Preset::Tachogram::Axis) = 0x00000000;
+  Slot(set, Preset::Tachogram::Segment) = 0x000000C0;  // segment bars: red
+  Slot(set, Preset::Tachogram::Cursor) = 0x00008000;
+  Slot(Common::Tachogram::ShowSegments) = 1;
+  Slot(Common::Tachogram::ShowGrid) = 1;
   ShowSegments = true;
   for (int k = 1; k <= PatientLines; ++k) PatientRecord[k] = "line" + std::to_string(k);
   PatientRecord[1] = "Ann Smith";

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/Screenshot.h"
 #include "analysis/interchange/MiniMitter.h"
@@ -105,7 +106,7 @@ class TestDeviceImporters : public QObject {
     });
     QVERIFY2(running.prompt.Messages().empty(), running.prompt.LastText().c_str());
     QCOMPARE(CurrentFileName, running.folder + "/ride.RRI");
-    QCOMPARE(CommonPreferenceTable[101], 1);
+    QCOMPARE(Slot(Common::Import::PolarDataFormat), 1);
     QCOMPARE(LastBeatIndex, 39);
     QCOMPARE(RRIntervals[0], 800.0f);
     QCOMPARE(RRIntervals[1], 750.0f);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Editions.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/ARAn.h"
@@ -42,32 +43,32 @@ void SetStandardSettings() {
   ARResolution = 100;
   CurrentPreferenceSet = 1;
   auto& set = PreferenceTables[1];
-  set[208] = 0xFFFFFF;  // panel
-  set[207] = 0xF0F0F0;  // back wall
-  set[198] = 0x800000;  // line
-  set[212] = 1;
-  set[17] = 0x808080;
-  set[200] = 0xC08080;
-  set[201] = 0x80C080;
-  set[202] = 0x8080C0;
-  set[19] = 0x80C0C0;
-  set[204] = 0xC0C0C0;
-  set[203] = 0xFF;
-  set[1] = 0x800000;  // tachogram
-  set[2] = 0xFFFFFF;
-  set[3] = 0xF8F8F8;
+  Slot(set, Preset::AR::Panel) = 0xFFFFFF;
+  Slot(set, Preset::AR::PlotBack) = 0xF0F0F0;
+  Slot(set, Preset::AR::LinePlot) = 0x800000;
+  Slot(set, Preset::AR::WiderPlotLine) = 1;
+  Slot(set, Preset::AR::ULF) = 0x808080;
+  Slot(set, Preset::AR::VLF) = 0xC08080;
+  Slot(set, Preset::AR::LF) = 0x80C080;
+  Slot(set, Preset::AR::HF) = 0x8080C0;
+  Slot(set, Preset::AR::VHF) = 0x80C0C0;
+  Slot(set, Preset::AR::Grid) = 0xC0C0C0;
+  Slot(set, Preset::AR::Cursor) = 0xFF;
+  Slot(set, Preset::Tachogram::Plot) = 0x800000;  // tachogram
+  Slot(set, Preset::Tachogram::Panel) = 0xFFFFFF;
+  Slot(set, Preset::Tachogram::PlotBack) = 0xF8F8F8;
   auto& c = CommonPreferenceTable;
-  c[71] = 300;
-  c[72] = c[75] = 1;
-  c[78] = 0;
-  c[79] = 0;
-  c[80] = 50;
-  c[81] = 16;
-  c[82] = 1;
-  c[83] = 480;
-  c[84] = 60;
-  c[86] = 1;
-  c[108] = 1;
+  Slot(c, Common::Spectral::NuLowLimit) = 300;
+  Slot(c, Common::AR::YAutomatic) = Slot(c, Common::AR::NuYAutomatic) = 1;
+  Slot(c, Common::AR::XAutomatic) = 0;
+  Slot(c, Common::AR::XMin) = 0;
+  Slot(c, Common::AR::XMax) = 50;
+  Slot(c, Common::AR::ModelOrder) = 16;
+  Slot(c, Common::AR::ShowResults) = 1;
+  Slot(c, Common::AR::ResultsLeft) = 480;
+  Slot(c, Common::AR::ResultsTop) = 60;
+  Slot(c, Common::AR::FileType) = 1;
+  Slot(c, Common::AR::ShowArea) = 1;
 }
 
 }  // namespace
@@ -93,8 +94,8 @@ class TestARWindow : public QObject {
   // At its shipped first place the result grid hides neither the spectrum
   // nor the value axis.
   void resultGridLeavesTheDataInSight() {
-    CommonPreferenceTable[83] = 80;  // the shipped first place
-    CommonPreferenceTable[84] = 40;
+    Slot(Common::AR::ResultsLeft) = 80;  // the shipped first place
+    Slot(Common::AR::ResultsTop) = 40;
     std::unique_ptr<TARAnForm> form(NewForm());
     belvaro::testing::CheckGridInSight(*form, ShotFolder, "ar_window_grid_first_place");
   }
@@ -105,7 +106,7 @@ class TestARWindow : public QObject {
     QVERIFY(belvaro::testing::OpenReferenceSineForWindows(SourceRoot));
     NormalizedUnits = false;
     SetStandardSettings();
-    CommonPreferenceTable[81] = 10;
+    Slot(Common::AR::ModelOrder) = 10;
     std::unique_ptr<TARAnForm> form(NewForm());
     QTableWidget* grid = form->View()->Grid();
     QCOMPARE(grid->item(2, 0)->text(), QString(" LF"));
@@ -119,7 +120,7 @@ class TestARWindow : public QObject {
     // The tachogram or the FFT window may have written another count last.
     StretchSampleCount = 130;
     std::unique_ptr<TARAnForm> form(NewForm());
-    QVERIFY(AnalysisDone[6]);
+    QVERIFY(AnalysisDone[Analysis::AR]);
     QCOMPARE(form->Pass().SampleCount, 2048);
     QCOMPARE(form->Pass().Fit.Order, 16);
     QCOMPARE(form->Series1()->dataCount(), 100);
@@ -154,7 +155,7 @@ class TestARWindow : public QObject {
   void modelOrderFromSpinAndDialog() {
     std::unique_ptr<TARAnForm> form(NewForm());
     form->SpinEdit1()->setValue(8);
-    QCOMPARE(CommonPreferenceTable[81], 8);
+    QCOMPARE(Slot(Common::AR::ModelOrder), 8);
     QCOMPARE(form->Pass().Fit.Order, 8);
     form->ExecDialog = [](QDialog& d) {
       auto& dialog = static_cast<TSmDlgForm&>(d);
@@ -164,14 +165,14 @@ class TestARWindow : public QObject {
     };
     form->SeyIndex1Click();
     QCOMPARE(form->Pass().Fit.Order, 24);
-    QCOMPARE(CommonPreferenceTable[81], 24);
+    QCOMPARE(Slot(Common::AR::ModelOrder), 24);
     QCOMPARE(form->SpinEdit1()->value(), 24);
   }
 
   void orderAboveTheSamplesIsLowered() {
     // 64 samples of the stretch, order 100.
     ResampledLastIndex = ResampledFirstIndex + 70;
-    CommonPreferenceTable[81] = 100;
+    Slot(Common::AR::ModelOrder) = 100;
     std::unique_ptr<TARAnForm> form(NewForm());
     QCOMPARE(form->Pass().SampleCount, 64);
     QCOMPARE(form->Pass().Fit.Order, 63);
@@ -195,10 +196,10 @@ class TestARWindow : public QObject {
     QCOMPARE(shown, 2);
     QCOMPARE(prompt_->Messages().front().text,
              std::string("Invalid Spectrum SCALE entry!   (max<min)"));
-    QCOMPARE(CommonPreferenceTable[72], 0);
-    QCOMPARE(CommonPreferenceTable[75], 0);
-    QCOMPARE(CommonPreferenceTable[74], 2000);
-    QCOMPARE(CommonPreferenceTable[77], 5000000);
+    QCOMPARE(Slot(Common::AR::YAutomatic), 0);
+    QCOMPARE(Slot(Common::AR::NuYAutomatic), 0);
+    QCOMPARE(Slot(Common::AR::YMax), 2000);
+    QCOMPARE(Slot(Common::AR::NuYMax), 5000000);
     QCOMPARE(form->View()->Chart()->yAxis->range().upper, 0.02);
     QVERIFY(!form->CheckYAuto()->isChecked());
   }
@@ -230,7 +231,7 @@ class TestARWindow : public QObject {
     QCOMPARE(std::count(text.begin(), text.end(), '\n'), 107L);
     prompt_->ChooseFile(table.toStdString(), 2);
     form->FileSaveAsItemClick();
-    QCOMPARE(CommonPreferenceTable[86], 2);
+    QCOMPARE(Slot(Common::AR::FileType), 2);
     const std::string rows = ReadFile(table.toStdString() + ".txt");
     QVERIFY(rows.find("LF/HF      = ") != std::string::npos);
     QVERIFY(rows.find("\r\n0.040  0.150") != std::string::npos);

@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Editions.h"
 #include "analysis/core/qt/FakeLauncher.h"
 #include "analysis/core/qt/MainFormFixture.h"
@@ -61,26 +62,29 @@ void SetStandardSettings() {
   BandEnabled = {false, true, true, true, false};
   CurrentPreferenceSet = 1;
   auto& set = PreferenceTables[1];
-  set[180] = 0xFFFFFF;  // panel
-  set[179] = 0xF8F8F8;  // back wall
-  set[177] = 0xC0C0C0;  // grid
-  set[174] = 0x800000;  // variogram line
-  set[176] = 0x0000FF;  // cursor
-  set[183] = 0x6EBEFF;  // VLF, LF, HF areas
-  set[184] = 0x8CD28C;
-  set[185] = 0xFFB482;
-  set[1] = 0x800000;  // tachogram line, panel, back wall, grid
-  set[2] = 0xFFFFFF;
-  set[3] = 0xF8F8F8;
-  set[4] = 0xC0C0C0;
+  Slot(set, Preset::CZF::Panel) = 0xFFFFFF;
+  Slot(set, Preset::CZF::PlotBack) = 0xF8F8F8;
+  Slot(set, Preset::CZF::Grid) = 0xC0C0C0;
+  Slot(set, Preset::CZF::LinePlot) = 0x800000;  // variogram line
+  Slot(set, Preset::CZF::Cursor) = 0x0000FF;
+  Slot(set, Preset::CZF::VLF) = 0x6EBEFF;  // VLF, LF, HF areas
+  Slot(set, Preset::CZF::LF) = 0x8CD28C;
+  Slot(set, Preset::CZF::HF) = 0xFFB482;
+  Slot(set, Preset::Tachogram::Plot) = 0x800000;  // tachogram line, panel, back wall, grid
+  Slot(set, Preset::Tachogram::Panel) = 0xFFFFFF;
+  Slot(set, Preset::Tachogram::PlotBack) = 0xF8F8F8;
+  Slot(set, Preset::Tachogram::Grid) = 0xC0C0C0;
   auto& c = CommonPreferenceTable;
-  c[109] = 0;
-  c[47] = 1000 * 100000;
-  c[141] = 0;
-  c[155] = 50;
-  c[107] = c[288] = c[204] = c[241] = c[61] = 1;
-  c[289] = 1;
-  c[39] = 1;
+  Slot(c, Common::CZF::VarianceMin) = 0;
+  Slot(c, Common::CZF::VarianceMax) = 1000 * 100000;
+  Slot(c, Common::CZF::FrequencyMin) = 0;
+  Slot(c, Common::CZF::FrequencyMax) = 50;
+  for (TCommonSlot s :
+       {Common::CZF::ShowArea, Common::CZF::ShowGrid, Common::CZF::LeftAxisAutomatic,
+        Common::CZF::BottomAxisAutomatic, Common::CZF::ShowResults})
+    Slot(c, s) = 1;
+  Slot(c, Common::CZF::FileType) = 1;
+  Slot(c, Common::Spectral::CrossHorizontalLine) = 1;
 }
 
 }  // namespace
@@ -107,8 +111,8 @@ class TestCZFWindow : public QObject {
   void opensWithTheVariogramAndItsResults() {
     std::unique_ptr<TCZFanForm> form(NewForm());
     const auto ref = Reference();
-    QVERIFY(AnalysisDone[1]);
-    QVERIFY(AnalysisDone[8]);
+    QVERIFY(AnalysisDone[Analysis::Statistics]);
+    QVERIFY(AnalysisDone[Analysis::CZF]);
     QVERIFY(CZFResultsValid);
     QVERIFY(form->Panel8()->isHidden());
     QCOMPARE(form->windowTitle(), QString("CZF Analysis"));
@@ -135,7 +139,7 @@ class TestCZFWindow : public QObject {
     QCOMPARE(form->ChartCZF()->yAxis->label(), QString("RR Variability (ms*ms)"));
     QCOMPARE(form->ChartCZF()->xAxis->label(), QString("Frequency (Hz)"));
     QVERIFY(form->Command("sbCZF")->isChecked());
-    QCOMPARE(CommonPreferenceTable[39], 0);  // no horizontal cursor line here
+    QCOMPARE(Slot(Common::Spectral::CrossHorizontalLine), 0);  // no horizontal cursor line here
     // The areas follow the settings' limits: VLF from the first lag above
     // 0.003 Hz to the first at or above 0.04 Hz.
     QCPGraph* vlf = form->AreaSeries(0);
@@ -147,7 +151,7 @@ class TestCZFWindow : public QObject {
   }
 
   void ratiosWhenTheFFTWasDone() {
-    AnalysisDone[7] = true;
+    AnalysisDone[Analysis::FFT] = true;
     FFTResults.CoreBandPower = {0, 40000, 90000, 200000, 0};
     std::unique_ptr<TCZFanForm> form(NewForm());
     const auto ref = Reference();
@@ -170,7 +174,7 @@ class TestCZFWindow : public QObject {
     CZFResults = {1, 2, 3};
     BandHigh[3] = 2.9;  // 2.9 x 794.6 ms >= 2272 beats
     std::unique_ptr<TCZFanForm> form(NewForm());
-    QVERIFY(AnalysisDone[8]);
+    QVERIFY(AnalysisDone[Analysis::CZF]);
     QVERIFY(!CZFResultsValid);
     QVERIFY(form->Panel8()->isVisible());
     const QRect panel = form->Panel8()->geometry();
@@ -259,18 +263,18 @@ class TestCZFWindow : public QObject {
     QCOMPARE(prompt_->Messages()[0].text,
              std::string("Invalid RR Variability SCALE entry!   (max<min)"));
     QCOMPARE(prompt_->Messages()[0].buttons, platform::PromptButtons::Retry);
-    QCOMPARE(CommonPreferenceTable[204], 0);
-    QCOMPARE(CommonPreferenceTable[241], 0);
-    QCOMPARE(CommonPreferenceTable[47], 400050000);
-    QCOMPARE(CommonPreferenceTable[109], 300000000);
-    QCOMPARE(CommonPreferenceTable[155], 45);
-    QCOMPARE(CommonPreferenceTable[141], 0);
+    QCOMPARE(Slot(Common::CZF::LeftAxisAutomatic), 0);
+    QCOMPARE(Slot(Common::CZF::BottomAxisAutomatic), 0);
+    QCOMPARE(Slot(Common::CZF::VarianceMax), 400050000);
+    QCOMPARE(Slot(Common::CZF::VarianceMin), 300000000);
+    QCOMPARE(Slot(Common::CZF::FrequencyMax), 45);
+    QCOMPARE(Slot(Common::CZF::FrequencyMin), 0);
     QCOMPARE(form->ChartCZF()->yAxis->range().upper, 4000.5);
     QCOMPARE(form->ChartCZF()->xAxis->range().upper, 0.45);
     QVERIFY(!form->CheckYAuto()->isChecked());
     // The tool-bar box switches the left axis back to automatic.
     form->CheckYAuto()->setChecked(true);
-    QCOMPARE(CommonPreferenceTable[204], 1);
+    QCOMPARE(Slot(Common::CZF::LeftAxisAutomatic), 1);
     QVERIFY(form->ChartCZF()->yAxis->range().upper < 3000);
     // A value beyond what a slot holds is kept whole in the window and
     // saturated in the slot, never wrapped.
@@ -283,14 +287,14 @@ class TestCZFWindow : public QObject {
     };
     form->YAxisScaleClick();
     QCOMPARE(form->Settings.CZFVarMax, 50000.0);
-    QCOMPARE(CommonPreferenceTable[47], std::numeric_limits<int32_t>::max());
+    QCOMPARE(Slot(Common::CZF::VarianceMax), std::numeric_limits<int32_t>::max());
   }
 
   void areaAndGridCommands() {
     std::unique_ptr<TCZFanForm> form(NewForm());
     form->Button("sbAreaPlot")->click();
     QVERIFY(!form->Settings.CZFAreaShown);
-    QCOMPARE(CommonPreferenceTable[107], 0);
+    QCOMPARE(Slot(Common::CZF::ShowArea), 0);
     QVERIFY(!form->Command("View2")->isChecked());
     QVERIFY(!form->AreaSeries(1)->visible());
     QVERIFY(form->AreaSeries(1)->dataCount() > 0);  // filled, only hidden
@@ -298,11 +302,11 @@ class TestCZFWindow : public QObject {
     QVERIFY(form->Button("sbAreaPlot")->isChecked());
     QVERIFY(form->AreaSeries(1)->visible());
     form->Command("Grid1")->trigger();
-    QCOMPARE(CommonPreferenceTable[288], 0);
+    QCOMPARE(Slot(Common::CZF::ShowGrid), 0);
     QVERIFY(!form->ChartCZF()->xAxis->grid()->visible());
     QVERIFY(!form->Command("Grid1")->isChecked());
     form->Command("Results1")->trigger();
-    QCOMPARE(CommonPreferenceTable[61], 0);
+    QCOMPARE(Slot(Common::CZF::ShowResults), 0);
     // The next window opens as this one was left.
     std::unique_ptr<TCZFanForm> second(NewForm());
     QVERIFY(!second->Settings.CZFGridShown);
@@ -323,7 +327,7 @@ class TestCZFWindow : public QObject {
     QCOMPARE(Text(*form, "spectrumlabel"),
              QString::fromStdString(FloatStr(v.CZFVariogram[lag], 0, 2)));
     // Right of the last point the read-out holds to it.
-    CommonPreferenceTable[241] = 0;
+    Slot(Common::CZF::BottomAxisAutomatic) = 0;
     form->Settings.CZFFreqMax = 2;
     form->GrafAxe();
     chart->replot();
@@ -356,7 +360,7 @@ class TestCZFWindow : public QObject {
 
     prompt_->ChooseFile(results.toStdString(), 2);
     form->FileSaveAsItemClick();
-    QCOMPARE(CommonPreferenceTable[289], 2);
+    QCOMPARE(Slot(Common::CZF::FileType), 2);
     const std::string rows = ReadFile(results);
     QVERIFY(rows.find("\r\nLF/HF              = ") != std::string::npos);
     QVERIFY(rows.ends_with(
@@ -399,7 +403,7 @@ class TestCZFWindow : public QObject {
       QVERIFY(out.contains(QRegularExpression("Total +\\d+\\.\\d{3}")));
     }
     ReportPaper = 0;
-    AnalysisDone[7] = true;
+    AnalysisDone[Analysis::FFT] = true;
     FFTResults.CoreBandPower = {0, 40000, 90000, 200000, 0};
     auto report = form->PrintForm1Click();
     const QString pdf = dir.filePath("fft.pdf");
@@ -437,7 +441,7 @@ class TestCZFWindow : public QObject {
         SourceRoot, ShotFolder, "czf_in_main_window",
         [](TMainForm& main) { main.Launch(AnalysisTarget::CZF); },
         [](TCZFanForm&) {
-          QVERIFY(AnalysisDone[8]);
+          QVERIFY(AnalysisDone[Analysis::CZF]);
           QVERIFY(CZFResultsValid);
           QVERIFY(CZFResults[2] > 0);
         });

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Editions.h"
 #include "analysis/core/qt/FakeLauncher.h"
 #include "analysis/core/qt/MainFormFixture.h"
@@ -45,40 +46,44 @@ void SetStandardSettings() {
   BandEnabled = {false, true, true, true, false};
   CurrentPreferenceSet = 1;
   auto& set = PreferenceTables[1];
-  set[79] = 0xFFFFFF;  // panel
-  set[80] = 0xF0F0F0;  // back wall
-  set[78] = 0x800000;  // line
-  set[87] = 0x000080;  // bars
-  set[15] = 0x808080;
-  set[88] = 0xC08080;
-  set[89] = 0x80C080;
-  set[90] = 0x8080C0;
-  set[16] = 0x80C0C0;
-  set[97] = 0x0000FF;
-  set[82] = 0;
-  set[84] = 0xFF;
-  set[1] = 0x800000;  // tachogram line, panel, back wall, axes
-  set[2] = 0xFFFFFF;
-  set[3] = 0xF8F8F8;
-  set[4] = 0xC0C0C0;
+  Slot(set, Preset::FFT::Panel) = 0xFFFFFF;
+  Slot(set, Preset::FFT::PlotBack) = 0xF0F0F0;
+  Slot(set, Preset::FFT::LinePlot) = 0x800000;
+  Slot(set, Preset::FFT::BarPlot) = 0x000080;
+  Slot(set, Preset::FFT::ULF) = 0x808080;
+  Slot(set, Preset::FFT::VLF) = 0xC08080;
+  Slot(set, Preset::FFT::LF) = 0x80C080;
+  Slot(set, Preset::FFT::HF) = 0x8080C0;
+  Slot(set, Preset::FFT::VHF) = 0x80C0C0;
+  Slot(set, Preset::FFT::Smooth) = 0x0000FF;
+  Slot(set, Preset::FFT::Axis) = 0;
+  Slot(set, Preset::FFT::Cursor) = 0xFF;
+  Slot(set, Preset::Tachogram::Plot) = 0x800000;  // tachogram line, panel, back wall, axes
+  Slot(set, Preset::Tachogram::Panel) = 0xFFFFFF;
+  Slot(set, Preset::Tachogram::PlotBack) = 0xF8F8F8;
+  Slot(set, Preset::Tachogram::Grid) = 0xC0C0C0;
   auto& c = CommonPreferenceTable;
-  c[14] = 3;
-  c[15] = 1;
-  c[17] = 1;
-  c[19] = 2;
-  c[21] = 1;
-  c[22] = 1;
-  c[23] = 0;
-  c[10] = 0;
-  c[11] = 50;
-  c[24] = c[25] = c[26] = 1;
-  c[68] = c[69] = c[70] = 1;
-  c[43] = 3;
-  c[46] = 1;
-  c[71] = 300;
-  c[89] = 520;
-  c[90] = 60;
-  c[87] = 1;
+  Slot(c, Common::FFT::SpectrumKind) = 3;
+  Slot(c, Common::FFT::WindowKind) = 1;
+  Slot(c, Common::FFT::LogTypeKind) = 1;
+  Slot(c, Common::FFT::LogSpanKind) = 2;
+  Slot(c, Common::FFT::ShowLine) = 1;
+  Slot(c, Common::FFT::ShowArea) = 1;
+  Slot(c, Common::FFT::XAutomatic) = 0;
+  Slot(c, Common::FFT::XMin) = 0;
+  Slot(c, Common::FFT::XMax) = 50;
+  for (TCommonSlot s :
+       {Common::FFT::AmplitudeYAutomatic, Common::FFT::RmsYAutomatic, Common::FFT::PowerYAutomatic})
+    Slot(c, s) = 1;
+  for (TCommonSlot s : {Common::FFT::NuAmplitudeYAutomatic, Common::FFT::NuRmsYAutomatic,
+                        Common::FFT::NuPowerYAutomatic})
+    Slot(c, s) = 1;
+  Slot(c, Common::FFT::SmoothIndex) = 3;
+  Slot(c, Common::FFT::ShowResults) = 1;
+  Slot(c, Common::Spectral::NuLowLimit) = 300;
+  Slot(c, Common::FFT::ResultsLeft) = 520;
+  Slot(c, Common::FFT::ResultsTop) = 60;
+  Slot(c, Common::FFT::FileType) = 1;
 }
 
 }  // namespace
@@ -102,8 +107,8 @@ class TestFFTWindow : public QObject {
 
   void opensWithTheSpectrumAndItsResults() {
     std::unique_ptr<TFFTAnForm> form(NewForm());
-    QVERIFY(AnalysisDone[7]);
-    QVERIFY(AnalysisDone[1]);
+    QVERIFY(AnalysisDone[Analysis::FFT]);
+    QVERIFY(AnalysisDone[Analysis::Statistics]);
     QCOMPARE(StretchSampleCount, 3608);
     QCOMPARE(form->Signal().Size.AnalysedPoints, 2048);
     QCOMPARE(form->Spectrum().Length(), 1024);
@@ -137,18 +142,18 @@ class TestFFTWindow : public QObject {
   // At its shipped first place the result grid hides neither the spectrum
   // nor the value axis; a place the user chose that hides nothing is kept.
   void resultGridLeavesTheDataInSight() {
-    CommonPreferenceTable[89] = 80;  // the shipped first place
-    CommonPreferenceTable[90] = 40;
+    Slot(Common::FFT::ResultsLeft) = 80;  // the shipped first place
+    Slot(Common::FFT::ResultsTop) = 40;
     std::unique_ptr<TFFTAnForm> form(NewForm());
     QVERIFY(form->FFTStringGrid()->isVisible());
     const QString hidden = belvaro::testing::GridCovers(*form->FFTStringGrid(), *form->ChartFFT());
     QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
     Shot(form.get(), "fft_window_grid_first_place");
-    QCOMPARE(CommonPreferenceTable[89], 80);  // only a drop stores a place
+    QCOMPARE(Slot(Common::FFT::ResultsLeft), 80);  // only a drop stores a place
     // Dropped where it hides nothing, it stays there.
     const QPoint free = form->FFTStringGrid()->pos();
-    CommonPreferenceTable[89] = free.x();
-    CommonPreferenceTable[90] = free.y();
+    Slot(Common::FFT::ResultsLeft) = free.x();
+    Slot(Common::FFT::ResultsTop) = free.y();
     form->NarisiFFT();
     QCOMPARE(form->FFTStringGrid()->pos(), free);
   }
@@ -170,8 +175,8 @@ class TestFFTWindow : public QObject {
   void showMenusFollowTheirRules() {
     std::unique_ptr<TFFTAnForm> form(NewForm());
     form->Command("Both1")->trigger();
-    QCOMPARE(CommonPreferenceTable[20], 1);
-    QCOMPARE(CommonPreferenceTable[21], 1);
+    QCOMPARE(Slot(Common::FFT::ShowBars), 1);
+    QCOMPARE(Slot(Common::FFT::ShowLine), 1);
     QVERIFY(form->Button("sbBarPlot")->isChecked());
     QVERIFY(form->Button("sbLinePlot")->isChecked());
     form->Command("Bar1")->trigger();  // bar toggles off, line is cleared
@@ -261,7 +266,7 @@ class TestFFTWindow : public QObject {
     QCOMPARE(prompt_->LastText(), std::string("Invalid LF SCALE entry!   (f_LF_min < f_VLF_max)"));
     QCOMPARE(BandLow[2], 0.05);
     QVERIFY(!BandEnabled[3]);
-    QCOMPARE(CommonPreferenceTable[71], 330);
+    QCOMPARE(Slot(Common::Spectral::NuLowLimit), 330);
     QCOMPARE(form->Settings.NuLowLimit, 0.0033);
     QCOMPARE(FFTResults.BandPower[3], 0.0);
     QVERIFY(FFTResults.CoreBandPower[3] > 0);
@@ -324,7 +329,7 @@ class TestFFTWindow : public QObject {
     };
     form->Command("SeyIndex1")->trigger();
     QCOMPARE(form->Settings.SmoothIndex, 7);
-    QCOMPARE(CommonPreferenceTable[43], 7);
+    QCOMPARE(Slot(Common::FFT::SmoothIndex), 7);
     QCOMPARE(form->SpinEdit1()->value(), 7);
     form->ExecDialog = [](QDialog&) { return int(QDialog::Rejected); };
     form->Command("SeyIndex1")->trigger();
@@ -387,16 +392,16 @@ class TestFFTWindow : public QObject {
     QCOMPARE(prompt_->Messages()[0].text,
              std::string("Invalid Amplitude Spectrum SCALE entry!   (max<min)"));
     QCOMPARE(prompt_->Messages()[0].buttons, platform::PromptButtons::Retry);
-    QCOMPARE(CommonPreferenceTable[24], 0);
-    QCOMPARE(CommonPreferenceTable[68], 0);
-    QCOMPARE(CommonPreferenceTable[13], 200000);
-    QCOMPARE(CommonPreferenceTable[11], 40);
+    QCOMPARE(Slot(Common::FFT::AmplitudeYAutomatic), 0);
+    QCOMPARE(Slot(Common::FFT::NuAmplitudeYAutomatic), 0);
+    QCOMPARE(Slot(Common::FFT::AmplitudeYMax), 200000);
+    QCOMPARE(Slot(Common::FFT::XMax), 40);
     QCOMPARE(form->ChartFFT()->xAxis->range().upper, 0.4);
     // The autoscale box of a kind switches its absolute and n.u. axes together.
     NormalizedUnits = true;
     form->AutoScaleBox(1)->setChecked(true);
-    QCOMPARE(CommonPreferenceTable[24], 1);
-    QCOMPARE(CommonPreferenceTable[68], 1);
+    QCOMPARE(Slot(Common::FFT::AmplitudeYAutomatic), 1);
+    QCOMPARE(Slot(Common::FFT::NuAmplitudeYAutomatic), 1);
   }
 
   void cursorReadout() {
@@ -427,7 +432,7 @@ class TestFFTWindow : public QObject {
     QVERIFY(text.find("\r\n0.50098  ") == std::string::npos);  // the axis ends at 0.5 Hz
     prompt_->ChooseFile(table.toStdString(), 3);
     form->FileSaveAsItemClick();
-    QCOMPARE(CommonPreferenceTable[87], 3);
+    QCOMPARE(Slot(Common::FFT::FileType), 3);
     QCOMPARE(prompt_->Dialogs().back().filterIndex, 1);
     const std::string rows = ReadFile(table.toStdString());
     QVERIFY(rows.rfind("0.003  0.040", 0) == 0);
@@ -486,7 +491,7 @@ class TestFFTWindow : public QObject {
     belvaro::testing::CheckOpenedFromMainWindow<TFFTAnForm>(
         SourceRoot, ShotFolder, "fft_in_main_window", [](TMainForm& main) { main.FFT1Click(); },
         [](TFFTAnForm&) {
-          QVERIFY(AnalysisDone[7]);
+          QVERIFY(AnalysisDone[Analysis::FFT]);
           QVERIFY(FFTResults.TotalPower > 0);
         });
   }

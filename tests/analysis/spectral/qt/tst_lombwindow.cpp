@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Editions.h"
 #include "analysis/core/Launchers.h"
 #include "analysis/core/Resample.h"
@@ -62,36 +63,38 @@ void SetStandardSettings() {
   BandEnabled = {false, true, true, true, false};
   CurrentPreferenceSet = 1;
   auto& set = PreferenceTables[1];
-  set[218] = 0xFFFFFF;  // panel
-  set[217] = 0xF0F0F0;  // back wall
-  set[28] = 0x800000;   // line
-  set[296] = 0x0000FF;  // smoothed line
-  set[281] = 1;
-  set[12] = 0x808080;
-  set[13] = 0xC08080;
-  set[14] = 0x80C080;
-  set[16] = 0x8080C0;
-  set[27] = 0x80C0C0;
-  set[237] = 0xC0C0C0;
-  set[29] = 0xFF;
-  set[1] = 0x800000;  // tachogram
-  set[2] = 0xFFFFFF;
-  set[3] = 0xF8F8F8;
+  Slot(set, Preset::Lomb::Panel) = 0xFFFFFF;
+  Slot(set, Preset::Lomb::PlotBack) = 0xF0F0F0;
+  Slot(set, Preset::Lomb::LinePlot) = 0x800000;
+  Slot(set, Preset::Lomb::Smooth) = 0x0000FF;
+  Slot(set, Preset::Lomb::WiderPlotLine) = 1;
+  Slot(set, Preset::Lomb::ULF) = 0x808080;
+  Slot(set, Preset::Lomb::VLF) = 0xC08080;
+  Slot(set, Preset::Lomb::LF) = 0x80C080;
+  Slot(set, Preset::Lomb::HF) = 0x8080C0;
+  Slot(set, Preset::Lomb::VHF) = 0x80C0C0;
+  Slot(set, Preset::Lomb::Grid) = 0xC0C0C0;
+  Slot(set, Preset::Lomb::Cursor) = 0xFF;
+  Slot(set, Preset::Tachogram::Plot) = 0x800000;  // tachogram
+  Slot(set, Preset::Tachogram::Panel) = 0xFFFFFF;
+  Slot(set, Preset::Tachogram::PlotBack) = 0xF8F8F8;
   auto& c = CommonPreferenceTable;
-  c[71] = 300;
-  c[82] = 1;
-  c[83] = 480;
-  c[84] = 60;
-  c[86] = 1;
-  c[290] = c[291] = c[299] = c[300] = 1;
-  c[292] = 0;
-  c[298] = 0;
-  c[297] = 50;
-  c[305] = 1;
-  c[306] = 1;
-  c[307] = 10;
-  c[308] = 1;
-  c[309] = 0;
+  Slot(c, Common::Spectral::NuLowLimit) = 300;
+  Slot(c, Common::AR::ShowResults) = 1;
+  Slot(c, Common::AR::ResultsLeft) = 480;
+  Slot(c, Common::AR::ResultsTop) = 60;
+  Slot(c, Common::AR::FileType) = 1;
+  for (TCommonSlot s : {Common::Lomb::AmplitudeYAutomatic, Common::Lomb::NuAmplitudeYAutomatic,
+                        Common::Lomb::PowerYAutomatic, Common::Lomb::NuPowerYAutomatic})
+    Slot(c, s) = 1;
+  Slot(c, Common::Lomb::XAutomatic) = 0;
+  Slot(c, Common::Lomb::XMin) = 0;
+  Slot(c, Common::Lomb::XMax) = 50;
+  Slot(c, Common::Lomb::ShowArea) = 1;
+  Slot(c, Common::Lomb::ShowSmooth) = 1;
+  Slot(c, Common::Lomb::SmoothIndex) = 10;
+  Slot(c, Common::Lomb::ShowLine) = 1;
+  Slot(c, Common::Lomb::AreaSource) = 0;
 }
 
 }  // namespace
@@ -133,8 +136,8 @@ class TestLombWindow : public QObject {
   // nor the value axis.
   void resultGridLeavesTheDataInSight() {
     Load(SourceRoot + "/data/RRIsamples/100.RRI");
-    CommonPreferenceTable[83] = 80;  // the shipped first place
-    CommonPreferenceTable[84] = 40;
+    Slot(Common::AR::ResultsLeft) = 80;  // the shipped first place
+    Slot(Common::AR::ResultsTop) = 40;
     std::unique_ptr<TLombAnForm> form(NewForm());
     belvaro::testing::CheckGridInSight(*form, ShotFolder, "lomb_window_grid_first_place");
   }
@@ -143,7 +146,7 @@ class TestLombWindow : public QObject {
   void syntheticSinesComeOutAtTheirPower() {
     std::unique_ptr<TLombAnForm> form(NewForm());
     QVERIFY2(form->SpectrumValid(), prompt_->LastText().c_str());
-    QVERIFY(AnalysisDone[9]);
+    QVERIFY(AnalysisDone[Analysis::Lomb]);
     QVERIFY(std::filesystem::exists(ProgramFile("templ.$$$")));
     QVERIFY(std::filesystem::exists(ProgramFile("templ.tmp")));
     QVERIFY(std::abs(LombResults.BandPower[2] / 450 - 1) < 0.02);
@@ -222,7 +225,7 @@ class TestLombWindow : public QObject {
     std::unique_ptr<TLombAnForm> form(NewForm());
     form->ComboCalc()->setCurrentIndex(1);
     QCOMPARE(form->Settings.AreaSource, 1);
-    QCOMPARE(CommonPreferenceTable[309], 1);
+    QCOMPARE(Slot(Common::Lomb::AreaSource), 1);
     QVERIFY(!form->Label("spectrumlabel")->isVisibleTo(form.get()));
     QVERIFY(form->Label("SmoothLabel")->isVisibleTo(form.get()));
     QVERIFY(std::abs(LombResults.BandPower[2] / 450 - 1) < 0.05);
@@ -236,7 +239,7 @@ class TestLombWindow : public QObject {
     // Unchecking the line keeps its slot for the next window.
     form->Button("sbLinePlot")->click();
     QVERIFY(!form->Settings.LineShown);
-    QCOMPARE(CommonPreferenceTable[308], 1);
+    QCOMPARE(Slot(Common::Lomb::ShowLine), 1);
   }
 
   void textFiles() {
@@ -262,7 +265,7 @@ class TestLombWindow : public QObject {
     QVERIFY(ReadFile(table.toStdString())
                 .find("  Range (Hz)    max Freq. (Hz)   Power (s*s)  Power (n.u.)") !=
             std::string::npos);
-    QCOMPARE(CommonPreferenceTable[86], 2);
+    QCOMPARE(Slot(Common::AR::FileType), 2);
   }
 
   // The reference sine series: LF 450 and HF 200 ms² (3 %), nothing above

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <fstream>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/statistics/qt/BarDlg.h"
@@ -35,7 +36,7 @@ class TestHistForm : public QObject {
     s.main->Histogram1Click();
     auto* form = s.Window<THistForm>();
     QVERIFY(form);
-    QVERIFY(AnalysisDone[4]);
+    QVERIFY(AnalysisDone[Analysis::Histogram]);
     const auto& r = form->Result();
     QVERIFY(r.Computed);
     QCOMPARE(HistClassInterval[1], 7.8125);  // the shipped class width
@@ -54,7 +55,7 @@ class TestHistForm : public QObject {
     // Bars and line from the menu.
     form->findChild<QAction*>("Both1")->trigger();
     QVERIFY(form->Series1->visible() && form->Series5->visible());
-    QCOMPARE(CommonPreferenceTable[54], 1);
+    QCOMPARE(Slot(Common::Histogram::ShowLine), 1);
     form->findChild<QAction*>("Line1")->trigger();
     QVERIFY(!form->Series5->visible());
     QVERIFY(!form->Series1->visible());
@@ -62,7 +63,7 @@ class TestHistForm : public QObject {
     form->findChild<QAction*>("Bar1")->trigger();
     QVERIFY(form->Series1->visible());
     form->SpinEdit1->setValue(50);
-    QCOMPARE(CommonPreferenceTable[60], 50);
+    QCOMPARE(Slot(Common::Histogram::BarWidthPercent), 50);
     QCOMPARE(form->Series1->width(), 7.8125 * 0.5);
 
     // Heart rate: the program-wide view mode, the other results kept.
@@ -104,17 +105,18 @@ class TestHistForm : public QObject {
     };
     form->SetBarWidth1Click();
     QCOMPARE(HistClassInterval[1], 10.0);
-    QCOMPARE(CommonPreferenceTable[59], 100000);
+    QCOMPARE(Slot(Common::Histogram::ClassIntervalRR), 100000);
     QCOMPARE(form->LabelFreq->text(), QString("10.0000"));
     // A width damaged in the common block is refused with a message and
     // the last histogram stays.
     const int classes = HistClassCount;
-    CommonPreferenceTable[59] = 0;
+    Slot(Common::Histogram::ClassIntervalRR) = 0;
     form->Shell()->Command("Standard1")->trigger();
     form->IzracunajHist();
     QVERIFY(s.prompt.LastText().find("class interval") != std::string::npos);
     QCOMPARE(HistClassCount, classes);
-    CommonPreferenceTable[59] = 1000;  // 0.1 ms over the whole range: too many classes
+    Slot(Common::Histogram::ClassIntervalRR) =
+        1000;  // 0.1 ms over the whole range: too many classes
     form->Shell()->Command("Standard1")->trigger();
     form->IzracunajHist();
     QVERIFY(s.prompt.LastText().find("Too many classes") != std::string::npos);

@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <fstream>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/statistics/qt/ScatForm.h"
@@ -32,7 +33,7 @@ class TestScatForm : public QObject {
     s.main->sbScatClick();
     auto* form = s.Window<TScatForm>();
     QVERIFY(form);
-    QVERIFY(AnalysisDone[5]);
+    QVERIFY(AnalysisDone[Analysis::Scatterogram]);
     QCOMPARE(form->windowTitle(), QString("Poincare Plot"));
     const auto& v = form->Values();
     QVERIFY(v.Defined);
@@ -60,12 +61,12 @@ class TestScatForm : public QObject {
     const bool on = form->Series5->visible();
     ellipse->trigger();
     QCOMPARE(form->Series5->visible(), !on);
-    QCOMPARE(CommonPreferenceTable[98], on ? 0 : 1);
+    QCOMPARE(Slot(Common::Scatterogram::ShowEllipse), on ? 0 : 1);
     QCOMPARE(form->findChild<QToolButton*>("sbEll")->isChecked(), !on);
     form->findChild<QToolButton*>("sbEll")->click();
     QCOMPARE(form->Series5->visible(), on);
     form->SpinEdit1->setValue(7);
-    QCOMPARE(CommonPreferenceTable[91], 7);
+    QCOMPARE(Slot(Common::Scatterogram::PointSize), 7);
 
     // Auto scale off: the RR scale on both axes.
     form->CheckSGAuto->click();
@@ -160,11 +161,11 @@ class TestScatForm : public QObject {
     s.main->sbScatClick();
     auto* form = s.Window<TScatForm>();
     QVERIFY(form);
-    CommonPreferenceTable[99] = 1;
+    Slot(Common::Scatterogram::FileType) = 1;
     const QString file = s.TempPath("pairs.txt");
     s.prompt.ChooseFile(file.toStdString(), 3);
     form->Shell()->Command("FileSaveAsItem")->trigger();
-    QCOMPARE(CommonPreferenceTable[99], 3);
+    QCOMPARE(Slot(Common::Scatterogram::FileType), 3);
     QCOMPARE(s.prompt.Dialogs().back().filterIndex, 1);
     std::ifstream in(file.toStdString());
     std::string first;
@@ -173,7 +174,7 @@ class TestScatForm : public QObject {
     // Cancel leaves the type.
     s.prompt.ChooseFile(std::nullopt);
     form->Shell()->Command("FileSaveAsItem")->trigger();
-    QCOMPARE(CommonPreferenceTable[99], 3);
+    QCOMPARE(Slot(Common::Scatterogram::FileType), 3);
     QCOMPARE(s.prompt.Dialogs().back().filterIndex, 3);
 
     for (int paper : {0, 1}) {

@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/shell/qt/AnalysisShell.h"
@@ -83,7 +84,7 @@ class TestSegStatForm : public QObject {
     const bool sd = w->Shows(SegShowSD);
     w->Toggle(SegShowSD);
     QCOMPARE(w->Shows(SegShowSD), !sd);
-    QCOMPARE(CommonPreferenceTable[45], sd ? 0 : 1);
+    QCOMPARE(Slot(Common::SegmentedStatistics::ShowSD), sd ? 0 : 1);
     w->Toggle(SegShowSD);
 
     // Values mode hides the tachogram, disables leaving, and reads out the

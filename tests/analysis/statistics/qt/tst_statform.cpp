@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <fstream>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/statistics/StatSummary.h"
@@ -28,7 +29,7 @@ class TestStatForm : public QObject {
     s.main->Statistics1Click();
     auto* form = s.Window<TStatForm>();
     QVERIFY(form);
-    QVERIFY(AnalysisDone[1]);
+    QVERIFY(AnalysisDone[Analysis::Statistics]);
     QCOMPARE(form->LabelTitle->text(), QString("SUMMARY STATISTICS"));
     QCOMPARE(form->SGrid2->item(0, 0)->text(), QString("     Maximum:"));
     QCOMPARE(form->SGrid2->item(4, 1)->text(),

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <cmath>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/statistics/Trend.h"
@@ -48,7 +49,8 @@ class TestTrendForm : public QObject {
     auto main = StartOn('a', dir, file);
     QVERIFY(main);
     SegmentLength = 120;
-    CommonPreferenceTable[48] = CommonPreferenceTable[49] = CommonPreferenceTable[50] = 1;
+    Slot(Common::Trend::ShowWholeTrend) = Slot(Common::Trend::ShowSegmentedTrend) =
+        Slot(Common::Trend::ShowTachogram) = 1;
     TTrendForm* w = OpenWindow(*main);
     QVERIFY(w);
     QVERIFY2(prompt.Messages().empty(), prompt.LastText().c_str());

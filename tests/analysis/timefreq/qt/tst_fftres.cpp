@@ -16,6 +16,7 @@
 #include <clocale>
 #include <filesystem>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/FakeLauncher.h"
@@ -47,16 +48,16 @@ void CommonSettings() {
   MaxSegments = 10000;
   ViewMode = 1;
   NNThresholdIndex = 0;
-  CommonPreferenceTable[14] = 3;
-  CommonPreferenceTable[15] = 1;
-  CommonPreferenceTable[71] = 300;
-  CommonPreferenceTable[255] = 1;
+  Slot(Common::FFT::SpectrumKind) = 3;
+  Slot(Common::FFT::WindowKind) = 1;
+  Slot(Common::Spectral::NuLowLimit) = 300;
+  Slot(Common::TimeFrequency::ResultsFileFormat) = 1;
   CurrentPreferenceSet = 1;
   auto& set = PreferenceTables[1];
-  set[1] = 0x800000;  // tachogram line, panel, back wall, axes
-  set[2] = 0xFFFFFF;
-  set[3] = 0xF8F8F8;
-  set[4] = 0xC0C0C0;
+  Slot(set, Preset::Tachogram::Plot) = 0x800000;  // tachogram line, panel, back wall, axes
+  Slot(set, Preset::Tachogram::Panel) = 0xFFFFFF;
+  Slot(set, Preset::Tachogram::PlotBack) = 0xF8F8F8;
+  Slot(set, Preset::Tachogram::Grid) = 0xC0C0C0;
   YAutoScale = 1;
   ReportPaper = 0;
 }
@@ -104,10 +105,8 @@ void LoadSegments(int segments) {
 }
 
 void SelectSlots(std::initializer_list<int> ks) {
-  for (const auto& c : ResColumns) CommonPreferenceTable[static_cast<std::size_t>(c.Slot)] = 0;
-  for (int k : ks)
-    CommonPreferenceTable[static_cast<std::size_t>(
-        ResColumns[static_cast<std::size_t>(k - 1)].Slot)] = 1;
+  for (const auto& c : ResColumns) Slot(c.Slot) = 0;
+  for (int k : ks) Slot(ResColumns[static_cast<std::size_t>(k - 1)].Slot) = 1;
 }
 
 // The main window of edition 'g' started on the shipped 14046.RRI, with
@@ -143,7 +142,7 @@ class TestFFTres : public QObject {
   void Record14046() {
     if (!Load14046()) QSKIP("14046.RRI could not be read");
     SelectSlots({1, 5, 9, 10, 17, 24, 28, 36, 38, 41});
-    CommonPreferenceTable[240] = 1;
+    Slot(Common::TimeFrequency::ResultsColumnLabels) = 1;
     FakeLauncher launcher;
     platform::ScriptedPrompt prompt;
     platform::ScopedPrompt scoped(prompt);
@@ -238,8 +237,8 @@ class TestFFTres : public QObject {
     const QRect middle(static_cast<int>(r.left() + r.width() * 0.3),
                        static_cast<int>(r.top() + r.height() * 0.2),
                        static_cast<int>(r.width() * 0.5), static_cast<int>(r.height() * 0.5));
-    const QColor bar = platform::ColorToQColor(
-        static_cast<uint32_t>(PreferenceTables[CurrentPreferenceSet][18]));
+    const QColor bar =
+        platform::ColorToQColor(static_cast<uint32_t>(Slot(Preset::Tachogram::Segment)));
     int barPixels = 0;
     for (int y = middle.top(); y <= middle.bottom(); ++y)
       for (int x = middle.left(); x <= middle.right(); ++x) {
@@ -265,13 +264,13 @@ class TestFFTres : public QObject {
     QVERIFY(!w.Box("t9")->isEnabled());
     QVERIFY(!w.Box("t9")->isChecked());
     QCOMPARE(w.Label("Label7")->text(), QString("ULF Band Disabled"));
-    QCOMPARE(CommonPreferenceTable[214], 0);
+    QCOMPARE(Slot(Common::TimeFrequency::ResultsBoxT9), 0);
     QCOMPARE(w.Model().columnCount(), 2);
     w.Box("t2")->setChecked(true);
-    QCOMPARE(CommonPreferenceTable[207], 1);
+    QCOMPARE(Slot(Common::TimeFrequency::ResultsBoxT2), 1);
     QCOMPARE(w.Model().columnCount(), 3);
     w.Box("ct0")->setChecked(false);
-    QCOMPARE(CommonPreferenceTable[240], 0);
+    QCOMPARE(Slot(Common::TimeFrequency::ResultsColumnLabels), 0);
     QCOMPARE(w.Model().data(w.Model().index(1, 0), Qt::BackgroundRole).value<QColor>(),
              QColor(0xDA, 0xDA, 0xDA));
   }
@@ -307,7 +306,7 @@ class TestFFTres : public QObject {
   void SaveAndCopy() {
     LoadSegments(5);
     SelectSlots({36, 38});
-    CommonPreferenceTable[240] = 1;
+    Slot(Common::TimeFrequency::ResultsColumnLabels) = 1;
     FakeLauncher launcher;
     platform::ScriptedPrompt prompt;
     platform::ScopedPrompt scoped(prompt);
@@ -325,7 +324,7 @@ class TestFFTres : public QObject {
       const QString name = folder + (kind <= 2 ? "/run.txt" : "/run.csv");
       const std::string text = ReadFile(name);
       QCOMPARE(text, ResFileText(kind, w.Info(), t, true));
-      QCOMPARE(CommonPreferenceTable[255], kind);
+      QCOMPARE(Slot(Common::TimeFrequency::ResultsFileFormat), kind);
       QVERIFY(text.find(kind >= 3 ? "Tot. Power,LF/HF,\r\n" : "Tot. Power\tLF/HF\t\r\n") !=
               std::string::npos);
       QVERIFY(text.find(t.Cells[2][1]) != std::string::npos);

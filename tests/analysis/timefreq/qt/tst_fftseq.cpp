@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/FakeLauncher.h"
@@ -43,12 +44,12 @@ void CommonSettings() {
   LongTermEdition = true;
   MaxSegments = 10000;
   ViewMode = 1;
-  CommonPreferenceTable[14] = 3;
-  CommonPreferenceTable[15] = 1;
-  CommonPreferenceTable[71] = 300;
-  CommonPreferenceTable[168] = 0;
-  CommonPreferenceTable[169] = 12;
-  CommonPreferenceTable[256] = 1;
+  Slot(Common::FFT::SpectrumKind) = 3;
+  Slot(Common::FFT::WindowKind) = 1;
+  Slot(Common::Spectral::NuLowLimit) = 300;
+  Slot(Common::TimeFrequency::Smoothing) = 0;
+  Slot(Common::TimeFrequency::SmoothIndex) = 12;
+  Slot(Common::TimeFrequency::ExportFileFormat) = 1;
   for (int n = 0; n < 4; ++n) CommonPreferenceTable[static_cast<std::size_t>(200 + n)] = -1;
   CurrentPreferenceSet = 1;
   YAutoScale = 1;
@@ -112,8 +113,8 @@ class TestFFTseq : public QObject {
   // smoothing index changes the edit while the window is created.
   void NoGraphNoComputation() {
     LoadSegments(20);
-    CommonPreferenceTable[168] = 1;
-    CommonPreferenceTable[169] = 20;
+    Slot(Common::TimeFrequency::Smoothing) = 1;
+    Slot(Common::TimeFrequency::SmoothIndex) = 20;
     FakeLauncher launcher;
     platform::ScriptedPrompt prompt;
     platform::ScopedPrompt scoped(prompt);
@@ -241,7 +242,7 @@ class TestFFTseq : public QObject {
     prompt.ChooseFile((base + ".1").toStdString(), 2);
     w->ExportData1Click();
     QVERIFY(QFile::exists(base + ".xls"));
-    QCOMPARE(CommonPreferenceTable[256], 2);
+    QCOMPARE(Slot(Common::TimeFrequency::ExportFileFormat), 2);
     QVERIFY(w->Command("ExcelFile1")->isChecked());
     prompt.ChooseFile(base.toStdString(), 1);
     w->ExportData1Click();

@@ -19,6 +19,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/FakeLauncher.h"
@@ -91,9 +92,9 @@ class TestTFPanels : public QObject {
 
   void StatesSurviveTheWindow() {
     Rhythm(12);
-    CommonPreferenceTable[113] = 2;  // "No Steps": only 1 checks a box
-    CommonPreferenceTable[120] = 999;
-    CommonPreferenceTable[168] = 1;  // smoothing on
+    Slot(Common::TimeFrequency::ContourNoSteps) = 2;  // "No Steps": only 1 checks a box
+    Slot(Common::TimeFrequency::WaterfallRotation) = 999;
+    Slot(Common::TimeFrequency::Smoothing) = 1;  // smoothing on
     testing::FakeLauncher launcher;
     platform::ScriptedPrompt prompt;
     platform::ScopedPrompt scoped(prompt);
@@ -110,10 +111,10 @@ class TestTFPanels : public QObject {
         {"UpDown10", 150}, {"CheckBox41", 1}, {"CheckBox64", 1}, {"CheckBox12", 0}};
     for (auto [name, value] : set) p->SetControl(name, value);
     w->ShraniNastavitve();
-    QCOMPARE(CommonPreferenceTable[140], 1);  // "Thick" of the peak lines
-    QCOMPARE(CommonPreferenceTable[TFPowerGridSlot], 0);
-    QCOMPARE(CommonPreferenceTable[72], 1);   // the autoregressive automatic scale kept
-    QCOMPARE(CommonPreferenceTable[300], 1);  // the Lomb one too
+    QCOMPARE(Slot(Common::TimeFrequency::FMaxThick), 1);  // "Thick" of the peak lines
+    QCOMPARE(Slot(Common::TimeFrequency::PowerGrid), 0);
+    QCOMPARE(Slot(Common::AR::YAutomatic), 1);           // the autoregressive automatic scale kept
+    QCOMPARE(Slot(Common::Lomb::NuPowerYAutomatic), 1);  // the Lomb one too
     auto again = Open(launcher, 3);
     for (auto [name, value] : set) QVERIFY2(again->Panels()->ControlValue(name) == value, name);
     QCOMPARE(again->ContourLayer(1)->Levels, 7);
@@ -236,11 +237,13 @@ class TestTFPanels : public QObject {
     p->ChooseColour("ButtonColor9", QColor(0, 200, 0));    // waterfall: written at once
     p->ChooseColour("ButtonColor1", QColor(200, 0, 200));  // contour: on the way out
     QCOMPARE(w->Chartwf()->Style().Fill, QColor(0, 200, 0));
+    testing::Shot(*w, "tf_custom_colours");
     w->Shell()->Standard1Click();
     w->Shell()->Custom2Click();
     QCOMPARE(w->Chartwf()->Style().Fill, QColor(0, 200, 0));
-    QCOMPARE(p->Colours.Colour[242], uint32_t(PreferenceTables[3][242]));
-    QVERIFY(p->Colours.Colour[242] != 0xC800C8u);
+    QCOMPARE(p->Colours.Colour[Preset::TimeFrequency::ContourStart],
+             uint32_t(Slot(PreferenceTables[3], Preset::TimeFrequency::ContourStart)));
+    QVERIFY(p->Colours.Colour[Preset::TimeFrequency::ContourStart] != 0xC800C8u);
     QCOMPARE(PreferenceTables[1], standard);
   }
 
@@ -279,7 +282,8 @@ class TestTFPanels : public QObject {
       QCOMPARE(chart->Style().PenWidth, p->Check("CheckBox37")->isChecked() ? 2 : 1);
       ed->ColourButton("ButtonColor38")->click();
       QCOMPARE(chart->Style().WaterLinePen, QColor(10, 160, 40));
-      QCOMPARE(PreferenceTables[3][277], int32_t(platform::QColorToColor(QColor(10, 160, 40))));
+      QCOMPARE(Slot(PreferenceTables[3], Preset::TimeFrequency::WaterfallLines),
+               int32_t(platform::QColorToColor(QColor(10, 160, 40))));
       QVERIFY(p->ColourButton("ButtonColor38")->styleSheet().contains("#0aa028"));
       ed->Check("CheckBox5")->click();
       QVERIFY(p->Check("CheckBox5")->isChecked());
@@ -309,10 +313,10 @@ class TestTFPanels : public QObject {
     QVERIFY(ran);
     testing::Shot(*w, "chart3d_waterfall_edited");
     w->ShraniNastavitve();
-    QCOMPARE(CommonPreferenceTable[119], 300);  // elevation
-    QCOMPARE(CommonPreferenceTable[116], 1);    // orthogonal
-    QCOMPARE(CommonPreferenceTable[162], 30);   // angle
-    QCOMPARE(CommonPreferenceTable[163], 0);    // fill
+    QCOMPARE(Slot(Common::TimeFrequency::WaterfallElevation), 300);  // elevation
+    QCOMPARE(Slot(Common::TimeFrequency::WaterfallOrthogonal), 1);   // orthogonal
+    QCOMPARE(Slot(Common::TimeFrequency::WaterfallAngle), 30);       // angle
+    QCOMPARE(Slot(Common::TimeFrequency::WaterfallFillVisible), 0);  // fill
     QVERIFY(chart->Style().View.Orthogonal);
     QCOMPARE(chart->Title, QString("Night"));
     // A title takes its own room above the plot.
@@ -341,7 +345,7 @@ class TestTFPanels : public QObject {
     const T3DChartStyle before = chart->Style();
     const int rotation = p->UpDown("UpDown9")->value();
     const QString valueTitle = chart->ValueTitle;
-    const int32_t custom245 = PreferenceTables[3][245];
+    const int32_t customFill = Slot(PreferenceTables[3], Preset::TimeFrequency::SurfaceFill);
     p->PickColour = [](const QColor&) { return std::optional<QColor>(QColor(200, 20, 20)); };
     bool ran = false;
     const auto edit = [&](TChart3DEditor* ed) {
@@ -375,14 +379,14 @@ class TestTFPanels : public QObject {
     w->ChartEditor2Click();
     QVERIFY(ran);
     QCOMPARE(p->ComboBox2->currentIndex(), 0);
-    QCOMPARE(CommonPreferenceTable[117], 0);
+    QCOMPARE(Slot(Common::TimeFrequency::SurfaceColourRange), 0);
     QCOMPARE(p->UpDown("UpDown9")->value(), rotation);
     QCOMPARE(chart->Style().View.Rotation, before.View.Rotation);
     QCOMPARE(chart->Style().ColorRange, before.ColorRange);
     QCOMPARE(chart->Style().SideSkirts, before.SideSkirts);
     QCOMPARE(chart->Style().Fill, before.Fill);
     QCOMPARE(chart->Style().Background, before.Background);
-    QCOMPARE(PreferenceTables[3][245], custom245);
+    QCOMPARE(Slot(PreferenceTables[3], Preset::TimeFrequency::SurfaceFill), customFill);
     QCOMPARE(chart->ValueTitle, valueTitle);
     QVERIFY(prompt.Failures().empty());
   }
@@ -391,7 +395,7 @@ class TestTFPanels : public QObject {
     if (QProcess::execute("pdftotext", {"-v"}) < 0) QSKIP("pdftotext is not installed");
     Rhythm(12);
     BandEnabled[3] = false;
-    CommonPreferenceTable[202] = 6;  // Graph 3: Power
+    Slot(Common::TimeFrequency::Graph3) = 6;  // Graph 3: Power
     testing::FakeLauncher launcher;
     platform::ScriptedPrompt prompt;
     platform::ScopedPrompt scoped(prompt);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QtTest>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/Screenshot.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
@@ -22,8 +23,8 @@ class TestTFScale : public QObject {
     CommonPreferenceTable = {};
     for (std::size_t i = 0; i < TFScaleCount; ++i) {
       const TFScaleDef& d = TFScaleDefOf(static_cast<TFScaleId>(i));
-      CommonPreferenceTable[static_cast<std::size_t>(d.MaxSlot)] = static_cast<int32_t>(d.Factor);
-      CommonPreferenceTable[static_cast<std::size_t>(d.AutoSlot)] = 1;
+      Slot(d.MaxSlot) = static_cast<int32_t>(d.Factor);
+      Slot(d.AutoSlot) = 1;
     }
     LoadTFScaleLimits();
   }
@@ -62,9 +63,9 @@ class TestTFScale : public QObject {
       return int(QDialog::Accepted);
     };
     QVERIFY(RunTFScaleDialog(2, &owner, enter));
-    QCOMPARE(CommonPreferenceTable[12], 100);
-    QCOMPARE(CommonPreferenceTable[13], 50000);
-    QCOMPARE(CommonPreferenceTable[24], 0);
+    QCOMPARE(Slot(Common::FFT::AmplitudeYMin), 100);
+    QCOMPARE(Slot(Common::FFT::AmplitudeYMax), 50000);
+    QCOMPARE(Slot(Common::FFT::AmplitudeYAutomatic), 0);
     // The next run shows them with three decimals.
     QString shown;
     QVERIFY(!RunTFScaleDialog(1, &owner, [&](QDialog& d) {
@@ -87,9 +88,9 @@ class TestTFScale : public QObject {
       f.maxEdit->setText("0.4");
       return int(QDialog::Accepted);
     }));
-    QCOMPARE(CommonPreferenceTable[10], 4);
-    QCOMPARE(CommonPreferenceTable[11], 40);
-    QCOMPARE(CommonPreferenceTable[23], 0);
+    QCOMPARE(Slot(Common::FFT::XMin), 4);
+    QCOMPARE(Slot(Common::FFT::XMax), 40);
+    QCOMPARE(Slot(Common::FFT::XAutomatic), 0);
     QVERIFY(RunTFScaleDialog(7, &owner, [&](QDialog& d) {
       auto& f = static_cast<TXYscDlgForm&>(d);
       [&] {
@@ -104,9 +105,9 @@ class TestTFScale : public QObject {
       f.XmaxEdit->setText("5");
       return int(QDialog::Accepted);
     }));
-    QCOMPARE(CommonPreferenceTable[197], 0);
-    QCOMPARE(CommonPreferenceTable[198], 5);
-    QCOMPARE(CommonPreferenceTable[248], 1);
+    QCOMPARE(Slot(Common::TimeFrequency::RatioYMin), 0);
+    QCOMPARE(Slot(Common::TimeFrequency::RatioYMax), 5);
+    QCOMPARE(Slot(Common::TimeFrequency::CCVYAutomatic), 1);
     QVERIFY(prompt.Messages().empty());
   }
 
