@@ -247,18 +247,17 @@ double ARBandIntegral(const TBurgFit& fit, const std::vector<std::complex<double
 
 // ---- The computation pass ----------------------------------------------------------------
 
-TARInput ARInputOf(const TARSettings& s) {
+TARInput ARInputOf(const TARSettings& s, const TSpectralStretch& stretch) {
   TARInput in;
-  // The stretch's own samples: the count does not depend on which window
-  // wrote StretchSampleCount last.
-  const int64_t last = std::min<int64_t>(ResampledLastIndex, int64_t{ResampledCount} - 1);
-  const int64_t count = std::max<int64_t>(0, last - ResampledFirstIndex + 1);
+  // The stretch's own samples, within the series.
+  const int64_t last = std::min<int64_t>(stretch.LastSample, int64_t{stretch.ResampledCount} - 1);
+  const int64_t count = std::max<int64_t>(0, last - stretch.FirstSample + 1);
   const int n = ARSampleCountOf(count);
   in.SamplesMs.resize(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i)
     in.SamplesMs[static_cast<std::size_t>(i)] =
-        ResampledRR[static_cast<std::size_t>(ResampledFirstIndex + i)];
-  in.SamplingInterval = SamplingInterval;
+        stretch.Resampled[static_cast<std::size_t>(stretch.FirstSample + i)];
+  in.SamplingInterval = stretch.SamplingInterval;
   in.Resolution = std::max(1, ARResolution);
   in.ModelOrder = s.ModelOrder;
   in.SmallAnimal = SmallAnimalEdition;
@@ -395,38 +394,29 @@ std::string ARBandTableText(const TARExportInput& in, bool header) {
 
 // ---- Axis-scale dialog rules -------------------------------------------------------------------
 
-TFFTScaleEntry LoadARScale(const TARSettings& s) {
-  TFFTScaleEntry e;
-  e.Auto[0] = Slot(72) == 1;
-  e.Min[0] = s.YMin;
-  e.Max[0] = s.YMax;
-  e.NuMin[0] = s.YMinNU;
-  e.NuMax[0] = s.YMaxNU;
-  e.FreqAuto = Slot(78) == 1;
-  e.FreqMin = s.XMin;
-  e.FreqMax = s.XMax;
-  return e;
+namespace {
+
+constexpr TScaleRow ARScaleRows[] = {
+    {"Spectrum ", "Spectrum ", 72, 75, 73, 74, 100000, 76, 77, 100000}};
+constexpr TScaleRules ARScale{ARScaleRows, true, 78, 79, 80};
+
+TScaleRanges ARRanges(TARSettings& s) {
+  TScaleRanges r;
+  r.Rows[0] = {&s.YMin, &s.YMax, &s.YMinNU, &s.YMaxNU};
+  r.FreqMin = &s.XMin;
+  r.FreqMax = &s.XMax;
+  return r;
 }
 
-std::optional<std::string> CheckARScale(const TFFTScaleEntry& e) {
-  if (!e.Auto[0]) {
-    if (auto f = CheckScalePair("Spectrum ", e.Min[0], e.Max[0], 100000)) return f;
-    if (auto f = CheckScalePair("Spectrum ", e.NuMin[0], e.NuMax[0], 100000)) return f;
-  }
-  if (!e.FreqAuto)
-    if (auto f = CheckScalePair("X ", e.FreqMin, e.FreqMax, 100)) return f;
-  return std::nullopt;
+}  // namespace
+
+TFFTScaleEntry LoadARScale(const TARSettings& settings) {
+  TARSettings s = settings;
+  return LoadScale(ARScale, ARRanges(s));
 }
 
-void StoreARScale(const TFFTScaleEntry& e, TARSettings& s) {
-  Slot(72) = e.Auto[0] ? 1 : 0;
-  Slot(75) = Slot(72);
-  if (!e.Auto[0]) {
-    StoreScalePair(e.Min[0], e.Max[0], s.YMin, s.YMax, 73, 74, 100000);
-    StoreScalePair(e.NuMin[0], e.NuMax[0], s.YMinNU, s.YMaxNU, 76, 77, 100000);
-  }
-  Slot(78) = e.FreqAuto ? 1 : 0;
-  if (!e.FreqAuto) StoreScalePair(e.FreqMin, e.FreqMax, s.XMin, s.XMax, 79, 80, 100);
-}
+std::optional<std::string> CheckARScale(const TFFTScaleEntry& e) { return CheckScale(ARScale, e); }
+
+void StoreARScale(const TFFTScaleEntry& e, TARSettings& s) { StoreScale(ARScale, e, ARRanges(s)); }
 
 }  // namespace belvaro

@@ -25,6 +25,7 @@
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
 #include "platform/qt/QtColors.h"
+#include "platform/qt/QtStrings.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
@@ -33,17 +34,7 @@ using platform::ColorToQColor;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-TAnalysisShellOptions ShellOptions() {
-  TAnalysisShellOptions o;
-  o.Own = AnalysisTarget::CZF;
-  o.PreferencePage = 11;
-  o.PreviewBusyIndex = 10;
-  o.SaveAs = true;
-  o.HideNavigationInLongTerm = true;
-  return o;
-}
+using platform::Q;
 
 const char* const AreaNames[3] = {"Series2", "Series3", "Series4"};
 const char* const AreaTitles[3] = {"Area 1", "Area 2", "Area 3"};
@@ -60,19 +51,14 @@ TCZFanForm::TCZFanForm(TLauncher& launcher, QWidget* parent) : QMainWindow(paren
   setObjectName("CZFanForm");
   setWindowTitle("CZF Analysis");
   ExecDialog = [](QDialog& d) { return d.exec(); };
-  shell_ = new TAnalysisShell(this, launcher, ShellOptions());
+  shell_ = new TAnalysisShell(this, launcher, SpectralShellOptions(AnalysisTarget::CZF, 11, 10));
   parts_ = std::make_unique<TSpectralParts>(this, shell_);
   BuildChart();
   BuildPanel();
   BuildRatioPanel();
   BuildMenus();
   BuildToolBar();
-  shell_->MainChart = [this] { return chart_; };
-  shell_->ApplyPreset = [this] { Opcija(); };
-  shell_->Redraw = [this] { NarisiCZF(); };
-  shell_->PrintForm1Click = [this] { return PrintForm1Click(); };
-  connect(shell_->Command("FileSaveAsItem"), &QAction::triggered, this,
-          &TCZFanForm::FileSaveAsItemClick);
+  HookSpectralShell(*shell_, this, [this] { return chart_; }, &TCZFanForm::NarisiCZF);
 
   platform::BusyCursor busy;
   // N and the mean must belong to the current stretch.
@@ -277,7 +263,7 @@ void TCZFanForm::Opcija() {
 
 void TCZFanForm::ApplyLook() {
   const TCZFLook look = CZFChartLook();
-  ApplySpectralLook(chart_, *parts_, look.Chart, look.FootColor, Settings.CZFGridShown);
+  ApplySpectralLook(chart_, parts_->Title(), parts_->Foot(), look.Chart, look.FootColor, Settings.CZFGridShown);
   series1_->setPen(QPen(ColorToQColor(look.LineColor), look.LineWidth));
   for (std::size_t b = 0; b < 3; ++b) {
     const QColor c = ColorToQColor(look.AreaColor[b]);
@@ -438,20 +424,17 @@ void TCZFanForm::mxLinkLabel2Click() {
 
 void TCZFanForm::FileSaveAsItemClick() {
   if (!CZFResultsValid) return;
-  auto& prompt = platform::CurrentPrompt();
-  int index = std::clamp<int>(CommonPreferenceTable[289], 1, 2);
-  auto name = prompt.SaveFileName("Save As", ResultsFolder, CZFExportFilter, &index);
-  if (!name || name->empty()) return;
-  if (QFileInfo(Q(*name)).suffix().isEmpty()) *name += ".txt";
+  const auto chosen = AskTextFileName(CZFExportFilter, 289, 2);
+  if (!chosen) return;
+  const auto& [name, index] = *chosen;
   platform::BusyCursor busy;
   chart_->replot();
-  CommonPreferenceTable[289] = index;
   const TFFTTimeTexts times = CZFTimeTexts();
   const std::string text = index == 1 ? CZFVariogramFileText(variogram_, times)
                                       : CZFResultsFileText(variogram_, times, CZFResults,
                                                            AnalysisDone[7] ? &FFTResults : nullptr);
   std::string error;
-  if (!platform::WriteFileAtomically(*name, text, &error)) prompt.Error(error);
+  if (!platform::WriteFileAtomically(name, text, &error)) platform::CurrentPrompt().Error(error);
 }
 
 // ---- Cursor -------------------------------------------------------------------------------

@@ -85,7 +85,6 @@ class TFFTAnForm : public QMainWindow {
   void FillGrid();
   void FillRatios();
   void PlaceGrid();
-  void DrawCross(const QPoint& pos);
   void EraseCross();
   void SetChoice(const std::function<void()>& change);
   QAction* AddItem(QMenu* menu, const char* name, const QString& caption, bool checkable,

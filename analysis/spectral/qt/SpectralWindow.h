@@ -1,17 +1,21 @@
 #pragma once
-// What the spectral windows build alike around their shell: the chart with a
-// title above and a foot below and its vertical cursor line, the tool-bar row
-// SpeedBarF, their own commands, tool buttons and labels found by name, the
-// axis and look helpers of their charts and the fixed-pitch table of their
-// reports.
+// What the spectral windows build alike around their shell: the shell's
+// options, the chart with a title above and a foot below, its frame look,
+// fixed axes and vertical cursor line, the tool-bar row SpeedBarF, their own
+// commands, tool buttons and labels found by name, the "Save As" dialog of
+// their text files and the fixed-pitch table of their reports.
+#include <QAction>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/core/TimeDiagram.h"
+#include "analysis/core/qt/AnalysisShell.h"
 #include "platform/qt/Report.h"
 
 class QAction;
@@ -28,16 +32,56 @@ class QWidget;
 
 namespace belvaro {
 
-class TAnalysisShell;
+// The shell of a spectral window: a text file, no navigation in the
+// long-term mode.
+TAnalysisShellOptions SpectralShellOptions(AnalysisTarget own, int preferencePage,
+                                           int previewBusyIndex);
 
+// Hands the shell a window's chart and its hooks: the preset, the redraw,
+// the report and "Save As".
+template <class Window>
+void HookSpectralShell(TAnalysisShell& shell, Window* window,
+                       std::function<QCustomPlot*()> chart, void (Window::*redraw)()) {
+  shell.MainChart = std::move(chart);
+  shell.ApplyPreset = [window] { window->Opcija(); };
+  shell.Redraw = [window, redraw] { (window->*redraw)(); };
+  shell.PrintForm1Click = [window] { return window->PrintForm1Click(); };
+  QObject::connect(shell.Command("FileSaveAsItem"), &QAction::triggered, window,
+                   &Window::FileSaveAsItemClick);
+}
+
+// The menu items and tool buttons of a window, registered by name; none
+// reacts while the window sets its controls from the settings (`updating`).
+struct TCommandTable {
+  QObject* Owner;
+  const bool* Updating;
+  std::map<QString, QAction*>& Actions;
+  std::map<QString, QToolButton*>& Buttons;
+  QAction* AddItem(QMenu* menu, const char* name, const QString& caption, bool checkable,
+                   const std::function<void()>& change);
+  // A toggle reports its new state, a plain button its click; added to
+  // `bar` when it is a tool bar.
+  QToolButton* AddTool(QWidget* bar, const char* name, const QString& caption, const QString& hint,
+                       bool toggle, const std::function<void(bool)>& clicked);
+  // The window's own command or button by name, else the shell's.
+  QAction* Command(const QString& name, const TAnalysisShell& shell) const;
+  QToolButton* Button(const QString& name, const TAnalysisShell& shell) const;
+};
+// A label of `labels` by name (null when there is none).
+QLabel* FindLabel(const std::map<QString, QLabel*>& labels, const QString& name);
+// The window's own tool bar "SpeedBarF", in a row of its own under the
+// navigation group.
+QToolBar* AddSpeedBarF(QMainWindow* window);
+
+// A window's command table, labels, tool-bar row and chart parts together.
 class TSpectralParts {
  public:
   TSpectralParts(QMainWindow* window, TAnalysisShell* shell);
 
   // The window's own commands, buttons and labels first, then the shell's.
-  QAction* Command(const QString& name) const;
-  QToolButton* Button(const QString& name) const;
-  QLabel* Label(const QString& name) const;
+  QAction* Command(const QString& name) const { return table_.Command(name, *shell_); }
+  QToolButton* Button(const QString& name) const { return table_.Button(name, *shell_); }
+  QLabel* Label(const QString& name) const { return FindLabel(labels_, name); }
   void AddCommand(const QString& name, QAction* action) { commands_[name] = action; }
   void AddButton(const QString& name, QToolButton* button) { buttons_[name] = button; }
   void AddLabel(const QString& name, QLabel* label) { labels_[name] = label; }
@@ -45,7 +89,9 @@ class TSpectralParts {
   // A command of the window's own menus; `triggered` is not run while the
   // controls are being set from the settings (Updating).
   QAction* AddItem(QMenu* menu, const char* name, const QString& caption, bool checkable,
-                   const std::function<void()>& triggered);
+                   const std::function<void()>& triggered) {
+    return table_.AddItem(menu, name, caption, checkable, triggered);
+  }
   // The row of the window's own tools, below the navigation row.
   QToolBar* SpeedBarF();
   // A tool button of SpeedBarF: a toggle reports its new state, a plain
@@ -53,8 +99,7 @@ class TSpectralParts {
   QToolButton* AddTool(const char* name, const QString& caption, const QString& hint, bool toggle,
                        const std::function<void(bool)>& clicked);
 
-  // The chart with its title and foot elements, the overlay layer buffered
-  // for the cursor; it tracks the mouse.
+  // The chart with its title and foot elements; it tracks the mouse.
   QCustomPlot* NewChart(QWidget* parent, const char* name);
   QCPTextElement* Title() const { return title_; }
   QCPTextElement* Foot() const { return foot_; }
@@ -72,13 +117,26 @@ class TSpectralParts {
   std::map<QString, QAction*> commands_;
   std::map<QString, QToolButton*> buttons_;
   std::map<QString, QLabel*> labels_;
+  TCommandTable table_;  // over commands_ and buttons_
 };
 
+// A spectral chart: the title row above the plot (bold, 10 pt) and the foot
+// row below it (9 pt) in `fontFamily`, the overlay layer buffered for the
+// cursor.
+QCustomPlot* NewSpectralChart(QWidget* parent, const char* name, const QString& fontFamily,
+                              QCPTextElement*& title, QCPTextElement*& foot);
 // A fixed axis range in ten steps.
 void SetFixedAxis(QCPAxis* axis, double min, double max);
 // The preset's frame look, axis titles of size 10, title and foot colours.
-void ApplySpectralLook(QCustomPlot* chart, const TSpectralParts& parts,
+void ApplySpectralLook(QCustomPlot* chart, QCPTextElement* title, QCPTextElement* foot,
                        const TTimeDiagramLook& look, uint32_t footColor, bool grid);
+
+// The "Save As" dialog of a window's text files, opened on the filter its
+// common slot `indexSlot` holds (1 .. kinds): the file name (".txt" added
+// when it has none) and the filter chosen, which the slot keeps; nothing
+// when cancelled.
+std::optional<std::pair<std::string, int>> AskTextFileName(const char* filter, int indexSlot,
+                                                           int kinds);
 
 // The width of one character of a fixed-pitch report font, in millimetres.
 double ReportCharWidthMm(const platform::ReportFont& font);

@@ -23,6 +23,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
+#include "platform/qt/QtStrings.h"
 
 namespace belvaro {
 
@@ -34,7 +35,7 @@ constexpr int ReportBusyIndex = 6;
 const QColor ExportedHeader(0xDE, 0xDE, 0xBE);
 const QColor PlainHeader(0xDA, 0xDA, 0xDA);
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 using platform::BusyCursor;
 
