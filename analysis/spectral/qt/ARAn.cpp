@@ -57,10 +57,9 @@ TFFTLook ARChartLook() {
 
 }  // namespace
 
-TARAnForm::TARAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent) {
+TARAnForm::TARAnForm(TLauncher& launcher, QWidget* parent) : TSpectralWindow(parent) {
   setObjectName("ARAnForm");
   setWindowTitle("Autoregressive Spectrum");
-  ExecDialog = [](QDialog& d) { return d.exec(); };
   shell_ = new TAnalysisShell(this, launcher, SpectralShellOptions(AnalysisTarget::AR, 8, 6));
   view_ = NewSpectrumRow(this, "ChartAR", "ARStringGrid",
                          [this](const QPoint& pos) { ChartARMouseMove(pos); });
@@ -82,12 +81,6 @@ TARAnForm::TARAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent)
 }
 
 TARAnForm::~TARAnForm() = default;
-
-QAction* TARAnForm::Command(const QString& name) const { return table_.Command(name, *shell_); }
-
-QToolButton* TARAnForm::Button(const QString& name) const { return table_.Button(name, *shell_); }
-
-QLabel* TARAnForm::Label(const QString& name) const { return FindLabel(labels_, name); }
 
 // ---- Building ----------------------------------------------------------------------------
 
@@ -263,11 +256,7 @@ void TARAnForm::AreaLimitsClick() {
 }
 
 void TARAnForm::SeyIndex1Click() {
-  if (auto order =
-          RunIndexDialog(this, ExecDialog, TSmDlgCaller::ModelOrder, Settings.ModelOrder)) {
-    Settings.ModelOrder = *order;
-    CommonPreferenceTable[81] = *order;
-  }
+  RunIndexDialog(this, ExecDialog, TSmDlgCaller::ModelOrder, Settings.ModelOrder, 81);
   NarisiFFT();
 }
 

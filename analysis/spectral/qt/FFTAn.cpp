@@ -51,10 +51,9 @@ const char* const BandAreaNames[BandCount] = {"Series8", "Series3", "Series4", "
 
 }  // namespace
 
-TFFTAnForm::TFFTAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent) {
+TFFTAnForm::TFFTAnForm(TLauncher& launcher, QWidget* parent) : TSpectralWindow(parent) {
   setObjectName("FFTAnForm");
   setWindowTitle("FFT");
-  ExecDialog = [](QDialog& d) { return d.exec(); };
   shell_ = new TAnalysisShell(this, launcher, SpectralShellOptions(AnalysisTarget::FFT, 6, 0));
   BuildChart();
   BuildPanel();
@@ -78,12 +77,6 @@ TFFTAnForm::TFFTAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(paren
 }
 
 TFFTAnForm::~TFFTAnForm() = default;
-
-QAction* TFFTAnForm::Command(const QString& name) const { return table_.Command(name, *shell_); }
-
-QToolButton* TFFTAnForm::Button(const QString& name) const { return table_.Button(name, *shell_); }
-
-QLabel* TFFTAnForm::Label(const QString& name) const { return FindLabel(labels_, name); }
 
 QCheckBox* TFFTAnForm::AutoScaleBox(int kind) const {
   return autoBoxes_[static_cast<std::size_t>(std::clamp(kind, 1, 3) - 1)];
@@ -552,11 +545,7 @@ void TFFTAnForm::AreaLimitsClick() {
 }
 
 void TFFTAnForm::SeyIndex1Click() {
-  if (auto index =
-          RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex)) {
-    Settings.SmoothIndex = *index;
-    CommonPreferenceTable[43] = *index;
-  }
+  RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex, 43);
   NarisiFFT();
 }
 

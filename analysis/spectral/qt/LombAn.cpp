@@ -77,10 +77,9 @@ bool ReadText(const std::string& path, std::string& text) {
 
 }  // namespace
 
-TLombAnForm::TLombAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent) {
+TLombAnForm::TLombAnForm(TLauncher& launcher, QWidget* parent) : TSpectralWindow(parent) {
   setObjectName("LombAnForm");
   setWindowTitle("Lomb Periodogram");
-  ExecDialog = [](QDialog& d) { return d.exec(); };
   spectrumDrawn_ = false;
   shell_ = new TAnalysisShell(this, launcher, SpectralShellOptions(AnalysisTarget::Lomb, 12, 9));
   view_ = NewSpectrumRow(this, "ChartLO", "LOStringGrid",
@@ -119,12 +118,6 @@ TLombAnForm::TLombAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(par
 }
 
 TLombAnForm::~TLombAnForm() = default;
-
-QAction* TLombAnForm::Command(const QString& name) const { return table_.Command(name, *shell_); }
-
-QToolButton* TLombAnForm::Button(const QString& name) const { return table_.Button(name, *shell_); }
-
-QLabel* TLombAnForm::Label(const QString& name) const { return FindLabel(labels_, name); }
 
 // ---- Building ----------------------------------------------------------------------------
 
@@ -503,11 +496,7 @@ void TLombAnForm::AreaLimitsClick() {
 }
 
 void TLombAnForm::SetIndex1Click() {
-  if (auto index =
-          RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex)) {
-    Settings.SmoothIndex = *index;
-    CommonPreferenceTable[307] = *index;
-  }
+  RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex, 307);
   NarisiFFT();
 }
 

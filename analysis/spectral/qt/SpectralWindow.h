@@ -5,6 +5,8 @@
 // commands, tool buttons and labels found by name, the "Save As" dialog of
 // their text files and the fixed-pitch table of their reports.
 #include <QAction>
+#include <QDialog>
+#include <QMainWindow>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -72,6 +74,31 @@ QLabel* FindLabel(const std::map<QString, QLabel*>& labels, const QString& name)
 // The window's own tool bar "SpeedBarF", in a row of its own under the
 // navigation group.
 QToolBar* AddSpeedBarF(QMainWindow* window);
+
+// What the FFT, autoregressive and Lomb windows hold alike: their shell,
+// the seam their dialogs are shown through, and their own commands, tool
+// buttons and labels by name.
+class TSpectralWindow : public QMainWindow {
+ public:
+  using QMainWindow::QMainWindow;
+
+  // Shows a dialog modally; tests replace it.
+  std::function<int(QDialog&)> ExecDialog = [](QDialog& d) { return d.exec(); };
+
+  TAnalysisShell* Shell() const { return shell_; }
+  // The window's own command, button or label by name, else the shell's.
+  QAction* Command(const QString& name) const { return table_.Command(name, *shell_); }
+  QToolButton* Button(const QString& name) const { return table_.Button(name, *shell_); }
+  QLabel* Label(const QString& name) const { return FindLabel(labels_, name); }
+
+ protected:
+  TAnalysisShell* shell_ = nullptr;
+  bool updating_ = false;  // the controls are being set from the settings
+  std::map<QString, QAction*> commands_;
+  std::map<QString, QToolButton*> buttons_;
+  std::map<QString, QLabel*> labels_;
+  TCommandTable table_{this, &updating_, commands_, buttons_};
+};
 
 // A window's command table, labels, tool-bar row and chart parts together.
 class TSpectralParts {

@@ -212,12 +212,13 @@ void RunAreaLimits(QWidget* owner, const TExecDialog& exec, double& nuLowLimit,
       nuLowLimit, labels);
 }
 
-std::optional<int> RunIndexDialog(QWidget* owner, const TExecDialog& exec, TSmDlgCaller caller,
-                                  int value) {
+void RunIndexDialog(QWidget* owner, const TExecDialog& exec, TSmDlgCaller caller, int& value,
+                    int slot) {
   auto& dialog = SharedDialog<TSmDlgForm>(owner);
   dialog.Setup(caller, value);
-  if (exec(dialog) != QDialog::Accepted) return std::nullopt;
-  return dialog.Value();
+  if (exec(dialog) != QDialog::Accepted) return;
+  value = dialog.Value();
+  CommonPreferenceTable[static_cast<std::size_t>(slot)] = value;
 }
 
 TCrossCursor::TCrossCursor(QCustomPlot* chart)

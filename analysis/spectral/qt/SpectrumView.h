@@ -77,9 +77,10 @@ void RunScaleDialog(TYscSpectForm& dialog, const TExecDialog& exec, const TFFTSc
                     const std::function<void(const TFFTScaleEntry&)>& store);
 // The five-band limits dialog; the window recomputes afterwards.
 void RunAreaLimits(QWidget* owner, const TExecDialog& exec, double& nuLowLimit, TBandLabels labels);
-// The model-order / smoothing-index dialog: the value on OK.
-std::optional<int> RunIndexDialog(QWidget* owner, const TExecDialog& exec, TSmDlgCaller caller,
-                                  int value);
+// The model-order / smoothing-index dialog: on OK its value goes to `value`
+// and to common slot `slot`.
+void RunIndexDialog(QWidget* owner, const TExecDialog& exec, TSmDlgCaller caller, int& value,
+                    int slot);
 
 // The cross cursor of a chart on its overlay layer: a vertical line, and a
 // horizontal one when common slot 39 is 1. A drawing of the chart forgets it
