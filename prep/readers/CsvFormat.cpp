@@ -31,8 +31,8 @@ bool FieldValues(const std::string& line, char sep, std::vector<double>& values)
   if (line.find_first_not_of(" \t") == std::string::npos) return false;
   for (std::size_t pos = 0;;) {
     const std::size_t end = line.find(sep, pos);
-    values.push_back(StrToFloatAnyDecimal(
-        std::string_view(line).substr(pos, end == std::string::npos ? std::string::npos : end - pos)));
+    values.push_back(StrToFloatAnyDecimal(std::string_view(line).substr(
+        pos, end == std::string::npos ? std::string::npos : end - pos)));
     if (end == std::string::npos) return true;
     pos = end + 1;
   }
@@ -72,10 +72,10 @@ TReaderCheck TCsvReader::Check(const fs::path& file) const {
 }
 
 TSampleLines TCsvReader::Lines() const {
-  return TSampleLines(file_, 0, [sep = separator_](const std::string& line,
-                                                   std::vector<double>& values) {
-    return FieldValues(line, sep, values);
-  });
+  return TSampleLines(file_, 0,
+                      [sep = separator_](const std::string& line, std::vector<double>& values) {
+                        return FieldValues(line, sep, values);
+                      });
 }
 
 bool TCsvReader::Open(const fs::path& file, std::string& error) {
@@ -100,8 +100,8 @@ bool TCsvReader::Open(const fs::path& file, std::string& error) {
 }
 
 bool TCsvReader::ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) {
-  return Lines().Preview(channels_.size(), 0, PreviewLength(),
-                         [](double v) { return std::round(v); }, preview, error);
+  return Lines().Preview(
+      channels_.size(), 0, PreviewLength(), [](double v) { return std::round(v); }, preview, error);
 }
 
 bool TCsvReader::StreamChannel(int channel, std::int64_t& total,

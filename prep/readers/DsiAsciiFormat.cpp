@@ -174,8 +174,8 @@ std::int64_t TDsiAsciiReader::DurationS() const { return Round(lastTime_ - first
 
 bool TDsiAsciiReader::ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) {
   // Column 0 is the time.
-  if (!DataLines().Preview(channels_.size(), 1, kPreviewFrames, [](double v) { return v; }, preview,
-                           error))
+  if (!DataLines().Preview(
+          channels_.size(), 1, kPreviewFrames, [](double v) { return v; }, preview, error))
     return false;
   SetPeaks(preview);
   return true;

@@ -26,8 +26,9 @@ class TSampleLines {
   // Each sample line's number in the file (from 1) and its values, until
   // `visit` returns false. False with a message naming the file when it
   // cannot be read or holds an overlong line.
-  bool ForEach(const std::function<bool(std::int64_t line, const std::vector<double>& values)>& visit,
-               std::string& error) const;
+  bool ForEach(
+      const std::function<bool(std::int64_t line, const std::vector<double>& values)>& visit,
+      std::string& error) const;
   // How many sample lines the file holds.
   bool Count(std::int64_t& count, std::string& error) const;
   // The first `frames` instants of `channels` channels, channel c (from 0)

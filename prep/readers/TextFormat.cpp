@@ -174,19 +174,18 @@ TReaderCheck TTextReader::Check(const fs::path& file) const {
 }
 
 TSampleLines TTextReader::Lines() const {
-  return TSampleLines(file_, headerLines,
-                      [layout = layout_](const std::string& line, std::vector<double>& values) {
-                        values.clear();
-                        if (IsBlankTextLine(CompactBlanks(line))) return false;
-                        if (layout.columnCount > 1 &&
-                            line.find(SeparatorChar(layout.separatorKind)) == std::string::npos)
-                          return false;
-                        for (const std::string& field :
-                             SplitTextFields(CleanTextDataLine(line), layout.separatorKind,
-                                             layout.columnCount))
-                          values.push_back(StrToFloatAnyDecimal(field));
-                        return true;
-                      });
+  return TSampleLines(
+      file_, headerLines, [layout = layout_](const std::string& line, std::vector<double>& values) {
+        values.clear();
+        if (IsBlankTextLine(CompactBlanks(line))) return false;
+        if (layout.columnCount > 1 &&
+            line.find(SeparatorChar(layout.separatorKind)) == std::string::npos)
+          return false;
+        for (const std::string& field :
+             SplitTextFields(CleanTextDataLine(line), layout.separatorKind, layout.columnCount))
+          values.push_back(StrToFloatAnyDecimal(field));
+        return true;
+      });
 }
 
 bool TTextReader::Open(const fs::path& file, std::string& error) {
@@ -214,9 +213,9 @@ bool TTextReader::Open(const fs::path& file, std::string& error) {
 
 bool TTextReader::ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) {
   // The preview stops at the end of the file.
-  return Lines().Preview(channels_.size(), 0, PreviewLength(),
-                         [](double v) { return std::clamp(v, -32000.0, 32000.0); }, preview,
-                         error);
+  return Lines().Preview(
+      channels_.size(), 0, PreviewLength(),
+      [](double v) { return std::clamp(v, -32000.0, 32000.0); }, preview, error);
 }
 
 bool TTextReader::StreamChannel(int channel, std::int64_t& total,

@@ -67,7 +67,8 @@ TARAnForm::TARAnForm(TLauncher& launcher, QWidget* parent) : TSpectralWindow(par
   BuildPanel();
   BuildMenus();
   BuildToolBar();
-  HookSpectralShell(*shell_, this, [this] { return view_->Chart(); }, &TARAnForm::NarisiFFT);
+  HookSpectralShell(
+      *shell_, this, [this] { return view_->Chart(); }, &TARAnForm::NarisiFFT);
 
   // The mean RR of the stretch feeds the coefficients of variation.
   if (!AnalysisDone[1]) CalcAllStatistics();

@@ -41,7 +41,6 @@ class TARAnForm : public TSpectralWindow {
   void sbResultsClick(bool down);
   std::unique_ptr<platform::TReportLayout> PrintForm1Click();
 
-
   TSpectrumView* View() const { return view_.get(); }
   QSpinBox* SpinEdit1() const { return spin_; }
   QCheckBox* CheckYAuto() const { return checkYAuto_; }

@@ -58,7 +58,8 @@ TCZFanForm::TCZFanForm(TLauncher& launcher, QWidget* parent) : QMainWindow(paren
   BuildRatioPanel();
   BuildMenus();
   BuildToolBar();
-  HookSpectralShell(*shell_, this, [this] { return chart_; }, &TCZFanForm::NarisiCZF);
+  HookSpectralShell(
+      *shell_, this, [this] { return chart_; }, &TCZFanForm::NarisiCZF);
 
   platform::BusyCursor busy;
   // N and the mean must belong to the current stretch.
@@ -263,7 +264,8 @@ void TCZFanForm::Opcija() {
 
 void TCZFanForm::ApplyLook() {
   const TCZFLook look = CZFChartLook();
-  ApplySpectralLook(chart_, parts_->Title(), parts_->Foot(), look.Chart, look.FootColor, Settings.CZFGridShown);
+  ApplySpectralLook(chart_, parts_->Title(), parts_->Foot(), look.Chart, look.FootColor,
+                    Settings.CZFGridShown);
   series1_->setPen(QPen(ColorToQColor(look.LineColor), look.LineWidth));
   for (std::size_t b = 0; b < 3; ++b) {
     const QColor c = ColorToQColor(look.AreaColor[b]);

@@ -59,7 +59,8 @@ TFFTAnForm::TFFTAnForm(TLauncher& launcher, QWidget* parent) : TSpectralWindow(p
   BuildPanel();
   BuildMenus();
   BuildToolBar();
-  HookSpectralShell(*shell_, this, [this] { return chart_; }, &TFFTAnForm::NarisiFFT);
+  HookSpectralShell(
+      *shell_, this, [this] { return chart_; }, &TFFTAnForm::NarisiFFT);
 
   // The mean RR of the stretch feeds the coefficients of variation.
   if (!AnalysisDone[1]) CalcAllStatistics();

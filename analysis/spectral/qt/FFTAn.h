@@ -52,7 +52,6 @@ class TFFTAnForm : public TSpectralWindow {
   // The report form of ReportPaper, filled.
   std::unique_ptr<platform::TReportLayout> PrintForm1Click();
 
-
   QCustomPlot* ChartFFT() const { return chart_; }
   QTableWidget* FFTStringGrid() const { return grid_->Table(); }
   QComboBox* ComboBox1() const { return comboWindow_; }

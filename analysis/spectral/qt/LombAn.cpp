@@ -89,7 +89,8 @@ TLombAnForm::TLombAnForm(TLauncher& launcher, QWidget* parent) : TSpectralWindow
   BuildPanel();
   BuildMenus();
   BuildToolBar();
-  HookSpectralShell(*shell_, this, [this] { return view_->Chart(); }, &TLombAnForm::NarisiFFT);
+  HookSpectralShell(
+      *shell_, this, [this] { return view_->Chart(); }, &TLombAnForm::NarisiFFT);
 
   inputPath_ = ProgramFile(LombInputName);
   if (LombRecompute) {
@@ -99,8 +100,7 @@ TLombAnForm::TLombAnForm(TLauncher& launcher, QWidget* parent) : TSpectralWindow
     ZbrisiTemp(LombOutputName);
     std::string error;
     platform::BusyCursor busy;
-    if (!platform::WriteFileAtomically(inputPath_, LombInputText(CurrentSpectralStretch()),
-                                       &error))
+    if (!platform::WriteFileAtomically(inputPath_, LombInputText(CurrentSpectralStretch()), &error))
       platform::CurrentPrompt().Error(error);
     else
       RunLomb();
@@ -440,8 +440,8 @@ void TLombAnForm::NarisiFFT() {
     platform::CurrentPrompt().Error(read.Error);
     return;
   }
-  pass_ = ComputeLombPass(
-      read, LombPassInputOf(Settings, LombMeanNyquist(CurrentSpectralStretch())));
+  pass_ =
+      ComputeLombPass(read, LombPassInputOf(Settings, LombMeanNyquist(CurrentSpectralStretch())));
   valid_ = true;
   LombResults = pass_.Results;
 

@@ -48,7 +48,6 @@ class TLombAnForm : public TSpectralWindow {
   void sbResultsClick(bool down);
   std::unique_ptr<platform::TReportLayout> PrintForm1Click();
 
-
   TSpectrumView* View() const { return view_.get(); }
   QSpinBox* SpinEdit1() const { return spin_; }
   QComboBox* ComboCalc() const { return comboCalc_; }

@@ -2,13 +2,12 @@
 
 #include <qcustomplot.h>
 
-#include <algorithm>
-
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QMainWindow>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/AnalysisShell.h"

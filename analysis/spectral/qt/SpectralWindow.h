@@ -42,8 +42,8 @@ TAnalysisShellOptions SpectralShellOptions(AnalysisTarget own, int preferencePag
 // Hands the shell a window's chart and its hooks: the preset, the redraw,
 // the report and "Save As".
 template <class Window>
-void HookSpectralShell(TAnalysisShell& shell, Window* window,
-                       std::function<QCustomPlot*()> chart, void (Window::*redraw)()) {
+void HookSpectralShell(TAnalysisShell& shell, Window* window, std::function<QCustomPlot*()> chart,
+                       void (Window::*redraw)()) {
   shell.MainChart = std::move(chart);
   shell.ApplyPreset = [window] { window->Opcija(); };
   shell.Redraw = [window, redraw] { (window->*redraw)(); };

@@ -2,8 +2,6 @@
 
 #include <qcustomplot.h>
 
-#include <cmath>
-
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +11,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 
 #include "analysis/core/qt/AnalysisShell.h"
 #include "analysis/core/qt/TimeDiagramChart.h"

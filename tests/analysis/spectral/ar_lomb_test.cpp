@@ -263,9 +263,9 @@ TEST(ARSpectrum, ScaleStoreWritesItsSlotsAndLoadReadsThemBack) {
   e.FreqMin = 0.04;
   e.FreqMax = 0.4;
   StoreARScale(e, s);
-  const std::pair<int, int32_t> slots[] = {{72, 0},     {75, 0},       {73, 25000}, {74, 250000},
-                                           {76, 100000}, {77, 9000000}, {78, 0},     {79, 4},
-                                           {80, 40}};
+  const std::pair<int, int32_t> slots[] = {{72, 0},      {75, 0},      {73, 25000},
+                                           {74, 250000}, {76, 100000}, {77, 9000000},
+                                           {78, 0},      {79, 4},      {80, 40}};
   for (const auto& [slot, value] : slots) EXPECT_EQ(CommonPreferenceTable[slot], value) << slot;
   EXPECT_EQ(s.YMax, 2.5);
   EXPECT_EQ(s.YMaxNU, 90);

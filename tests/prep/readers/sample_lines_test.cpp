@@ -82,11 +82,12 @@ TEST(SampleLines, PreviewTakesItsColumnsAndStopsAfterItsFrames) {
       {2, 2, 1, {{-20}, {0}}},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(lines.Preview(c.channels, c.first, c.frames, [](double v) { return v; }, preview,
-                              error));
+    ASSERT_TRUE(lines.Preview(
+        c.channels, c.first, c.frames, [](double v) { return v; }, preview, error));
     EXPECT_EQ(preview, c.expected) << c.channels << " " << c.first << " " << c.frames;
   }
-  ASSERT_TRUE(lines.Preview(1, 1, 2, [](double v) { return v * 2; }, preview, error));
+  ASSERT_TRUE(lines.Preview(
+      1, 1, 2, [](double v) { return v * 2; }, preview, error));
   EXPECT_EQ(preview, (std::vector<std::vector<double>>{{20, 22}}));
 }
 
