@@ -95,7 +95,7 @@ bool TCsvReader::Open(const fs::path& file, std::string& error) {
   }
   std::int64_t lines = 0;
   if (!Lines().Count(lines, error)) return false;
-  channels_ = ColumnChannels(count, rateHz, lines);
+  channels_ = NumberedChannels(count, rateHz, lines);
   return true;
 }
 

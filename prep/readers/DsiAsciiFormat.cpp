@@ -166,7 +166,7 @@ bool TDsiAsciiReader::Open(const fs::path& file, std::string& error) {
   }
   const auto count =
       std::max<std::int64_t>(1, Round((lastTime_ - firstTime_) * std::abs(rate_)) + 1);
-  channels_ = ColumnChannels(nc, rate_, count);
+  channels_ = NumberedChannels(nc, rate_, count);
   return true;
 }
 

@@ -39,16 +39,4 @@ bool TSampleLines::Preview(std::size_t channels, std::size_t firstColumn, int fr
       error);
 }
 
-std::vector<TReaderChannel> ColumnChannels(int count, double rateHz, std::int64_t samples) {
-  std::vector<TReaderChannel> channels;
-  for (int c = 1; c <= count; ++c) {
-    TReaderChannel ch;
-    ch.id = std::to_string(c);
-    ch.rateHz = rateHz;
-    ch.sampleCount = samples;
-    channels.push_back(ch);
-  }
-  return channels;
-}
-
 }  // namespace prep

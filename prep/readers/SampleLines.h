@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "prep/readers/ReaderFrame.h"
-
 namespace prep {
 
 namespace fs = std::filesystem;
@@ -43,9 +41,5 @@ class TSampleLines {
   std::int64_t headerLines_;
   TSampleLineParser parse_;
 };
-
-// The channels of a recording's value columns: "1" .. "count", each at
-// `rateHz` with `samples` samples.
-std::vector<TReaderChannel> ColumnChannels(int count, double rateHz, std::int64_t samples);
 
 }  // namespace prep

@@ -207,7 +207,7 @@ bool TTextReader::Open(const fs::path& file, std::string& error) {
   }
   std::int64_t lines = 0;
   if (!Lines().Count(lines, error)) return false;
-  channels_ = ColumnChannels(layout_.columnCount, rateHz, lines);
+  channels_ = NumberedChannels(layout_.columnCount, rateHz, lines);
   return true;
 }
 

@@ -47,12 +47,10 @@ const char* const ValueStyle =
 
 }  // namespace
 
-TCZFanForm::TCZFanForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent) {
+TCZFanForm::TCZFanForm(TLauncher& launcher, QWidget* parent) : TSpectralWindow(parent) {
   setObjectName("CZFanForm");
   setWindowTitle("CZF Analysis");
-  ExecDialog = [](QDialog& d) { return d.exec(); };
   shell_ = new TAnalysisShell(this, launcher, SpectralShellOptions(AnalysisTarget::CZF, 11, 10));
-  parts_ = std::make_unique<TSpectralParts>(this, shell_);
   BuildChart();
   BuildPanel();
   BuildRatioPanel();
@@ -78,11 +76,8 @@ TCZFanForm::TCZFanForm(TLauncher& launcher, QWidget* parent) : QMainWindow(paren
 
 TCZFanForm::~TCZFanForm() = default;
 
-QAction* TCZFanForm::Command(const QString& name) const { return parts_->Command(name); }
-QToolButton* TCZFanForm::Button(const QString& name) const { return parts_->Button(name); }
-QLabel* TCZFanForm::Label(const QString& name) const { return parts_->Label(name); }
-QString TCZFanForm::ChartTitle() const { return parts_->Title()->text(); }
-QString TCZFanForm::ChartFoot() const { return parts_->Foot()->text(); }
+QString TCZFanForm::ChartTitle() const { return title_->text(); }
+QString TCZFanForm::ChartFoot() const { return foot_->text(); }
 
 // ---- Building ------------------------------------------------------------------------
 
@@ -94,7 +89,8 @@ void TCZFanForm::BuildChart() {
   auto* row = new QHBoxLayout;
   row->setSpacing(0);
   column->addLayout(row, 1);
-  chart_ = parts_->NewChart(central, "ChartCZF");
+  chart_ = NewSpectralChart(central, "ChartCZF", font().family(), title_, foot_);
+  chart_->setMouseTracking(true);
   for (std::size_t b = 0; b < 3; ++b) {
     auto* g = chart_->addGraph();
     g->setName(AreaTitles[b]);
@@ -104,7 +100,7 @@ void TCZFanForm::BuildChart() {
   series1_ = chart_->addGraph();
   series1_->setName("Series1");
 
-  crossV_ = parts_->NewCursorLine(chart_);
+  crossV_ = NewCursorLine(chart_);
   connect(chart_, &QCustomPlot::mouseMove, this,
           [this](QMouseEvent* e) { ChartCZFMouseMove(e->pos()); });
   connect(chart_, &QCustomPlot::afterReplot, this, [this] {
@@ -138,7 +134,7 @@ QLabel* TCZFanForm::ValueLabel(QWidget* parent, const char* name) {
   l->setStyleSheet(ValueStyle);
   l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   l->setMinimumWidth(86);
-  parts_->AddLabel(name, l);
+  labels_[name] = l;
   return l;
 }
 
@@ -197,7 +193,7 @@ void TCZFanForm::BuildRatioPanel() {
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
-    parts_->AddLabel(name, l);
+    labels_[name] = l;
     ratios->addWidget(l, 2 + i, 0, 1, 3);
   }
   row->addLayout(ratios);
@@ -209,7 +205,7 @@ void TCZFanForm::BuildRatioPanel() {
   link->setObjectName("mxLinkLabel1");
   link->setCursor(Qt::PointingHandCursor);
   link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  parts_->AddLabel("mxLinkLabel1", link);
+  labels_["mxLinkLabel1"] = link;
   connect(link, &QLabel::linkActivated, this, [this] { mxLinkLabel2Click(); });
   more->addWidget(link);
   row->addLayout(more);
@@ -218,27 +214,30 @@ void TCZFanForm::BuildRatioPanel() {
 
 void TCZFanForm::BuildMenus() {
   QMenu* graph = shell_->AddMenu("&Graph", "Graph1");
-  parts_->AddItem(graph, "AxisScale1", "&Axis Scale", false, [this] { YAxisScaleClick(); });
-  parts_->AddItem(graph, "Grid1", "Grid", true, [this] { Grid1Click(); });
+  table_.AddItem(graph, "AxisScale1", "&Axis Scale", false, [this] { YAxisScaleClick(); });
+  table_.AddItem(graph, "Grid1", "Grid", true, [this] { Grid1Click(); });
   QMenu* area = shell_->AddMenu("&Area", "Area1");
-  parts_->AddItem(area, "View2", "&Show", true, [this] { View2Click(); });
+  table_.AddItem(area, "View2", "&Show", true, [this] { View2Click(); });
   // Only a mark, kept for the next window.
-  parts_->AddItem(area, "Results1", "&Results", true,
+  table_.AddItem(area, "Results1", "&Results", true,
                   [this] { CommonPreferenceTable[61] = Command("Results1")->isChecked() ? 1 : 0; });
-  parts_->AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
+  table_.AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
 }
 
 void TCZFanForm::BuildToolBar() {
-  parts_->AddTool("sbYscale", "Scale", "Axis Scale", false, [this](bool) { YAxisScaleClick(); });
-  checkYAuto_ = new QCheckBox("Y Auto Scale", parts_->SpeedBarF());
+  QToolBar* bar = AddSpeedBarF(this);
+  table_.AddTool(bar, "sbYscale", "Scale", "Axis Scale", false,
+                 [this](bool) { YAxisScaleClick(); });
+  checkYAuto_ = new QCheckBox("Y Auto Scale", bar);
   checkYAuto_->setObjectName("CheckYAuto");
-  parts_->SpeedBarF()->addWidget(checkYAuto_);
+  bar->addWidget(checkYAuto_);
   connect(checkYAuto_, &QCheckBox::toggled, this, [this](bool on) {
-    if (!parts_->Updating) CheckYAutoClick(on);
+    if (!updating_) CheckYAutoClick(on);
   });
-  parts_->AddTool("SpeedButton9", "Limits", "Area Limits", false,
+  table_.AddTool(bar, "SpeedButton9", "Limits", "Area Limits", false,
                   [this](bool) { AreaLimitsClick(); });
-  parts_->AddTool("sbAreaPlot", "Area", "Area", true, [this](bool down) { sbAreaPlotClick(down); });
+  table_.AddTool(bar, "sbAreaPlot", "Area", "Area", true,
+                 [this](bool down) { sbAreaPlotClick(down); });
 }
 
 void TCZFanForm::CenterPanel8() {
@@ -257,14 +256,14 @@ bool TCZFanForm::eventFilter(QObject* watched, QEvent* event) {
 void TCZFanForm::Opcija() {
   Settings = ReadCZFSettings();
   ApplyLook();
-  parts_->Updating = true;
+  updating_ = true;
   Command("Results1")->setChecked(CommonPreferenceTable[61] == 1);
-  parts_->Updating = false;
+  updating_ = false;
 }
 
 void TCZFanForm::ApplyLook() {
   const TCZFLook look = CZFChartLook();
-  ApplySpectralLook(chart_, parts_->Title(), parts_->Foot(), look.Chart, look.FootColor,
+  ApplySpectralLook(chart_, title_, foot_, look.Chart, look.FootColor,
                     Settings.CZFGridShown);
   series1_->setPen(QPen(ColorToQColor(look.LineColor), look.LineWidth));
   for (std::size_t b = 0; b < 3; ++b) {
@@ -311,11 +310,11 @@ void TCZFanForm::IzracunajCZF() {
 // ---- Chart ------------------------------------------------------------------------------
 
 void TCZFanForm::NarisiCZF() {
-  parts_->Updating = true;
+  updating_ = true;
   checkYAuto_->setChecked(CZFLeftAxisAutomatic());
   Button("sbAreaPlot")->setChecked(Settings.CZFAreaShown);
   Command("View2")->setChecked(Settings.CZFAreaShown);
-  parts_->Updating = false;
+  updating_ = false;
   platform::BusyCursor busy;
   CommonPreferenceTable[107] = Settings.CZFAreaShown ? 1 : 0;
   chart_->yAxis->setLabel(CZFLeftAxisTitle);
@@ -326,8 +325,8 @@ void TCZFanForm::NarisiCZF() {
                        QVector<double>(a.Y.begin(), a.Y.end()), true);
     areas_[b]->setVisible(Settings.CZFAreaShown);
   }
-  parts_->Title()->setText(QString(CZFChartTitleText) + "\n" + Q(FFTFromTo(CZFTimeTexts())));
-  parts_->Foot()->setText(Q(CZFChartFoot(variogram_)));
+  title_->setText(QString(CZFChartTitleText) + "\n" + Q(FFTFromTo(CZFTimeTexts())));
+  foot_->setText(Q(CZFChartFoot(variogram_)));
   GrafAxe();
   EraseCross();
   chart_->replot();
@@ -358,9 +357,9 @@ void TCZFanForm::GrafAxe() {
     automatic(chart_->yAxis, QVector<double>(y.begin(), y.end()), 0.05);
   chart_->xAxis->grid()->setVisible(Settings.CZFGridShown);
   chart_->yAxis->grid()->setVisible(Settings.CZFGridShown);
-  parts_->Updating = true;
+  updating_ = true;
   Command("Grid1")->setChecked(Settings.CZFGridShown);
-  parts_->Updating = false;
+  updating_ = false;
 }
 
 // ---- Commands -----------------------------------------------------------------------------

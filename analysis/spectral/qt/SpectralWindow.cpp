@@ -83,19 +83,6 @@ QToolBar* AddSpeedBarF(QMainWindow* window) {
   return bar;
 }
 
-TSpectralParts::TSpectralParts(QMainWindow* window, TAnalysisShell* shell)
-    : window_(window), shell_(shell), table_{window, &Updating, commands_, buttons_} {}
-
-QToolBar* TSpectralParts::SpeedBarF() {
-  if (!speedBarF_) speedBarF_ = AddSpeedBarF(window_);
-  return speedBarF_;
-}
-
-QToolButton* TSpectralParts::AddTool(const char* name, const QString& caption, const QString& hint,
-                                     bool toggle, const std::function<void(bool)>& clicked) {
-  return table_.AddTool(SpeedBarF(), name, caption, hint, toggle, clicked);
-}
-
 QCustomPlot* NewSpectralChart(QWidget* parent, const char* name, const QString& fontFamily,
                               QCPTextElement*& title, QCPTextElement*& foot) {
   auto* chart = new QCustomPlot(parent);
@@ -109,13 +96,7 @@ QCustomPlot* NewSpectralChart(QWidget* parent, const char* name, const QString& 
   return chart;
 }
 
-QCustomPlot* TSpectralParts::NewChart(QWidget* parent, const char* name) {
-  QCustomPlot* chart = NewSpectralChart(parent, name, window_->font().family(), title_, foot_);
-  chart->setMouseTracking(true);
-  return chart;
-}
-
-QCPItemStraightLine* TSpectralParts::NewCursorLine(QCustomPlot* chart) const {
+QCPItemStraightLine* NewCursorLine(QCustomPlot* chart) {
   auto* line = new QCPItemStraightLine(chart);
   line->setLayer("overlay");
   line->setVisible(false);

@@ -1,9 +1,10 @@
 #pragma once
-// What the spectral windows build alike around their shell: the shell's
-// options, the chart with a title above and a foot below, its frame look,
-// fixed axes and vertical cursor line, the tool-bar row SpeedBarF, their own
-// commands, tool buttons and labels found by name, the "Save As" dialog of
-// their text files and the fixed-pitch table of their reports.
+// What the spectral windows build alike around their shell: the window base
+// with the shell's options and hooks, their own commands, tool buttons and
+// labels found by name and the tool-bar row SpeedBarF; the chart with a
+// title above and a foot below, its frame look, fixed axes and vertical
+// cursor line; the "Save As" dialog of their text files and the fixed-pitch
+// table of their reports.
 #include <QAction>
 #include <QDialog>
 #include <QMainWindow>
@@ -75,7 +76,7 @@ QLabel* FindLabel(const std::map<QString, QLabel*>& labels, const QString& name)
 // navigation group.
 QToolBar* AddSpeedBarF(QMainWindow* window);
 
-// What the FFT, autoregressive and Lomb windows hold alike: their shell,
+// What the spectral windows hold alike: their shell,
 // the seam their dialogs are shown through, and their own commands, tool
 // buttons and labels by name.
 class TSpectralWindow : public QMainWindow {
@@ -100,58 +101,14 @@ class TSpectralWindow : public QMainWindow {
   TCommandTable table_{this, &updating_, commands_, buttons_};
 };
 
-// A window's command table, labels, tool-bar row and chart parts together.
-class TSpectralParts {
- public:
-  TSpectralParts(QMainWindow* window, TAnalysisShell* shell);
-
-  // The window's own commands, buttons and labels first, then the shell's.
-  QAction* Command(const QString& name) const { return table_.Command(name, *shell_); }
-  QToolButton* Button(const QString& name) const { return table_.Button(name, *shell_); }
-  QLabel* Label(const QString& name) const { return FindLabel(labels_, name); }
-  void AddCommand(const QString& name, QAction* action) { commands_[name] = action; }
-  void AddButton(const QString& name, QToolButton* button) { buttons_[name] = button; }
-  void AddLabel(const QString& name, QLabel* label) { labels_[name] = label; }
-
-  // A command of the window's own menus; `triggered` is not run while the
-  // controls are being set from the settings (Updating).
-  QAction* AddItem(QMenu* menu, const char* name, const QString& caption, bool checkable,
-                   const std::function<void()>& triggered) {
-    return table_.AddItem(menu, name, caption, checkable, triggered);
-  }
-  // The row of the window's own tools, below the navigation row.
-  QToolBar* SpeedBarF();
-  // A tool button of SpeedBarF: a toggle reports its new state, a plain
-  // button its click; nothing while Updating.
-  QToolButton* AddTool(const char* name, const QString& caption, const QString& hint, bool toggle,
-                       const std::function<void(bool)>& clicked);
-
-  // The chart with its title and foot elements; it tracks the mouse.
-  QCustomPlot* NewChart(QWidget* parent, const char* name);
-  QCPTextElement* Title() const { return title_; }
-  QCPTextElement* Foot() const { return foot_; }
-  // The vertical (or horizontal) cursor line on the overlay layer, hidden.
-  QCPItemStraightLine* NewCursorLine(QCustomPlot* chart) const;
-
-  bool Updating = false;  // the controls are being set from the settings
-
- private:
-  QMainWindow* window_;
-  TAnalysisShell* shell_;
-  QToolBar* speedBarF_ = nullptr;
-  QCPTextElement* title_ = nullptr;
-  QCPTextElement* foot_ = nullptr;
-  std::map<QString, QAction*> commands_;
-  std::map<QString, QToolButton*> buttons_;
-  std::map<QString, QLabel*> labels_;
-  TCommandTable table_;  // over commands_ and buttons_
-};
-
 // A spectral chart: the title row above the plot (bold, 10 pt) and the foot
 // row below it (9 pt) in `fontFamily`, the overlay layer buffered for the
 // cursor.
 QCustomPlot* NewSpectralChart(QWidget* parent, const char* name, const QString& fontFamily,
                               QCPTextElement*& title, QCPTextElement*& foot);
+// The vertical (or horizontal) cursor line on the chart's overlay layer,
+// hidden.
+QCPItemStraightLine* NewCursorLine(QCustomPlot* chart);
 // A fixed axis range in ten steps.
 void SetFixedAxis(QCPAxis* axis, double min, double max);
 // The preset's frame look, axis titles of size 10, title and foot colours.
