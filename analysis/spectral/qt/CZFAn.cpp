@@ -220,7 +220,7 @@ void TCZFanForm::BuildMenus() {
   table_.AddItem(area, "View2", "&Show", true, [this] { View2Click(); });
   // Only a mark, kept for the next window.
   table_.AddItem(area, "Results1", "&Results", true,
-                  [this] { CommonPreferenceTable[61] = Command("Results1")->isChecked() ? 1 : 0; });
+                 [this] { CommonPreferenceTable[61] = Command("Results1")->isChecked() ? 1 : 0; });
   table_.AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
 }
 
@@ -235,7 +235,7 @@ void TCZFanForm::BuildToolBar() {
     if (!updating_) CheckYAutoClick(on);
   });
   table_.AddTool(bar, "SpeedButton9", "Limits", "Area Limits", false,
-                  [this](bool) { AreaLimitsClick(); });
+                 [this](bool) { AreaLimitsClick(); });
   table_.AddTool(bar, "sbAreaPlot", "Area", "Area", true,
                  [this](bool down) { sbAreaPlotClick(down); });
 }
@@ -263,8 +263,7 @@ void TCZFanForm::Opcija() {
 
 void TCZFanForm::ApplyLook() {
   const TCZFLook look = CZFChartLook();
-  ApplySpectralLook(chart_, title_, foot_, look.Chart, look.FootColor,
-                    Settings.CZFGridShown);
+  ApplySpectralLook(chart_, title_, foot_, look.Chart, look.FootColor, Settings.CZFGridShown);
   series1_->setPen(QPen(ColorToQColor(look.LineColor), look.LineWidth));
   for (std::size_t b = 0; b < 3; ++b) {
     const QColor c = ColorToQColor(look.AreaColor[b]);
