@@ -8,7 +8,7 @@
 
 #include "platform/AtomicFile.h"
 #include "prep/core/ECGTextExport.h"
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "prep/core/HandOverFiles.h"
-#include "prep/core/IIRFILDelf.h"
-#include "prep/core/RWaveDetector.h"
+#include "prep/handover/HandOverFiles.h"
+#include "prep/detect/IIRFILDelf.h"
+#include "prep/detect/RWaveDetector.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/timefreq/SeqFFT.h"
 #include "analysis/timefreq/qt/FFTres.h"
 #include "tests/analysis/core/qt/FakeLauncher.h"

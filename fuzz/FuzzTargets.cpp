@@ -31,7 +31,7 @@
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
 #include "prep/core/DetectionRun.h"
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/Repository.h"
 #include "prep/core/Settings.h"
 #include "prep/core/Variable.h"

@@ -136,6 +136,7 @@ bool AtomicFileWriter::Open(const std::filesystem::path& target, std::string* er
   target_ = target;
   synced_ = synced;
   writeErrno_ = 0;
+  unstarted_ = 0;
   std::error_code ec;
   if (std::filesystem::is_directory(target, ec)) {
     SetError(error, "Cannot create file " + target.string() + ": it is a folder");
@@ -175,6 +176,21 @@ bool AtomicFileWriter::Write(std::string_view chunk) {
     writeErrno_ = errno != 0 ? errno : EIO;
     return false;
   }
+#if defined(__linux__)
+  // A synced file's content starts on its way to the disk while the rest is
+  // being made: the sync at Commit then waits for little more than the last
+  // part. Only a request; Commit's sync remains the guarantee.
+  constexpr std::size_t kStartWriteback = std::size_t{1} << 19;
+  unstarted_ += chunk.size();
+  if (synced_ && unstarted_ >= kStartWriteback) {
+    if (std::fflush(file_) != 0) {
+      writeErrno_ = errno != 0 ? errno : EIO;
+      return false;
+    }
+    ::sync_file_range(::fileno(file_), 0, 0, SYNC_FILE_RANGE_WRITE);
+    unstarted_ = 0;
+  }
+#endif
   return true;
 }
 

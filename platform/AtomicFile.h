@@ -50,6 +50,7 @@ class AtomicFileWriter {
   std::filesystem::path temporary_;
   int writeErrno_ = 0;
   bool synced_ = true;
+  std::size_t unstarted_ = 0;  // bytes written since the disk was last asked to take them
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "analysis/core/TextLines.h"
 #include "analysis/core/Variable.h"
@@ -39,6 +40,28 @@ bool IsNumber(std::string_view s) {
   return TryStrToFloat(s, v);
 }
 
+// The common form of a data value, digits with an optional fraction and no
+// exponent, read without the general conversion. With at most 15 digits the
+// digits form an exact integer and ten to the number of decimals is exact,
+// so the one division rounds exactly as the general conversion does: the
+// value is the same double. False (v untouched) for any other form.
+bool ShortDecimal(std::string_view s, double& v) {
+  static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  std::uint64_t digits = 0;  // wraps harmlessly past 15 digits, which are refused
+  int count = 0, decimals = 0;
+  for (; i < n && IsDigit(s[i]); ++i, ++count) digits = digits * 10 + (s[i] - '0');
+  if (i < n && s[i] == '.') {
+    for (++i; i < n && IsDigit(s[i]); ++i, ++count, ++decimals) digits = digits * 10 + (s[i] - '0');
+  }
+  if (count == 0 || count > 15) return false;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) return false;
+  v = double(digits) / PowersOfTen[decimals];
+  return true;
+}
+
 // The number at the start of the text ('.' as decimal point, optional leading
 // blanks, sign and exponent); what follows it is ignored, so "81.2x" is 81.2
 // and "812,50" is 812. No number, or one a single cannot hold, reads as 0.
@@ -51,8 +74,10 @@ double LeadingNumber(std::string_view s) {
   if (i >= n) return 0;
   if (!IsDigit(s[i]) && !(s[i] == '.' && i + 1 < n && IsDigit(s[i + 1]))) return 0;
   double v = 0;
-  auto [ptr, ec] = std::from_chars(s.data() + i, s.data() + n, v, std::chars_format::general);
-  if (ec != std::errc() || !(std::fabs(v) <= FLT_MAX)) return 0;
+  if (!ShortDecimal(s.substr(i), v)) {
+    auto [ptr, ec] = std::from_chars(s.data() + i, s.data() + n, v, std::chars_format::general);
+    if (ec != std::errc() || !(std::fabs(v) <= FLT_MAX)) return 0;
+  }
   return negative ? -v : v;
 }
 
@@ -280,8 +305,16 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
   rec.rrIntervals.reserve(BeatCapacity);
   rec.beatTimes.reserve(BeatCapacity);
   bool started = false;
+  float lastTime = 0;
   bool finalZeroDropped = false;
   bool overflow = false;
+  // The beat after one at `time`; returns its time.
+  auto addBeat = [&rec](double value, float time) {
+    rec.rrIntervals.push_back(static_cast<float>(value));
+    time = static_cast<float>(double(time) + value / 1000.0);
+    rec.beatTimes.push_back(time);
+    return time;
+  };
   // Returns false when reading must stop.
   auto take = [&](std::string_view line) {
     const double value = LineValue(line, separator);
@@ -303,15 +336,25 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
       }
       return false;
     }
-    rec.rrIntervals.push_back(static_cast<float>(value));
-    rec.beatTimes.push_back(static_cast<float>(double(rec.beatTimes.back()) + value / 1000.0));
+    lastTime = addBeat(value, lastTime);
     return true;
   };
 
   bool go = true;
   if (hasLine1 && !rec.hasHeaderLine && !skipLine1) go = take(line1);
   if (go && hasLine2) go = take(line2);
-  while (go && reader.Next(view)) go = take(view);
+  // After the first beat and below capacity every line simply adds a beat;
+  // the running time is a local of this loop, so that it stays in a register.
+  float time = lastTime;
+  while (go && reader.Next(view)) {
+    if (started && rec.rrIntervals.size() < BeatCapacity) {
+      time = addBeat(LineValue(view, separator), time);
+    } else {
+      lastTime = time;
+      go = take(view);
+      time = lastTime;
+    }
+  }
 
   if (reader.Failed()) {
     return {false, reader.ErrorText(), {}};

@@ -22,9 +22,7 @@ std::string Seconds(double t) {
   return text;
 }
 
-}  // namespace
-
-float PolyEval(const TSplineCoef& Coef, float u) {
+inline float Piece(const TSplineCoef& Coef, float u) {
   float s = Coef.d;
   s = static_cast<float>(Ext(Coef.c) + Ext(u) * s);
   s = static_cast<float>(Ext(Coef.b) + Ext(u) * s);
@@ -32,38 +30,53 @@ float PolyEval(const TSplineCoef& Coef, float u) {
   return s;
 }
 
-void SolveTridiagonal(std::vector<TTridiagonalRow>& Rows, int m, std::vector<float>& C) {
-  C.assign(static_cast<size_t>(std::max(m, 0)) + 1, 0.0f);
-  if (m < 1) return;
-  for (int i = 1; i <= m - 1; ++i) {
-    const float q = static_cast<float>(Ext(Rows[i + 1].sub) / Rows[i].diag);
-    if (std::fabs(q) <= 1e-20f) {
-      Rows[i + 1].sub = 0;
-    } else {
-      Rows[i + 1].sub = q;
-      Rows[i + 1].diag = static_cast<float>(Ext(Rows[i + 1].diag) - Ext(q) * Rows[i].super);
-      Rows[i + 1].rhs = static_cast<float>(Ext(Rows[i + 1].rhs) - Ext(q) * Rows[i].rhs);
-    }
+// One step of the elimination and of the back substitution of row i.
+void EliminateRow(TTridiagonalRow* Rows, int i) {
+  const float q = static_cast<float>(Ext(Rows[i + 1].sub) / Rows[i].diag);
+  if (std::fabs(q) <= 1e-20f) {
+    Rows[i + 1].sub = 0;
+  } else {
+    Rows[i + 1].sub = q;
+    Rows[i + 1].diag = static_cast<float>(Ext(Rows[i + 1].diag) - Ext(q) * Rows[i].super);
+    Rows[i + 1].rhs = static_cast<float>(Ext(Rows[i + 1].rhs) - Ext(q) * Rows[i].rhs);
   }
-  C[m] = std::fabs(Rows[m].diag) <= 1e-20f ? 1e-20f
-                                           : static_cast<float>(Ext(Rows[m].rhs) / Rows[m].diag);
-  for (int i = m - 1; i >= 1; --i)
-    C[i] = static_cast<float>((Ext(Rows[i].rhs) - Ext(Rows[i].super) * C[i + 1]) / Rows[i].diag);
 }
 
-void SplineSetup(const float* X, const float* Y, int n, std::vector<TSplineCoef>& Coef) {
-  Coef.assign(static_cast<size_t>(std::max(n, 0)) + 1, TSplineCoef{});
-  if (n < 1) {
-    // One knot: the spline is the constant through it.
-    if (n == 0) Coef[0].a = Y[0];
-    return;
-  }
-  std::vector<float> h(n);
+float LastUnknown(const TTridiagonalRow& row) {
+  return std::fabs(row.diag) <= 1e-20f ? 1e-20f : static_cast<float>(Ext(row.rhs) / row.diag);
+}
+
+float BackSubstitute(const TTridiagonalRow& row, float next) {
+  return static_cast<float>((Ext(row.rhs) - Ext(row.super) * next) / row.diag);
+}
+
+void SolveRows(TTridiagonalRow* Rows, int m, float* C) {
+  for (int i = 1; i <= m - 1; ++i) EliminateRow(Rows, i);
+  C[m] = LastUnknown(Rows[m]);
+  for (int i = m - 1; i >= 1; --i) C[i] = BackSubstitute(Rows[i], C[i + 1]);
+}
+
+// The spline of one resampling window and what setting it up needs.
+struct TSplineWork {
+  std::vector<float> X, Y;  // knots
+  std::vector<TSplineCoef> coef;
+  std::vector<float> h, c;
+  std::vector<TTridiagonalRow> rows;
+  int64_t window = 0;
+  int Knots() const { return static_cast<int>(X.size()) - 1; }  // n
+  int Unknowns() const { return Knots() - 1; }                  // m of the system
+};
+
+// The intervals and the rows of the system (n >= 1).
+void PrepareRows(const float* X, const float* Y, int n, TSplineWork& work) {
+  std::vector<float>& h = work.h;
+  h.resize(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     h[i] = static_cast<float>(Ext(X[i + 1]) - X[i]);
     if (h[i] == 0) h[i] = 0.0001f;  // two beats at one time
   }
-  std::vector<TTridiagonalRow> rows(n);
+  std::vector<TTridiagonalRow>& rows = work.rows;
+  rows.resize(static_cast<size_t>(n));
   for (int i = 1; i <= n - 1; ++i) {
     rows[i].diag = static_cast<float>(2 * (Ext(h[i - 1]) + h[i]));
     rows[i].super = h[i];
@@ -71,22 +84,97 @@ void SplineSetup(const float* X, const float* Y, int n, std::vector<TSplineCoef>
     rows[i].rhs =
         static_cast<float>(3 * ((Ext(Y[i + 1]) - Y[i]) / h[i] - (Ext(Y[i]) - Y[i - 1]) / h[i - 1]));
   }
-  std::vector<float> c;
-  SolveTridiagonal(rows, n - 1, c);
-  c.resize(n + 1, 0.0f);  // c[0] = c[n] = 0 for the natural ends
+  // c[0] = c[n] = 0 for the natural ends
+  work.c.assign(static_cast<size_t>(n) + 1, 0.0f);
+}
+
+// The coefficients from the solved second-derivative terms (n >= 1): the
+// first piece, then pieces 1 .. n - 1 one step each, then the last d.
+void StartCoef(const float* Y, TSplineWork& work) {
+  const int n = work.Knots();
+  const std::vector<float>& h = work.h;
+  std::vector<float>& c = work.c;
+  std::vector<TSplineCoef>& Coef = work.coef;
   c[0] = 0;
   c[n] = 0;
-
   for (int i = 0; i < n; ++i) {
     Coef[i].a = Y[i];
     Coef[i].c = c[i];
   }
   Coef[0].b = static_cast<float>((Ext(Y[1]) - Y[0]) / h[0] - Ext(c[1]) * h[0] / 3);
-  for (int i = 1; i <= n - 1; ++i) {
-    Coef[i].b = static_cast<float>(Ext(Coef[i - 1].b) + (Ext(c[i - 1]) + c[i]) * h[i - 1]);
-    Coef[i - 1].d = static_cast<float>((Ext(c[i]) - c[i - 1]) / (3 * Ext(h[i - 1])));
+}
+
+void CoefStep(TSplineWork& work, int i) {
+  const std::vector<float>& h = work.h;
+  const std::vector<float>& c = work.c;
+  std::vector<TSplineCoef>& Coef = work.coef;
+  Coef[i].b = static_cast<float>(Ext(Coef[i - 1].b) + (Ext(c[i - 1]) + c[i]) * h[i - 1]);
+  Coef[i - 1].d = static_cast<float>((Ext(c[i]) - c[i - 1]) / (3 * Ext(h[i - 1])));
+}
+
+void EndCoef(TSplineWork& work) {
+  const int n = work.Knots();
+  work.coef[n - 1].d = static_cast<float>(-Ext(work.c[n - 1]) / (3 * Ext(work.h[n - 1])));
+}
+
+// The splines of several windows at once (each window's knots in X, Y;
+// coefficients into coef). Each window's arithmetic is that of one natural
+// spline, step for step; only the windows' long chains of dependent steps
+// (elimination, back substitution, the b terms) run side by side.
+void SetupSplines(TSplineWork* windows, int count) {
+  int longest = 0;
+  for (int w = 0; w < count; ++w) {
+    TSplineWork& win = windows[w];
+    const int n = win.Knots();
+    win.coef.assign(static_cast<size_t>(std::max(n, 0)) + 1, TSplineCoef{});
+    // One knot: the spline is the constant through it.
+    if (n == 0) win.coef[0].a = win.Y[0];
+    if (n < 1) continue;
+    PrepareRows(win.X.data(), win.Y.data(), n, win);
+    longest = std::max(longest, n);
   }
-  Coef[n - 1].d = static_cast<float>(-Ext(c[n - 1]) / (3 * Ext(h[n - 1])));
+  // The system of window w has m = n - 1 unknowns: rows 1 .. m.
+  for (int i = 1; i <= longest - 2; ++i)
+    for (int w = 0; w < count; ++w)
+      if (i <= windows[w].Unknowns() - 1) EliminateRow(windows[w].rows.data(), i);
+  for (int w = 0; w < count; ++w) {
+    const int m = windows[w].Unknowns();
+    if (m >= 1) windows[w].c[m] = LastUnknown(windows[w].rows[m]);
+  }
+  for (int s = 1; s <= longest - 2; ++s) {
+    for (int w = 0; w < count; ++w) {
+      TSplineWork& win = windows[w];
+      const int i = win.Unknowns() - s;
+      if (i >= 1) win.c[i] = BackSubstitute(win.rows[i], win.c[i + 1]);
+    }
+  }
+  for (int w = 0; w < count; ++w)
+    if (windows[w].Knots() >= 1) StartCoef(windows[w].Y.data(), windows[w]);
+  for (int i = 1; i <= longest - 1; ++i)
+    for (int w = 0; w < count; ++w)
+      if (i <= windows[w].Knots() - 1) CoefStep(windows[w], i);
+  for (int w = 0; w < count; ++w)
+    if (windows[w].Knots() >= 1) EndCoef(windows[w]);
+}
+
+}  // namespace
+
+float PolyEval(const TSplineCoef& Coef, float u) { return Piece(Coef, u); }
+
+void SolveTridiagonal(std::vector<TTridiagonalRow>& Rows, int m, std::vector<float>& C) {
+  C.assign(static_cast<size_t>(std::max(m, 0)) + 1, 0.0f);
+  if (m < 1) return;
+  SolveRows(Rows.data(), m, C.data());
+}
+
+void SplineSetup(const float* X, const float* Y, int n, std::vector<TSplineCoef>& Coef) {
+  TSplineWork work;
+  if (n >= 0) {
+    work.X.assign(X, X + n + 1);
+    work.Y.assign(Y, Y + n + 1);
+  }
+  SetupSplines(&work, 1);
+  Coef = std::move(work.coef);
 }
 
 namespace {
@@ -138,16 +226,21 @@ TResampleStatus ResampleRR(double dt) {
   const double advance = 2 * windowLength / 3;
   const float tEnd = BeatTimes[lastBeat];
 
-  std::vector<float> X, Y, carryX, carryY;
+  // Windows are set up a batch at a time (their splines solved side by side),
+  // then evaluated in order.
+  constexpr int Batch = 8;
+  std::vector<TSplineWork> windows(Batch);
+  std::vector<float> carryX, carryY;
   float firstKnotTime = 0;
-  std::vector<TSplineCoef> coef;
   float knotTime = 0, lastGridTime = 0;
   int32_t b = 0;  // last beat taken as a knot
 
   // Takes further beats into the window until one lies past windowEnd (still
   // taken) or the beats run out; beats past carryFrom go on to the next window.
   // False when the window would exceed its knot capacity.
-  auto takeKnots = [&](Ext windowEnd, Ext carryFrom) {
+  auto takeKnots = [&](TSplineWork& w, Ext windowEnd, Ext carryFrom) {
+    std::vector<float>& X = w.X;
+    std::vector<float>& Y = w.Y;
     while (b < lastBeat) {
       ++b;
       knotTime = static_cast<float>(Ext(knotTime) + Ext(RRIntervals[b]) / 1000);
@@ -169,25 +262,34 @@ TResampleStatus ResampleRR(double dt) {
     return status;
   };
 
-  // Evaluates window k at the grid points firstPoint .. 50.
-  auto evaluate = [&](int64_t k, int firstPoint) {
-    const int n = static_cast<int>(X.size()) - 1;
+  // Evaluates window w (its spline set up) at the grid points firstPoint .. 50.
+  auto evaluate = [&](const TSplineWork& w, int firstPoint) {
+    const std::vector<float>& X = w.X;
+    const int64_t k = w.window;
+    const int n = w.Knots();
     if (n < 0) return true;
-    SplineSetup(X.data(), Y.data(), n, coef);
     const bool knotsRise = std::is_sorted(X.begin(), X.end());
+    int after = 0;  // first knot after t, found by walking: the grid times only grow
     for (int j = firstPoint; j <= 50; ++j) {
       const float t = static_cast<float>(Ext(k) * advance + Ext(j) * dt);
       if (t >= tEnd) continue;
       bool found = false;
-      float y = EvalOnInterval(X.data(), coef, n, t, knotsRise, found);
+      float y = 0;
+      if (knotsRise && n > 0) {
+        while (after <= n && X[after] <= t) ++after;
+        found = after >= 1 && after <= n;
+        if (found) y = Piece(w.coef[after - 1], static_cast<float>(Ext(t) - X[after - 1]));
+      } else {
+        y = EvalOnInterval(X.data(), w.coef, n, t, knotsRise, found);
+      }
       if (!found && k > 0 && t < X[0] && t >= firstKnotTime) {
         // A later window whose first beat comes after its first grid time
         // (a long pause): hold the value of that beat.
-        y = Y[0];
+        y = w.Y[0];
       }
       if (!std::isfinite(y)) y = 0;  // a degenerate window gives no sample
       if (y == 0) continue;
-      if (k == 0 && (y < 0 || RRIntervals[b] == 0)) y = Y[0];
+      if (k == 0 && (y < 0 || RRIntervals[b] == 0)) y = w.Y[0];
       if (ResampledCount > MaxBeats) return false;
       ResampledRR[ResampledCount++] = y;
       lastGridTime = t;
@@ -204,23 +306,42 @@ TResampleStatus ResampleRR(double dt) {
            " samples; it ends at " + Seconds(lastGridTime) + " s.";
   };
 
-  if (!takeKnots(windowLength, advance)) return stop(knotLimitMessage());
-  if (!X.empty()) firstKnotTime = X[0];
-  if (!evaluate(0, 0)) return stop(sampleLimitMessage());
+  TSplineWork& first = windows[0];
+  if (!takeKnots(first, windowLength, advance)) return stop(knotLimitMessage());
+  if (!first.X.empty()) firstKnotTime = first.X[0];
+  SetupSplines(&first, 1);
+  if (!evaluate(first, 0)) return stop(sampleLimitMessage());
 
-  for (int64_t k = 1;; ++k) {
-    X.swap(carryX);
-    Y.swap(carryY);
-    carryX.clear();
-    carryY.clear();
-    if (!takeKnots(Ext(k) * advance + windowLength, Ext(k + 1) * advance))
-      return stop(knotLimitMessage());
-    if (!evaluate(k, 11)) return stop(sampleLimitMessage());
-    // Go on while beats remain, and once more while the next window's grid
-    // still lies before the last beat, so that the series reaches it.
-    const bool beatsRemain = b < lastBeat;
-    const float nextGrid = static_cast<float>(Ext(k + 1) * advance + Ext(11) * dt);
-    if (!beatsRemain && (carryX.empty() || !(nextGrid < tEnd))) break;
+  int64_t k = 1;
+  for (bool more = true; more;) {
+    int count = 0;
+    bool knotLimit = false;
+    while (count < Batch) {
+      TSplineWork& w = windows[count];
+      w.X.swap(carryX);
+      w.Y.swap(carryY);
+      carryX.clear();
+      carryY.clear();
+      if (!takeKnots(w, Ext(k) * advance + windowLength, Ext(k + 1) * advance)) {
+        knotLimit = true;
+        break;
+      }
+      w.window = k;
+      ++count;
+      // Go on while beats remain, and once more while the next window's grid
+      // still lies before the last beat, so that the series reaches it.
+      const bool beatsRemain = b < lastBeat;
+      const float nextGrid = static_cast<float>(Ext(k + 1) * advance + Ext(11) * dt);
+      ++k;
+      if (!beatsRemain && (carryX.empty() || !(nextGrid < tEnd))) {
+        more = false;
+        break;
+      }
+    }
+    SetupSplines(windows.data(), count);
+    for (int w = 0; w < count; ++w)
+      if (!evaluate(windows[w], 11)) return stop(sampleLimitMessage());
+    if (knotLimit) return stop(knotLimitMessage());
   }
   return status;
 }

@@ -88,8 +88,16 @@ struct PoincareValues {
          dRRr = NaN, dRRrnu = NaN;
 };
 
+// Room for the per-pair values of one stretch, so that each is divided out
+// once instead of in every pass. Longer stretches (a whole record) compute
+// them in each pass instead, which keeps memory bounded.
+struct PoincareScratch {
+  static constexpr int64_t MaxPairs = 1 << 14;
+  std::vector<double> across, along, acrossNU, alongNU;
+};
+
 // Descriptors as computed, NaN or infinite where undefined.
-PoincareValues PoincareRaw(int64_t first, int64_t last) {
+PoincareValues PoincareRaw(int64_t first, int64_t last, PoincareScratch& scratch) {
   first = std::max<int64_t>(first, 0);
   // A pair needs its second beat inside the recording.
   last = std::min<int64_t>(last, ClampedLastBeat());
@@ -97,8 +105,22 @@ PoincareValues PoincareRaw(int64_t first, int64_t last) {
   PoincareValues v;
   if (m <= 0) return v;
   const double root2 = std::sqrt(2.0);
-  auto across = [&](int64_t i) { return (double(RRIntervals[i + 1]) - RRIntervals[i]) / root2; };
-  auto along = [&](int64_t i) { return (double(RRIntervals[i]) + RRIntervals[i + 1]) / root2; };
+  auto acrossOf = [&](int64_t i) { return (double(RRIntervals[i + 1]) - RRIntervals[i]) / root2; };
+  auto alongOf = [&](int64_t i) { return (double(RRIntervals[i]) + RRIntervals[i + 1]) / root2; };
+  const bool kept = m <= PoincareScratch::MaxPairs;
+  // The values of f for the pairs, kept in `values` when the stretch is short
+  // enough, computed on each call otherwise.
+  auto keep = [&](std::vector<double>& values, auto f) {
+    if (kept) {
+      values.resize(static_cast<size_t>(m));
+      for (int64_t i = first; i < last; ++i) values[static_cast<size_t>(i - first)] = f(i);
+    }
+    return [&values, f, kept, first](int64_t i) {
+      return kept ? values[static_cast<size_t>(i - first)] : f(i);
+    };
+  };
+  const auto across = keep(scratch.across, acrossOf);
+  const auto along = keep(scratch.along, alongOf);
 
   double sumA = 0, sumB = 0, sumR = 0;
   double maxA = across(first), minA = maxA, maxB = along(first), minB = maxB;
@@ -114,8 +136,10 @@ PoincareValues PoincareRaw(int64_t first, int64_t last) {
   }
   v.Centroid = sumR / m;
   const double meanA = sumA / m, meanB = sumB / m;
-  auto acrossNU = [&](int64_t i) { return 100.0 * across(i) / v.Centroid; };
-  auto alongNU = [&](int64_t i) { return 100.0 * along(i) / v.Centroid; };
+  auto acrossNUOf = [&](int64_t i) { return 100.0 * across(i) / v.Centroid; };
+  auto alongNUOf = [&](int64_t i) { return 100.0 * along(i) / v.Centroid; };
+  const auto acrossNU = keep(scratch.acrossNU, acrossNUOf);
+  const auto alongNU = keep(scratch.alongNU, alongNUOf);
 
   double squaresA = 0, squaresB = 0, sumANU = 0, sumBNU = 0;
   double maxANU = acrossNU(first), minANU = maxANU, maxBNU = alongNU(first), minBNU = maxBNU;
@@ -178,6 +202,8 @@ void CalcSummary() {
   double sumR = 0, sumAbsD = 0, sumAbsE = 0, sumD = 0, sumE = 0;
   int64_t nnCount = 0;
   bool zeroRR = false;
+  // The heart rate of the previous beat is carried over, not divided out again.
+  double hPrev = HeartRate(RRIntervals[F]);
   for (int32_t i = F; i <= L; ++i) {
     const double r = RRIntervals[i];
     maxR = std::max(maxR, r);
@@ -186,12 +212,13 @@ void CalcSummary() {
     if (r == 0) zeroRR = true;
     if (i > F) {
       const double d = r - RRIntervals[i - 1];
-      const double h = HeartRate(r), hPrev = HeartRate(RRIntervals[i - 1]);
+      const double h = HeartRate(r);
       sumAbsD += std::fabs(d);
       sumAbsE += std::fabs(h - hPrev);
       sumD += d;
       sumE += h - static_cast<float>(hPrev);
       if (std::fabs(d) >= threshold) ++nnCount;
+      hPrev = h;
     }
   }
   if (zeroRR) {
@@ -211,18 +238,20 @@ void CalcSummary() {
 
   const double meanD = Per(sumD, N - 1), meanE = Per(sumE, N - 1);
   double squaresR = 0, squaresH = 0, sumD2 = 0, sumE2 = 0, devD = 0, devE = 0;
+  hPrev = HeartRate(RRIntervals[F]);
   for (int32_t i = F; i <= L; ++i) {
     const double r = RRIntervals[i], h = HeartRate(r);
     squaresR += (r - meanRR) * (r - meanRR);
     squaresH += (h - meanHR) * (h - meanHR);
     if (i > F) {
       const double d = r - RRIntervals[i - 1];
-      const double e = h - static_cast<float>(HeartRate(RRIntervals[i - 1]));
+      const double e = h - static_cast<float>(hPrev);
       sumD2 += d * d;
       sumE2 += e * e;
       devD += (d - meanD) * (d - meanD);
       devE += (e - meanE) * (e - meanE);
     }
+    hPrev = h;
   }
   const double varRR = Per(squaresR, N - 1), varHR = Per(squaresH, N - 1);
   PutSummary(SlotVariance, varRR, varHR);
@@ -287,6 +316,7 @@ void CalcSegments() {
   const double threshold = NNThreshold();
   auto& seg = SegmentStats;
   std::vector<PoincareValues> poincare(LongTermEdition ? n : 0);
+  PoincareScratch scratch;
 
   int32_t lo = 1, hi = 0;
   for (int32_t j = 0; j < n; ++j) {
@@ -300,19 +330,22 @@ void CalcSegments() {
     int32_t firstBeat = lo;
     double sumR = 0, sumH = 0, sumD2 = 0, sumE2 = 0, sumAbsD = 0, sumAbsE = 0;
     int64_t nn = 0;
+    // The heart rate of the previous beat is carried over, not divided out again.
+    double hPrev = lo <= end ? HeartRate(RRIntervals[lo - 1]) : 0;
     for (int32_t i = lo; i <= end; ++i) {
+      const double h = HeartRate(RRIntervals[i]), hBefore = hPrev;
+      hPrev = h;
       if (!(BeatTimes[i] > S)) continue;  // only where beat times go backwards
       if (count == 0) firstBeat = i;
       ++count;
       const double r = RRIntervals[i], rPrev = RRIntervals[i - 1];
-      const double h = HeartRate(r), hPrev = HeartRate(rPrev);
-      const double d = r - rPrev, e = h - static_cast<float>(hPrev);
+      const double d = r - rPrev, e = h - static_cast<float>(hBefore);
       sumR += r;
       sumH += h;
       sumD2 += d * d;
       sumE2 += e * e;
       sumAbsD += std::fabs(d);
-      sumAbsE += std::fabs(h - hPrev);
+      sumAbsE += std::fabs(h - hBefore);
       if (std::fabs(d) >= threshold) ++nn;
     }
     const double meanR = sumR / count, meanH = sumH / count;
@@ -343,7 +376,7 @@ void CalcSegments() {
       seg[SegCI99][half][j] = se * t[1];
     }
     if (LongTermEdition) {
-      const PoincareValues& p = poincare[j] = PoincareRaw(firstBeat, firstBeat + count);
+      const PoincareValues& p = poincare[j] = PoincareRaw(firstBeat, firstBeat + count, scratch);
       SegCentroid[j] = p.Centroid;
       seg[SegSD1SD2][0][j] = p.SD1;
       seg[SegSD1SD2][1][j] = p.SD2;
@@ -437,13 +470,11 @@ void SelectStretch() {
   const bool toRecordEnd = WindowEnd >= RecordDuration;
   const double endBound =
       toRecordEnd ? double(BeatTimes[lastBeat]) : (StretchLastSample + 1) * SamplingInterval;
-  int32_t first = -1, beforeEnd = lastBeat;
-  bool endFound = false;
-  for (int32_t i = 0; i <= lastBeat && (first < 0 || !endFound); ++i) {
-    if (first < 0 && BeatTimes[i] >= WindowStart) first = i;
-    if (!endFound && BeatTimes[i] >= endBound) {
-      beforeEnd = i - 1;
-      endFound = true;
+  int32_t first = -1;
+  for (int32_t i = 0; i <= lastBeat; ++i) {
+    if (BeatTimes[i] >= WindowStart) {
+      first = i;
+      break;
     }
   }
   if (first < 0) {
@@ -451,9 +482,19 @@ void SelectStretch() {
     StretchBeatCount = 0;
     return;
   }
+  // The stretch ends before the first beat at or after the end bound; the
+  // record's end, or no beat reaching the bound, takes it to the last beat.
+  int32_t beforeEnd = lastBeat;
+  if (!toRecordEnd) {
+    for (int32_t i = 0; i <= lastBeat; ++i) {
+      if (BeatTimes[i] >= endBound) {
+        beforeEnd = i - 1;
+        break;
+      }
+    }
+  }
   StretchFirstIndex = first;
-  // When no beat reaches the end bound the stretch runs to the last beat.
-  StretchLastIndex = toRecordEnd ? lastBeat : beforeEnd;
+  StretchLastIndex = beforeEnd;
   // Counted from the index range, so that every routine walking the stretch
   // sees the same beats.
   StretchBeatCount = std::max(0, StretchLastIndex - StretchFirstIndex + 1);
@@ -484,7 +525,8 @@ int32_t CountSegments(int32_t SegLen) {
 bool CalcPoincare(int32_t First, int32_t Last, double& Centroid, double& SD1, double& SD1nu,
                   double& dRRt, double& dRRtnu, double& SD2, double& SD2nu, double& dRRr,
                   double& dRRrnu) {
-  const PoincareValues v = PoincareRaw(First, Last);
+  PoincareScratch scratch;
+  const PoincareValues v = PoincareRaw(First, Last, scratch);
   bool all = true, defined = false;
   auto put = [&](double value, double& out) {
     Store(value, out, defined);

@@ -162,14 +162,32 @@ void SeriesMinMax(double& minValue, double& maxValue) {
     minValue = maxValue = 0;
     return;
   }
-  const auto [lo, hi] =
-      std::minmax_element(ResampledRR.begin(), ResampledRR.begin() + ResampledCount);
+  // Eight running extremes side by side, so that the loop runs on vector
+  // registers; the samples are finite numbers, so the order of the
+  // comparisons cannot change the result.
+  constexpr int Lanes = 8;
+  const float* v = ResampledRR.data();
+  const int32_t n = ResampledCount;
+  float lo[Lanes], hi[Lanes];
+  for (int k = 0; k < Lanes; ++k) lo[k] = hi[k] = v[0];
+  int32_t i = 0;
+  for (; i + Lanes <= n; i += Lanes) {
+    for (int k = 0; k < Lanes; ++k) {
+      lo[k] = v[i + k] < lo[k] ? v[i + k] : lo[k];
+      hi[k] = v[i + k] > hi[k] ? v[i + k] : hi[k];
+    }
+  }
+  for (; i < n; ++i) {
+    lo[0] = v[i] < lo[0] ? v[i] : lo[0];
+    hi[0] = v[i] > hi[0] ? v[i] : hi[0];
+  }
+  const float low = *std::min_element(lo, lo + Lanes), high = *std::max_element(hi, hi + Lanes);
   if (ViewMode == 1) {
-    minValue = *lo;
-    maxValue = *hi;
+    minValue = low;
+    maxValue = high;
   } else {
-    minValue = *hi != 0 ? 60000.0 / *hi : 0;
-    maxValue = *lo != 0 ? 60000.0 / *lo : 0;
+    minValue = high != 0 ? 60000.0 / high : 0;
+    maxValue = low != 0 ? 60000.0 / low : 0;
   }
 }
 

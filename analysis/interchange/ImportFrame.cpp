@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
 
@@ -73,6 +75,24 @@ char* PutReal23(char* p, double x) {
     return std::copy(text.begin(), text.end(), p);
   }
   *p++ = x < 0 ? '-' : ' ';
+  // Whole numbers below 10^15, as the times of beat lists are, have all their
+  // digits in the form: the digits, zeros after them, the exponent.
+  if (const double a = std::fabs(x); a < 1e15 && a == std::floor(a)) {
+    char d[16] = {};
+    const int count = static_cast<int>(
+        std::to_chars(d, d + sizeof d, static_cast<std::uint64_t>(a)).ptr - d);
+    *p++ = d[0];
+    *p++ = '.';
+    p = std::copy(d + 1, d + count, p);
+    p = std::fill_n(p, 15 - count, '0');
+    *p++ = 'E';
+    *p++ = '+';
+    *p++ = '0';
+    *p++ = '0';
+    *p++ = static_cast<char>('0' + (count - 1) / 10);
+    *p++ = static_cast<char>('0' + (count - 1) % 10);
+    return p;
+  }
   char sci[40];
   const auto r =
       std::to_chars(sci, sci + sizeof sci, std::fabs(x), std::chars_format::scientific, 14);
@@ -85,6 +105,36 @@ char* PutReal23(char* p, double x) {
   *p++ = exponent < 0 ? '-' : '+';
   const int magnitude = std::min(std::abs(exponent), 9999);
   for (int div = 1000; div > 0; div /= 10) *p++ = static_cast<char>('0' + magnitude / div % 10);
+  return p;
+}
+
+// Finite x with two decimals, the text of printf's "%.2f" (the exact binary
+// value rounded half to even), for |x| below 2^53; returns the end, or
+// nullptr for larger values. Exact integer arithmetic: x = m 2^q, so 100 x
+// is m 100 2^q.
+char* PutTwoDecimals(char* p, double x) {
+  using U128 = unsigned __int128;
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+  const std::uint64_t m =
+      (bits & ((std::uint64_t{1} << 52) - 1)) | (biased ? std::uint64_t{1} << 52 : 0);
+  const int q = (biased ? biased : 1) - 1075;
+  if (q > 0) return nullptr;  // 2^53 and above
+  std::uint64_t hundredths = 0;  // 100 |x|, rounded
+  const int shift = -q;
+  if (shift < 100) {
+    const U128 t = static_cast<U128>(m) * 100;
+    const U128 whole = shift ? t >> shift : t;
+    const U128 rest = shift ? t & ((U128{1} << shift) - 1) : 0;
+    const U128 half = shift ? U128{1} << (shift - 1) : 1;
+    hundredths = static_cast<std::uint64_t>(whole);
+    if (rest > half || (rest == half && (hundredths & 1) != 0)) ++hundredths;
+  }  // else 100 |x| < 2^-40: 0.00
+  if (bits >> 63) *p++ = '-';
+  p = std::to_chars(p, p + 24, hundredths / 100).ptr;
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + hundredths / 10 % 10);
+  *p++ = static_cast<char>('0' + hundredths % 10);
   return p;
 }
 
@@ -102,6 +152,7 @@ char* PutNumber(char* p, double x, TRRINumberForm form) {
     const std::string text = FloatStr(x, 0, 2);
     return std::copy(text.begin(), text.end(), p);
   }
+  if (char* end = PutTwoDecimals(p, x)) return end;
   return std::to_chars(p, p + 330, x, std::chars_format::fixed, 2).ptr;
 }
 
@@ -164,7 +215,23 @@ std::string HeaderClockText(double msOfDay) {
 
 // ---- TRRIWriter ----------------------------------------------------------------------------
 
+namespace {
+// The lines of an RRI file go to the disk in blocks of this size: a long
+// import writes a million of them.
+constexpr std::size_t kWriteBlock = std::size_t{1} << 16;
+}  // namespace
+
+bool TRRIWriter::Put(std::string_view text) {
+  pending_.append(text);
+  if (pending_.size() < kWriteBlock) return true;
+  const bool ok = file_.Write(pending_);
+  pending_.clear();
+  return ok;
+}
+
 bool TRRIWriter::Open(const std::string& fileName, const TRRILineForm& form, std::string* error) {
+  pending_.clear();
+  pending_.reserve(kWriteBlock + 1024);
   form_ = form;
   fileName_ = fileName;
   beats_ = 0;
@@ -176,7 +243,7 @@ bool TRRIWriter::Open(const std::string& fileName, const TRRILineForm& form, std
 
 bool TRRIWriter::WriteHeader(const std::string& dateText, const std::string& timeText) {
   if (!HeaderReadsBack(dateText, timeText)) return false;
-  return file_.Write(dateText + "\t" + timeText + "\r\n");
+  return Put(dateText + "\t" + timeText + "\r\n");
 }
 
 bool HeaderReadsBack(const std::string& dateText, const std::string& timeText) {
@@ -211,7 +278,7 @@ bool TRRIWriter::WriteBeat(double timeMs, double rrMs) {
   if (!loadable_) loadable_ = rrMs > 0 && !WritesAsZero(rrMs);
   *p++ = '\r';
   *p++ = '\n';
-  return file_.Write(std::string_view(line, static_cast<size_t>(p - line)));
+  return Put(std::string_view(line, static_cast<size_t>(p - line)));
 }
 
 bool TRRIWriter::WritesAsZero(double rrMs) const {
@@ -223,11 +290,13 @@ bool TRRIWriter::WritesAsZero(double rrMs) const {
 
 bool TRRIWriter::Commit(std::string* error) {
   if (unstorable_) {
-    file_.Discard();
+    Discard();
     if (error)
       *error = "The file " + fileName_ + " holds an RR interval beyond what an RRI file can hold.";
     return false;
   }
+  file_.Write(pending_);  // a failed write is reported by Commit
+  pending_.clear();
   return file_.Commit(error);
 }
 

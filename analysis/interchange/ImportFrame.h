@@ -88,11 +88,18 @@ class TRRIWriter {
   bool WritesAsZero(double rrMs) const;
   bool CapacityReached() const { return full_; }
   bool Commit(std::string* error);
-  void Discard() { file_.Discard(); }
+  void Discard() {
+    pending_.clear();
+    file_.Discard();
+  }
   const std::string& FileName() const { return fileName_; }
 
  private:
+  // Adds text to the lines not yet written; they go to the file in large
+  // blocks. False once a write has failed.
+  bool Put(std::string_view text);
   platform::AtomicFileWriter file_;
+  std::string pending_;
   TRRILineForm form_;
   std::string fileName_;
   int64_t beats_ = 0;

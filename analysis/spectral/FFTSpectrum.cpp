@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "analysis/spectral/dsp/Dsp.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
@@ -298,15 +299,8 @@ TSpectrumData TFFTEngine::Compute(const TFFTOptions& options) {
   d.StartFrequency = r.StartFrequency();
   if (!options.Logarithmic)
     ToSpectralDensity(d, options.SpectrumType, fft_.WindowGain(),
-                      options.Window == wtRectangular ? 1.0 : WindowPower(fft_.WindowVector()));
+                      options.Window == wtRectangular ? 1.0 : fft_.WindowVectorPower());
   return d;
-}
-
-double WindowPower(const std::vector<double>& w) {
-  if (w.empty()) return 1.0;
-  double sum = 0;
-  for (double v : w) sum += v * v;
-  return sum / static_cast<double>(w.size());
 }
 
 void ToSpectralDensity(TSpectrumData& d, TSpectrumType type, double gain, double windowPower) {
@@ -318,14 +312,22 @@ void ToSpectralDensity(TSpectrumData& d, TSpectrumType type, double gain, double
   // the bins add up to the variance of the analysed samples. The samples are
   // a tenth of the display unit (s, or ms in the small-animal editions).
   const double perBin = 1.0 / (2 * gain * gain * windowPower) / 100 / df;
-  for (std::size_t k = 0; k < d.Values.size(); ++k) {
-    const double v = d.Values[k];
-    const double amplitude =
-        type == stAmplt ? v : type == stRMS ? v / 0.707106781 : std::sqrt(std::max(0.0, v));
-    // The DC bin has no mirror image above the Nyquist frequency.
-    const double density = amplitude * amplitude * perBin * (k == 0 ? 0.5 : 1.0);
-    d.Values[k] = type == stPower ? density : std::sqrt(type == stAmplt ? 2 * density : density);
+  // Pass by pass, so that the square roots (a run of thousands of segments
+  // takes two per bin) go two at a time.
+  double* v = d.Values.data();
+  const std::size_t n = d.Values.size();
+  if (type == stPower) {
+    for (std::size_t k = 0; k < n; ++k) v[k] = std::max(0.0, v[k]);
+    SqrtValues(n, v);
+  } else if (type == stRMS) {
+    for (std::size_t k = 0; k < n; ++k) v[k] = v[k] / 0.707106781;
   }
+  for (std::size_t k = 0; k < n; ++k) {
+    // The DC bin has no mirror image above the Nyquist frequency.
+    const double density = v[k] * v[k] * perBin * (k == 0 ? 0.5 : 1.0);
+    v[k] = type == stAmplt ? 2 * density : density;
+  }
+  if (type != stPower) SqrtValues(n, v);
 }
 
 // ---- Band pass ---------------------------------------------------------------------

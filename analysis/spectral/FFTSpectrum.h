@@ -149,8 +149,6 @@ struct TSpectrumData {
   }
 };
 
-// The mean square of a window's weights (1 for no window).
-double WindowPower(const std::vector<double>& weights);
 // The component's linear amplitude, RMS or power values as spectral densities
 // in the display unit (s, ms in the small-animal editions; per Hz): power
 // bins summed over all frequencies times the bin width give the variance of

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "shared/MarkerList.h"
 
 namespace prep {

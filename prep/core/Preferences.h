@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/IniFile.h"
-#include "prep/core/RWaveDetector.h"
+#include "prep/detect/RWaveDetector.h"
 #include "prep/core/Variable.h"
 
 namespace prep {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/RRIOutput.h"
 
 namespace prep {

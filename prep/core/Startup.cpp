@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/Settings.h"
 #include "prep/core/Variable.h"
 #include "shared/StrCon.h"

@@ -12,10 +12,10 @@
 #include <string_view>
 
 #include "platform/FileInfo.h"
-#include "prep/core/HandOverFiles.h"
-#include "prep/core/IIRFILDelf.h"
-#include "prep/core/RWaveDetector.h"
-#include "prep/core/TextNumbers.h"
+#include "prep/handover/HandOverFiles.h"
+#include "prep/detect/IIRFILDelf.h"
+#include "prep/detect/RWaveDetector.h"
+#include "prep/handover/TextNumbers.h"
 
 namespace platform {
 class TRegistry;

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <numeric>
 
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/InputKinds.h"
 #include "shared/Numbers.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/Variable.h"
 #include "shared/Numbers.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "prep/core/TextNumbers.h"
+#include "prep/handover/TextNumbers.h"
 #include "prep/readers/SampleLines.h"
 #include "prep/readers/TextFormat.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "prep/core/TextNumbers.h"
+#include "prep/handover/TextNumbers.h"
 #include "prep/core/Variable.h"
 #include "shared/Numbers.h"
 

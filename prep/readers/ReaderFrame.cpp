@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/Variable.h"
 #include "shared/Numbers.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/TextLines.h"
-#include "prep/core/TextNumbers.h"
+#include "prep/handover/TextNumbers.h"
 
 namespace prep {
 

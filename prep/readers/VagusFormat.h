@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/readers/ReaderFrame.h"
 
 namespace prep {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/AtomicFile.h"
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "shared/Numbers.h"
 
 namespace prep {

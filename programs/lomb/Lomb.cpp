@@ -9,11 +9,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
+#include <condition_variable>
 #include <filesystem>
-#include <future>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "platform/AtomicFile.h"
 #include "platform/Fft.h"
@@ -245,8 +249,10 @@ bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const
                    std::vector<double>* periodogram, std::string* error) {
   const std::size_t n = pos.size();
   const std::size_t m = grid.count;
-  periodogram->assign(m, 0.0);
-  if (n == 0 || m == 0) return true;
+  if (n == 0 || m == 0) {
+    periodogram->assign(m, 0.0);
+    return true;
+  }
   // Bins 1..m carry the sums at w (samples at their positions) and at 2w
   // (samples at twice their positions); the grid must hold m well below its
   // Nyquist bin.
@@ -258,14 +264,21 @@ bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const
   // The grids are built in the FFT layer's own buffers: at a million
   // frequencies copies and arrays of their own would cost more than the
   // transforms.
-  std::vector<std::complex<double>> sumY;
+  // The sums of the samples at bins 1..m as (real, imaginary) pairs. The
+  // periodogram takes their place: value k goes where pair k/2 was, which
+  // has been read by then. One array instead of two.
+  std::vector<double> sums;
   if (!platform::RealForwardFftWith(
           len,
           [&](double* grid) {
             std::fill(grid, grid + len, 0.0);
             for (std::size_t i = 0; i < n; ++i) Extirpolate(grid, len, pos[i], y[i]);
           },
-          [&](const std::complex<double>* bins) { sumY.assign(bins + 1, bins + m + 1); }, error))
+          [&](const std::complex<double>* bins) {
+            const auto* pairs = reinterpret_cast<const double*>(bins + 1);
+            sums.assign(pairs, pairs + 2 * m);
+          },
+          error))
     return false;
 
   const double half = 0.5 * static_cast<double>(n);
@@ -280,13 +293,13 @@ bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const
       Extirpolate(grid, len, x2, 1.0);
     }
   };
-  return platform::RealForwardFftWith(
+  if (!platform::RealForwardFftWith(
       len, fillTwice,
       [&](const std::complex<double>* bins) {
         for (std::size_t k = 0; k < m; ++k) {
           // The DFT's sign convention gives cos sums as real parts and minus the
           // sine sums as imaginary parts.
-          const double cy = sumY[k].real(), sy = -sumY[k].imag();
+          const double cy = sums[2 * k], sy = -sums[2 * k + 1];
           const std::complex<double> w2 = bins[k + 1];
           const double c2 = w2.real(), s2 = -w2.imag();
           const double h = std::hypot(c2, s2);
@@ -298,10 +311,14 @@ bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const
           const double dc = half + 0.5 * h, ds = half - 0.5 * h;
           double p = dc > tiny ? yc * yc / dc : 0.0;
           if (ds > tiny) p += ys * ys / ds;
-          (*periodogram)[k] = 0.5 * p;
+          sums[k] = 0.5 * p;
         }
       },
-      error);
+      error))
+    return false;
+  sums.resize(m);
+  *periodogram = std::move(sums);
+  return true;
 }
 
 }  // namespace
@@ -312,25 +329,49 @@ bool FastLombScargle(const std::vector<double>& tS, const std::vector<double>& y
   return PeriodogramAt(pos, y, grid, periodogram, error);
 }
 
-std::vector<double> SmoothSpectrum(const std::vector<double>& values) {
+namespace {
+
+// SmoothSpectrum in place: the originals a point still needs after its
+// neighbours were overwritten are kept in a ring of three.
+void SmoothInPlace(std::vector<double>& values) {
   static constexpr int kHalf = 3;
   static constexpr double kWeight[kHalf + 1] = {4.0 / 16, 3.0 / 16, 2.0 / 16, 1.0 / 16};
   const long long n = static_cast<long long>(values.size());
-  std::vector<double> out(values.size(), 0.0);
-  if (n == 0) return out;
-  // Half-sample mirror: index -1 reads 0, -2 reads 1, n reads n-1, ...; repeated
-  // for very short spectra. Each input then gives away weights summing to 1.
-  auto at = [&](long long i) {
+  if (n == 0) return;
+  // Half-sample mirror: index -1 reads 0, -2 reads 1, n reads n-1, ...; each
+  // input then gives away weights summing to 1. Beyond kHalf values a point
+  // reads no original further back than kHalf; shorter spectra, where the
+  // mirror wraps repeatedly, are smoothed from a copy.
+  const std::vector<double>* small = nullptr;
+  std::vector<double> copy;
+  if (n <= kHalf) {
+    copy = values;
+    small = &copy;
+  }
+  double ring[kHalf] = {};  // originals of k - 1, k - 2, k - 3 at ring[(k - d) % kHalf]
+  auto at = [&](long long i, long long k) {
     const long long period = 2 * n;
     i %= period;
     if (i < 0) i += period;
-    return values[static_cast<std::size_t>(i < n ? i : period - 1 - i)];
+    const long long j = i < n ? i : period - 1 - i;
+    if (small) return (*small)[static_cast<std::size_t>(j)];
+    return j < k ? ring[j % kHalf] : values[static_cast<std::size_t>(j)];
   };
   for (long long k = 0; k < n; ++k) {
-    double s = kWeight[0] * values[static_cast<std::size_t>(k)];
-    for (int d = 1; d <= kHalf; ++d) s += kWeight[d] * (at(k - d) + at(k + d));
-    out[static_cast<std::size_t>(k)] = s;
+    const double original = small ? (*small)[static_cast<std::size_t>(k)]
+                                   : values[static_cast<std::size_t>(k)];
+    double s = kWeight[0] * original;
+    for (int d = 1; d <= kHalf; ++d) s += kWeight[d] * (at(k - d, k) + at(k + d, k));
+    ring[k % kHalf] = original;
+    values[static_cast<std::size_t>(k)] = s;
   }
+}
+
+}  // namespace
+
+std::vector<double> SmoothSpectrum(const std::vector<double>& values) {
+  std::vector<double> out = values;
+  SmoothInPlace(out);
   return out;
 }
 
@@ -338,42 +379,69 @@ double OutputValue(double densityMs2, bool power) {
   return power ? densityMs2 * 1e-9 : std::sqrt(std::max(0.0, densityMs2) * 1e-6) / 10;
 }
 
-LombSpectrum ComputeLomb(const LombSeries& series, const LombOptions& options) {
-  LombSpectrum result;
-  const std::size_t n = series.timeMs.size();
-  if (n < kMinBeats || series.rrMs.size() != n) {
+namespace {
+
+// The density of a series on its grid, before the conversion to output values.
+struct LombDensity {
+  bool valid = false;
+  std::string status;  // why not valid
+  LombGrid grid;
+  std::vector<double> densityMs2;
+  double Frequency(std::size_t k) const { return static_cast<double>(k + 1) * grid.stepHz; }
+};
+
+// The computation of ComputeLomb up to the (smoothed) density, in the series'
+// own arrays, which it uses up: the times become grid positions and the
+// intervals lose their mean. A million beats then need no second pair of
+// arrays.
+LombDensity DensityOf(std::vector<double>& tS, std::vector<double>& y, bool smooth) {
+  LombDensity result;
+  const std::size_t n = tS.size();
+  if (n < kMinBeats || y.size() != n) {
     result.status = "Too few beats for a periodogram.";
     return result;
   }
-  std::vector<double> tS(n), y(n);
   double mean = 0;
-  for (double r : series.rrMs) mean += r;
+  for (double r : y) mean += r;
   mean /= static_cast<double>(n);
   for (std::size_t i = 0; i < n; ++i) {
-    tS[i] = series.timeMs[i] / 1000.0;
-    y[i] = series.rrMs[i] - mean;
+    tS[i] = tS[i] / 1000.0;
+    y[i] = y[i] - mean;
   }
   const double spanS = tS.back() - tS.front();
   if (!(spanS > 0)) {
     result.status = "The beat times do not span any time.";
     return result;
   }
-  const LombGrid grid = ChooseLombGrid(n, spanS);
-  std::vector<double> p;
-  if (!PeriodogramAt(tS, y, grid, &p, &result.status)) return result;
+  result.grid = ChooseLombGrid(n, spanS);
+  std::vector<double>& p = result.densityMs2;
+  if (!PeriodogramAt(tS, y, result.grid, &p, &result.status)) return result;
   // A one-sided density: white noise of variance v gives P = v on average, and
   // v spread evenly up to the mean Nyquist frequency n / (2 span) is
   // v * 2 span / n per Hz.
   const double toDensity = 2 * spanS / static_cast<double>(n);
-  result.densityMs2 = std::move(p);  // in place: one array of a million fewer
-  for (double& d : result.densityMs2) d *= toDensity;
-  if (options.smooth) result.densityMs2 = SmoothSpectrum(result.densityMs2);
-  result.frequencyHz.resize(grid.count);
-  result.value.resize(grid.count);
-  for (std::size_t k = 0; k < grid.count; ++k) {
-    result.frequencyHz[k] = static_cast<double>(k + 1) * grid.stepHz;
-    result.value[k] = OutputValue(result.densityMs2[k], options.power);
+  for (double& d : p) d *= toDensity;
+  if (smooth) SmoothInPlace(p);
+  result.valid = true;
+  return result;
+}
+
+}  // namespace
+
+LombSpectrum ComputeLomb(const LombSeries& series, const LombOptions& options) {
+  std::vector<double> tS = series.timeMs, y = series.rrMs;
+  LombDensity density = DensityOf(tS, y, options.smooth);
+  LombSpectrum result;
+  result.status = std::move(density.status);
+  if (!density.valid) return result;
+  const std::size_t count = density.grid.count;
+  result.frequencyHz.resize(count);
+  result.value.resize(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    result.frequencyHz[k] = density.Frequency(k);
+    result.value[k] = OutputValue(density.densityMs2[k], options.power);
   }
+  result.densityMs2 = std::move(density.densityMs2);
   result.valid = true;
   return result;
 }
@@ -453,8 +521,19 @@ char* FormatGeneral(char* out, double x, int precision) {
   int e = 0;
   if (!(std::isfinite(x) && x > 0) || !LeadingDigits(x, precision, &n, &e))
     return std::to_chars(out, out + 32, x, std::chars_format::general, precision).ptr;
+  // Two digits at a time: most of the formatting is this loop.
+  static constexpr std::array<char, 200> kPairs = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+      t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+      t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+  }();
   char d[20];
-  for (int i = precision - 1; i >= 0; --i, n /= 10) d[i] = static_cast<char>('0' + n % 10);
+  int i = precision;
+  for (; i >= 2; i -= 2, n /= 100) std::memcpy(d + i - 2, &kPairs[2 * (n % 100)], 2);
+  if (i == 1) d[0] = static_cast<char>('0' + n);
   int last = precision;  // trailing zeros are dropped, as %g does
   while (last > 1 && d[last - 1] == '0') --last;
   char* p = out;
@@ -487,21 +566,153 @@ char* FormatGeneral(char* out, double x, int precision) {
   return p;
 }
 
-void AppendLombLines(const LombSpectrum& spectrum, std::size_t from, std::size_t to,
-                     std::string* text) {
-  // Formatted in place into the text, which grows once per call.
-  constexpr std::size_t kLineMax = 2 * 32 + 3;
-  const std::size_t start = text->size();
-  text->resize(start + (to - from) * kLineMax);
-  char* p = text->data() + start;
+namespace {
+
+// One output line: frequency and value.
+struct LombLine {
+  double frequencyHz;
+  double value;
+};
+
+// The longest line: two numbers of FormatGeneral, a blank, CR LF.
+constexpr std::size_t kLineMax = 2 * 32 + 3;
+
+// Lines [from, to) of `line(k)` at p (room for kLineMax per line); returns the end.
+template <class Line>
+char* FormLines(std::size_t from, std::size_t to, const Line& line, char* p) {
   for (std::size_t k = from; k < to; ++k) {
-    p = FormatGeneral(p, spectrum.frequencyHz[k], 15);
+    const LombLine l = line(k);
+    p = FormatGeneral(p, l.frequencyHz, 15);
     *p++ = ' ';
-    p = FormatGeneral(p, spectrum.value[k], 10);
+    p = FormatGeneral(p, l.value, 10);
     *p++ = '\r';
     *p++ = '\n';
   }
-  text->resize(static_cast<std::size_t>(p - text->data()));
+  return p;
+}
+
+// The same at the end of a text, which grows once per call.
+template <class Line>
+void AppendLines(std::size_t from, std::size_t to, const Line& line, std::string* text) {
+  const std::size_t start = text->size();
+  text->resize(start + (to - from) * kLineMax);
+  char* end = FormLines(from, to, line, text->data() + start);
+  text->resize(static_cast<std::size_t>(end - text->data()));
+}
+
+// The output file of `lines` lines, written whole or not at all.
+template <class Line>
+bool WriteLines(const std::string& path, std::size_t lines, const Line& line, std::string* error) {
+  // In slices, so that a million lines never sit in memory as one text.
+  constexpr std::size_t kSlice = 16384;
+  // Forming the numbers is most of the writing: helper threads form the
+  // slices after the one being written, each in a buffer of a small ring that
+  // is used again (never cleared: only the part written to is touched). The
+  // writing thread forms a slice itself whenever no helper has taken it yet,
+  // so that on a busy machine it never waits for a helper to be scheduled.
+  constexpr std::size_t kHelpers = 3;
+  // The window that started the program reads the file at once and deletes
+  // it: whole-or-absent matters, a disk sync does not.
+  platform::AtomicFileWriter writer;
+  if (!writer.Open(path, error, false)) return false;
+  const std::size_t slices = (lines + kSlice - 1) / kSlice;
+  const std::size_t ring = std::min(kHelpers + 1, slices);
+  struct Slot {
+    std::unique_ptr<char[]> text;
+    std::size_t size = 0;
+    std::size_t slice = SIZE_MAX;  // the slice the text holds
+  };
+  std::vector<Slot> slots(ring);
+  for (Slot& slot : slots) slot.text.reset(new char[kSlice * kLineMax]);
+  // Under the lock: the next slice to be taken, the next to be written, and
+  // whether the helpers are to stop (the end, a failed write, an exception).
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t taken = 0, written = 0;
+  bool stop = false;
+  std::exception_ptr failure;
+  const auto canTake = [&] { return !stop && taken < slices && taken < written + ring; };
+  // Forms slice s into its slot (outside the lock) and marks it formed.
+  const auto form = [&](std::unique_lock<std::mutex>& lock, std::size_t s) {
+    Slot& slot = slots[s % ring];
+    lock.unlock();
+    const std::size_t from = s * kSlice;
+    char* end = FormLines(from, std::min(from + kSlice, lines), line, slot.text.get());
+    lock.lock();
+    slot.size = static_cast<std::size_t>(end - slot.text.get());
+    slot.slice = s;
+    changed.notify_all();
+  };
+  const auto help = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    try {
+      for (;;) {
+        changed.wait(lock, [&] { return stop || taken == slices || canTake(); });
+        if (!canTake()) return;
+        form(lock, taken++);
+      }
+    } catch (...) {
+      if (!lock.owns_lock()) lock.lock();
+      failure = std::current_exception();
+      stop = true;
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> helpers;
+  // The helpers stop and are joined however this function is left.
+  struct Join {
+    std::vector<std::thread>& threads;
+    std::mutex& mutex;
+    std::condition_variable& changed;
+    bool& stop;
+    ~Join() {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+      }
+      changed.notify_all();
+      for (std::thread& t : threads) t.join();
+    }
+  } join{helpers, mutex, changed, stop};
+  for (std::size_t i = 0; i + 1 < ring; ++i) {
+    try {
+      helpers.emplace_back(help);
+    } catch (const std::system_error&) {
+      break;  // fewer helpers; this thread forms what they do not
+    }
+  }
+  bool ok = true;
+  for (std::size_t w = 0; ok && w < slices; ++w) {
+    std::unique_lock<std::mutex> lock(mutex);
+    Slot& slot = slots[w % ring];
+    while (slot.slice != w && !failure) {
+      if (taken == w && canTake())
+        form(lock, taken++);
+      else
+        changed.wait(lock);
+    }
+    if (failure) std::rethrow_exception(failure);
+    lock.unlock();
+    ok = writer.Write(std::string_view(slot.text.get(), slot.size));
+    lock.lock();
+    ++written;
+    changed.notify_all();
+  }
+  return writer.Commit(error);
+}
+
+// The lines of a spectrum.
+auto SpectrumLines(const LombSpectrum& spectrum) {
+  return [&spectrum](std::size_t k) {
+    return LombLine{spectrum.frequencyHz[k], spectrum.value[k]};
+  };
+}
+
+}  // namespace
+
+void AppendLombLines(const LombSpectrum& spectrum, std::size_t from, std::size_t to,
+                     std::string* text) {
+  AppendLines(from, to, SpectrumLines(spectrum), text);
 }
 
 std::string FormatLombOutput(const LombSpectrum& spectrum) {
@@ -511,41 +722,7 @@ std::string FormatLombOutput(const LombSpectrum& spectrum) {
 }
 
 bool WriteLombOutput(const std::string& path, const LombSpectrum& spectrum, std::string* error) {
-  // In slices, so that a million lines never sit in memory as one text.
-  constexpr std::size_t kSlice = 4096;
-  // Forming the numbers is most of the writing: the slices after the one
-  // being written are formed on other threads, a few at a time, each in a
-  // text of its own that is used again.
-  constexpr std::size_t kAhead = 3;
-  // The window that started the program reads the file at once and deletes
-  // it: whole-or-absent matters, a disk sync does not.
-  platform::AtomicFileWriter writer;
-  if (!writer.Open(path, error, false)) return false;
-  const std::size_t lines = spectrum.value.size();
-  std::vector<std::string> spare(kAhead);
-  std::deque<std::future<std::string>> ahead;
-  std::size_t next = 0;
-  bool ok = true;
-  while (ok && (next < lines || !ahead.empty())) {
-    while (next < lines && ahead.size() < kAhead) {
-      const std::size_t from = next;
-      next = std::min(from + kSlice, lines);
-      std::string text = std::move(spare.back());
-      spare.pop_back();
-      // Deferred (formed here when asked for) where no thread is to be had.
-      ahead.push_back(std::async(std::launch::async | std::launch::deferred,
-                                 [&spectrum, from, to = next, text = std::move(text)]() mutable {
-                                   text.clear();
-                                   AppendLombLines(spectrum, from, to, &text);
-                                   return std::move(text);
-                                 }));
-    }
-    std::string text = ahead.front().get();
-    ahead.pop_front();
-    ok = writer.Write(text);
-    spare.push_back(std::move(text));
-  }
-  return writer.Commit(error);
+  return WriteLines(path, spectrum.value.size(), SpectrumLines(spectrum), error);
 }
 
 namespace {
@@ -627,9 +804,15 @@ int RunAdd1(const std::vector<std::string>& args, std::string* out, std::string*
         std::string error;
         if (!ReadLombInputFile(args.back(), &series, &error))
           return Fail(kExitBadInput, error, err);
-        const LombSpectrum spectrum = ComputeLomb(series, options);
-        if (!spectrum.valid) return Fail(kExitFailed, spectrum.status, err);
-        if (!WriteLombOutput(kOutputName, spectrum, &error)) return Fail(kExitFailed, error, err);
+        // The lines of ComputeLomb's spectrum, each formed from the density
+        // as it is written: no arrays of frequencies and values.
+        const LombDensity density = DensityOf(series.timeMs, series.rrMs, options.smooth);
+        if (!density.valid) return Fail(kExitFailed, density.status, err);
+        const auto line = [&density, power = options.power](std::size_t k) {
+          return LombLine{density.Frequency(k), OutputValue(density.densityMs2[k], power)};
+        };
+        if (!WriteLines(kOutputName, density.grid.count, line, &error))
+          return Fail(kExitFailed, error, err);
         return kExitOk;
       },
       err);

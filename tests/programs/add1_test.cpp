@@ -143,6 +143,38 @@ TEST_F(Add1, WritesTheSpectrumIntoTheWorkingFolder) {
     ASSERT_NEAR(lines[k].second, s.value[k], 1e-9 * std::fabs(s.value[k]) + 1e-300) << k;
 }
 
+TEST_F(Add1, FileIsTheTextOfTheComputationForEveryOption) {
+  // Two hours of beats: about 36,000 lines, several slices of the writer,
+  // which forms each line from the density as it writes.
+  std::string text;
+  double t = 0;
+  for (int i = 0; t < 7200000; ++i) {
+    const double rr = 810 + 50 * std::sin(0.8 * i) + 30 * std::sin(0.013 * i);
+    t += rr;
+    text += std::to_string(std::lround(t)) + " " + std::to_string(std::lround(rr)) + "\r\n";
+  }
+  WriteText(dir_ / "templ.$$$", text);
+  lomb::LombSeries series;
+  std::string error;
+  ASSERT_TRUE(lomb::ParseLombInput(text, &series, &error)) << error;
+  struct Case {
+    std::vector<std::string> args;
+    lomb::LombOptions options;
+  };
+  const std::string input = (dir_ / "templ.$$$").string();
+  const Case cases[] = {{{input}, {false, false}},
+                        {{"-P", input}, {true, false}},
+                        {{"-s", input}, {false, true}},
+                        {{"-P", "-s", input}, {true, true}}};
+  for (const Case& c : cases) {
+    const RunResult r = Run(c.args);
+    ASSERT_EQ(r.exitCode, 0) << r.stdErr;
+    const std::string expected = lomb::FormatLombOutput(lomb::ComputeLomb(series, c.options));
+    ASSERT_GT(expected.size(), 30000u * 20);
+    EXPECT_TRUE(ReadText(dir_ / "templ.tmp") == expected) << c.args.size();
+  }
+}
+
 TEST_F(Add1, AmplitudeIsTheRootOfPower) {
   WriteText(dir_ / "templ.$$$", BeatFile());
   const std::string input = (dir_ / "templ.$$$").string();

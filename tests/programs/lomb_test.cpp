@@ -1,9 +1,11 @@
 #include "programs/lomb/Lomb.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "shared/XorShift.h"
 
 namespace {
 
@@ -231,6 +235,30 @@ TEST(LombSpectrum, SmoothingKeepsTheTotalPower) {
   EXPECT_EQ(s[14], 0);
 }
 
+TEST(LombSpectrum, SmoothingReadsTheUnsmoothedNeighbours) {
+  // Every point is 4/16 of itself plus 3/16, 2/16, 1/16 of the pairs of
+  // unsmoothed neighbours at distances 1, 2, 3, mirrored about the half
+  // sample at both ends; the sums are formed in this order, so the result is
+  // the same to the bit. Lengths around the stencil's width reach both ends
+  // at once.
+  belvaro::testing::XorShift64 random(2463534242ull);
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 100}) {
+    std::vector<double> v(static_cast<std::size_t>(n));
+    for (double& x : v) x = 1 + 1000 * random.Unit();
+    auto at = [&](long long i) {
+      while (i < 0 || i >= n) i = i < 0 ? -1 - i : 2LL * n - 1 - i;
+      return v[static_cast<std::size_t>(i)];
+    };
+    const std::vector<double> s = lomb::SmoothSpectrum(v);
+    ASSERT_EQ(s.size(), v.size());
+    for (long long k = 0; k < n; ++k) {
+      double expected = 4.0 / 16 * v[static_cast<std::size_t>(k)];
+      for (int d = 1; d <= 3; ++d) expected += (4.0 - d) / 16 * (at(k - d) + at(k + d));
+      EXPECT_EQ(s[static_cast<std::size_t>(k)], expected) << "n=" << n << " k=" << k;
+    }
+  }
+}
+
 // Parseval: integrated up to the mean Nyquist frequency the density gives the
 // variance of real RR series.
 TEST(LombSpectrum, TotalPowerMatchesVarianceOnRealSeries) {
@@ -298,16 +326,10 @@ TEST(LombOutput, NumbersMatchTheGeneralFormExactly) {
                                 0.0001,
                                 99999.99999999999,
                                 0.30000000000000004};
-  std::uint64_t state = 88172645463325252ull;
-  auto next = [&] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  belvaro::testing::XorShift64 random(88172645463325252ull);
   for (int i = 0; i < 200000; ++i) {
-    const double mantissa = static_cast<double>(next() >> 11) / 9007199254740992.0;
-    const int exponent = static_cast<int>(next() % 61) - 30;
+    const double mantissa = random.Unit();
+    const int exponent = static_cast<int>(random.Next() % 61) - 30;
     values.push_back((1 + 9 * mantissa) * std::pow(10.0, exponent));
   }
   // Values with few digits sit exactly on or next to rounding halves.
@@ -352,6 +374,30 @@ TEST(LombOutput, WritesWholeOrNotAtAll) {
   EXPECT_FALSE(lomb::WriteLombOutput((dir / "missing" / "templ.tmp").string(), s, &error));
   EXPECT_NE(error.find("templ.tmp"), std::string::npos) << error;
   std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1u);
+  // A disk that fills after the first slices (a file size limit, which holds
+  // for root too): the writing stops, the helpers forming the slices ahead
+  // end, the earlier file stays as it was and no temporary is left.
+  {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limit = old;
+    limit.rlim_cur = 100000;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    lomb::LombSpectrum longer = s;
+    for (int k = 40001; k <= 200000; ++k) {
+      longer.frequencyHz.push_back(k * 0.001);
+      longer.value.push_back(1.0 / k);
+    }
+    const bool written = lomb::WriteLombOutput(target, longer, &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(written);
+    EXPECT_NE(error.find("templ.tmp"), std::string::npos) << error;
+  }
+  EXPECT_EQ(ReadText(target), lomb::FormatLombOutput(s));
+  files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
   EXPECT_EQ(files, 1u);
   std::filesystem::remove_all(dir);

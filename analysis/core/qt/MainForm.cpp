@@ -25,7 +25,7 @@
 #include "analysis/core/Editions.h"
 #include "analysis/core/Help.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"

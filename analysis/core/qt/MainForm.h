@@ -16,7 +16,7 @@
 #include "analysis/core/RRIFile.h"
 #include "analysis/core/Startup.h"
 #include "analysis/core/TachogramView.h"
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 
 class QMdiArea;
 class QLabel;

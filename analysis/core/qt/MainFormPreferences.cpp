@@ -10,7 +10,7 @@
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/Desktops.h"
 #include "analysis/core/qt/MainForm.h"
-#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 #include "platform/qt/QtColors.h"
 #include "shared/Numbers.h"
 

@@ -22,14 +22,14 @@
 #include "analysis/core/TimeDiagram.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/ViewDialogs.h"
-#include "analysis/core/qt/About.h"
+#include "analysis/shell/qt/About.h"
 #include "analysis/core/qt/EdZoomDlg.h"
 #include "analysis/core/qt/ExForm.h"
 #include "analysis/core/qt/MainForm.h"
 #include "analysis/core/qt/MarkerDlg.h"
 #include "analysis/core/qt/PatientDlg.h"
 #include "analysis/core/qt/TachogramReport.h"
-#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/core/qt/YscDlg.h"
 #include "analysis/core/qt/tSegDlg.h"
 #include "analysis/core/qt/tSegFFTDlg.h"
@@ -535,11 +535,13 @@ void TMainForm::FileNarisi() {
   }
   auto rr = series1_->data()->begin();
   auto hr = series4_->data()->begin();
+  const double start = AxisSeconds(0);  // the sum below is AxisSeconds' own
   for (int32_t i = 0; i < n; ++i, ++rr, ++hr) {
-    const double x = AxisSeconds((i + 1) * SamplingInterval);
+    const double x = start + (i + 1) * SamplingInterval;
     const double v = ResampledRR[static_cast<size_t>(i)];
-    *rr = QCPGraphData(x, v);
-    *hr = QCPGraphData(x, v != 0 ? 60000.0 / v : 0.0);
+    rr->key = hr->key = x;
+    rr->value = v;
+    hr->value = v != 0 ? 60000.0 / v : 0.0;
   }
   NerediVidneUkaze();
   DrawBookkeeping();

@@ -1,7 +1,7 @@
 #include "analysis/core/qt/TachogramReport.h"
 
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/ReportForms.h"
+#include "analysis/shell/qt/ReportForms.h"
 
 namespace belvaro {
 

@@ -2,6 +2,10 @@
 
 #include <numbers>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace belvaro::dsp {
 
 void SplitComplex(int n, const double* src, double* re, double* im) {
@@ -9,6 +13,14 @@ void SplitComplex(int n, const double* src, double* re, double* im) {
     re[k] = src[2 * k];
     im[k] = src[2 * k + 1];
   }
+}
+
+void SqrtValues(std::size_t n, double* a) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  for (; i + 2 <= n; i += 2) _mm_storeu_pd(a + i, _mm_sqrt_pd(_mm_loadu_pd(a + i)));
+#endif
+  for (; i < n; ++i) a[i] = std::sqrt(a[i]);
 }
 
 void SquareValues(int n, double* a) {

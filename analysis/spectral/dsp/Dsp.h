@@ -1,6 +1,7 @@
 #pragma once
 // Array routines of the signal-analysis components.
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace belvaro::dsp {
@@ -34,6 +35,11 @@ inline double Reduce360(double a) {
 
 // re[k] := src[2k], im[k] := src[2k + 1] for k = 0 .. n-1.
 void SplitComplex(int n, const double* src, double* re, double* im);
+
+// Each element is replaced by its square root (NaN for a negative one), two
+// at a time where the processor has it: std::sqrt stays scalar for the sake
+// of errno. Correctly rounded either way: the same bits as std::sqrt.
+void SqrtValues(std::size_t n, double* a);
 
 // Each element is rounded to single precision, then squared; power spectra
 // keep that precision so that their numbers match the amplitude they came from.

@@ -356,9 +356,7 @@ void TSpectrum::ScaleValuesBoth(double f) {
   }
 }
 
-void TSpectrum::SqrtValues() {
-  for (int i = 0; i < length_; ++i) values_[i] = std::sqrt(values_[i]);
-}
+void TSpectrum::SqrtValues() { dsp::SqrtValues(static_cast<std::size_t>(length_), values_.data()); }
 
 void TSpectrum::SetPeakWidth(int w) { peakWidth_ = std::clamp(w, 2, 100); }
 
@@ -378,18 +376,13 @@ void TSpectrum::ComplexToPolar(bool power) {
 void TSpectrum::ComplexToAmplitudeOnly() {
   double* v = values_.data();
   const double* im = phases_.data();
-  // The sums of squares as ComplexToPolar writes them, then the square roots
-  // two at a time: std::sqrt stays scalar for the sake of errno, and the
-  // roots are most of this work. Correctly rounded either way: the same bits.
+  // The sums of squares as ComplexToPolar writes them, then the square roots,
+  // which are most of this work.
   for (int i = 0; i < length_; ++i) {
     const double re = v[i], ii = im[i];
     v[i] = re * re + ii * ii;
   }
-  int i = 0;
-#ifdef __SSE2__
-  for (; i + 2 <= length_; i += 2) _mm_storeu_pd(v + i, _mm_sqrt_pd(_mm_loadu_pd(v + i)));
-#endif
-  for (; i < length_; ++i) v[i] = std::sqrt(v[i]);
+  dsp::SqrtValues(static_cast<std::size_t>(length_), v);
   std::fill_n(phases_.data(), length_, 0.0);
 }
 

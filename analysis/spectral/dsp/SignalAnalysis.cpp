@@ -271,6 +271,7 @@ void TFFTAnalysis::BuildWindow(int n) {
   double gain = 1;
   windowVector_ =
       BuildTimeWindow(window_, n, kaiserBeta_, sidelobeAtt_, gain, "AmpltAnalysis.SetTimeWindow");
+  windowPowerKnown_ = false;
   builtWindow_ = window_;
   builtAtt_ = sidelobeAtt_;
   if (n > 0) {
@@ -278,6 +279,21 @@ void TFFTAnalysis::BuildWindow(int n) {
     if (window_ == wtChebyshev) chebyshevGain_ = gain;
     if (window_ == wtCosineTappered) taperGain_ = gain;
   }
+}
+
+double WindowPower(const std::vector<double>& w) {
+  if (w.empty()) return 1.0;
+  double sum = 0;
+  for (double v : w) sum += v * v;
+  return sum / static_cast<double>(w.size());
+}
+
+double TFFTAnalysis::WindowVectorPower() const {
+  if (!windowPowerKnown_) {
+    windowPower_ = WindowPower(windowVector_);
+    windowPowerKnown_ = true;
+  }
+  return windowPower_;
 }
 
 bool TFFTAnalysis::WindowCurrent(int n) const {

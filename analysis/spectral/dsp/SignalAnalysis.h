@@ -124,6 +124,9 @@ double FixedWindowGain(TTimeWindow window);
 // Kaiser beta for a sidelobe attenuation in dB.
 double KaiserBetaFor(double sidelobeAtt);
 
+// The mean square of a window's weights (1 for no window).
+double WindowPower(const std::vector<double>& weights);
+
 // The weights w(0..n-1) of a time window and its amplitude gain. Returns false
 // when the window cannot be built for n (for example an exponential window of
 // one point). Rectangular gives all ones.
@@ -283,6 +286,9 @@ class TFFTAnalysis : public TAnalysis {
   double WindowGain() const;
   double KaiserBeta() const { return kaiserBeta_; }
   const std::vector<double>& WindowVector() const { return windowVector_; }
+  // WindowPower of WindowVector, worked out once per built window: a run of
+  // thousands of segments shares one window.
+  double WindowVectorPower() const;
   int LogSpanDb() const { return logSpanDb_; }
   int WorkLength() const { return workLength_; }
   double WorkDuration() const { return workDuration_; }
@@ -334,6 +340,8 @@ class TFFTAnalysis : public TAnalysis {
   std::vector<double> windowVector_;
   int builtWindow_ = -1;  // the window and attenuation windowVector_ was built for
   double builtAtt_ = 0;
+  mutable double windowPower_ = 1;
+  mutable bool windowPowerKnown_ = false;  // windowPower_ is that of windowVector_
   int workLength_ = 0;
   double workDuration_ = 0;
   bool isComplex_ = false;

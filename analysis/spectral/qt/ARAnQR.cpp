@@ -4,7 +4,7 @@
 
 #include <QFontMetricsF>
 
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/spectral/FFTSpectrum.h"
 #include "analysis/spectral/qt/ARAn.h"
 #include "analysis/spectral/qt/SpectrumView.h"

@@ -18,7 +18,7 @@
 #include "analysis/core/Help.h"
 #include "analysis/core/Settings.h"
 #include "analysis/core/Statistics.h"
-#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
 #include "analysis/spectral/qt/SpectralWindow.h"
 #include "platform/AtomicFile.h"

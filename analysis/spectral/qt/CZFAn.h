@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/spectral/CZFDisplay.h"
 #include "analysis/spectral/qt/SpectralWindow.h"
 

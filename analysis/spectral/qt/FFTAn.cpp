@@ -25,7 +25,7 @@
 #include <exception>
 
 #include "analysis/core/Statistics.h"
-#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/spectral/FFTScale.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
 #include "analysis/spectral/qt/SpectrumView.h"

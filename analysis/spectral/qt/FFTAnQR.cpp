@@ -3,7 +3,7 @@
 #include <qcustomplot.h>
 
 #include "analysis/core/TimeDiagram.h"
-#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/spectral/qt/ARAnQR.h"
 #include "analysis/spectral/qt/FFTAn.h"
 #include "analysis/spectral/qt/SpectrumView.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/spectral/LombSpectrum.h"
 #include "analysis/spectral/qt/SpectralWindow.h"
 #include "analysis/spectral/qt/SpectrumView.h"

@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/AnalysisShell.h"
-#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/shell/qt/AnalysisShell.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 #include "platform/Prompt.h"
 #include "platform/qt/QtColors.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "analysis/core/TimeDiagram.h"
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 #include "platform/qt/Report.h"
 
 class QAction;

@@ -13,8 +13,8 @@
 #include <QToolButton>
 #include <cmath>
 
-#include "analysis/core/qt/AnalysisShell.h"
-#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/shell/qt/AnalysisShell.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
 #include "analysis/spectral/qt/YscSpect.h"
 #include "platform/AtomicFile.h"

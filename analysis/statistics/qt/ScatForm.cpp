@@ -17,8 +17,8 @@
 
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/AnalysisShell.h"
-#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/shell/qt/AnalysisShell.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/statistics/StatText.h"
 #include "analysis/statistics/qt/ChartCross.h"
 #include "platform/qt/QtColors.h"

@@ -9,7 +9,7 @@
 
 #include "analysis/core/TimeDiagram.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 #include "platform/qt/QtColors.h"
 
 namespace belvaro {

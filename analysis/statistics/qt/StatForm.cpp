@@ -18,7 +18,7 @@
 
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/statistics/StatSummary.h"
 #include "analysis/statistics/StatText.h"
 #include "analysis/statistics/qt/StatDlg.h"

@@ -18,8 +18,8 @@
 
 #include "analysis/core/Navigation.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/AnalysisShell.h"
-#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/shell/qt/AnalysisShell.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/statistics/StretchTexts.h"
 #include "analysis/statistics/Trend.h"
 #include "analysis/statistics/qt/SegmentChart.h"

@@ -3,7 +3,7 @@
 #include <qcustomplot.h>
 
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/statistics/Trend.h"
 #include "analysis/statistics/qt/StatReport.h"
 #include "analysis/statistics/qt/TrendForm.h"

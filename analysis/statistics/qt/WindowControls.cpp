@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "analysis/core/Navigation.h"
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 
 namespace belvaro {
 

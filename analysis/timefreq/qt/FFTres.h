@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/timefreq/FFTResTable.h"
 #include "analysis/timefreq/SeqFFT.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/timefreq/Chart3D.h"
 #include "analysis/timefreq/SeqFFT.h"
 #include "analysis/timefreq/TFSeries.h"

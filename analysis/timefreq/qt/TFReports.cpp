@@ -6,7 +6,7 @@
 #include <array>
 
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/ReportForms.h"
+#include "analysis/shell/qt/ReportForms.h"
 #include "analysis/timefreq/FFTResTable.h"
 #include "analysis/timefreq/qt/FFTseq.h"
 

@@ -1,7 +1,7 @@
 #include "prep/core/qt/NumEdit.h"
 
 #include "platform/Prompt.h"
-#include "prep/core/TextNumbers.h"
+#include "prep/handover/TextNumbers.h"
 
 namespace prep {
 

@@ -21,7 +21,7 @@
 
 #include "platform/Prompt.h"
 #include "platform/qt/QtStrings.h"
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/qt/NumEdit.h"
 
 namespace prep {

@@ -1,7 +1,7 @@
 #include "prep/readers/qt/RegisterReaders.h"
 
 #include "platform/Prompt.h"
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/Settings.h"
 #include "prep/core/qt/MainForm.h"

@@ -16,7 +16,7 @@
 #include <cmath>
 
 #include "platform/Prompt.h"
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/Variable.h"
 #include "prep/core/qt/MainForm.h"

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Prompt.h"
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/Settings.h"
 #include "prep/core/qt/MainForm.h"

@@ -14,7 +14,7 @@
 
 #include "platform/Prompt.h"
 #include "platform/qt/QtStrings.h"
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/Settings.h"
 #include "prep/core/qt/MainForm.h"

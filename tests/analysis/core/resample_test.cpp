@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "analysis/core/RRSeries.h"
 #include "analysis/core/Variable.h"
@@ -223,6 +225,61 @@ TEST(Resample, CapacityLimitsStopWithAMessage) {
   EXPECT_FALSE(status.Complete);
   EXPECT_NE(status.Message.find("1000001"), std::string::npos) << status.Message;
   EXPECT_EQ(ResampledCount, MaxBeats + 1);
+}
+
+// Recordings whose windows hold very different numbers of beats (dense and
+// sparse stretches, pauses that leave windows with one knot or none, a window
+// over its knot capacity after many others) give exactly the series the
+// resampler has always given: the checksum of its bits, the sample count and
+// whether it was cut short were recorded from the straightforward one-window-
+// at-a-time computation.
+TEST(Resample, MixedWindowsGiveTheRecordedSeriesBitForBit) {
+  auto mixed = [](int beats, int denseFrom, int denseBeats) {
+    std::vector<float> rr;
+    for (int i = 0; i < beats; ++i) {
+      float v = 1000 + 400 * std::sin(i / 7.0f) + static_cast<float>(i * 7919 % 97);
+      if (i % 50 < 20) v = 300 + static_cast<float>(i % 13) * 11.5f;  // dense stretch
+      if (i % 173 == 5) v = 25000 + static_cast<float>(i);            // pause
+      if (i % 401 == 9) v = 65000;                                    // pause over a window
+      if (i >= denseFrom && i < denseFrom + denseBeats) v = 10;       // beats piling up
+      rr.push_back(v);
+    }
+    return rr;
+  };
+  auto checksum = [] {
+    std::uint64_t h = 1469598103934665603ull;
+    for (int32_t i = 0; i < ResampledCount; ++i) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &ResampledRR[i], sizeof bits);
+      h = (h ^ bits) * 1099511628211ull;
+    }
+    return h;
+  };
+  struct Case {
+    int beats, denseFrom, denseBeats;
+    double dt;
+    bool complete;
+    int32_t samples;
+    std::uint64_t sum;
+  } cases[] = {
+      {3000, 0, 0, 0.5, true, 6604, 11789680315430237422ull},
+      {3000, 0, 0, 0.1, true, 33019, 2376862248175039342ull},
+      {3000, 0, 0, 2.0, true, 1358, 2910893224715327336ull},
+      // Over the knot capacity some 80 windows in: the series ends before it.
+      {5000, 1500, 2500, 0.5, false, 3290, 17708855062924690212ull},
+      {700, 0, 0, 0.25, true, 3190, 9245492369251678422ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.beats << " beats, dt " << c.dt);
+    LoadSeries(mixed(c.beats, c.denseFrom, c.denseBeats));
+    const TResampleStatus status = ResampleRR(c.dt);
+    EXPECT_EQ(status.Complete, c.complete) << status.Message;
+    if (!c.complete) {
+      EXPECT_NE(status.Message.find("1601"), std::string::npos) << status.Message;
+    }
+    EXPECT_EQ(ResampledCount, c.samples);
+    EXPECT_EQ(checksum(), c.sum);
+  }
 }
 
 TEST(Resample, SplineRoutines) {

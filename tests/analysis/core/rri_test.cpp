@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -241,6 +243,69 @@ TEST_F(RRIRead, BeatTimesAccumulateInSinglePrecision) {
   }
   EXPECT_EQ(bt[1], bt[0]);  // a zero RR keeps the previous beat's time
   EXPECT_EQ(bt[3], expected);
+}
+
+// Every value reads as the correctly rounded number of its text, whatever its
+// form: the usual two decimals, many digits, exponents, trailing characters.
+TEST_F(RRIRead, ValuesReadAsTheirCorrectlyRoundedNumbers) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"812.25", 812.25},
+      {"0.1", 0.1},
+      {".5", 0.5},
+      {"812.", 812},
+      {"000812.2500", 812.25},
+      {"812.5x", 812.5},
+      {"812,50", 812},
+      {"1e3", 1000},
+      {"1.5E2", 150},
+      {"2.5e", 2.5},
+      {"-812.25", -812.25},
+      {"123456789012345", 123456789012345.0},
+      {"1234567890123456789", 1234567890123456789.0},
+      {"0.123456789012345", 0.123456789012345},
+      {"0.1234567890123456789", 0.1234567890123456789},
+      {"9007199254740993", 9007199254740993.0},
+      {"3.4e38", 3.4e38},
+      {"3.4028235e38", 0},  // just beyond the largest single
+      {"1e39", 0},
+  };
+  // Random texts of 1 to 18 digits with up to as many decimals.
+  std::mt19937 random(17);
+  std::vector<std::string> texts;
+  std::vector<double> values;
+  for (const Case& c : cases) {
+    texts.push_back(c.text);
+    values.push_back(c.value);
+  }
+  for (int k = 0; k < 20000; ++k) {
+    const int digits = 1 + static_cast<int>(random() % 18);
+    const int decimals = static_cast<int>(random() % (digits + 1));
+    std::string text;
+    for (int d = 0; d < digits; ++d) {
+      if (d == digits - decimals) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    double v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    texts.push_back(text);
+    values.push_back(v);
+  }
+  std::string file = "0\t800\r\n";
+  for (const std::string& t : texts) file += "0\t" + t + "\r\n";
+  file += "0\t800\r\n";
+  RRIReadResult r = ReadRRIFile(Write("values.rri", file));
+  ASSERT_TRUE(r.status.ok);
+  ASSERT_EQ(r.recording.rrIntervals.size(), texts.size() + 2);
+  float time = 0;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(texts[i]);
+    EXPECT_EQ(r.recording.rrIntervals[i + 1], static_cast<float>(values[i]));
+    time = static_cast<float>(double(time) + values[i] / 1000.0);
+    EXPECT_EQ(r.recording.beatTimes[i + 1], time);
+  }
 }
 
 TEST_F(RRIRead, FilesWithoutBeatsFailWithAMessage) {

@@ -255,3 +255,34 @@ TEST(TachogramView, ValueAxisRangeByViewAndScaleMode) {
   EXPECT_EQ(SetMarker(1, 500.0).Y, "0.00");
   EXPECT_EQ(SetMarker(1, 499.9).Y, "605.00");  // sample 999: 600 + 999 % 7
 }
+
+// The automatic range finds the smallest and largest sample wherever they lie:
+// first, last, in the middle of a long series or in a tail shorter than a
+// block of eight.
+TEST(TachogramView, AutomaticRangeFindsTheExtremesAnywhere) {
+  struct Case {
+    int samples, lowAt, highAt;
+  } cases[] = {
+      {1, 0, 0},   {2, 1, 0},    {7, 6, 3},   {8, 0, 7},      {9, 8, 1},
+      {16, 5, 10}, {23, 22, 17}, {24, 3, 23}, {1000, 999, 0}, {1003, 1001, 1002},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.samples << " samples, low " << c.lowAt << ", high " << c.highAt);
+    ResampledCount = c.samples;
+    for (int i = 0; i < c.samples; ++i) ResampledRR[static_cast<size_t>(i)] = 700.0f + float(i % 5);
+    ResampledRR[static_cast<size_t>(c.highAt)] = 1250.5f;
+    if (c.lowAt != c.highAt) ResampledRR[static_cast<size_t>(c.lowAt)] = 312.25f;
+    const float low = c.lowAt != c.highAt ? 312.25f : 1250.5f;
+    double lo = 0, hi = 0;
+    ViewMode = 1;
+    SeriesMinMax(lo, hi);
+    EXPECT_EQ(lo, low);
+    EXPECT_EQ(hi, 1250.5);
+    ViewMode = 2;
+    SeriesMinMax(lo, hi);
+    EXPECT_EQ(lo, 60000.0 / 1250.5);
+    EXPECT_EQ(hi, 60000.0 / low);
+  }
+  ViewMode = 1;
+}

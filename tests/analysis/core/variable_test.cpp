@@ -35,6 +35,36 @@ TEST(Variable, FileRoutines) {
   EXPECT_EQ(lines, "3");
   EXPECT_FALSE(date.empty());
   EXPECT_FALSE(time.empty());
+  // Line counts of longer texts: line ends at the edges of the counting runs
+  // and of the read blocks, and a last line without its end.
+  auto lineCount = [&](const std::string& text) {
+    { std::ofstream(file, std::ios::binary) << text; }
+    std::string count;
+    EXPECT_TRUE(GetFileInfo(file.string(), count, date, time));
+    return count;
+  };
+  struct Case {
+    std::string text, lines;
+  } cases[] = {
+      {"", "0"},
+      {"\n", "1"},
+      {std::string(254, 'x') + "\n", "1"},
+      {std::string(255, '\n'), "255"},
+      {std::string(256, '\n'), "256"},
+      {std::string(65535, 'x') + "\n\n", "2"},
+      {std::string(65536, '\n') + "x", "65537"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lineCount(c.text), c.lines) << c.text.size() << " bytes";
+  std::string mixed;
+  std::size_t ends = 0;
+  for (std::size_t i = 0; i < 300000; ++i) {
+    const bool end = (i * 2654435761u) % 23 == 0 || (i > 1000 && i < 1300);
+    mixed += end ? '\n' : static_cast<char>('a' + i % 26);
+    ends += end;
+  }
+  mixed += '\n';
+  EXPECT_EQ(lineCount(mixed), std::to_string(ends + 1));
+
   std::string untouched = "x";
   EXPECT_FALSE(GetFileInfo((dir / "missing").string(), untouched, untouched, untouched));
   EXPECT_EQ(untouched, "x");

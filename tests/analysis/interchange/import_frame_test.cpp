@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -8,6 +12,7 @@
 #include "analysis/core/ExMessage.h"
 #include "analysis/core/Help.h"
 #include "platform/OutputFolder.h"
+#include "shared/XorShift.h"
 
 namespace belvaro {
 namespace {
@@ -68,6 +73,84 @@ TEST(RealDefaultText, TwentyThreeCharacterForm) {
   EXPECT_EQ(RealDefaultText(-0.05), "-5.00000000000000E-0002");
   EXPECT_EQ(RealDefaultText(123456789), " 1.23456789000000E+0008");
   EXPECT_EQ(RealDefaultText(812).size(), 23u);
+}
+
+// The writer's lines against the standard formatting of each form: "%.2f"
+// and the general route of the 23-character form, for whole numbers (the
+// common case), exact halves of a hundredth, values next to them, negative
+// zero, the smallest and the largest magnitudes of each route.
+class RRIWriterTest : public ImportTest {};
+
+TEST_F(RRIWriterTest, NumbersAreWrittenAsTheStandardFormsGiveThem) {
+  std::vector<double> values = {0.0,     -0.0,   1.0,    812.0,  -812.0, 0.125,  0.375,
+                                2.675,   1.005,  0.005,  0.015,  -0.125, 1e-300, 5e-324,
+                                -1e-20,  99.995, 999999999999999.0,   1e15,  1e15 + 2,
+                                4503599627370495.5,  9007199254740991.0, 9007199254740992.0,
+                                1e300,   86400000.0, 123456789012.0};
+  testing::XorShift64 random(88172645463325252ull);
+  for (int i = 0; i < 30000; ++i) {
+    values.push_back(std::ldexp(random.Unit(), static_cast<int>(random.Next() % 80) - 20));
+    values.push_back(static_cast<double>(random.Next() % 200000000));  // whole ms
+    values.push_back((static_cast<double>(random.Next() % 2000000) - 1000000) / 8);  // eighths
+  }
+  for (TRRINumberForm form : {TRRINumberForm::TwoDecimals, TRRINumberForm::Real23}) {
+    TRRIWriter writer;
+    std::string error;
+    const std::string path = PathOf("numbers.RRI");
+    ASSERT_TRUE(writer.Open(path, {form, form, '\t'}, &error)) << error;
+    std::string expected;
+    for (double v : values) {
+      ASSERT_TRUE(writer.WriteBeat(v, 1));
+      if (form == TRRINumberForm::TwoDecimals) {
+        char text[400];
+        expected.append(text, std::to_chars(text, text + sizeof text, v,
+                                            std::chars_format::fixed, 2).ptr);
+        expected += "\t1.00\r\n";
+      } else {
+        char sci[40];
+        const auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(v),
+                                     std::chars_format::scientific, 14);
+        const std::string text(sci, r.ptr);
+        const auto e = text.find('e');
+        const int exponent = std::stoi(text.substr(e + 1));
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "%c%04d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        expected += (v < 0 ? "-" : " ") + text.substr(0, e) + "E" + tail;
+        expected += "\t 1.00000000000000E+0000\r\n";
+      }
+    }
+    ASSERT_TRUE(writer.Commit(&error)) << error;
+    const std::string written = Read(path);
+    ASSERT_EQ(written.size(), expected.size());
+    // Line by line, so that a difference names its value.
+    std::size_t a = 0;
+    for (double v : values) {
+      const std::size_t end = written.find('\n', a) + 1;
+      ASSERT_EQ(written.substr(a, end - a), expected.substr(a, end - a))
+          << static_cast<int>(form) << " " << v;
+      a = end;
+    }
+  }
+}
+
+TEST_F(RRIWriterTest, AWriteFailingHalfWayStopsTheBeatsAndLeavesNoFile) {
+  // Far more lines than one block of the writer; the disk fills after the
+  // first few blocks.
+  const std::string path = PathOf("full.RRI");
+  TRRIWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Open(path, {}, &error)) << error;
+  bool refused = false;
+  {
+    FileSizeLimit limit(600000);
+    double t = 0;
+    for (int i = 0; i < 200000 && !refused; ++i) refused = !writer.WriteBeat(t += 812.5, 812.5);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(writer.Commit(&error));
+  }
+  EXPECT_NE(error.find("full.RRI"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(FileCount(), 0u);
 }
 
 class FrameTest : public ImportTest {

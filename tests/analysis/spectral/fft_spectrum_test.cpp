@@ -520,6 +520,38 @@ TEST(FFTPower, ReferenceSineWithEveryWindowAndLength) {
   }
 }
 
+// Each bin on its own: the amplitude (the root of a power value, nothing of a
+// negative one), its square per bin width and power gain, half of it at DC,
+// and the root of that (doubled for amplitudes) unless power is asked for.
+// Odd and even lengths, so that paired and single roots are both met.
+TEST(FFTPower, DensityOfEveryBinFollowsItsKind) {
+  for (std::size_t n : {1u, 2u, 7u, 64u, 65u}) {
+    std::vector<double> values(n);
+    for (std::size_t k = 0; k < n; ++k) values[k] = 0.37 + 1.9 * std::sin(0.7 * double(k));
+    if (n > 2) {
+      values[1] = -0.25;  // a power below zero (rounding of the component) counts as none
+      values[2] = 0;
+    }
+    for (dsp::TSpectrumType type : {dsp::stAmplt, dsp::stRMS, dsp::stPower}) {
+      TSpectrumData d;
+      d.Values = values;
+      d.FrequencySpan = 0.5;
+      ToSpectralDensity(d, type, 0.5, 0.375);
+      const double perBin = 1.0 / (2 * 0.5 * 0.5 * 0.375) / 100 / (0.5 / double(n));
+      for (std::size_t k = 0; k < n; ++k) {
+        const double v = values[k];
+        const double amplitude = type == dsp::stAmplt  ? v
+                                 : type == dsp::stRMS ? v / 0.707106781
+                                                      : std::sqrt(std::max(0.0, v));
+        const double density = amplitude * amplitude * perBin * (k == 0 ? 0.5 : 1.0);
+        const double expected =
+            type == dsp::stPower ? density : std::sqrt(type == dsp::stAmplt ? 2 * density : density);
+        EXPECT_EQ(d.Values[k], expected) << "n=" << n << " type=" << int(type) << " k=" << k;
+      }
+    }
+  }
+}
+
 // The C++ series is the committed fixture's.
 TEST(FFTPower, ReferenceSeriesEqualsTheCommittedFixture) {
   auto read = ReadRRIFile(FIXTURE_DIR "/reference_sine.RRI");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "prep/core/DetectionRun.h"
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
 #include "prep/core/Variable.h"
 

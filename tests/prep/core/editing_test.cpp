@@ -19,7 +19,7 @@
 #include "prep/core/RRIOutput.h"
 #include "prep/core/Repository.h"
 #include "prep/core/TestFolder.h"
-#include "prep/core/Turbulence.h"
+#include "prep/detect/Turbulence.h"
 #include "prep/core/Variable.h"
 #include "prep/readers/MitScoring.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "prep/core/DetectionRun.h"
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
 #include "prep/readers/AcqFormat.h"
 #include "prep/readers/PhysicalValues.h"

@@ -10,7 +10,7 @@
 #include <random>
 #include <sstream>
 
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
 #include "prep/core/Variable.h"
 #include "prep/readers/CodasFormat.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
 #include "prep/readers/FilterAndDetect.h"
 #include "prep/readers/MitFormat.h"

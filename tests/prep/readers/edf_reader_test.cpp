@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
 #include "prep/readers/EdfFormat.h"
 #include "prep/readers/EdfTestFiles.h"

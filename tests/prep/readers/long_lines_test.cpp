@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
 #include "prep/readers/CsvFormat.h"
 #include "prep/readers/DsiAsciiFormat.h"

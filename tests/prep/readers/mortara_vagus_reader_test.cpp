@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "PhysicalValues.h"
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/readers/MitFormat.h"
 #include "prep/readers/MortaraFormat.h"
 #include "prep/readers/VagusFormat.h"

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
 #include "prep/readers/MitReader.h"
 #include "prep/readers/ReaderFrame.h"

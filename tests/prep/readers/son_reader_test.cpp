@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "prep/core/HandOverFiles.h"
-#include "prep/core/IIRFILDelf.h"
-#include "prep/core/RWaveDetector.h"
+#include "prep/handover/HandOverFiles.h"
+#include "prep/detect/IIRFILDelf.h"
+#include "prep/detect/RWaveDetector.h"
 #include "prep/core/TestFolder.h"
 #include "prep/readers/MitReader.h"
 #include "prep/readers/MitScoring.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "analysis/core/Navigation.h"
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 
 namespace belvaro::testing {
 

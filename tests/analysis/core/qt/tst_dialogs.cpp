@@ -9,7 +9,7 @@
 
 #include "analysis/core/Help.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/About.h"
+#include "analysis/shell/qt/About.h"
 #include "analysis/core/qt/ExForm.h"
 #include "analysis/core/qt/MarkerDlg.h"
 #include "analysis/core/qt/PatientDlg.h"

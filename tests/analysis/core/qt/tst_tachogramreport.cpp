@@ -8,7 +8,7 @@
 
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/TachogramReport.h"
-#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 
 using namespace belvaro;
 

@@ -289,6 +289,38 @@ TEST(FFTAnalysis, WindowVectorsMatchTheReferenceWeights) {
   }
 }
 
+TEST(FFTAnalysis, WindowPowerFollowsEveryRebuiltWindow) {
+  // Each step changes the window the way a run of segments or the user can:
+  // kind, channel length, attenuation. The power asked for after a step is
+  // that of the vector then in use, to the bit.
+  Rig rig(64, 1);
+  struct Step {
+    TTimeWindow window;
+    int length;
+    double att;
+  };
+  const Step steps[] = {{wtHanning, 64, 40},  {wtHanning, 64, 40},  {wtHamming, 64, 40},
+                        {wtHamming, 128, 40}, {wtKaiser, 128, 40},  {wtKaiser, 128, 90},
+                        {wtKaiser, 32, 90},   {wtChebyshev, 32, 90}, {wtHanning, 256, 60}};
+  for (const Step& s : steps) {
+    if (rig.point.Length() != s.length) {
+      rig.point.SetLength(s.length);
+      rig.point.SetSampleTime(s.length);
+    }
+    rig.fft.SetWindow(s.window);
+    rig.fft.SetSidelobeAtt(s.att);
+    Sine(rig, 1);
+    rig.fft.AnalyzeData();
+    const std::vector<double>& w = rig.fft.WindowVector();
+    ASSERT_EQ(w.size(), static_cast<std::size_t>(s.length));
+    double sum = 0;
+    for (double v : w) sum += v * v;
+    EXPECT_EQ(rig.fft.WindowVectorPower(), sum / s.length)
+        << TTimeWindowNames[s.window] << " n=" << s.length << " att=" << s.att;
+  }
+  EXPECT_EQ(WindowPower({}), 1.0);
+}
+
 TEST(FFTAnalysis, SidelobeAttenuationIsClampedAndSetsTheKaiserBeta) {
   TFFTAnalysis fft;
   EXPECT_NEAR(fft.KaiserBeta(), 0.76609 * std::pow(26.74, 0.4) + 0.09834 * 26.74, 1e-12);

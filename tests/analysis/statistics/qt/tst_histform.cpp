@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/statistics/qt/BarDlg.h"
 #include "analysis/statistics/qt/HistForm.h"
 #include "analysis/statistics/qt/StatWindowFixture.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/statistics/qt/ScatForm.h"
 #include "analysis/statistics/qt/StatWindowFixture.h"
 

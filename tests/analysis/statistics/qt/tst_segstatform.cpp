@@ -7,7 +7,7 @@
 
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/statistics/SegStat.h"
 #include "analysis/statistics/qt/SegStatForm.h"
 #include "analysis/statistics/qt/StatWindowTest.h"

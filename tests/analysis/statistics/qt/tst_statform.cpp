@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/statistics/StatSummary.h"
 #include "analysis/statistics/qt/StatDlg.h"
 #include "analysis/statistics/qt/StatForm.h"

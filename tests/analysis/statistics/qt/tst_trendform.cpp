@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/statistics/Trend.h"
 #include "analysis/statistics/qt/StatWindowTest.h"
 #include "analysis/statistics/qt/TrendForm.h"

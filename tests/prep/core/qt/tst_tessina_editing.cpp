@@ -15,9 +15,9 @@
 
 #include "platform/Prompt.h"
 #include "platform/qt/MarkerDlg.h"
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/Repository.h"
-#include "prep/core/Turbulence.h"
+#include "prep/detect/Turbulence.h"
 #include "prep/core/qt/RepositForm.h"
 #include "prep/core/qt/TessinaFixture.h"
 

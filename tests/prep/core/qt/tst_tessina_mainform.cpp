@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/readers/MitFormat.h"
 
 namespace {
@@ -47,7 +47,7 @@ bool WriteMitSampleFile(const std::filesystem::path& header, double gain,
 
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/Settings.h"
 #include "prep/core/TestFolder.h"
 #include "prep/core/Variable.h"

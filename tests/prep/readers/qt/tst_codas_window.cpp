@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "platform/Prompt.h"
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/qt/TessinaFixture.h"
 #include "prep/readers/qt/DriveDialog.h"

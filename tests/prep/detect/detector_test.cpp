@@ -4,8 +4,8 @@
 #include <fstream>
 #include <vector>
 
-#include "prep/core/HandOverFiles.h"
-#include "prep/core/RWaveDetector.h"
+#include "prep/handover/HandOverFiles.h"
+#include "prep/detect/RWaveDetector.h"
 #include "prep/core/TestFolder.h"
 
 namespace {

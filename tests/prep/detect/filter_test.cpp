@@ -9,8 +9,8 @@
 #include <sstream>
 #include <vector>
 
-#include "prep/core/HandOverFiles.h"
-#include "prep/core/IIRFILDelf.h"
+#include "prep/handover/HandOverFiles.h"
+#include "prep/detect/IIRFILDelf.h"
 #include "prep/core/TestFolder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 
 #include <qcustomplot.h>
 

@@ -1,12 +1,12 @@
-#include "prep/core/IIRFILDelf.h"
+#include "prep/detect/IIRFILDelf.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "prep/core/HandOverFiles.h"
-#include "prep/core/TextNumbers.h"
+#include "prep/handover/HandOverFiles.h"
+#include "prep/handover/TextNumbers.h"
 
 namespace prep {
 

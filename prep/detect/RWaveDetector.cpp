@@ -1,4 +1,4 @@
-#include "prep/core/RWaveDetector.h"
+#include "prep/detect/RWaveDetector.h"
 
 #include <algorithm>
 #include <cmath>

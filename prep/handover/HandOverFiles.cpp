@@ -1,4 +1,4 @@
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/TextLines.h"
-#include "prep/core/TextNumbers.h"
+#include "prep/handover/TextNumbers.h"
 #include "shared/Numbers.h"
 
 namespace prep {

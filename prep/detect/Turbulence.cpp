@@ -1,4 +1,4 @@
-#include "prep/core/Turbulence.h"
+#include "prep/detect/Turbulence.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 
 #include <qcustomplot.h>
 
@@ -20,9 +20,9 @@
 #include "analysis/core/Help.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/About.h"
-#include "analysis/core/qt/ReportForms.h"
-#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/shell/qt/About.h"
+#include "analysis/shell/qt/ReportForms.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
 #include "platform/qt/ChartEditor.h"

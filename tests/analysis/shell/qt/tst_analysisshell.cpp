@@ -12,9 +12,9 @@
 #include "analysis/core/Editions.h"
 #include "analysis/core/Help.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/AnalysisShell.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/core/qt/FakeLauncher.h"
-#include "analysis/core/qt/TimeDiagramChart.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 #include "platform/Prompt.h"
 
 using namespace belvaro;

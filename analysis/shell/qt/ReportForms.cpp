@@ -1,4 +1,4 @@
-#include "analysis/core/qt/ReportForms.h"
+#include "analysis/shell/qt/ReportForms.h"
 
 #include <qcustomplot.h>
 

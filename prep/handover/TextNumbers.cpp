@@ -1,4 +1,4 @@
-#include "prep/core/TextNumbers.h"
+#include "prep/handover/TextNumbers.h"
 
 #include "shared/Numbers.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "prep/core/HandOverFiles.h"
+#include "prep/handover/HandOverFiles.h"
 
 namespace prep {
 

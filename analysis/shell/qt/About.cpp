@@ -1,4 +1,4 @@
-#include "analysis/core/qt/About.h"
+#include "analysis/shell/qt/About.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
