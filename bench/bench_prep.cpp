@@ -10,9 +10,10 @@
 #include <random>
 #include <vector>
 
-#include "prep/handover/HandOverFiles.h"
+#include "prep/core/DetectionRun.h"
 #include "prep/detect/IIRFILDelf.h"
 #include "prep/detect/RWaveDetector.h"
+#include "prep/handover/HandOverFiles.h"
 
 namespace {
 
@@ -135,10 +136,36 @@ void BM_FilterAndDetect(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
+// The run as the program makes it: the sample file is moved aside as the work
+// copy, filtered into a file of its own name and the work copy deleted, then
+// the detector reads the result. The benchmarks above write over the files of
+// their previous iteration, which the program never does: the file system
+// then starts writing the replaced file's successor out at the rename.
+void BM_FilterSampleFileAndDetect(benchmark::State& state) {
+  const auto& path = Recording();
+  const fs::path dir = path.parent_path() / "run";
+  fs::create_directories(dir);
+  const fs::path sample = prep::ECGTempFile(dir);
+  prep::DetectionOptions opt;
+  opt.settings = prep::DefaultStandardDetector(false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(sample);
+    fs::create_hard_link(path, sample);  // the recording stays as it is
+    state.ResumeTiming();
+    auto st = prep::FilterSampleFile(dir, 0.5, 40, 500);
+    if (!st.Filtered) state.SkipWithError(st.Message.c_str());
+    auto r = prep::Data2RR(sample, prep::RRTempFile(dir), opt);
+    benchmark::DoNotOptimize(r.lines);
+  }
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+
 BENCHMARK(BM_ReadSampleFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadSampleFileCold)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FilterTempFile)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Data2RR)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FilterAndDetect)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FilterSampleFileAndDetect)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -236,4 +236,13 @@ void AtomicFileWriter::Discard() {
   }
 }
 
+void AtomicFileWriter::Reserve(std::uint64_t bytes) {
+#if defined(__linux__)
+  if (file_ && bytes > 0)
+    ::fallocate(::fileno(file_), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes));
+#else
+  (void)bytes;
+#endif
+}
+
 }  // namespace platform

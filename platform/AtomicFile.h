@@ -5,6 +5,7 @@
 // and removes the temporary. A target that is a symbolic link is written
 // through: the file behind the link is replaced (its temporary beside it) and
 // the link stays. A read-only target is refused.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -38,6 +39,13 @@ class AtomicFileWriter {
   // or the rename failed; the target is then unchanged.
   bool Commit(std::string* error = nullptr);
   void Discard();
+
+  // Sets aside disk space for `bytes` of content where the file system can,
+  // without changing the file's length. Space allocated up front is not
+  // allocated when the content goes out, which a rename over an existing file
+  // would otherwise force at once. Only a request: the writing goes on
+  // whether or not it was granted.
+  void Reserve(std::uint64_t bytes);
 
   bool IsOpen() const { return file_ != nullptr; }
   const std::filesystem::path& Target() const { return target_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 #include "prep/handover/HandOverFiles.h"
@@ -106,130 +107,197 @@ namespace {
 // Section outputs from the section input u0 (this step) and the past values.
 // The terms that do not depend on the newest past output come first, so the
 // recursion's dependency chain stays short.
+// Vectors are passed by reference: by value, how they are passed would depend
+// on the instruction set each caller is built for.
 template <FilterType type, typename V, typename Coefficients>
-inline V SectionOutput(const Coefficients& s, double z, V u0, const V* u, const V* w) {
+[[gnu::always_inline]] inline void SectionOutput(const Coefficients& s, double z, const V& u0,
+                                                 const V* u, const V* w, V& out) {
   if constexpr (type == FilterType::LowPass)
-    return s.A * (u0 + 2.0 * u[0] + u[1]) - s.C * w[1] - s.B * w[0];
+    out = s.A * (u0 + 2.0 * u[0] + u[1]) - s.C * w[1] - s.B * w[0];
   else if constexpr (type == FilterType::HighPass)
-    return s.A * (u0 - 2.0 * u[0] + u[1]) - s.C * w[1] - s.B * w[0];
+    out = s.A * (u0 - 2.0 * u[0] + u[1]) - s.C * w[1] - s.B * w[0];
   else if constexpr (type == FilterType::BandPass)
-    return s.A * (u0 - 2.0 * u[1] + u[3]) - s.C * w[1] - s.D * w[2] - s.E * w[3] - s.B * w[0];
+    out = s.A * (u0 - 2.0 * u[1] + u[3]) - s.C * w[1] - s.D * w[2] - s.E * w[3] - s.B * w[0];
   else
-    return s.A * (u0 + 2.0 * z * u[0] + (z * z + 2.0) * u[1] + 2.0 * z * u[2] + u[3]) - s.C * w[1] -
+    out = s.A * (u0 + 2.0 * z * u[0] + (z * z + 2.0) * u[1] + 2.0 * z * u[2] + u[3]) - s.C * w[1] -
            s.D * w[2] - s.E * w[3] - s.B * w[0];
 }
 
-// Two sections side by side in the two lanes of a vector: each lane does the
-// same IEEE operations in the same order as the scalar code.
-using Lanes = double __attribute__((vector_size(16)));
+// The four sections side by side in the four lanes of a vector, lane k for
+// section k: each lane does the same IEEE operations in the same order as the
+// scalar recurrence (the file is built without contraction into fused
+// multiply-adds).
+constexpr int kSections = FilterSectionCount;
+static_assert(kSections == 4);
+using Lanes = double __attribute__((vector_size(32)));
+using LaneMask = long long __attribute__((vector_size(32)));
 struct LaneCoefficients {
   Lanes A, B, C, D, E;
 };
 
 inline double ToDouble(double v) { return v; }
 inline double ToDouble(std::int16_t v) { return v; }
+
 inline void Store(double& out, double y) { out = y; }
 inline void Store(std::int16_t& out, double y) { out = FilterOutputSample(y); }
 
+// FilterOutputSample on four values at once, without branches: the same
+// comparisons and the same additions, so the same results.
+[[gnu::always_inline]] inline void RoundToSamples(const Lanes& y, std::int16_t* out) {
+  using Ints = int __attribute__((vector_size(16)));
+  constexpr double kRound = 6755399441055744.0;
+  const Lanes low = {-32767.0, -32767.0, -32767.0, -32767.0};
+  const Lanes high = {32767.0, 32767.0, 32767.0, 32767.0};
+  const Lanes lowest = {-32768.0, -32768.0, -32768.0, -32768.0};
+  Lanes v = y < -32768.0 ? low : y;
+  v = v > 32768.0 ? high : v;
+  Lanes r = (v + kRound) - kRound;
+  r = r > 32767.0 ? high : r;
+  r = r < -32768.0 ? lowest : r;
+  r = r == r ? r : Lanes{};  // NaN gives 0
+  const Ints n = __builtin_convertvector(r, Ints);
+  for (int k = 0; k < 4; ++k) out[k] = static_cast<std::int16_t>(n[k]);
+}
+
+// One step of all four sections. Masked, only the active lanes move on; the
+// others keep their past values (their outputs are not used).
+template <FilterType type, bool kMasked>
+[[gnu::always_inline]] inline void StepLanes(const LaneCoefficients& s, double z, const Lanes& u0,
+                                             Lanes* u, Lanes* w, const LaneMask& active,
+                                             Lanes& w0) {
+  SectionOutput<type>(s, z, u0, u, w, w0);
+  if constexpr (kMasked) {
+    u[3] = active ? u[2] : u[3];
+    u[2] = active ? u[1] : u[2];
+    u[1] = active ? u[0] : u[1];
+    u[0] = active ? u0 : u[0];
+    w[3] = active ? w[2] : w[3];
+    w[2] = active ? w[1] : w[2];
+    w[1] = active ? w[0] : w[1];
+    w[0] = active ? w0 : w[0];
+  } else {
+    u[3] = u[2];
+    u[2] = u[1];
+    u[1] = u[0];
+    u[0] = u0;
+    w[3] = w[2];
+    w[2] = w[1];
+    w[1] = w[0];
+    w[0] = w0;
+  }
+}
+
+// Samples from..to of one pipeline step; y[i] holds, lane k, section k's
+// output of the chunk it worked on in the last step, and becomes the output
+// of this one. Lane 0 takes the new chunk `in`.
+template <FilterType type, bool kMasked, typename T>
+[[gnu::always_inline]] inline void RunLanes(const LaneCoefficients& s, double z, Lanes* u, Lanes* w,
+                                            const LaneMask& active, const T* in, Lanes* y,
+                                            std::size_t from, std::size_t to) {
+  const bool fresh = active[0] != 0;
+  for (std::size_t i = from; i < to; ++i) {
+    const Lanes last = y[i];
+    const Lanes u0 = {fresh ? ToDouble(in[i]) : 0.0, last[0], last[1], last[2]};
+    StepLanes<type, kMasked>(s, z, u0, u, w, active, y[i]);
+  }
+}
+
+// Each section is one long serial chain of multiplications and additions.
+// The sections run as a pipeline over chunks that stay in the cache: while
+// section 1 works on chunk c, section 2 works on chunk c - 1, and so on, all
+// four in the lanes of one vector, so the processor has independent chains to
+// overlap. Every section still sees its input in order with the same
+// operations: each output is the same to the last bit.
+template <FilterType type, typename T>
+[[gnu::always_inline]] inline void RunPipeline(const FilterDesign& design,
+                                               double (&past)[kSections + 1][4], std::span<T> x) {
+  constexpr std::size_t kChunk = 256;
+  Lanes y[kChunk];
+  LaneCoefficients s;
+  Lanes u[4], w[4];
+  for (int k = 0; k < kSections; ++k) {
+    const FilterSection& c = design.sections[k];
+    s.A[k] = c.A;
+    s.B[k] = c.B;
+    s.C[k] = c.C;
+    s.D[k] = c.D;
+    s.E[k] = c.E;
+    for (int i = 0; i < 4; ++i) {
+      u[i][k] = past[k][i];
+      w[i][k] = past[k + 1][i];
+    }
+  }
+  const double z = design.Z;
+  const std::size_t chunks = (x.size() + kChunk - 1) / kChunk;
+  // Step t: lane k works on chunk t - k.
+  for (std::size_t t = 0; t + 1 < chunks + kSections; ++t) {
+    std::size_t n[kSections];
+    std::size_t longest = 0;
+    for (int k = 0; k < kSections; ++k) {
+      const std::size_t c = t - k;
+      n[k] = t >= std::size_t(k) && c < chunks ? std::min(kChunk, x.size() - c * kChunk) : 0;
+      longest = std::max(longest, n[k]);
+    }
+    // Later steps read back only what earlier ones wrote.
+    if (t == 0)
+      for (std::size_t i = 0; i < n[0]; ++i) y[i] = Lanes{};
+    const T* in = t < chunks ? x.data() + t * kChunk : nullptr;
+    // The lanes run together as far as all their chunks reach; filling and
+    // draining the pipeline, and past the end of a short last chunk, the idle
+    // lanes are masked.
+    for (std::size_t from = 0; from < longest;) {
+      std::size_t to = longest;
+      LaneMask active{};
+      for (int k = 0; k < kSections; ++k)
+        if (n[k] > from) {
+          to = std::min(to, n[k]);
+          active[k] = -1;
+        }
+      if (active[0] && active[1] && active[2] && active[3])
+        RunLanes<type, false>(s, z, u, w, active, in, y, from, to);
+      else
+        RunLanes<type, true>(s, z, u, w, active, in, y, from, to);
+      from = to;
+    }
+    if (n[kSections - 1] > 0) {
+      T* out = x.data() + (t + 1 - kSections) * kChunk;
+      const std::size_t last = n[kSections - 1];
+      std::size_t i = 0;
+      if constexpr (std::is_same_v<T, std::int16_t>)
+        for (; i + 4 <= last; i += 4)
+          RoundToSamples(Lanes{y[i][3], y[i + 1][3], y[i + 2][3], y[i + 3][3]}, out + i);
+      for (; i < last; ++i) Store(out[i], y[i][kSections - 1]);
+    }
+  }
+  for (int k = 0; k < kSections; ++k)
+    for (int i = 0; i < 4; ++i) past[k][i] = u[i][k];
+  for (int i = 0; i < 4; ++i) past[kSections][i] = w[i][kSections - 1];
+}
+
+template <FilterType type, typename T>
+[[gnu::target("avx2")]] void RunPipelineWide(const FilterDesign& design,
+                                             double (&past)[kSections + 1][4], std::span<T> x) {
+  RunPipeline<type>(design, past, x);
+}
+
+template <FilterType type, typename T>
+void RunPipelinePortable(const FilterDesign& design, double (&past)[kSections + 1][4],
+                         std::span<T> x) {
+  RunPipeline<type>(design, past, x);
+}
+
+bool wideLanes = __builtin_cpu_supports("avx2");
+
 }  // namespace
+
+void UseWideFilterLanes(bool on) { wideLanes = on && __builtin_cpu_supports("avx2"); }
 
 template <FilterType type, typename T>
 void ButterworthFilter::RunTyped(std::span<T> x) {
-  // Each section is one long serial chain of multiplications and additions.
-  // The sections run as a pipeline over chunks that stay in the cache: while
-  // section 1 works on chunk c, section 2 works on chunk c - 1, and so on, and
-  // two sections at a time share the lanes of one vector, so the processor
-  // has independent chains to overlap. Every section still sees its input in
-  // order with the same operations: each output is the same to the last bit.
-  constexpr std::size_t kChunk = 2048;
-  constexpr int kSections = FilterSectionCount;
-  static_assert(kSections % 2 == 0);
-  double buf[kSections][kChunk];
-  const double z = design_.Z;
-  Lanes u[kSections / 2][4], w[kSections / 2][4];
-  LaneCoefficients pair[kSections / 2];
-  for (int p = 0; p < kSections / 2; ++p) {
-    const FilterSection& a = design_.sections[2 * p];
-    const FilterSection& b = design_.sections[2 * p + 1];
-    pair[p].A = Lanes{a.A, b.A};
-    pair[p].B = Lanes{a.B, b.B};
-    pair[p].C = Lanes{a.C, b.C};
-    pair[p].D = Lanes{a.D, b.D};
-    pair[p].E = Lanes{a.E, b.E};
-    for (int i = 0; i < 4; ++i) {
-      u[p][i] = Lanes{past_[2 * p][i], past_[2 * p + 1][i]};
-      w[p][i] = Lanes{past_[2 * p + 1][i], past_[2 * p + 2][i]};
-    }
-  }
-  auto step = [z](const LaneCoefficients& s, Lanes* uk, Lanes* wk, Lanes u0) {
-    const Lanes w0 = SectionOutput<type>(s, z, u0, uk, wk);
-    uk[3] = uk[2];
-    uk[2] = uk[1];
-    uk[1] = uk[0];
-    uk[0] = u0;
-    wk[3] = wk[2];
-    wk[2] = wk[1];
-    wk[1] = wk[0];
-    wk[0] = w0;
-    return w0;
-  };
-
-  const std::size_t chunks = (x.size() + kChunk - 1) / kChunk;
-  auto length = [&](std::size_t c) { return std::min(kChunk, x.size() - c * kChunk); };
-  // One lane alone, from sample `from` to `to` of its chunk; the other
-  // section's values stay as they are.
-  auto runLane = [&](int p, int lane, double* b, std::size_t from, std::size_t to) {
-    const FilterSection& s = design_.sections[2 * p + lane];
-    double ul[4], wl[4];
-    for (int i = 0; i < 4; ++i) ul[i] = u[p][i][lane], wl[i] = w[p][i][lane];
-    for (std::size_t i = from; i < to; ++i) {
-      const double w0 = SectionOutput<type>(s, z, b[i], ul, wl);
-      ul[3] = ul[2], ul[2] = ul[1], ul[1] = ul[0], ul[0] = b[i];
-      wl[3] = wl[2], wl[2] = wl[1], wl[1] = wl[0], wl[0] = w0;
-      b[i] = w0;
-    }
-    for (int i = 0; i < 4; ++i) u[p][i][lane] = ul[i], w[p][i][lane] = wl[i];
-  };
-  // Step t: section k works on chunk t - k, which lies in buf[(t - k) % kSections].
-  auto chunkBuffer = [&](std::size_t t, int k) -> double* {
-    return t >= std::size_t(k) && t - k < chunks ? buf[(t - k) % kSections] : nullptr;
-  };
-  for (std::size_t t = 0; t + 1 < chunks + kSections; ++t) {
-    if (t < chunks) {
-      double* in = buf[t % kSections];
-      const std::size_t n = length(t);
-      for (std::size_t i = 0; i < n; ++i) in[i] = ToDouble(x[t * kChunk + i]);
-    }
-    for (int p = 0; p < kSections / 2; ++p) {
-      const int k = 2 * p;
-      double* first = chunkBuffer(t, k);
-      double* second = chunkBuffer(t, k + 1);
-      // The lanes run together as far as both chunks reach (filling and
-      // draining the pipeline, or a short last chunk); the rest one alone.
-      const std::size_t n1 = first ? length(t - k) : 0;
-      const std::size_t n2 = second ? length(t - k - 1) : 0;
-      const std::size_t both = std::min(n1, n2);
-      for (std::size_t i = 0; i < both; ++i) {
-        const Lanes out = step(pair[p], u[p], w[p], Lanes{first[i], second[i]});
-        first[i] = out[0];
-        second[i] = out[1];
-      }
-      if (n1 > both) runLane(p, 0, first, both, n1);
-      if (n2 > both) runLane(p, 1, second, both, n2);
-    }
-    if (t + 1 >= kSections) {
-      const std::size_t c = t + 1 - kSections;
-      const double* out = buf[c % kSections];
-      const std::size_t n = length(c);
-      for (std::size_t i = 0; i < n; ++i) Store(x[c * kChunk + i], out[i]);
-    }
-  }
-  for (int p = 0; p < kSections / 2; ++p)
-    for (int i = 0; i < 4; ++i) {
-      past_[2 * p][i] = u[p][i][0];
-      past_[2 * p + 1][i] = u[p][i][1];
-    }
-  for (int i = 0; i < 4; ++i) past_[kSections][i] = w[kSections / 2 - 1][i][1];
+  if (wideLanes)
+    RunPipelineWide<type>(design_, past_, x);
+  else
+    RunPipelinePortable<type>(design_, past_, x);
 }
 
 template <typename T>
@@ -328,6 +396,9 @@ FilterStatus FilterTempFile(FilterType type, double cutoff, double lowCutoff, do
   // the recording.
   if (!reader.Open(workCopy, error) || !writer.Open(output, error, false))
     return ioFailure(error);
+  // The output is as long as the work copy: with its space set aside, no
+  // block is left to allocate when it replaces an earlier file.
+  writer.Reserve(info.words);
 
   const std::uint64_t samples = info.SampleCount();
   std::vector<std::int16_t> block(65536);

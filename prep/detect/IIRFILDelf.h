@@ -53,6 +53,11 @@ class ButterworthFilter {
   double past_[FilterSectionCount + 1][4] = {};
 };
 
+// The filter runs in 256-bit vectors where the processor has them, otherwise
+// in portable code with the same results to the last bit; false forces the
+// portable code (tests compare the two), true goes back to the processor's.
+void UseWideFilterLanes(bool on);
+
 // Clamps as the filter always has (beyond +-32768 to +-32767), rounds halves
 // to even, and saturates at the 16-bit limits so nothing wraps.
 std::int16_t FilterOutputSample(double y);

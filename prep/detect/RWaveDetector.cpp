@@ -58,30 +58,125 @@ int RWaveDetector::Condition(std::int16_t s) const {
 }
 
 void RWaveDetector::Feed(std::span<const std::int16_t> samples, std::vector<double>& peaks) {
-  if (integerScale_) {
-    const int k = *integerScale_;
-    for (std::int16_t s : samples) StepConditioned(ConditionInteger(s, k), peaks);
+  if (integerScale_ == 1) {
+    // The usual scale: clipped in 16 bits, which the vector units do directly.
+    FeedWith(
+        samples,
+        [](std::int16_t s) {
+          return std::min<std::int16_t>(std::max<std::int16_t>(s, -2047), 2047) - 2048;
+        },
+        peaks);
     return;
   }
-  for (std::int16_t s : samples) StepConditioned(Condition(s), peaks);
+  if (integerScale_) {
+    const int k = *integerScale_;
+    FeedWith(samples, [k](std::int16_t s) { return ConditionInteger(s, k); }, peaks);
+    return;
+  }
+  FeedWith(samples, [this](std::int16_t s) { return Condition(s); }, peaks);
 }
 
 void RWaveDetector::StepConditioned(int u, std::vector<double>& peaks) {
-  position_ += 2;
-  sinceBeat_ += 2;
-  sampleRing_[ringWrite_] = u;
-  if (++ringWrite_ == 20) ringWrite_ = 0;
-  if (!learned_) {
+  FeedWith(std::span<const int>(&u, 1), [](int v) { return v; }, peaks);
+}
+
+template <typename Sample, typename Conditioner>
+void RWaveDetector::FeedWith(std::span<const Sample> samples, Conditioner condition,
+                             std::vector<double>& peaks) {
+  std::size_t i = 0;
+  for (; i < samples.size() && !learned_; ++i) {
+    const int u = condition(samples[i]);
+    position_ += 2;
+    sinceBeat_ += 2;
+    sampleRing_[ringWrite_] = u;
+    if (++ringWrite_ == 20) ringWrite_ = 0;
     Learn(u);
-    return;
   }
-  if (refractory_ > 0) --refractory_;
-  if (confirming_)
-    Confirm();
-  else
-    Search(u, peaks);
-  prevSample_ = u;
-  if (++ringRead_ == 20) ringRead_ = 0;
+  if (i == samples.size()) return;
+
+  // Once learned, the steep-fall test looks back kLag samples and the
+  // previous sample is always the one before: the samples are conditioned a
+  // block at a time into `c`, behind the last kLag ones, and the ring is
+  // brought up to date at the end.
+  constexpr int kLag = 5;
+  constexpr std::size_t kBlock = 2048;
+  int c[kLag + kBlock];
+  for (int k = 0; k < kLag; ++k) c[k] = sampleRing_[(ringWrite_ + 20 - kLag + k) % 20];
+
+  // The state that changes with every sample lives in locals, so that it
+  // stays in registers; it goes back to the members before the rare steps
+  // that run out of line (evaluating a candidate, the end of a confirmation
+  // window) and is read again after them.
+  const double position0 = position_;
+  const std::size_t first = i;
+  int sinceBeat, refractory, fallCount, fallTop, fallStart, fallWindow;
+  bool dropHit, confirming, firstPhase;
+  // Each local with its member, to be copied one way or the other.
+  auto pairs = [&](auto copy) {
+    copy(sinceBeat, sinceBeat_);
+    copy(refractory, refractory_);
+    copy(fallCount, fallCount_);
+    copy(fallTop, fallTop_);
+    copy(fallStart, fallStart_);
+    copy(fallWindow, fallWindow_);
+    copy(dropHit, dropHit_);
+  };
+  auto load = [&] {
+    pairs([](auto& local, const auto& member) { local = member; });
+    confirming = confirming_;
+    firstPhase = firstPhase_;
+  };
+  // `next`: the samples taken so far; `prev`: the last of them.
+  auto save = [&](std::size_t next, int prev) {
+    pairs([](const auto& local, auto& member) { member = local; });
+    position_ = position0 + 2.0 * static_cast<double>(next - first);
+    prevSample_ = prev;
+  };
+  load();
+  const int constevnn = set_.constevnn, constev = set_.constev, convalr = set_.convalr,
+            zak = set_.zak, dropThreshold = dropThreshold_;
+  while (i < samples.size()) {
+    const std::size_t m = std::min(kBlock, samples.size() - i);
+    for (std::size_t j = 0; j < m; ++j) c[kLag + j] = condition(samples[i + j]);
+    for (std::size_t j = 0; j < m; ++j) {
+      const int u = c[kLag + j], prev = c[kLag + j - 1];
+      sinceBeat += 2;
+      if (refractory > 0) --refractory;
+      if (confirming) {
+        if (--fallWindow == 0) {
+          save(i + j + 1, prev);
+          EndConfirmation();
+          load();
+        }
+      } else if (u < prev && fallCount <= constevnn) {
+        if (fallCount == 0) {
+          // A new fall replaces the candidate held from an earlier one.
+          fallTop = prev;
+          fallStart = sinceBeat;
+          fallWindow = constev;
+        }
+        ++fallCount;
+        if (c[j] - u >= dropThreshold) dropHit = true;
+        --fallWindow;
+      } else {
+        // Evaluate the held candidate; a rejected one stays held for the next
+        // step. The quick rejections change nothing.
+        fallCount = 0;
+        if (fallTop >= convalr && refractory < fallWindow &&
+            (dropHit || (!firstPhase && sinceBeat >= zak))) {
+          save(i + j + 1, prev);
+          Evaluate(peaks);
+          load();
+        }
+      }
+    }
+    std::copy(c + m, c + m + kLag, c);
+    i += m;
+  }
+  save(i, c[kLag - 1]);
+  ringWrite_ = static_cast<int>((ringWrite_ + (i - first)) % 20);
+  for (int k = 0; k < kLag; ++k) sampleRing_[(ringWrite_ + 20 - kLag + k) % 20] = c[k];
+  ringRead_ = (ringWrite_ + 20 - kLag) % 20;
 }
 
 void RWaveDetector::Learn(int u) {
@@ -132,25 +227,7 @@ void RWaveDetector::UpdateReferences() {
   }
 }
 
-void RWaveDetector::Search(int u, std::vector<double>& peaks) {
-  if (u < prevSample_ && fallCount_ <= set_.constevnn) {
-    if (fallCount_ == 0) {
-      // A new fall replaces the candidate held from an earlier one.
-      fallTop_ = prevSample_;
-      fallStart_ = sinceBeat_;
-      fallWindow_ = set_.constev;
-    }
-    ++fallCount_;
-    if (sampleRing_[ringRead_] - u >= dropThreshold_) dropHit_ = true;
-    --fallWindow_;
-    return;
-  }
-
-  // Evaluate the held candidate; a rejected one stays held for the next step.
-  fallCount_ = 0;
-  if (fallTop_ < set_.convalr) return;
-  if (refractory_ >= fallWindow_) return;
-  if (!dropHit_ && (firstPhase_ || sinceBeat_ < set_.zak)) return;
+void RWaveDetector::Evaluate(std::vector<double>& peaks) {
   dropHit_ = false;
   width_ = sinceBeat_ - fallStart_;
   height_ = fallTop_ - prevSample_;
@@ -180,9 +257,7 @@ void RWaveDetector::Search(int u, std::vector<double>& peaks) {
   if (!firstPhase_) UpdateReferences();
 }
 
-void RWaveDetector::Confirm() {
-  --fallWindow_;
-  if (fallWindow_ != 0) return;
+void RWaveDetector::EndConfirmation() {
   const int b = fallStart_;
   if (firstPhase_) {
     if (consistentBeats_ > 1) {

@@ -56,9 +56,15 @@ class RWaveDetector {
   bool FirstPhase() const { return firstPhase_; }
 
  private:
+  template <typename Sample, typename Conditioner>
+  void FeedWith(std::span<const Sample> samples, Conditioner condition,
+                std::vector<double>& peaks);
   void Learn(int u);
-  void Search(int u, std::vector<double>& peaks);
-  void Confirm();
+  // A held candidate past the quick rejections: the amplitude, width and
+  // time tests, and the beat when it passes.
+  void Evaluate(std::vector<double>& peaks);
+  // The confirmation window of the last beat has run out.
+  void EndConfirmation();
   int WindowTest(int v, int ref);
   void ResetReferences();
   void UpdateReferences();

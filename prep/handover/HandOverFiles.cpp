@@ -1,5 +1,6 @@
 #include "prep/handover/HandOverFiles.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -81,6 +82,13 @@ bool SampleFileReader::Open(const fs::path& path, std::string& error) {
 
 std::size_t SampleFileReader::Read(std::span<std::int16_t> out) {
   if (!file_ || out.empty()) return 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The file's byte order is the processor's: the words are read in place.
+    const std::size_t got = std::fread(out.data(), 1, out.size_bytes(), file_);
+    if (got < out.size_bytes() && std::ferror(file_)) failed_ = true;
+    // An odd last byte is not a word; the next read starts after it, as below.
+    return got / 2;
+  }
   bytes_.resize(out.size() * 2);
   const std::size_t got = std::fread(bytes_.data(), 1, bytes_.size(), file_);
   if (got < bytes_.size() && std::ferror(file_)) failed_ = true;
@@ -105,7 +113,14 @@ bool SampleFileWriter::Open(const fs::path& target, std::string& error, bool syn
   return impl_->writer.Open(target, &error, synced);
 }
 
+void SampleFileWriter::Reserve(std::uint64_t words) { impl_->writer.Reserve(2 * words); }
+
 void SampleFileWriter::Write(std::span<const std::int16_t> words) {
+  if constexpr (std::endian::native == std::endian::little) {
+    impl_->writer.Write(
+        std::string_view(reinterpret_cast<const char*>(words.data()), words.size_bytes()));
+    return;
+  }
   auto& bytes = impl_->bytes;
   bytes.resize(words.size() * 2);
   for (std::size_t i = 0; i < words.size(); ++i) WordToBytes(words[i], bytes.data() + 2 * i);

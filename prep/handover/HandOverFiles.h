@@ -106,6 +106,8 @@ class SampleFileWriter {
   // synced: as for platform::AtomicFileWriter; a work-folder file that is
   // made again from its source on the next run may skip it.
   bool Open(const fs::path& target, std::string& error, bool synced = true);
+  // Disk space for `words` words, set aside where the file system can.
+  void Reserve(std::uint64_t words);
   void Write(std::span<const std::int16_t> words);
   void Write(std::int16_t word) { Write(std::span<const std::int16_t>(&word, 1)); }
   bool Commit(std::string& error);

@@ -43,6 +43,25 @@ TEST(AtomicFile, StreamingWriterCommitsLargeFiles) {
   EXPECT_EQ(folder.EntryCount(), 1u);
 }
 
+// Space set aside is only space: a file gets the length of what was
+// written, whether more, less or nothing was reserved, also over an old file.
+TEST(AtomicFile, ReservedSpaceDoesNotChangeTheContent) {
+  TempFolder folder;
+  const auto path = folder / "Temp1.tmp";
+  ASSERT_TRUE(WriteFileAtomically(path, std::string(5000, 'x')));
+  const std::string content(3000, 'y');
+  for (std::uint64_t reserved : {0ull, 10ull, 3000ull, 1000000ull}) {
+    AtomicFileWriter writer;
+    ASSERT_TRUE(writer.Open(path, nullptr, false));
+    writer.Reserve(reserved);
+    writer.Write(content);
+    std::string error;
+    ASSERT_TRUE(writer.Commit(&error)) << error;
+    EXPECT_EQ(TempFolder::Read(path), content) << "reserved " << reserved;
+    EXPECT_EQ(folder.EntryCount(), 1u) << "reserved " << reserved;
+  }
+}
+
 TEST(AtomicFile, WriterWithoutCommitLeavesTheOldFile) {
   TempFolder folder;
   const auto path = folder / "keep.cfg";

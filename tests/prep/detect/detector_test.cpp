@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <vector>
 
@@ -72,6 +73,85 @@ TEST(RWaveDetector, ConditioningOfEverySixteenBitSample) {
     for (std::int16_t v : x) stepped.StepConditioned(stepped.Condition(v), b);
     EXPECT_FALSE(a.empty()) << scale;
     EXPECT_EQ(a, b) << scale;
+  }
+}
+
+// An ECG-like signal that takes the detector through all of its paths:
+// beats of changing height (some beyond the clipping), width and interval,
+// pauses, noise and wander, so that references are set, reset and narrowed.
+std::vector<std::int16_t> VariedEcg(std::size_t length, unsigned seed) {
+  std::vector<std::int16_t> x(length);
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 8) & 0xFFFF) / 65536.0;
+  };
+  double beat = -1, nextBeat = 400, height = 900, width = 6;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (static_cast<double>(i) >= nextBeat) {
+      beat = nextBeat;
+      const double r = next();
+      nextBeat += r < 0.05 ? 1300 : r < 0.15 ? 180 : 300 + 250 * next();
+      height = r < 0.1 ? 3500 : 500 + 1200 * next();
+      width = 4 + 6 * next();
+    }
+    const double d = static_cast<double>(i) - beat;
+    const double qrs = beat < 0 ? 0 : height * std::exp(-d * d / (2 * width * width));
+    const double wander = 150 * std::sin(static_cast<double>(i) / 900.0);
+    x[i] = static_cast<std::int16_t>(std::lround(qrs + wander + 60 * (next() - 0.5)));
+  }
+  return x;
+}
+
+// However the samples are handed over (all at once, in blocks, one by one),
+// and whatever the conditioning, the beats are those of stepping through the
+// conditioned samples one at a time.
+TEST(RWaveDetector, BeatsDoNotDependOnHowTheSamplesAreHandedOver) {
+  const auto x = VariedEcg(120000, 99);
+  struct Case {
+    double scale;
+    bool gain;
+    double systemGain;
+  } cases[] = {{1, false, 1}, {3, false, 1}, {0.5, false, 1}, {1, true, 1.7}, {-1, false, 1}};
+  for (const auto& c : cases) {
+    prep::DetectorSettings s = prep::DefaultStandardDetector(false);
+    s.scale = c.scale;
+    const prep::DetectorConditioning cond{c.gain, c.systemGain};
+    prep::RWaveDetector stepped(s, cond);
+    std::vector<double> expected;
+    for (std::int16_t v : x) stepped.StepConditioned(stepped.Condition(v), expected);
+    if (c.scale > 0) {
+      EXPECT_GT(expected.size(), 30u) << "scale " << c.scale;
+    }
+    for (std::size_t piece : {x.size(), std::size_t{2048}, std::size_t{1}, std::size_t{7},
+                              std::size_t{5001}}) {
+      prep::RWaveDetector fed(s, cond);
+      std::vector<double> beats;
+      for (std::size_t at = 0; at < x.size(); at += piece)
+        fed.Feed(std::span(x).subspan(at, std::min(piece, x.size() - at)), beats);
+      EXPECT_EQ(beats, expected) << "scale " << c.scale << " gain " << c.gain << " piece "
+                                 << piece;
+    }
+  }
+}
+
+// Blocks are conditioned with their own fast forms of the conditioning: the
+// drop threshold learnt from one steep fall shows what they made of its two
+// samples, at the clipping edges and between them.
+TEST(RWaveDetector, FedBlocksAreConditionedAsSingleSamplesAre) {
+  const std::int16_t levels[][2] = {{32767, -32768}, {2048, -2048}, {2047, -2047},
+                                    {2046, -2046},   {700, -683},   {5, -5}};
+  for (double scale : {1.0, 3.0, 0.5, -1.0}) {
+    for (const auto& l : levels) {
+      prep::DetectorSettings s = prep::DefaultStandardDetector(false);
+      s.scale = scale;
+      prep::RWaveDetector d(s, {});
+      std::vector<std::int16_t> x(1000, l[1]);
+      std::fill(x.begin(), x.begin() + 10, l[0]);
+      std::vector<double> beats;
+      d.Feed(x, beats);
+      const int drop = std::max(0, d.Condition(l[0]) - d.Condition(l[1]));
+      EXPECT_EQ(d.DropThreshold(), drop / 2) << "scale " << scale << " levels " << l[0];
+    }
   }
 }
 

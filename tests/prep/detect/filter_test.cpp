@@ -199,6 +199,113 @@ TEST(ButterworthFilter, OutputDoesNotDependOnHowTheSignalIsCut) {
   }
 }
 
+// Each section over the whole signal before the next, one sample after the
+// other, with the kernel's order of operations: the pipelined vector kernel
+// must give these values to the last bit, in its 256-bit and portable forms.
+std::vector<double> SectionBySection(const prep::FilterDesign& d, std::vector<double> x) {
+  const double z = d.Z;
+  for (const auto& s : d.sections) {
+    double u[4] = {}, w[4] = {};
+    for (double& v : x) {
+      const double u0 = v;
+      double y = 0;
+      switch (d.type) {
+        case FilterType::LowPass:
+          y = s.A * (u0 + 2.0 * u[0] + u[1]) - s.C * w[1] - s.B * w[0];
+          break;
+        case FilterType::HighPass:
+          y = s.A * (u0 - 2.0 * u[0] + u[1]) - s.C * w[1] - s.B * w[0];
+          break;
+        case FilterType::BandPass:
+          y = s.A * (u0 - 2.0 * u[1] + u[3]) - s.C * w[1] - s.D * w[2] - s.E * w[3] - s.B * w[0];
+          break;
+        case FilterType::BandStop:
+          y = s.A * (u0 + 2.0 * z * u[0] + (z * z + 2.0) * u[1] + 2.0 * z * u[2] + u[3]) -
+              s.C * w[1] - s.D * w[2] - s.E * w[3] - s.B * w[0];
+          break;
+      }
+      for (int i = 3; i > 0; --i) u[i] = u[i - 1], w[i] = w[i - 1];
+      u[0] = u0;
+      w[0] = y;
+      v = y;
+    }
+  }
+  return x;
+}
+
+// Restores the processor's vector units after a test that turned them off.
+struct WideLanesRestored {
+  ~WideLanesRestored() { prep::UseWideFilterLanes(true); }
+};
+
+TEST(ButterworthFilter, PipelineGivesTheSectionBySectionValuesToTheLastBit) {
+  WideLanesRestored restore;
+  // Full-scale noise makes 16-bit outputs saturate as well.
+  const std::vector<double> x = WholeNumberNoise(9 * 1024 + 333, 4242, 32767);
+  // Pieces shorter than, equal to and longer than the kernel's chunks, and
+  // not multiples of them, so the pipeline fills, drains and masks lanes.
+  const std::size_t pieces[] = {x.size(), 1, 3, 1023, 1024, 1025, 4099};
+  for (bool wide : {true, false}) {
+    prep::UseWideFilterLanes(wide);
+    for (const auto& d : DesignsOfEveryType(1.0 / 500)) {
+      const std::vector<double> expected = SectionBySection(d, x);
+      for (std::size_t piece : pieces) {
+        std::vector<double> y = x;
+        std::vector<std::int16_t> y16(x.begin(), x.end());
+        prep::ButterworthFilter f(d), f16(d);
+        for (std::size_t at = 0; at < x.size(); at += piece) {
+          const std::size_t n = std::min(piece, x.size() - at);
+          f.Run(std::span(y).subspan(at, n));
+          f16.Run(std::span(y16).subspan(at, n));
+        }
+        for (std::size_t i = 0; i < x.size(); ++i) {
+          ASSERT_EQ(std::memcmp(&y[i], &expected[i], sizeof(double)), 0)
+              << "wide " << wide << " type " << static_cast<int>(d.type) << " piece " << piece
+              << " sample " << i;
+          ASSERT_EQ(y16[i], prep::FilterOutputSample(expected[i]))
+              << "wide " << wide << " type " << static_cast<int>(d.type) << " piece " << piece
+              << " sample " << i;
+        }
+      }
+    }
+  }
+}
+
+// 16-bit outputs at the rounding and saturation edges, through the filter's
+// own rounding: a design of plain averages with a gain g in its first
+// section gives g * c on a steady input c, exactly.
+TEST(ButterworthFilter, SixteenBitOutputsRoundAndSaturateAsSingleSamplesDo) {
+  WideLanesRestored restore;
+  struct Case {
+    double gain;
+    std::int16_t input;
+    std::int16_t expected;
+  } cases[] = {{1.5, 21845, 32767},  {1.5, 21846, 32767},  {1.5, -21845, -32768},
+               {1.5, -21846, -32767}, {2, 16384, 32767},    {2, -16384, -32768},
+               {1.5, 3, 4},           {1.5, 5, 8},          {1.5, -3, -4},
+               {1, 0, 0},             {1.5, 32767, 32767},  {1.5, -32768, -32767}};
+  constexpr std::size_t kRun = 20;  // the four sections settle after 8 samples
+  for (bool wide : {true, false}) {
+    prep::UseWideFilterLanes(wide);
+    for (const auto& c : cases) {
+      prep::FilterDesign d;
+      d.type = FilterType::LowPass;
+      d.sections = {prep::FilterSection{c.gain / 4, 0, 0}, prep::FilterSection{0.25, 0, 0},
+                    prep::FilterSection{0.25, 0, 0}, prep::FilterSection{0.25, 0, 0}};
+      // An odd length leaves a tail after the groups of four.
+      std::vector<std::int16_t> x(4 * kRun + 3, c.input);
+      std::vector<double> xd(x.begin(), x.end());
+      prep::ButterworthFilter(d).Run(std::span(x));
+      prep::ButterworthFilter(d).Run(std::span(xd));
+      for (std::size_t i = 0; i < x.size(); ++i)
+        ASSERT_EQ(x[i], prep::FilterOutputSample(xd[i])) << "wide " << wide << " sample " << i;
+      for (std::size_t i = 8; i < x.size(); ++i)
+        ASSERT_EQ(x[i], c.expected) << "wide " << wide << " gain " << c.gain << " input "
+                                    << c.input << " sample " << i;
+    }
+  }
+}
+
 TEST(ButterworthFilter, BandStopRejectsItsBandAndPassesTheRest) {
   const double T = 1.0 / 500;
   auto d = prep::DesignBandStop(4, 45, 55, T);

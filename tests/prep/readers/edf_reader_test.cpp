@@ -93,17 +93,18 @@ TEST(EdfReader, HeaderChecksAndMessages) {
     std::function<void(RawEdf&)> change;
     bool passesCheck, opens;
   };
+  // Fields are set from std::string: GCC 12 warns falsely (-Wrestrict) on short literals here.
   const Case cases[] = {
       {"valid", [](RawEdf&) {}, true, true},
       {"36 signals", [](RawEdf& e) { e.ns = 36; }, true, true},
       {"37 signals", [](RawEdf& e) { e.ns = 37; }, false, false},
       {"version 51", [](RawEdf& e) { e.version = "51"; }, false, true},
       {"header size wrong", [](RawEdf& e) { e.headerBytes = "1024"; }, false, false},
-      {"no signals", [](RawEdf& e) { e.signalCount = "0"; }, false, false},
-      {"digital range empty", [](RawEdf& e) { e.digMin = e.digMax = "100"; }, true, false},
-      {"digital range zero", [](RawEdf& e) { e.digMin = e.digMax = "0"; }, true, true},
-      {"no samples per record", [](RawEdf& e) { e.samplesPerRecord = "0"; }, true, false},
-      {"samples not a number", [](RawEdf& e) { e.samplesPerRecord = "12x"; }, true, false},
+      {"no signals", [](RawEdf& e) { e.signalCount = std::string("0"); }, false, false},
+      {"digital range empty", [](RawEdf& e) { e.digMin = e.digMax = std::string("100"); }, true, false},
+      {"digital range zero", [](RawEdf& e) { e.digMin = e.digMax = std::string("0"); }, true, true},
+      {"no samples per record", [](RawEdf& e) { e.samplesPerRecord = std::string("0"); }, true, false},
+      {"samples not a number", [](RawEdf& e) { e.samplesPerRecord = std::string("12x"); }, true, false},
       {"duration not a number", [](RawEdf& e) { e.duration = "abc"; }, true, false},
   };
   for (const auto& c : cases) {

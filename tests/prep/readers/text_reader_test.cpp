@@ -32,7 +32,7 @@ struct SeparatorCase {
 TEST(TextReader, SeparatorKindsCleaningAndConversion) {
   const SeparatorCase cases[] = {
       {"tab", [](int i) { return std::to_string(i) + "\t-0.5\t3"; }, prep::kTextTab, 3, -0.5},
-      {"leading tabs", [](int i) { return "\t" + std::to_string(i) + "\t-0.5\t"; }, prep::kTextTab,
+      {"leading tabs", [](int i) { return std::string("\t").append(std::to_string(i)).append("\t-0.5\t"); }, prep::kTextTab,
        2, -0.5},
       {"several blanks", [](int i) { return std::to_string(i) + "   7    8"; }, prep::kTextBlank, 3,
        7},
