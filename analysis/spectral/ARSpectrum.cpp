@@ -249,18 +249,17 @@ double ARBandIntegral(const TBurgFit& fit, const std::vector<std::complex<double
 
 // ---- The computation pass ----------------------------------------------------------------
 
-TARInput ARInputOf(const TARSettings& s) {
+TARInput ARInputOf(const TARSettings& s, const TSpectralStretch& stretch) {
   TARInput in;
-  // The stretch's own samples: the count does not depend on which window
-  // wrote StretchSampleCount last.
-  const int64_t last = std::min<int64_t>(ResampledLastIndex, int64_t{ResampledCount} - 1);
-  const int64_t count = std::max<int64_t>(0, last - ResampledFirstIndex + 1);
+  // The stretch's own samples, within the series.
+  const int64_t last = std::min<int64_t>(stretch.LastSample, int64_t{stretch.ResampledCount} - 1);
+  const int64_t count = std::max<int64_t>(0, last - stretch.FirstSample + 1);
   const int n = ARSampleCountOf(count);
   in.SamplesMs.resize(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i)
     in.SamplesMs[static_cast<std::size_t>(i)] =
-        ResampledRR[static_cast<std::size_t>(ResampledFirstIndex + i)];
-  in.SamplingInterval = SamplingInterval;
+        stretch.Resampled[static_cast<std::size_t>(stretch.FirstSample + i)];
+  in.SamplingInterval = stretch.SamplingInterval;
   in.Resolution = std::max(1, ARResolution);
   in.ModelOrder = s.ModelOrder;
   in.SmallAnimal = SmallAnimalEdition;
@@ -397,40 +396,31 @@ std::string ARBandTableText(const TARExportInput& in, bool header) {
 
 // ---- Axis-scale dialog rules -------------------------------------------------------------------
 
-TFFTScaleEntry LoadARScale(const TARSettings& s) {
-  TFFTScaleEntry e;
-  e.Auto[0] = Slot(Common::AR::YAutomatic) == 1;
-  e.Min[0] = s.YMin;
-  e.Max[0] = s.YMax;
-  e.NuMin[0] = s.YMinNU;
-  e.NuMax[0] = s.YMaxNU;
-  e.FreqAuto = Slot(Common::AR::XAutomatic) == 1;
-  e.FreqMin = s.XMin;
-  e.FreqMax = s.XMax;
-  return e;
+namespace {
+
+constexpr TScaleRow ARScaleRows[] = {
+    {"Spectrum ", "Spectrum ", Common::AR::YAutomatic, Common::AR::NuYAutomatic, Common::AR::YMin,
+     Common::AR::YMax, 100000, Common::AR::NuYMin, Common::AR::NuYMax, 100000}};
+constexpr TScaleRules ARScale{ARScaleRows, true, Common::AR::XAutomatic, Common::AR::XMin,
+                              Common::AR::XMax};
+
+TScaleRanges ARRanges(TARSettings& s) {
+  TScaleRanges r;
+  r.Rows[0] = {&s.YMin, &s.YMax, &s.YMinNU, &s.YMaxNU};
+  r.FreqMin = &s.XMin;
+  r.FreqMax = &s.XMax;
+  return r;
 }
 
-std::optional<std::string> CheckARScale(const TFFTScaleEntry& e) {
-  if (!e.Auto[0]) {
-    if (auto f = CheckScalePair("Spectrum ", e.Min[0], e.Max[0], 100000)) return f;
-    if (auto f = CheckScalePair("Spectrum ", e.NuMin[0], e.NuMax[0], 100000)) return f;
-  }
-  if (!e.FreqAuto)
-    if (auto f = CheckScalePair("X ", e.FreqMin, e.FreqMax, 100)) return f;
-  return std::nullopt;
+}  // namespace
+
+TFFTScaleEntry LoadARScale(const TARSettings& settings) {
+  TARSettings s = settings;
+  return LoadScale(ARScale, ARRanges(s));
 }
 
-void StoreARScale(const TFFTScaleEntry& e, TARSettings& s) {
-  Slot(Common::AR::YAutomatic) = e.Auto[0] ? 1 : 0;
-  Slot(Common::AR::NuYAutomatic) = Slot(Common::AR::YAutomatic);
-  if (!e.Auto[0]) {
-    StoreScalePair(e.Min[0], e.Max[0], s.YMin, s.YMax, Common::AR::YMin, Common::AR::YMax, 100000);
-    StoreScalePair(e.NuMin[0], e.NuMax[0], s.YMinNU, s.YMaxNU, Common::AR::NuYMin,
-                   Common::AR::NuYMax, 100000);
-  }
-  Slot(Common::AR::XAutomatic) = e.FreqAuto ? 1 : 0;
-  if (!e.FreqAuto)
-    StoreScalePair(e.FreqMin, e.FreqMax, s.XMin, s.XMax, Common::AR::XMin, Common::AR::XMax, 100);
-}
+std::optional<std::string> CheckARScale(const TFFTScaleEntry& e) { return CheckScale(ARScale, e); }
+
+void StoreARScale(const TFFTScaleEntry& e, TARSettings& s) { StoreScale(ARScale, e, ARRanges(s)); }
 
 }  // namespace belvaro

@@ -65,9 +65,9 @@ struct TARInput {
   std::array<double, BandCount> Low{}, High{};
   std::array<bool, BandCount> Enabled{};
 };
-// From the global stretch, settings and bands: the stretch's own samples
-// (ResampledFirstIndex .. ResampledLastIndex), the first power of two of them.
-TARInput ARInputOf(const TARSettings& s);
+// From the stretch, the settings and the global bands: the stretch's own
+// samples (FirstSample .. LastSample), the first power of two of them.
+TARInput ARInputOf(const TARSettings& s, const TSpectralStretch& stretch);
 struct TARPass {
   int SampleCount = 0;  // n
   TBurgFit Fit;

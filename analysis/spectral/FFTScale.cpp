@@ -97,6 +97,55 @@ std::optional<std::string> CheckScalePair(const std::string& what, double min, d
   return std::nullopt;
 }
 
+TFFTScaleEntry LoadScale(const TScaleRules& rules, const TScaleRanges& ranges) {
+  TFFTScaleEntry e;
+  for (std::size_t k = 0; k < rules.Rows.size(); ++k) {
+    const auto& r = ranges.Rows[k];
+    e.Auto[k] = Slot(rules.Rows[k].AutoSlot) == 1;
+    e.Min[k] = *r[0];
+    e.Max[k] = *r[1];
+    e.NuMin[k] = *r[2];
+    e.NuMax[k] = *r[3];
+  }
+  e.FreqAuto = Slot(rules.FreqAutoSlot) == 1;
+  e.FreqMin = *ranges.FreqMin;
+  e.FreqMax = *ranges.FreqMax;
+  return e;
+}
+
+std::optional<std::string> CheckScale(const TScaleRules& rules, const TFFTScaleEntry& e) {
+  for (std::size_t k = 0; k < rules.Rows.size(); ++k)
+    if (!e.Auto[k])
+      if (auto f = CheckScalePair(rules.Rows[k].What, e.Min[k], e.Max[k], rules.Rows[k].Factor,
+                                  rules.EqualFails))
+        return f;
+  for (std::size_t k = 0; k < rules.Rows.size(); ++k)
+    if (!e.Auto[k])
+      if (auto f = CheckScalePair(rules.Rows[k].NuWhat, e.NuMin[k], e.NuMax[k],
+                                  rules.Rows[k].NuFactor, rules.EqualFails))
+        return f;
+  if (!e.FreqAuto)
+    if (auto f = CheckScalePair("X ", e.FreqMin, e.FreqMax, 100)) return f;
+  return std::nullopt;
+}
+
+void StoreScale(const TScaleRules& rules, const TFFTScaleEntry& e, const TScaleRanges& ranges) {
+  for (std::size_t k = 0; k < rules.Rows.size(); ++k) {
+    const TScaleRow& row = rules.Rows[k];
+    const auto& r = ranges.Rows[k];
+    Slot(row.AutoSlot) = e.Auto[k] ? 1 : 0;
+    Slot(row.NuAutoSlot) = Slot(row.AutoSlot);
+    if (e.Auto[k]) continue;
+    StoreScalePair(e.Min[k], e.Max[k], *r[0], *r[1], row.MinSlot, row.MaxSlot, row.Factor);
+    StoreScalePair(e.NuMin[k], e.NuMax[k], *r[2], *r[3], row.NuMinSlot, row.NuMaxSlot,
+                   row.NuFactor);
+  }
+  Slot(rules.FreqAutoSlot) = e.FreqAuto ? 1 : 0;
+  if (!e.FreqAuto)
+    StoreScalePair(e.FreqMin, e.FreqMax, *ranges.FreqMin, *ranges.FreqMax, rules.FreqMinSlot,
+                   rules.FreqMaxSlot, 100);
+}
+
 std::optional<std::string> FFTScaleFreqError(bool isMaximum, double value) {
   if (value >= 0 && value <= FFTScaleFreqLimit) return std::nullopt;
   return std::string(isMaximum ? "Invalid Frequency MAXIMUM entry!"

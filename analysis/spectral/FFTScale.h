@@ -5,6 +5,7 @@
 // stored.
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "analysis/core/PreferenceSlots.h"
@@ -45,5 +46,35 @@ bool FitsSlot(double value, double factor);
 // cannot hold; nothing when the pair passes.
 std::optional<std::string> CheckScalePair(const std::string& what, double min, double max,
                                           double factor, bool equalFails = true);
+
+// The axis-scale rules of a window whose entry rows each have an automatic
+// slot (the n.u. axis follows it), an absolute and an n.u. range in slots,
+// and a frequency axis in slots x 100.
+struct TScaleRow {
+  const char* What;    // the range's name in a fault, "Spectrum " ...
+  const char* NuWhat;  // the n.u. range's
+  TCommonSlot AutoSlot, NuAutoSlot;
+  TCommonSlot MinSlot, MaxSlot;
+  double Factor;
+  TCommonSlot NuMinSlot, NuMaxSlot;
+  double NuFactor;
+};
+struct TScaleRules {
+  std::span<const TScaleRow> Rows;  // entry rows 0, 1, ...
+  bool EqualFails = true;           // an equal pair of a row is a fault
+  TCommonSlot FreqAutoSlot, FreqMinSlot, FreqMaxSlot;
+};
+// Where a window keeps the ranges: per row min, max, n.u. min, n.u. max.
+struct TScaleRanges {
+  std::array<std::array<double*, 4>, 3> Rows{};
+  double* FreqMin = nullptr;
+  double* FreqMax = nullptr;
+};
+TFFTScaleEntry LoadScale(const TScaleRules& rules, const TScaleRanges& ranges);
+// Every row's absolute pair, then every row's n.u. pair, then the frequency
+// pair; rows left automatic are not checked.
+std::optional<std::string> CheckScale(const TScaleRules& rules, const TFFTScaleEntry& e);
+// The automatic slots, and the ranges of the rows that are not automatic.
+void StoreScale(const TScaleRules& rules, const TFFTScaleEntry& e, const TScaleRanges& ranges);
 
 }  // namespace belvaro

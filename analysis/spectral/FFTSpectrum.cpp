@@ -222,18 +222,33 @@ TFFTSignalSize FFTSignalSize(double windowStart, double windowEnd, double sampli
   return z;
 }
 
-TFFTSignal BuildFFTSignal() {
+TSpectralStretch CurrentSpectralStretch() {
+  TSpectralStretch s;
+  s.Start = WindowStart;
+  s.End = WindowEnd;
+  s.SamplingInterval = SamplingInterval;
+  s.Resampled = ResampledRR;
+  s.ResampledCount = ResampledCount;
+  s.FirstSample = ResampledFirstIndex;
+  s.LastSample = ResampledLastIndex;
+  s.Beats = RRIntervals;
+  s.FirstBeat = StretchFirstIndex;
+  s.LastBeat = StretchLastIndex;
+  return s;
+}
+
+TFFTSignal BuildFFTSignal(const TSpectralStretch& stretch) {
   TFFTSignal s;
-  s.Size = FFTSignalSize(WindowStart, WindowEnd, SamplingInterval);
-  StretchSampleCount = s.Size.N;
+  s.Size = FFTSignalSize(stretch.Start, stretch.End, stretch.SamplingInterval);
   s.SampleScale = SmallAnimalEdition ? 1000 : 1;
-  s.SampleTime = s.Size.AnalysedPoints * SamplingInterval;
+  s.SampleTime = s.Size.AnalysedPoints * stretch.SamplingInterval;
   s.Samples.resize(static_cast<std::size_t>(s.Size.AnalysedPoints));
+  const auto size = static_cast<int64_t>(stretch.Resampled.size());
   for (int32_t i = 0; i < s.Size.AnalysedPoints; ++i) {
-    const int64_t index = static_cast<int64_t>(ResampledFirstIndex) + i;
+    const int64_t index = static_cast<int64_t>(stretch.FirstSample) + i;
     // Past the end of the array the series has no samples.
     const double rr =
-        index >= 0 && index <= MaxBeats ? ResampledRR[static_cast<std::size_t>(index)] : 0.0;
+        index >= 0 && index < size ? stretch.Resampled[static_cast<std::size_t>(index)] : 0.0;
     s.Samples[static_cast<std::size_t>(i)] = s.SampleScale * rr / 100;
   }
   return s;

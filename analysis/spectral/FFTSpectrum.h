@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,22 @@ struct TSpectrumLookSlots {
 };
 TFFTLook SpectrumChartLook(const TSpectrumLookSlots& slots);
 
+// ---- The analysed stretch -----------------------------------------------------------
+// What the spectral computations read of the analysed stretch: the resampled
+// series with the stretch's samples in it, and the beats with its first and
+// last beat. The windows build it from the program's state.
+struct TSpectralStretch {
+  double Start = 0, End = 0;                // s from the record start
+  double SamplingInterval = 0.5;            // s between resampled samples
+  std::span<const float> Resampled;         // ms, the whole resampled array
+  int32_t ResampledCount = 0;               // samples of the series in it
+  int32_t FirstSample = 0, LastSample = 0;  // the stretch's samples
+  std::span<const float> Beats;             // RR intervals, ms, the whole beat array
+  int32_t FirstBeat = 0, LastBeat = 0;      // the stretch's beats
+};
+// The stretch the program has selected.
+TSpectralStretch CurrentSpectralStretch();
+
 // ---- Time signal ------------------------------------------------------------------
 struct TFFTSignalSize {
   int32_t N = 0;               // samples of the stretch, one less when a power of two
@@ -127,8 +144,8 @@ struct TFFTSignal {
   double SampleTime = 0;        // s, AnalysedPoints x SamplingInterval
   std::vector<double> Samples;  // SampleScale x RR / 100 from the stretch start
 };
-// From the global stretch; sets StretchSampleCount.
-TFFTSignal BuildFFTSignal();
+// The signal of a stretch; Size.N is its sample count.
+TFFTSignal BuildFFTSignal(const TSpectralStretch& stretch);
 
 // ---- Spectrum ---------------------------------------------------------------------
 struct TSpectrumData {

@@ -13,9 +13,10 @@ namespace {
 
 std::string Fixed(double v, int decimals, int width = 0) { return FloatStr(v, width, decimals); }
 
-// Beat indices of the stretch that exist in the arrays.
-std::pair<int32_t, int32_t> Beats(int32_t first, int32_t last) {
-  return {std::max(first, 0), std::min(last, MaxBeats)};
+// Beat indices of the stretch that exist in the beat array.
+std::pair<int32_t, int32_t> Beats(const TSpectralStretch& s) {
+  const auto top = static_cast<int64_t>(s.Beats.size()) - 1;
+  return {std::max(s.FirstBeat, 0), static_cast<int32_t>(std::min<int64_t>(s.LastBeat, top))};
 }
 
 std::string WholeMs(double v) { return std::to_string(static_cast<int64_t>(std::round(v))); }
@@ -71,13 +72,13 @@ std::pair<double, double> LombLeftAxisRange(const TLombSettings& s, bool power, 
 
 // ---- The outside program ----------------------------------------------------------------
 
-std::string LombInputText(int32_t firstBeat, int32_t lastBeat) {
-  const auto [first, last] = Beats(firstBeat, lastBeat);
+std::string LombInputText(const TSpectralStretch& stretch) {
+  const auto [first, last] = Beats(stretch);
   std::string text;
   if (last >= first) text.reserve(static_cast<std::size_t>(last - first + 1) * 16);
   double sum = 0;
   for (int32_t i = first; i <= last; ++i) {
-    const double rr = RRIntervals[static_cast<std::size_t>(i)];
+    const double rr = stretch.Beats[static_cast<std::size_t>(i)];
     sum += rr;
     text += WholeMs(sum);
     text += ' ';
@@ -87,11 +88,11 @@ std::string LombInputText(int32_t firstBeat, int32_t lastBeat) {
   return text;
 }
 
-double LombMeanNyquist(int32_t firstBeat, int32_t lastBeat) {
-  const auto [first, last] = Beats(firstBeat, lastBeat);
+double LombMeanNyquist(const TSpectralStretch& stretch) {
+  const auto [first, last] = Beats(stretch);
   if (last <= first) return 0;
   double span = 0;  // ms from the first beat to the last
-  for (int32_t i = first + 1; i <= last; ++i) span += RRIntervals[static_cast<std::size_t>(i)];
+  for (int32_t i = first + 1; i <= last; ++i) span += stretch.Beats[static_cast<std::size_t>(i)];
   if (!(span > 0)) return 0;
   return (last - first + 1) / (2 * span / 1000);
 }
@@ -293,60 +294,42 @@ std::string LombBandTableText(const TLombExportInput& in, bool header) {
 
 // ---- Axis-scale dialog rules ------------------------------------------------------------------
 
-TFFTScaleEntry LoadLombScale(const TLombSettings& s) {
-  TFFTScaleEntry e;
-  e.Auto[0] = Slot(Common::Lomb::AmplitudeYAutomatic) == 1;
-  e.Min[0] = s.AmpMin;
-  e.Max[0] = s.AmpMax;
-  e.NuMin[0] = s.AmpNuMin;
-  e.NuMax[0] = s.AmpNuMax;
-  e.Auto[1] = Slot(Common::Lomb::PowerYAutomatic) == 1;
-  e.Min[1] = s.PowMin;
-  e.Max[1] = s.PowMax;
-  e.NuMin[1] = s.PowNuMin;
-  e.NuMax[1] = s.PowNuMax;
-  e.FreqAuto = Slot(Common::Lomb::XAutomatic) == 1;
-  e.FreqMin = s.FreqMin;
-  e.FreqMax = s.FreqMax;
-  return e;
+namespace {
+
+// Row 0 the amplitude spectrum, row 1 the power spectrum; a pair may be equal
+// (only the frequencies need a span).
+constexpr TScaleRow LombScaleRows[] = {
+    {"Amplitude Spectrum ", "Spectrum ", Common::Lomb::AmplitudeYAutomatic,
+     Common::Lomb::NuAmplitudeYAutomatic, Common::Lomb::AmplitudeYMin, Common::Lomb::AmplitudeYMax,
+     10000000, Common::Lomb::NuAmplitudeYMin, Common::Lomb::NuAmplitudeYMax, 1},
+    {"Power Spectrum ", "Power Spectrum ", Common::Lomb::PowerYAutomatic,
+     Common::Lomb::NuPowerYAutomatic, Common::Lomb::PowerYMin, Common::Lomb::PowerYMax, 10000000,
+     Common::Lomb::NuPowerYMin, Common::Lomb::NuPowerYMax, 1}};
+constexpr TScaleRules LombScale{LombScaleRows, false, Common::Lomb::XAutomatic, Common::Lomb::XMin,
+                                Common::Lomb::XMax};
+
+TScaleRanges LombRanges(TLombSettings& s) {
+  TScaleRanges r;
+  r.Rows[0] = {&s.AmpMin, &s.AmpMax, &s.AmpNuMin, &s.AmpNuMax};
+  r.Rows[1] = {&s.PowMin, &s.PowMax, &s.PowNuMin, &s.PowNuMax};
+  r.FreqMin = &s.FreqMin;
+  r.FreqMax = &s.FreqMax;
+  return r;
+}
+
+}  // namespace
+
+TFFTScaleEntry LoadLombScale(const TLombSettings& settings) {
+  TLombSettings s = settings;
+  return LoadScale(LombScale, LombRanges(s));
 }
 
 std::optional<std::string> CheckLombScale(const TFFTScaleEntry& e) {
-  // A reversed pair fails, an equal one passes (only the frequencies need a span).
-  const std::pair<std::string, std::string> what[2] = {{"Amplitude Spectrum ", "Spectrum "},
-                                                       {"Power Spectrum ", "Power Spectrum "}};
-  for (std::size_t k = 0; k < 2; ++k)
-    if (!e.Auto[k])
-      if (auto f = CheckScalePair(what[k].first, e.Min[k], e.Max[k], 10000000, false)) return f;
-  for (std::size_t k = 0; k < 2; ++k)
-    if (!e.Auto[k])
-      if (auto f = CheckScalePair(what[k].second, e.NuMin[k], e.NuMax[k], 1, false)) return f;
-  if (!e.FreqAuto)
-    if (auto f = CheckScalePair("X ", e.FreqMin, e.FreqMax, 100)) return f;
-  return std::nullopt;
+  return CheckScale(LombScale, e);
 }
 
 void StoreLombScale(const TFFTScaleEntry& e, TLombSettings& s) {
-  Slot(Common::Lomb::AmplitudeYAutomatic) = e.Auto[0] ? 1 : 0;
-  Slot(Common::Lomb::NuAmplitudeYAutomatic) = Slot(Common::Lomb::AmplitudeYAutomatic);
-  Slot(Common::Lomb::PowerYAutomatic) = e.Auto[1] ? 1 : 0;
-  Slot(Common::Lomb::NuPowerYAutomatic) = Slot(Common::Lomb::PowerYAutomatic);
-  if (!e.Auto[0]) {
-    StoreScalePair(e.Min[0], e.Max[0], s.AmpMin, s.AmpMax, Common::Lomb::AmplitudeYMin,
-                   Common::Lomb::AmplitudeYMax, 10000000);
-    StoreScalePair(e.NuMin[0], e.NuMax[0], s.AmpNuMin, s.AmpNuMax, Common::Lomb::NuAmplitudeYMin,
-                   Common::Lomb::NuAmplitudeYMax, 1);
-  }
-  if (!e.Auto[1]) {
-    StoreScalePair(e.Min[1], e.Max[1], s.PowMin, s.PowMax, Common::Lomb::PowerYMin,
-                   Common::Lomb::PowerYMax, 10000000);
-    StoreScalePair(e.NuMin[1], e.NuMax[1], s.PowNuMin, s.PowNuMax, Common::Lomb::NuPowerYMin,
-                   Common::Lomb::NuPowerYMax, 1);
-  }
-  Slot(Common::Lomb::XAutomatic) = e.FreqAuto ? 1 : 0;
-  if (!e.FreqAuto)
-    StoreScalePair(e.FreqMin, e.FreqMax, s.FreqMin, s.FreqMax, Common::Lomb::XMin,
-                   Common::Lomb::XMax, 100);
+  StoreScale(LombScale, e, LombRanges(s));
 }
 
 }  // namespace belvaro

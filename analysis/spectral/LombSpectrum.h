@@ -44,10 +44,10 @@ std::pair<double, double> LombLeftAxisRange(const TLombSettings& s, bool power, 
 // ---- The outside program -------------------------------------------------------------
 // The beat file: per beat of the stretch its running time and RR interval,
 // ms, whole numbers (halves away from zero), CR LF.
-std::string LombInputText(int32_t firstBeat, int32_t lastBeat);
+std::string LombInputText(const TSpectralStretch& stretch);
 // The mean Nyquist frequency of the stretch, beats / (2 x span), span the
 // time from the first to the last beat (s); 0 when it cannot be formed.
-double LombMeanNyquist(int32_t firstBeat, int32_t lastBeat);
+double LombMeanNyquist(const TSpectralStretch& stretch);
 // add1's arguments: the places of unset options stay as empty arguments.
 std::vector<std::string> LombArguments(bool power, bool smooth, const std::string& inputPath);
 // What an exit code of add1 means to the user; nothing for 0.

@@ -8,10 +8,10 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "platform/qt/QtStrings.h"
+
 namespace platform {
 namespace {
-
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 

@@ -46,8 +46,7 @@ FilterStatus FilterSampleFile(const fs::path& workFolder, double lowCutoff, doub
 }
 
 double RunRateFactor(const SampleFileInfo& info, int inputFormat, double current) {
-  if (info.hasTrailer && info.trailerRate > 0) return info.trailerRate / 500.0;
-  return inputFormat == 1 ? 1.0 : current;
+  return RateFactorFromTrailer(info, inputFormat == 1 ? 1.0 : current);
 }
 
 DetectionOptions CurrentDetectionOptions() {

@@ -45,6 +45,11 @@ int ConverterMode = 0;
 int SamplingRate = 0;
 double RateFactor = 0;
 double SamplesPerMs = 0.5;
+
+void SetRateFactor(double rateFactor) {
+  RateFactor = rateFactor;
+  SamplesPerMs = rateFactor * 0.5;
+}
 double WAVDisplayDivisor = 1;
 int WAVResampledRate = 500;
 std::string VersionText;

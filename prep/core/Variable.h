@@ -81,6 +81,8 @@ extern double RateFactor;    // sampling rate / 500
 extern double WAVDisplayDivisor;
 extern int WAVResampledRate;
 extern double SamplesPerMs;  // RateFactor * 0.5; starts at 0.5
+// RateFactor and the SamplesPerMs that follows from it, set together.
+void SetRateFactor(double rateFactor);
 extern std::string VersionText;
 
 // ---- General settings ------------------------------------------------------------------

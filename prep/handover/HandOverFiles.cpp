@@ -66,7 +66,7 @@ bool InspectSampleFile(const fs::path& path, SampleFileInfo& info, std::string& 
 
 double RateFactorFromTrailer(const SampleFileInfo& info, double fallback) {
   // A trailer whose rate word is 0 or negative carries no rate.
-  return info.hasTrailer && info.trailerRate > 0 ? info.trailerRate / 500.0 : fallback;
+  return info.hasTrailer && info.trailerRate > 0 ? RateFactorOf(info.trailerRate) : fallback;
 }
 
 // ---- Reading and writing samples ----

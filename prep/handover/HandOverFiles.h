@@ -61,6 +61,9 @@ struct SampleFileInfo {
 // cannot be read.
 bool InspectSampleFile(const fs::path& path, SampleFileInfo& info, std::string& error);
 
+// The RateFactor of a sampling rate (Hz): samples per 2 ms, the unit of the
+// detector's positions.
+constexpr double RateFactorOf(double rateHz) { return rateHz / 500.0; }
 // RateFactor (sampling rate / 500) taken from a sample file: the trailer's rate
 // when there is one and it is positive, otherwise `fallback`.
 double RateFactorFromTrailer(const SampleFileInfo& info, double fallback);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "prep/handover/TextNumbers.h"
+#include "prep/readers/SampleLines.h"
 #include "prep/readers/TextFormat.h"
 
 namespace prep {
@@ -23,17 +24,18 @@ char SeparatorOf(const std::string& line) {
   return 'x';
 }
 
-// Field k (1-based) of a line; false when the line has fewer fields.
-bool Field(const std::string& line, char sep, int k, std::string& out) {
-  std::size_t pos = 0;
-  for (int i = 1; i < k; ++i) {
-    pos = line.find(sep, pos);
-    if (pos == std::string::npos) return false;
-    ++pos;
+// The values of a line's fields; empty lines (a last line end, for
+// instance) hold no instant.
+bool FieldValues(const std::string& line, char sep, std::vector<double>& values) {
+  values.clear();
+  if (line.find_first_not_of(" \t") == std::string::npos) return false;
+  for (std::size_t pos = 0;;) {
+    const std::size_t end = line.find(sep, pos);
+    values.push_back(StrToFloatAnyDecimal(std::string_view(line).substr(
+        pos, end == std::string::npos ? std::string::npos : end - pos)));
+    if (end == std::string::npos) return true;
+    pos = end + 1;
   }
-  const std::size_t end = line.find(sep, pos);
-  out = line.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-  return true;
 }
 
 // The first line of the file; false with `error` when it cannot be read.
@@ -69,18 +71,11 @@ TReaderCheck TCsvReader::Check(const fs::path& file) const {
   return {true, {}, -1, {}, {}};
 }
 
-bool TCsvReader::ForEachLine(const std::function<bool(std::int64_t, const std::string&)>& visit,
-                             std::string& error) const {
-  std::int64_t n = 0;
-  return ForEachRecordingLine(
-      file_,
-      [&](const std::string& line) {
-        ++n;
-        // Empty lines (a last line end, for instance) hold no instant.
-        if (line.find_first_not_of(" \t") == std::string::npos) return true;
-        return visit(n, line);
-      },
-      error);
+TSampleLines TCsvReader::Lines() const {
+  return TSampleLines(file_, 0,
+                      [sep = separator_](const std::string& line, std::vector<double>& values) {
+                        return FieldValues(line, sep, values);
+                      });
 }
 
 bool TCsvReader::Open(const fs::path& file, std::string& error) {
@@ -99,44 +94,29 @@ bool TCsvReader::Open(const fs::path& file, std::string& error) {
     return false;
   }
   std::int64_t lines = 0;
-  if (!ForEachLine([&](std::int64_t, const std::string&) { return ++lines, true; }, error))
-    return false;
-  for (int c = 1; c <= count; ++c) {
-    TReaderChannel ch;
-    ch.id = std::to_string(c);
-    ch.rateHz = rateHz;
-    ch.sampleCount = lines;
-    channels_.push_back(ch);
-  }
+  if (!Lines().Count(lines, error)) return false;
+  channels_ = NumberedChannels(count, rateHz, lines);
   return true;
 }
 
 bool TCsvReader::ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) {
-  preview.assign(channels_.size(), {});
-  std::string field;
-  return ForEachLine(
-      [&](std::int64_t, const std::string& line) {
-        for (int c = 1; c <= ChannelCount(); ++c)
-          preview[static_cast<std::size_t>(c - 1)].push_back(
-              Field(line, separator_, c, field) ? std::round(StrToFloatAnyDecimal(field)) : 0.0);
-        return static_cast<int>(preview[0].size()) < PreviewLength();
-      },
-      error);
+  return Lines().Preview(
+      channels_.size(), 0, PreviewLength(), [](double v) { return std::round(v); }, preview, error);
 }
 
 bool TCsvReader::StreamChannel(int channel, std::int64_t& total,
                                const std::function<void(double)>& sink, std::string& error) {
   total = Channel(channel).sampleCount;
   const int k = CheckedChannel(channel, ChannelCount());
-  std::string field;
+  const auto column = static_cast<std::size_t>(k - 1);
   bool ok = true;
-  if (!ForEachLine(
-          [&](std::int64_t n, const std::string& line) {
-            if (!Field(line, separator_, k, field)) {
+  if (!Lines().ForEach(
+          [&](std::int64_t n, const std::vector<double>& values) {
+            if (column >= values.size()) {
               error = "Line " + std::to_string(n) + " holds no field " + std::to_string(k) + ".";
               return ok = false;
             }
-            sink(StrToFloatAnyDecimal(field));
+            sink(values[column]);
             return true;
           },
           error))

@@ -2,6 +2,7 @@
 // Comma- or semicolon-separated recordings: one line per sampling instant,
 // one column per channel, no header; the rate comes from the settings.
 #include "prep/readers/PlainReader.h"
+#include "prep/readers/SampleLines.h"
 
 namespace prep {
 
@@ -22,8 +23,8 @@ class TCsvReader : public TPlainRecordingReader {
   char Separator() const { return separator_; }
 
  private:
-  bool ForEachLine(const std::function<bool(std::int64_t line, const std::string&)>& visit,
-                   std::string& error) const;
+  // The lines with their field values (blank lines hold none).
+  TSampleLines Lines() const;
   char separator_ = ',';
 };
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/TextLines.h"
+#include "prep/readers/SampleLines.h"
 #include "prep/readers/TextFormat.h"
 #include "shared/Numbers.h"
 #include "shared/StrCon.h"
@@ -165,45 +166,24 @@ bool TDsiAsciiReader::Open(const fs::path& file, std::string& error) {
   }
   const auto count =
       std::max<std::int64_t>(1, Round((lastTime_ - firstTime_) * std::abs(rate_)) + 1);
-  for (int ch = 1; ch <= nc; ++ch) {
-    TReaderChannel c;
-    c.id = std::to_string(ch);
-    c.rateHz = rate_;
-    c.sampleCount = count;
-    channels_.push_back(c);
-  }
+  channels_ = NumberedChannels(nc, rate_, count);
   return true;
 }
 
 std::int64_t TDsiAsciiReader::DurationS() const { return Round(lastTime_ - firstTime_); }
 
 bool TDsiAsciiReader::ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) {
-  preview.assign(channels_.size(), {});
-  int frames = 0;
-  if (!DataLines(
-          [&](const std::vector<double>& cols) {
-            for (std::size_t ch = 0; ch < preview.size(); ++ch)
-              preview[ch].push_back(ch + 1 < cols.size() ? cols[ch + 1] : 0);
-            return ++frames < kPreviewFrames;
-          },
-          error))
+  // Column 0 is the time.
+  if (!DataLines().Preview(
+          channels_.size(), 1, kPreviewFrames, [](double v) { return v; }, preview, error))
     return false;
   SetPeaks(preview);
   return true;
 }
 
-bool TDsiAsciiReader::DataLines(const std::function<bool(const std::vector<double>&)>& visit,
-                                std::string& error) const {
+TSampleLines TDsiAsciiReader::DataLines() const {
   // Samples start at the first data line: numeric header lines are none.
-  std::int64_t n = 0;
-  std::vector<double> cols;
-  return ForEachRecordingLine(
-      file_,
-      [&](const std::string& line) {
-        if (n < firstDataLine_) return ++n, true;
-        return !DsiDataLine(line, cols) || visit(cols);
-      },
-      error);
+  return TSampleLines(file_, firstDataLine_, DsiDataLine);
 }
 
 bool TDsiAsciiReader::StreamChannel(int channel, std::int64_t& total,
@@ -212,8 +192,8 @@ bool TDsiAsciiReader::StreamChannel(int channel, std::int64_t& total,
   total = channels_.empty() ? 0 : channels_[0].sampleCount;
   repeated_ = 0;
   double previous = 0;
-  const bool ok = DataLines(
-      [&](const std::vector<double>& cols) {
+  const bool ok = DataLines().ForEach(
+      [&](std::int64_t, const std::vector<double>& cols) {
         double x = column < cols.size() ? cols[column] : previous;
         // An out-of-range value repeats the previous sample so that later beats
         // keep their times.

@@ -3,6 +3,7 @@
 // the word "Conversion:", three lines after it, then data lines of a time in
 // seconds and one value per channel, in the channel's own unit.
 #include "prep/readers/DsiFormat.h"
+#include "prep/readers/SampleLines.h"
 
 namespace prep {
 
@@ -36,10 +37,8 @@ class TDsiAsciiReader : public TPeakScaledReader {
   bool CountsForPeak(double v) const override { return v < kValueLimit; }
 
  private:
-  // Visits the columns of every data line from the first; false from
-  // `visit` stops.
-  bool DataLines(const std::function<bool(const std::vector<double>&)>& visit,
-                 std::string& error) const;
+  // The data lines from the first, with their columns.
+  TSampleLines DataLines() const;
 
   double rate_ = 0, firstTime_ = 0, lastTime_ = 0;
   std::int64_t firstDataLine_ = 0;  // 0-based line number

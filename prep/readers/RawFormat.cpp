@@ -43,13 +43,7 @@ bool TRawReader::Open(const fs::path& file, std::string& error) {
   // Whole frames after the header words; a partial last frame is left out.
   const std::int64_t header = headerBytes / 2 * 2;
   const std::int64_t frames = std::max<std::int64_t>(0, size - header) / (2 * channelCount);
-  for (int c = 1; c <= channelCount; ++c) {
-    TReaderChannel ch;
-    ch.id = std::to_string(c);
-    ch.rateHz = rateHz;
-    ch.sampleCount = frames;
-    channels_.push_back(ch);
-  }
+  channels_ = NumberedChannels(channelCount, rateHz, frames);
   peak_.assign(channels_.size(), 2048);
   return true;
 }

@@ -11,6 +11,18 @@
 
 namespace prep {
 
+std::vector<TReaderChannel> NumberedChannels(int count, double rateHz, std::int64_t samples) {
+  std::vector<TReaderChannel> channels;
+  for (int c = 1; c <= count; ++c) {
+    TReaderChannel ch;
+    ch.id = std::to_string(c);
+    ch.rateHz = rateHz;
+    ch.sampleCount = samples;
+    channels.push_back(ch);
+  }
+  return channels;
+}
+
 bool TRecordingReader::LongEnough() const {
   return ChannelCount() > 0 && Channel(1).sampleCount >= PreviewLength();
 }

@@ -32,6 +32,9 @@ struct TReaderChannel {
   double scale = 1;
   double offset = 0;
 };
+// Channels "1" .. "count", each at `rateHz` with `samples` samples: the
+// columns of a recording that names none.
+std::vector<TReaderChannel> NumberedChannels(int count, double rateHz, std::int64_t samples);
 
 // The preview axis and the full scale F from which the zero-line offset is
 // taken (offset = percent × F / 100).

@@ -173,20 +173,19 @@ TReaderCheck TTextReader::Check(const fs::path& file) const {
   return {!ec && size >= 8000, {}, -1, {}, {}};
 }
 
-bool TTextReader::ForEachDataLine(const std::function<bool(const std::vector<std::string>&)>& visit,
-                                  std::string& error) const {
-  const char sep = SeparatorChar(layout_.separatorKind);
-  int skipped = 0;
-  return ForEachRecordingLine(
-      file_,
-      [&](const std::string& line) {
-        if (skipped < headerLines) return ++skipped, true;
-        if (IsBlankTextLine(CompactBlanks(line))) return true;
-        if (layout_.columnCount > 1 && line.find(sep) == std::string::npos) return true;
-        return visit(
-            SplitTextFields(CleanTextDataLine(line), layout_.separatorKind, layout_.columnCount));
-      },
-      error);
+TSampleLines TTextReader::Lines() const {
+  return TSampleLines(
+      file_, headerLines, [layout = layout_](const std::string& line, std::vector<double>& values) {
+        values.clear();
+        if (IsBlankTextLine(CompactBlanks(line))) return false;
+        if (layout.columnCount > 1 &&
+            line.find(SeparatorChar(layout.separatorKind)) == std::string::npos)
+          return false;
+        for (const std::string& field :
+             SplitTextFields(CleanTextDataLine(line), layout.separatorKind, layout.columnCount))
+          values.push_back(StrToFloatAnyDecimal(field));
+        return true;
+      });
 }
 
 bool TTextReader::Open(const fs::path& file, std::string& error) {
@@ -207,46 +206,26 @@ bool TTextReader::Open(const fs::path& file, std::string& error) {
       return false;
   }
   std::int64_t lines = 0;
-  if (!ForEachDataLine([&](const std::vector<std::string>&) { return ++lines, true; }, error))
-    return false;
-  for (int c = 1; c <= layout_.columnCount; ++c) {
-    TReaderChannel ch;
-    ch.id = std::to_string(c);
-    ch.rateHz = rateHz;
-    ch.sampleCount = lines;
-    channels_.push_back(ch);
-  }
+  if (!Lines().Count(lines, error)) return false;
+  channels_ = NumberedChannels(layout_.columnCount, rateHz, lines);
   return true;
 }
 
-namespace {
-double FieldValue(const std::vector<std::string>& fields, int column) {
-  const auto i = static_cast<std::size_t>(column - 1);
-  return i < fields.size() ? StrToFloatAnyDecimal(fields[i]) : 0.0;
-}
-}  // namespace
-
 bool TTextReader::ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) {
-  preview.assign(channels_.size(), {});
   // The preview stops at the end of the file.
-  return ForEachDataLine(
-      [&](const std::vector<std::string>& fields) {
-        for (int c = 1; c <= ChannelCount(); ++c)
-          preview[static_cast<std::size_t>(c - 1)].push_back(
-              std::clamp(FieldValue(fields, c), -32000.0, 32000.0));
-        return static_cast<int>(preview[0].size()) < PreviewLength();
-      },
-      error);
+  return Lines().Preview(
+      channels_.size(), 0, PreviewLength(),
+      [](double v) { return std::clamp(v, -32000.0, 32000.0); }, preview, error);
 }
 
 bool TTextReader::StreamChannel(int channel, std::int64_t& total,
                                 const std::function<void(double)>& sink, std::string& error) {
   total = Channel(channel).sampleCount;
-  const int column = CheckedChannel(channel, ChannelCount());
+  const auto column = static_cast<std::size_t>(CheckedChannel(channel, ChannelCount()) - 1);
   std::int64_t written = 0;
-  const bool ok = ForEachDataLine(
-      [&](const std::vector<std::string>& fields) {
-        sink(FieldValue(fields, column));
+  const bool ok = Lines().ForEach(
+      [&](std::int64_t, const std::vector<double>& values) {
+        sink(column < values.size() ? values[column] : 0.0);
         return ++written < total;
       },
       error);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "prep/readers/PlainReader.h"
+#include "prep/readers/SampleLines.h"
 
 namespace prep {
 
@@ -80,9 +81,8 @@ class TTextReader : public TPlainRecordingReader {
   }
 
  private:
-  // Calls visit with the fields of every data line after the header.
-  bool ForEachDataLine(const std::function<bool(const std::vector<std::string>&)>& visit,
-                       std::string& error) const;
+  // The data lines after the header with their field values.
+  TSampleLines Lines() const;
   TTextLayout layout_;
 };
 

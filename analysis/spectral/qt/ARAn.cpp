@@ -26,26 +26,14 @@
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
 #include "platform/qt/QtColors.h"
+#include "platform/qt/QtStrings.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-TAnalysisShellOptions ShellOptions() {
-  TAnalysisShellOptions o;
-  o.Own = AnalysisTarget::AR;
-  o.PreferencePage = 8;
-  o.PreviewBusyIndex = 6;
-  o.SaveAs = true;
-  o.HideNavigationInLongTerm = true;
-  return o;
-}
-
-const std::array<const char*, 5> RatioNames = {"LabelLFHF", "LabelLFLFHF", "LabelHFLFHF",
-                                               "LabelCCVLF", "LabelCCVHF"};
+using platform::Q;
 
 TFFTLook ARChartLook() {
   namespace P = Preset::AR;
@@ -60,33 +48,18 @@ TFFTLook ARChartLook() {
 
 }  // namespace
 
-TARAnForm::TARAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent) {
+TARAnForm::TARAnForm(TLauncher& launcher, QWidget* parent) : TSpectralWindow(parent) {
   setObjectName("ARAnForm");
   setWindowTitle("Autoregressive Spectrum");
-  ExecDialog = [](QDialog& d) { return d.exec(); };
-  shell_ = new TAnalysisShell(this, launcher, ShellOptions());
-  auto* central = new QWidget(this);
-  auto* row = new QHBoxLayout(central);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  setCentralWidget(central);
-  view_ = std::make_unique<TSpectrumView>(
-      central, "ChartAR", "ARStringGrid",
-      std::array<const char*, BandCount>{"Series6", "Series2", "Series3", "Series4", "Series7"},
-      Common::AR::ResultsLeft, Common::AR::ResultsTop);
+  shell_ = new TAnalysisShell(this, launcher, SpectralShellOptions(AnalysisTarget::AR, 8, 6));
+  view_ = NewSpectrumRow(this, "ChartAR", "ARStringGrid",
+                         [this](const QPoint& pos) { ChartARMouseMove(pos); });
   series1_ = view_->AddLine("Series1");
-  row->addWidget(view_->Chart(), 1);
-  connect(view_->Chart(), &QCustomPlot::mouseMove, this,
-          [this](QMouseEvent* e) { ChartARMouseMove(e->pos()); });
   BuildPanel();
   BuildMenus();
   BuildToolBar();
-  shell_->MainChart = [this] { return view_->Chart(); };
-  shell_->ApplyPreset = [this] { Opcija(); };
-  shell_->Redraw = [this] { NarisiFFT(); };
-  shell_->PrintForm1Click = [this] { return PrintForm1Click(); };
-  connect(shell_->Command("FileSaveAsItem"), &QAction::triggered, this,
-          &TARAnForm::FileSaveAsItemClick);
+  HookSpectralShell(
+      *shell_, this, [this] { return view_->Chart(); }, &TARAnForm::NarisiFFT);
 
   // The mean RR of the stretch feeds the coefficients of variation.
   if (!AnalysisDone[Analysis::Statistics]) CalcAllStatistics();
@@ -100,12 +73,6 @@ TARAnForm::TARAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent)
 }
 
 TARAnForm::~TARAnForm() = default;
-
-QAction* TARAnForm::Command(const QString& name) const { return table_.Command(name, *shell_); }
-
-QToolButton* TARAnForm::Button(const QString& name) const { return table_.Button(name, *shell_); }
-
-QLabel* TARAnForm::Label(const QString& name) const { return FindLabel(labels_, name); }
 
 // ---- Building ----------------------------------------------------------------------------
 
@@ -149,7 +116,7 @@ void TARAnForm::BuildPanel() {
   });
 
   auto* ratios = new QGroupBox("Ratios:", panel);
-  AddRatioRows(new QGridLayout(ratios), 0, RatioNames, labels_);
+  AddRatioRows(new QGridLayout(ratios), 0, SpectrumRatioNames, labels_);
   v->addWidget(ratios);
   auto* cursor = new QGroupBox("Cursor Position", panel);
   auto* cg = new QGridLayout(cursor);
@@ -233,7 +200,7 @@ void TARAnForm::NarisiFFT() {
   Slot(Common::AR::ShowResults) = Settings.ShowResults ? 1 : 0;
   UpdateControls();
   platform::BusyCursor busy;
-  pass_ = ComputeARPass(ARInputOf(Settings));
+  pass_ = ComputeARPass(ARInputOf(Settings, CurrentSpectralStretch()));
   ARResults = pass_.Results;
   view_->EraseCross();
   const TFFTPass& p = pass_.Pass;
@@ -246,7 +213,7 @@ void TARAnForm::NarisiFFT() {
   GrafAxe();
   view_->Chart()->replot();
   view_->Grid()->setVisible(Settings.ShowResults);
-  ShowRatios(SpectrumRatioTexts(ARResults, SummaryStats.Mean[0]), RatioNames, labels_);
+  ShowRatios(SpectrumRatioTexts(ARResults, SummaryStats.Mean[0]), SpectrumRatioNames, labels_);
   view_->FillGrid(ARGridCells(ARResults));
   view_->PlaceGrid();
   auto& prompt = platform::CurrentPrompt();
@@ -281,11 +248,7 @@ void TARAnForm::AreaLimitsClick() {
 }
 
 void TARAnForm::SeyIndex1Click() {
-  if (auto order =
-          RunIndexDialog(this, ExecDialog, TSmDlgCaller::ModelOrder, Settings.ModelOrder)) {
-    Settings.ModelOrder = *order;
-    Slot(Common::AR::ModelOrder) = *order;
-  }
+  RunIndexDialog(this, ExecDialog, TSmDlgCaller::ModelOrder, Settings.ModelOrder, Common::AR::ModelOrder);
   NarisiFFT();
 }
 
@@ -299,21 +262,18 @@ void TARAnForm::sbResultsClick(bool down) {
 // ---- Text files ------------------------------------------------------------------------------
 
 void TARAnForm::FileSaveAsItemClick() {
-  auto& prompt = platform::CurrentPrompt();
-  int index = std::clamp<int>(Slot(Common::AR::FileType), 1, 3);
-  auto name = prompt.SaveFileName("Save As", ResultsFolder, FFTExportFilter, &index);
-  if (!name || name->empty()) return;
-  if (QFileInfo(Q(*name)).suffix().isEmpty()) *name += ".txt";
+  const auto chosen = AskTextFileName(FFTExportFilter, Common::AR::FileType, 3);
+  if (!chosen) return;
+  const auto& [name, index] = *chosen;
   platform::BusyCursor busy;
   view_->Chart()->replot();
-  Slot(Common::AR::FileType) = index;
   TARExportInput in;
   in.Pass = &pass_;
   in.Times = FFTTimeTexts(pass_.SampleCount);
   in.MeanRR = SummaryStats.Mean[0];
   in.NormalizedUnits = NormalizedUnits;
   const std::string text = index == 1 ? ARSpectrumFileText(in) : ARBandTableText(in, index == 2);
-  WriteTextFile(*name, text);
+  WriteTextFile(name, text);
 }
 
 // ---- Cursor

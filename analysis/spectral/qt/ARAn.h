@@ -9,6 +9,7 @@
 
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/spectral/ARSpectrum.h"
+#include "analysis/spectral/qt/SpectralWindow.h"
 #include "analysis/spectral/qt/SpectrumView.h"
 
 class QCheckBox;
@@ -20,7 +21,7 @@ class QToolButton;
 
 namespace belvaro {
 
-class TARAnForm : public QMainWindow {
+class TARAnForm : public TSpectralWindow {
   Q_OBJECT
 
  public:
@@ -40,14 +41,7 @@ class TARAnForm : public QMainWindow {
   void sbResultsClick(bool down);
   std::unique_ptr<platform::TReportLayout> PrintForm1Click();
 
-  // Shows a dialog modally; tests replace it.
-  std::function<int(QDialog&)> ExecDialog;
-
-  TAnalysisShell* Shell() const { return shell_; }
   TSpectrumView* View() const { return view_.get(); }
-  QAction* Command(const QString& name) const;
-  QToolButton* Button(const QString& name) const;
-  QLabel* Label(const QString& name) const;
   QSpinBox* SpinEdit1() const { return spin_; }
   QCheckBox* CheckYAuto() const { return checkYAuto_; }
   QCPGraph* Series1() const { return series1_; }
@@ -62,14 +56,8 @@ class TARAnForm : public QMainWindow {
   void UpdateControls();
   void SetChoice(const std::function<void()>& change);
 
-  TAnalysisShell* shell_ = nullptr;
   std::unique_ptr<TSpectrumView> view_;
   TARPass pass_;
-  bool updating_ = false;
-  std::map<QString, QAction*> commands_;
-  std::map<QString, QToolButton*> buttons_;
-  std::map<QString, QLabel*> labels_;
-  TCommandTable table_{this, &updating_, commands_, buttons_};
   QCPGraph* series1_ = nullptr;
   QSpinBox* spin_ = nullptr;
   QCheckBox* checkYAuto_ = nullptr;

@@ -26,6 +26,7 @@
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
 #include "platform/qt/QtColors.h"
+#include "platform/qt/QtStrings.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
@@ -34,17 +35,7 @@ using platform::ColorToQColor;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-TAnalysisShellOptions ShellOptions() {
-  TAnalysisShellOptions o;
-  o.Own = AnalysisTarget::CZF;
-  o.PreferencePage = 11;
-  o.PreviewBusyIndex = 10;
-  o.SaveAs = true;
-  o.HideNavigationInLongTerm = true;
-  return o;
-}
+using platform::Q;
 
 const char* const AreaNames[3] = {"Series2", "Series3", "Series4"};
 const char* const AreaTitles[3] = {"Area 1", "Area 2", "Area 3"};
@@ -57,23 +48,17 @@ const char* const ValueStyle =
 
 }  // namespace
 
-TCZFanForm::TCZFanForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent) {
+TCZFanForm::TCZFanForm(TLauncher& launcher, QWidget* parent) : TSpectralWindow(parent) {
   setObjectName("CZFanForm");
   setWindowTitle("CZF Analysis");
-  ExecDialog = [](QDialog& d) { return d.exec(); };
-  shell_ = new TAnalysisShell(this, launcher, ShellOptions());
-  parts_ = std::make_unique<TSpectralParts>(this, shell_);
+  shell_ = new TAnalysisShell(this, launcher, SpectralShellOptions(AnalysisTarget::CZF, 11, 10));
   BuildChart();
   BuildPanel();
   BuildRatioPanel();
   BuildMenus();
   BuildToolBar();
-  shell_->MainChart = [this] { return chart_; };
-  shell_->ApplyPreset = [this] { Opcija(); };
-  shell_->Redraw = [this] { NarisiCZF(); };
-  shell_->PrintForm1Click = [this] { return PrintForm1Click(); };
-  connect(shell_->Command("FileSaveAsItem"), &QAction::triggered, this,
-          &TCZFanForm::FileSaveAsItemClick);
+  HookSpectralShell(
+      *shell_, this, [this] { return chart_; }, &TCZFanForm::NarisiCZF);
 
   platform::BusyCursor busy;
   // N and the mean must belong to the current stretch.
@@ -92,11 +77,8 @@ TCZFanForm::TCZFanForm(TLauncher& launcher, QWidget* parent) : QMainWindow(paren
 
 TCZFanForm::~TCZFanForm() = default;
 
-QAction* TCZFanForm::Command(const QString& name) const { return parts_->Command(name); }
-QToolButton* TCZFanForm::Button(const QString& name) const { return parts_->Button(name); }
-QLabel* TCZFanForm::Label(const QString& name) const { return parts_->Label(name); }
-QString TCZFanForm::ChartTitle() const { return parts_->Title()->text(); }
-QString TCZFanForm::ChartFoot() const { return parts_->Foot()->text(); }
+QString TCZFanForm::ChartTitle() const { return title_->text(); }
+QString TCZFanForm::ChartFoot() const { return foot_->text(); }
 
 // ---- Building ------------------------------------------------------------------------
 
@@ -108,7 +90,8 @@ void TCZFanForm::BuildChart() {
   auto* row = new QHBoxLayout;
   row->setSpacing(0);
   column->addLayout(row, 1);
-  chart_ = parts_->NewChart(central, "ChartCZF");
+  chart_ = NewSpectralChart(central, "ChartCZF", font().family(), title_, foot_);
+  chart_->setMouseTracking(true);
   for (std::size_t b = 0; b < 3; ++b) {
     auto* g = chart_->addGraph();
     g->setName(AreaTitles[b]);
@@ -118,7 +101,7 @@ void TCZFanForm::BuildChart() {
   series1_ = chart_->addGraph();
   series1_->setName("Series1");
 
-  crossV_ = parts_->NewCursorLine(chart_);
+  crossV_ = NewCursorLine(chart_);
   connect(chart_, &QCustomPlot::mouseMove, this,
           [this](QMouseEvent* e) { ChartCZFMouseMove(e->pos()); });
   connect(chart_, &QCustomPlot::afterReplot, this, [this] {
@@ -152,7 +135,7 @@ QLabel* TCZFanForm::ValueLabel(QWidget* parent, const char* name) {
   l->setStyleSheet(ValueStyle);
   l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   l->setMinimumWidth(86);
-  parts_->AddLabel(name, l);
+  labels_[name] = l;
   return l;
 }
 
@@ -211,7 +194,7 @@ void TCZFanForm::BuildRatioPanel() {
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
-    parts_->AddLabel(name, l);
+    labels_[name] = l;
     ratios->addWidget(l, 2 + i, 0, 1, 3);
   }
   row->addLayout(ratios);
@@ -223,7 +206,7 @@ void TCZFanForm::BuildRatioPanel() {
   link->setObjectName("mxLinkLabel1");
   link->setCursor(Qt::PointingHandCursor);
   link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  parts_->AddLabel("mxLinkLabel1", link);
+  labels_["mxLinkLabel1"] = link;
   connect(link, &QLabel::linkActivated, this, [this] { mxLinkLabel2Click(); });
   more->addWidget(link);
   row->addLayout(more);
@@ -232,28 +215,30 @@ void TCZFanForm::BuildRatioPanel() {
 
 void TCZFanForm::BuildMenus() {
   QMenu* graph = shell_->AddMenu("&Graph", "Graph1");
-  parts_->AddItem(graph, "AxisScale1", "&Axis Scale", false, [this] { YAxisScaleClick(); });
-  parts_->AddItem(graph, "Grid1", "Grid", true, [this] { Grid1Click(); });
+  table_.AddItem(graph, "AxisScale1", "&Axis Scale", false, [this] { YAxisScaleClick(); });
+  table_.AddItem(graph, "Grid1", "Grid", true, [this] { Grid1Click(); });
   QMenu* area = shell_->AddMenu("&Area", "Area1");
-  parts_->AddItem(area, "View2", "&Show", true, [this] { View2Click(); });
+  table_.AddItem(area, "View2", "&Show", true, [this] { View2Click(); });
   // Only a mark, kept for the next window.
-  parts_->AddItem(area, "Results1", "&Results", true, [this] {
-    Slot(Common::CZF::ShowResults) = Command("Results1")->isChecked() ? 1 : 0;
-  });
-  parts_->AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
+  table_.AddItem(area, "Results1", "&Results", true,
+                 [this] { Slot(Common::CZF::ShowResults) = Command("Results1")->isChecked() ? 1 : 0; });
+  table_.AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
 }
 
 void TCZFanForm::BuildToolBar() {
-  parts_->AddTool("sbYscale", "Scale", "Axis Scale", false, [this](bool) { YAxisScaleClick(); });
-  checkYAuto_ = new QCheckBox("Y Auto Scale", parts_->SpeedBarF());
+  QToolBar* bar = AddSpeedBarF(this);
+  table_.AddTool(bar, "sbYscale", "Scale", "Axis Scale", false,
+                 [this](bool) { YAxisScaleClick(); });
+  checkYAuto_ = new QCheckBox("Y Auto Scale", bar);
   checkYAuto_->setObjectName("CheckYAuto");
-  parts_->SpeedBarF()->addWidget(checkYAuto_);
+  bar->addWidget(checkYAuto_);
   connect(checkYAuto_, &QCheckBox::toggled, this, [this](bool on) {
-    if (!parts_->Updating) CheckYAutoClick(on);
+    if (!updating_) CheckYAutoClick(on);
   });
-  parts_->AddTool("SpeedButton9", "Limits", "Area Limits", false,
-                  [this](bool) { AreaLimitsClick(); });
-  parts_->AddTool("sbAreaPlot", "Area", "Area", true, [this](bool down) { sbAreaPlotClick(down); });
+  table_.AddTool(bar, "SpeedButton9", "Limits", "Area Limits", false,
+                 [this](bool) { AreaLimitsClick(); });
+  table_.AddTool(bar, "sbAreaPlot", "Area", "Area", true,
+                 [this](bool down) { sbAreaPlotClick(down); });
 }
 
 void TCZFanForm::CenterPanel8() {
@@ -272,14 +257,14 @@ bool TCZFanForm::eventFilter(QObject* watched, QEvent* event) {
 void TCZFanForm::Opcija() {
   Settings = ReadCZFSettings();
   ApplyLook();
-  parts_->Updating = true;
+  updating_ = true;
   Command("Results1")->setChecked(Slot(Common::CZF::ShowResults) == 1);
-  parts_->Updating = false;
+  updating_ = false;
 }
 
 void TCZFanForm::ApplyLook() {
   const TCZFLook look = CZFChartLook();
-  ApplySpectralLook(chart_, *parts_, look.Chart, look.FootColor, Settings.CZFGridShown);
+  ApplySpectralLook(chart_, title_, foot_, look.Chart, look.FootColor, Settings.CZFGridShown);
   series1_->setPen(QPen(ColorToQColor(look.LineColor), look.LineWidth));
   for (std::size_t b = 0; b < 3; ++b) {
     const QColor c = ColorToQColor(look.AreaColor[b]);
@@ -325,11 +310,11 @@ void TCZFanForm::IzracunajCZF() {
 // ---- Chart ------------------------------------------------------------------------------
 
 void TCZFanForm::NarisiCZF() {
-  parts_->Updating = true;
+  updating_ = true;
   checkYAuto_->setChecked(CZFLeftAxisAutomatic());
   Button("sbAreaPlot")->setChecked(Settings.CZFAreaShown);
   Command("View2")->setChecked(Settings.CZFAreaShown);
-  parts_->Updating = false;
+  updating_ = false;
   platform::BusyCursor busy;
   Slot(Common::CZF::ShowArea) = Settings.CZFAreaShown ? 1 : 0;
   chart_->yAxis->setLabel(CZFLeftAxisTitle);
@@ -340,8 +325,8 @@ void TCZFanForm::NarisiCZF() {
                        QVector<double>(a.Y.begin(), a.Y.end()), true);
     areas_[b]->setVisible(Settings.CZFAreaShown);
   }
-  parts_->Title()->setText(QString(CZFChartTitleText) + "\n" + Q(FFTFromTo(CZFTimeTexts())));
-  parts_->Foot()->setText(Q(CZFChartFoot(variogram_)));
+  title_->setText(QString(CZFChartTitleText) + "\n" + Q(FFTFromTo(CZFTimeTexts())));
+  foot_->setText(Q(CZFChartFoot(variogram_)));
   GrafAxe();
   EraseCross();
   chart_->replot();
@@ -372,9 +357,9 @@ void TCZFanForm::GrafAxe() {
     automatic(chart_->yAxis, QVector<double>(y.begin(), y.end()), 0.05);
   chart_->xAxis->grid()->setVisible(Settings.CZFGridShown);
   chart_->yAxis->grid()->setVisible(Settings.CZFGridShown);
-  parts_->Updating = true;
+  updating_ = true;
   Command("Grid1")->setChecked(Settings.CZFGridShown);
-  parts_->Updating = false;
+  updating_ = false;
 }
 
 // ---- Commands -----------------------------------------------------------------------------
@@ -440,21 +425,18 @@ void TCZFanForm::mxLinkLabel2Click() {
 
 void TCZFanForm::FileSaveAsItemClick() {
   if (!CZFResultsValid) return;
-  auto& prompt = platform::CurrentPrompt();
-  int index = std::clamp<int>(Slot(Common::CZF::FileType), 1, 2);
-  auto name = prompt.SaveFileName("Save As", ResultsFolder, CZFExportFilter, &index);
-  if (!name || name->empty()) return;
-  if (QFileInfo(Q(*name)).suffix().isEmpty()) *name += ".txt";
+  const auto chosen = AskTextFileName(CZFExportFilter, Common::CZF::FileType, 2);
+  if (!chosen) return;
+  const auto& [name, index] = *chosen;
   platform::BusyCursor busy;
   chart_->replot();
-  Slot(Common::CZF::FileType) = index;
   const TFFTTimeTexts times = CZFTimeTexts();
   const std::string text =
       index == 1 ? CZFVariogramFileText(variogram_, times)
                  : CZFResultsFileText(variogram_, times, CZFResults,
                                       AnalysisDone[Analysis::FFT] ? &FFTResults : nullptr);
   std::string error;
-  if (!platform::WriteFileAtomically(*name, text, &error)) prompt.Error(error);
+  if (!platform::WriteFileAtomically(name, text, &error)) platform::CurrentPrompt().Error(error);
 }
 
 // ---- Cursor -------------------------------------------------------------------------------

@@ -16,6 +16,7 @@ class QAction;
 class QCheckBox;
 class QCPGraph;
 class QCPItemStraightLine;
+class QCPTextElement;
 class QCustomPlot;
 class QDialog;
 class QFrame;
@@ -24,7 +25,7 @@ class QToolButton;
 
 namespace belvaro {
 
-class TCZFanForm : public QMainWindow {
+class TCZFanForm : public TSpectralWindow {
   Q_OBJECT
 
  public:
@@ -52,13 +53,6 @@ class TCZFanForm : public QMainWindow {
   // The report form of ReportPaper, filled.
   std::unique_ptr<platform::TReportLayout> PrintForm1Click();
 
-  // Shows a dialog modally; tests replace it.
-  std::function<int(QDialog&)> ExecDialog;
-
-  TAnalysisShell* Shell() const { return shell_; }
-  QAction* Command(const QString& name) const;
-  QToolButton* Button(const QString& name) const;
-  QLabel* Label(const QString& name) const;
   QCustomPlot* ChartCZF() const { return chart_; }
   QFrame* Panel8() const { return panel8_; }
   QCheckBox* CheckYAuto() const { return checkYAuto_; }
@@ -85,9 +79,9 @@ class TCZFanForm : public QMainWindow {
   void EraseCross();
   QLabel* ValueLabel(QWidget* parent, const char* name);
 
-  TAnalysisShell* shell_ = nullptr;
   TCZFVariogram variogram_;
-  std::unique_ptr<TSpectralParts> parts_;
+  QCPTextElement* title_ = nullptr;
+  QCPTextElement* foot_ = nullptr;
   QCheckBox* checkYAuto_ = nullptr;
   QCustomPlot* chart_ = nullptr;
   QCPGraph* series1_ = nullptr;

@@ -34,6 +34,7 @@
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
 #include "platform/qt/QtColors.h"
+#include "platform/qt/QtStrings.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
@@ -42,47 +43,33 @@ using platform::ColorToQColor;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 double MeanRR() { return SummaryStats.Mean[0]; }
-
-TAnalysisShellOptions ShellOptions() {
-  TAnalysisShellOptions o;
-  o.Own = AnalysisTarget::FFT;
-  o.PreferencePage = 6;
-  o.PreviewBusyIndex = 0;
-  o.SaveAs = true;
-  o.HideNavigationInLongTerm = true;
-  return o;
-}
 
 const char* const BandAreaNames[BandCount] = {"Series8", "Series3", "Series4", "Series5",
                                               "Series9"};
 
 }  // namespace
 
-TFFTAnForm::TFFTAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent) {
+TFFTAnForm::TFFTAnForm(TLauncher& launcher, QWidget* parent) : TSpectralWindow(parent) {
   setObjectName("FFTAnForm");
   setWindowTitle("FFT");
-  ExecDialog = [](QDialog& d) { return d.exec(); };
-  shell_ = new TAnalysisShell(this, launcher, ShellOptions());
+  shell_ = new TAnalysisShell(this, launcher, SpectralShellOptions(AnalysisTarget::FFT, 6, 0));
   BuildChart();
   BuildPanel();
   BuildMenus();
   BuildToolBar();
-  shell_->MainChart = [this] { return chart_; };
-  shell_->ApplyPreset = [this] { Opcija(); };
-  shell_->Redraw = [this] { NarisiFFT(); };
-  shell_->PrintForm1Click = [this] { return PrintForm1Click(); };
-  connect(shell_->Command("FileSaveAsItem"), &QAction::triggered, this,
-          &TFFTAnForm::FileSaveAsItemClick);
+  HookSpectralShell(
+      *shell_, this, [this] { return chart_; }, &TFFTAnForm::NarisiFFT);
 
   // The mean RR of the stretch feeds the coefficients of variation.
   if (!AnalysisDone[Analysis::Statistics]) CalcAllStatistics();
   AnalysisDone[Analysis::FFT] = true;
   platform::BusyCursor busy;
   spin_->hide();
-  signal_ = BuildFFTSignal();
+  signal_ = BuildFFTSignal(CurrentSpectralStretch());
+  StretchSampleCount = signal_.Size.N;
   engine_.SetSignal(signal_.Samples, signal_.SampleTime);
   shell_->Opcija();
   chart_->xAxis->setLabel("Frequency (Hz)");
@@ -92,12 +79,6 @@ TFFTAnForm::TFFTAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(paren
 }
 
 TFFTAnForm::~TFFTAnForm() = default;
-
-QAction* TFFTAnForm::Command(const QString& name) const { return table_.Command(name, *shell_); }
-
-QToolButton* TFFTAnForm::Button(const QString& name) const { return table_.Button(name, *shell_); }
-
-QLabel* TFFTAnForm::Label(const QString& name) const { return FindLabel(labels_, name); }
 
 QCheckBox* TFFTAnForm::AutoScaleBox(int kind) const {
   return autoBoxes_[static_cast<std::size_t>(std::clamp(kind, 1, 3) - 1)];
@@ -110,14 +91,7 @@ void TFFTAnForm::BuildChart() {
   auto* row = new QHBoxLayout(central);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  chart_ = new QCustomPlot(central);
-  chart_->setObjectName("ChartFFT");
-  chart_->plotLayout()->insertRow(0);
-  title_ = new QCPTextElement(chart_, "", QFont(font().family(), 10, QFont::Bold));
-  chart_->plotLayout()->addElement(0, 0, title_);
-  chart_->plotLayout()->addElement(
-      2, 0, foot_ = new QCPTextElement(chart_, "", QFont(font().family(), 9)));
-  chart_->layer("overlay")->setMode(QCPLayer::lmBuffered);
+  chart_ = NewSpectralChart(central, "ChartFFT", font().family(), title_, foot_);
 
   areaBase_ = chart_->addGraph();
   areaBase_->setName("AreaBase");
@@ -234,14 +208,7 @@ void TFFTAnForm::BuildPanel() {
   v->addWidget(comboWindow_);
 
   auto value = [this](QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(64);
-    labels_[name] = l;
-    return l;
+    return ValueLabel(parent, name, labels_);
   };
   auto* ratios = new QGroupBox("Ratios:", panel3_);
   auto* rg = new QGridLayout(ratios);
@@ -407,23 +374,12 @@ void TFFTAnForm::Opcija() {
 
 void TFFTAnForm::ApplyLook() {
   const TFFTLook look = FFTChartLook();
-  ApplyChartLook(chart_, look.Chart, SpectralGridOn);
-  for (QCPAxis* axis : {chart_->xAxis, chart_->yAxis}) {
-    QFont f = axis->labelFont();
-    f.setPointSize(10);
-    axis->setLabelFont(f);
-  }
-  title_->setTextColor(ColorToQColor(look.Chart.TitleColor));
-  foot_->setTextColor(ColorToQColor(look.FootColor));
+  ApplySpectralLook(chart_, title_, foot_, look.Chart, look.FootColor, SpectralGridOn);
   series1_->setPen(QPen(ColorToQColor(look.BarColor)));
   series1_->setBrush(QBrush(ColorToQColor(look.BarColor)));
   series2_->setPen(QPen(ColorToQColor(look.LineColor), look.LineWidth));
   series7_->setPen(QPen(ColorToQColor(look.SmoothColor), look.SmoothWidth));
-  for (std::size_t b = 0; b < BandCount; ++b) {
-    const QColor c = ColorToQColor(look.AreaColor[b]);
-    areas_[b]->setPen(QPen(c));
-    areas_[b]->setBrush(QBrush(c, AreaBrush(look.AreaPattern[b])));
-  }
+  ApplyAreaLook(areas_, look);
   const QPen cursor(ColorToQColor(look.CursorColor), 1, Qt::DotLine);
   cross_->SetPen(cursor);
 }
@@ -547,14 +503,8 @@ void TFFTAnForm::PlaceGrid() { grid_->Place(); }
 
 void TFFTAnForm::GrafAxe() {
   const bool linear = Settings.ScaleKind == 1;
-  auto fixedTicks = [](QCPAxis* axis, double min, double max) {
-    auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
-    ticker->setTickStep(max > min ? (max - min) / 10 : 1);
-    axis->setTicker(ticker);
-    axis->setRange(min, max);
-  };
   if (!FFTBottomAxisAutomatic() && Settings.XMax > Settings.XMin) {
-    fixedTicks(chart_->xAxis, Settings.XMin, Settings.XMax);
+    SetFixedAxis(chart_->xAxis, Settings.XMin, Settings.XMax);
   } else {
     chart_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
     chart_->xAxis->setRange(0, spectrum_.FrequencySpan > 0 ? spectrum_.FrequencySpan : 1);
@@ -564,7 +514,7 @@ void TFFTAnForm::GrafAxe() {
   const bool fixed = linear && !FFTLeftAxisAutomatic(Settings.SpectrumKind, nu) && max > min;
   grid_->ValueAxisAutomatic = !fixed;
   if (fixed) {
-    fixedTicks(chart_->yAxis, min, max);
+    SetFixedAxis(chart_->yAxis, min, max);
   } else {
     chart_->yAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
     double lo = 0, hi = 0;
@@ -603,11 +553,7 @@ void TFFTAnForm::AreaLimitsClick() {
 }
 
 void TFFTAnForm::SeyIndex1Click() {
-  if (auto index =
-          RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex)) {
-    Settings.SmoothIndex = *index;
-    Slot(Common::FFT::SmoothIndex) = *index;
-  }
+  RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex, Common::FFT::SmoothIndex);
   NarisiFFT();
 }
 
@@ -621,16 +567,13 @@ void TFFTAnForm::sbResClick(bool down) {
 // ---- Text files ---------------------------------------------------------------------------
 
 void TFFTAnForm::FileSaveAsItemClick() {
-  auto& prompt = platform::CurrentPrompt();
-  int index = std::clamp<int>(Slot(Common::FFT::FileType), 1, 3);
-  auto name = prompt.SaveFileName("Save As", ResultsFolder, FFTExportFilter, &index);
-  if (!name || name->empty()) return;
-  if (QFileInfo(QString::fromStdString(*name)).suffix().isEmpty()) *name += ".txt";
+  const auto chosen = AskTextFileName(FFTExportFilter, Common::FFT::FileType, 3);
+  if (!chosen) return;
+  const auto& [name, index] = *chosen;
   const bool linear = Settings.ScaleKind == 1;
   {
     platform::BusyCursor busy;
     chart_->replot();
-    Slot(Common::FFT::FileType) = index;
     TFFTExportInput in;
     in.Settings = Settings;
     in.AnalysedPoints = signal_.Size.AnalysedPoints;
@@ -644,9 +587,10 @@ void TFFTAnForm::FileSaveAsItemClick() {
       text = FFTSpectrumFileText(in);
     else if (linear)
       text = FFTBandTableText(in, FFTResults, index == 2);
-    if (index == 1 || linear) WriteTextFile(*name, text);
+    if (index == 1 || linear) WriteTextFile(name, text);
   }
   if (!linear) {
+    auto& prompt = platform::CurrentPrompt();
     prompt.Beep();
     prompt.Message(platform::PromptKind::Information, LogScaleExportText);
   }
@@ -656,21 +600,16 @@ void TFFTAnForm::FileSaveAsItemClick() {
 
 void TFFTAnForm::EraseCross() { cross_->Erase(); }
 
-void TFFTAnForm::DrawCross(const QPoint& pos) { cross_->Draw(pos); }
-
 void TFFTAnForm::ChartFFTMouseMove(const QPoint& pos) {
-  if (CrossCursorX != -1) EraseCross();
   QLabel* freq = Label("freqLabel");
   QLabel* value = Label("SpectrumLabel");
   QLabel* smooth = Label("SmoothLabel");
-  if (!chart_->axisRect()->rect().contains(pos)) {
+  if (!MoveCrossCursor(chart_, *cross_, pos)) {
     freq->setText("0");
     value->setText("0");
     smooth->setText("0");
-    chart_->layer("overlay")->replot();
     return;
   }
-  DrawCross(pos);
   const double f = chart_->xAxis->pixelToCoord(pos.x());
   freq->setText(Q(FloatStr(f, 0, 3)));
   const int l = spectrum_.Length();
@@ -687,7 +626,6 @@ void TFFTAnForm::ChartFFTMouseMove(const QPoint& pos) {
     const bool inside = b >= 0 && j >= 0 && j < static_cast<int64_t>(pass_.SmoothY.size());
     smooth->setText(Q(FloatStr(inside ? pass_.SmoothY[static_cast<std::size_t>(j)] : 0, 0, 6)));
   }
-  chart_->layer("overlay")->replot();
 }
 
 }  // namespace belvaro

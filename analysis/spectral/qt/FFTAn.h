@@ -9,6 +9,7 @@
 
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/spectral/FFTSpectrum.h"
+#include "analysis/spectral/qt/SpectralWindow.h"
 #include "analysis/spectral/qt/SpectrumView.h"
 
 class QAction;
@@ -29,7 +30,7 @@ class QFrame;
 
 namespace belvaro {
 
-class TFFTAnForm : public QMainWindow {
+class TFFTAnForm : public TSpectralWindow {
   Q_OBJECT
 
  public:
@@ -51,15 +52,8 @@ class TFFTAnForm : public QMainWindow {
   // The report form of ReportPaper, filled.
   std::unique_ptr<platform::TReportLayout> PrintForm1Click();
 
-  // Shows a dialog modally; tests replace it.
-  std::function<int(QDialog&)> ExecDialog;
-
-  TAnalysisShell* Shell() const { return shell_; }
-  QAction* Command(const QString& name) const;
-  QToolButton* Button(const QString& name) const;
   QCustomPlot* ChartFFT() const { return chart_; }
   QTableWidget* FFTStringGrid() const { return grid_->Table(); }
-  QLabel* Label(const QString& name) const;
   QComboBox* ComboBox1() const { return comboWindow_; }
   QComboBox* ComboCalc() const { return comboCalc_; }
   QSpinBox* SpinEdit1() const { return spin_; }
@@ -85,7 +79,6 @@ class TFFTAnForm : public QMainWindow {
   void FillGrid();
   void FillRatios();
   void PlaceGrid();
-  void DrawCross(const QPoint& pos);
   void EraseCross();
   void SetChoice(const std::function<void()>& change);
   QAction* AddItem(QMenu* menu, const char* name, const QString& caption, bool checkable,
@@ -95,16 +88,10 @@ class TFFTAnForm : public QMainWindow {
   QToolButton* AddTool(const char* name, const QString& caption, const QString& hint, bool toggle,
                        const std::function<void(bool)>& clicked);
 
-  TAnalysisShell* shell_ = nullptr;
   TFFTSignal signal_;
   TFFTEngine engine_;
   TSpectrumData spectrum_;
   TFFTPass pass_;
-  bool updating_ = false;  // controls being set from the settings
-  std::map<QString, QAction*> commands_;
-  std::map<QString, QToolButton*> buttons_;
-  std::map<QString, QLabel*> labels_;
-  TCommandTable table_{this, &updating_, commands_, buttons_};
   QToolBar* speedBarF_ = nullptr;
   QCustomPlot* chart_ = nullptr;
   QCPTextElement* title_ = nullptr;

@@ -38,26 +38,14 @@
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
 #include "platform/qt/QtColors.h"
+#include "platform/qt/QtStrings.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-TAnalysisShellOptions ShellOptions() {
-  TAnalysisShellOptions o;
-  o.Own = AnalysisTarget::Lomb;
-  o.PreferencePage = 12;
-  o.PreviewBusyIndex = 9;
-  o.SaveAs = true;
-  o.HideNavigationInLongTerm = true;
-  return o;
-}
-
-const std::array<const char*, 5> RatioNames = {"LabelLFHF", "LabelLFLFHF", "LabelHFLFHF",
-                                               "LabelCCVLF", "LabelCCVHF"};
+using platform::Q;
 
 TFFTLook LombChartLook() {
   namespace P = Preset::Lomb;
@@ -83,35 +71,20 @@ bool ReadText(const std::string& path, std::string& text) {
 
 }  // namespace
 
-TLombAnForm::TLombAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent) {
+TLombAnForm::TLombAnForm(TLauncher& launcher, QWidget* parent) : TSpectralWindow(parent) {
   setObjectName("LombAnForm");
   setWindowTitle("Lomb Periodogram");
-  ExecDialog = [](QDialog& d) { return d.exec(); };
   spectrumDrawn_ = false;
-  shell_ = new TAnalysisShell(this, launcher, ShellOptions());
-  auto* central = new QWidget(this);
-  auto* row = new QHBoxLayout(central);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  setCentralWidget(central);
-  view_ = std::make_unique<TSpectrumView>(
-      central, "ChartLO", "LOStringGrid",
-      std::array<const char*, BandCount>{"Series6", "Series2", "Series3", "Series4", "Series7"},
-      Common::AR::ResultsLeft, Common::AR::ResultsTop);
+  shell_ = new TAnalysisShell(this, launcher, SpectralShellOptions(AnalysisTarget::Lomb, 12, 9));
+  view_ = NewSpectrumRow(this, "ChartLO", "LOStringGrid",
+                         [this](const QPoint& pos) { ChartLOMouseMove(pos); });
   series1_ = view_->AddLine("Series1");
   series9_ = view_->AddLine("Series9");
-  row->addWidget(view_->Chart(), 1);
-  connect(view_->Chart(), &QCustomPlot::mouseMove, this,
-          [this](QMouseEvent* e) { ChartLOMouseMove(e->pos()); });
   BuildPanel();
   BuildMenus();
   BuildToolBar();
-  shell_->MainChart = [this] { return view_->Chart(); };
-  shell_->ApplyPreset = [this] { Opcija(); };
-  shell_->Redraw = [this] { NarisiFFT(); };
-  shell_->PrintForm1Click = [this] { return PrintForm1Click(); };
-  connect(shell_->Command("FileSaveAsItem"), &QAction::triggered, this,
-          &TLombAnForm::FileSaveAsItemClick);
+  HookSpectralShell(
+      *shell_, this, [this] { return view_->Chart(); }, &TLombAnForm::NarisiFFT);
 
   inputPath_ = ProgramFile(LombInputName);
   if (LombRecompute) {
@@ -121,8 +94,7 @@ TLombAnForm::TLombAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(par
     ZbrisiTemp(LombOutputName);
     std::string error;
     platform::BusyCursor busy;
-    if (!platform::WriteFileAtomically(inputPath_,
-                                       LombInputText(StretchFirstIndex, StretchLastIndex), &error))
+    if (!platform::WriteFileAtomically(inputPath_, LombInputText(CurrentSpectralStretch()), &error))
       platform::CurrentPrompt().Error(error);
     else
       RunLomb();
@@ -140,12 +112,6 @@ TLombAnForm::TLombAnForm(TLauncher& launcher, QWidget* parent) : QMainWindow(par
 }
 
 TLombAnForm::~TLombAnForm() = default;
-
-QAction* TLombAnForm::Command(const QString& name) const { return table_.Command(name, *shell_); }
-
-QToolButton* TLombAnForm::Button(const QString& name) const { return table_.Button(name, *shell_); }
-
-QLabel* TLombAnForm::Label(const QString& name) const { return FindLabel(labels_, name); }
 
 // ---- Building ----------------------------------------------------------------------------
 
@@ -214,7 +180,7 @@ void TLombAnForm::BuildPanel() {
   }
   v->addWidget(kind);
   auto* ratios = new QGroupBox("Ratios:", panel);
-  AddRatioRows(new QGridLayout(ratios), 0, RatioNames, labels_);
+  AddRatioRows(new QGridLayout(ratios), 0, SpectrumRatioNames, labels_);
   v->addWidget(ratios);
   auto* cursor = new QGroupBox("Cursor Position", panel);
   cursor->setObjectName("Label24");
@@ -471,8 +437,8 @@ void TLombAnForm::NarisiFFT() {
     platform::CurrentPrompt().Error(read.Error);
     return;
   }
-  pass_ = ComputeLombPass(
-      read, LombPassInputOf(Settings, LombMeanNyquist(StretchFirstIndex, StretchLastIndex)));
+  pass_ =
+      ComputeLombPass(read, LombPassInputOf(Settings, LombMeanNyquist(CurrentSpectralStretch())));
   valid_ = true;
   LombResults = pass_.Results;
 
@@ -495,7 +461,7 @@ void TLombAnForm::NarisiFFT() {
   view_->Chart()->replot();
   view_->Grid()->setVisible(Settings.ResultsShown);
   view_->PlaceGrid();
-  ShowRatios(SpectrumRatioTexts(LombResults, SummaryStats.Mean[0]), RatioNames, labels_);
+  ShowRatios(SpectrumRatioTexts(LombResults, SummaryStats.Mean[0]), SpectrumRatioNames, labels_);
   view_->FillGrid(LombGridCells(LombResults, LombPower, LombBandNotes(pass_)));
   view_->PlaceGrid();
   if (!p.NuDefined)
@@ -527,11 +493,7 @@ void TLombAnForm::AreaLimitsClick() {
 }
 
 void TLombAnForm::SetIndex1Click() {
-  if (auto index =
-          RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex)) {
-    Settings.SmoothIndex = *index;
-    Slot(Common::Lomb::SmoothIndex) = *index;
-  }
+  RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex, Common::Lomb::SmoothIndex);
   NarisiFFT();
 }
 
@@ -545,21 +507,18 @@ void TLombAnForm::sbResultsClick(bool down) {
 // ---- Text files and report ----------------------------------------------------------------------
 
 void TLombAnForm::FileSaveAsItemClick() {
-  auto& prompt = platform::CurrentPrompt();
-  int index = std::clamp<int>(Slot(Common::AR::FileType), 1, 3);
-  auto name = prompt.SaveFileName("Save As", ResultsFolder, LombExportFilter, &index);
-  if (!name || name->empty()) return;
-  if (QFileInfo(Q(*name)).suffix().isEmpty()) *name += ".txt";
+  const auto chosen = AskTextFileName(LombExportFilter, Common::AR::FileType, 3);
+  if (!chosen) return;
+  const auto& [name, index] = *chosen;
   platform::BusyCursor busy;
   view_->Chart()->replot();
-  Slot(Common::AR::FileType) = index;
   TLombExportInput in;
   in.Pass = valid_ ? &pass_ : nullptr;
   in.Times = SpectrumTimeTexts(WindowEnd - WindowStart);
   in.Power = LombPower;
   in.NormalizedUnits = NormalizedUnits;
   in.MeanRR = SummaryStats.Mean[0];
-  WriteTextFile(*name, index == 1 ? LombSpectrumFileText(in) : LombBandTableText(in, index == 2));
+  WriteTextFile(name, index == 1 ? LombSpectrumFileText(in) : LombBandTableText(in, index == 2));
 }
 
 std::unique_ptr<platform::TReportLayout> TLombAnForm::PrintForm1Click() {

@@ -10,6 +10,7 @@
 
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/spectral/LombSpectrum.h"
+#include "analysis/spectral/qt/SpectralWindow.h"
 #include "analysis/spectral/qt/SpectrumView.h"
 
 class QCheckBox;
@@ -22,7 +23,7 @@ class QToolButton;
 
 namespace belvaro {
 
-class TLombAnForm : public QMainWindow {
+class TLombAnForm : public TSpectralWindow {
   Q_OBJECT
 
  public:
@@ -47,14 +48,7 @@ class TLombAnForm : public QMainWindow {
   void sbResultsClick(bool down);
   std::unique_ptr<platform::TReportLayout> PrintForm1Click();
 
-  // Shows a dialog modally; tests replace it.
-  std::function<int(QDialog&)> ExecDialog;
-
-  TAnalysisShell* Shell() const { return shell_; }
   TSpectrumView* View() const { return view_.get(); }
-  QAction* Command(const QString& name) const;
-  QToolButton* Button(const QString& name) const;
-  QLabel* Label(const QString& name) const;
   QSpinBox* SpinEdit1() const { return spin_; }
   QComboBox* ComboCalc() const { return comboCalc_; }
   QCPGraph* Series1() const { return series1_; }
@@ -77,17 +71,11 @@ class TLombAnForm : public QMainWindow {
   void SetChoice(const std::function<void()>& change);
   void SetPower(bool power);
 
-  TAnalysisShell* shell_ = nullptr;
   std::unique_ptr<TSpectrumView> view_;
   TLombPass pass_;
   bool valid_ = false;
   bool spectrumDrawn_ = false;  // LombSpectrumDrawn
-  bool updating_ = false;
   std::string inputPath_;
-  std::map<QString, QAction*> commands_;
-  std::map<QString, QToolButton*> buttons_;
-  std::map<QString, QLabel*> labels_;
-  TCommandTable table_{this, &updating_, commands_, buttons_};
   QCPGraph* series1_ = nullptr;
   QCPGraph* series9_ = nullptr;
   QSpinBox* spin_ = nullptr;

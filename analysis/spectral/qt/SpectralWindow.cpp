@@ -2,89 +2,101 @@
 
 #include <qcustomplot.h>
 
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QMainWindow>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
+#include "analysis/core/Variable.h"
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "platform/qt/NamedLookup.h"
+#include "platform/Prompt.h"
 #include "platform/qt/QtColors.h"
 
 namespace belvaro {
 
-TSpectralParts::TSpectralParts(QMainWindow* window, TAnalysisShell* shell)
-    : window_(window), shell_(shell) {}
-
-QAction* TSpectralParts::Command(const QString& name) const {
-  const auto it = commands_.find(name);
-  return it != commands_.end() ? it->second : shell_->Command(name);
+TAnalysisShellOptions SpectralShellOptions(AnalysisTarget own, int preferencePage,
+                                           int previewBusyIndex) {
+  TAnalysisShellOptions o;
+  o.Own = own;
+  o.PreferencePage = preferencePage;
+  o.PreviewBusyIndex = previewBusyIndex;
+  o.SaveAs = true;
+  o.HideNavigationInLongTerm = true;
+  return o;
 }
 
-QToolButton* TSpectralParts::Button(const QString& name) const {
-  const auto it = buttons_.find(name);
-  return it != buttons_.end() ? it->second : shell_->Button(name);
-}
-
-QLabel* TSpectralParts::Label(const QString& name) const {
-  return platform::Named(labels_, name, "label");
-}
-
-QAction* TSpectralParts::AddItem(QMenu* menu, const char* name, const QString& caption,
-                                 bool checkable, const std::function<void()>& triggered) {
+QAction* TCommandTable::AddItem(QMenu* menu, const char* name, const QString& caption,
+                                bool checkable, const std::function<void()>& change) {
   QAction* a = menu->addAction(caption);
   a->setObjectName(name);
   a->setCheckable(checkable);
-  commands_[name] = a;
-  QObject::connect(a, &QAction::triggered, window_, [this, triggered] {
-    if (!Updating) triggered();
+  Actions[name] = a;
+  const bool* updating = Updating;
+  QObject::connect(a, &QAction::triggered, Owner, [updating, change] {
+    if (!*updating) change();
   });
   return a;
 }
 
-QToolBar* TSpectralParts::SpeedBarF() {
-  if (!speedBarF_) {
-    // A row of its own: the navigation group fills the first one.
-    window_->addToolBarBreak();
-    speedBarF_ = window_->addToolBar("SpeedBarF");
-    speedBarF_->setObjectName("SpeedBarF");
-    speedBarF_->setMovable(false);
-  }
-  return speedBarF_;
-}
-
-QToolButton* TSpectralParts::AddTool(const char* name, const QString& caption, const QString& hint,
-                                     bool toggle, const std::function<void(bool)>& clicked) {
-  auto* b = new QToolButton(SpeedBarF());
+QToolButton* TCommandTable::AddTool(QWidget* bar, const char* name, const QString& caption,
+                                    const QString& hint, bool toggle,
+                                    const std::function<void(bool)>& clicked) {
+  auto* b = new QToolButton(bar);
   b->setObjectName(name);
   b->setText(caption);
   b->setToolTip(hint);
   b->setCheckable(toggle);
-  speedBarF_->addWidget(b);
-  buttons_[name] = b;
-  QObject::connect(b, toggle ? &QToolButton::toggled : &QToolButton::clicked, window_,
-                   [this, clicked](bool down) {
-                     if (!Updating) clicked(down);
+  if (auto* toolBar = qobject_cast<QToolBar*>(bar)) toolBar->addWidget(b);
+  Buttons[name] = b;
+  const bool* updating = Updating;
+  QObject::connect(b, toggle ? &QToolButton::toggled : &QToolButton::clicked, Owner,
+                   [updating, clicked](bool down) {
+                     if (!*updating) clicked(down);
                    });
   return b;
 }
 
-QCustomPlot* TSpectralParts::NewChart(QWidget* parent, const char* name) {
+QAction* TCommandTable::Command(const QString& name, const TAnalysisShell& shell) const {
+  const auto it = Actions.find(name);
+  return it != Actions.end() ? it->second : shell.Command(name);
+}
+
+QToolButton* TCommandTable::Button(const QString& name, const TAnalysisShell& shell) const {
+  const auto it = Buttons.find(name);
+  return it != Buttons.end() ? it->second : shell.Button(name);
+}
+
+QLabel* FindLabel(const std::map<QString, QLabel*>& labels, const QString& name) {
+  return platform::Named(labels, name, "label");
+}
+
+QToolBar* AddSpeedBarF(QMainWindow* window) {
+  // A row of its own: the navigation group fills the first one.
+  window->addToolBarBreak();
+  QToolBar* bar = window->addToolBar("SpeedBarF");
+  bar->setObjectName("SpeedBarF");
+  bar->setMovable(false);
+  return bar;
+}
+
+QCustomPlot* NewSpectralChart(QWidget* parent, const char* name, const QString& fontFamily,
+                              QCPTextElement*& title, QCPTextElement*& foot) {
   auto* chart = new QCustomPlot(parent);
   chart->setObjectName(name);
   chart->plotLayout()->insertRow(0);
-  const QString family = window_->font().family();
-  title_ = new QCPTextElement(chart, "", QFont(family, 10, QFont::Bold));
-  chart->plotLayout()->addElement(0, 0, title_);
-  foot_ = new QCPTextElement(chart, "", QFont(family, 9));
-  chart->plotLayout()->addElement(2, 0, foot_);
+  title = new QCPTextElement(chart, "", QFont(fontFamily, 10, QFont::Bold));
+  chart->plotLayout()->addElement(0, 0, title);
+  foot = new QCPTextElement(chart, "", QFont(fontFamily, 9));
+  chart->plotLayout()->addElement(2, 0, foot);
   chart->layer("overlay")->setMode(QCPLayer::lmBuffered);
-  chart->setMouseTracking(true);
   return chart;
 }
 
-QCPItemStraightLine* TSpectralParts::NewCursorLine(QCustomPlot* chart) const {
+QCPItemStraightLine* NewCursorLine(QCustomPlot* chart) {
   auto* line = new QCPItemStraightLine(chart);
   line->setLayer("overlay");
   line->setVisible(false);
@@ -99,7 +111,7 @@ void SetFixedAxis(QCPAxis* axis, double min, double max) {
   axis->setRange(min, max);
 }
 
-void ApplySpectralLook(QCustomPlot* chart, const TSpectralParts& parts,
+void ApplySpectralLook(QCustomPlot* chart, QCPTextElement* title, QCPTextElement* foot,
                        const TTimeDiagramLook& look, uint32_t footColor, bool grid) {
   ApplyChartLook(chart, look, grid);
   for (QCPAxis* axis : {chart->xAxis, chart->yAxis}) {
@@ -107,8 +119,19 @@ void ApplySpectralLook(QCustomPlot* chart, const TSpectralParts& parts,
     f.setPointSize(10);
     axis->setLabelFont(f);
   }
-  parts.Title()->setTextColor(platform::ColorToQColor(look.TitleColor));
-  parts.Foot()->setTextColor(platform::ColorToQColor(footColor));
+  title->setTextColor(platform::ColorToQColor(look.TitleColor));
+  foot->setTextColor(platform::ColorToQColor(footColor));
+}
+
+std::optional<std::pair<std::string, int>> AskTextFileName(const char* filter, TCommonSlot indexSlot,
+                                                           int kinds) {
+  int32_t& slot = Slot(indexSlot);
+  int index = std::clamp<int>(slot, 1, kinds);
+  auto name = platform::CurrentPrompt().SaveFileName("Save As", ResultsFolder, filter, &index);
+  if (!name || name->empty()) return std::nullopt;
+  if (QFileInfo(QString::fromStdString(*name)).suffix().isEmpty()) *name += ".txt";
+  slot = index;
+  return std::pair{*name, index};
 }
 
 double ReportCharWidthMm(const platform::ReportFont& font) {

@@ -3,6 +3,7 @@
 #include <qcustomplot.h>
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
@@ -186,59 +187,6 @@ bool TResultGrid::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
-QAction* TCommandTable::AddItem(QMenu* menu, const char* name, const QString& caption,
-                                bool checkable, const std::function<void()>& change) {
-  QAction* a = menu->addAction(caption);
-  a->setObjectName(name);
-  a->setCheckable(checkable);
-  Actions[name] = a;
-  const bool* updating = Updating;
-  QObject::connect(a, &QAction::triggered, Owner, [updating, change] {
-    if (!*updating) change();
-  });
-  return a;
-}
-
-QToolButton* TCommandTable::AddTool(QWidget* bar, const char* name, const QString& caption,
-                                    const QString& hint, bool toggle,
-                                    const std::function<void(bool)>& clicked) {
-  auto* b = new QToolButton(bar);
-  b->setObjectName(name);
-  b->setText(caption);
-  b->setToolTip(hint);
-  b->setCheckable(toggle);
-  if (auto* toolBar = qobject_cast<QToolBar*>(bar)) toolBar->addWidget(b);
-  Buttons[name] = b;
-  const bool* updating = Updating;
-  QObject::connect(b, toggle ? &QToolButton::toggled : &QToolButton::clicked, Owner,
-                   [updating, clicked](bool down) {
-                     if (!*updating) clicked(down);
-                   });
-  return b;
-}
-
-QAction* TCommandTable::Command(const QString& name, const TAnalysisShell& shell) const {
-  const auto it = Actions.find(name);
-  return it != Actions.end() ? it->second : shell.Command(name);
-}
-
-QToolButton* TCommandTable::Button(const QString& name, const TAnalysisShell& shell) const {
-  const auto it = Buttons.find(name);
-  return it != Buttons.end() ? it->second : shell.Button(name);
-}
-
-QLabel* FindLabel(const std::map<QString, QLabel*>& labels, const QString& name) {
-  return platform::Named(labels, name, "label");
-}
-
-QToolBar* AddSpeedBarF(QMainWindow* window) {
-  window->addToolBarBreak();
-  QToolBar* bar = window->addToolBar("SpeedBarF");
-  bar->setObjectName("SpeedBarF");
-  bar->setMovable(false);
-  return bar;
-}
-
 void RunScaleDialog(TYscSpectForm& dialog, const TExecDialog& exec, const TFFTScaleEntry& entry,
                     const std::function<std::optional<std::string>(const TFFTScaleEntry&)>& check,
                     const std::function<void(const TFFTScaleEntry&)>& store) {
@@ -264,12 +212,13 @@ void RunAreaLimits(QWidget* owner, const TExecDialog& exec, double& nuLowLimit,
       nuLowLimit, labels);
 }
 
-std::optional<int> RunIndexDialog(QWidget* owner, const TExecDialog& exec, TSmDlgCaller caller,
-                                  int value) {
+void RunIndexDialog(QWidget* owner, const TExecDialog& exec, TSmDlgCaller caller, int& value,
+                    TCommonSlot slot) {
   auto& dialog = SharedDialog<TSmDlgForm>(owner);
   dialog.Setup(caller, value);
-  if (exec(dialog) != QDialog::Accepted) return std::nullopt;
-  return dialog.Value();
+  if (exec(dialog) != QDialog::Accepted) return;
+  value = dialog.Value();
+  Slot(slot) = value;
 }
 
 TCrossCursor::TCrossCursor(QCustomPlot* chart)
@@ -314,14 +263,7 @@ TSpectrumView::TSpectrumView(QWidget* parent, const char* chartName, const char*
                              const std::array<const char*, BandCount>& areaNames,
                              TCommonSlot gridLeftSlot, TCommonSlot gridTopSlot)
     : QObject(parent) {
-  chart_ = new QCustomPlot(parent);
-  chart_->setObjectName(chartName);
-  chart_->plotLayout()->insertRow(0);
-  title_ = new QCPTextElement(chart_, "", QFont(parent->font().family(), 10, QFont::Bold));
-  chart_->plotLayout()->addElement(0, 0, title_);
-  chart_->plotLayout()->addElement(
-      2, 0, foot_ = new QCPTextElement(chart_, "", QFont(parent->font().family(), 9)));
-  chart_->layer("overlay")->setMode(QCPLayer::lmBuffered);
+  chart_ = NewSpectralChart(parent, chartName, parent->font().family(), title_, foot_);
   chart_->xAxis->setLabel("Frequency (Hz)");
   for (int b = 0; b < BandCount; ++b) {
     auto* g = chart_->addGraph();
@@ -355,35 +297,41 @@ void TSpectrumView::FillAreas(const TFFTPass& pass, bool show) {
   }
 }
 
-void TSpectrumView::ApplyLook(const TFFTLook& look) {
-  ApplyChartLook(chart_, look.Chart, SpectralGridOn);
-  for (QCPAxis* axis : {chart_->xAxis, chart_->yAxis}) {
-    QFont f = axis->labelFont();
-    f.setPointSize(10);
-    axis->setLabelFont(f);
-  }
-  title_->setTextColor(ColorToQColor(look.Chart.TitleColor));
-  foot_->setTextColor(ColorToQColor(look.FootColor));
+std::unique_ptr<TSpectrumView> NewSpectrumRow(QMainWindow* window, const char* chartName,
+                                              const char* gridName,
+                                              const std::function<void(const QPoint&)>& mouseMove) {
+  auto* central = new QWidget(window);
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  window->setCentralWidget(central);
+  auto view = std::make_unique<TSpectrumView>(
+      central, chartName, gridName,
+      std::array<const char*, BandCount>{"Series6", "Series2", "Series3", "Series4", "Series7"},
+      Common::AR::ResultsLeft, Common::AR::ResultsTop);
+  row->addWidget(view->Chart(), 1);
+  QObject::connect(view->Chart(), &QCustomPlot::mouseMove, window,
+                   [mouseMove](QMouseEvent* e) { mouseMove(e->pos()); });
+  return view;
+}
+
+void ApplyAreaLook(const std::array<QCPGraph*, BandCount>& areas, const TFFTLook& look) {
   for (std::size_t b = 0; b < BandCount; ++b) {
     const QColor c = ColorToQColor(look.AreaColor[b]);
-    areas_[b]->setPen(QPen(c));
-    areas_[b]->setBrush(QBrush(c, AreaBrush(look.AreaPattern[b])));
+    areas[b]->setPen(QPen(c));
+    areas[b]->setBrush(QBrush(c, AreaBrush(look.AreaPattern[b])));
   }
+}
+
+void TSpectrumView::ApplyLook(const TFFTLook& look) {
+  ApplySpectralLook(chart_, title_, foot_, look.Chart, look.FootColor, SpectralGridOn);
+  ApplyAreaLook(areas_, look);
   const QPen cursor(ColorToQColor(look.CursorColor), 1, Qt::DotLine);
   cross_->SetPen(cursor);
 }
 
-namespace {
-void FixedTicks(QCPAxis* axis, double min, double max) {
-  auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
-  ticker->setTickStep((max - min) / 10);
-  axis->setTicker(ticker);
-  axis->setRange(min, max);
-}
-}  // namespace
-
 void TSpectrumView::SetXAxis(bool automatic, double min, double max, double dataMax) {
-  if (!automatic && max > min) return FixedTicks(chart_->xAxis, min, max);
+  if (!automatic && max > min) return SetFixedAxis(chart_->xAxis, min, max);
   chart_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
   chart_->xAxis->setRange(0, dataMax > 0 ? dataMax : 1);
 }
@@ -391,7 +339,7 @@ void TSpectrumView::SetXAxis(bool automatic, double min, double max, double data
 void TSpectrumView::SetYAxis(bool automatic, double min, double max,
                              const std::vector<double>& shown) {
   grid_->ValueAxisAutomatic = automatic || !(max > min);
-  if (!automatic && max > min) return FixedTicks(chart_->yAxis, min, max);
+  if (!automatic && max > min) return SetFixedAxis(chart_->yAxis, min, max);
   chart_->yAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
   double hi = 0;
   for (double y : shown)
@@ -410,13 +358,15 @@ void TSpectrumView::EraseCross() {
   chart_->layer("overlay")->replot();
 }
 
-bool TSpectrumView::DrawCross(const QPoint& pos) {
-  if (CrossCursorX != -1) EraseCross();
-  if (!chart_->axisRect()->rect().contains(pos)) return false;
-  cross_->Draw(pos);
-  chart_->layer("overlay")->replot();
-  return true;
+bool MoveCrossCursor(QCustomPlot* chart, TCrossCursor& cross, const QPoint& pos) {
+  if (CrossCursorX != -1) cross.Erase();
+  const bool inside = chart->axisRect()->rect().contains(pos);
+  if (inside) cross.Draw(pos);
+  chart->layer("overlay")->replot();
+  return inside;
 }
+
+bool TSpectrumView::DrawCross(const QPoint& pos) { return MoveCrossCursor(chart_, *cross_, pos); }
 
 double TSpectrumView::FrequencyAt(const QPoint& pos) const {
   return chart_->xAxis->pixelToCoord(pos.x());

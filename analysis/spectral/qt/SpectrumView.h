@@ -19,16 +19,12 @@
 #include "analysis/spectral/FFTScale.h"
 #include "analysis/spectral/FFTSpectrum.h"
 #include "analysis/spectral/SpectralDialogs.h"
+#include "analysis/spectral/qt/SpectralWindow.h"
 
 class QAction;
 class QCPGraph;
 class QDialog;
 class QMenu;
-class QToolButton;
-class QToolBar;
-class QMainWindow;
-class QToolBar;
-class QMainWindow;
 class QCPItemStraightLine;
 class QCPTextElement;
 class QCustomPlot;
@@ -74,29 +70,6 @@ class TResultGrid : public QObject {
   QPoint dragStart_;
 };
 
-// The menu items and tool buttons of a window, registered by name; none
-// reacts while the window sets its controls from the settings (`updating`).
-struct TCommandTable {
-  QObject* Owner;
-  const bool* Updating;
-  std::map<QString, QAction*>& Actions;
-  std::map<QString, QToolButton*>& Buttons;
-  QAction* AddItem(QMenu* menu, const char* name, const QString& caption, bool checkable,
-                   const std::function<void()>& change);
-  // A toggle reports its new state, a plain button its click; added to
-  // `bar` when it is a tool bar.
-  QToolButton* AddTool(QWidget* bar, const char* name, const QString& caption, const QString& hint,
-                       bool toggle, const std::function<void(bool)>& clicked);
-  // The window's own command or button by name, else the shell's.
-  QAction* Command(const QString& name, const TAnalysisShell& shell) const;
-  QToolButton* Button(const QString& name, const TAnalysisShell& shell) const;
-};
-// A label of `labels` by name (null when there is none).
-QLabel* FindLabel(const std::map<QString, QLabel*>& labels, const QString& name);
-// The window's own tool bar "SpeedBarF", in a row of its own under the
-// navigation group.
-QToolBar* AddSpeedBarF(QMainWindow* window);
-
 // The dialogs of the spectral windows, shown through the window's seam.
 using TExecDialog = std::function<int(QDialog&)>;
 // An axis-scale dialog: checked as a whole, Retry on a fault, stored on OK.
@@ -105,9 +78,10 @@ void RunScaleDialog(TYscSpectForm& dialog, const TExecDialog& exec, const TFFTSc
                     const std::function<void(const TFFTScaleEntry&)>& store);
 // The five-band limits dialog; the window recomputes afterwards.
 void RunAreaLimits(QWidget* owner, const TExecDialog& exec, double& nuLowLimit, TBandLabels labels);
-// The model-order / smoothing-index dialog: the value on OK.
-std::optional<int> RunIndexDialog(QWidget* owner, const TExecDialog& exec, TSmDlgCaller caller,
-                                  int value);
+// The model-order / smoothing-index dialog: on OK its value goes to `value`
+// and to common slot `slot`.
+void RunIndexDialog(QWidget* owner, const TExecDialog& exec, TSmDlgCaller caller, int& value,
+                    TCommonSlot slot);
 
 // The cross cursor of a chart on its overlay layer: a vertical line, and a
 // horizontal one when common slot 39 is 1. A drawing of the chart forgets it
@@ -124,6 +98,10 @@ class TCrossCursor {
   QCPItemStraightLine* v_;
   QCPItemStraightLine* h_;
 };
+
+// The cross cursor moved to `pos`: drawn there when it lies in the plot
+// rectangle (true), else only erased; the overlay is drawn again.
+bool MoveCrossCursor(QCustomPlot* chart, TCrossCursor& cross, const QPoint& pos);
 
 class TSpectrumView : public QObject {
   Q_OBJECT
@@ -169,8 +147,19 @@ class TSpectrumView : public QObject {
   TResultGrid* grid_ = nullptr;
 };
 
+// The central widget of the autoregressive and Lomb windows: their spectrum
+// view in a row the right panel joins, the chart's mouse moves to `mouseMove`.
+std::unique_ptr<TSpectrumView> NewSpectrumRow(QMainWindow* window, const char* chartName,
+                                              const char* gridName,
+                                              const std::function<void(const QPoint&)>& mouseMove);
+// The band areas' preset pens and brushes.
+void ApplyAreaLook(const std::array<QCPGraph*, BandCount>& areas, const TFFTLook& look);
+
 // A sunken, right-aligned value label registered under `name`.
 QLabel* ValueLabel(QWidget* parent, const char* name, std::map<QString, QLabel*>& labels);
+// The names of the ratio value labels of the autoregressive and Lomb windows.
+inline constexpr std::array<const char*, 5> SpectrumRatioNames = {
+    "LabelLFHF", "LabelLFLFHF", "LabelHFLFHF", "LabelCCVLF", "LabelCCVHF"};
 // The ratio rows "LF/HF:" .. "CCVHF (%):" with their value labels, named in
 // that order, added to `grid` from row `row` on.
 void AddRatioRows(QGridLayout* grid, int row, const std::array<const char*, 5>& names,

@@ -25,6 +25,7 @@
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
 #include "platform/qt/NamedLookup.h"
+#include "platform/qt/QtStrings.h"
 
 namespace belvaro {
 
@@ -36,7 +37,7 @@ constexpr int ReportBusyIndex = 6;
 const QColor ExportedHeader(0xDE, 0xDE, 0xBE);
 const QColor PlainHeader(0xDA, 0xDA, 0xDA);
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 using platform::BusyCursor;
 

@@ -35,6 +35,7 @@
 #include "platform/qt/ChartEditor.h"
 #include "platform/qt/ChartExport.h"
 #include "platform/qt/NamedLookup.h"
+#include "platform/qt/QtStrings.h"
 
 namespace belvaro {
 
@@ -135,7 +136,7 @@ double AxisKey(double chartTime) {
   return TimeAxisHMS ? (chartTime - 25569.0) * 86400.0 : chartTime;
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 // A stored mm .. mm grid of four drawables (the grouped view) as one.
 class TGroupDrawable : public platform::TChartDrawable {

@@ -414,8 +414,7 @@ void TMainForm::Open2Click() {
   CurrentRRFile = RRTempFile(WorkFolder).string();
   ECGFileName = ECGTempFile(WorkFolder).string();
   FromRepository = true;
-  RateFactor = opened.rateFactor;
-  SamplesPerMs = RateFactor * 0.5;
+  SetRateFactor(opened.rateFactor);
   PripraviGrafe();
   FileNalozi();
   cursorTime_ = 0;

@@ -188,7 +188,6 @@ void TMainForm::RRDClick(bool) {
     Velikost();
     chart3_->replot();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    SamplesPerMs = RateFactor * 0.5;
     const FilterStatus st =
         FilterSampleFile(WorkFolder, FilterLowCutoff, FilterHighCutoff, SamplingRate);
     QApplication::restoreOverrideCursor();
@@ -216,8 +215,7 @@ void TMainForm::RR() {
   SampleFileInfo info;
   std::string error;
   if (!InspectSampleFile(ECGFileName, info, error)) return ReportRunError(error);
-  RateFactor = RunRateFactor(info, InputFormat, RateFactor);
-  SamplesPerMs = RateFactor * 0.5;
+  SetRateFactor(RunRateFactor(info, InputFormat, RateFactor));
 
   std::string implausible;
   if (InputFormat != 21) {

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Prompt.h"
+#include "platform/qt/QtStrings.h"
 #include "prep/handover/HandOverFiles.h"
 #include "prep/core/qt/NumEdit.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 platform::Prompt& P() { return platform::CurrentPrompt(); }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 // Two arrow buttons stacked, as a spin button.
 QWidget* SpinButton(QWidget* parent, const char* name, const std::function<void()>& up,

@@ -75,8 +75,7 @@ bool OpenWithReader(TMainForm& form, const TReaderKindRow& row) {
       platform::CurrentPrompt().Message(platform::PromptKind::Warning, w);
   settings.DeleteSource = window->DeleteSourceIndex();
   settings.ECGChannel = window->SelectedChannel();
-  RateFactor = settings.SamplingRate / 500.0;
-  SamplesPerMs = RateFactor * 0.5;
+  SetRateFactor(RateFactorOf(settings.SamplingRate));
   settings.Filter = window->FilterChecked();
   FilterEnabled = settings.Filter;
   WriteSettingKeys(form.SettingsIni(), keys);

@@ -248,7 +248,7 @@ bool SepClick(TMainForm& form) {
   std::int64_t size = 0;
   std::string created;
   GetFileDateAndSize(ADCFileName, size, created);
-  RateFactor = SamplingRate / 500.0;
+  SetRateFactor(RateFactorOf(SamplingRate));
   const double duration = SamplingRate > 0 ? size / (2.0 * channels * SamplingRate) : 0;
   TSepForm sep(&form);
   sep.ExecDialog = form.ExecDialog;

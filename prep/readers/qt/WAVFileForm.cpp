@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Prompt.h"
+#include "platform/qt/QtStrings.h"
 #include "prep/handover/HandOverFiles.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/Settings.h"
@@ -24,7 +25,7 @@ namespace prep {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using platform::Q;
 
 QCustomPlot* WavChart(QWidget* parent, const char* name, const char* title) {
   auto* chart = new QCustomPlot(parent);
@@ -263,8 +264,7 @@ bool WAVFormat(TMainForm& form) {
     return true;
   }
   settings.DeleteSource = window.DeleteSourceIndex();
-  RateFactor = WAVResampledRate / 500.0;
-  SamplesPerMs = RateFactor * 0.5;
+  SetRateFactor(RateFactorOf(WAVResampledRate));
   WriteSettingKeys(form.SettingsIni(), keys);
   // The beat list is in the RR temp file; the run loads it from there.
   CurrentRRFile = RRTempFile(WorkFolder).string();

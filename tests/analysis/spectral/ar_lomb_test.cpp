@@ -65,12 +65,20 @@ void LoadBeats(const std::vector<double>& rr) {
   RecordDuration = t;
 }
 
+// The current stretch with the beats [first, last].
+TSpectralStretch Beats(int32_t first, int32_t last) {
+  TSpectralStretch s = CurrentSpectralStretch();
+  s.FirstBeat = first;
+  s.LastBeat = last;
+  return s;
+}
+
 // The Lomb window's computation on the stretch [first, last] with the
 // program's own periodogram (power), as the window reads its output.
 TLombPass LombOf(int32_t first, int32_t last, double nuLow, bool normalized = false) {
   lomb::LombSeries series;
   std::string error;
-  EXPECT_TRUE(lomb::ParseLombInput(LombInputText(first, last), &series, &error)) << error;
+  EXPECT_TRUE(lomb::ParseLombInput(LombInputText(Beats(first, last)), &series, &error)) << error;
   const lomb::LombSpectrum s = lomb::ComputeLomb(series, {true, false});
   EXPECT_TRUE(s.valid) << s.status;
   const TLombRead read =
@@ -79,7 +87,7 @@ TLombPass LombOf(int32_t first, int32_t last, double nuLow, bool normalized = fa
   TLombSettings settings;
   settings.NuLowLimit = nuLow;
   NormalizedUnits = normalized;
-  return ComputeLombPass(read, LombPassInputOf(settings, LombMeanNyquist(first, last)));
+  return ComputeLombPass(read, LombPassInputOf(settings, LombMeanNyquist(Beats(first, last))));
 }
 
 }  // namespace
@@ -114,7 +122,7 @@ TEST(ARSpectrum, TotalOverTheBandsIsTheVarianceOfTheStretch) {
   BandLow[0] = 0.0;
   TARSettings s;
   s.ModelOrder = 16;
-  TARInput in = ARInputOf(s);
+  TARInput in = ARInputOf(s, CurrentSpectralStretch());
   in.Resolution = 10000;
   const TARPass r = ComputeARPass(in);
   ASSERT_EQ(r.SampleCount, 2048);  // 3608 samples of the stretch
@@ -220,7 +228,7 @@ TEST(ARSpectrum, TextFiles) {
   StandardBands(false);
   ARResolution = 100;
   TARSettings s;
-  const TARPass r = ComputeARPass(ARInputOf(s));
+  const TARPass r = ComputeARPass(ARInputOf(s, CurrentSpectralStretch()));
   TARExportInput in;
   in.Pass = &r;
   in.Times = FFTTimeTexts(r.SampleCount);
@@ -241,6 +249,47 @@ TEST(ARSpectrum, TextFiles) {
   const std::string header = ARBandTableText(in, true);
   EXPECT_NE(header.find("(2048 data points,   order = 10   res.=0.010 Hz)\r\n \r\nLF/HF      = "),
             std::string::npos);
+}
+
+TEST(ARSpectrum, ScaleStoreWritesItsSlotsAndLoadReadsThemBack) {
+  ResetVariables();
+  TARSettings s;
+  TFFTScaleEntry e = LoadARScale(s);
+  e.Auto[0] = false;
+  e.Min[0] = 0.25;
+  e.Max[0] = 2.5;
+  e.NuMin[0] = 1;
+  e.NuMax[0] = 90;
+  e.FreqAuto = false;
+  e.FreqMin = 0.04;
+  e.FreqMax = 0.4;
+  StoreARScale(e, s);
+  const std::pair<int, int32_t> slots[] = {{72, 0},      {75, 0},      {73, 25000},
+                                           {74, 250000}, {76, 100000}, {77, 9000000},
+                                           {78, 0},      {79, 4},      {80, 40}};
+  for (const auto& [slot, value] : slots) EXPECT_EQ(CommonPreferenceTable[slot], value) << slot;
+  EXPECT_EQ(s.YMax, 2.5);
+  EXPECT_EQ(s.YMaxNU, 90);
+  EXPECT_EQ(s.XMax, 0.4);
+  const TFFTScaleEntry back = LoadARScale(s);
+  EXPECT_FALSE(back.Auto[0]);
+  EXPECT_EQ(back.Min[0], 0.25);
+  EXPECT_EQ(back.NuMax[0], 90);
+  EXPECT_EQ(back.FreqMin, 0.04);
+
+  // Automatic axes keep their ranges and slots; the n.u. axis follows.
+  e.Auto[0] = true;
+  e.Max[0] = 7;
+  e.FreqAuto = true;
+  e.FreqMax = 0.3;
+  StoreARScale(e, s);
+  EXPECT_EQ(CommonPreferenceTable[72], 1);
+  EXPECT_EQ(CommonPreferenceTable[75], 1);
+  EXPECT_EQ(CommonPreferenceTable[78], 1);
+  EXPECT_EQ(CommonPreferenceTable[74], 250000);
+  EXPECT_EQ(CommonPreferenceTable[80], 40);
+  EXPECT_EQ(s.YMax, 2.5);
+  EXPECT_EQ(s.XMax, 0.4);
 }
 
 TEST(ARSpectrum, ScaleEntryChecks) {
@@ -274,9 +323,17 @@ TEST(ARSpectrum, ScaleEntryChecks) {
 
 TEST(LombSpectrum, InputFileArgumentsAndExitCodes) {
   LoadBeats({812.5, 800.4, 799.5, 1000});
-  EXPECT_EQ(LombInputText(0, 3), "813 813\r\n1613 800\r\n2412 800\r\n3412 1000\r\n");
-  EXPECT_EQ(LombInputText(1, 2), "800 800\r\n1600 800\r\n");
-  EXPECT_NEAR(LombMeanNyquist(0, 3), 4 / (2 * 2.5999), 1e-4);
+  EXPECT_EQ(LombInputText(Beats(0, 3)), "813 813\r\n1613 800\r\n2412 800\r\n3412 1000\r\n");
+  EXPECT_EQ(LombInputText(Beats(1, 2)), "800 800\r\n1600 800\r\n");
+  EXPECT_NEAR(LombMeanNyquist(Beats(0, 3)), 4 / (2 * 2.5999), 1e-4);
+  // A stretch of its own beats: the beats past the end of the array are none.
+  const std::vector<float> own = {500, 1500.5, 1000};
+  TSpectralStretch local;
+  local.Beats = own;
+  local.FirstBeat = -2;
+  local.LastBeat = 10;
+  EXPECT_EQ(LombInputText(local), "500 500\r\n2001 1501\r\n3001 1000\r\n");
+  EXPECT_NEAR(LombMeanNyquist(local), 3 / (2 * 2.5005), 1e-9);
   using Args = std::vector<std::string>;
   EXPECT_EQ(LombArguments(false, false, "/p/templ.$$$"), (Args{"", "", "/p/templ.$$$"}));
   EXPECT_EQ(LombArguments(true, true, "/a b/x"), (Args{"-P", "-s", "/a b/x"}));
@@ -528,7 +585,7 @@ TEST(ARSpectrum, ReferenceSineBandsFromTheModel) {
   StandardBands();
   ARResolution = 100;
   TARSettings s;
-  const TARPass r = ComputeARPass(ARInputOf(s));
+  const TARPass r = ComputeARPass(ARInputOf(s, CurrentSpectralStretch()));
   EXPECT_NEAR(r.Results.BandPower[2] / ReferenceLF, 1.0, 0.03);
   EXPECT_NEAR(r.Results.BandPower[3] / ReferenceHF, 1.0, 0.03);
   EXPECT_NEAR(r.Results.BandPower[2] / r.Results.BandPower[3], 2.25, 0.1);
@@ -545,7 +602,7 @@ TEST(ARSpectrum, BandsAddUpToTheModelsPower) {
     StandardBands();
     TARSettings s;
     s.ModelOrder = 16;
-    const TARInput in = ARInputOf(s);
+    const TARInput in = ARInputOf(s, CurrentSpectralStretch());
     const TARPass r = ComputeARPass(in);
     const double model =
         ARBandIntegral(r.Fit, ARPoles(r.Fit.Coefficients), 0.5, 0, 1.0) * 1e6;
@@ -566,7 +623,7 @@ TEST(LombSpectrum, BandsEndAtTheMeanNyquistFrequency) {
   EXPECT_LE(p.Results.BandPower[4], 1.0);
   EXPECT_NEAR(p.Results.BandPower[2] / 450, 1.0, 0.03);
   EXPECT_NEAR(p.Results.BandPower[3] / 200, 1.0, 0.03);
-  EXPECT_LE(p.Results.PeakFrequency[4], LombMeanNyquist(0, last));
+  EXPECT_LE(p.Results.PeakFrequency[4], LombMeanNyquist(Beats(0, last)));
 
   BandLow[4] = 0.7;  // the mean Nyquist frequency is 0.625 Hz
   const TLombPass above = LombOf(0, last, 0.003);

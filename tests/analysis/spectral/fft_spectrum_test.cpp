@@ -45,7 +45,7 @@ struct FFTRun {
 
 FFTRun Compute(const TFFTSettings& s) {
   FFTRun r;
-  r.signal = BuildFFTSignal();
+  r.signal = BuildFFTSignal(CurrentSpectralStretch());
   TFFTEngine engine;
   engine.SetSignal(r.signal.Samples, r.signal.SampleTime);
   r.spectrum = engine.Compute(FFTOptionsOf(s));
@@ -87,11 +87,32 @@ TEST(FFTSignal, LengthRules) {
 TEST(FFTSignal, ThirtyTwoSecondsGiveSixteenBins) {
   LoadSignal(std::vector<double>(64, 800.0));
   const FFTRun r = Compute(TFFTSettings{});
-  EXPECT_EQ(StretchSampleCount, 63);
+  EXPECT_EQ(r.signal.Size.N, 63);
   EXPECT_EQ(r.signal.Size.AnalysedPoints, 32);
   ASSERT_EQ(r.spectrum.Length(), 16);
   EXPECT_DOUBLE_EQ(r.spectrum.Df(), 0.0625);
   EXPECT_DOUBLE_EQ(r.signal.Samples[0], 8.0);  // RR / 100
+}
+
+TEST(FFTSignal, ComesFromTheStretchGivenAndLeavesTheProgramState) {
+  ResetVariables();
+  StretchSampleCount = -7;
+  // Eight seconds from sample 4 of a series of ten: the samples past the end
+  // of the array are zeros.
+  const std::vector<float> series = {1, 2, 3, 4, 500, 600, 700, 800, 900, 1000};
+  TSpectralStretch stretch;
+  stretch.Start = 0;
+  stretch.End = 8;
+  stretch.SamplingInterval = 0.5;
+  stretch.Resampled = series;
+  stretch.ResampledCount = 10;
+  stretch.FirstSample = 4;
+  const TFFTSignal s = BuildFFTSignal(stretch);
+  EXPECT_EQ(s.Size.N, 15);
+  ASSERT_EQ(s.Size.AnalysedPoints, 8);
+  EXPECT_DOUBLE_EQ(s.SampleTime, 4.0);
+  EXPECT_EQ(s.Samples, (std::vector<double>{5, 6, 7, 8, 9, 10, 0, 0}));
+  EXPECT_EQ(StretchSampleCount, -7);
 }
 
 TEST(FFTSignal, PowerOfTwoPlusOneKeepsTheNyquistSpan) {
@@ -269,7 +290,7 @@ TEST(FFTReference, Record100MatchesTheDirectDft) {
   int32_t n = 0, points = 0;
   double dt = 0;
   input >> n >> points >> dt;
-  const TFFTSignal signal = BuildFFTSignal();
+  const TFFTSignal signal = BuildFFTSignal(CurrentSpectralStretch());
   ASSERT_EQ(signal.Size.N, n);
   ASSERT_EQ(signal.Size.AnalysedPoints, points);
   for (int i = 0; i < points; ++i) {
@@ -469,7 +490,7 @@ TEST(FFTPower, ReferenceSineWithEveryWindowAndLength) {
     ASSERT_TRUE(LoadRRSeries(ReferenceSineRR(ref.Seconds + 10)));
     WindowEnd = ref.Seconds;
     StandardBands();
-    const TFFTSignal signal = BuildFFTSignal();
+    const TFFTSignal signal = BuildFFTSignal(CurrentSpectralStretch());
     ASSERT_EQ(signal.Size.AnalysedPoints, ref.Points) << ref.Seconds;
     TFFTEngine engine;
     engine.SetSignal(signal.Samples, signal.SampleTime);
@@ -548,7 +569,7 @@ TEST(FFTPower, ReferenceSeriesEqualsTheCommittedFixture) {
 // series every window does (the reference sine above).
 TEST(FFTPower, Record100BinsAddUpToTheVariance) {
   ASSERT_TRUE(belvaro::testing::LoadSample100());
-  const TFFTSignal signal = BuildFFTSignal();
+  const TFFTSignal signal = BuildFFTSignal(CurrentSpectralStretch());
   double mean = 0, variance = 0;
   for (double v : signal.Samples) mean += v;
   mean /= static_cast<double>(signal.Samples.size());

@@ -364,7 +364,7 @@ TEST(SeqFFT, SegmentSpectraEqualTheFFTWindow) {
       WindowStart = 768;
       WindowEnd = 768 + 512;
       ResampledFirstIndex = 1536;
-      const TFFTSignal signal = BuildFFTSignal();
+      const TFFTSignal signal = BuildFFTSignal(CurrentSpectralStretch());
       WindowStart = start;
       WindowEnd = end;
       ResampledFirstIndex = 0;
@@ -609,7 +609,7 @@ TEST(SeqFFTPower, FFTWindowAndTimeFrequencyAgree) {
     TFFTSettings f;
     f.SpectrumKind = 3;
     f.WindowKind = window;
-    const TFFTSignal signal = BuildFFTSignal();
+    const TFFTSignal signal = BuildFFTSignal(CurrentSpectralStretch());
     ASSERT_EQ(signal.Size.AnalysedPoints, 512);
     TFFTEngine engine;
     engine.SetSignal(signal.Samples, signal.SampleTime);

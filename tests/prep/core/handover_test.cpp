@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "prep/core/DetectionRun.h"
 #include "prep/handover/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
 
@@ -68,6 +69,29 @@ TEST(HandOverFiles, SampleFileTrailerGivesTheRate) {
   EXPECT_TRUE(info.hasTrailer);
   EXPECT_EQ(info.trailerRate, 1);
   EXPECT_FALSE(prep::InspectSampleFile(dir / "none.tmp", info, error));
+}
+
+TEST(HandOverFiles, RunRateFactorTakesTheTrailerElseTheKindsFallback) {
+  struct Case {
+    bool hasTrailer;
+    std::int16_t trailerRate;
+    int inputFormat;
+    double current, expected;
+  } cases[] = {
+      {true, 1000, 1, 0.7, 2.0},   // the trailer wins over every fallback
+      {true, 256, 5, 0.7, 0.512},  //
+      {true, 0, 1, 0.7, 1.0},      // a rate word of 0 is no rate: kind 1 is 500 Hz
+      {true, -3, 5, 0.7, 0.7},     // nor a negative one: the current factor stays
+      {false, 0, 1, 0.7, 1.0},     //
+      {false, 0, 5, 0.7, 0.7},
+  };
+  for (const auto& c : cases) {
+    prep::SampleFileInfo info;
+    info.hasTrailer = c.hasTrailer;
+    info.trailerRate = c.trailerRate;
+    EXPECT_EQ(prep::RunRateFactor(info, c.inputFormat, c.current), c.expected)
+        << c.trailerRate << " " << c.inputFormat;
+  }
 }
 
 TEST(HandOverFiles, RRLinesAreWrittenAndReadWithDotDecimals) {

@@ -203,6 +203,7 @@ class TstMortaraVagusWindows : public QObject {
     QCOMPARE(battery, QString("Autonomic battery"));
     QCOMPARE(events, QString("example.evn"));
     QCOMPARE(prep::RateFactor, 0.512);
+    QCOMPARE(prep::SamplesPerMs, 0.256);
     QCOMPARE(prep::Format(prep::FormatSection::VAGUS).SamplingRate, 256);
     QCOMPARE(prep::Markers.MarkerCount, 2);
     QCOMPARE(prep::Markers.MarkerTimes[1], 60.0);

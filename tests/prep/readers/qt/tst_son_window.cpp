@@ -112,6 +112,7 @@ class TstSonWindow : public QObject {
     QCOMPARE(Son().ECGChannel, 1);
     QCOMPARE(Son().SamplingRate, 10000);
     QCOMPARE(prep::RateFactor, 20.0);
+    QCOMPARE(prep::SamplesPerMs, 10.0);
     QCOMPARE(prep::ConverterMode, 7);
     prep::SaveSettingsMode = 1;
   }

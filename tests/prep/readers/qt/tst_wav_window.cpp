@@ -68,6 +68,7 @@ class TstWavWindow : public QObject {
     QCOMPARE(prep::ConverterMode, 7);
     QVERIFY(!prep::FilterEnabled);
     QCOMPARE(prep::RateFactor, 1.0);
+    QCOMPARE(prep::SamplesPerMs, 0.5);
     // 30 beats; the first, with its interval 0, only starts the series.
     QCOMPARE(prep::BeatCount, 29);
     for (int i = 0; i < prep::BeatCount; ++i)
