@@ -163,8 +163,7 @@ ChildRun RunChild(const std::vector<std::string>& args) {
   wait4(pid, &status, 0, &usage);
   const auto end = std::chrono::steady_clock::now();
   posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error(args[0] + " failed");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(args[0] + " failed");
   return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
 }
 

@@ -51,7 +51,6 @@ struct TFuzzTarget {
 std::span<const TFuzzTarget> FuzzTargets();
 const TFuzzTarget* FindFuzzTarget(std::string_view name);
 
-
 struct TSeed {
   std::string name;   // a file name for the corpus
   std::string bytes;  // the option bytes (zeros) and the file, cut to kMaxInputBytes

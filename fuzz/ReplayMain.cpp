@@ -53,7 +53,8 @@ const bool hooked = __sanitizer_install_malloc_and_free_hooks(MallocHook, FreeHo
 std::string ReadInput(const fuzz::TFuzzTarget& t, const path& file) {
   std::ifstream in(file, std::ios::binary | std::ios::ate);
   const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-  std::string bytes(std::min(t.maxInputBytes, static_cast<std::size_t>(std::max<std::streamoff>(0, size))), '\0');
+  std::string bytes(
+      std::min(t.maxInputBytes, static_cast<std::size_t>(std::max<std::streamoff>(0, size))), '\0');
   in.seekg(0);
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));

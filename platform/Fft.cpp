@@ -97,8 +97,8 @@ fftw_plan MakePlan(Kind kind, std::size_t n, const Plan& p) {
           kind == Kind::ComplexForward ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
     case Kind::DctForward:
     case Kind::DctBackward:
-      return fftw_plan_r2r_1d(ni, p.in, p.out, kind == Kind::DctForward ? FFTW_REDFT10 : FFTW_REDFT01,
-                              FFTW_ESTIMATE);
+      return fftw_plan_r2r_1d(
+          ni, p.in, p.out, kind == Kind::DctForward ? FFTW_REDFT10 : FFTW_REDFT01, FFTW_ESTIMATE);
   }
   return nullptr;
 }
@@ -145,8 +145,10 @@ bool RealForwardFft(const double* in, std::complex<double>* out, std::size_t n,
   // transform without two copies.
   auto* o = reinterpret_cast<double*>(out);
   const std::size_t outDoubles = 2 * (n / 2 + 1);
-  const auto inAt = reinterpret_cast<std::uintptr_t>(in), outAt = reinterpret_cast<std::uintptr_t>(o);
-  const bool apart = inAt + sizeof(double) * n <= outAt || outAt + sizeof(double) * outDoubles <= inAt;
+  const auto inAt = reinterpret_cast<std::uintptr_t>(in),
+             outAt = reinterpret_cast<std::uintptr_t>(o);
+  const bool apart =
+      inAt + sizeof(double) * n <= outAt || outAt + sizeof(double) * outDoubles <= inAt;
   if (apart && fftw_alignment_of(const_cast<double*>(in)) == fftw_alignment_of(p->in) &&
       fftw_alignment_of(o) == fftw_alignment_of(p->out)) {
     fftw_execute_dft_r2c(p->plan, const_cast<double*>(in), reinterpret_cast<fftw_complex*>(o));

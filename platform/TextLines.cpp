@@ -11,7 +11,7 @@ namespace {
 // for a longer line. A small first buffer keeps opening a file cheap (no large
 // block to map and clear for each file read).
 constexpr std::size_t BlockSize = 64 << 10;
-}
+}  // namespace
 
 TextLineReader::~TextLineReader() {
   if (file_) std::fclose(file_);

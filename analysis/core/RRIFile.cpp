@@ -400,7 +400,8 @@ void ApplyRRIRecording(const RRIRecording& rec) {
   // is zero already (every writer of the arrays keeps it so), so only the
   // beats of the previous recording that lie past the new end are cleared:
   // a fresh process then never touches the pages of the unused capacity.
-  const std::size_t used = std::min(static_cast<std::size_t>(LastBeatIndex) + 1, RRIntervals.size());
+  const std::size_t used =
+      std::min(static_cast<std::size_t>(LastBeatIndex) + 1, RRIntervals.size());
   std::copy_n(rec.rrIntervals.begin(), n, RRIntervals.begin());
   std::copy_n(rec.beatTimes.begin(), n, BeatTimes.begin());
   if (used > n) {

@@ -12,9 +12,7 @@ std::string MissingLineMessage(const std::string& source, const std::string& mar
   return "The file " + source + " ends without the line \"" + marker + "\"; nothing was converted.";
 }
 
-std::string ReadErrorMessage(const std::string& source) {
-  return UnreadableSource(source).Message;
-}
+std::string ReadErrorMessage(const std::string& source) { return UnreadableSource(source).Message; }
 
 TImporter BeatFileImporter(int kind, decltype(TImporter::Signature) signature,
                            decltype(TImporter::Convert) convert) {

@@ -80,8 +80,8 @@ char* PutReal23(char* p, double x) {
   // digits in the form: the digits, zeros after them, the exponent.
   if (const double a = std::fabs(x); a < 1e15 && a == std::floor(a)) {
     char d[16] = {};
-    const int count = static_cast<int>(
-        std::to_chars(d, d + sizeof d, static_cast<std::uint64_t>(a)).ptr - d);
+    const int count =
+        static_cast<int>(std::to_chars(d, d + sizeof d, static_cast<std::uint64_t>(a)).ptr - d);
     *p++ = d[0];
     *p++ = '.';
     p = std::copy(d + 1, d + count, p);
@@ -120,7 +120,7 @@ char* PutTwoDecimals(char* p, double x) {
   const std::uint64_t m =
       (bits & ((std::uint64_t{1} << 52) - 1)) | (biased ? std::uint64_t{1} << 52 : 0);
   const int q = (biased ? biased : 1) - 1075;
-  if (q > 0) return nullptr;  // 2^53 and above
+  if (q > 0) return nullptr;     // 2^53 and above
   std::uint64_t hundredths = 0;  // 100 |x|, rounded
   const int shift = -q;
   if (shift < 100) {

@@ -145,8 +145,8 @@ std::vector<std::complex<double>> ARPoles(const std::vector<double>& d) {
   };
   const long double pi = std::numbers::pi_v<long double>;
   for (std::size_t j = 0; j < m; ++j)
-    z[j] = std::polar<long double>(0.9L, 2 * pi * (static_cast<long double>(j) + 0.25L) /
-                                             static_cast<long double>(m));
+    z[j] = std::polar<long double>(
+        0.9L, 2 * pi * (static_cast<long double>(j) + 0.25L) / static_cast<long double>(m));
   for (int iteration = 0; iteration < 500; ++iteration) {
     long double largest = 0;
     for (std::size_t j = 0; j < m; ++j) {
@@ -181,10 +181,9 @@ constexpr double KronrodWeights[8] = {
     0.104790010322250183839876322541518, 0.140653259715525918745189590510238,
     0.169004726639267902826583426598550, 0.190350578064785409913256402421014,
     0.204432940075298892414161999234649, 0.209482141084727828012999174891714};
-constexpr double GaussWeights[4] = {0.129484966168869693270611432679082,
-                                    0.279705391489276667901467771423780,
-                                    0.381830050505118944950369775488975,
-                                    0.417959183673469387755102040816327};
+constexpr double GaussWeights[4] = {
+    0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
+    0.381830050505118944950369775488975, 0.417959183673469387755102040816327};
 
 template <class F>
 double AdaptiveIntegral(const F& f, double a, double b, int depth, int& budget) {
@@ -228,8 +227,7 @@ double ARBandIntegral(const TBurgFit& fit, const std::vector<std::complex<double
     const double radius = std::abs(p);
     if (!(radius > 0) || !std::isfinite(radius)) continue;
     const double centre = std::abs(std::arg(p)) / (2 * std::numbers::pi * dt);
-    const double width =
-        std::max(std::abs(std::log(radius)), 1e-15) / (2 * std::numbers::pi * dt);
+    const double width = std::max(std::abs(std::log(radius)), 1e-15) / (2 * std::numbers::pi * dt);
     if (centre > low && centre < high) cuts.push_back(centre);
     // A broad peak needs no cuts of its own.
     if (width > (high - low) / 4) continue;
@@ -398,9 +396,9 @@ std::string ARBandTableText(const TARExportInput& in, bool header) {
 
 namespace {
 
-constexpr TScaleRow ARScaleRows[] = {
-    {"Spectrum ", "Spectrum ", Common::AR::YAutomatic, Common::AR::NuYAutomatic, Common::AR::YMin,
-     Common::AR::YMax, 100000, Common::AR::NuYMin, Common::AR::NuYMax, 100000}};
+constexpr TScaleRow ARScaleRows[] = {{"Spectrum ", "Spectrum ", Common::AR::YAutomatic,
+                                      Common::AR::NuYAutomatic, Common::AR::YMin, Common::AR::YMax,
+                                      100000, Common::AR::NuYMin, Common::AR::NuYMax, 100000}};
 constexpr TScaleRules ARScale{ARScaleRows, true, Common::AR::XAutomatic, Common::AR::XMin,
                               Common::AR::XMax};
 

@@ -141,8 +141,8 @@ TFFTTimeTexts CZFTimeTexts() { return SpectrumTimeTexts(WindowEnd - WindowStart)
 
 std::string CZFChartFoot(const TCZFVariogram& v) {
   std::string foot = "(";
-  foot += std::to_string(v.CZFPointCount) + " spectral components,   res.=" +
-          FloatStr(v.CZFResolution, 0, 8) + " Hz)";
+  foot += std::to_string(v.CZFPointCount) +
+          " spectral components,   res.=" + FloatStr(v.CZFResolution, 0, 8) + " Hz)";
   return foot;
 }
 

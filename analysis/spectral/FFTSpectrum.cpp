@@ -25,7 +25,8 @@ int KindIndex(int spectrumKind) { return std::clamp(spectrumKind, 1, 3) - 1; }
 std::string Fixed(double v, int decimals, int width = 0) { return FloatStr(v, width, decimals); }
 
 // The peak-frequency field of a band line, or the band's note in its place.
-std::string PeakField(const TSpectrumResults& r, const TBandNotes& notes, std::size_t b, int width) {
+std::string PeakField(const TSpectrumResults& r, const TBandNotes& notes, std::size_t b,
+                      int width) {
   if (notes[b].empty()) return Fixed(r.PeakFrequency[b], 3, width);
   const auto w = static_cast<std::size_t>(width);
   return notes[b].size() < w ? std::string(w - notes[b].size(), ' ') + notes[b] : " " + notes[b];
@@ -171,16 +172,15 @@ TTimeDiagramLook PresetChartLook(const TChartLookSlots& k) {
 
 TFFTLook FFTChartLook() {
   namespace P = Preset::FFT;
-  return SpectrumChartLook(
-      {.Chart = BELVARO_CHART_LOOK_SLOTS(P),
-       .Foot = P::Foot,
-       .Bar = P::BarPlot,
-       .Line = P::LinePlot,
-       .LineWide = P::WiderPlotLine,
-       .Smooth = P::Smooth,
-       .SmoothWide = P::WiderSmoothLine,
-       .Cursor = P::Cursor,
-       BELVARO_BAND_AREA_SLOTS(P)});
+  return SpectrumChartLook({.Chart = BELVARO_CHART_LOOK_SLOTS(P),
+                            .Foot = P::Foot,
+                            .Bar = P::BarPlot,
+                            .Line = P::LinePlot,
+                            .LineWide = P::WiderPlotLine,
+                            .Smooth = P::Smooth,
+                            .SmoothWide = P::WiderSmoothLine,
+                            .Cursor = P::Cursor,
+                            BELVARO_BAND_AREA_SLOTS(P)});
 }
 
 TFFTLook SpectrumChartLook(const TSpectrumLookSlots& k) {

@@ -86,13 +86,15 @@ struct TChartLookSlots {
 TTimeDiagramLook PresetChartLook(const TChartLookSlots& slots);
 // The frame slots of a chart page, which every such page names alike
 // (P: the page's namespace of preset slots).
-#define BELVARO_CHART_LOOK_SLOTS(P)                                                   \
-  {.Panel = P::Panel, .Gradient = P::GradientVisible, .GradientStart = P::EndColor,   \
-   .GradientDirection = P::GradientDirection, .BackWall = P::PlotBack,                 \
-   .BackWallTransparent = P::NoBack, .Grid = P::Grid, .Axis = P::Axis, .Title = P::Title}
+#define BELVARO_CHART_LOOK_SLOTS(P)                                                       \
+  {                                                                                       \
+    .Panel = P::Panel, .Gradient = P::GradientVisible, .GradientStart = P::EndColor,      \
+    .GradientDirection = P::GradientDirection, .BackWall = P::PlotBack,                   \
+    .BackWallTransparent = P::NoBack, .Grid = P::Grid, .Axis = P::Axis, .Title = P::Title \
+  }
 // The band colours and patterns of a spectrum page, ULF .. VHF.
-#define BELVARO_BAND_AREA_SLOTS(P)                        \
-  .Areas = {P::ULF, P::VLF, P::LF, P::HF, P::VHF},        \
+#define BELVARO_BAND_AREA_SLOTS(P)                 \
+  .Areas = {P::ULF, P::VLF, P::LF, P::HF, P::VHF}, \
   .Patterns = {P::ULFPattern, P::VLFPattern, P::LFPattern, P::HFPattern, P::VHFPattern}
 
 // The display preset of the FFT window (preset slots of the current set).

@@ -230,8 +230,8 @@ std::string LombChartTitle(const TFFTTimeTexts& t) { return "Lomb Analysis " + F
 
 std::string LombChartFoot(int points, double resolution, int decimals) {
   std::string foot = "(";
-  foot += std::to_string(points) + " Lomb data points,   " + "   res.=" +
-          Fixed(resolution, decimals) + " Hz)";
+  foot += std::to_string(points) + " Lomb data points,   " +
+          "   res.=" + Fixed(resolution, decimals) + " Hz)";
   return foot;
 }
 

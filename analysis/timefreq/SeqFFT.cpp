@@ -92,11 +92,11 @@ TSegmentResult SegmentOnGrid(const TSpectrumData& spectrum, const TSegmentInput&
     bool hasPrevious = false;
     // The frequencies never decrease: the band starts at its first bin at or
     // above Low.
-    const int from =
-        first > last ? first
-                     : static_cast<int>(std::lower_bound(freq.begin() + first,
-                                                         freq.begin() + last + 1, in.Low[b]) -
-                                        freq.begin());
+    const int from = first > last
+                         ? first
+                         : static_cast<int>(std::lower_bound(freq.begin() + first,
+                                                             freq.begin() + last + 1, in.Low[b]) -
+                                            freq.begin());
     for (int j = from; j <= last; ++j) {
       const double f = freq[static_cast<std::size_t>(j)];
       if (f >= in.High[b]) break;
@@ -227,8 +227,8 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
     // converted once per block of segments, not once per segment.
     if (start < convertedFrom || start + M > convertedFrom + std::ssize(converted)) {
       convertedFrom = start;
-      converted.resize(static_cast<std::size_t>(
-          std::min<int64_t>(int64_t{2} * M, lastSample + 1 - start)));
+      converted.resize(
+          static_cast<std::size_t>(std::min<int64_t>(int64_t{2} * M, lastSample + 1 - start)));
       for (std::size_t i = 0; i < converted.size(); ++i)
         converted[i] = ResampledRR[static_cast<std::size_t>(start) + i] / 100.0;
     }

@@ -176,8 +176,9 @@ std::string ImplausibleDetectionWarning(const DetectionVerdict& verdict, double 
   // The detector learns from its first 1000 samples and first beats: in a
   // few seconds no gain helps.
   if (verdict.durationS < ShortestJudgedRecordingS)
-    return text + "\r\nThe recording is too short for the detector, which learns the signal "
-                  "from its first seconds.";
+    return text +
+           "\r\nThe recording is too short for the detector, which learns the signal "
+           "from its first seconds.";
   const double seen = robustPeak * std::abs(detectorFactor);
   if (!(seen > 0)) return text + "\r\nThe signal is flat: check the channel.";
   text += std::string("\r\nThe R waves are probably too ") +

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/Variable.h"
+#include "prep/handover/HandOverFiles.h"
 
 namespace prep {
 

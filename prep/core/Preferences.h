@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/IniFile.h"
-#include "prep/detect/RWaveDetector.h"
 #include "prep/core/Variable.h"
+#include "prep/detect/RWaveDetector.h"
 
 namespace prep {
 

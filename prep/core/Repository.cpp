@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/RRIOutput.h"
+#include "prep/handover/HandOverFiles.h"
 
 namespace prep {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/Settings.h"
 #include "prep/core/Variable.h"
+#include "prep/handover/HandOverFiles.h"
 #include "shared/StrCon.h"
 
 namespace prep {

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "platform/FileInfo.h"
-#include "prep/handover/HandOverFiles.h"
 #include "prep/detect/IIRFILDelf.h"
 #include "prep/detect/RWaveDetector.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/handover/TextNumbers.h"
 
 namespace platform {
@@ -72,10 +72,10 @@ extern std::string RecordingDate;
 extern std::string RecordingStartTime;
 extern bool StartTimeKnown;
 extern bool FromRepository;
-extern int InputFormat;      // 0..23
-extern int ConverterMode;    // 0, 1, 3, 4, 7
-extern int SamplingRate;     // Hz, [General] "sampling rate"
-extern double RateFactor;    // sampling rate / 500
+extern int InputFormat;    // 0..23
+extern int ConverterMode;  // 0, 1, 3, 4, 7
+extern int SamplingRate;   // Hz, [General] "sampling rate"
+extern double RateFactor;  // sampling rate / 500
 // The WAV kind: every displayed ECG sample (the envelope) is divided by the
 // divisor its conversion set; the rate of its 500 Hz means.
 extern double WAVDisplayDivisor;

@@ -120,7 +120,7 @@ template <FilterType type, typename V, typename Coefficients>
     out = s.A * (u0 - 2.0 * u[1] + u[3]) - s.C * w[1] - s.D * w[2] - s.E * w[3] - s.B * w[0];
   else
     out = s.A * (u0 + 2.0 * z * u[0] + (z * z + 2.0) * u[1] + 2.0 * z * u[2] + u[3]) - s.C * w[1] -
-           s.D * w[2] - s.E * w[3] - s.B * w[0];
+          s.D * w[2] - s.E * w[3] - s.B * w[0];
 }
 
 // The four sections side by side in the four lanes of a vector, lane k for
@@ -394,8 +394,7 @@ FilterStatus FilterTempFile(FilterType type, double cutoff, double lowCutoff, do
   // detector at once; it is still written whole (temporary and rename), but
   // not forced to the disk: after a system crash the run is made again from
   // the recording.
-  if (!reader.Open(workCopy, error) || !writer.Open(output, error, false))
-    return ioFailure(error);
+  if (!reader.Open(workCopy, error) || !writer.Open(output, error, false)) return ioFailure(error);
   // The output is as long as the work copy: with its space set aside, no
   // block is left to allocate when it replaces an earlier file.
   writer.Reserve(info.words);

@@ -32,7 +32,9 @@ DetectorSettings DefaultMedNaticDetector() {
 
 namespace {
 
-int ConditionInteger(std::int16_t s, int scale) { return std::clamp(s * scale, -2047, 2047) - 2048; }
+int ConditionInteger(std::int16_t s, int scale) {
+  return std::clamp(s * scale, -2047, 2047) - 2048;
+}
 
 }  // namespace
 
@@ -70,14 +72,17 @@ void RWaveDetector::Feed(std::span<const std::int16_t> samples, std::vector<doub
   }
   if (integerScale_) {
     const int k = *integerScale_;
-    FeedWith(samples, [k](std::int16_t s) { return ConditionInteger(s, k); }, peaks);
+    FeedWith(
+        samples, [k](std::int16_t s) { return ConditionInteger(s, k); }, peaks);
     return;
   }
-  FeedWith(samples, [this](std::int16_t s) { return Condition(s); }, peaks);
+  FeedWith(
+      samples, [this](std::int16_t s) { return Condition(s); }, peaks);
 }
 
 void RWaveDetector::StepConditioned(int u, std::vector<double>& peaks) {
-  FeedWith(std::span<const int>(&u, 1), [](int v) { return v; }, peaks);
+  FeedWith(
+      std::span<const int>(&u, 1), [](int v) { return v; }, peaks);
 }
 
 template <typename Sample, typename Conditioner>

@@ -57,8 +57,7 @@ class RWaveDetector {
 
  private:
   template <typename Sample, typename Conditioner>
-  void FeedWith(std::span<const Sample> samples, Conditioner condition,
-                std::vector<double>& peaks);
+  void FeedWith(std::span<const Sample> samples, Conditioner condition, std::vector<double>& peaks);
   void Learn(int u);
   // A held candidate past the quick rejections: the amplitude, width and
   // time tests, and the beat when it passes.

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <numeric>
 
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/InputKinds.h"
+#include "prep/handover/HandOverFiles.h"
 #include "shared/Numbers.h"
 
 namespace prep {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/Variable.h"
+#include "prep/handover/HandOverFiles.h"
 #include "shared/Numbers.h"
 
 namespace prep {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "prep/handover/TextNumbers.h"
 #include "prep/core/Variable.h"
+#include "prep/handover/TextNumbers.h"
 #include "shared/Numbers.h"
 
 namespace prep {

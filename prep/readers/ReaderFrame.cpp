@@ -5,8 +5,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/Variable.h"
+#include "prep/handover/HandOverFiles.h"
 #include "shared/Numbers.h"
 
 namespace prep {

@@ -29,8 +29,7 @@ inline constexpr std::size_t kShownTextLineLength = 4096;
 // CR LF) until it returns false. False with a message naming the file when it
 // cannot be read or holds a line beyond kRecordingLineLength.
 bool ForEachRecordingLine(const fs::path& file,
-                          const std::function<bool(const std::string&)>& visit,
-                          std::string& error);
+                          const std::function<bool(const std::string&)>& visit, std::string& error);
 
 // The cleaning of a data line: blanks compacted, ':' and ';' removed, ','
 // made a decimal point, then the edges trimmed when the line starts with a TAB.

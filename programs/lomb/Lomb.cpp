@@ -6,12 +6,12 @@
 #include <charconv>
 #include <cmath>
 #include <complex>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <condition_variable>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -302,27 +302,27 @@ bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const
     }
   };
   if (!platform::RealForwardFftWith(
-      len, fillTwice,
-      [&](const std::complex<double>* bins) {
-        for (std::size_t k = 0; k < m; ++k) {
-          // The DFT's sign convention gives cos sums as real parts and minus the
-          // sine sums as imaginary parts.
-          const double cy = sums[2 * k], sy = -sums[2 * k + 1];
-          const std::complex<double> w2 = bins[k + 1];
-          const double c2 = w2.real(), s2 = -w2.imag();
-          const double h = std::hypot(c2, s2);
-          const double cos2 = h > 0 ? c2 / h : 1.0;
-          const double cwt = std::sqrt(std::max(0.0, 0.5 * (1 + cos2)));
-          const double swt = std::copysign(std::sqrt(std::max(0.0, 0.5 * (1 - cos2))), s2);
-          const double yc = cwt * cy + swt * sy;
-          const double ys = cwt * sy - swt * cy;
-          const double dc = half + 0.5 * h, ds = half - 0.5 * h;
-          double p = dc > tiny ? yc * yc / dc : 0.0;
-          if (ds > tiny) p += ys * ys / ds;
-          sums[k] = 0.5 * p;
-        }
-      },
-      error))
+          len, fillTwice,
+          [&](const std::complex<double>* bins) {
+            for (std::size_t k = 0; k < m; ++k) {
+              // The DFT's sign convention gives cos sums as real parts and minus the
+              // sine sums as imaginary parts.
+              const double cy = sums[2 * k], sy = -sums[2 * k + 1];
+              const std::complex<double> w2 = bins[k + 1];
+              const double c2 = w2.real(), s2 = -w2.imag();
+              const double h = std::hypot(c2, s2);
+              const double cos2 = h > 0 ? c2 / h : 1.0;
+              const double cwt = std::sqrt(std::max(0.0, 0.5 * (1 + cos2)));
+              const double swt = std::copysign(std::sqrt(std::max(0.0, 0.5 * (1 - cos2))), s2);
+              const double yc = cwt * cy + swt * sy;
+              const double ys = cwt * sy - swt * cy;
+              const double dc = half + 0.5 * h, ds = half - 0.5 * h;
+              double p = dc > tiny ? yc * yc / dc : 0.0;
+              if (ds > tiny) p += ys * ys / ds;
+              sums[k] = 0.5 * p;
+            }
+          },
+          error))
     return false;
   sums.resize(m);
   *periodogram = std::move(sums);
@@ -366,8 +366,8 @@ void SmoothInPlace(std::vector<double>& values) {
     return j < k ? ring[j % kHalf] : values[static_cast<std::size_t>(j)];
   };
   for (long long k = 0; k < n; ++k) {
-    const double original = small ? (*small)[static_cast<std::size_t>(k)]
-                                   : values[static_cast<std::size_t>(k)];
+    const double original =
+        small ? (*small)[static_cast<std::size_t>(k)] : values[static_cast<std::size_t>(k)];
     double s = kWeight[0] * original;
     for (int d = 1; d <= kHalf; ++d) s += kWeight[d] * (at(k - d, k) + at(k + d, k));
     ring[k % kHalf] = original;

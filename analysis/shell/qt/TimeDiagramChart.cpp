@@ -32,8 +32,8 @@ class TSegmentLines : public QCPGraph {
     const double scale = std::hypot(painter->transform().m11(), painter->transform().m12());
     const double spacing =
         shown > 1 ? keyAxis()->axisRect()->width() * (scale > 0 ? scale : 1) / shown : 1e9;
-    constexpr double ClearPx = 3;   // lines this far apart keep their colour
-    constexpr double Tint = 0.5;  // how much of the bar colour crowded lines add up to
+    constexpr double ClearPx = 3;  // lines this far apart keep their colour
+    constexpr double Tint = 0.5;   // how much of the bar colour crowded lines add up to
     QColor c = chosen.color();
     if (spacing < ClearPx) c.setAlphaF(static_cast<float>(1 - std::pow(1 - Tint, spacing)));
     QPen hairline(c, 0);
@@ -107,8 +107,8 @@ void ApplyChartFrameLook(QCustomPlot* chart, const TChartFrameLook& look) {
 
 void LayOutChart(QCustomPlot* chart) {
   chart->setViewport(chart->rect());
-  for (auto phase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins,
-                     QCPLayoutElement::upLayout})
+  for (auto phase :
+       {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
     chart->plotLayout()->update(phase);
 }
 

@@ -37,13 +37,12 @@ using platform::Q;
 
 TFFTLook ARChartLook() {
   namespace P = Preset::AR;
-  return SpectrumChartLook(
-      {.Chart = BELVARO_CHART_LOOK_SLOTS(P),
-       .Foot = P::Foot,
-       .Line = P::LinePlot,
-       .LineWide = P::WiderPlotLine,
-       .Cursor = P::Cursor,
-       BELVARO_BAND_AREA_SLOTS(P)});
+  return SpectrumChartLook({.Chart = BELVARO_CHART_LOOK_SLOTS(P),
+                            .Foot = P::Foot,
+                            .Line = P::LinePlot,
+                            .LineWide = P::WiderPlotLine,
+                            .Cursor = P::Cursor,
+                            BELVARO_BAND_AREA_SLOTS(P)});
 }
 
 }  // namespace
@@ -248,7 +247,8 @@ void TARAnForm::AreaLimitsClick() {
 }
 
 void TARAnForm::SeyIndex1Click() {
-  RunIndexDialog(this, ExecDialog, TSmDlgCaller::ModelOrder, Settings.ModelOrder, Common::AR::ModelOrder);
+  RunIndexDialog(this, ExecDialog, TSmDlgCaller::ModelOrder, Settings.ModelOrder,
+                 Common::AR::ModelOrder);
   NarisiFFT();
 }
 

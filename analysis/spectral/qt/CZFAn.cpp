@@ -220,8 +220,9 @@ void TCZFanForm::BuildMenus() {
   QMenu* area = shell_->AddMenu("&Area", "Area1");
   table_.AddItem(area, "View2", "&Show", true, [this] { View2Click(); });
   // Only a mark, kept for the next window.
-  table_.AddItem(area, "Results1", "&Results", true,
-                 [this] { Slot(Common::CZF::ShowResults) = Command("Results1")->isChecked() ? 1 : 0; });
+  table_.AddItem(area, "Results1", "&Results", true, [this] {
+    Slot(Common::CZF::ShowResults) = Command("Results1")->isChecked() ? 1 : 0;
+  });
   table_.AddItem(area, "AreaLimits", "&Set Limits", false, [this] { AreaLimitsClick(); });
 }
 

@@ -553,7 +553,8 @@ void TFFTAnForm::AreaLimitsClick() {
 }
 
 void TFFTAnForm::SeyIndex1Click() {
-  RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex, Common::FFT::SmoothIndex);
+  RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex,
+                 Common::FFT::SmoothIndex);
   NarisiFFT();
 }
 

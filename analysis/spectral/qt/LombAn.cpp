@@ -49,15 +49,14 @@ using platform::Q;
 
 TFFTLook LombChartLook() {
   namespace P = Preset::Lomb;
-  return SpectrumChartLook(
-      {.Chart = BELVARO_CHART_LOOK_SLOTS(P),
-       .Foot = P::Foot,
-       .Line = P::LinePlot,
-       .LineWide = P::WiderPlotLine,
-       .Smooth = P::Smooth,
-       .SmoothWide = P::WiderSmoothLine,
-       .Cursor = P::Cursor,
-       BELVARO_BAND_AREA_SLOTS(P)});
+  return SpectrumChartLook({.Chart = BELVARO_CHART_LOOK_SLOTS(P),
+                            .Foot = P::Foot,
+                            .Line = P::LinePlot,
+                            .LineWide = P::WiderPlotLine,
+                            .Smooth = P::Smooth,
+                            .SmoothWide = P::WiderSmoothLine,
+                            .Cursor = P::Cursor,
+                            BELVARO_BAND_AREA_SLOTS(P)});
 }
 
 bool ReadText(const std::string& path, std::string& text) {
@@ -493,7 +492,8 @@ void TLombAnForm::AreaLimitsClick() {
 }
 
 void TLombAnForm::SetIndex1Click() {
-  RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex, Common::Lomb::SmoothIndex);
+  RunIndexDialog(this, ExecDialog, TSmDlgCaller::SmoothIndex, Settings.SmoothIndex,
+                 Common::Lomb::SmoothIndex);
   NarisiFFT();
 }
 

@@ -12,8 +12,8 @@
 #include "analysis/core/Variable.h"
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
-#include "platform/qt/NamedLookup.h"
 #include "platform/Prompt.h"
+#include "platform/qt/NamedLookup.h"
 #include "platform/qt/QtColors.h"
 
 namespace belvaro {
@@ -123,8 +123,8 @@ void ApplySpectralLook(QCustomPlot* chart, QCPTextElement* title, QCPTextElement
   foot->setTextColor(platform::ColorToQColor(footColor));
 }
 
-std::optional<std::pair<std::string, int>> AskTextFileName(const char* filter, TCommonSlot indexSlot,
-                                                           int kinds) {
+std::optional<std::pair<std::string, int>> AskTextFileName(const char* filter,
+                                                           TCommonSlot indexSlot, int kinds) {
   int32_t& slot = Slot(indexSlot);
   int index = std::clamp<int>(slot, 1, kinds);
   auto name = platform::CurrentPrompt().SaveFileName("Save As", ResultsFolder, filter, &index);

@@ -120,8 +120,8 @@ void ApplySpectralLook(QCustomPlot* chart, QCPTextElement* title, QCPTextElement
 // common slot `indexSlot` holds (1 .. kinds): the file name (".txt" added
 // when it has none) and the filter chosen, which the slot keeps; nothing
 // when cancelled.
-std::optional<std::pair<std::string, int>> AskTextFileName(const char* filter, TCommonSlot indexSlot,
-                                                           int kinds);
+std::optional<std::pair<std::string, int>> AskTextFileName(const char* filter,
+                                                           TCommonSlot indexSlot, int kinds);
 
 // The width of one character of a fixed-pitch report font, in millimetres.
 double ReportCharWidthMm(const platform::ReportFont& font);

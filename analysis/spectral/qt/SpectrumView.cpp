@@ -129,9 +129,9 @@ void TResultGrid::Place() {
     // A grid wider than the plot keeps whole inside the chart, over the
     // value axis's labels rather than cut at the chart's right edge.
     const int inside = std::max(0, chart_->width() - grid_->width());
-    return QRect(QPoint(std::min(std::max(x, area.left() + GridGapPx), inside),
-                        area.top() + GridGapPx),
-                 grid_->size());
+    return QRect(
+        QPoint(std::min(std::max(x, area.left() + GridGapPx), inside), area.top() + GridGapPx),
+        grid_->size());
   };
   bool right = Hides(*plot, corner(true)) ? Hides(*plot, corner(false)) : true;
   if (right && Hides(*plot, corner(true)) && ValueAxisAutomatic) {

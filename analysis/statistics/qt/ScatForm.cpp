@@ -56,8 +56,8 @@ class TSpacedTicker : public QCPAxisTickerFixed {
     double needed = fm.height();
     if (across)
       for (double v : {range.lower, range.upper, range.center()})
-        needed = std::max<double>(
-            needed, fm.horizontalAdvance(locale.toString(std::round(v), 'g', 12)));
+        needed =
+            std::max<double>(needed, fm.horizontalAdvance(locale.toString(std::round(v), 'g', 12)));
     needed += fm.horizontalAdvance("00");  // the gap between two labels
     const double stepPx = step * length / range.size();
     return step * std::max(1.0, std::ceil(needed / stepPx));

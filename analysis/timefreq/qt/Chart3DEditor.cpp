@@ -88,11 +88,11 @@ TChart3DEditor::TChart3DEditor(TTFPanels& panels, TChart3D& chart, int kind, QWi
   // The chart's own texts and walls.
   auto* chartPage = new QWidget(tabs);
   auto* chartForm = new QFormLayout(chartPage);
-  for (const auto& [which, caption] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"Title", "Title:"},
-           {"Frequency", "Frequency axis:"},
-           {"Value", "Value axis:"},
-           {"Time", "Time axis:"}}) {
+  for (const auto& [which, caption] :
+       std::initializer_list<std::pair<const char*, const char*>>{{"Title", "Title:"},
+                                                                  {"Frequency", "Frequency axis:"},
+                                                                  {"Value", "Value axis:"},
+                                                                  {"Time", "Time axis:"}}) {
     auto* edit = new QLineEdit(chartPage);
     edit->setObjectName(QString("%1Edit").arg(which));
     edit->setMinimumWidth(220);

@@ -73,8 +73,8 @@ void TChart3D::DrawTo(QPainter& p, const QRect& rect) {
   }
   if (!Title.isEmpty()) {
     p.setPen(Qt::black);
-    p.drawText(QRect(rect.left(), rect.top() + 4, rect.width(), titleHeight),
-               Qt::AlignCenter, Title);
+    p.drawText(QRect(rect.left(), rect.top() + 4, rect.width(), titleHeight), Qt::AlignCenter,
+               Title);
   }
   // Ranges: automatic from the data unless fixed.
   f0_ = FrequencyRange.Min;

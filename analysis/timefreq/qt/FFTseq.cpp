@@ -269,14 +269,14 @@ TFFTseqForm::TFFTseqForm(TLauncher& launcher, QWidget* parent)
   tfPanels_ = new TTFPanels(*this);
   shell_->PrintForm1Click = [this] { return TFReportForm(*this, SequentialDisplayKind); };
   // Each layout's preview has its own re-entry flag.
-  shell_->ShowReportPreview = [this, show = shell_->ShowReportPreview](
-                                  const platform::TReportLayout& layout) {
-    bool& busy = TFPreviewBusy(TFReportLayoutOf(SequentialDisplayKind));
-    if (busy) return;
-    busy = true;
-    show(layout);
-    busy = false;
-  };
+  shell_->ShowReportPreview =
+      [this, show = shell_->ShowReportPreview](const platform::TReportLayout& layout) {
+        bool& busy = TFPreviewBusy(TFReportLayoutOf(SequentialDisplayKind));
+        if (busy) return;
+        busy = true;
+        show(layout);
+        busy = false;
+      };
   resize(1000, 700);
 }
 
@@ -1319,8 +1319,7 @@ void TFFTseqForm::ShowKind(int kind) {
     chartCon2_->xAxis2->setRange(AxisKey(TimeAxisFrom), AxisKey(TimeAxisTo));
     chartwf_->Style().AxisTitles = Box("CheckBox5");
     chartsur_->Style().AxisTitles = Box("CheckBox47");
-    for (int n = 0; n < 4; ++n)
-      Slot(TFGraphSlots[static_cast<std::size_t>(n)]) = groupItems_[n];
+    for (int n = 0; n < 4; ++n) Slot(TFGraphSlots[static_cast<std::size_t>(n)]) = groupItems_[n];
   } else {
     chartwf_->Style().AxisTitles = true;
     chartsur_->Style().AxisTitles = true;

@@ -78,8 +78,8 @@ class TFFTseqForm : public QMainWindow, public TTFChartHost {
   void Edit14Change(int smoothIndex);
   void AreaLimitsClick();
   void RadioGroup1Click(int item) override;  // units: 0 absolute, 1 normalised
-  void RadioGroup2Click(int item);  // SD units of the Poincaré kind
-  void cbprcClick(bool checked) override;  // "% scale"
+  void RadioGroup2Click(int item);           // SD units of the Poincaré kind
+  void cbprcClick(bool checked) override;    // "% scale"
   void sbRRClick(bool rr);
   // The graph handlers sbWFClick .. sbPCClick (kind 1..9; 10 shows nothing).
   void ShowKind(int kind) override;

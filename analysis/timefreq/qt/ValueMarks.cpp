@@ -35,7 +35,8 @@ class TValueMarks : public QCPLayerable {
     const QColor ink = graph_->pen().color();
     double lastRight = -1e300;
     const auto data = graph_->data();
-    for (auto it = data->findBegin(keys.lower, false); it != data->findEnd(keys.upper, false); ++it) {
+    for (auto it = data->findBegin(keys.lower, false); it != data->findEnd(keys.upper, false);
+         ++it) {
       if (!std::isfinite(it->value)) continue;
       const double x = keyAxis->coordToPixel(it->key);
       const double y = valueAxis->coordToPixel(it->value);
@@ -56,9 +57,9 @@ class TValueMarks : public QCPLayerable {
 };
 
 TValueMarks* MarksOf(const QCPGraph* graph) {
-  return graph ? graph->findChild<TValueMarks*>(TValueMarks::MarksName(),
-                                                Qt::FindDirectChildrenOnly)
-               : nullptr;
+  return graph
+             ? graph->findChild<TValueMarks*>(TValueMarks::MarksName(), Qt::FindDirectChildrenOnly)
+             : nullptr;
 }
 
 }  // namespace

@@ -17,9 +17,9 @@
 #include "prep/core/ECGTextExport.h"
 #include "prep/core/RRIOutput.h"
 #include "prep/core/Repository.h"
-#include "prep/detect/Turbulence.h"
 #include "prep/core/qt/MainForm.h"
 #include "prep/core/qt/RepositForm.h"
+#include "prep/detect/Turbulence.h"
 
 namespace prep {
 

@@ -21,8 +21,8 @@
 
 #include "platform/Prompt.h"
 #include "platform/qt/QtStrings.h"
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/qt/NumEdit.h"
+#include "prep/handover/HandOverFiles.h"
 
 namespace prep {
 
@@ -190,10 +190,9 @@ void TReaderWindow::Build() {
   auto* facts = new QGroupBox(this);
   auto* f = new QGridLayout(facts);
   int row = 0;
-  for (auto [name, target] :
-       {std::pair{"LabelNC", &labelNC_}, std::pair{"LabelSR", &labelSR_},
-        std::pair{"LabelCN", &labelCN_}, std::pair{"LabelCU", &labelCU_},
-        std::pair{"LabelCL", &labelCL_}}) {
+  for (auto [name, target] : {std::pair{"LabelNC", &labelNC_}, std::pair{"LabelSR", &labelSR_},
+                              std::pair{"LabelCN", &labelCN_}, std::pair{"LabelCU", &labelCU_},
+                              std::pair{"LabelCL", &labelCL_}}) {
     auto* caption = new QLabel(facts);
     factCaptions_.push_back(caption);
     f->addWidget(caption, row, 0);

@@ -16,10 +16,10 @@
 #include <cmath>
 
 #include "platform/Prompt.h"
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/Variable.h"
 #include "prep/core/qt/MainForm.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/readers/AdcSeparator.h"
 
 namespace prep {

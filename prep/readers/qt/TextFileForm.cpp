@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 
 #include "platform/Prompt.h"
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/Settings.h"
 #include "prep/core/qt/MainForm.h"
 #include "prep/core/qt/NumEdit.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/readers/qt/RegisterReaders.h"
 
 namespace prep {
@@ -167,8 +167,8 @@ bool OpenTextRecording(TMainForm& form) {
     settings.Offset = first.HeaderLines();
     settings.ECGChannel = first.Channel();
     TTextLayout layout;
-    switch (CheckTextFile(SourceFileName, first.HeaderLines(), settings.ECGChannel, layout,
-                          &error)) {
+    switch (
+        CheckTextFile(SourceFileName, first.HeaderLines(), settings.ECGChannel, layout, &error)) {
       case TextCheck::Ok:
         break;
       case TextCheck::Unreadable:

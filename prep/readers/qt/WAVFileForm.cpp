@@ -14,11 +14,11 @@
 
 #include "platform/Prompt.h"
 #include "platform/qt/QtStrings.h"
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/Settings.h"
 #include "prep/core/qt/MainForm.h"
 #include "prep/core/qt/NumEdit.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/readers/qt/ReaderWindow.h"
 
 namespace prep {

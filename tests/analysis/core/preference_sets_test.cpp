@@ -863,9 +863,9 @@ TEST(PreferenceSets, OkWithoutEditsRewritesThePageUnchanged) {
   Slot(set, Preset::FFT::ULF) =
       static_cast<int32_t>(platform::SystemColor(platform::COLOR_BTNFACE));
   Slot(set, Preset::FFT::VHF) = static_cast<int32_t>(platform::SystemColor(platform::COLOR_MENU));
-  Slot(set, Preset::FFT::NoBack) = 2;  // a flag holding 2: shown unchecked, written 0
+  Slot(set, Preset::FFT::NoBack) = 2;             // a flag holding 2: shown unchecked, written 0
   Slot(set, Preset::FFT::GradientDirection) = 3;  // a direction
-  Slot(set, Preset::FFT::VHFPattern) = 6;  // patterns
+  Slot(set, Preset::FFT::VHFPattern) = 6;         // patterns
   Slot(set, Preset::FFT::ULFPattern) = 0;
   Slot(set, Preset::FFT::VLFPattern) = 7;
   Slot(set, Preset::FFT::LFPattern) = 1;
@@ -881,8 +881,8 @@ TEST(PreferenceSets, OkWithoutEditsRewritesThePageUnchanged) {
   PreferenceTable expected = set;
   Slot(expected, Preset::FFT::NoBack) = 0;
   // 94000 etc. are no 1 either.
-  for (TPresetSlot s : {Preset::FFT::GradientVisible, Preset::FFT::WiderPlotLine,
-                        Preset::FFT::WiderSmoothLine})
+  for (TPresetSlot s :
+       {Preset::FFT::GradientVisible, Preset::FFT::WiderPlotLine, Preset::FFT::WiderSmoothLine})
     Slot(expected, s) = 0;
   EXPECT_EQ(PreferenceTables[3], expected);
   EXPECT_EQ(Slot(PreferenceTables[1], Preset::Tachogram::Plot), 7);

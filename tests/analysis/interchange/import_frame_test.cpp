@@ -82,15 +82,35 @@ TEST(RealDefaultText, TwentyThreeCharacterForm) {
 class RRIWriterTest : public ImportTest {};
 
 TEST_F(RRIWriterTest, NumbersAreWrittenAsTheStandardFormsGiveThem) {
-  std::vector<double> values = {0.0,     -0.0,   1.0,    812.0,  -812.0, 0.125,  0.375,
-                                2.675,   1.005,  0.005,  0.015,  -0.125, 1e-300, 5e-324,
-                                -1e-20,  99.995, 999999999999999.0,   1e15,  1e15 + 2,
-                                4503599627370495.5,  9007199254740991.0, 9007199254740992.0,
-                                1e300,   86400000.0, 123456789012.0};
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                812.0,
+                                -812.0,
+                                0.125,
+                                0.375,
+                                2.675,
+                                1.005,
+                                0.005,
+                                0.015,
+                                -0.125,
+                                1e-300,
+                                5e-324,
+                                -1e-20,
+                                99.995,
+                                999999999999999.0,
+                                1e15,
+                                1e15 + 2,
+                                4503599627370495.5,
+                                9007199254740991.0,
+                                9007199254740992.0,
+                                1e300,
+                                86400000.0,
+                                123456789012.0};
   testing::XorShift64 random(88172645463325252ull);
   for (int i = 0; i < 30000; ++i) {
     values.push_back(std::ldexp(random.Unit(), static_cast<int>(random.Next() % 80) - 20));
-    values.push_back(static_cast<double>(random.Next() % 200000000));  // whole ms
+    values.push_back(static_cast<double>(random.Next() % 200000000));                // whole ms
     values.push_back((static_cast<double>(random.Next() % 2000000) - 1000000) / 8);  // eighths
   }
   for (TRRINumberForm form : {TRRINumberForm::TwoDecimals, TRRINumberForm::Real23}) {
@@ -103,13 +123,13 @@ TEST_F(RRIWriterTest, NumbersAreWrittenAsTheStandardFormsGiveThem) {
       ASSERT_TRUE(writer.WriteBeat(v, 1));
       if (form == TRRINumberForm::TwoDecimals) {
         char text[400];
-        expected.append(text, std::to_chars(text, text + sizeof text, v,
-                                            std::chars_format::fixed, 2).ptr);
+        expected.append(
+            text, std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2).ptr);
         expected += "\t1.00\r\n";
       } else {
         char sci[40];
-        const auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(v),
-                                     std::chars_format::scientific, 14);
+        const auto r =
+            std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 14);
         const std::string text(sci, r.ptr);
         const auto e = text.find('e');
         const int exponent = std::stoi(text.substr(e + 1));

@@ -568,8 +568,8 @@ TEST(ARSpectrum, ModelIntegralOfNarrowPeaks) {
     EXPECT_NEAR(ARBandIntegral(fit, poles, 0.5, 0, 1.0) / variance, 1.0, 1e-6) << r;
     // The peak lies in LF: the bands around it hold what is left.
     const double lf = ARBandIntegral(fit, poles, 0.5, 0.04, 0.15);
-    const double rest = ARBandIntegral(fit, poles, 0.5, 0, 0.04) +
-                        ARBandIntegral(fit, poles, 0.5, 0.15, 1.0);
+    const double rest =
+        ARBandIntegral(fit, poles, 0.5, 0, 0.04) + ARBandIntegral(fit, poles, 0.5, 0.15, 1.0);
     EXPECT_NEAR((lf + rest) / variance, 1.0, 1e-6) << r;
     if (r > 0.99) {
       EXPECT_GT(lf / variance, 0.99) << r;
@@ -604,8 +604,7 @@ TEST(ARSpectrum, BandsAddUpToTheModelsPower) {
     s.ModelOrder = 16;
     const TARInput in = ARInputOf(s, CurrentSpectralStretch());
     const TARPass r = ComputeARPass(in);
-    const double model =
-        ARBandIntegral(r.Fit, ARPoles(r.Fit.Coefficients), 0.5, 0, 1.0) * 1e6;
+    const double model = ARBandIntegral(r.Fit, ARPoles(r.Fit.Coefficients), 0.5, 0, 1.0) * 1e6;
     EXPECT_NEAR(r.Results.TotalPower / model, 1.0, 0.01) << file;
     EXPECT_NEAR(model / VarianceOf(in.SamplesMs), 1.0, 0.01) << file;
     EXPECT_NEAR(r.Results.TotalPowerNU, 100, 1.0) << file;
@@ -658,7 +657,6 @@ TEST(LombSpectrum, DayLongRecordStaysWithinItsVariance) {
   const auto last = static_cast<int32_t>(rr.size()) - 1;
   const TLombPass p = LombOf(0, last, 0.003);
   const double variance = VarianceOf(rr);
-  for (std::size_t b = 0; b < BandCount; ++b)
-    EXPECT_LE(p.Results.BandPower[b], variance) << b;
+  for (std::size_t b = 0; b < BandCount; ++b) EXPECT_LE(p.Results.BandPower[b], variance) << b;
   EXPECT_LE(p.Results.BandPowerNU[2] + p.Results.BandPowerNU[3] + p.Results.BandPowerNU[4], 101);
 }

@@ -150,9 +150,9 @@ TEST(FFTPass, OnBinSineStoresItsPowerAndAmplitude) {
     int kind, window;
     double expected;
   };
-  for (const Case c : {Case{3, 0, a * a / 2}, Case{3, 1, a * a / 2}, Case{3, 5, a * a / 2},
-                       Case{1, 0, a}, Case{1, 1, a}, Case{2, 0, a / std::sqrt(2.0)},
-                       Case{2, 1, a / std::sqrt(2.0)}}) {
+  for (const Case c :
+       {Case{3, 0, a * a / 2}, Case{3, 1, a * a / 2}, Case{3, 5, a * a / 2}, Case{1, 0, a},
+        Case{1, 1, a}, Case{2, 0, a / std::sqrt(2.0)}, Case{2, 1, a / std::sqrt(2.0)}}) {
     TFFTSettings s;
     s.SpectrumKind = c.kind;
     s.WindowKind = c.window;
@@ -506,8 +506,8 @@ TEST(FFTPower, ReferenceSineWithEveryWindowAndLength) {
       s.SpectrumKind = 3;
       s.WindowKind = window;
       const TSpectrumData d = engine.Compute(FFTOptionsOf(s));
-      const std::string what = std::to_string(ref.Seconds) + " s, " +
-                               WindowNames[static_cast<std::size_t>(window)];
+      const std::string what =
+          std::to_string(ref.Seconds) + " s, " + WindowNames[static_cast<std::size_t>(window)];
       double sum = 0;
       for (double v : d.Values) sum += v * d.Df() * 1e6;
       EXPECT_NEAR(sum / ref.Variance, 1.0, 0.03) << what;
@@ -541,12 +541,13 @@ TEST(FFTPower, DensityOfEveryBinFollowsItsKind) {
       const double perBin = 1.0 / (2 * 0.5 * 0.5 * 0.375) / 100 / (0.5 / double(n));
       for (std::size_t k = 0; k < n; ++k) {
         const double v = values[k];
-        const double amplitude = type == dsp::stAmplt  ? v
+        const double amplitude = type == dsp::stAmplt ? v
                                  : type == dsp::stRMS ? v / 0.707106781
                                                       : std::sqrt(std::max(0.0, v));
         const double density = amplitude * amplitude * perBin * (k == 0 ? 0.5 : 1.0);
-        const double expected =
-            type == dsp::stPower ? density : std::sqrt(type == dsp::stAmplt ? 2 * density : density);
+        const double expected = type == dsp::stPower
+                                    ? density
+                                    : std::sqrt(type == dsp::stAmplt ? 2 * density : density);
         EXPECT_EQ(d.Values[k], expected) << "n=" << n << " type=" << int(type) << " k=" << k;
       }
     }

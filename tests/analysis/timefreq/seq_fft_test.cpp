@@ -588,8 +588,10 @@ TEST(SeqFFTPower, ReferenceSineInEverySegment) {
     ASSERT_EQ(run.Segments, 6);
     for (int j = 0; j < run.Segments; ++j) {
       const auto p = static_cast<std::size_t>(j);
-      EXPECT_NEAR(TimeFrequencyResults.BandPower[2][p] / ReferenceLF, 1.0, 0.03) << window << " " << j;
-      EXPECT_NEAR(TimeFrequencyResults.BandPower[3][p] / ReferenceHF, 1.0, 0.03) << window << " " << j;
+      EXPECT_NEAR(TimeFrequencyResults.BandPower[2][p] / ReferenceLF, 1.0, 0.03)
+          << window << " " << j;
+      EXPECT_NEAR(TimeFrequencyResults.BandPower[3][p] / ReferenceHF, 1.0, 0.03)
+          << window << " " << j;
     }
   }
 }

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "prep/core/DetectionRun.h"
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
 #include "prep/core/Variable.h"
+#include "prep/handover/HandOverFiles.h"
 
 namespace {
 

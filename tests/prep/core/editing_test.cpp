@@ -1,11 +1,10 @@
 // Beat corrections, premature beats with heart-rate turbulence, the
 // repository and the ECG text export, without the window.
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,8 +18,8 @@
 #include "prep/core/RRIOutput.h"
 #include "prep/core/Repository.h"
 #include "prep/core/TestFolder.h"
-#include "prep/detect/Turbulence.h"
 #include "prep/core/Variable.h"
+#include "prep/detect/Turbulence.h"
 #include "prep/readers/MitScoring.h"
 
 namespace {
@@ -494,8 +493,8 @@ std::set<std::string> Names(const fs::path& folder) {
 // A write failure at any one file of the entry leaves the old entry whole,
 // with no new file and no temporary beside it.
 TEST_F(RepositoryCase, WriteFailureAtAnyFileLeavesTheOldEntryWhole) {
-  ASSERT_TRUE(prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1, 2, 3}, 500,
-                                    error));
+  ASSERT_TRUE(
+      prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1, 2, 3}, 500, error));
   WriteAll(dir / "Temp.ema", "1000\tOld\r\n");
   ASSERT_TRUE(Save("EXAM01", 1.0)) << error;
   const std::set<std::string> entry{"EXAM01.rpd", "EXAM01.rpe", "EXAM01.rpr"};
@@ -540,8 +539,8 @@ TEST_F(RepositoryCase, WriteFailureAtAnyFileLeavesTheOldEntryWhole) {
 // When replacing the old files stops half-way, those already replaced are
 // put back.
 TEST_F(RepositoryCase, FailedSwapPutsTheOldFilesBack) {
-  ASSERT_TRUE(prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1, 2, 3}, 500,
-                                    error));
+  ASSERT_TRUE(
+      prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1, 2, 3}, 500, error));
   WriteAll(dir / "Temp.ema", "1000\tOld\r\n");
   ASSERT_TRUE(Save("EXAM01", 1.0)) << error;
   std::map<std::string, std::string> old;
@@ -549,7 +548,8 @@ TEST_F(RepositoryCase, FailedSwapPutsTheOldFilesBack) {
   // The old sample file cannot be moved aside: a folder holds its place.
   fs::create_directories(folder() / ".EXAM01.rpd.old" / "x");
   SetBeats({0.5, 1.0, 1.5, 2.0});
-  ASSERT_TRUE(prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{9, 9}, 250, error));
+  ASSERT_TRUE(
+      prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{9, 9}, 250, error));
   fs::remove(dir / "Temp.ema");
   EXPECT_FALSE(Save("EXAM01", 1.0));
   EXPECT_NE(error.find((folder() / "EXAM01.rpd").string()), std::string::npos) << error;

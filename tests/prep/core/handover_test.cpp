@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "prep/core/DetectionRun.h"
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
+#include "prep/handover/HandOverFiles.h"
 
 namespace {
 

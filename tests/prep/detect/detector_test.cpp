@@ -5,9 +5,9 @@
 #include <fstream>
 #include <vector>
 
-#include "prep/handover/HandOverFiles.h"
-#include "prep/detect/RWaveDetector.h"
 #include "prep/core/TestFolder.h"
+#include "prep/detect/RWaveDetector.h"
+#include "prep/handover/HandOverFiles.h"
 
 namespace {
 
@@ -122,14 +122,13 @@ TEST(RWaveDetector, BeatsDoNotDependOnHowTheSamplesAreHandedOver) {
     if (c.scale > 0) {
       EXPECT_GT(expected.size(), 30u) << "scale " << c.scale;
     }
-    for (std::size_t piece : {x.size(), std::size_t{2048}, std::size_t{1}, std::size_t{7},
-                              std::size_t{5001}}) {
+    for (std::size_t piece :
+         {x.size(), std::size_t{2048}, std::size_t{1}, std::size_t{7}, std::size_t{5001}}) {
       prep::RWaveDetector fed(s, cond);
       std::vector<double> beats;
       for (std::size_t at = 0; at < x.size(); at += piece)
         fed.Feed(std::span(x).subspan(at, std::min(piece, x.size() - at)), beats);
-      EXPECT_EQ(beats, expected) << "scale " << c.scale << " gain " << c.gain << " piece "
-                                 << piece;
+      EXPECT_EQ(beats, expected) << "scale " << c.scale << " gain " << c.gain << " piece " << piece;
     }
   }
 }

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <vector>
 
-#include "prep/handover/HandOverFiles.h"
-#include "prep/detect/IIRFILDelf.h"
 #include "prep/core/TestFolder.h"
+#include "prep/detect/IIRFILDelf.h"
+#include "prep/handover/HandOverFiles.h"
 
 namespace {
 
@@ -280,10 +280,10 @@ TEST(ButterworthFilter, SixteenBitOutputsRoundAndSaturateAsSingleSamplesDo) {
     double gain;
     std::int16_t input;
     std::int16_t expected;
-  } cases[] = {{1.5, 21845, 32767},  {1.5, 21846, 32767},  {1.5, -21845, -32768},
-               {1.5, -21846, -32767}, {2, 16384, 32767},    {2, -16384, -32768},
-               {1.5, 3, 4},           {1.5, 5, 8},          {1.5, -3, -4},
-               {1, 0, 0},             {1.5, 32767, 32767},  {1.5, -32768, -32767}};
+  } cases[] = {
+      {1.5, 21845, 32767}, {1.5, 21846, 32767}, {1.5, -21845, -32768}, {1.5, -21846, -32767},
+      {2, 16384, 32767},   {2, -16384, -32768}, {1.5, 3, 4},           {1.5, 5, 8},
+      {1.5, -3, -4},       {1, 0, 0},           {1.5, 32767, 32767},   {1.5, -32768, -32767}};
   constexpr std::size_t kRun = 20;  // the four sections settle after 8 samples
   for (bool wide : {true, false}) {
     prep::UseWideFilterLanes(wide);
@@ -300,8 +300,8 @@ TEST(ButterworthFilter, SixteenBitOutputsRoundAndSaturateAsSingleSamplesDo) {
       for (std::size_t i = 0; i < x.size(); ++i)
         ASSERT_EQ(x[i], prep::FilterOutputSample(xd[i])) << "wide " << wide << " sample " << i;
       for (std::size_t i = 8; i < x.size(); ++i)
-        ASSERT_EQ(x[i], c.expected) << "wide " << wide << " gain " << c.gain << " input "
-                                    << c.input << " sample " << i;
+        ASSERT_EQ(x[i], c.expected)
+            << "wide " << wide << " gain " << c.gain << " input " << c.input << " sample " << i;
     }
   }
 }

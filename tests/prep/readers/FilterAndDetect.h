@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "prep/handover/HandOverFiles.h"
 #include "prep/detect/IIRFILDelf.h"
 #include "prep/detect/RWaveDetector.h"
+#include "prep/handover/HandOverFiles.h"
 
 namespace prep::test {
 

@@ -9,8 +9,8 @@
 #include <map>
 #include <sstream>
 
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/readers/AcqFormat.h"
 #include "prep/readers/PhysicalValues.h"
 

@@ -10,9 +10,9 @@
 #include <random>
 #include <sstream>
 
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
 #include "prep/core/Variable.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/readers/CodasFormat.h"
 #include "prep/readers/ReaderTestFiles.h"
 

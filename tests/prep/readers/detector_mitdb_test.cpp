@@ -9,8 +9,8 @@
 #include <fstream>
 #include <vector>
 
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/readers/FilterAndDetect.h"
 #include "prep/readers/MitFormat.h"
 #include "prep/readers/MitScoring.h"

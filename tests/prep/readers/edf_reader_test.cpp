@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/readers/EdfFormat.h"
 #include "prep/readers/EdfTestFiles.h"
 #include "prep/readers/PhysicalValues.h"
@@ -101,10 +101,13 @@ TEST(EdfReader, HeaderChecksAndMessages) {
       {"version 51", [](RawEdf& e) { e.version = "51"; }, false, true},
       {"header size wrong", [](RawEdf& e) { e.headerBytes = "1024"; }, false, false},
       {"no signals", [](RawEdf& e) { e.signalCount = std::string("0"); }, false, false},
-      {"digital range empty", [](RawEdf& e) { e.digMin = e.digMax = std::string("100"); }, true, false},
+      {"digital range empty", [](RawEdf& e) { e.digMin = e.digMax = std::string("100"); }, true,
+       false},
       {"digital range zero", [](RawEdf& e) { e.digMin = e.digMax = std::string("0"); }, true, true},
-      {"no samples per record", [](RawEdf& e) { e.samplesPerRecord = std::string("0"); }, true, false},
-      {"samples not a number", [](RawEdf& e) { e.samplesPerRecord = std::string("12x"); }, true, false},
+      {"no samples per record", [](RawEdf& e) { e.samplesPerRecord = std::string("0"); }, true,
+       false},
+      {"samples not a number", [](RawEdf& e) { e.samplesPerRecord = std::string("12x"); }, true,
+       false},
       {"duration not a number", [](RawEdf& e) { e.duration = "abc"; }, true, false},
   };
   for (const auto& c : cases) {
@@ -366,7 +369,8 @@ TEST(EdfReader, OutputValueIsTheCommonMappingToTheLastBit) {
     double gain;
     int zeroAdjust;
     bool invert;
-  } views[] = {{1, 0, false}, {2, 10, true}, {0.37, -100, false}, {13.5, 100, true}, {0, 55, false}};
+  } views[] = {
+      {1, 0, false}, {2, 10, true}, {0.37, -100, false}, {13.5, 100, true}, {0, 55, false}};
   for (const auto& v : views) {
     prep::TViewSettings view;
     view.gain = v.gain;

@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/readers/CsvFormat.h"
 #include "prep/readers/DsiAsciiFormat.h"
 #include "prep/readers/TextFormat.h"

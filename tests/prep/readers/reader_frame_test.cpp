@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/TestFolder.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/readers/MitReader.h"
 #include "prep/readers/ReaderFrame.h"
 

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "prep/handover/HandOverFiles.h"
+#include "prep/core/TestFolder.h"
 #include "prep/detect/IIRFILDelf.h"
 #include "prep/detect/RWaveDetector.h"
-#include "prep/core/TestFolder.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/readers/MitReader.h"
 #include "prep/readers/MitScoring.h"
 #include "prep/readers/PhysicalValues.h"

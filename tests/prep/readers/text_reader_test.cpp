@@ -32,8 +32,9 @@ struct SeparatorCase {
 TEST(TextReader, SeparatorKindsCleaningAndConversion) {
   const SeparatorCase cases[] = {
       {"tab", [](int i) { return std::to_string(i) + "\t-0.5\t3"; }, prep::kTextTab, 3, -0.5},
-      {"leading tabs", [](int i) { return std::string("\t").append(std::to_string(i)).append("\t-0.5\t"); }, prep::kTextTab,
-       2, -0.5},
+      {"leading tabs",
+       [](int i) { return std::string("\t").append(std::to_string(i)).append("\t-0.5\t"); },
+       prep::kTextTab, 2, -0.5},
       {"several blanks", [](int i) { return std::to_string(i) + "   7    8"; }, prep::kTextBlank, 3,
        7},
       {"comma decimals", [](int) { return std::string("0,25 0,30"); }, prep::kTextBlank, 2, 0.30},

@@ -74,8 +74,7 @@ class TestAnalysisWindows : public QObject {
     warnings.clear();
     scoped_ = std::make_unique<platform::ScopedPrompt>(prompt_);
     dir_ = std::make_unique<QTemporaryDir>();
-    const std::string sample =
-        (testing::ShippedDataFolder / "RRIsamples" / "100.RRI").string();
+    const std::string sample = (testing::ShippedDataFolder / "RRIsamples" / "100.RRI").string();
     form_ = testing::StartMainForm('a', testing::InstalledFolder(*dir_), {sample});
     form_->resize(1280, 800);
     form_->show();
@@ -96,13 +95,13 @@ class TestAnalysisWindows : public QObject {
       Qt::Key key;
       const char* window;
     } steps[] = {
-        {Qt::Key_F2, "belvaro::TStatForm"},     {Qt::Key_F5, "belvaro::THistForm"},
-        {Qt::Key_F6, "belvaro::TScatForm"},     {Qt::Key_F3, "belvaro::TSegStatForm"},
-        {Qt::Key_F4, "belvaro::TTrendForm"},    {Qt::Key_F7, "belvaro::TCZFanForm"},
-        {Qt::Key_F9, "belvaro::TARAnForm"},     {Qt::Key_F10, "belvaro::TFFTAnForm"},
-        {Qt::Key_F2, "belvaro::TStatForm"},     {Qt::Key_F6, "belvaro::TScatForm"},
-        {Qt::Key_F5, "belvaro::THistForm"},     {Qt::Key_F10, "belvaro::TFFTAnForm"},
-        {Qt::Key_F7, "belvaro::TCZFanForm"},    {Qt::Key_F2, "belvaro::TStatForm"},
+        {Qt::Key_F2, "belvaro::TStatForm"},  {Qt::Key_F5, "belvaro::THistForm"},
+        {Qt::Key_F6, "belvaro::TScatForm"},  {Qt::Key_F3, "belvaro::TSegStatForm"},
+        {Qt::Key_F4, "belvaro::TTrendForm"}, {Qt::Key_F7, "belvaro::TCZFanForm"},
+        {Qt::Key_F9, "belvaro::TARAnForm"},  {Qt::Key_F10, "belvaro::TFFTAnForm"},
+        {Qt::Key_F2, "belvaro::TStatForm"},  {Qt::Key_F6, "belvaro::TScatForm"},
+        {Qt::Key_F5, "belvaro::THistForm"},  {Qt::Key_F10, "belvaro::TFFTAnForm"},
+        {Qt::Key_F7, "belvaro::TCZFanForm"}, {Qt::Key_F2, "belvaro::TStatForm"},
     };
     for (const auto& s : steps) {
       Key(s.key);
@@ -113,8 +112,7 @@ class TestAnalysisWindows : public QObject {
     QCOMPARE(Standing(*form_).size(), 0);
     Key(Qt::Key_F5);  // and from there
     QCOMPARE(ShownClass(*form_), QString("belvaro::THistForm"));
-    QVERIFY2(!warnings.join('\n').contains("Ambiguous shortcut"),
-             qPrintable(warnings.join('\n')));
+    QVERIFY2(!warnings.join('\n').contains("Ambiguous shortcut"), qPrintable(warnings.join('\n')));
   }
 
   // A window is never opened beside another: not by the main window's own
@@ -187,8 +185,7 @@ class TestAnalysisWindows : public QObject {
     Key(Qt::Key_F9);
     QCOMPARE(shown, 1);
     QCOMPARE(ShownClass(*form_), QString("belvaro::TDataEditorForm"));
-    QVERIFY2(!warnings.join('\n').contains("Ambiguous shortcut"),
-             qPrintable(warnings.join('\n')));
+    QVERIFY2(!warnings.join('\n').contains("Ambiguous shortcut"), qPrintable(warnings.join('\n')));
   }
 };
 

@@ -9,11 +9,11 @@
 
 #include "analysis/core/Help.h"
 #include "analysis/core/Variable.h"
-#include "analysis/shell/qt/About.h"
 #include "analysis/core/qt/ExForm.h"
 #include "analysis/core/qt/MarkerDlg.h"
 #include "analysis/core/qt/PatientDlg.h"
 #include "analysis/core/qt/Screenshot.h"
+#include "analysis/shell/qt/About.h"
 #include "platform/Prompt.h"
 
 using namespace belvaro;

@@ -222,10 +222,10 @@ class TestTachogram : public QObject {
                                        : "Custom2")
                   ->isChecked());
       // The line colour is the set's tachogram plot colour.
-      QCOMPARE(form->Chart1()->graph(1)->pen().color().rgb(),
-               platform::ColorToQColor(
-                   uint32_t(Slot(PreferenceTables[set], Preset::Tachogram::Plot)))
-                   .rgb());
+      QCOMPARE(
+          form->Chart1()->graph(1)->pen().color().rgb(),
+          platform::ColorToQColor(uint32_t(Slot(PreferenceTables[set], Preset::Tachogram::Plot)))
+              .rgb());
     }
     form->Seconds1Click();
     form->ShowRRClick();
@@ -272,9 +272,9 @@ class TestTachogram : public QObject {
     QCPGraph* rr = graph("Series1");
     QCPGraph* hr = graph("Series4");
     QVERIFY(rr && hr);
-    for (const auto& [name, beats, base] : {std::tuple{"same.RRI", 900, 1100.0},
-                                            std::tuple{"shorter.RRI", 300, 650.0},
-                                            std::tuple{"longer.RRI", 1500, 900.0}}) {
+    for (const auto& [name, beats, base] :
+         {std::tuple{"same.RRI", 900, 1100.0}, std::tuple{"shorter.RRI", 300, 650.0},
+          std::tuple{"longer.RRI", 1500, 900.0}}) {
       CurrentFileName = write(name, beats, base);
       InputKind = 1;
       form->FileNalozi();

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "analysis/interchange/qt/ImporterWindowFixture.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/Screenshot.h"
 #include "analysis/interchange/Burdick.h"
@@ -17,6 +16,7 @@
 #include "analysis/interchange/Zymed.h"
 #include "analysis/interchange/qt/BurFileDlg.h"
 #include "analysis/interchange/qt/EctopicCorrectionBox.h"
+#include "analysis/interchange/qt/ImporterWindowFixture.h"
 #include "analysis/interchange/qt/MorFileDlg.h"
 #include "analysis/interchange/qt/ZymedDlgs.h"
 

@@ -299,8 +299,8 @@ TEST(FFTAnalysis, WindowPowerFollowsEveryRebuiltWindow) {
     int length;
     double att;
   };
-  const Step steps[] = {{wtHanning, 64, 40},  {wtHanning, 64, 40},  {wtHamming, 64, 40},
-                        {wtHamming, 128, 40}, {wtKaiser, 128, 40},  {wtKaiser, 128, 90},
+  const Step steps[] = {{wtHanning, 64, 40},  {wtHanning, 64, 40},   {wtHamming, 64, 40},
+                        {wtHamming, 128, 40}, {wtKaiser, 128, 40},   {wtKaiser, 128, 90},
                         {wtKaiser, 32, 90},   {wtChebyshev, 32, 90}, {wtHanning, 256, 60}};
   for (const Step& s : steps) {
     if (rig.point.Length() != s.length) {

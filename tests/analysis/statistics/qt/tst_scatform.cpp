@@ -147,9 +147,10 @@ class TestScatForm : public QObject {
       }
       QVERIFY(shown.size() >= 2);
       for (std::size_t i = 1; i < shown.size(); ++i)
-        QVERIFY2(!shown[i].first.intersects(shown[i - 1].first),
-                 qPrintable(QString("labels %1 and %2 overlap")
-                                .arg(shown[i - 1].second, shown[i].second)));
+        QVERIFY2(
+            !shown[i].first.intersects(shown[i - 1].first),
+            qPrintable(
+                QString("labels %1 and %2 overlap").arg(shown[i - 1].second, shown[i].second)));
     }
     SaveLook(form->parentWidget(),
              "scatform-" + QString(QTest::currentDataTag()).remove(' ').remove(','));

@@ -115,9 +115,9 @@ struct TMainOn14046 {
   QTemporaryDir dir;
   platform::ScriptedPrompt prompt;
   platform::ScopedPrompt scoped{prompt};
-  std::unique_ptr<TMainForm> form = testing::StartMainForm(
-      'g', testing::InstalledFolder(dir),
-      {(testing::ShippedDataFolder / "RRIsamples/14046.RRI").string()});
+  std::unique_ptr<TMainForm> form =
+      testing::StartMainForm('g', testing::InstalledFolder(dir),
+                             {(testing::ShippedDataFolder / "RRIsamples/14046.RRI").string()});
 };
 
 QString PdfText(const platform::TReportLayout& report, const QString& pdf) {
@@ -244,11 +244,13 @@ class TestFFTres : public QObject {
       for (int x = middle.left(); x <= middle.right(); ++x) {
         const QColor c = page.pixelColor(x, y);
         if (std::abs(c.red() - bar.red()) + std::abs(c.green() - bar.green()) +
-                std::abs(c.blue() - bar.blue()) < 60)
+                std::abs(c.blue() - bar.blue()) <
+            60)
           ++barPixels;
       }
     const double share = double(barPixels) / (middle.width() * middle.height());
-    QVERIFY2(share < 0.25, qPrintable(QString("%1 % of the plot in the bar colour").arg(share * 100)));
+    QVERIFY2(share < 0.25,
+             qPrintable(QString("%1 % of the plot in the bar colour").arg(share * 100)));
     QVERIFY(main.prompt.Failures().empty());
   }
 

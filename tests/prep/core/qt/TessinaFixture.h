@@ -99,7 +99,8 @@ struct PromptScope {
 inline void Shot(QWidget& w, const QString& folder, const QString& name) {
   const char* root = std::getenv("BELVARO_SCREENSHOT_DIR");
   if (!root) return;
-  const auto dir = std::filesystem::path(root) / std::filesystem::path(folder.toStdString()).filename();
+  const auto dir =
+      std::filesystem::path(root) / std::filesystem::path(folder.toStdString()).filename();
   std::filesystem::create_directories(dir);
   w.grab().save(QString::fromStdString((dir / name.toStdString()).string()));
 }

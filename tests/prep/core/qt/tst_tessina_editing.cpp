@@ -15,11 +15,11 @@
 
 #include "platform/Prompt.h"
 #include "platform/qt/MarkerDlg.h"
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/Repository.h"
-#include "prep/detect/Turbulence.h"
 #include "prep/core/qt/RepositForm.h"
 #include "prep/core/qt/TessinaFixture.h"
+#include "prep/detect/Turbulence.h"
+#include "prep/handover/HandOverFiles.h"
 
 namespace fs = std::filesystem;
 using platform::PromptAnswer;

@@ -47,7 +47,6 @@ bool WriteMitSampleFile(const std::filesystem::path& header, double gain,
 
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/Settings.h"
 #include "prep/core/TestFolder.h"
 #include "prep/core/Variable.h"
@@ -56,6 +55,7 @@ bool WriteMitSampleFile(const std::filesystem::path& header, double gain,
 #include "prep/core/qt/NumEdit.h"
 #include "prep/core/qt/SmallDialogs.h"
 #include "prep/core/qt/TessinaFixture.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/readers/MitScoring.h"
 
 namespace fs = std::filesystem;

@@ -10,9 +10,9 @@
 #include <fstream>
 
 #include "platform/Prompt.h"
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/qt/TessinaFixture.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/readers/qt/DriveDialog.h"
 #include "prep/readers/qt/ReaderWindow.h"
 #include "prep/readers/qt/RegisterReaders.h"

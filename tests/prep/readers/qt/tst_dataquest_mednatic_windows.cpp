@@ -124,7 +124,7 @@ class TstDataquestMedNaticWindows : public QObject {
     s.form->Open1Click();
     QCOMPARE(title, QString("Dataquest A.R.T. Format File - rat.101"));
     QCOMPARE(axis, QString("ECG  [mV]"));
-    QCOMPARE(points, 2000);           // every second of the first 4000 of 4096 stored
+    QCOMPARE(points, 2000);            // every second of the first 4000 of 4096 stored
     QCOMPARE(id, QString("Rat  12"));  // the NUL kept before the blank shows as one
     QCOMPARE(location, QString("Lab B"));
     QCOMPARE(type, QString("ECG"));

@@ -12,10 +12,10 @@
 #include <fstream>
 
 #include "platform/Prompt.h"
-#include "prep/handover/HandOverFiles.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/RRIOutput.h"
 #include "prep/core/qt/TessinaFixture.h"
+#include "prep/handover/HandOverFiles.h"
 #include "prep/readers/qt/DriveDialog.h"
 #include "prep/readers/qt/MORFileForm.h"
 #include "prep/readers/qt/ReaderWindow.h"

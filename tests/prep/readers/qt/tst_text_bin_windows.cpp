@@ -161,9 +161,9 @@ class TstTextBinWindows : public QObject {
     s.form->ExecDialog = [&windows](QDialog&) { return ++windows, int(QDialog::Rejected); };
     s.form->Open1Click();
     QCOMPARE(windows, 0);
-    QVERIFY2(prompt_->LastText().find("line 1 is longer than 1048576 characters") !=
-                 std::string::npos,
-             prompt_->LastText().c_str());
+    QVERIFY2(
+        prompt_->LastText().find("line 1 is longer than 1048576 characters") != std::string::npos,
+        prompt_->LastText().c_str());
     QVERIFY(prompt_->LastText().find("too short") == std::string::npos);
 
     const fs::path wide = s.dir / "wide.txt";
