@@ -1,8 +1,9 @@
 #pragma once
 // What the spectral window tests share: a fake main window that records the
-// launches, the recording they open, scripted prompts, screenshots, file
-// contents and the text of a report's PDF.
+// launches, the recording they open, the standard bands and colours, scripted
+// prompts, screenshots, file contents and the text of a report's PDF.
 #include <qcustomplot.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
@@ -18,7 +19,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
 #include "analysis/core/Editions.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/qt/FakeLauncher.h"
 #include "analysis/core/qt/MainFormFixture.h"
 #include "analysis/spectral/SpectralFixture.h"
@@ -26,6 +29,9 @@
 #include "platform/qt/Report.h"
 
 namespace belvaro::testing {
+
+// The source tree, where data/RRIsamples and the reference files are.
+inline const std::string SourceRoot = std::string(FIXTURE_DIR) + "/../../../..";
 
 inline void Shot(QWidget* w, const QString& folder, const QString& name) {
   QDir().mkpath(folder);
@@ -39,19 +45,40 @@ inline std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-// The report saved as `pdf`, a PNG of its page as folder/name.png, and its
-// text as pdftotext lays it out.
-inline QString ReportText(const platform::TReportLayout& report, const QString& pdf,
-                          const QString& folder, const QString& name) {
-  if (!platform::SaveReportPdf(report, pdf)) return {};
-  QProcess::execute("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf, folder + "/" + name});
+inline std::string ReadFile(const QString& path) { return ReadFile(path.toStdString()); }
+
+// The text of a PDF as pdftotext lays it out.
+inline QString PdfText(const QString& pdf) {
   QProcess text;
   text.start("pdftotext", {"-layout", pdf, "-"});
   text.waitForFinished();
   return QString::fromUtf8(text.readAllStandardOutput());
 }
 
+// The report saved as `pdf`, a PNG of its page as folder/name.png, and its
+// text as pdftotext lays it out; empty when the PDF cannot be saved.
+inline QString ReportText(const platform::TReportLayout& report, const QString& pdf,
+                          const QString& folder, const QString& name) {
+  if (!platform::SaveReportPdf(report, pdf)) return {};
+  QProcess::execute("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf, folder + "/" + name});
+  return PdfText(pdf);
+}
 
+// The bands every window test starts from (ULF and VHF off), and preference
+// set 1 chosen with the tachogram's colours; the set is returned for the
+// window's own colours.
+inline PreferenceTable& SetStandardBandsAndTachogram() {
+  BandLow = {0.0, 0.003, 0.04, 0.15, 0.4};
+  BandHigh = {0.003, 0.04, 0.15, 0.4, 1.0};
+  BandEnabled = {false, true, true, true, false};
+  CurrentPreferenceSet = 1;
+  auto& set = PreferenceTables[1];
+  Slot(set, Preset::Tachogram::Plot) = 0x800000;
+  Slot(set, Preset::Tachogram::Panel) = 0xFFFFFF;
+  Slot(set, Preset::Tachogram::PlotBack) = 0xF8F8F8;
+  Slot(set, Preset::Tachogram::Grid) = 0xC0C0C0;
+  return set;
+}
 
 // A file of data/RRIsamples (or a path from there) whole in edition 'a', the
 // tachogram's view on the whole record.
@@ -144,12 +171,6 @@ Form* Shown(Form* form) {
   return form;
 }
 
-inline void ShotInto(const QString& folder, QWidget* w, const QString& name) {
-  Shot(w, folder, name);
-}
-
-inline std::string ReadWholeFile(const QString& path) { return ReadFile(path.toStdString()); }
-
 // The main window started on a copy of 100.RRI with the shipped presets:
 // `launch` opens the window, `check` looks at it, a screenshot of the main
 // window is saved, and the tachogram command must release the window.
@@ -171,7 +192,7 @@ void CheckOpenedFromMainWindow(const std::string& root, const QString& shotFolde
   auto* form = main->findChild<Form*>();
   QVERIFY(form);
   check(*form);
-  ShotInto(shotFolder, main.get(), shotName);
+  Shot(main.get(), shotFolder, shotName);
   form->Command("sbTD")->trigger();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QVERIFY(!main->findChild<Form*>());
@@ -188,5 +209,29 @@ void CheckNavigationReleases(Form* shown, FakeLauncher& launcher, const char* bu
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QVERIFY(form.isNull());
 }
+
+// The state every window test keeps: the fake main window and the scripted
+// prompts, fresh for each test function, and the window shown on them.
+template <typename Form>
+class TWindowTest {
+ protected:
+  void StartTest() {
+    launcher_ = FakeLauncher();
+    prompt_.Start();
+  }
+  // The whole of 100.RRI open with the window's own settings, then a fresh
+  // start; false when the recording cannot be read.
+  bool StartOnSample100(void (*settings)()) {
+    if (!OpenSample100ForWindows(SourceRoot)) return false;
+    settings();
+    StartTest();
+    return true;
+  }
+  bool StopTest() { return prompt_.Stop(); }
+  Form* NewForm() { return Shown(new Form(launcher_)); }
+
+  TTestPrompts prompt_;
+  FakeLauncher launcher_;
+};
 
 }  // namespace belvaro::testing

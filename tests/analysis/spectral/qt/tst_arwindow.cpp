@@ -13,8 +13,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Editions.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/ARAn.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
@@ -25,24 +25,19 @@
 #include "platform/qt/Report.h"
 
 using namespace belvaro;
+using namespace belvaro::testing;
 
 namespace {
 
-const std::string SourceRoot = std::string(FIXTURE_DIR) + "/../../../..";
 const QString ShotFolder = "/tmp/i15";
-
-using belvaro::testing::FakeLauncher;
-using belvaro::testing::ReadFile;
 
 void Shot(QWidget* w, const QString& name) { belvaro::testing::Shot(w, ShotFolder, name); }
 
+// Absolute units and the window's standard settings.
 void SetStandardSettings() {
-  BandLow = {0.0, 0.003, 0.04, 0.15, 0.4};
-  BandHigh = {0.003, 0.04, 0.15, 0.4, 1.0};
-  BandEnabled = {false, true, true, true, false};
+  NormalizedUnits = false;
   ARResolution = 100;
-  CurrentPreferenceSet = 1;
-  auto& set = PreferenceTables[1];
+  auto& set = SetStandardBandsAndTachogram();
   Slot(set, Preset::AR::Panel) = 0xFFFFFF;
   Slot(set, Preset::AR::PlotBack) = 0xF0F0F0;
   Slot(set, Preset::AR::LinePlot) = 0x800000;
@@ -54,9 +49,6 @@ void SetStandardSettings() {
   Slot(set, Preset::AR::VHF) = 0x80C0C0;
   Slot(set, Preset::AR::Grid) = 0xC0C0C0;
   Slot(set, Preset::AR::Cursor) = 0xFF;
-  Slot(set, Preset::Tachogram::Plot) = 0x800000;  // tachogram
-  Slot(set, Preset::Tachogram::Panel) = 0xFFFFFF;
-  Slot(set, Preset::Tachogram::PlotBack) = 0xF8F8F8;
   auto& c = CommonPreferenceTable;
   Slot(c, Common::Spectral::NuLowLimit) = 300;
   Slot(c, Common::AR::YAutomatic) = Slot(c, Common::AR::NuYAutomatic) = 1;
@@ -73,23 +65,12 @@ void SetStandardSettings() {
 
 }  // namespace
 
-class TestARWindow : public QObject {
+class TestARWindow : public QObject, TWindowTest<TARAnForm> {
   Q_OBJECT
 
-  belvaro::testing::TTestPrompts prompt_;
-  FakeLauncher launcher_;
-
-  TARAnForm* NewForm() { return belvaro::testing::Shown(new TARAnForm(launcher_)); }
-
  private slots:
-  void init() {
-    QVERIFY(belvaro::testing::OpenSample100ForWindows(SourceRoot));
-    NormalizedUnits = false;
-    SetStandardSettings();
-    launcher_ = FakeLauncher();
-    prompt_.Start();
-  }
-  void cleanup() { QVERIFY(prompt_.Stop()); }
+  void init() { QVERIFY(StartOnSample100(SetStandardSettings)); }
+  void cleanup() { QVERIFY(StopTest()); }
 
   // At its shipped first place the result grid hides neither the spectrum
   // nor the value axis.
@@ -97,14 +78,13 @@ class TestARWindow : public QObject {
     Slot(Common::AR::ResultsLeft) = 80;  // the shipped first place
     Slot(Common::AR::ResultsTop) = 40;
     std::unique_ptr<TARAnForm> form(NewForm());
-    belvaro::testing::CheckGridInSight(*form, ShotFolder, "ar_window_grid_first_place");
+    CheckGridInSight(*form, ShotFolder, "ar_window_grid_first_place");
   }
 
   // The reference sine series: the grid shows the model's LF 450 and HF 200
   // ms² (3 %), the spectrum stays on its grid of bins.
   void referenceSineShowsItsPowers() {
-    QVERIFY(belvaro::testing::OpenReferenceSineForWindows(SourceRoot));
-    NormalizedUnits = false;
+    QVERIFY(OpenReferenceSineForWindows(SourceRoot));
     SetStandardSettings();
     Slot(Common::AR::ModelOrder) = 10;
     std::unique_ptr<TARAnForm> form(NewForm());
@@ -245,8 +225,7 @@ class TestARWindow : public QObject {
       ReportPaper = paper;
       auto report = form->PrintForm1Click();
       const QString name = paper == 0 ? "ar_report_a4" : "ar_report_letter";
-      const QString out =
-          belvaro::testing::ReportText(*report, dir.filePath(name + ".pdf"), ShotFolder, name);
+      const QString out = ReportText(*report, dir.filePath(name + ".pdf"), ShotFolder, name);
       QVERIFY(out.contains("Autoregressive Spectrum"));
       QVERIFY(out.contains("LF/HF="));
       QVERIFY(out.contains("CCV HF="));
@@ -270,7 +249,7 @@ class TestARWindow : public QObject {
   void mainWindowOpensItFromTheLombWindow() {
     QWidget *wait = nullptr, *lomb = nullptr, *tachogram = nullptr;
     QString normal, current;
-    belvaro::testing::CheckOpenedFromMainWindow<TARAnForm>(
+    CheckOpenedFromMainWindow<TARAnForm>(
         SourceRoot, ShotFolder, "ar_from_lomb_in_main_window",
         [&](TMainForm& main) {
           wait = main.findChild<QWidget*>("Panel16");
@@ -294,9 +273,7 @@ class TestARWindow : public QObject {
         });
   }
 
-  void navigationLeavesTheWindow() {
-    belvaro::testing::CheckNavigationReleases(NewForm(), launcher_, "sbLomb");
-  }
+  void navigationLeavesTheWindow() { CheckNavigationReleases(NewForm(), launcher_, "sbLomb"); }
 };
 
 QTEST_MAIN(TestARWindow)

@@ -14,8 +14,8 @@
 #include <map>
 #include <sstream>
 
-#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Editions.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/qt/FakeLauncher.h"
 #include "analysis/core/qt/MainFormFixture.h"
 #include "analysis/spectral/SpectralFixture.h"
@@ -27,17 +27,13 @@
 #include "shared/Numbers.h"
 
 using namespace belvaro;
+using namespace belvaro::testing;
 
 namespace {
 
-const std::string SourceRoot = std::string(FIXTURE_DIR) + "/../../../..";
 const QString ShotFolder = "/tmp/i16";
 
-using testing::FakeLauncher;
-
-void Shot(QWidget* w, const QString& name) { belvaro::testing::ShotInto(ShotFolder, w, name); }
-
-std::string ReadFile(const QString& path) { return belvaro::testing::ReadWholeFile(path); }
+void Shot(QWidget* w, const QString& name) { belvaro::testing::Shot(w, ShotFolder, name); }
 
 // The pure-Python figures of the whole record (make_czf_reference.py).
 std::map<std::string, double> Reference() {
@@ -49,19 +45,8 @@ std::map<std::string, double> Reference() {
   return ref;
 }
 
-QString PdfText(const QString& pdf) {
-  QProcess text;
-  text.start("pdftotext", {"-layout", pdf, "-"});
-  text.waitForFinished();
-  return QString::fromUtf8(text.readAllStandardOutput());
-}
-
 void SetStandardSettings() {
-  BandLow = {0.0, 0.003, 0.04, 0.15, 0.4};
-  BandHigh = {0.003, 0.04, 0.15, 0.4, 1.0};
-  BandEnabled = {false, true, true, true, false};
-  CurrentPreferenceSet = 1;
-  auto& set = PreferenceTables[1];
+  auto& set = SetStandardBandsAndTachogram();
   Slot(set, Preset::CZF::Panel) = 0xFFFFFF;
   Slot(set, Preset::CZF::PlotBack) = 0xF8F8F8;
   Slot(set, Preset::CZF::Grid) = 0xC0C0C0;
@@ -70,10 +55,6 @@ void SetStandardSettings() {
   Slot(set, Preset::CZF::VLF) = 0x6EBEFF;  // VLF, LF, HF areas
   Slot(set, Preset::CZF::LF) = 0x8CD28C;
   Slot(set, Preset::CZF::HF) = 0xFFB482;
-  Slot(set, Preset::Tachogram::Plot) = 0x800000;  // tachogram line, panel, back wall, grid
-  Slot(set, Preset::Tachogram::Panel) = 0xFFFFFF;
-  Slot(set, Preset::Tachogram::PlotBack) = 0xF8F8F8;
-  Slot(set, Preset::Tachogram::Grid) = 0xC0C0C0;
   auto& c = CommonPreferenceTable;
   Slot(c, Common::CZF::VarianceMin) = 0;
   Slot(c, Common::CZF::VarianceMax) = 1000 * 100000;
@@ -89,24 +70,14 @@ void SetStandardSettings() {
 
 }  // namespace
 
-class TestCZFWindow : public QObject {
+class TestCZFWindow : public QObject, TWindowTest<TCZFanForm> {
   Q_OBJECT
-
-  belvaro::testing::TTestPrompts prompt_;
-  FakeLauncher launcher_;
-
-  TCZFanForm* NewForm() { return belvaro::testing::Shown(new TCZFanForm(launcher_)); }
 
   static QString Text(TCZFanForm& form, const char* label) { return form.Label(label)->text(); }
 
  private slots:
-  void init() {
-    QVERIFY(belvaro::testing::OpenSample100ForWindows(SourceRoot));
-    SetStandardSettings();
-    launcher_ = FakeLauncher();
-    prompt_.Start();
-  }
-  void cleanup() { QVERIFY(prompt_.Stop()); }
+  void init() { QVERIFY(StartOnSample100(SetStandardSettings)); }
+  void cleanup() { QVERIFY(StopTest()); }
 
   void opensWithTheVariogramAndItsResults() {
     std::unique_ptr<TCZFanForm> form(NewForm());
@@ -385,11 +356,9 @@ class TestCZFWindow : public QObject {
       auto report = form->PrintForm1Click();
       QCOMPARE(report->Paper(),
                p.setting == 0 ? platform::ReportPaperSize::A4 : platform::ReportPaperSize::Letter);
-      const QString pdf = dir.filePath(QString(p.name) + ".pdf");
-      QVERIFY(platform::SaveReportPdf(*report, pdf));
-      QProcess::execute("pdftoppm",
-                        {"-png", "-r", "80", "-singlefile", pdf, ShotFolder + "/" + p.name});
-      const QString out = PdfText(pdf);
+      const QString out =
+          ReportText(*report, dir.filePath(QString(p.name) + ".pdf"), ShotFolder, p.name);
+      QVERIFY(!out.isEmpty());
       QVERIFY(out.contains("CZF Analysis"));
       QVERIFY(out.contains("100.RRI"));
       QVERIFY(out.contains(QRegularExpression("LF/HF = 0\\.\\d{4}")));
@@ -437,7 +406,7 @@ class TestCZFWindow : public QObject {
   // Opened by the main window's launcher on a recording, with the shipped
   // display presets.
   void mainWindowOpensIt() {
-    belvaro::testing::CheckOpenedFromMainWindow<TCZFanForm>(
+    CheckOpenedFromMainWindow<TCZFanForm>(
         SourceRoot, ShotFolder, "czf_in_main_window",
         [](TMainForm& main) { main.Launch(AnalysisTarget::CZF); },
         [](TCZFanForm&) {
@@ -447,9 +416,7 @@ class TestCZFWindow : public QObject {
         });
   }
 
-  void navigationLeavesTheWindow() {
-    belvaro::testing::CheckNavigationReleases(NewForm(), launcher_, "sbFFT");
-  }
+  void navigationLeavesTheWindow() { CheckNavigationReleases(NewForm(), launcher_, "sbFFT"); }
 };
 
 QTEST_MAIN(TestCZFWindow)

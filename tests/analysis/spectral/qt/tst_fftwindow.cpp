@@ -16,8 +16,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Editions.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/qt/FakeLauncher.h"
 #include "analysis/core/qt/MainFormFixture.h"
 #include "analysis/spectral/SpectralFixture.h"
@@ -29,23 +29,16 @@
 #include "platform/qt/Report.h"
 
 using namespace belvaro;
+using namespace belvaro::testing;
 
 namespace {
 
-const std::string SourceRoot = std::string(FIXTURE_DIR) + "/../../../..";
 const QString ShotFolder = "/tmp/i14";
-
-using belvaro::testing::FakeLauncher;
-using belvaro::testing::ReadFile;
 
 void Shot(QWidget* w, const QString& name) { belvaro::testing::Shot(w, ShotFolder, name); }
 
 void SetStandardSettings() {
-  BandLow = {0.0, 0.003, 0.04, 0.15, 0.4};
-  BandHigh = {0.003, 0.04, 0.15, 0.4, 1.0};
-  BandEnabled = {false, true, true, true, false};
-  CurrentPreferenceSet = 1;
-  auto& set = PreferenceTables[1];
+  auto& set = SetStandardBandsAndTachogram();
   Slot(set, Preset::FFT::Panel) = 0xFFFFFF;
   Slot(set, Preset::FFT::PlotBack) = 0xF0F0F0;
   Slot(set, Preset::FFT::LinePlot) = 0x800000;
@@ -58,10 +51,6 @@ void SetStandardSettings() {
   Slot(set, Preset::FFT::Smooth) = 0x0000FF;
   Slot(set, Preset::FFT::Axis) = 0;
   Slot(set, Preset::FFT::Cursor) = 0xFF;
-  Slot(set, Preset::Tachogram::Plot) = 0x800000;  // tachogram line, panel, back wall, axes
-  Slot(set, Preset::Tachogram::Panel) = 0xFFFFFF;
-  Slot(set, Preset::Tachogram::PlotBack) = 0xF8F8F8;
-  Slot(set, Preset::Tachogram::Grid) = 0xC0C0C0;
   auto& c = CommonPreferenceTable;
   Slot(c, Common::FFT::SpectrumKind) = 3;
   Slot(c, Common::FFT::WindowKind) = 1;
@@ -88,22 +77,12 @@ void SetStandardSettings() {
 
 }  // namespace
 
-class TestFFTWindow : public QObject {
+class TestFFTWindow : public QObject, TWindowTest<TFFTAnForm> {
   Q_OBJECT
 
-  belvaro::testing::TTestPrompts prompt_;
-  FakeLauncher launcher_;
-
-  TFFTAnForm* NewForm() { return belvaro::testing::Shown(new TFFTAnForm(launcher_)); }
-
  private slots:
-  void init() {
-    QVERIFY(belvaro::testing::OpenSample100ForWindows(SourceRoot));
-    SetStandardSettings();
-    launcher_ = FakeLauncher();
-    prompt_.Start();
-  }
-  void cleanup() { QVERIFY(prompt_.Stop()); }
+  void init() { QVERIFY(StartOnSample100(SetStandardSettings)); }
+  void cleanup() { QVERIFY(StopTest()); }
 
   void opensWithTheSpectrumAndItsResults() {
     std::unique_ptr<TFFTAnForm> form(NewForm());
@@ -146,7 +125,7 @@ class TestFFTWindow : public QObject {
     Slot(Common::FFT::ResultsTop) = 40;
     std::unique_ptr<TFFTAnForm> form(NewForm());
     QVERIFY(form->FFTStringGrid()->isVisible());
-    const QString hidden = belvaro::testing::GridCovers(*form->FFTStringGrid(), *form->ChartFFT());
+    const QString hidden = GridCovers(*form->FFTStringGrid(), *form->ChartFFT());
     QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
     Shot(form.get(), "fft_window_grid_first_place");
     QCOMPARE(Slot(Common::FFT::ResultsLeft), 80);  // only a drop stores a place
@@ -160,7 +139,7 @@ class TestFFTWindow : public QObject {
 
   // The reference sine series: the grid shows LF 450 and HF 200 ms² (3 %).
   void referenceSineShowsItsPowers() {
-    QVERIFY(belvaro::testing::OpenReferenceSineForWindows(SourceRoot));
+    QVERIFY(OpenReferenceSineForWindows(SourceRoot));
     SetStandardSettings();
     std::unique_ptr<TFFTAnForm> form(NewForm());
     QTableWidget* grid = form->FFTStringGrid();
@@ -466,7 +445,7 @@ class TestFFTWindow : public QObject {
       QCOMPARE(report->Paper(),
                p.setting == 0 ? platform::ReportPaperSize::A4 : platform::ReportPaperSize::Letter);
       const QString pdf = dir.filePath(QString(p.name) + ".pdf");
-      const QString out = belvaro::testing::ReportText(*report, pdf, ShotFolder, p.name);
+      const QString out = ReportText(*report, pdf, ShotFolder, p.name);
       QVERIFY(out.contains("FFT SPECTRUM"));
       QVERIFY(out.contains("LF/HF="));
       QVERIFY(out.contains("CCV HF="));
@@ -479,7 +458,7 @@ class TestFFTWindow : public QObject {
     form->Command("Logarithmic1")->trigger();
     auto report = form->PrintForm1Click();
     const QString pdf = dir.filePath("log.pdf");
-    const QString out = belvaro::testing::ReportText(*report, pdf, ShotFolder, "fft_report_log");
+    const QString out = ReportText(*report, pdf, ShotFolder, "fft_report_log");
     QVERIFY(out.contains("Power is NOT calculated (logaritmic scale)"));
     QVERIFY(!out.contains(QRegularExpression("LF +0.040")));
     QVERIFY(out.contains("CCV LF="));
@@ -488,7 +467,7 @@ class TestFFTWindow : public QObject {
   // Opened by the main window's launcher on a recording, with the shipped
   // display presets.
   void mainWindowOpensIt() {
-    belvaro::testing::CheckOpenedFromMainWindow<TFFTAnForm>(
+    CheckOpenedFromMainWindow<TFFTAnForm>(
         SourceRoot, ShotFolder, "fft_in_main_window", [](TMainForm& main) { main.FFT1Click(); },
         [](TFFTAnForm&) {
           QVERIFY(AnalysisDone[Analysis::FFT]);
@@ -496,9 +475,7 @@ class TestFFTWindow : public QObject {
         });
   }
 
-  void navigationLeavesTheWindow() {
-    belvaro::testing::CheckNavigationReleases(NewForm(), launcher_, "sbLomb");
-  }
+  void navigationLeavesTheWindow() { CheckNavigationReleases(NewForm(), launcher_, "sbLomb"); }
 };
 
 QTEST_MAIN(TestFFTWindow)

@@ -14,9 +14,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Editions.h"
 #include "analysis/core/Launchers.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Resample.h"
 #include "analysis/core/Settings.h"
 #include "analysis/core/Statistics.h"
@@ -28,14 +28,11 @@
 #include "platform/qt/Report.h"
 
 using namespace belvaro;
+using namespace belvaro::testing;
 
 namespace {
 
-const std::string SourceRoot = std::string(FIXTURE_DIR) + "/../../../..";
 const QString ShotFolder = "/tmp/i15";
-
-using belvaro::testing::FakeLauncher;
-using belvaro::testing::ReadFile;
 
 void Shot(QWidget* w, const QString& name) { belvaro::testing::Shot(w, ShotFolder, name); }
 
@@ -58,11 +55,7 @@ bool LoadRecording(const std::string& path) {
 }
 
 void SetStandardSettings() {
-  BandLow = {0.0, 0.003, 0.04, 0.15, 0.4};
-  BandHigh = {0.003, 0.04, 0.15, 0.4, 1.0};
-  BandEnabled = {false, true, true, true, false};
-  CurrentPreferenceSet = 1;
-  auto& set = PreferenceTables[1];
+  auto& set = SetStandardBandsAndTachogram();
   Slot(set, Preset::Lomb::Panel) = 0xFFFFFF;
   Slot(set, Preset::Lomb::PlotBack) = 0xF0F0F0;
   Slot(set, Preset::Lomb::LinePlot) = 0x800000;
@@ -75,9 +68,6 @@ void SetStandardSettings() {
   Slot(set, Preset::Lomb::VHF) = 0x80C0C0;
   Slot(set, Preset::Lomb::Grid) = 0xC0C0C0;
   Slot(set, Preset::Lomb::Cursor) = 0xFF;
-  Slot(set, Preset::Tachogram::Plot) = 0x800000;  // tachogram
-  Slot(set, Preset::Tachogram::Panel) = 0xFFFFFF;
-  Slot(set, Preset::Tachogram::PlotBack) = 0xF8F8F8;
   auto& c = CommonPreferenceTable;
   Slot(c, Common::Spectral::NuLowLimit) = 300;
   Slot(c, Common::AR::ShowResults) = 1;
@@ -99,17 +89,15 @@ void SetStandardSettings() {
 
 }  // namespace
 
-class TestLombWindow : public QObject {
+class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
   Q_OBJECT
 
-  belvaro::testing::TTestPrompts prompt_;
-  FakeLauncher launcher_;
   QTemporaryDir folder_;
 
   // The launcher's cache decision, then the window.
   TLombAnForm* NewForm() {
     DecideLombRecompute(ProgramFile(LombOutputName));
-    return belvaro::testing::Shown(new TLombAnForm(launcher_));
+    return TWindowTest::NewForm();
   }
 
   void Load(const std::string& path) {
@@ -126,11 +114,10 @@ class TestLombWindow : public QObject {
 
  private slots:
   void init() {
-    launcher_ = FakeLauncher();
-    prompt_.Start();
+    StartTest();
     Load(std::string(FIXTURE_DIR) + "/../lomb_synthetic.RRI");
   }
-  void cleanup() { QVERIFY(prompt_.Stop()); }
+  void cleanup() { QVERIFY(StopTest()); }
 
   // At its shipped first place the result grid hides neither the spectrum
   // nor the value axis.
@@ -139,9 +126,8 @@ class TestLombWindow : public QObject {
     Slot(Common::AR::ResultsLeft) = 80;  // the shipped first place
     Slot(Common::AR::ResultsTop) = 40;
     std::unique_ptr<TLombAnForm> form(NewForm());
-    belvaro::testing::CheckGridInSight(*form, ShotFolder, "lomb_window_grid_first_place");
+    CheckGridInSight(*form, ShotFolder, "lomb_window_grid_first_place");
   }
-
 
   void syntheticSinesComeOutAtTheirPower() {
     std::unique_ptr<TLombAnForm> form(NewForm());
@@ -293,8 +279,8 @@ class TestLombWindow : public QObject {
     if (QProcess::execute("pdftotext", {"-v"}) < 0) QSKIP("pdftotext is not installed");
     form->Shell()->NarisiTimeDiagram();
     auto report = form->PrintForm1Click();
-    const QString out = belvaro::testing::ReportText(*report, dir.filePath("lomb.pdf"), ShotFolder,
-                                                     "lomb_report_over_nyquist");
+    const QString out =
+        ReportText(*report, dir.filePath("lomb.pdf"), ShotFolder, "lomb_report_over_nyquist");
     QVERIFY(out.contains(QRegularExpression("VHF +0.700 - 1.000 +over Nyquist")));
   }
 
@@ -317,7 +303,7 @@ class TestLombWindow : public QObject {
       auto report = form->PrintForm1Click();
       const QString name = paper == 0 ? "lomb_report_a4" : "lomb_report_letter";
       const QString pdf = dir.filePath(name + ".pdf");
-      const QString out = belvaro::testing::ReportText(*report, pdf, ShotFolder, name);
+      const QString out = ReportText(*report, pdf, ShotFolder, name);
       QVERIFY(out.contains("Lomb Periodogram"));
       QVERIFY(out.contains("CCV LF="));
       QVERIFY(out.contains(QRegularExpression("HF +0.150 - 0.400")));
