@@ -481,9 +481,14 @@ std::string FFTFromTo(const TFFTTimeTexts& t) {
 std::string FFTChartTitle(const TFFTTimeTexts& t) { return "Analysis " + FFTFromTo(t); }
 
 std::string FFTChartFoot(int analysedPoints, int windowKind, double df) {
-  return "(" + std::to_string(analysedPoints) + " data points, " +
-         WindowNames[static_cast<std::size_t>(std::clamp(windowKind, 0, 11))] + " Window, " +
-         "res.=" + Fixed(df, 6) + " Hz/line)";
+  std::string foot = "(";
+  foot.append(std::to_string(analysedPoints))
+      .append(" data points, ")
+      .append(WindowNames[static_cast<std::size_t>(std::clamp(windowKind, 0, 11))])
+      .append(" Window, res.=")
+      .append(Fixed(df, 6))
+      .append(" Hz/line)");
+  return foot;
 }
 
 std::string FFTLeftAxisTitle(int spectrumKind, bool normalized, bool logarithmic) {
