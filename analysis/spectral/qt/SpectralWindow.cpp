@@ -70,10 +70,6 @@ QToolButton* TCommandTable::Button(const QString& name, const TAnalysisShell& sh
   return it != Buttons.end() ? it->second : shell.Button(name);
 }
 
-QLabel* FindLabel(const std::map<QString, QLabel*>& labels, const QString& name) {
-  return platform::Named(labels, name, "label");
-}
-
 QToolBar* AddSpeedBarF(QMainWindow* window) {
   // A row of its own: the navigation group fills the first one.
   window->addToolBarBreak();

@@ -20,6 +20,7 @@
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/TimeDiagram.h"
 #include "analysis/shell/qt/AnalysisShell.h"
+#include "platform/qt/NamedLookup.h"
 #include "platform/qt/Report.h"
 
 class QAction;
@@ -71,8 +72,6 @@ struct TCommandTable {
   QAction* Command(const QString& name, const TAnalysisShell& shell) const;
   QToolButton* Button(const QString& name, const TAnalysisShell& shell) const;
 };
-// A label of `labels` by name; a name that is not there fails with the name.
-QLabel* FindLabel(const std::map<QString, QLabel*>& labels, const QString& name);
 // The window's own tool bar "SpeedBarF", in a row of its own under the
 // navigation group.
 QToolBar* AddSpeedBarF(QMainWindow* window);
@@ -91,7 +90,7 @@ class TSpectralWindow : public QMainWindow {
   // The window's own command, button or label by name, else the shell's.
   QAction* Command(const QString& name) const { return table_.Command(name, *shell_); }
   QToolButton* Button(const QString& name) const { return table_.Button(name, *shell_); }
-  QLabel* Label(const QString& name) const { return FindLabel(labels_, name); }
+  QLabel* Label(const QString& name) const { return platform::Named(labels_, name, "label"); }
 
  protected:
   TAnalysisShell* shell_ = nullptr;

@@ -398,7 +398,7 @@ void ShowRatios(const TFFTRatioTexts& t, const std::array<const char*, 5>& names
                 std::map<QString, QLabel*>& labels) {
   const std::string* texts[5] = {&t.LFHF, &t.LFShare, &t.HFShare, &t.CCVLF, &t.CCVHF};
   for (std::size_t i = 0; i < 5; ++i)
-    FindLabel(labels, names[i])->setText(QString::fromStdString(*texts[i]));
+    platform::Named(labels, names[i], "label")->setText(QString::fromStdString(*texts[i]));
 }
 
 void WriteTextFile(const std::string& path, const std::string& text) {

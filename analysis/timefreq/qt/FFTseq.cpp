@@ -667,7 +667,9 @@ QToolButton* TFFTseqForm::Button(const QString& name) const {
   return it != buttons_.end() ? it->second : shell_->Button(name);
 }
 
-QLabel* TFFTseqForm::Label(const QString& name) const { return FindLabel(labels_, name); }
+QLabel* TFFTseqForm::Label(const QString& name) const {
+  return platform::Named(labels_, name, "label");
+}
 
 QCPGraph* TFFTseqForm::Graph(const QString& name) const {
   return platform::Named(graphs_, name, "graph");
