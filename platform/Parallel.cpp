@@ -1,0 +1,54 @@
+#include "platform/Parallel.h"
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+int PartsFor(long long items, long long minimum) {
+  const long long cpus = std::clamp<long long>(std::thread::hardware_concurrency(), 1, 8);
+  if (items <= 0) return 1;
+  const long long byWork = minimum > 0 ? items / minimum : items;
+  return static_cast<int>(std::clamp<long long>(byWork, 1, cpus));
+}
+
+void ForEachPart(int parts, const std::function<void(int part)>& body) {
+  if (parts <= 1) {
+    body(0);
+    return;
+  }
+  std::exception_ptr first;
+  std::mutex guard;
+  auto run = [&](int part) {
+    try {
+      body(part);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(guard);
+      if (!first) first = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<size_t>(parts - 1));
+  int started = 1;
+  try {
+    for (; started < parts; ++started) threads.emplace_back(run, started);
+  } catch (...) {
+    // No thread to be had: this thread does the parts that did not start.
+  }
+  run(0);
+  for (int part = started; part < parts; ++part) run(part);
+  for (std::thread& t : threads) t.join();
+  if (first) std::rethrow_exception(first);
+}
+
+PartRange RangeOfPart(long long items, int parts, int part) {
+  if (parts < 1) parts = 1;
+  const long long base = items / parts, extra = items % parts;
+  const long long begin = part * base + std::min<long long>(part, extra);
+  return {begin, begin + base + (part < extra ? 1 : 0)};
+}
+
+}  // namespace platform

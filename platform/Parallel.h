@@ -1,0 +1,24 @@
+#pragma once
+// Splitting one job into parts that run side by side. The caller's thread
+// takes part 0 itself, so a single part starts no thread at all.
+#include <functional>
+
+namespace platform {
+
+// How many parts are worth making for `items` pieces of work when each part
+// should get at least `minimum` of them: 1 .. the number of processors
+// (at most 8).
+int PartsFor(long long items, long long minimum);
+
+// Runs body(part) for part = 0 .. parts - 1, each on its own thread, and
+// returns when all have ended. The first exception a part throws is thrown
+// again here, after every part has ended.
+void ForEachPart(int parts, const std::function<void(int part)>& body);
+
+// The half-open range [begin, end) of part `part` of `parts` over `items`.
+struct PartRange {
+  long long begin = 0, end = 0;
+};
+PartRange RangeOfPart(long long items, int parts, int part);
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+#include "platform/Parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+using namespace platform;
+
+TEST(Parallel, PartsCoverTheItemsOnceInOrder) {
+  struct Case {
+    long long items;
+    int parts;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 3}, Case{10, 3}, Case{7, 7}, Case{1000001, 8}}) {
+    long long next = 0;
+    for (int p = 0; p < c.parts; ++p) {
+      const PartRange r = RangeOfPart(c.items, c.parts, p);
+      EXPECT_EQ(r.begin, next) << c.items << "/" << c.parts;
+      EXPECT_LE(r.end - r.begin, c.items / c.parts + 1);
+      next = r.end;
+    }
+    EXPECT_EQ(next, c.items);
+  }
+}
+
+TEST(Parallel, EveryPartRunsAndTheFirstFailureIsThrownAfterAllEnd) {
+  std::vector<int> seen(6, 0);
+  ForEachPart(6, [&](int part) { seen[static_cast<size_t>(part)] += 1; });
+  EXPECT_EQ(seen, std::vector<int>(6, 1));
+
+  std::atomic<int> ended{0};
+  EXPECT_THROW(ForEachPart(4,
+                           [&](int part) {
+                             ended += 1;
+                             if (part == 2) throw std::runtime_error("part 2");
+                           }),
+               std::runtime_error);
+  EXPECT_EQ(ended.load(), 4);
+}
+
+TEST(Parallel, PartsAreBoundedByWorkAndProcessors) {
+  EXPECT_EQ(PartsFor(0, 100), 1);
+  EXPECT_EQ(PartsFor(99, 100), 1);
+  EXPECT_GE(PartsFor(1000000, 1), 1);
+  EXPECT_LE(PartsFor(1000000, 1), 8);
+}
