@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "analysis/core/PreferenceSlots.h"
@@ -552,6 +553,63 @@ TEST(SeqFFT, RunEqualsEachSegmentComputedAlone) {
     EXPECT_EQ(mismatches, 0) << c.kind;
     for (int i = 0; i < spectra.Bins; ++i)
       EXPECT_EQ(spectra.Frequencies[static_cast<std::size_t>(i)], i * (1 / (2 * 0.5)) / 128) << i;
+  }
+}
+
+// A run in one part and in several gives the same bits in every stored
+// value and every 3-D row, whatever the settings: the parts split the
+// segments at other places, more parts than are worth it included.
+TEST(SeqFFT, RunInPartsEqualsRunInOne) {
+  std::vector<double> rr(30000);
+  for (std::size_t i = 0; i < rr.size(); ++i)
+    rr[i] = 790 + 41 * std::sin(0.21 * i) + 12 * std::sin(0.9 * i + 0.5) +
+            30 * std::sin(0.003 * i) + (i * 104729 % 17);
+  struct Case {
+    int kind, window;
+    bool smoothing, nu;
+  };
+  auto bytes = [](const void* p, std::size_t n) {
+    return std::string(static_cast<const char*>(p), n);
+  };
+  for (const Case c : {Case{3, 0, false, false}, Case{1, 1, true, true}, Case{2, 11, true, false},
+                       Case{3, 9, false, true}}) {
+    LoadSeries(rr, 0.5);
+    SegmentLength = 128;
+    FFTPoints = 256;
+    SegmentStepPercent = 3;
+    TSeqFFTSettings s;
+    s.SpectrumKind = c.kind;
+    s.WindowKind = c.window;
+    s.Smoothing = c.smoothing;
+    s.SmoothIndex = 6;
+    s.NuLowLimit = 0.003;
+    s.NormalizedUnits = c.nu;
+    std::string first;
+    for (int parts : {1, 2, 3, 8, 64}) {
+      TimeFrequencyResults = {};
+      TSeqFFTSpectra spectra;
+      const TSeqFFTRun run = RunSequentialFFT(s, &spectra, parts);
+      ASSERT_TRUE(run.Valid) << run.Status;
+      ASSERT_GT(run.Segments, 3000);
+      const auto n = static_cast<std::size_t>(run.Segments);
+      const auto& r = TimeFrequencyResults;
+      std::string all = bytes(&r.SegmentsDone, sizeof r.SegmentsDone);
+      for (std::size_t b = 0; b < BandCount; ++b)
+        all += bytes(r.BandPower[b].data(), 8 * n) + bytes(r.BandPowerNU[b].data(), 8 * n) +
+               bytes(r.PeakFrequency[b].data(), 8 * n) + bytes(r.PeakDefined[b].data(), n);
+      all += bytes(r.TotalPower.data(), 8 * n) + bytes(r.TotalPowerNU.data(), 8 * n) +
+             bytes(r.NuDefined.data(), n);
+      for (const auto* v :
+           {&spectra.Frequencies, &spectra.Centres, &spectra.Plain, &spectra.Smoothed})
+        all += bytes(v->data(), 8 * v->size());
+      if (parts == 1) {
+        EXPECT_EQ(spectra.Smoothed.empty(), !c.smoothing);
+        first = all;
+      } else {
+        EXPECT_TRUE(all == first) << "kind " << c.kind << " window " << c.window << ", " << parts
+                                  << " parts";
+      }
+    }
   }
 }
 
