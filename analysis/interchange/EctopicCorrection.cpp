@@ -10,6 +10,16 @@ TDeviationBand DeviationBand(double reference, int maxPercent) {
   return {reference * (100 - maxPercent) / 100, reference * (100 + maxPercent) / 100};
 }
 
+namespace {
+// Round for a mean of intervals, without a call per interval: below 2^52 a
+// positive x is rounded to a whole number by adding and taking away 2^52,
+// which rounds as the current rounding mode does, as nearbyint does.
+int64_t RoundMean(double x) {
+  if (x >= 0 && x < 0x1p52) return static_cast<int64_t>((x + 0x1p52) - 0x1p52);
+  return Round(x);
+}
+}  // namespace
+
 TRunningMeanCorrection::TRunningMeanCorrection(bool enabled, int maxPercent, double firstReference)
     : enabled_(enabled), maxPercent_(maxPercent), firstReference_(Round(firstReference)) {}
 
@@ -28,7 +38,7 @@ int64_t TRunningMeanCorrection::Correct(int64_t rr) {
     const double sum = sum_ >= INT64_MIN && sum_ <= INT64_MAX
                            ? static_cast<double>(static_cast<int64_t>(sum_))
                            : static_cast<double>(sum_);
-    reference_ = Round(sum / Window);
+    reference_ = RoundMean(sum / Window);
   }
   if (!enabled_ || reference_ <= 0) return rr;
   // Neighbouring intervals mostly share their reference: its band is made

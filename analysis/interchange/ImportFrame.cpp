@@ -276,14 +276,19 @@ bool TRRIWriter::Put(std::string_view text) {
   return ok;
 }
 
+void TRRIWriter::AppendLines(const std::vector<TBeatLine>& beats, const TRRILineForm& form,
+                             std::string& lines) {
+  char line[kMaxLine];
+  for (const TBeatLine& b : beats)
+    lines.append(line, static_cast<std::size_t>(PutBeatLine(line, b.TimeMs, b.RRMs, form) - line));
+}
+
 bool TRRIWriter::WriteBatch(std::string_view text, const std::vector<TBeatLine>& beats,
                             const TRRILineForm& form, std::string& lines) {
   const bool ok = text.empty() || file_.Write(text);
   if (beats.empty()) return ok;
   lines.clear();
-  char line[kMaxLine];
-  for (const TBeatLine& b : beats)
-    lines.append(line, static_cast<std::size_t>(PutBeatLine(line, b.TimeMs, b.RRMs, form) - line));
+  AppendLines(beats, form, lines);
   return file_.Write(lines) && ok;
 }
 
@@ -343,6 +348,14 @@ bool TRRIWriter::HandOverBatch() {
   beatBatch_.clear();
   beatBatch_.reserve(kBeatBatch);
   std::unique_lock<std::mutex> lock(h.Guard);
+  if (h.Queue.size() >= kQueuedBatches && h.Busy) {
+    // The writer is behind: this thread forms the batch's lines now rather
+    // than wait for it, so that the writer has only to write them.
+    lock.unlock();
+    AppendLines(batch.Beats, batch.Form, batch.Text);
+    batch.Beats.clear();
+    lock.lock();
+  }
   h.Queue.push_back(std::move(batch));
   h.Changed.notify_all();
   while (h.Queue.size() > kQueuedBatches) {

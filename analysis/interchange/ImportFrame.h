@@ -118,6 +118,9 @@ class TRRIWriter {
   };
   std::vector<TBeatLine> beatBatch_;  // accepted beats whose lines are not formed yet
   std::string lines_;                 // the lines of a batch being formed
+  // The lines of `beats` in `form` appended to `lines`.
+  static void AppendLines(const std::vector<TBeatLine>& beats, const TRRILineForm& form,
+                          std::string& lines);
   // Writes `text`, then the lines of `beats` in `form`, formed in `lines`.
   bool WriteBatch(std::string_view text, const std::vector<TBeatLine>& beats,
                   const TRRILineForm& form, std::string& lines);

@@ -228,7 +228,9 @@ TConversion ConvertZymedBea(const std::string& source, const TZymedOptions& opti
   double sum = 0;
   bool full = false;
   auto write = [&](double interval) {
-    const int64_t raw = Trunc(interval);
+    // Trunc's own conversion for what fits, without its call per beat.
+    const int64_t raw =
+        interval > -0x1p63 && interval < 0x1p63 ? static_cast<int64_t>(interval) : Trunc(interval);
     // Beats at one time, or out of order, give no interval.
     if (raw <= 0 || full) return;
     const int64_t rr = correction.Correct(raw);
