@@ -157,24 +157,40 @@ TEST_F(RRIWriterTest, NumbersAreWrittenAsTheStandardFormsGiveThem) {
   }
 }
 
+// A write failing half-way, on the calling thread or on the writing thread
+// of a hand-over, stops the beats, and the commit fails leaving no file.
 TEST_F(RRIWriterTest, AWriteFailingHalfWayStopsTheBeatsAndLeavesNoFile) {
-  // Far more lines than one block of the writer; the disk fills after the
-  // first few blocks.
-  const std::string path = PathOf("full.RRI");
-  TRRIWriter writer;
-  std::string error;
-  ASSERT_TRUE(writer.Open(path, {}, &error)) << error;
-  bool refused = false;
-  {
-    FileSizeLimit limit(600000);
-    double t = 0;
-    for (int i = 0; i < 200000 && !refused; ++i) refused = !writer.WriteBeat(t += 812.5, 812.5);
-    EXPECT_TRUE(refused);
-    EXPECT_FALSE(writer.Commit(&error));
+  for (const bool handedOver : {false, true}) {
+    // Far more lines than one block of the writer; the disk fills after the
+    // first few blocks.
+    const std::string path = PathOf("full.RRI");
+    TRRIWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(path, {}, &error)) << error;
+    bool refused = false;
+    {
+      FileSizeLimit limit(600000);
+      auto convert = [&] {
+        double t = 0;
+        for (int i = 0; i < 200000 && !refused; ++i) refused = !writer.WriteBeat(t += 812.5, 812.5);
+      };
+      if (handedOver) {
+        writer.StartHandOver();
+        platform::ForEachPart(2, [&](int part) {
+          if (part == 1) return writer.WriteHandedOver();
+          convert();
+          writer.EndHandOver();
+        });
+      } else {
+        convert();
+      }
+      EXPECT_TRUE(refused) << handedOver;
+      EXPECT_FALSE(writer.Commit(&error)) << handedOver;
+    }
+    EXPECT_NE(error.find("full.RRI"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(FileCount(), 0u);
   }
-  EXPECT_NE(error.find("full.RRI"), std::string::npos) << error;
-  EXPECT_FALSE(fs::exists(path));
-  EXPECT_EQ(FileCount(), 0u);
 }
 
 // The same calls give the same bytes whether the lines are written on the
@@ -226,31 +242,6 @@ TEST_F(RRIWriterTest, HandedOverLinesAreTheSameBytes) {
     ASSERT_TRUE(w.Commit(&error)) << error;
     EXPECT_TRUE(Read(path) == expected) << static_cast<int>(how);
   }
-}
-
-// A write failing on the writing thread stops the conversion's beats too,
-// and the commit fails leaving no file.
-TEST_F(RRIWriterTest, AHandedOverWriteFailingStopsTheBeatsAndLeavesNoFile) {
-  const std::string path = PathOf("full.RRI");
-  TRRIWriter writer;
-  std::string error;
-  ASSERT_TRUE(writer.Open(path, {}, &error)) << error;
-  bool refused = false;
-  {
-    FileSizeLimit limit(600000);
-    writer.StartHandOver();
-    platform::ForEachPart(2, [&](int part) {
-      if (part == 1) return writer.WriteHandedOver();
-      double t = 0;
-      for (int i = 0; i < 2000000 && !refused; ++i) refused = !writer.WriteBeat(t += 812.5, 812.5);
-      writer.EndHandOver();
-    });
-    EXPECT_TRUE(refused);
-    EXPECT_FALSE(writer.Commit(&error));
-  }
-  EXPECT_NE(error.find("full.RRI"), std::string::npos) << error;
-  EXPECT_FALSE(fs::exists(path));
-  EXPECT_EQ(FileCount(), 0u);
 }
 
 class FrameTest : public ImportTest {
