@@ -226,7 +226,7 @@ namespace {
 // import writes a million of them.
 constexpr std::size_t kWriteBlock = std::size_t{1} << 16;
 // Beats gathered before their lines are formed.
-constexpr std::size_t kBeatBatch = 4096;
+constexpr std::size_t kBeatBatch = 1024;
 // The longest data line: two numbers of at most 330 characters, the
 // separator, CR LF.
 constexpr std::size_t kMaxLine = 720;
