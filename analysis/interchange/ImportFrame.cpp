@@ -376,11 +376,18 @@ void TRRIWriter::StartHandOver() {
 void TRRIWriter::EndHandOver() {
   if (!handOver_) return;
   if (!pending_.empty() || !beatBatch_.empty()) HandOverBatch();
-  {
-    std::lock_guard<std::mutex> lock(handOver_->Guard);
-    handOver_->Ended = true;
+  THandOver& h = *handOver_;
+  std::unique_lock<std::mutex> lock(h.Guard);
+  h.Ended = true;
+  h.Changed.notify_all();
+  // The conversion is done: this thread writes what is left alongside the
+  // writing thread rather than wait for a thread that may not be running.
+  while (!h.Queue.empty()) {
+    if (h.Busy)
+      h.Changed.wait(lock);
+    else
+      WriteOldestBatch(lock, lines_);
   }
-  handOver_->Changed.notify_all();
 }
 
 void TRRIWriter::WriteHandedOver() {
