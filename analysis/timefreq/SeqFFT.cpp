@@ -270,8 +270,12 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
   auto& store = TimeFrequencyResults;
   // The segments in parts side by side, each part with its own engine and
   // buffers; a segment's values do not depend on the part that computes it.
+  // Four parts at most: each holds about 0.2 MB at 2,048 points, and four
+  // already make the largest run a small fraction of its single-part time.
+  constexpr int kMostParts = 4;
   const int partCount =
-      parts > 0 ? parts : platform::PartsFor(int64_t{count} * M, int64_t{64} * 2048);
+      parts > 0 ? parts
+                : std::min(kMostParts, platform::PartsFor(int64_t{count} * M, int64_t{64} * 2048));
   struct TPartFailure {
     int32_t Segment = INT32_MAX;
     std::string Text;
