@@ -106,8 +106,9 @@ struct PoincareScratch {
   std::vector<double> across, along, acrossNU, alongNU;
 };
 
-// Descriptors as computed, NaN or infinite where undefined. Each pass also
-// keeps the values the next one needs, so the pairs are walked three times.
+// Descriptors as computed, NaN or infinite where undefined. Kept values are
+// divided out in loops of their own, so that the divisions run several at a
+// time.
 PoincareValues PoincareRaw(int64_t first, int64_t last, PoincareScratch& scratch) {
   first = std::max<int64_t>(first, 0);
   // A pair needs its second beat inside the recording.
@@ -129,11 +130,14 @@ PoincareValues PoincareRaw(int64_t first, int64_t last, PoincareScratch& scratch
   double* const ANU = scratch.acrossNU.data();
   double* const BNU = scratch.alongNU.data();
 
+  if (kept) {
+    for (int64_t k = 0; k < m; ++k) A[k] = acrossOf(k);
+    for (int64_t k = 0; k < m; ++k) B[k] = alongOf(k);
+  }
   double sumA = 0, sumB = 0, sumR = 0;
   double maxA = acrossOf(0), minA = maxA, maxB = alongOf(0), minB = maxB;
   for (int64_t k = 0; k < m; ++k) {
-    const double a = acrossOf(k), b = alongOf(k);
-    if (kept) A[k] = a, B[k] = b;
+    const double a = kept ? A[k] : acrossOf(k), b = kept ? B[k] : alongOf(k);
     sumA += a;
     sumB += b;
     sumR += rr[k];
@@ -146,6 +150,10 @@ PoincareValues PoincareRaw(int64_t first, int64_t last, PoincareScratch& scratch
   const double centroid = v.Centroid;
   const double meanA = sumA / m, meanB = sumB / m;
 
+  if (kept) {
+    for (int64_t k = 0; k < m; ++k) ANU[k] = 100.0 * A[k] / centroid;
+    for (int64_t k = 0; k < m; ++k) BNU[k] = 100.0 * B[k] / centroid;
+  }
   double squaresA = 0, squaresB = 0, sumANU = 0, sumBNU = 0;
   double maxANU = 100.0 * acrossOf(0) / centroid, minANU = maxANU;
   double maxBNU = 100.0 * alongOf(0) / centroid, minBNU = maxBNU;
@@ -153,8 +161,8 @@ PoincareValues PoincareRaw(int64_t first, int64_t last, PoincareScratch& scratch
     const double a = kept ? A[k] : acrossOf(k), b = kept ? B[k] : alongOf(k);
     squaresA += (a - meanA) * (a - meanA);
     squaresB += (b - meanB) * (b - meanB);
-    const double aNU = 100.0 * a / centroid, bNU = 100.0 * b / centroid;
-    if (kept) ANU[k] = aNU, BNU[k] = bNU;
+    const double aNU = kept ? ANU[k] : 100.0 * a / centroid;
+    const double bNU = kept ? BNU[k] : 100.0 * b / centroid;
     sumANU += aNU;
     sumBNU += bNU;
     maxANU = std::max(maxANU, aNU);
@@ -472,7 +480,7 @@ void CalcSegmentRange(SegmentRun& run, int range, SegmentScratch& scratch) {
       sumE2 += e * e;
       sumAbsD += std::fabs(d);
       sumAbsE += std::fabs(h - hBefore);
-      if (std::fabs(d) >= threshold) ++nn;
+      nn += std::fabs(d) >= threshold;
     }
     const double meanR = sumR / count, meanH = sumH / count;
     double squaresR = 0, squaresH = 0;
@@ -618,7 +626,7 @@ double MedianOfStretch() {
   constexpr int BucketBits = 12;
   int shift = 0;
   while (((highest - lowest) >> shift) >= (1u << BucketBits)) ++shift;
-  std::array<int64_t, 1u << BucketBits> counts{};
+  std::array<uint32_t, 1u << BucketBits> counts{};  // n < 2^32
   for (int64_t i = 0; i < n; ++i) ++counts[(OrderKey(values[i]) - lowest) >> shift];
   uint32_t bucket = 0;
   int64_t below = 0;
@@ -730,9 +738,20 @@ int32_t CountSegments(int32_t SegLen) {
   if (SegLen < 1) return 0;
   while (Round(SegLen * double(SegmentStepPercent) / 100.0) < 1) ++SegmentStepPercent;
   const double step = SegLen * double(SegmentStepPercent) / 100.0;
-  int64_t s = FirstSegmentIndex(step);
+  const int64_t s = FirstSegmentIndex(step);
+  auto fits = [&](int64_t segment) { return (s + segment) * step + SegLen <= WindowEnd; };
+  // The count is the first segment that does not fit. A long stretch jumps
+  // close to it instead of stepping through every segment (a stretch of
+  // absurd length, from a huge RR value, would take forever); no more than
+  // one past the largest count returned is needed.
+  constexpr int64_t enough = int64_t(std::numeric_limits<int32_t>::max()) + 1;
   int64_t count = 0;
-  while ((s + count) * step + SegLen <= WindowEnd) ++count;
+  const double estimate = std::floor((WindowEnd - SegLen) / step) - double(s);
+  if (estimate >= 3) {
+    const int64_t jump = estimate >= double(enough) ? enough : static_cast<int64_t>(estimate) - 2;
+    if (fits(jump - 1)) count = jump;
+  }
+  while (count < enough && fits(count)) ++count;
   if (count > MaxSegments) ShowSegments = false;
   return static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
 }
