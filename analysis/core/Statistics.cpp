@@ -419,8 +419,9 @@ void PrepareSegments(SegmentRun& run, int parts) {
   run.rangeHi.resize(static_cast<size_t>(run.ranges));
   const int32_t lastBeat = ClampedLastBeat();
   const float* times = BeatTimes.data();
-  bool ordered = true;
-  for (int32_t i = 0; i < lastBeat; ++i) ordered &= times[i] <= times[i + 1];
+  unsigned backwards = 0;  // a loop without exit, so that it compares several at a time
+  for (int32_t i = 0; i < lastBeat; ++i) backwards |= !(times[i] <= times[i + 1]);
+  const bool ordered = backwards == 0;
   int32_t lo = 1, hi = 0;
   for (int r = 0; r < run.ranges; ++r) {
     const int64_t j = platform::RangeOfPart(n, run.ranges, r).begin;
@@ -690,9 +691,10 @@ void CalcAllStatistics(int parts) {
   AnalysisDone[Analysis::Statistics] = true;
   StatisticsStatus.clear();
   SelectStretch();
-  // Fewer beats than two parts' worth take one part without asking how many
+  // A part is worth its thread from about 16,000 beats on (some 0.5 ms of
+  // work); shorter stretches take one part without asking how many
   // processors there are.
-  constexpr int64_t BeatsPerPart = 10000;
+  constexpr int64_t BeatsPerPart = 16000;
   if (parts <= 0)
     parts = StretchBeatCount < 2 * BeatsPerPart
                 ? 1
