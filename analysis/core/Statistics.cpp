@@ -713,7 +713,7 @@ void CalcAllStatistics(int parts) {
   enum : int { HRJob, RRJob, MedianJob, FirstRangeJob };
   const int jobs = FirstRangeJob + segments.ranges;
   std::atomic<int> nextJob = 0;
-  platform::ForEachPart(parts, [&](int) {
+  platform::ForEachPart(std::min(parts, jobs), [&](int) {
     SegmentScratch scratch;
     for (int job = nextJob++; job < jobs; job = nextJob++) {
       if (job == HRJob) {

@@ -584,7 +584,9 @@ TEST(Statistics, AnyNumberOfPartsGivesTheSameBits) {
   for (auto& rr : varied) rr = static_cast<float>(std::round(noise(random) * 100) / 100);
   for (size_t i = 0; i < varied.size(); i += 1009) varied[i] = 4000;  // pauses
   std::vector<float> backwards = varied;
-  backwards[20000] = -9000;  // beat times go back here, so bounds are found by scanning
+  // Beat times go back by more than the distance between two ranges of
+  // segments, so that their bounds must be found by scanning.
+  backwards[20000] = -2.5e6f;
   backwards[40000] = -400;
   std::vector<float> zeros = varied;
   for (size_t i = 5; i < zeros.size(); i += 3001) zeros[i] = 0;
