@@ -137,12 +137,14 @@ bool CheckLength(std::size_t n, std::string* error) {
 bool RealForwardFft(const double* in, std::complex<double>* out, std::size_t n,
                     std::string* error) {
   if (!CheckLength(n, error)) return false;
-  std::lock_guard<std::mutex> lock(planMutex);
+  std::unique_lock<std::mutex> lock(planMutex);
   const Plan* p = GetPlan(Kind::RealForward, n, error);
   if (!p) return false;
   // Straight on the caller's arrays where FFTW allows it (the plan's
   // alignment, apart from each other; r2c keeps its input): the same
-  // transform without two copies.
+  // transform without two copies. Executing a plan on new arrays is
+  // thread-safe and plans live until the end, so transforms of several
+  // threads run side by side; only the plan's own buffers need the lock.
   auto* o = reinterpret_cast<double*>(out);
   const std::size_t outDoubles = 2 * (n / 2 + 1);
   const auto inAt = reinterpret_cast<std::uintptr_t>(in),
@@ -151,6 +153,7 @@ bool RealForwardFft(const double* in, std::complex<double>* out, std::size_t n,
       inAt + sizeof(double) * n <= outAt || outAt + sizeof(double) * outDoubles <= inAt;
   if (apart && fftw_alignment_of(const_cast<double*>(in)) == fftw_alignment_of(p->in) &&
       fftw_alignment_of(o) == fftw_alignment_of(p->out)) {
+    lock.unlock();
     fftw_execute_dft_r2c(p->plan, const_cast<double*>(in), reinterpret_cast<fftw_complex*>(o));
     return true;
   }
