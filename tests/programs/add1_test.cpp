@@ -2,6 +2,7 @@
 // list (never a shell), the working directory set to the folder of its files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "programs/lomb/Lomb.h"
@@ -292,6 +294,79 @@ TEST_F(Add1, ExceptionsEndAsFailures) {
     EXPECT_FALSE(fs::exists(dir_ / "templ.tmp"));
   }
   fs::current_path(cwd);
+}
+
+// However the beat file is laid out and however it is read (a regular file
+// read whole, a pipe read in blocks), the output is the text of the
+// computation. Blank lines make the count of lines differ from the beats, so
+// the transform planned ahead for that count is given up.
+TEST_F(Add1, EveryFormOfTheBeatFileGivesTheSameOutput) {
+  const std::string crlf = BeatFile();
+  std::string lf, blank, unterminated = crlf;
+  for (char c : crlf)
+    if (c != '\r') lf += c;
+  std::size_t lines = 0;
+  for (char c : crlf) {
+    blank += c;
+    if (c == '\n' && ++lines % 50 == 0) blank += "\r\n \t\r\n";
+  }
+  unterminated.resize(unterminated.size() - 2);
+  lomb::LombSeries series;
+  std::string error;
+  ASSERT_TRUE(lomb::ParseLombInput(crlf, &series, &error)) << error;
+  const std::string expected = lomb::FormatLombOutput(lomb::ComputeLomb(series, {true, true}));
+  const struct {
+    const char* name;
+    const std::string& text;
+    bool pipe;
+  } cases[] = {{"crlf.txt", crlf, false},
+               {"lf.txt", lf, false},
+               {"blank.txt", blank, false},
+               {"unterminated.txt", unterminated, false},
+               {"pipe", crlf, true}};
+  for (const auto& c : cases) {
+    const fs::path input = dir_ / c.name;
+    std::thread feeder;
+    if (c.pipe) {
+      ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+      feeder = std::thread([&] { WriteText(input, c.text); });
+    } else {
+      WriteText(input, c.text);
+    }
+    const RunResult r = Run({"-P", "-s", input.string()});
+    if (feeder.joinable()) feeder.join();
+    ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.stdErr;
+    EXPECT_TRUE(ReadText(dir_ / "templ.tmp") == expected) << c.name;
+  }
+}
+
+// The output of an earlier run is replaced; a link in its place stays a link
+// to the new output, and a read-only one is refused (and removed, as on any
+// failure).
+TEST_F(Add1, TheOutputOfAnEarlierRunIsReplaced) {
+  WriteText(dir_ / "templ.$$$", BeatFile());
+  const std::string input = (dir_ / "templ.$$$").string();
+  ASSERT_EQ(Run({"-P", input}).exitCode, 0);
+  const std::string expected = ReadText(dir_ / "templ.tmp");
+
+  WriteText(dir_ / "templ.tmp", "0.1 1\r\n");
+  ASSERT_EQ(Run({"-P", input}).exitCode, 0);
+  EXPECT_TRUE(ReadText(dir_ / "templ.tmp") == expected);
+
+  fs::remove(dir_ / "templ.tmp");
+  WriteText(dir_ / "kept.txt", "0.1 1\r\n");
+  fs::create_symlink("kept.txt", dir_ / "templ.tmp");
+  ASSERT_EQ(Run({"-P", input}).exitCode, 0);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "templ.tmp"));
+  EXPECT_TRUE(ReadText(dir_ / "kept.txt") == expected);
+
+  fs::remove(dir_ / "templ.tmp");
+  WriteText(dir_ / "templ.tmp", "0.1 1\r\n");
+  fs::permissions(dir_ / "templ.tmp", fs::perms::owner_read | fs::perms::group_read);
+  const RunResult r = Run({"-P", input});
+  EXPECT_EQ(r.exitCode, lomb::kExitFailed);
+  EXPECT_NE(r.stdErr.find("read-only"), std::string::npos) << r.stdErr;
+  EXPECT_FALSE(fs::exists(dir_ / "templ.tmp"));
 }
 
 // The output text of the real series is the one the program has always
