@@ -36,6 +36,8 @@ namespace {
 // (relative) of the direct sums on real RR series.
 constexpr int kSpread = 48;
 constexpr std::size_t kGridFactor = 2;
+// Values of the periodogram between reports of progress.
+constexpr std::size_t kProgressStep = 16384;
 
 std::string LineText(std::size_t line) { return "line " + std::to_string(line) + ": "; }
 
@@ -381,8 +383,14 @@ namespace {
 
 // FastLombScargle with the beat times (s) turned into grid positions in
 // place, so that a caller that owns them needs no second array of a million.
+// progress, when given, is called from time to time while the periodogram is
+// formed, with its array and how many of its values are done; the caller may
+// change those values.
+using Progress = std::function<void(double* values, std::size_t done)>;
+
 bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const LombGrid& grid,
-                   std::vector<double>* periodogram, std::string* error) {
+                   std::vector<double>* periodogram, std::string* error,
+                   const Progress& progress = {}) {
   const std::size_t n = pos.size();
   const std::size_t m = grid.count;
   if (n == 0 || m == 0) {
@@ -446,7 +454,9 @@ bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const
               double p = dc > tiny ? yc * yc / dc : 0.0;
               if (ds > tiny) p += ys * ys / ds;
               sums[k] = 0.5 * p;
+              if (progress && (k + 1) % kProgressStep == 0) progress(sums.data(), k + 1);
             }
+            if (progress) progress(sums.data(), m);
           },
           error))
     return false;
@@ -466,39 +476,49 @@ bool FastLombScargle(const std::vector<double>& tS, const std::vector<double>& y
 namespace {
 
 // SmoothSpectrum in place: the originals a point still needs after its
-// neighbours were overwritten are kept in a ring of three.
-void SmoothInPlace(std::vector<double>& values) {
+// neighbours were overwritten are kept in a ring of three. Advance smooths
+// the points before `upTo`, which needs the originals up to upTo + 2, so that
+// a spectrum can be smoothed while its later values are still being formed.
+class InPlaceSmoother {
+ public:
   static constexpr int kHalf = 3;
-  static constexpr double kWeight[kHalf + 1] = {4.0 / 16, 3.0 / 16, 2.0 / 16, 1.0 / 16};
-  const long long n = static_cast<long long>(values.size());
-  if (n == 0) return;
-  // Half-sample mirror: index -1 reads 0, -2 reads 1, n reads n-1, ...; each
-  // input then gives away weights summing to 1. Beyond kHalf values a point
-  // reads no original further back than kHalf; shorter spectra, where the
-  // mirror wraps repeatedly, are smoothed from a copy.
-  const std::vector<double>* small = nullptr;
-  std::vector<double> copy;
-  if (n <= kHalf) {
-    copy = values;
-    small = &copy;
+  explicit InPlaceSmoother(std::size_t n) : n_(static_cast<long long>(n)) {}
+  void Advance(double* values, std::size_t upTo) {
+    static constexpr double kWeight[kHalf + 1] = {4.0 / 16, 3.0 / 16, 2.0 / 16, 1.0 / 16};
+    const long long n = n_;
+    // Half-sample mirror: index -1 reads 0, -2 reads 1, n reads n-1, ...; each
+    // input then gives away weights summing to 1. Beyond kHalf values a point
+    // reads no original further back than kHalf; shorter spectra, where the
+    // mirror wraps repeatedly, are smoothed from a copy (all at once).
+    const std::vector<double> small =
+        n <= kHalf ? std::vector<double>(values, values + n) : std::vector<double>();
+    auto at = [&](long long i, long long k) {
+      const long long period = 2 * n;
+      i %= period;
+      if (i < 0) i += period;
+      const long long j = i < n ? i : period - 1 - i;
+      if (!small.empty()) return small[static_cast<std::size_t>(j)];
+      return j < k ? ring_[j % kHalf] : values[static_cast<std::size_t>(j)];
+    };
+    for (long long k = next_; k < static_cast<long long>(upTo); ++k) {
+      const double original =
+          !small.empty() ? small[static_cast<std::size_t>(k)] : values[static_cast<std::size_t>(k)];
+      double s = kWeight[0] * original;
+      for (int d = 1; d <= kHalf; ++d) s += kWeight[d] * (at(k - d, k) + at(k + d, k));
+      ring_[k % kHalf] = original;
+      values[static_cast<std::size_t>(k)] = s;
+    }
+    next_ = std::max(next_, static_cast<long long>(upTo));
   }
-  double ring[kHalf] = {};  // originals of k - 1, k - 2, k - 3 at ring[(k - d) % kHalf]
-  auto at = [&](long long i, long long k) {
-    const long long period = 2 * n;
-    i %= period;
-    if (i < 0) i += period;
-    const long long j = i < n ? i : period - 1 - i;
-    if (small) return (*small)[static_cast<std::size_t>(j)];
-    return j < k ? ring[j % kHalf] : values[static_cast<std::size_t>(j)];
-  };
-  for (long long k = 0; k < n; ++k) {
-    const double original =
-        small ? (*small)[static_cast<std::size_t>(k)] : values[static_cast<std::size_t>(k)];
-    double s = kWeight[0] * original;
-    for (int d = 1; d <= kHalf; ++d) s += kWeight[d] * (at(k - d, k) + at(k + d, k));
-    ring[k % kHalf] = original;
-    values[static_cast<std::size_t>(k)] = s;
-  }
+
+ private:
+  long long n_;
+  long long next_ = 0;
+  double ring_[kHalf] = {};  // originals of k - 1, k - 2, k - 3 at ring_[(k - d) % kHalf]
+};
+
+void SmoothInPlace(std::vector<double>& values) {
+  InPlaceSmoother(values.size()).Advance(values.data(), values.size());
 }
 
 }  // namespace
@@ -528,7 +548,12 @@ struct LombDensity {
 // own arrays, which it uses up: the times become grid positions and the
 // intervals lose their mean. A million beats then need no second pair of
 // arrays.
-LombDensity DensityOf(std::vector<double>& tS, std::vector<double>& y, bool smooth) {
+// final, when given, is told the grid and how many values of the density are
+// final (scaled and, when asked, smoothed) while the rest is still formed.
+using FinalValues = std::function<void(const LombGrid& grid, const double* values, std::size_t)>;
+
+LombDensity DensityOf(std::vector<double>& tS, std::vector<double>& y, bool smooth,
+                      const FinalValues& final = {}) {
   LombDensity result;
   const std::size_t n = tS.size();
   if (n < kMinBeats || y.size() != n) {
@@ -549,13 +574,32 @@ LombDensity DensityOf(std::vector<double>& tS, std::vector<double>& y, bool smoo
   }
   result.grid = ChooseLombGrid(n, spanS);
   std::vector<double>& p = result.densityMs2;
-  if (!PeriodogramAt(tS, y, result.grid, &p, &result.status)) return result;
   // A one-sided density: white noise of variance v gives P = v on average, and
   // v spread evenly up to the mean Nyquist frequency n / (2 span) is
   // v * 2 span / n per Hz.
   const double toDensity = 2 * spanS / static_cast<double>(n);
-  for (double& d : p) d *= toDensity;
-  if (smooth) SmoothInPlace(p);
+  if (!final) {
+    if (!PeriodogramAt(tS, y, result.grid, &p, &result.status)) return result;
+    for (double& d : p) d *= toDensity;
+    if (smooth) SmoothInPlace(p);
+    result.valid = true;
+    return result;
+  }
+  // The same steps on each stretch of values as it is done.
+  const std::size_t m = result.grid.count;
+  std::size_t scaled = 0;
+  InPlaceSmoother smoother(m);
+  const auto progress = [&](double* values, std::size_t done) {
+    for (; scaled < done; ++scaled) values[scaled] *= toDensity;
+    std::size_t ready = done;
+    if (smooth) {
+      // A point is smoothed once the originals it reads are all there.
+      ready = done == m ? m : done - std::min<std::size_t>(done, InPlaceSmoother::kHalf);
+      smoother.Advance(values, ready);
+    }
+    final(result.grid, values, ready);
+  };
+  if (!PeriodogramAt(tS, y, result.grid, &p, &result.status, progress)) return result;
   result.valid = true;
   return result;
 }
@@ -755,9 +799,20 @@ void AppendLines(std::size_t from, std::size_t to, const Line& line, std::string
   text->resize(static_cast<std::size_t>(end - text->data()));
 }
 
-// The output file of `lines` lines, written whole or not at all.
-template <class Line>
-bool WriteLines(const std::string& path, std::size_t lines, const Line& line, std::string* error) {
+// For WriteLines: every line can be formed at once.
+struct AllLinesReady {
+  bool operator()(std::size_t) const { return true; }
+};
+
+// Thrown out of WriteLines when lines it waits for will never be ready.
+struct LinesAbandoned {};
+
+// The output file of `lines` lines, written whole or not at all. ready(end)
+// waits until the lines before `end` can be formed, false when they never
+// will be (nothing is written then).
+template <class Line, class Ready = AllLinesReady>
+bool WriteLines(const std::string& path, std::size_t lines, const Line& line, std::string* error,
+                const Ready& ready = {}) {
   // In slices, so that a million lines never sit in memory as one text.
   constexpr std::size_t kSlice = 16384;
   // Forming the numbers is most of the writing: helper threads form the
@@ -791,8 +846,9 @@ bool WriteLines(const std::string& path, std::size_t lines, const Line& line, st
   const auto form = [&](std::unique_lock<std::mutex>& lock, std::size_t s) {
     Slot& slot = slots[s % ring];
     lock.unlock();
-    const std::size_t from = s * kSlice;
-    char* end = FormLines(from, std::min(from + kSlice, lines), line, slot.text.get());
+    const std::size_t from = s * kSlice, to = std::min(from + kSlice, lines);
+    if (!ready(to)) throw LinesAbandoned();
+    char* end = FormLines(from, to, line, slot.text.get());
     lock.lock();
     slot.size = static_cast<std::size_t>(end - slot.text.get());
     slot.slice = s;
@@ -946,6 +1002,95 @@ class OldOutputRemoval {
   std::thread thread_;
 };
 
+// Writes the output file on another thread from the density's values as
+// they become final (DensityOf's FinalValues): the writing overlaps the end
+// of the computation. The thread begins with the first values, after the
+// old output is gone.
+class StreamedOutput {
+ public:
+  StreamedOutput(bool power, OldOutputRemoval& removal) : power_(power), removal_(removal) {}
+  StreamedOutput(const StreamedOutput&) = delete;
+  StreamedOutput& operator=(const StreamedOutput&) = delete;
+  ~StreamedOutput() {
+    Abandon();
+    if (writer_.joinable()) writer_.join();
+  }
+
+  // The values stay where they are from the first call on.
+  void Publish(const LombGrid& grid, const double* values, std::size_t ready) {
+    if (!started_) {
+      started_ = true;
+      removal_.Wait();
+      grid_ = grid;
+      values_ = values;
+      try {
+        writer_ = std::thread([this] { Write(); });
+      } catch (const std::system_error&) {
+        // No thread to be had: Finish writes once all values are there.
+      }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    ready_ = ready;
+    changed_.notify_all();
+  }
+
+  // The computation ended without a density: nothing is written.
+  void Abandon() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    abandoned_ = true;
+    changed_.notify_all();
+  }
+
+  // Waits for the file, all values published; false with a message when it
+  // could not be written. What the writing threw is thrown here.
+  bool Finish(std::string* error) {
+    if (!started_) {
+      *error = "the periodogram has no values.";
+      return false;
+    }
+    if (writer_.joinable())
+      writer_.join();
+    else
+      Write();
+    if (failure_) std::rethrow_exception(failure_);
+    *error = error_;
+    return written_;
+  }
+
+ private:
+  void Write() {
+    const auto line = [this](std::size_t k) {
+      return LombLine{static_cast<double>(k + 1) * grid_.stepHz, OutputValue(values_[k], power_)};
+    };
+    const auto ready = [this](std::size_t end) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return ready_ >= end || abandoned_; });
+      return ready_ >= end;
+    };
+    try {
+      written_ = WriteLines(kOutputName, grid_.count, line, &error_, ready);
+    } catch (const LinesAbandoned&) {
+      written_ = false;
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  }
+
+  const bool power_;
+  OldOutputRemoval& removal_;
+  LombGrid grid_;
+  bool started_ = false;
+  std::thread writer_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  const double* values_ = nullptr;
+  std::size_t ready_ = 0;
+  bool abandoned_ = false;
+  bool written_ = false;
+  std::string error_;
+  std::exception_ptr failure_;
+};
+
 int Fail(int code, const std::string& message, std::string* err) {
   *err += "add1: " + message + "\n";
   // A periodogram from an earlier run must not pass for the result of this one.
@@ -995,15 +1140,20 @@ int RunAdd1(const std::vector<std::string>& args, std::string* out, std::string*
           return Fail(kExitBadInput, error, err);
         }
         // The lines of ComputeLomb's spectrum, each formed from the density
-        // as it is written: no arrays of frequencies and values.
-        const LombDensity density = DensityOf(series.timeMs, series.rrMs, options.smooth);
+        // as it is written, while its later values are still being computed:
+        // no arrays of frequencies and values.
+        StreamedOutput output(options.power, removal);
+        const LombDensity density =
+            DensityOf(series.timeMs, series.rrMs, options.smooth,
+                      [&output](const LombGrid& grid, const double* values, std::size_t ready) {
+                        output.Publish(grid, values, ready);
+                      });
         removal.Wait();
-        if (!density.valid) return Fail(kExitFailed, density.status, err);
-        const auto line = [&density, power = options.power](std::size_t k) {
-          return LombLine{density.Frequency(k), OutputValue(density.densityMs2[k], power)};
-        };
-        if (!WriteLines(kOutputName, density.grid.count, line, &error))
-          return Fail(kExitFailed, error, err);
+        if (!density.valid) {
+          output.Abandon();
+          return Fail(kExitFailed, density.status, err);
+        }
+        if (!output.Finish(&error)) return Fail(kExitFailed, error, err);
         return kExitOk;
       },
       err);
