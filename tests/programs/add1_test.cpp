@@ -2,12 +2,14 @@
 // list (never a shell), the working directory set to the folder of its files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,8 +52,9 @@ class Add1 : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Starts BIN_DIR/add1 with args in dir_ and waits for it.
-  RunResult Run(const std::vector<std::string>& args) {
+  // Starts BIN_DIR/add1 with args in dir_ and waits for it; fileLimit, when
+  // set, is the largest file the program may write (a disk that fills).
+  RunResult Run(const std::vector<std::string>& args, rlim_t fileLimit = 0) {
     const std::string program = BIN_DIR "/add1";
     const fs::path outPath = dir_ / ".stdout", errPath = dir_ / ".stderr";
     std::vector<char*> argv;
@@ -66,6 +69,11 @@ class Add1 : public ::testing::Test {
       if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
           ::chdir(dir_.c_str()) != 0)
         ::_exit(127);
+      if (fileLimit > 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{fileLimit, fileLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+      }
       ::execv(program.c_str(), argv.data());
       ::_exit(127);
     }
@@ -367,6 +375,27 @@ TEST_F(Add1, TheOutputOfAnEarlierRunIsReplaced) {
   EXPECT_EQ(r.exitCode, lomb::kExitFailed);
   EXPECT_NE(r.stdErr.find("read-only"), std::string::npos) << r.stdErr;
   EXPECT_FALSE(fs::exists(dir_ / "templ.tmp"));
+}
+
+// A disk that fills while the output is written (it is written while the
+// periodogram is still being finished): the failure exit code, a message, no
+// output and no temporary left behind.
+TEST_F(Add1, AFullDiskLeavesNoOutput) {
+  std::string text;
+  double t = 0;
+  for (int i = 0; t < 7200000; ++i) {
+    const double rr = 810 + 50 * std::sin(0.8 * i);
+    t += rr;
+    text += std::to_string(std::lround(t)) + " " + std::to_string(std::lround(rr)) + "\r\n";
+  }
+  WriteText(dir_ / "templ.$$$", text);
+  for (const char* option : {"-P", "-s"}) {
+    WriteText(dir_ / "templ.tmp", "0.1 1\r\n");
+    const RunResult r = Run({option, (dir_ / "templ.$$$").string()}, 200000);
+    EXPECT_EQ(r.exitCode, lomb::kExitFailed) << r.stdErr;
+    EXPECT_NE(r.stdErr.find("templ.tmp"), std::string::npos) << r.stdErr;
+    EXPECT_EQ(Files(), std::vector<std::string>{"templ.$$$"});
+  }
 }
 
 // The output text of the real series is the one the program has always
