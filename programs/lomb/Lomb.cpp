@@ -1143,11 +1143,14 @@ int RunAdd1(const std::vector<std::string>& args, std::string* out, std::string*
         // as it is written, while its later values are still being computed:
         // no arrays of frequencies and values.
         StreamedOutput output(options.power, removal);
-        const LombDensity density =
-            DensityOf(series.timeMs, series.rrMs, options.smooth,
-                      [&output](const LombGrid& grid, const double* values, std::size_t ready) {
-                        output.Publish(grid, values, ready);
-                      });
+        // Values are final only after both grids are filled: the beats are
+        // not needed any more, and their memory makes room for the output's.
+        const LombDensity density = DensityOf(
+            series.timeMs, series.rrMs, options.smooth,
+            [&output, &series](const LombGrid& grid, const double* values, std::size_t ready) {
+              if (series.timeMs.capacity() > 0) series = LombSeries();
+              output.Publish(grid, values, ready);
+            });
         removal.Wait();
         if (!density.valid) {
           output.Abandon();
