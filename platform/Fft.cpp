@@ -53,7 +53,7 @@ Buffer Allocate(std::size_t doubles) {
       if (aligned > start) ::munmap(at, aligned - start);
       const std::size_t tail = reserved - (aligned - start) - b.bytes;
       if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + b.bytes), tail);
-      ::madvise(reinterpret_cast<void*>(aligned), b.bytes, MADV_HUGEPAGE);  // only a request
+      AdviseLargePages(reinterpret_cast<void*>(aligned), b.bytes);
       b.data = reinterpret_cast<double*>(aligned);
       b.mapped = true;
       return b;
@@ -317,6 +317,13 @@ bool ComplexFft(std::complex<double>* data, std::size_t n, int sign, std::string
   fftw_execute(p->plan);
   std::memcpy(static_cast<void*>(data), p->out, sizeof(double) * 2 * n);
   return true;
+}
+
+void AdviseLargePages(void* data, std::size_t bytes) {
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t end = (start + bytes) & ~(kLargePage - 1);
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 void PlanRealForwardFftAhead(std::size_t n) {

@@ -412,6 +412,8 @@ bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const
   // periodogram takes their place: value k goes where pair k/2 was, which
   // has been read by then. One array instead of two.
   std::vector<double> sums;
+  sums.reserve(2 * m);
+  platform::AdviseLargePages(sums.data(), sizeof(double) * 2 * m);
   if (!platform::RealForwardFftWith(
           len,
           [&](double* grid) {
