@@ -32,10 +32,10 @@ void ResetStatisticsResults() {
   SummaryStats = {};
   for (auto& d : SummaryStatsDefined) d = {false, false};
   for (auto& array : SegmentStats)
-    for (auto& half : array) half.fill(0);
+    for (auto& half : array) ClearUsed(half);
   for (auto& array : SegmentStatsDefined)
-    for (auto& half : array) half.fill(false);
-  SegCentroid.fill(0);
+    for (auto& half : array) ClearUsed(half);
+  ClearUsed(SegCentroid);
   SegCentroidDefined.fill(false);
   SegmentStatsSummary.fill(0);
   SegmentStatsSummaryDefined.fill(false);

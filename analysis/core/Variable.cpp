@@ -138,7 +138,7 @@ void ResetVariables() {
   LongTermEdition = SmallAnimalEdition = false;
   ProgramTitle.clear(), ProgramDescription.clear(), VersionText.clear(), ProductVersion.clear();
 
-  RRIntervals.fill(0), BeatTimes.fill(0), ResampledRR.fill(0);
+  ClearUsed(RRIntervals), ClearUsed(BeatTimes), ClearUsed(ResampledRR);
   LastBeatIndex = ResampledCount = 0;
   SamplingInterval = RecordDuration = RecordStartTime = HeaderStartTime = 0;
   HeaderDateText.clear(), HeaderTimeText.clear();
@@ -202,11 +202,11 @@ void ResetVariables() {
   {
     auto& t = TimeFrequencyResults;  // too large for a temporary on the stack
     for (auto* bands : {&t.BandPower, &t.BandPowerNU, &t.PeakFrequency})
-      for (auto& band : *bands) band.fill(0);
-    for (auto& band : t.PeakDefined) band.fill(false);
-    t.TotalPower.fill(0);
-    t.TotalPowerNU.fill(0);
-    t.NuDefined.fill(false);
+      for (auto& band : *bands) ClearUsed(band);
+    for (auto& band : t.PeakDefined) ClearUsed(band);
+    ClearUsed(t.TotalPower);
+    ClearUsed(t.TotalPowerNU);
+    ClearUsed(t.NuDefined);
     t.SegmentsDone = 0;
   }
   TimeFrequencyFirstSegment = 0;

@@ -6,7 +6,9 @@
 // (element 0 unused); band arrays at 0.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "analysis/core/StatTypes.h"
 #include "platform/FileInfo.h"
@@ -271,6 +273,17 @@ extern int32_t TachogramGradientDirection;
 extern std::array<std::string, MaxSettingsLines + 1> SettingsFileLines;  // [1..200]
 extern int32_t SettingsFileLineCount;
 extern int32_t SaveSettingsMode;
+
+// Sets every element to zero (all bits clear), writing only those that are
+// not: pages of a large array that the program has never used stay untouched
+// and take no memory.
+template <typename T, size_t N>
+void ClearUsed(std::array<T, N>& values) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  const T zero{};
+  for (T& v : values)
+    if (std::memcmp(&v, &zero, sizeof v) != 0) v = zero;
+}
 
 // Puts every variable back to its start value (program start); used by start-up
 // and by tests that need a clean state.

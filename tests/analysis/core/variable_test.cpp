@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "analysis/core/PreferenceSlots.h"
 
@@ -20,6 +22,35 @@ TEST(Variable, StartValuesBeforeAnyFile) {
   for (bool done : AnalysisDone) EXPECT_FALSE(done);
   EXPECT_EQ(NNThresholdTable[2], 100);
   EXPECT_EQ(RRIntervals.size(), std::size_t(MaxBeats) + 1);
+}
+
+// The reset leaves every element of the large arrays with all bits clear,
+// whatever a recording or an analysis wrote there: negative zeros and values
+// that are not numbers too, at either end.
+TEST(Variable, ResetClearsTheLargeArraysToTheBit) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (BeatArray* a : {&RRIntervals, &BeatTimes, &ResampledRR}) {
+    (*a)[0] = 812.5f;
+    (*a)[4097] = -0.0f;
+    (*a)[500000] = nan;
+    (*a)[MaxBeats] = 1.0f;
+  }
+  TimeFrequencyResults.BandPower[4][MaxTFSegments - 1] = -0.0;
+  TimeFrequencyResults.PeakDefined[2][17] = true;
+  TimeFrequencyResults.NuDefined[0] = true;
+  TimeFrequencyResults.TotalPowerNU[9999] = std::numeric_limits<double>::quiet_NaN();
+  ResetVariables();
+  auto allClear = [](const void* p, size_t bytes) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    return std::all_of(b, b + bytes, [](unsigned char c) { return c == 0; });
+  };
+  for (const BeatArray* a : {&RRIntervals, &BeatTimes, &ResampledRR})
+    EXPECT_TRUE(allClear(a->data(), sizeof *a));
+  const auto& t = TimeFrequencyResults;
+  EXPECT_TRUE(allClear(&t.BandPower, sizeof t.BandPower));
+  EXPECT_TRUE(allClear(&t.PeakDefined, sizeof t.PeakDefined));
+  EXPECT_TRUE(allClear(&t.NuDefined, sizeof t.NuDefined));
+  EXPECT_TRUE(allClear(&t.TotalPowerNU, sizeof t.TotalPowerNU));
 }
 
 TEST(Variable, FileRoutines) {
