@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "analysis/core/Variable.h"
+#include "platform/Parallel.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
@@ -212,7 +213,110 @@ float SplineEval(const float* X, const std::vector<TSplineCoef>& Coef, int n, fl
   return EvalOnInterval(X, Coef, n, t, n >= 0 && std::is_sorted(X, X + n + 1), Found);
 }
 
-TResampleStatus ResampleRR(double dt) {
+namespace {
+
+// Where a window's own beats begin: the last beat taken before them and the
+// running knot time at that beat.
+struct TWindowStart {
+  int32_t beat = 0;
+  float knotTime = 0;
+};
+
+// The windows' layout is that of one pass over the beats: each window takes
+// further beats until one lies past its end (still taken) or the beats run out,
+// and the beats it takes past the next window's start are also the next
+// window's first knots. The knot times are one running sum, always formed in
+// this order.
+class TWindowLayout {
+ public:
+  TWindowLayout(int32_t lastBeat, double windowLength, double advance)
+      : lastBeat_(lastBeat), windowLength_(windowLength), advance_(advance) {}
+
+  // Takes the beats of window k after `beat` (whose running time is `time`),
+  // calling take(beat, time, carried) for each. `knots` counts the window's
+  // knots; false when they exceed the capacity (the beat that did is taken).
+  template <class Take>
+  bool TakeBeats(int64_t k, int32_t& beat, float& time, int& knots, Take&& take) const {
+    const Ext windowEnd = Ext(k) * advance_ + windowLength_;
+    const Ext carryFrom = Ext(k + 1) * advance_;
+    while (beat < lastBeat_) {
+      ++beat;
+      time = static_cast<float>(Ext(time) + Ext(RRIntervals[beat]) / 1000);
+      take(beat, time, time > carryFrom);
+      if (++knots > MaxWindowKnots) return false;
+      if (time > windowEnd) break;
+    }
+    return true;
+  }
+
+ private:
+  int32_t lastBeat_;
+  double windowLength_, advance_;
+};
+
+// What the grid and the rules of evaluation need to know of the series.
+struct TGrid {
+  double dt = 0, advance = 0;
+  float tEnd = 0;              // time of the last beat: no sample at or after it
+  float firstKnotTime = 0;     // time of the first beat taken
+  float firstWindowEndRR = 0;  // RR of the first window's last beat
+};
+
+// Evaluates window w (its spline set up) at the grid points firstPoint .. 50;
+// the samples go to values, their grid times to times.
+void EvaluateWindow(const TSplineWork& w, int firstPoint, const TGrid& grid,
+                    std::vector<float>& values, std::vector<float>& times) {
+  const std::vector<float>& X = w.X;
+  const int64_t k = w.window;
+  const int n = w.Knots();
+  if (n < 0) return;
+  const bool knotsRise = std::is_sorted(X.begin(), X.end());
+  int after = 0;  // first knot after t, found by walking: the grid times only grow
+  for (int j = firstPoint; j <= 50; ++j) {
+    const float t = static_cast<float>(Ext(k) * grid.advance + Ext(j) * grid.dt);
+    if (t >= grid.tEnd) continue;
+    bool found = false;
+    float y = 0;
+    if (knotsRise && n > 0) {
+      while (after <= n && X[after] <= t) ++after;
+      found = after >= 1 && after <= n;
+      if (found) y = Piece(w.coef[after - 1], static_cast<float>(Ext(t) - X[after - 1]));
+    } else {
+      y = EvalOnInterval(X.data(), w.coef, n, t, knotsRise, found);
+    }
+    if (!found && k > 0 && t < X[0] && t >= grid.firstKnotTime) {
+      // A later window whose first beat comes after its first grid time
+      // (a long pause): hold the value of that beat.
+      y = w.Y[0];
+    }
+    if (!std::isfinite(y)) y = 0;  // a degenerate window gives no sample
+    if (y == 0) continue;
+    if (k == 0 && (y < 0 || grid.firstWindowEndRR == 0)) y = w.Y[0];
+    values.push_back(y);
+    times.push_back(t);
+  }
+}
+
+// One part's share of a round of windows: its spline batch and its samples,
+// in window order, with their grid times.
+struct TResamplePart {
+  std::vector<TSplineWork> batch;
+  std::vector<float> carryX, carryY;
+  std::vector<float> values, times;
+};
+
+// Windows are set up a batch at a time (their splines solved side by side).
+constexpr int Batch = 8;
+// Fewest windows worth a part of their own (a window is a few microseconds).
+constexpr long long MinWindowsPerPart = 256;
+// Most windows of one round: bounds the samples held before they are joined.
+constexpr int64_t MaxRoundWindows = 4096;
+
+}  // namespace
+
+TResampleStatus ResampleRR(double dt) { return ResampleRR(dt, 0); }
+
+TResampleStatus ResampleRR(double dt, int parts) {
   TResampleStatus status;
   ResampledCount = 0;
   const int32_t lastBeat = std::clamp<int32_t>(LastBeatIndex, 0, MaxBeats);
@@ -224,124 +328,146 @@ TResampleStatus ResampleRR(double dt) {
   const int64_t r = std::max<int64_t>(Round(0.5 / dt), 1);
   const double windowLength = 30.0 / r;
   const double advance = 2 * windowLength / 3;
-  const float tEnd = BeatTimes[lastBeat];
+  const TWindowLayout layout(lastBeat, windowLength, advance);
+  constexpr int64_t Capacity = int64_t(MaxBeats) + 1;
+  TGrid grid;
+  grid.dt = dt;
+  grid.advance = advance;
+  grid.tEnd = BeatTimes[lastBeat];
 
-  // Windows are set up a batch at a time (their splines solved side by side),
-  // then evaluated in order.
-  constexpr int Batch = 8;
-  std::vector<TSplineWork> windows(Batch);
-  std::vector<float> carryX, carryY;
-  float firstKnotTime = 0;
+  // The windows are laid out in order a round at a time (only the running sum
+  // and the window ends: cheap); the windows of a round are then set up and
+  // evaluated in parts side by side and their samples joined in window order.
+  // A round holds no more windows than the samples still free could need.
+  std::vector<TWindowStart> starts;  // of the windows laid out from window startsBase on
+  int64_t startsBase = 0;
+  int32_t b = 0;  // last beat laid out
   float knotTime = 0, lastGridTime = 0;
-  int32_t b = 0;  // last beat taken as a knot
+  int carriedOut = 0;  // knots the last window laid out hands on to the next
+  bool knotLimit = false, allLaidOut = false;
 
-  // Takes further beats into the window until one lies past windowEnd (still
-  // taken) or the beats run out; beats past carryFrom go on to the next window.
-  // False when the window would exceed its knot capacity.
-  auto takeKnots = [&](TSplineWork& w, Ext windowEnd, Ext carryFrom) {
-    std::vector<float>& X = w.X;
-    std::vector<float>& Y = w.Y;
-    while (b < lastBeat) {
-      ++b;
-      knotTime = static_cast<float>(Ext(knotTime) + Ext(RRIntervals[b]) / 1000);
-      X.push_back(knotTime);
-      Y.push_back(RRIntervals[b]);
-      if (knotTime > carryFrom) {
-        carryX.push_back(knotTime);
-        carryY.push_back(RRIntervals[b]);
-      }
-      if (static_cast<int>(X.size()) > MaxWindowKnots) return false;
-      if (knotTime > windowEnd) break;
+  // Lays out window k (the next one); false when it exceeds the knot capacity.
+  auto layOut = [&](int64_t k) {
+    const TWindowStart start{b, knotTime};
+    int knots = carriedOut, carried = 0;
+    const bool fits =
+        layout.TakeBeats(k, b, knotTime, knots, [&](int32_t beat, float time, bool carry) {
+          if (k == 0 && beat == 1) grid.firstKnotTime = time;
+          carried += carry ? 1 : 0;
+        });
+    if (!fits) return false;
+    starts.push_back(start);
+    carriedOut = carried;
+    if (k == 0) {
+      grid.firstWindowEndRR = RRIntervals[b];
+    } else {
+      // Go on while beats remain, and once more while the next window's grid
+      // still lies before the last beat, so that the series reaches it.
+      const float nextGrid = static_cast<float>(Ext(k + 1) * advance + Ext(11) * dt);
+      if (b >= lastBeat && (carriedOut == 0 || !(nextGrid < grid.tEnd))) allLaidOut = true;
     }
     return true;
   };
 
-  auto stop = [&](const std::string& message) {
-    status.Complete = false;
-    status.Message = message;
-    return status;
-  };
-
-  // Evaluates window w (its spline set up) at the grid points firstPoint .. 50.
-  auto evaluate = [&](const TSplineWork& w, int firstPoint) {
-    const std::vector<float>& X = w.X;
-    const int64_t k = w.window;
-    const int n = w.Knots();
-    if (n < 0) return true;
-    const bool knotsRise = std::is_sorted(X.begin(), X.end());
-    int after = 0;  // first knot after t, found by walking: the grid times only grow
-    for (int j = firstPoint; j <= 50; ++j) {
-      const float t = static_cast<float>(Ext(k) * advance + Ext(j) * dt);
-      if (t >= tEnd) continue;
-      bool found = false;
-      float y = 0;
-      if (knotsRise && n > 0) {
-        while (after <= n && X[after] <= t) ++after;
-        found = after >= 1 && after <= n;
-        if (found) y = Piece(w.coef[after - 1], static_cast<float>(Ext(t) - X[after - 1]));
-      } else {
-        y = EvalOnInterval(X.data(), w.coef, n, t, knotsRise, found);
-      }
-      if (!found && k > 0 && t < X[0] && t >= firstKnotTime) {
-        // A later window whose first beat comes after its first grid time
-        // (a long pause): hold the value of that beat.
-        y = w.Y[0];
-      }
-      if (!std::isfinite(y)) y = 0;  // a degenerate window gives no sample
-      if (y == 0) continue;
-      if (k == 0 && (y < 0 || RRIntervals[b] == 0)) y = w.Y[0];
-      if (ResampledCount > MaxBeats) return false;
-      ResampledRR[ResampledCount++] = y;
-      lastGridTime = t;
+  // Sets up and evaluates windows [first, last) into part.
+  auto evaluate = [&](int64_t first, int64_t last, TResamplePart& part) {
+    part.values.clear();
+    part.times.clear();
+    if (first >= last) return;
+    std::vector<float>& carryX = part.carryX;
+    std::vector<float>& carryY = part.carryY;
+    carryX.clear();
+    carryY.clear();
+    const TWindowStart& start = starts[static_cast<size_t>(first - startsBase)];
+    int32_t beat = start.beat;
+    float time = start.knotTime;
+    int knots = 0;
+    if (first > 0) {
+      // The knots the window before hands on to the first one.
+      const TWindowStart& before = starts[static_cast<size_t>(first - 1 - startsBase)];
+      beat = before.beat;
+      time = before.knotTime;
+      layout.TakeBeats(first - 1, beat, time, knots, [&](int32_t at, float t, bool carry) {
+        if (!carry) return;
+        carryX.push_back(t);
+        carryY.push_back(RRIntervals[at]);
+      });
     }
-    return true;
-  };
-  auto knotLimitMessage = [&]() {
-    return "More than " + std::to_string(MaxWindowKnots) +
-           " beats lie within one resampling window (near " + Seconds(knotTime) +
-           " s); the resampled series ends before them.";
-  };
-  auto sampleLimitMessage = [&]() {
-    return "The resampled series is limited to " + std::to_string(MaxBeats + 1) +
-           " samples; it ends at " + Seconds(lastGridTime) + " s.";
+    part.batch.resize(Batch);
+    for (int64_t k = first; k < last;) {
+      int count = 0;
+      for (; count < Batch && k < last; ++count, ++k) {
+        TSplineWork& w = part.batch[count];
+        w.X.swap(carryX);
+        w.Y.swap(carryY);
+        carryX.clear();
+        carryY.clear();
+        w.window = k;
+        knots = 0;
+        layout.TakeBeats(k, beat, time, knots, [&](int32_t at, float t, bool carry) {
+          w.X.push_back(t);
+          w.Y.push_back(RRIntervals[at]);
+          if (!carry) return;
+          carryX.push_back(t);
+          carryY.push_back(RRIntervals[at]);
+        });
+      }
+      SetupSplines(part.batch.data(), count);
+      for (int w = 0; w < count; ++w) {
+        const TSplineWork& win = part.batch[w];
+        EvaluateWindow(win, win.window == 0 ? 0 : 11, grid, part.values, part.times);
+      }
+    }
   };
 
-  TSplineWork& first = windows[0];
-  if (!takeKnots(first, windowLength, advance)) return stop(knotLimitMessage());
-  if (!first.X.empty()) firstKnotTime = first.X[0];
-  SetupSplines(&first, 1);
-  if (!evaluate(first, 0)) return stop(sampleLimitMessage());
-
-  int64_t k = 1;
-  for (bool more = true; more;) {
-    int count = 0;
-    bool knotLimit = false;
-    while (count < Batch) {
-      TSplineWork& w = windows[count];
-      w.X.swap(carryX);
-      w.Y.swap(carryY);
-      carryX.clear();
-      carryY.clear();
-      if (!takeKnots(w, Ext(k) * advance + windowLength, Ext(k + 1) * advance)) {
+  std::vector<TResamplePart> partWork;
+  int64_t k = 0;  // next window to lay out
+  while (!allLaidOut && !knotLimit) {
+    // The first window gives up to 51 samples, every later one up to 40.
+    const int64_t free = Capacity - ResampledCount;
+    const int64_t roundSize = std::clamp<int64_t>(free / 40 + 1, Batch, MaxRoundWindows);
+    const int64_t first = k;
+    while (k - first < roundSize && !allLaidOut) {
+      if (!layOut(k)) {
         knotLimit = true;
         break;
       }
-      w.window = k;
-      ++count;
-      // Go on while beats remain, and once more while the next window's grid
-      // still lies before the last beat, so that the series reaches it.
-      const bool beatsRemain = b < lastBeat;
-      const float nextGrid = static_cast<float>(Ext(k + 1) * advance + Ext(11) * dt);
       ++k;
-      if (!beatsRemain && (carryX.empty() || !(nextGrid < tEnd))) {
-        more = false;
-        break;
+    }
+    const int64_t windows = k - first;
+    const int count =
+        parts > 0 ? static_cast<int>(std::clamp<int64_t>(parts, 1, std::max<int64_t>(windows, 1)))
+                  : platform::PartsFor(windows, MinWindowsPerPart);
+    if (static_cast<int>(partWork.size()) < count) partWork.resize(static_cast<size_t>(count));
+    platform::ForEachPart(count, [&](int p) {
+      const platform::PartRange range = platform::RangeOfPart(windows, count, p);
+      evaluate(first + range.begin, first + range.end, partWork[static_cast<size_t>(p)]);
+    });
+    for (int p = 0; p < count; ++p) {
+      const TResamplePart& part = partWork[static_cast<size_t>(p)];
+      const int64_t n =
+          std::min<int64_t>(static_cast<int64_t>(part.values.size()), Capacity - ResampledCount);
+      std::copy_n(part.values.begin(), n, ResampledRR.begin() + ResampledCount);
+      ResampledCount += static_cast<int32_t>(n);
+      if (n > 0) lastGridTime = part.times[static_cast<size_t>(n - 1)];
+      if (n < static_cast<int64_t>(part.values.size())) {
+        status.Complete = false;
+        status.Message = "The resampled series is limited to " + std::to_string(MaxBeats + 1) +
+                         " samples; it ends at " + Seconds(lastGridTime) + " s.";
+        return status;
       }
     }
-    SetupSplines(windows.data(), count);
-    for (int w = 0; w < count; ++w)
-      if (!evaluate(windows[w], 11)) return stop(sampleLimitMessage());
-    if (knotLimit) return stop(knotLimitMessage());
+    // Of this round only the last window is needed again: its knots hand on.
+    if (starts.size() > 1) {
+      startsBase += static_cast<int64_t>(starts.size()) - 1;
+      starts.erase(starts.begin(), starts.end() - 1);
+    }
+  }
+  if (knotLimit) {
+    status.Complete = false;
+    status.Message = "More than " + std::to_string(MaxWindowKnots) +
+                     " beats lie within one resampling window (near " + Seconds(knotTime) +
+                     " s); the resampled series ends before them.";
   }
   return status;
 }
