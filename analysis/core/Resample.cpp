@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "analysis/core/Variable.h"
 #include "platform/Parallel.h"
@@ -263,9 +264,9 @@ struct TGrid {
 };
 
 // Evaluates window w (its spline set up) at the grid points firstPoint .. 50;
-// the samples go to values, their grid times to times.
-void EvaluateWindow(const TSplineWork& w, int firstPoint, const TGrid& grid,
-                    std::vector<float>& values, std::vector<float>& times) {
+// put(sample, grid time) takes each sample.
+template <class Put>
+void EvaluateWindow(const TSplineWork& w, int firstPoint, const TGrid& grid, Put&& put) {
   const std::vector<float>& X = w.X;
   const int64_t k = w.window;
   const int n = w.Knots();
@@ -292,25 +293,33 @@ void EvaluateWindow(const TSplineWork& w, int firstPoint, const TGrid& grid,
     if (!std::isfinite(y)) y = 0;  // a degenerate window gives no sample
     if (y == 0) continue;
     if (k == 0 && (y < 0 || grid.firstWindowEndRR == 0)) y = w.Y[0];
-    values.push_back(y);
-    times.push_back(t);
+    put(y, t);
   }
 }
 
-// One part's share of a round of windows: its spline batch and its samples,
-// in window order, with their grid times.
+// One part's share of a round of windows. Its samples go straight into the
+// resampled series from the place they would take if every window before them
+// in the round gave all its grid points (the part then cannot reach into the
+// next part's place); once the round is done they move down to join the
+// series. Samples past the end of the series' array wait in spill.
 struct TResamplePart {
   std::vector<TSplineWork> batch;
   std::vector<float> carryX, carryY;
-  std::vector<float> values, times;
+  int64_t at = 0;      // index in ResampledRR of its first sample
+  int64_t stored = 0;  // samples stored from there
+  std::vector<float> spill;
+  std::vector<uint8_t> counts;  // samples of each of its windows
+  float lastTime = 0;           // grid time of its last sample
 };
 
 // Windows are set up a batch at a time (their splines solved side by side).
 constexpr int Batch = 8;
 // Fewest windows worth a part of their own (a window is a few microseconds).
-constexpr long long MinWindowsPerPart = 256;
-// Most windows of one round: bounds the samples held before they are joined.
-constexpr int64_t MaxRoundWindows = 4096;
+constexpr long long MinWindowsPerPart = 128;
+// Most windows of one round.
+constexpr int64_t MaxRoundWindows = 1024;
+// Most samples one window gives: the first from grid point 0, the others from 11.
+constexpr int64_t FirstWindowPoints = 51, WindowPoints = 40;
 
 }  // namespace
 
@@ -369,10 +378,9 @@ TResampleStatus ResampleRR(double dt, int parts) {
     return true;
   };
 
-  // Sets up and evaluates windows [first, last) into part.
-  auto evaluate = [&](int64_t first, int64_t last, TResamplePart& part) {
-    part.values.clear();
-    part.times.clear();
+  // Sets up and evaluates windows [first, last), each sample going to
+  // put(window, sample, grid time).
+  auto evaluate = [&](int64_t first, int64_t last, TResamplePart& part, auto&& put) {
     if (first >= last) return;
     std::vector<float>& carryX = part.carryX;
     std::vector<float>& carryY = part.carryY;
@@ -415,18 +423,31 @@ TResampleStatus ResampleRR(double dt, int parts) {
       SetupSplines(part.batch.data(), count);
       for (int w = 0; w < count; ++w) {
         const TSplineWork& win = part.batch[w];
-        EvaluateWindow(win, win.window == 0 ? 0 : 11, grid, part.values, part.times);
+        EvaluateWindow(win, win.window == 0 ? 0 : 11, grid,
+                       [&](float y, float t) { put(win.window, y, t); });
       }
     }
+  };
+
+  // Grid time of sample `index` of window k.
+  auto sampleTime = [&](int64_t k, int index) {
+    TResamplePart scratch;
+    float found = 0;
+    int i = 0;
+    evaluate(k, k + 1, scratch, [&](int64_t, float, float t) {
+      if (i++ == index) found = t;
+    });
+    return found;
   };
 
   std::vector<TResamplePart> partWork;
   int64_t k = 0;  // next window to lay out
   while (!allLaidOut && !knotLimit) {
-    // The first window gives up to 51 samples, every later one up to 40.
-    const int64_t free = Capacity - ResampledCount;
-    const int64_t roundSize = std::clamp<int64_t>(free / 40 + 1, Batch, MaxRoundWindows);
+    const int64_t base = ResampledCount;
+    const int64_t roundSize =
+        std::clamp<int64_t>((Capacity - base) / WindowPoints + 1, Batch, MaxRoundWindows);
     const int64_t first = k;
+    starts.reserve(static_cast<size_t>(roundSize) + 1);
     while (k - first < roundSize && !allLaidOut) {
       if (!layOut(k)) {
         knotLimit = true;
@@ -439,23 +460,57 @@ TResampleStatus ResampleRR(double dt, int parts) {
         parts > 0 ? static_cast<int>(std::clamp<int64_t>(parts, 1, std::max<int64_t>(windows, 1)))
                   : platform::PartsFor(windows, MinWindowsPerPart);
     if (static_cast<int>(partWork.size()) < count) partWork.resize(static_cast<size_t>(count));
+    // Room for every grid point of the windows of the round before a part's first.
+    auto room = [&](int64_t windowsBefore) {
+      return windowsBefore * WindowPoints +
+             (first == 0 && windowsBefore > 0 ? FirstWindowPoints - WindowPoints : 0);
+    };
     platform::ForEachPart(count, [&](int p) {
       const platform::PartRange range = platform::RangeOfPart(windows, count, p);
-      evaluate(first + range.begin, first + range.end, partWork[static_cast<size_t>(p)]);
+      TResamplePart& part = partWork[static_cast<size_t>(p)];
+      part.at = base + room(range.begin);
+      part.stored = 0;
+      part.spill.clear();
+      part.counts.assign(static_cast<size_t>(range.end - range.begin), 0);
+      const int64_t partFirst = first + range.begin;
+      evaluate(partFirst, first + range.end, part, [&](int64_t window, float y, float t) {
+        if (part.at + part.stored < Capacity)
+          ResampledRR[static_cast<size_t>(part.at + part.stored++)] = y;
+        else
+          part.spill.push_back(y);
+        ++part.counts[static_cast<size_t>(window - partFirst)];
+        part.lastTime = t;
+      });
     });
+    // Joins the parts' samples in order, up to the capacity of the series.
     for (int p = 0; p < count; ++p) {
       const TResamplePart& part = partWork[static_cast<size_t>(p)];
-      const int64_t n =
-          std::min<int64_t>(static_cast<int64_t>(part.values.size()), Capacity - ResampledCount);
-      std::copy_n(part.values.begin(), n, ResampledRR.begin() + ResampledCount);
-      ResampledCount += static_cast<int32_t>(n);
-      if (n > 0) lastGridTime = part.times[static_cast<size_t>(n - 1)];
-      if (n < static_cast<int64_t>(part.values.size())) {
-        status.Complete = false;
-        status.Message = "The resampled series is limited to " + std::to_string(MaxBeats + 1) +
-                         " samples; it ends at " + Seconds(lastGridTime) + " s.";
-        return status;
+      const int64_t given = part.stored + static_cast<int64_t>(part.spill.size());
+      const int64_t taken = std::min(given, Capacity - ResampledCount);
+      const int64_t inPlace = std::min(part.stored, taken);
+      float* to = ResampledRR.data() + ResampledCount;
+      if (part.at != ResampledCount && inPlace > 0)
+        std::memmove(to, ResampledRR.data() + part.at,
+                     static_cast<size_t>(inPlace) * sizeof(float));
+      std::copy_n(part.spill.begin(), taken - inPlace, to + inPlace);
+      ResampledCount += static_cast<int32_t>(taken);
+      if (taken == given) {
+        if (given > 0) lastGridTime = part.lastTime;
+        continue;
       }
+      if (taken > 0) {
+        // The last sample taken: find its window.
+        const platform::PartRange range = platform::RangeOfPart(windows, count, p);
+        int64_t before = 0;
+        size_t w = 0;
+        while (before + part.counts[w] < taken) before += part.counts[w++];
+        lastGridTime = sampleTime(first + range.begin + static_cast<int64_t>(w),
+                                  static_cast<int>(taken - 1 - before));
+      }
+      status.Complete = false;
+      status.Message = "The resampled series is limited to " + std::to_string(MaxBeats + 1) +
+                       " samples; it ends at " + Seconds(lastGridTime) + " s.";
+      return status;
     }
     // Of this round only the last window is needed again: its knots hand on.
     if (starts.size() > 1) {
