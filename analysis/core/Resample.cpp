@@ -233,16 +233,23 @@ class TWindowLayout {
   TWindowLayout(int32_t lastBeat, double windowLength, double advance)
       : lastBeat_(lastBeat), windowLength_(windowLength), advance_(advance) {}
 
+  // The running knot time at the beat after one at `time`.
+  static float NextTime(int32_t beat, float time) {
+    return static_cast<float>(Ext(time) + Ext(RRIntervals[beat]) / 1000);
+  }
+
   // Takes the beats of window k after `beat` (whose running time is `time`),
-  // calling take(beat, time, carried) for each. `knots` counts the window's
-  // knots; false when they exceed the capacity (the beat that did is taken).
-  template <class Take>
-  bool TakeBeats(int64_t k, int32_t& beat, float& time, int& knots, Take&& take) const {
+  // calling take(beat, time, carried) for each; timeOf(beat, time before it)
+  // gives each beat's time. `knots` counts the window's knots; false when they
+  // exceed the capacity (the beat that did is taken).
+  template <class TimeOf, class Take>
+  bool TakeBeats(int64_t k, int32_t& beat, float& time, int& knots, TimeOf&& timeOf,
+                 Take&& take) const {
     const Ext windowEnd = Ext(k) * advance_ + windowLength_;
     const Ext carryFrom = Ext(k + 1) * advance_;
     while (beat < lastBeat_) {
       ++beat;
-      time = static_cast<float>(Ext(time) + Ext(RRIntervals[beat]) / 1000);
+      time = timeOf(beat, time);
       take(beat, time, time > carryFrom);
       if (++knots > MaxWindowKnots) return false;
       if (time > windowEnd) break;
@@ -316,8 +323,10 @@ struct TResamplePart {
 constexpr int Batch = 8;
 // Fewest windows worth a part of their own (a window is a few microseconds).
 constexpr long long MinWindowsPerPart = 128;
-// Most windows of one round.
+// Most windows of one round, and the beats after which a round ends: bounds
+// what a round holds (the windows' starts and their knot times).
 constexpr int64_t MaxRoundWindows = 1024;
+constexpr size_t MaxRoundBeats = 1 << 16;
 // Most samples one window gives: the first from grid point 0, the others from 11.
 constexpr int64_t FirstWindowPoints = 51, WindowPoints = 40;
 
@@ -350,6 +359,13 @@ TResampleStatus ResampleRR(double dt, int parts) {
   // A round holds no more windows than the samples still free could need.
   std::vector<TWindowStart> starts;  // of the windows laid out from window startsBase on
   int64_t startsBase = 0;
+  // The knot times the layout formed, from beat timesBase + 1 on: the parts
+  // take them from here rather than forming the running sum again.
+  std::vector<float> knotTimes;
+  int32_t timesBase = 0;
+  auto storedTime = [&](int32_t beat, float) {
+    return knotTimes[static_cast<size_t>(beat - timesBase - 1)];
+  };
   int32_t b = 0;  // last beat laid out
   float knotTime = 0, lastGridTime = 0;
   int carriedOut = 0;  // knots the last window laid out hands on to the next
@@ -359,11 +375,12 @@ TResampleStatus ResampleRR(double dt, int parts) {
   auto layOut = [&](int64_t k) {
     const TWindowStart start{b, knotTime};
     int knots = carriedOut, carried = 0;
-    const bool fits =
-        layout.TakeBeats(k, b, knotTime, knots, [&](int32_t beat, float time, bool carry) {
-          if (k == 0 && beat == 1) grid.firstKnotTime = time;
-          carried += carry ? 1 : 0;
-        });
+    const bool fits = layout.TakeBeats(k, b, knotTime, knots, TWindowLayout::NextTime,
+                                       [&](int32_t beat, float time, bool carry) {
+                                         knotTimes.push_back(time);
+                                         if (k == 0 && beat == 1) grid.firstKnotTime = time;
+                                         carried += carry ? 1 : 0;
+                                       });
     if (!fits) return false;
     starts.push_back(start);
     carriedOut = carried;
@@ -395,11 +412,12 @@ TResampleStatus ResampleRR(double dt, int parts) {
       const TWindowStart& before = starts[static_cast<size_t>(first - 1 - startsBase)];
       beat = before.beat;
       time = before.knotTime;
-      layout.TakeBeats(first - 1, beat, time, knots, [&](int32_t at, float t, bool carry) {
-        if (!carry) return;
-        carryX.push_back(t);
-        carryY.push_back(RRIntervals[at]);
-      });
+      layout.TakeBeats(first - 1, beat, time, knots, storedTime,
+                       [&](int32_t at, float t, bool carry) {
+                         if (!carry) return;
+                         carryX.push_back(t);
+                         carryY.push_back(RRIntervals[at]);
+                       });
     }
     part.batch.resize(Batch);
     for (int64_t k = first; k < last;) {
@@ -412,7 +430,7 @@ TResampleStatus ResampleRR(double dt, int parts) {
         carryY.clear();
         w.window = k;
         knots = 0;
-        layout.TakeBeats(k, beat, time, knots, [&](int32_t at, float t, bool carry) {
+        layout.TakeBeats(k, beat, time, knots, storedTime, [&](int32_t at, float t, bool carry) {
           w.X.push_back(t);
           w.Y.push_back(RRIntervals[at]);
           if (!carry) return;
@@ -448,7 +466,7 @@ TResampleStatus ResampleRR(double dt, int parts) {
         std::clamp<int64_t>((Capacity - base) / WindowPoints + 1, Batch, MaxRoundWindows);
     const int64_t first = k;
     starts.reserve(static_cast<size_t>(roundSize) + 1);
-    while (k - first < roundSize && !allLaidOut) {
+    while (k - first < roundSize && !allLaidOut && knotTimes.size() < MaxRoundBeats) {
       if (!layOut(k)) {
         knotLimit = true;
         break;
@@ -516,6 +534,9 @@ TResampleStatus ResampleRR(double dt, int parts) {
     if (starts.size() > 1) {
       startsBase += static_cast<int64_t>(starts.size()) - 1;
       starts.erase(starts.begin(), starts.end() - 1);
+      const int32_t from = starts.front().beat;  // the beats of that window follow
+      knotTimes.erase(knotTimes.begin(), knotTimes.begin() + (from - timesBase));
+      timesBase = from;
     }
   }
   if (knotLimit) {
