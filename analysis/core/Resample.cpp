@@ -310,8 +310,6 @@ void EvaluateWindow(const TSplineWork& w, int firstPoint, const TGrid& grid, Put
 // next part's place); once the round is done they move down to join the
 // series. Samples past the end of the series' array wait in spill.
 struct TResamplePart {
-  std::vector<TSplineWork> batch;
-  std::vector<float> carryX, carryY;
   int64_t at = 0;      // index in ResampledRR of its first sample
   int64_t stored = 0;  // samples stored from there
   std::vector<float> spill;
@@ -319,14 +317,21 @@ struct TResamplePart {
   float lastTime = 0;           // grid time of its last sample
 };
 
+// What a worker sets its windows up in, kept from part to part.
+struct TResampleWorker {
+  std::vector<TSplineWork> batch;
+  std::vector<float> carryX, carryY;
+};
+
 // Windows are set up a batch at a time (their splines solved side by side).
 constexpr int Batch = 8;
-// Fewest windows worth a part of their own (a window is a few microseconds).
-constexpr long long MinWindowsPerPart = 128;
-// Most windows of one round, and the beats after which a round ends: bounds
-// what a round holds (the windows' starts and their knot times).
-constexpr int64_t MaxRoundWindows = 1024;
-constexpr size_t MaxRoundBeats = 1 << 16;
+// Windows of one part: small parts keep every worker busy to the end; each
+// part forms its first window's handed-on knots again (one window's beats).
+constexpr int64_t WindowsPerPart = 64;
+// Fewest windows worth a worker of their own (a window is a few microseconds).
+constexpr long long MinWindowsPerWorker = 256;
+// Most windows of one round: bounds the starts a round holds.
+constexpr int64_t MaxRoundWindows = 1 << 15;
 // Most samples one window gives: the first from grid point 0, the others from 11.
 constexpr int64_t FirstWindowPoints = 51, WindowPoints = 40;
 
@@ -359,13 +364,6 @@ TResampleStatus ResampleRR(double dt, int parts) {
   // A round holds no more windows than the samples still free could need.
   std::vector<TWindowStart> starts;  // of the windows laid out from window startsBase on
   int64_t startsBase = 0;
-  // The knot times the layout formed, from beat timesBase + 1 on: the parts
-  // take them from here rather than forming the running sum again.
-  std::vector<float> knotTimes;
-  int32_t timesBase = 0;
-  auto storedTime = [&](int32_t beat, float) {
-    return knotTimes[static_cast<size_t>(beat - timesBase - 1)];
-  };
   int32_t b = 0;  // last beat laid out
   float knotTime = 0, lastGridTime = 0;
   int carriedOut = 0;  // knots the last window laid out hands on to the next
@@ -377,7 +375,6 @@ TResampleStatus ResampleRR(double dt, int parts) {
     int knots = carriedOut, carried = 0;
     const bool fits = layout.TakeBeats(k, b, knotTime, knots, TWindowLayout::NextTime,
                                        [&](int32_t beat, float time, bool carry) {
-                                         knotTimes.push_back(time);
                                          if (k == 0 && beat == 1) grid.firstKnotTime = time;
                                          carried += carry ? 1 : 0;
                                        });
@@ -397,10 +394,10 @@ TResampleStatus ResampleRR(double dt, int parts) {
 
   // Sets up and evaluates windows [first, last), each sample going to
   // put(window, sample, grid time).
-  auto evaluate = [&](int64_t first, int64_t last, TResamplePart& part, auto&& put) {
+  auto evaluate = [&](int64_t first, int64_t last, TResampleWorker& worker, auto&& put) {
     if (first >= last) return;
-    std::vector<float>& carryX = part.carryX;
-    std::vector<float>& carryY = part.carryY;
+    std::vector<float>& carryX = worker.carryX;
+    std::vector<float>& carryY = worker.carryY;
     carryX.clear();
     carryY.clear();
     const TWindowStart& start = starts[static_cast<size_t>(first - startsBase)];
@@ -412,35 +409,36 @@ TResampleStatus ResampleRR(double dt, int parts) {
       const TWindowStart& before = starts[static_cast<size_t>(first - 1 - startsBase)];
       beat = before.beat;
       time = before.knotTime;
-      layout.TakeBeats(first - 1, beat, time, knots, storedTime,
+      layout.TakeBeats(first - 1, beat, time, knots, TWindowLayout::NextTime,
                        [&](int32_t at, float t, bool carry) {
                          if (!carry) return;
                          carryX.push_back(t);
                          carryY.push_back(RRIntervals[at]);
                        });
     }
-    part.batch.resize(Batch);
+    worker.batch.resize(Batch);
     for (int64_t k = first; k < last;) {
       int count = 0;
       for (; count < Batch && k < last; ++count, ++k) {
-        TSplineWork& w = part.batch[count];
+        TSplineWork& w = worker.batch[count];
         w.X.swap(carryX);
         w.Y.swap(carryY);
         carryX.clear();
         carryY.clear();
         w.window = k;
         knots = 0;
-        layout.TakeBeats(k, beat, time, knots, storedTime, [&](int32_t at, float t, bool carry) {
-          w.X.push_back(t);
-          w.Y.push_back(RRIntervals[at]);
-          if (!carry) return;
-          carryX.push_back(t);
-          carryY.push_back(RRIntervals[at]);
-        });
+        layout.TakeBeats(k, beat, time, knots, TWindowLayout::NextTime,
+                         [&](int32_t at, float t, bool carry) {
+                           w.X.push_back(t);
+                           w.Y.push_back(RRIntervals[at]);
+                           if (!carry) return;
+                           carryX.push_back(t);
+                           carryY.push_back(RRIntervals[at]);
+                         });
       }
-      SetupSplines(part.batch.data(), count);
+      SetupSplines(worker.batch.data(), count);
       for (int w = 0; w < count; ++w) {
-        const TSplineWork& win = part.batch[w];
+        const TSplineWork& win = worker.batch[w];
         EvaluateWindow(win, win.window == 0 ? 0 : 11, grid,
                        [&](float y, float t) { put(win.window, y, t); });
       }
@@ -449,7 +447,7 @@ TResampleStatus ResampleRR(double dt, int parts) {
 
   // Grid time of sample `index` of window k.
   auto sampleTime = [&](int64_t k, int index) {
-    TResamplePart scratch;
+    TResampleWorker scratch;
     float found = 0;
     int i = 0;
     evaluate(k, k + 1, scratch, [&](int64_t, float, float t) {
@@ -459,6 +457,7 @@ TResampleStatus ResampleRR(double dt, int parts) {
   };
 
   std::vector<TResamplePart> partWork;
+  std::vector<TResampleWorker> workers;
   int64_t k = 0;  // next window to lay out
   while (!allLaidOut && !knotLimit) {
     const int64_t base = ResampledCount;
@@ -466,7 +465,7 @@ TResampleStatus ResampleRR(double dt, int parts) {
         std::clamp<int64_t>((Capacity - base) / WindowPoints + 1, Batch, MaxRoundWindows);
     const int64_t first = k;
     starts.reserve(static_cast<size_t>(roundSize) + 1);
-    while (k - first < roundSize && !allLaidOut && knotTimes.size() < MaxRoundBeats) {
+    while (k - first < roundSize && !allLaidOut) {
       if (!layOut(k)) {
         knotLimit = true;
         break;
@@ -476,14 +475,18 @@ TResampleStatus ResampleRR(double dt, int parts) {
     const int64_t windows = k - first;
     const int count =
         parts > 0 ? static_cast<int>(std::clamp<int64_t>(parts, 1, std::max<int64_t>(windows, 1)))
-                  : platform::PartsFor(windows, MinWindowsPerPart);
-    if (static_cast<int>(partWork.size()) < count) partWork.resize(static_cast<size_t>(count));
+                  : static_cast<int>(
+                        std::max<int64_t>((windows + WindowsPerPart - 1) / WindowsPerPart, 1));
+    const int workerCount = std::min(count, platform::PartsFor(windows, MinWindowsPerWorker));
+    partWork.resize(static_cast<size_t>(count));
+    if (static_cast<int>(workers.size()) < workerCount)
+      workers.resize(static_cast<size_t>(workerCount));
     // Room for every grid point of the windows of the round before a part's first.
     auto room = [&](int64_t windowsBefore) {
       return windowsBefore * WindowPoints +
              (first == 0 && windowsBefore > 0 ? FirstWindowPoints - WindowPoints : 0);
     };
-    platform::ForEachPart(count, [&](int p) {
+    platform::ForEachPartOn(count, workerCount, [&](int p, int w) {
       const platform::PartRange range = platform::RangeOfPart(windows, count, p);
       TResamplePart& part = partWork[static_cast<size_t>(p)];
       part.at = base + room(range.begin);
@@ -491,14 +494,15 @@ TResampleStatus ResampleRR(double dt, int parts) {
       part.spill.clear();
       part.counts.assign(static_cast<size_t>(range.end - range.begin), 0);
       const int64_t partFirst = first + range.begin;
-      evaluate(partFirst, first + range.end, part, [&](int64_t window, float y, float t) {
-        if (part.at + part.stored < Capacity)
-          ResampledRR[static_cast<size_t>(part.at + part.stored++)] = y;
-        else
-          part.spill.push_back(y);
-        ++part.counts[static_cast<size_t>(window - partFirst)];
-        part.lastTime = t;
-      });
+      evaluate(partFirst, first + range.end, workers[static_cast<size_t>(w)],
+               [&](int64_t window, float y, float t) {
+                 if (part.at + part.stored < Capacity)
+                   ResampledRR[static_cast<size_t>(part.at + part.stored++)] = y;
+                 else
+                   part.spill.push_back(y);
+                 ++part.counts[static_cast<size_t>(window - partFirst)];
+                 part.lastTime = t;
+               });
     });
     // Joins the parts' samples in order, up to the capacity of the series.
     for (int p = 0; p < count; ++p) {
@@ -534,9 +538,6 @@ TResampleStatus ResampleRR(double dt, int parts) {
     if (starts.size() > 1) {
       startsBase += static_cast<int64_t>(starts.size()) - 1;
       starts.erase(starts.begin(), starts.end() - 1);
-      const int32_t from = starts.front().beat;  // the beats of that window follow
-      knotTimes.erase(knotTimes.begin(), knotTimes.begin() + (from - timesBase));
-      timesBase = from;
     }
   }
   if (knotLimit) {
