@@ -233,23 +233,16 @@ class TWindowLayout {
   TWindowLayout(int32_t lastBeat, double windowLength, double advance)
       : lastBeat_(lastBeat), windowLength_(windowLength), advance_(advance) {}
 
-  // The running knot time at the beat after one at `time`.
-  static float NextTime(int32_t beat, float time) {
-    return static_cast<float>(Ext(time) + Ext(RRIntervals[beat]) / 1000);
-  }
-
   // Takes the beats of window k after `beat` (whose running time is `time`),
-  // calling take(beat, time, carried) for each; timeOf(beat, time before it)
-  // gives each beat's time. `knots` counts the window's knots; false when they
-  // exceed the capacity (the beat that did is taken).
-  template <class TimeOf, class Take>
-  bool TakeBeats(int64_t k, int32_t& beat, float& time, int& knots, TimeOf&& timeOf,
-                 Take&& take) const {
+  // calling take(beat, time, carried) for each. `knots` counts the window's
+  // knots; false when they exceed the capacity (the beat that did is taken).
+  template <class Take>
+  bool TakeBeats(int64_t k, int32_t& beat, float& time, int& knots, Take&& take) const {
     const Ext windowEnd = Ext(k) * advance_ + windowLength_;
     const Ext carryFrom = Ext(k + 1) * advance_;
     while (beat < lastBeat_) {
       ++beat;
-      time = timeOf(beat, time);
+      time = static_cast<float>(Ext(time) + Ext(RRIntervals[beat]) / 1000);
       take(beat, time, time > carryFrom);
       if (++knots > MaxWindowKnots) return false;
       if (time > windowEnd) break;
@@ -321,10 +314,27 @@ struct TResamplePart {
 struct TResampleWorker {
   std::vector<TSplineWork> batch;
   std::vector<float> carryX, carryY;
+  // Room for windows of up to `knots` knots.
+  void Reserve(int knots);
 };
 
 // Windows are set up a batch at a time (their splines solved side by side).
 constexpr int Batch = 8;
+
+void TResampleWorker::Reserve(int knots) {
+  const size_t n = static_cast<size_t>(knots);
+  batch.resize(Batch);
+  for (TSplineWork& w : batch) {
+    w.X.reserve(n);
+    w.Y.reserve(n);
+    w.h.reserve(n);
+    w.c.reserve(n);
+    w.coef.reserve(n);
+    w.rows.reserve(n);
+  }
+  carryX.reserve(n);
+  carryY.reserve(n);
+}
 // Windows of one part: small parts keep every worker busy to the end; each
 // part forms its first window's handed-on knots again (one window's beats).
 constexpr int64_t WindowsPerPart = 64;
@@ -367,18 +377,20 @@ TResampleStatus ResampleRR(double dt, int parts) {
   int32_t b = 0;  // last beat laid out
   float knotTime = 0, lastGridTime = 0;
   int carriedOut = 0;  // knots the last window laid out hands on to the next
+  int mostKnots = 1;   // of any window laid out
   bool knotLimit = false, allLaidOut = false;
 
   // Lays out window k (the next one); false when it exceeds the knot capacity.
   auto layOut = [&](int64_t k) {
     const TWindowStart start{b, knotTime};
     int knots = carriedOut, carried = 0;
-    const bool fits = layout.TakeBeats(k, b, knotTime, knots, TWindowLayout::NextTime,
-                                       [&](int32_t beat, float time, bool carry) {
-                                         if (k == 0 && beat == 1) grid.firstKnotTime = time;
-                                         carried += carry ? 1 : 0;
-                                       });
+    const bool fits =
+        layout.TakeBeats(k, b, knotTime, knots, [&](int32_t beat, float time, bool carry) {
+          if (k == 0 && beat == 1) grid.firstKnotTime = time;
+          carried += carry ? 1 : 0;
+        });
     if (!fits) return false;
+    mostKnots = std::max(mostKnots, knots);
     starts.push_back(start);
     carriedOut = carried;
     if (k == 0) {
@@ -409,12 +421,11 @@ TResampleStatus ResampleRR(double dt, int parts) {
       const TWindowStart& before = starts[static_cast<size_t>(first - 1 - startsBase)];
       beat = before.beat;
       time = before.knotTime;
-      layout.TakeBeats(first - 1, beat, time, knots, TWindowLayout::NextTime,
-                       [&](int32_t at, float t, bool carry) {
-                         if (!carry) return;
-                         carryX.push_back(t);
-                         carryY.push_back(RRIntervals[at]);
-                       });
+      layout.TakeBeats(first - 1, beat, time, knots, [&](int32_t at, float t, bool carry) {
+        if (!carry) return;
+        carryX.push_back(t);
+        carryY.push_back(RRIntervals[at]);
+      });
     }
     worker.batch.resize(Batch);
     for (int64_t k = first; k < last;) {
@@ -427,14 +438,13 @@ TResampleStatus ResampleRR(double dt, int parts) {
         carryY.clear();
         w.window = k;
         knots = 0;
-        layout.TakeBeats(k, beat, time, knots, TWindowLayout::NextTime,
-                         [&](int32_t at, float t, bool carry) {
-                           w.X.push_back(t);
-                           w.Y.push_back(RRIntervals[at]);
-                           if (!carry) return;
-                           carryX.push_back(t);
-                           carryY.push_back(RRIntervals[at]);
-                         });
+        layout.TakeBeats(k, beat, time, knots, [&](int32_t at, float t, bool carry) {
+          w.X.push_back(t);
+          w.Y.push_back(RRIntervals[at]);
+          if (!carry) return;
+          carryX.push_back(t);
+          carryY.push_back(RRIntervals[at]);
+        });
       }
       SetupSplines(worker.batch.data(), count);
       for (int w = 0; w < count; ++w) {
@@ -478,9 +488,18 @@ TResampleStatus ResampleRR(double dt, int parts) {
                   : static_cast<int>(
                         std::max<int64_t>((windows + WindowsPerPart - 1) / WindowsPerPart, 1));
     const int workerCount = std::min(count, platform::PartsFor(windows, MinWindowsPerWorker));
+    // Everything the parts write into is made here, to the size the largest
+    // window needs: the workers then allocate nothing, and the memory returns
+    // to this thread's heap for whatever runs after.
     partWork.resize(static_cast<size_t>(count));
+    for (int p = 0; p < count; ++p) {
+      const platform::PartRange range = platform::RangeOfPart(windows, count, p);
+      partWork[static_cast<size_t>(p)].counts.assign(static_cast<size_t>(range.end - range.begin),
+                                                     0);
+    }
     if (static_cast<int>(workers.size()) < workerCount)
       workers.resize(static_cast<size_t>(workerCount));
+    for (TResampleWorker& worker : workers) worker.Reserve(mostKnots);
     // Room for every grid point of the windows of the round before a part's first.
     auto room = [&](int64_t windowsBefore) {
       return windowsBefore * WindowPoints +
@@ -492,7 +511,6 @@ TResampleStatus ResampleRR(double dt, int parts) {
       part.at = base + room(range.begin);
       part.stored = 0;
       part.spill.clear();
-      part.counts.assign(static_cast<size_t>(range.end - range.begin), 0);
       const int64_t partFirst = first + range.begin;
       evaluate(partFirst, first + range.end, workers[static_cast<size_t>(w)],
                [&](int64_t window, float y, float t) {
