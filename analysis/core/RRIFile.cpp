@@ -422,9 +422,8 @@ void ApplyRRIRecording(const RRIRecording& rec) {
 }
 
 FileStatus LoadRRIFile(long long* fileLines) {
-  // Released once applied: the recording lives on in the beat arrays, and the
-  // memory of a long file's copy is not held through the analyses after it.
-  RRIRecording scratch;
+  // Kept between loads so that its pages are not mapped afresh each time.
+  static RRIRecording scratch;
   FileStatus status = ReadRRIFile(CurrentFileName, scratch);
   if (status.ok) ApplyRRIRecording(scratch);
   if (fileLines) *fileLines = scratch.fileLines;

@@ -339,7 +339,7 @@ void TResampleWorker::Reserve(int knots) {
 // part forms its first window's handed-on knots again (one window's beats).
 constexpr int64_t WindowsPerPart = 64;
 // Fewest windows worth a worker of their own (a window is a few microseconds).
-constexpr long long MinWindowsPerWorker = 256;
+constexpr long long MinWindowsPerWorker = 1024;
 // Most windows of one round: bounds the starts a round holds.
 constexpr int64_t MaxRoundWindows = 1 << 15;
 // Most samples one window gives: the first from grid point 0, the others from 11.
@@ -487,7 +487,10 @@ TResampleStatus ResampleRR(double dt, int parts) {
         parts > 0 ? static_cast<int>(std::clamp<int64_t>(parts, 1, std::max<int64_t>(windows, 1)))
                   : static_cast<int>(
                         std::max<int64_t>((windows + WindowsPerPart - 1) / WindowsPerPart, 1));
-    const int workerCount = std::min(count, platform::PartsFor(windows, MinWindowsPerWorker));
+    // Parts asked for run on as many workers as the processors allow.
+    const int workerCount =
+        std::min(count, parts > 0 ? platform::PartsFor(count, 1)
+                                  : platform::PartsFor(windows, MinWindowsPerWorker));
     // Everything the parts write into is made here, to the size the largest
     // window needs: the workers then allocate nothing, and the memory returns
     // to this thread's heap for whatever runs after.
