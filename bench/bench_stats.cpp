@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -101,6 +102,17 @@ BENCHMARK(BM_CalcAllStatistics)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 
+// The same on one thread: what the statistics cost in processor time.
+void BM_CalcAllStatisticsOnePart(benchmark::State& state) {
+  LoadSynthetic(1000000, 800);
+  PrepareWholeRecord(300, 50);
+  for (auto _ : state) {
+    CalcAllStatistics(1);
+    benchmark::DoNotOptimize(SummaryStats.SDNN[0]);
+  }
+}
+BENCHMARK(BM_CalcAllStatisticsOnePart)->Unit(benchmark::kMillisecond);
+
 // The cost follows the beats, not the number of segments: 180-s segments
 // give about 8,900 segments instead of 5,300.
 void BM_CalcAllStatisticsShortSegments(benchmark::State& state) {
@@ -172,10 +184,25 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// Whole process: open, resample and all statistics of a 24-h file, against
-// `wc -l` of the same file (counter x_wc). Peak memory of the process in MB.
-void BM_OpenResampleStatisticsDay(benchmark::State& state) {
-  const std::string& file = DayFile();
+// A file of two beats: what every process pays whatever it reads (start-up,
+// libraries, static data), written once per run.
+const std::string& TwoLineFile() {
+  static const std::string path = [] {
+    std::string p = (std::filesystem::temp_directory_path() /
+                     ("bench_stats_two_" + std::to_string(getpid()) + ".RRI"))
+                        .string();
+    std::FILE* f = std::fopen(p.c_str(), "w");
+    if (!f || std::fputs("0.00\t820.00\n830.00\t830.00\n", f) < 0 || std::fclose(f) != 0)
+      throw std::runtime_error("cannot write " + p);
+    std::atexit([] { std::filesystem::remove(TwoLineFile()); });
+    return p;
+  }();
+  return path;
+}
+
+// Whole process: open, resample and all statistics of `file`, against `wc -l`
+// of the same file (counter x_wc). Peak memory of the process in MB.
+void RunOpenResampleStatistics(benchmark::State& state, const std::string& file) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   std::vector<double> wc, times;
   long rss = 0;
@@ -190,7 +217,21 @@ void BM_OpenResampleStatisticsDay(benchmark::State& state) {
   state.counters["x_wc"] = Median(times) / Median(wc);
   state.counters["peak_MB"] = double(rss) / 1024;
 }
+
+// A 24-h file.
+void BM_OpenResampleStatisticsDay(benchmark::State& state) {
+  RunOpenResampleStatistics(state, DayFile());
+}
 BENCHMARK(BM_OpenResampleStatisticsDay)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
+
+// The fixed cost of the same process.
+void BM_OpenResampleStatisticsTwoLines(benchmark::State& state) {
+  RunOpenResampleStatistics(state, TwoLineFile());
+}
+BENCHMARK(BM_OpenResampleStatisticsTwoLines)
     ->UseManualTime()
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);

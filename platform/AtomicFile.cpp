@@ -180,7 +180,7 @@ bool AtomicFileWriter::Write(std::string_view chunk) {
   // A synced file's content starts on its way to the disk while the rest is
   // being made: the sync at Commit then waits for little more than the last
   // part. Only a request; Commit's sync remains the guarantee.
-  constexpr std::size_t kStartWriteback = std::size_t{1} << 19;
+  constexpr std::size_t kStartWriteback = std::size_t{1} << 17;
   unstarted_ += chunk.size();
   if (synced_ && unstarted_ >= kStartWriteback) {
     if (std::fflush(file_) != 0) {
@@ -234,6 +234,16 @@ void AtomicFileWriter::Discard() {
     std::filesystem::remove(temporary_, ec);
     temporary_.clear();
   }
+}
+
+void AtomicFileWriter::DropReplacedFromCache() const {
+#if defined(__linux__)
+  if (resolved_.empty()) return;
+  const int fd = ::open(resolved_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+#endif
 }
 
 void AtomicFileWriter::Reserve(std::uint64_t bytes) {

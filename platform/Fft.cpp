@@ -1,6 +1,7 @@
 #include "platform/Fft.h"
 
 #include <fftw3.h>
+#include <sys/mman.h>
 
 #include <cstdint>
 #include <cstring>
@@ -25,20 +26,83 @@ enum class Kind {
 // FFTW's planner is not thread-safe; the cache and planning share one lock.
 std::mutex planMutex;
 
+// Buffers of long transforms come straight from the system, aligned to the
+// large page and asked to be backed by large pages: a first touch of a
+// 13 MB buffer then costs a handful of faults instead of thousands, and the
+// memory arrives zeroed. Short ones come from fftw_malloc.
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+constexpr std::size_t kMappedFrom = 2 * kLargePage;
+
+struct Buffer {
+  double* data = nullptr;
+  std::size_t bytes = 0;
+  bool mapped = false;
+};
+
+Buffer Allocate(std::size_t doubles) {
+  Buffer b;
+  b.bytes = sizeof(double) * doubles;
+  if (b.bytes >= kMappedFrom) {
+    // Room to slide to a large-page boundary; the slack is given back.
+    const std::size_t reserved = b.bytes + kLargePage;
+    void* at =
+        ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at != MAP_FAILED) {
+      const auto start = reinterpret_cast<std::uintptr_t>(at);
+      const std::uintptr_t aligned = (start + kLargePage - 1) & ~(kLargePage - 1);
+      if (aligned > start) ::munmap(at, aligned - start);
+      const std::size_t tail = reserved - (aligned - start) - b.bytes;
+      if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + b.bytes), tail);
+      AdviseLargePages(reinterpret_cast<void*>(aligned), b.bytes);
+      b.data = reinterpret_cast<double*>(aligned);
+      b.mapped = true;
+      return b;
+    }
+  }
+  b.data = static_cast<double*>(fftw_malloc(b.bytes));
+  return b;
+}
+
+void Release(Buffer& b) {
+  if (b.mapped)
+    ::munmap(b.data, b.bytes);
+  else
+    fftw_free(b.data);
+  b = {};
+}
+
 struct Plan {
   fftw_plan plan = nullptr;
+  Buffer inBuffer, outBuffer;
   double* in = nullptr;
   double* out = nullptr;
+  // The input holds zeros: fresh from the system, never written yet.
+  bool inZero = false;
   void Free() {
     if (plan) fftw_destroy_plan(plan);
-    fftw_free(in);
-    fftw_free(out);
+    Release(inBuffer);
+    Release(outBuffer);
     *this = {};
   }
 };
 
+// A plan of a real forward transform being made on another thread, ahead of
+// its first use or while its first input is written.
+struct PendingPlan {
+  bool active = false;
+  std::size_t n = 0;
+  Plan plan;
+  std::thread planner;
+  void Join() {
+    if (planner.joinable()) planner.join();
+  }
+};
+
 struct PlanCache : std::map<std::tuple<Kind, std::size_t>, Plan> {
+  PendingPlan pending;
   ~PlanCache() {
+    pending.Join();
+    pending.plan.Free();
     for (auto& [key, p] : *this) p.Free();
     fftw_cleanup();
   }
@@ -72,8 +136,11 @@ Plan NewBuffers(Kind kind, std::size_t n, std::string* error) {
       inSize = outSize = 2 * n;
       break;
   }
-  p.in = static_cast<double*>(fftw_malloc(sizeof(double) * inSize));
-  p.out = static_cast<double*>(fftw_malloc(sizeof(double) * outSize));
+  p.inBuffer = Allocate(inSize);
+  p.outBuffer = Allocate(outSize);
+  p.in = p.inBuffer.data;
+  p.out = p.outBuffer.data;
+  p.inZero = p.inBuffer.mapped;
   if (!p.in || !p.out) {
     p.Free();
     if (error) *error = "Not enough memory for the FFT.";
@@ -103,7 +170,7 @@ fftw_plan MakePlan(Kind kind, std::size_t n, const Plan& p) {
   return nullptr;
 }
 
-const Plan* Keep(Kind kind, std::size_t n, Plan p, std::string* error) {
+Plan* Keep(Kind kind, std::size_t n, Plan p, std::string* error) {
   if (!p.plan) {
     p.Free();
     if (error) *error = "The FFT of this length could not be planned.";
@@ -112,14 +179,48 @@ const Plan* Keep(Kind kind, std::size_t n, Plan p, std::string* error) {
   return &Cache().emplace(std::make_tuple(kind, n), p).first->second;
 }
 
-const Plan* CachedPlan(Kind kind, std::size_t n) {
+Plan* CachedPlan(Kind kind, std::size_t n) {
   auto& cache = Cache();
   auto it = cache.find(std::make_tuple(kind, n));
   return it != cache.end() ? &it->second : nullptr;
 }
 
-const Plan* GetPlan(Kind kind, std::size_t n, std::string* error) {
-  if (const Plan* cached = CachedPlan(kind, n)) return cached;
+// Ends the pending plan: kept in the cache when made, or given up (a length
+// guessed ahead that was not needed holds a lot of memory).
+Plan* SettlePending(bool keep, std::string* error = nullptr) {
+  PendingPlan& pending = Cache().pending;
+  if (!pending.active) return nullptr;
+  pending.Join();
+  pending.active = false;
+  Plan p = pending.plan;
+  pending.plan = {};
+  if (keep) return Keep(Kind::RealForward, pending.n, p, error);
+  p.Free();
+  return nullptr;
+}
+
+// Makes the plan of a real forward transform of length n pending, planned on
+// another thread (FFTW_ESTIMATE plans never touch the arrays, so the input
+// can be written meanwhile). False when its buffers cannot be had.
+bool StartPending(std::size_t n, std::string* error) {
+  PendingPlan& pending = Cache().pending;
+  pending.plan = NewBuffers(Kind::RealForward, n, error);
+  if (!pending.plan.in) return false;
+  pending.active = true;
+  pending.n = n;
+  try {
+    pending.planner = std::thread(
+        [&plan = pending.plan, n] { plan.plan = MakePlan(Kind::RealForward, n, plan); });
+  } catch (const std::system_error&) {
+    pending.plan.plan = MakePlan(Kind::RealForward, n, pending.plan);  // no thread to be had
+  }
+  return true;
+}
+
+Plan* GetPlan(Kind kind, std::size_t n, std::string* error) {
+  // FFTW plans one at a time.
+  SettlePending(true);
+  if (Plan* cached = CachedPlan(kind, n)) return cached;
   Plan p = NewBuffers(kind, n, error);
   if (!p.in) return nullptr;
   p.plan = MakePlan(kind, n, p);
@@ -137,12 +238,14 @@ bool CheckLength(std::size_t n, std::string* error) {
 bool RealForwardFft(const double* in, std::complex<double>* out, std::size_t n,
                     std::string* error) {
   if (!CheckLength(n, error)) return false;
-  std::lock_guard<std::mutex> lock(planMutex);
-  const Plan* p = GetPlan(Kind::RealForward, n, error);
+  std::unique_lock<std::mutex> lock(planMutex);
+  Plan* p = GetPlan(Kind::RealForward, n, error);
   if (!p) return false;
   // Straight on the caller's arrays where FFTW allows it (the plan's
   // alignment, apart from each other; r2c keeps its input): the same
-  // transform without two copies.
+  // transform without two copies. Executing a plan on new arrays is
+  // thread-safe and plans live until the end, so transforms of several
+  // threads run side by side; only the plan's own buffers need the lock.
   auto* o = reinterpret_cast<double*>(out);
   const std::size_t outDoubles = 2 * (n / 2 + 1);
   const auto inAt = reinterpret_cast<std::uintptr_t>(in),
@@ -151,10 +254,12 @@ bool RealForwardFft(const double* in, std::complex<double>* out, std::size_t n,
       inAt + sizeof(double) * n <= outAt || outAt + sizeof(double) * outDoubles <= inAt;
   if (apart && fftw_alignment_of(const_cast<double*>(in)) == fftw_alignment_of(p->in) &&
       fftw_alignment_of(o) == fftw_alignment_of(p->out)) {
+    lock.unlock();
     fftw_execute_dft_r2c(p->plan, const_cast<double*>(in), reinterpret_cast<fftw_complex*>(o));
     return true;
   }
   std::memcpy(p->in, in, sizeof(double) * n);
+  p->inZero = false;
   fftw_execute(p->plan);
   std::memcpy(o, p->out, sizeof(double) * outDoubles);
   return true;
@@ -165,34 +270,29 @@ bool RealForwardFftWith(std::size_t n, const std::function<void(double* in)>& fi
                         std::string* error) {
   if (!CheckLength(n, error)) return false;
   std::lock_guard<std::mutex> lock(planMutex);
-  const Plan* p = CachedPlan(Kind::RealForward, n);
+  // Fresh memory from the system is zero already; a used buffer is cleared.
+  const auto fillZeros = [&fill, n](Plan& p) {
+    if (!p.inZero) std::memset(p.in, 0, sizeof(double) * n);
+    p.inZero = false;
+    fill(p.in);
+  };
+  Plan* p = CachedPlan(Kind::RealForward, n);
   if (!p) {
-    // A new length: planned on another thread while fill writes the input
-    // (the lock keeps every other planner out meanwhile).
-    Plan fresh = NewBuffers(Kind::RealForward, n, error);
-    if (!fresh.in) return false;
-    std::thread planner;
+    // A new length: planned on another thread (perhaps begun ahead) while
+    // fill writes the input; the lock keeps every other planner out.
+    PendingPlan& pending = Cache().pending;
+    if (pending.active && pending.n != n) SettlePending(false);
+    if (!pending.active && !StartPending(n, error)) return false;
     try {
-      planner = std::thread([&fresh, n] {
-        fresh.plan = MakePlan(Kind::RealForward, n, fresh);
-        // The output's first touch too, off the caller's path.
-        std::memset(fresh.out, 0, sizeof(double) * 2 * (n / 2 + 1));
-      });
-    } catch (const std::system_error&) {
-      fresh.plan = MakePlan(Kind::RealForward, n, fresh);  // no thread to be had
-    }
-    try {
-      fill(fresh.in);
+      fillZeros(pending.plan);
     } catch (...) {
-      if (planner.joinable()) planner.join();
-      Keep(Kind::RealForward, n, fresh, nullptr);
+      SettlePending(true);
       throw;
     }
-    if (planner.joinable()) planner.join();
-    p = Keep(Kind::RealForward, n, fresh, error);
+    p = SettlePending(true, error);
     if (!p) return false;
   } else {
-    fill(p->in);
+    fillZeros(*p);
   }
   fftw_execute(p->plan);
   use(reinterpret_cast<const std::complex<double>*>(p->out));
@@ -222,6 +322,22 @@ bool ComplexFft(std::complex<double>* data, std::size_t n, int sign, std::string
   return true;
 }
 
+void AdviseLargePages(void* data, std::size_t bytes) {
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t end = (start + bytes) & ~(kLargePage - 1);
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+void PlanRealForwardFftAhead(std::size_t n) {
+  if (!CheckLength(n, nullptr)) return;
+  std::lock_guard<std::mutex> lock(planMutex);
+  const PendingPlan& pending = Cache().pending;
+  if (CachedPlan(Kind::RealForward, n) || (pending.active && pending.n == n)) return;
+  SettlePending(false);
+  StartPending(n, nullptr);
+}
+
 bool PrepareRealForwardFft(std::size_t n, std::string* error) {
   if (!CheckLength(n, error)) return false;
   std::lock_guard<std::mutex> lock(planMutex);
@@ -241,6 +357,7 @@ bool RealDct(const double* in, double* out, std::size_t n, bool backward, std::s
 
 std::size_t FftPlanCount() {
   std::lock_guard<std::mutex> lock(planMutex);
+  SettlePending(true);
   return Cache().size();
 }
 

@@ -16,11 +16,24 @@ bool RealForwardFft(const double* in, std::complex<double>* out, std::size_t n,
                     std::string* error = nullptr);
 
 // The same transform on the layer's own buffers, for long transforms whose
-// copies and arrays would cost more than the transform: fill writes the n
-// inputs, use reads the n/2 + 1 bins. Neither may call the FFT layer.
+// copies and arrays would cost more than the transform: fill is given n
+// zeros and writes (or adds) the inputs into them, use reads the n/2 + 1
+// bins. Neither may call the FFT layer.
 bool RealForwardFftWith(std::size_t n, const std::function<void(double* in)>& fill,
                         const std::function<void(const std::complex<double>* out)>& use,
                         std::string* error = nullptr);
+
+// Begins planning the real forward transform of length n on another thread,
+// so that a RealForwardFftWith of that length soon after finds the plan made
+// or under way (its fill runs while the planning ends). Only a head start:
+// nothing is reported; a plan begun for a length that is then not used is
+// given up at the next new length.
+void PlanRealForwardFftAhead(std::size_t n);
+
+// Asks the system to back the whole large pages inside [data, data + bytes)
+// with large pages: for a long array about to be written for the first time,
+// whose first touch would otherwise cost a fault per page. Only a request.
+void AdviseLargePages(void* data, std::size_t bytes);
 
 // In-place complex FFT, unnormalised. sign = -1 forward, +1 backward.
 bool ComplexFft(std::complex<double>* data, std::size_t n, int sign, std::string* error = nullptr);

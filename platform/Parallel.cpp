@@ -1,5 +1,9 @@
 #include "platform/Parallel.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -9,8 +13,24 @@
 
 namespace platform {
 
+namespace {
+
+// The processors this process may run on. The affinity mask is one system
+// call; the count of the machine's processors reads a file, which costs a
+// short job more than its work.
+long long UsableProcessors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+  return std::thread::hardware_concurrency();
+}
+
+}  // namespace
+
 int PartsFor(long long items, long long minimum) {
-  const long long cpus = std::clamp<long long>(std::thread::hardware_concurrency(), 1, 8);
+  const long long cpus = std::clamp<long long>(UsableProcessors(), 1, 8);
   if (items <= 0) return 1;
   const long long byWork = minimum > 0 ? items / minimum : items;
   return static_cast<int>(std::clamp<long long>(byWork, 1, cpus));

@@ -1,13 +1,17 @@
 #include "analysis/core/Statistics.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
+#include "platform/Parallel.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
@@ -84,6 +88,11 @@ void MeanAndSD(int n, Get get, double& mean, double& sd) {
   sd = std::sqrt(Per(squares, n - 1));
 }
 
+// Status lines found by one part of the computation. They join
+// StatisticsStatus in a fixed order once every part has ended, so the text
+// does not depend on which part finished first.
+using StatusLines = std::vector<std::string>;
+
 struct PoincareValues {
   double Centroid = NaN, SD1 = NaN, SD1nu = NaN, dRRt = NaN, dRRtnu = NaN, SD2 = NaN, SD2nu = NaN,
          dRRr = NaN, dRRrnu = NaN;
@@ -97,7 +106,9 @@ struct PoincareScratch {
   std::vector<double> across, along, acrossNU, alongNU;
 };
 
-// Descriptors as computed, NaN or infinite where undefined.
+// Descriptors as computed, NaN or infinite where undefined. Kept values are
+// divided out in loops of their own, so that the divisions run several at a
+// time.
 PoincareValues PoincareRaw(int64_t first, int64_t last, PoincareScratch& scratch) {
   first = std::max<int64_t>(first, 0);
   // A pair needs its second beat inside the recording.
@@ -106,49 +117,52 @@ PoincareValues PoincareRaw(int64_t first, int64_t last, PoincareScratch& scratch
   PoincareValues v;
   if (m <= 0) return v;
   const double root2 = std::sqrt(2.0);
-  auto acrossOf = [&](int64_t i) { return (double(RRIntervals[i + 1]) - RRIntervals[i]) / root2; };
-  auto alongOf = [&](int64_t i) { return (double(RRIntervals[i]) + RRIntervals[i + 1]) / root2; };
+  const float* rr = RRIntervals.data() + first;  // pair k is (rr[k], rr[k + 1])
+  auto acrossOf = [&](int64_t k) { return (double(rr[k + 1]) - rr[k]) / root2; };
+  auto alongOf = [&](int64_t k) { return (double(rr[k]) + rr[k + 1]) / root2; };
   const bool kept = m <= PoincareScratch::MaxPairs;
-  // The values of f for the pairs, kept in `values` when the stretch is short
-  // enough, computed on each call otherwise.
-  auto keep = [&](std::vector<double>& values, auto f) {
-    if (kept) {
-      values.resize(static_cast<size_t>(m));
-      for (int64_t i = first; i < last; ++i) values[static_cast<size_t>(i - first)] = f(i);
-    }
-    return [&values, f, kept, first](int64_t i) {
-      return kept ? values[static_cast<size_t>(i - first)] : f(i);
-    };
-  };
-  const auto across = keep(scratch.across, acrossOf);
-  const auto along = keep(scratch.along, alongOf);
+  if (kept) {
+    for (auto* values : {&scratch.across, &scratch.along, &scratch.acrossNU, &scratch.alongNU})
+      values->resize(static_cast<size_t>(m));
+  }
+  double* const A = scratch.across.data();
+  double* const B = scratch.along.data();
+  double* const ANU = scratch.acrossNU.data();
+  double* const BNU = scratch.alongNU.data();
 
+  if (kept) {
+    for (int64_t k = 0; k < m; ++k) A[k] = acrossOf(k);
+    for (int64_t k = 0; k < m; ++k) B[k] = alongOf(k);
+  }
   double sumA = 0, sumB = 0, sumR = 0;
-  double maxA = across(first), minA = maxA, maxB = along(first), minB = maxB;
-  for (int64_t i = first; i < last; ++i) {
-    const double a = across(i), b = along(i);
+  double maxA = acrossOf(0), minA = maxA, maxB = alongOf(0), minB = maxB;
+  for (int64_t k = 0; k < m; ++k) {
+    const double a = kept ? A[k] : acrossOf(k), b = kept ? B[k] : alongOf(k);
     sumA += a;
     sumB += b;
-    sumR += RRIntervals[i];
+    sumR += rr[k];
     maxA = std::max(maxA, a);
     minA = std::min(minA, a);
     maxB = std::max(maxB, b);
     minB = std::min(minB, b);
   }
   v.Centroid = sumR / m;
+  const double centroid = v.Centroid;
   const double meanA = sumA / m, meanB = sumB / m;
-  auto acrossNUOf = [&](int64_t i) { return 100.0 * across(i) / v.Centroid; };
-  auto alongNUOf = [&](int64_t i) { return 100.0 * along(i) / v.Centroid; };
-  const auto acrossNU = keep(scratch.acrossNU, acrossNUOf);
-  const auto alongNU = keep(scratch.alongNU, alongNUOf);
 
+  if (kept) {
+    for (int64_t k = 0; k < m; ++k) ANU[k] = 100.0 * A[k] / centroid;
+    for (int64_t k = 0; k < m; ++k) BNU[k] = 100.0 * B[k] / centroid;
+  }
   double squaresA = 0, squaresB = 0, sumANU = 0, sumBNU = 0;
-  double maxANU = acrossNU(first), minANU = maxANU, maxBNU = alongNU(first), minBNU = maxBNU;
-  for (int64_t i = first; i < last; ++i) {
-    const double a = across(i), b = along(i);
+  double maxANU = 100.0 * acrossOf(0) / centroid, minANU = maxANU;
+  double maxBNU = 100.0 * alongOf(0) / centroid, minBNU = maxBNU;
+  for (int64_t k = 0; k < m; ++k) {
+    const double a = kept ? A[k] : acrossOf(k), b = kept ? B[k] : alongOf(k);
     squaresA += (a - meanA) * (a - meanA);
     squaresB += (b - meanB) * (b - meanB);
-    const double aNU = acrossNU(i), bNU = alongNU(i);
+    const double aNU = kept ? ANU[k] : 100.0 * a / centroid;
+    const double bNU = kept ? BNU[k] : 100.0 * b / centroid;
     sumANU += aNU;
     sumBNU += bNU;
     maxANU = std::max(maxANU, aNU);
@@ -163,8 +177,9 @@ PoincareValues PoincareRaw(int64_t first, int64_t last, PoincareScratch& scratch
 
   const double meanANU = sumANU / m, meanBNU = sumBNU / m;
   double squaresANU = 0, squaresBNU = 0;
-  for (int64_t i = first; i < last; ++i) {
-    const double aNU = acrossNU(i), bNU = alongNU(i);
+  for (int64_t k = 0; k < m; ++k) {
+    const double aNU = kept ? ANU[k] : 100.0 * acrossOf(k) / centroid;
+    const double bNU = kept ? BNU[k] : 100.0 * alongOf(k) / centroid;
     squaresANU += (aNU - meanANU) * (aNU - meanANU);
     squaresBNU += (bNU - meanBNU) * (bNU - meanBNU);
   }
@@ -179,7 +194,100 @@ PoincareValues PoincareRaw(int64_t first, int64_t last, PoincareScratch& scratch
   return v;
 }
 
-void CalcSummary() {
+// Heart rates of the beats from..to - 1 into rates[0..]. A loop of its own,
+// so that the divisions run several at a time.
+void HeartRates(int64_t from, int64_t to, double* rates) {
+  const float* rr = RRIntervals.data();
+  for (int64_t i = from; i < to; ++i) rates[i - from] = HeartRate(rr[i]);
+}
+
+// The summary of the stretch in two halves that may run side by side: the
+// sums over the RR intervals and those over the heart rates, each in its two
+// passes (the second needs the means of the first).
+struct RRSums {
+  double maxR = 0, minR = 0, sumR = 0, sumAbsD = 0, sumD = 0;
+  double squaresR = 0, sumD2 = 0, devD = 0;
+  int64_t nnCount = 0;
+  bool zeroRR = false;
+};
+struct HRSums {
+  double sumAbsE = 0, sumE = 0, squaresH = 0, sumE2 = 0, devE = 0;
+};
+
+void SumRR(RRSums& s) {
+  const int32_t F = StretchFirstIndex, L = StretchLastIndex;
+  const int64_t N = StretchBeatCount;
+  const float* rr = RRIntervals.data();
+  const double threshold = NNThreshold();
+  s.maxR = s.minR = rr[F];
+  for (int32_t i = F; i <= L; ++i) {
+    const double r = rr[i];
+    s.maxR = std::max(s.maxR, r);
+    s.minR = std::min(s.minR, r);
+    s.sumR += r;
+    s.zeroRR |= r == 0;
+    if (i > F) {
+      const double d = r - rr[i - 1];
+      s.sumAbsD += std::fabs(d);
+      s.sumD += d;
+      s.nnCount += std::fabs(d) >= threshold;
+    }
+  }
+  const double meanRR = s.sumR / N, meanD = Per(s.sumD, N - 1);
+  for (int32_t i = F; i <= L; ++i) {
+    const double r = rr[i];
+    s.squaresR += (r - meanRR) * (r - meanRR);
+    if (i > F) {
+      const double d = r - rr[i - 1];
+      s.sumD2 += d * d;
+      s.devD += (d - meanD) * (d - meanD);
+    }
+  }
+}
+
+void SumHR(HRSums& s) {
+  const int32_t F = StretchFirstIndex, L = StretchLastIndex;
+  const int64_t N = StretchBeatCount;
+  const float* rr = RRIntervals.data();
+  constexpr int Block = 512;
+  double rates[Block];
+  // The mean heart rate is that of the mean RR interval.
+  double sumR = 0;
+  // The heart rate of the previous beat is carried over, not divided out again.
+  double hPrev = HeartRate(rr[F]);
+  for (int64_t b = F; b <= L; b += Block) {
+    const int64_t to = std::min<int64_t>(L + 1, b + Block);
+    HeartRates(b, to, rates);
+    for (int64_t i = b; i < to; ++i) {
+      sumR += rr[i];
+      if (i > F) {
+        const double h = rates[i - b];
+        s.sumAbsE += std::fabs(h - hPrev);
+        s.sumE += h - static_cast<float>(hPrev);
+        hPrev = h;
+      }
+    }
+  }
+  const double meanHR = HeartRate(sumR / N), meanE = Per(s.sumE, N - 1);
+  hPrev = HeartRate(rr[F]);
+  for (int64_t b = F; b <= L; b += Block) {
+    const int64_t to = std::min<int64_t>(L + 1, b + Block);
+    HeartRates(b, to, rates);
+    for (int64_t i = b; i < to; ++i) {
+      const double h = rates[i - b];
+      s.squaresH += (h - meanHR) * (h - meanHR);
+      if (i > F) {
+        const double e = h - static_cast<float>(hPrev);
+        s.sumE2 += e * e;
+        s.devE += (e - meanE) * (e - meanE);
+      }
+      hPrev = h;
+    }
+  }
+}
+
+// The sample count, and whether the stretch holds beats to sum over.
+bool BeginSummary(StatusLines& status) {
   const int32_t lastBeat = ClampedLastBeat();
   const int32_t F = StretchFirstIndex, L = StretchLastIndex;
   const int64_t N = StretchBeatCount;
@@ -192,75 +300,39 @@ void CalcSummary() {
       if (slot >= SlotSegmentCountStat && slot <= SlotSDASD) continue;
       PutSummary(slot, NaN, NaN);
     }
-    AddStatus("The analysed stretch holds no beats.");
-    return;
+    status.push_back("The analysed stretch holds no beats.");
+    return false;
   }
   if (N < 3)
-    AddStatus("The analysed stretch holds fewer than 3 beats; some measures are not defined.");
+    status.push_back(
+        "The analysed stretch holds fewer than 3 beats; some measures are not defined.");
+  return true;
+}
 
-  const double threshold = NNThreshold();
-  double maxR = RRIntervals[F], minR = RRIntervals[F];
-  double sumR = 0, sumAbsD = 0, sumAbsE = 0, sumD = 0, sumE = 0;
-  int64_t nnCount = 0;
-  bool zeroRR = false;
-  // The heart rate of the previous beat is carried over, not divided out again.
-  double hPrev = HeartRate(RRIntervals[F]);
-  for (int32_t i = F; i <= L; ++i) {
-    const double r = RRIntervals[i];
-    maxR = std::max(maxR, r);
-    minR = std::min(minR, r);
-    sumR += r;
-    if (r == 0) zeroRR = true;
-    if (i > F) {
-      const double d = r - RRIntervals[i - 1];
-      const double h = HeartRate(r);
-      sumAbsD += std::fabs(d);
-      sumAbsE += std::fabs(h - hPrev);
-      sumD += d;
-      sumE += h - static_cast<float>(hPrev);
-      if (std::fabs(d) >= threshold) ++nnCount;
-      hPrev = h;
-    }
-  }
-  if (zeroRR) {
-    AddStatus(
+void EndSummary(const RRSums& a, const HRSums& b, StatusLines& status) {
+  const int64_t N = StretchBeatCount;
+  if (a.zeroRR) {
+    status.push_back(
         "The analysed stretch holds RR intervals of 0 ms; heart-rate measures that include them "
         "are not defined.");
   }
-
+  const double maxR = a.maxR, minR = a.minR;
   const double maxHR = HeartRate(minR), minHR = HeartRate(maxR);
   PutSummary(SlotMaximum, maxR, maxHR);
   PutSummary(SlotMinimum, minR, minHR);
   PutSummary(SlotMaxMinRatio, maxR / minR, maxHR / minHR);
   PutSummary(SlotRange, maxR - minR, maxHR - minHR);
-  const double meanRR = sumR / N, meanHR = HeartRate(meanRR);
+  const double meanRR = a.sumR / N, meanHR = HeartRate(meanRR);
   PutSummary(SlotMean, meanRR, meanHR);
-  PutSummary(SlotMSD, Per(sumAbsD, N - 1), Per(sumAbsE, N - 1));
+  PutSummary(SlotMSD, Per(a.sumAbsD, N - 1), Per(b.sumAbsE, N - 1));
 
-  const double meanD = Per(sumD, N - 1), meanE = Per(sumE, N - 1);
-  double squaresR = 0, squaresH = 0, sumD2 = 0, sumE2 = 0, devD = 0, devE = 0;
-  hPrev = HeartRate(RRIntervals[F]);
-  for (int32_t i = F; i <= L; ++i) {
-    const double r = RRIntervals[i], h = HeartRate(r);
-    squaresR += (r - meanRR) * (r - meanRR);
-    squaresH += (h - meanHR) * (h - meanHR);
-    if (i > F) {
-      const double d = r - RRIntervals[i - 1];
-      const double e = h - static_cast<float>(hPrev);
-      sumD2 += d * d;
-      sumE2 += e * e;
-      devD += (d - meanD) * (d - meanD);
-      devE += (e - meanE) * (e - meanE);
-    }
-    hPrev = h;
-  }
-  const double varRR = Per(squaresR, N - 1), varHR = Per(squaresH, N - 1);
+  const double varRR = Per(a.squaresR, N - 1), varHR = Per(b.squaresH, N - 1);
   PutSummary(SlotVariance, varRR, varHR);
   const double sdRR = std::sqrt(varRR), sdHR = std::sqrt(varHR);
   PutSummary(SlotSDNN, sdRR, sdHR);
   PutSummary(SlotLnHRV, std::log(varRR), std::log(varHR));
   if (N >= 2 && varRR == 0) {
-    AddStatus(
+    status.push_back(
         "All RR intervals of the analysed stretch are equal; ln of the variance is not defined.");
   }
   const double seRR = sdRR / std::sqrt(double(N)), seHR = sdHR / std::sqrt(double(N));
@@ -269,10 +341,10 @@ void CalcSummary() {
   PutSummary(SlotCI95, seRR * t[0], seHR * t[0]);
   PutSummary(SlotCI99, seRR * t[1], seHR * t[1]);
   PutSummary(SlotCoefVariation, 100.0 * sdRR / meanRR, 100.0 * sdHR / meanHR);
-  PutSummary(SlotRMSSD, std::sqrt(Per(sumD2, N - 1)), std::sqrt(Per(sumE2, N - 1)));
-  PutSummary(SlotSDSD, std::sqrt(Per(devD, N - 2)), std::sqrt(Per(devE, N - 2)));
-  PutSummary(SlotNN50, double(nnCount), double(nnCount));
-  const double pnn = nnCount * 100.0 / N;
+  PutSummary(SlotRMSSD, std::sqrt(Per(a.sumD2, N - 1)), std::sqrt(Per(b.sumE2, N - 1)));
+  PutSummary(SlotSDSD, std::sqrt(Per(a.devD, N - 2)), std::sqrt(Per(b.devE, N - 2)));
+  PutSummary(SlotNN50, double(a.nnCount), double(a.nnCount));
+  const double pnn = a.nnCount * 100.0 / N;
   PutSummary(SlotpNN50, pnn, pnn);
 }
 
@@ -281,11 +353,39 @@ void MarkSegmentSummaryUndefined() {
     SummaryStatsDefined[slot] = {false, false};
 }
 
-// Per-segment measures. Membership of segment j (start S, end E): the beats
-// i > 0 with BeatTimes[i] > S, up to and including the first beat at or after
-// E. The two bounds only move forward as the segments advance, so each segment
-// is found from where the previous one was.
-void CalcSegments() {
+// The per-segment measures in three steps: the set-up, then the segments
+// themselves in ranges that may run side by side (each writes only its own
+// segments), then the measures over all segments.
+struct SegmentRun {
+  bool wanted = false;  // the segments are computed
+  StatusLines status;
+  int32_t n = 0, ranges = 0;
+  int64_t s0 = 0;
+  double step = 0;
+  // The scan bounds (see PrepareSegments) at the first segment of each range.
+  std::vector<int32_t> rangeLo, rangeHi;
+  // As computed, before undefined values become 0: mean RR, mean HR, SD of
+  // RR, SD of HR, and the Poincaré descriptors of each segment.
+  std::vector<std::array<double, 4>> moments;
+  std::vector<PoincareValues> poincare;
+  std::vector<char> someUndefined;
+};
+
+// Scratch of one part: the heart rates of a segment's beats, so that each is
+// divided out once, and the Poincaré values.
+struct SegmentScratch {
+  std::vector<double> rates;
+  PoincareScratch poincare;
+};
+
+// Membership of segment j (start S, end E): the beats i > 0 with
+// BeatTimes[i] > S, up to and including the first beat at or after E. The scan
+// bounds lo (the first beat i >= 1 with BeatTimes[i] > S) and hi (the first
+// beat not before E) only move forward as the segments advance, so each
+// segment is found from where the previous one was; a range of segments
+// starts from bounds found here, by halving when the beat times never go
+// backwards and by one scan otherwise.
+void PrepareSegments(SegmentRun& run, int parts) {
   SegmentsAvailable = (WindowEnd - WindowStart >= 2.0 * SegmentLength);
   if (!SegmentsAvailable) {
     MarkSegmentSummaryUndefined();
@@ -294,11 +394,11 @@ void CalcSegments() {
   if (SegmentLength <= 0 || SegmentStepPercent <= 0) {
     SegmentsAvailable = false;
     MarkSegmentSummaryUndefined();
-    AddStatus("The time segment length and step must be positive.");
+    run.status.push_back("The time segment length and step must be positive.");
     return;
   }
-  const double step = SegmentLength * double(SegmentStepPercent) / 100.0;
-  const int64_t s0 = FirstSegmentIndex(step);
+  run.step = SegmentLength * double(SegmentStepPercent) / 100.0;
+  run.s0 = FirstSegmentIndex(run.step);
   const int32_t n = SegmentCount;
   MarkSegmentSummaryUndefined();
   PutSummary(SlotSegmentCountStat, n, n);
@@ -308,24 +408,57 @@ void CalcSegments() {
   }
   if (n > MaxStatSegments) {
     SegmentsAvailable = false;
-    AddStatus("The analysed stretch holds more than " + std::to_string(MaxStatSegments) +
-              " time segments; segment statistics are not computed.");
+    run.status.push_back("The analysed stretch holds more than " + std::to_string(MaxStatSegments) +
+                         " time segments; segment statistics are not computed.");
     return;
   }
+  run.wanted = true;
+  run.n = n;
+  run.ranges = std::min(n, 4 * parts);
+  run.rangeLo.resize(static_cast<size_t>(run.ranges));
+  run.rangeHi.resize(static_cast<size_t>(run.ranges));
+  const int32_t lastBeat = ClampedLastBeat();
+  const float* times = BeatTimes.data();
+  unsigned backwards = 0;  // a loop without exit, so that it compares several at a time
+  for (int32_t i = 0; i < lastBeat; ++i) backwards |= !(times[i] <= times[i + 1]);
+  const bool ordered = backwards == 0;
+  int32_t lo = 1, hi = 0;
+  for (int r = 0; r < run.ranges; ++r) {
+    const int64_t j = platform::RangeOfPart(n, run.ranges, r).begin;
+    const double S = (run.s0 + j) * run.step, E = S + SegmentLength;
+    if (ordered) {
+      lo = static_cast<int32_t>(std::upper_bound(times + 1, times + lastBeat + 1, S,
+                                                 [](double start, float t) { return start < t; }) -
+                                times);
+      hi = static_cast<int32_t>(std::lower_bound(times, times + lastBeat + 1, E,
+                                                 [](float t, double end) { return t < end; }) -
+                                times);
+    } else {
+      while (lo <= lastBeat && !(times[lo] > S)) ++lo;
+      while (hi <= lastBeat && times[hi] < E) ++hi;
+    }
+    run.rangeLo[r] = lo;
+    run.rangeHi[r] = hi;
+  }
+  run.moments.resize(static_cast<size_t>(n));
+  run.poincare.resize(LongTermEdition ? static_cast<size_t>(n) : 0);
+  run.someUndefined.resize(static_cast<size_t>(n));
+}
 
+void CalcSegmentRange(SegmentRun& run, int range, SegmentScratch& scratch) {
+  const platform::PartRange segments = platform::RangeOfPart(run.n, run.ranges, range);
   const int32_t lastBeat = ClampedLastBeat();
   const double threshold = NNThreshold();
   auto& seg = SegmentStats;
-  std::vector<PoincareValues> poincare(LongTermEdition ? n : 0);
-  PoincareScratch scratch;
-
-  int32_t lo = 1, hi = 0;
-  for (int32_t j = 0; j < n; ++j) {
-    const double S = (s0 + j) * step, E = S + SegmentLength;
+  int32_t lo = run.rangeLo[range], hi = run.rangeHi[range];
+  for (int64_t j = segments.begin; j < segments.end; ++j) {
+    const double S = (run.s0 + j) * run.step, E = S + SegmentLength;
     while (lo <= lastBeat && !(BeatTimes[lo] > S)) ++lo;
     while (hi <= lastBeat && BeatTimes[hi] < E) ++hi;
     // The scan ends at the last beat when no beat reaches the segment's end.
     const int32_t end = std::min(hi, lastBeat);
+    if (lo <= end) scratch.rates.resize(static_cast<size_t>(end - lo + 1));
+    double* const rates = scratch.rates.data();
 
     int64_t count = 0;
     int32_t firstBeat = lo;
@@ -333,8 +466,9 @@ void CalcSegments() {
     int64_t nn = 0;
     // The heart rate of the previous beat is carried over, not divided out again.
     double hPrev = lo <= end ? HeartRate(RRIntervals[lo - 1]) : 0;
+    if (lo <= end) HeartRates(lo, end + 1, rates);
     for (int32_t i = lo; i <= end; ++i) {
-      const double h = HeartRate(RRIntervals[i]), hBefore = hPrev;
+      const double h = rates[i - lo], hBefore = hPrev;
       hPrev = h;
       if (!(BeatTimes[i] > S)) continue;  // only where beat times go backwards
       if (count == 0) firstBeat = i;
@@ -347,55 +481,71 @@ void CalcSegments() {
       sumE2 += e * e;
       sumAbsD += std::fabs(d);
       sumAbsE += std::fabs(h - hBefore);
-      if (std::fabs(d) >= threshold) ++nn;
+      nn += std::fabs(d) >= threshold;
     }
     const double meanR = sumR / count, meanH = sumH / count;
     double squaresR = 0, squaresH = 0;
     for (int32_t i = lo; i <= end; ++i) {
       if (!(BeatTimes[i] > S)) continue;
-      const double r = RRIntervals[i], h = HeartRate(r);
+      const double r = RRIntervals[i], h = rates[i - lo];
       squaresR += (r - meanR) * (r - meanR);
       squaresH += (h - meanH) * (h - meanH);
     }
 
+    bool undefined = false;
+    auto put = [&](int array, int half, double value) {
+      bool& defined = SegmentStatsDefined[array][half][j];
+      Store(value, seg[array][half][j], defined);
+      undefined |= !defined;
+    };
     const double c = double(count);
-    seg[SegBeatCount][0][j] = seg[SegBeatCount][1][j] = c;
-    seg[SegMean][0][j] = meanR;
-    seg[SegMean][1][j] = meanH;
-    seg[SegRMSSD][0][j] = std::sqrt(Per(sumD2, c - 1));
-    seg[SegRMSSD][1][j] = std::sqrt(Per(sumE2, c - 1));
-    seg[SegPNN][0][j] = seg[SegPNN][1][j] = nn * 100.0 / c;
-    seg[SegMSD][0][j] = Per(sumAbsD, c - 1);
-    seg[SegMSD][1][j] = Per(sumAbsE, c - 1);
+    put(SegBeatCount, 0, c);
+    put(SegBeatCount, 1, c);
+    put(SegMean, 0, meanR);
+    put(SegMean, 1, meanH);
+    put(SegRMSSD, 0, std::sqrt(Per(sumD2, c - 1)));
+    put(SegRMSSD, 1, std::sqrt(Per(sumE2, c - 1)));
+    put(SegPNN, 0, nn * 100.0 / c);
+    put(SegPNN, 1, nn * 100.0 / c);
+    put(SegMSD, 0, Per(sumAbsD, c - 1));
+    put(SegMSD, 1, Per(sumAbsE, c - 1));
     const TStatPair t = StudentTValue(count);
     const double sd[2] = {std::sqrt(Per(squaresR, c - 1)), std::sqrt(Per(squaresH, c - 1))};
     for (int half = 0; half < 2; ++half) {
       const double se = sd[half] / std::sqrt(c);
-      seg[SegSD][half][j] = sd[half];
-      seg[SegSE][half][j] = se;
-      seg[SegCI95][half][j] = se * t[0];
-      seg[SegCI99][half][j] = se * t[1];
+      put(SegSD, half, sd[half]);
+      put(SegSE, half, se);
+      put(SegCI95, half, se * t[0]);
+      put(SegCI99, half, se * t[1]);
     }
+    run.moments[j] = {meanR, meanH, sd[0], sd[1]};
     if (LongTermEdition) {
-      const PoincareValues& p = poincare[j] = PoincareRaw(firstBeat, firstBeat + count, scratch);
-      SegCentroid[j] = p.Centroid;
-      seg[SegSD1SD2][0][j] = p.SD1;
-      seg[SegSD1SD2][1][j] = p.SD2;
-      seg[SegSD1SD2nu][0][j] = p.SD1nu;
-      seg[SegSD1SD2nu][1][j] = p.SD2nu;
-      seg[SegDRR][0][j] = p.dRRt;
-      seg[SegDRR][1][j] = p.dRRr;
-      seg[SegDRRnu][0][j] = p.dRRtnu;
-      seg[SegDRRnu][1][j] = p.dRRrnu;
+      const PoincareValues& p = run.poincare[j] =
+          PoincareRaw(firstBeat, firstBeat + count, scratch.poincare);
+      Store(p.Centroid, SegCentroid[j], SegCentroidDefined[j]);
+      put(SegSD1SD2, 0, p.SD1);
+      put(SegSD1SD2, 1, p.SD2);
+      put(SegSD1SD2nu, 0, p.SD1nu);
+      put(SegSD1SD2nu, 1, p.SD2nu);
+      put(SegDRR, 0, p.dRRt);
+      put(SegDRR, 1, p.dRRr);
+      put(SegDRRnu, 0, p.dRRtnu);
+      put(SegDRRnu, 1, p.dRRrnu);
     }
+    run.someUndefined[j] = undefined;
   }
+}
 
+// The measures over the segments, from the values as computed (an undefined
+// segment makes them undefined too).
+void FinishSegments(SegmentRun& run) {
+  const int32_t n = run.n;
   for (int half = 0; half < 2; ++half) {
     double mean, sdann, sdnnIndex, sdasd;
     MeanAndSD(
-        n, [&](int j) { return seg[SegMean][half][j]; }, mean, sdann);
+        n, [&](int j) { return run.moments[j][half]; }, mean, sdann);
     MeanAndSD(
-        n, [&](int j) { return seg[SegSD][half][j]; }, sdnnIndex, sdasd);
+        n, [&](int j) { return run.moments[j][2 + half]; }, sdnnIndex, sdasd);
     Store(sdann, SummaryStats.SDANN[half], SummaryStatsDefined[SlotSDANN][half]);
     Store(sdnnIndex, SummaryStats.SDNNIndex[half], SummaryStatsDefined[SlotSDNNIndex][half]);
     Store(sdasd, SummaryStats.SDASD[half], SummaryStatsDefined[SlotSDASD][half]);
@@ -403,7 +553,7 @@ void CalcSegments() {
 
   if (LongTermEdition) {
     auto quantity = [&](int q, int j) {
-      const PoincareValues& p = poincare[j];
+      const PoincareValues& p = run.poincare[j];
       switch (q) {
         case 0:
           return p.SD1;
@@ -435,25 +585,61 @@ void CalcSegments() {
     }
   }
 
-  // Keep what was computed as numbers; flag the rest.
-  bool someUndefined = false;
-  const int arrays = LongTermEdition ? SegmentArrayCount : SegSD1SD2;
-  for (int a = 0; a < arrays; ++a) {
-    for (int half = 0; half < 2; ++half) {
-      for (int32_t j = 0; j < n; ++j) {
-        Store(seg[a][half][j], seg[a][half][j], SegmentStatsDefined[a][half][j]);
-        someUndefined |= !SegmentStatsDefined[a][half][j];
-      }
-    }
-  }
-  if (LongTermEdition) {
-    for (int32_t j = 0; j < n; ++j) Store(SegCentroid[j], SegCentroid[j], SegCentroidDefined[j]);
-  }
-  if (someUndefined) {
-    AddStatus(
+  if (std::find(run.someUndefined.begin(), run.someUndefined.end(), 1) != run.someUndefined.end()) {
+    run.status.push_back(
         "Some time segments hold too few beats or RR intervals of 0 ms; their undefined measures "
         "are shown as 0.");
   }
+}
+
+// The lower middle of values[0..n) by partial ordering of a copy.
+double LowerMedianByOrdering(const float* values, int64_t n) {
+  std::copy(values, values + n, MedianWork.begin() + 1);
+  auto middle = MedianWork.begin() + (n + 1) / 2;
+  std::nth_element(MedianWork.begin() + 1, middle, MedianWork.begin() + 1 + n);
+  return *middle;
+}
+
+// Unsigned keys in the order of the float values (negative ones below).
+uint32_t OrderKey(float x) {
+  const uint32_t bits = std::bit_cast<uint32_t>(x);
+  return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+}
+
+// Lower median of the stretch's RR values; NaN when the stretch holds none.
+// The keys of the values are counted in buckets; only the bucket that holds
+// the middle rank is then ordered. A NaN, or a median of 0 (whose sign the
+// ordering of a copy decides), takes the copy's way instead.
+double MedianOfStretch() {
+  const int64_t first = StretchFirstIndex, n = StretchBeatCount;
+  if (n <= 0 || first < 0 || first + n - 1 > ClampedLastBeat() || n >= MedianWorkSize) return NaN;
+  const float* values = RRIntervals.data() + first;
+  const int64_t rank = (n + 1) / 2 - 1;
+  uint32_t lowest = UINT32_MAX, highest = 0;
+  for (int64_t i = 0; i < n; ++i) {
+    const uint32_t key = OrderKey(values[i]);
+    lowest = std::min(lowest, key);
+    highest = std::max(highest, key);
+  }
+  const float infinity = std::numeric_limits<float>::infinity();
+  if (lowest < OrderKey(-infinity) || highest > OrderKey(infinity))
+    return LowerMedianByOrdering(values, n);
+  constexpr int BucketBits = 12;
+  int shift = 0;
+  while (((highest - lowest) >> shift) >= (1u << BucketBits)) ++shift;
+  std::array<uint32_t, 1u << BucketBits> counts{};  // n < 2^32
+  for (int64_t i = 0; i < n; ++i) ++counts[(OrderKey(values[i]) - lowest) >> shift];
+  uint32_t bucket = 0;
+  int64_t below = 0;
+  while (below + counts[bucket] <= rank) below += counts[bucket++];
+  std::vector<float> inBucket;
+  inBucket.reserve(static_cast<size_t>(counts[bucket]));
+  for (int64_t i = 0; i < n; ++i)
+    if (((OrderKey(values[i]) - lowest) >> shift) == bucket) inBucket.push_back(values[i]);
+  auto middle = inBucket.begin() + (rank - below);
+  std::nth_element(inBucket.begin(), middle, inBucket.end());
+  if (*middle == 0) return LowerMedianByOrdering(values, n);
+  return *middle;
 }
 
 }  // namespace
@@ -501,13 +687,51 @@ void SelectStretch() {
   StretchBeatCount = std::max(0, StretchLastIndex - StretchFirstIndex + 1);
 }
 
-void CalcAllStatistics() {
+void CalcAllStatistics(int parts) {
   AnalysisDone[Analysis::Statistics] = true;
   StatisticsStatus.clear();
   SelectStretch();
-  CalcSummary();
-  CalcSegments();
-  CalcMedian();
+  // A part is worth its thread from about 16,000 beats on (some 0.5 ms of
+  // work); shorter stretches take one part without asking how many
+  // processors there are.
+  constexpr int64_t BeatsPerPart = 16000;
+  if (parts <= 0)
+    parts = StretchBeatCount < 2 * BeatsPerPart
+                ? 1
+                : platform::PartsFor(StretchBeatCount, BeatsPerPart);
+
+  // The two halves of the summary, the median and ranges of segments are jobs
+  // that the parts take in turn, longest first; each job writes results that no
+  // other job writes.
+  StatusLines summaryStatus;
+  const bool summed = BeginSummary(summaryStatus);
+  RRSums rrSums;
+  HRSums hrSums;
+  SegmentRun segments;
+  PrepareSegments(segments, parts);
+  double median = NaN;
+  enum : int { HRJob, RRJob, MedianJob, FirstRangeJob };
+  const int jobs = FirstRangeJob + segments.ranges;
+  std::atomic<int> nextJob = 0;
+  platform::ForEachPart(std::min(parts, jobs), [&](int) {
+    SegmentScratch scratch;
+    for (int job = nextJob++; job < jobs; job = nextJob++) {
+      if (job == HRJob) {
+        if (summed) SumHR(hrSums);
+      } else if (job == RRJob) {
+        if (summed) SumRR(rrSums);
+      } else if (job == MedianJob) {
+        median = MedianOfStretch();
+      } else {
+        CalcSegmentRange(segments, job - FirstRangeJob, scratch);
+      }
+    }
+  });
+  if (summed) EndSummary(rrSums, hrSums, summaryStatus);
+  if (segments.wanted) FinishSegments(segments);
+  PutSummary(SlotMedian, median, HeartRate(median));
+  for (const std::string& line : summaryStatus) AddStatus(line);
+  for (const std::string& line : segments.status) AddStatus(line);
 }
 
 int32_t CountSegments(int32_t SegLen) {
@@ -516,9 +740,20 @@ int32_t CountSegments(int32_t SegLen) {
   if (SegLen < 1) return 0;
   while (Round(SegLen * double(SegmentStepPercent) / 100.0) < 1) ++SegmentStepPercent;
   const double step = SegLen * double(SegmentStepPercent) / 100.0;
-  int64_t s = FirstSegmentIndex(step);
+  const int64_t s = FirstSegmentIndex(step);
+  auto fits = [&](int64_t segment) { return (s + segment) * step + SegLen <= WindowEnd; };
+  // The count is the first segment that does not fit. A long stretch jumps
+  // close to it instead of stepping through every segment (a stretch of
+  // absurd length, from a huge RR value, would take forever); no more than
+  // one past the largest count returned is needed.
+  constexpr int64_t enough = int64_t(std::numeric_limits<int32_t>::max()) + 1;
   int64_t count = 0;
-  while ((s + count) * step + SegLen <= WindowEnd) ++count;
+  const double estimate = std::floor((WindowEnd - SegLen) / step) - double(s);
+  if (estimate >= 3) {
+    const int64_t jump = estimate >= double(enough) ? enough : static_cast<int64_t>(estimate) - 2;
+    if (fits(jump - 1)) count = jump;
+  }
+  while (count < enough && fits(count)) ++count;
   if (count > MaxSegments) ShowSegments = false;
   return static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
 }
@@ -546,16 +781,7 @@ bool CalcPoincare(int32_t First, int32_t Last, double& Centroid, double& SD1, do
 }
 
 void CalcMedian() {
-  const int64_t first = StretchFirstIndex, n = StretchBeatCount;
-  if (n <= 0 || first < 0 || first + n - 1 > ClampedLastBeat() || n >= MedianWorkSize) {
-    PutSummary(SlotMedian, NaN, NaN);
-    return;
-  }
-  std::copy(RRIntervals.begin() + first, RRIntervals.begin() + first + n, MedianWork.begin() + 1);
-  // Only the lower middle value is needed: partial ordering finds it in linear time.
-  auto middle = MedianWork.begin() + (n + 1) / 2;
-  std::nth_element(MedianWork.begin() + 1, middle, MedianWork.begin() + 1 + n);
-  const double median = *middle;
+  const double median = MedianOfStretch();
   PutSummary(SlotMedian, median, HeartRate(median));
 }
 

@@ -16,7 +16,10 @@ void SelectStretch();
 
 // Every summary and per-segment measure of the analysed stretch. Undefined
 // values are 0 with their Defined flag cleared, and StatisticsStatus says why.
-void CalcAllStatistics();
+// Long stretches are computed in parts side by side; `parts` sets their
+// number (0: chosen from the stretch's length). Every result has the same bits
+// for any number of parts.
+void CalcAllStatistics(int parts = 0);
 
 // Number of whole time segments of SegLen seconds in the analysed stretch; may
 // raise SegmentStepPercent so that a step is at least one second after

@@ -43,6 +43,8 @@ class TRunningMeanCorrection {
   // gives one) overflow 64 bits.
   __int128 sum_ = 0;
   int64_t reference_ = 0;
+  int64_t bandReference_ = 0;  // the reference band_ was made for (0: none)
+  TDeviationBand band_;
 };
 
 }  // namespace belvaro

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 
 #include "analysis/core/Help.h"
 #include "analysis/core/RRIFile.h"
@@ -16,6 +20,7 @@
 #include "analysis/core/Variable.h"
 #include "platform/IniFile.h"
 #include "platform/OutputFolder.h"
+#include "platform/Parallel.h"
 #include "platform/Prompt.h"
 #include "shared/Numbers.h"
 #include "shared/StrCon.h"
@@ -220,9 +225,50 @@ namespace {
 // The lines of an RRI file go to the disk in blocks of this size: a long
 // import writes a million of them.
 constexpr std::size_t kWriteBlock = std::size_t{1} << 16;
+// Beats gathered before their lines are formed.
+constexpr std::size_t kBeatBatch = 1024;
+// The longest data line: two numbers of at most 330 characters, the
+// separator, CR LF.
+constexpr std::size_t kMaxLine = 720;
+
+// One data line into `p`; returns the end.
+char* PutBeatLine(char* p, double timeMs, double rrMs, const TRRILineForm& form) {
+  p = PutNumber(p, timeMs, form.Time);
+  *p++ = form.Separator;
+  p = PutNumber(p, rrMs, form.RR);
+  *p++ = '\r';
+  *p++ = '\n';
+  return p;
+}
+}  // namespace
+
+// The batches on their way from the conversion to the writing thread.
+// The batches on their way from the conversion to the file. Whoever writes
+// takes the oldest batch, one writer at a time, so that the file gets them
+// in order.
+struct TRRIWriter::THandOver {
+  std::mutex Guard;
+  std::condition_variable Changed;
+  std::deque<TBatch> Queue;
+  bool Ended = false;  // no more batches come
+  bool Busy = false;   // a batch is being written
+  std::atomic<bool> Failed{false};
+};
+
+namespace {
+// Batches waiting at most: beyond them the converting thread writes the
+// oldest itself when nobody else is writing, so that neither a writing
+// thread that is late (or never starts) nor a slow one lets them pile up.
+constexpr std::size_t kQueuedBatches = 4;
 }  // namespace
 
 bool TRRIWriter::Put(std::string_view text) {
+  if (handOver_) {
+    if (!beatBatch_.empty() && !HandOverBatch()) return false;
+    pending_.append(text);
+    return !handOver_->Failed;
+  }
+  if (!PutBeats()) return false;
   pending_.append(text);
   if (pending_.size() < kWriteBlock) return true;
   const bool ok = file_.Write(pending_);
@@ -230,8 +276,141 @@ bool TRRIWriter::Put(std::string_view text) {
   return ok;
 }
 
-bool TRRIWriter::Open(const std::string& fileName, const TRRILineForm& form, std::string* error) {
+void TRRIWriter::AppendLines(const std::vector<TBeatLine>& beats, const TRRILineForm& form,
+                             std::string& lines) {
+  char line[kMaxLine];
+  for (const TBeatLine& b : beats)
+    lines.append(line, static_cast<std::size_t>(PutBeatLine(line, b.TimeMs, b.RRMs, form) - line));
+}
+
+bool TRRIWriter::WriteBatch(std::string_view text, const std::vector<TBeatLine>& beats,
+                            const TRRILineForm& form, std::string& lines) {
+  const bool ok = text.empty() || file_.Write(text);
+  if (beats.empty()) return ok;
+  lines.clear();
+  AppendLines(beats, form, lines);
+  return file_.Write(lines) && ok;
+}
+
+bool TRRIWriter::PutBeats() {
+  if (beatBatch_.empty()) return true;
+  const bool ok = WriteBatch(pending_, beatBatch_, form_, lines_);
   pending_.clear();
+  beatBatch_.clear();
+  return ok;
+}
+
+TRRIWriter::TRRIWriter() = default;
+TRRIWriter::~TRRIWriter() = default;
+
+void TRRIWriter::SetForm(const TRRILineForm& form) {
+  // The lines given so far keep their form.
+  if (!handOver_)
+    PutBeats();
+  else if (!beatBatch_.empty())
+    HandOverBatch();
+  form_ = form;
+}
+
+void TRRIWriter::Discard() {
+  handOver_.reset();
+  pending_.clear();
+  beatBatch_.clear();
+  file_.Discard();
+}
+
+bool TRRIWriter::WriteOldestBatch(std::unique_lock<std::mutex>& lock, std::string& lines) {
+  THandOver& h = *handOver_;
+  TBatch batch = std::move(h.Queue.front());
+  h.Queue.pop_front();
+  h.Busy = true;
+  lock.unlock();
+  bool ok = false;
+  try {
+    ok = WriteBatch(batch.Text, batch.Beats, batch.Form, lines);
+  } catch (...) {
+    lock.lock();
+    h.Busy = false;
+    h.Changed.notify_all();
+    throw;
+  }
+  if (!ok) h.Failed = true;
+  lock.lock();
+  h.Busy = false;
+  h.Changed.notify_all();
+  return ok;
+}
+
+bool TRRIWriter::HandOverBatch() {
+  THandOver& h = *handOver_;
+  TBatch batch{std::move(pending_), std::move(beatBatch_), form_};
+  pending_.clear();
+  beatBatch_.clear();
+  beatBatch_.reserve(kBeatBatch);
+  std::unique_lock<std::mutex> lock(h.Guard);
+  if (h.Queue.size() >= kQueuedBatches && h.Busy) {
+    // The writer is behind: this thread forms the batch's lines now rather
+    // than wait for it, so that the writer has only to write them.
+    lock.unlock();
+    AppendLines(batch.Beats, batch.Form, batch.Text);
+    batch.Beats.clear();
+    lock.lock();
+  }
+  h.Queue.push_back(std::move(batch));
+  h.Changed.notify_all();
+  while (h.Queue.size() > kQueuedBatches) {
+    if (h.Busy)
+      h.Changed.wait(lock);
+    else
+      WriteOldestBatch(lock, lines_);
+  }
+  return !h.Failed;
+}
+
+void TRRIWriter::StartHandOver() {
+  handOver_ = std::make_unique<THandOver>();
+  // The text before it goes first.
+  if (!pending_.empty() || !beatBatch_.empty()) HandOverBatch();
+}
+
+void TRRIWriter::EndHandOver() {
+  if (!handOver_) return;
+  if (!pending_.empty() || !beatBatch_.empty()) HandOverBatch();
+  THandOver& h = *handOver_;
+  std::unique_lock<std::mutex> lock(h.Guard);
+  h.Ended = true;
+  h.Changed.notify_all();
+  // The conversion is done: this thread writes what is left alongside the
+  // writing thread rather than wait for a thread that may not be running.
+  while (!h.Queue.empty()) {
+    if (h.Busy)
+      h.Changed.wait(lock);
+    else
+      WriteOldestBatch(lock, lines_);
+  }
+}
+
+void TRRIWriter::WriteHandedOver() {
+  THandOver& h = *handOver_;
+  // This thread's own buffer: none of its writes share a cache line with
+  // the converting thread's data.
+  std::string lines;
+  // The file this one replaces lets its cached pages go meanwhile: the
+  // commit's rename then has little left to free.
+  file_.DropReplacedFromCache();
+  std::unique_lock<std::mutex> lock(h.Guard);
+  for (;;) {
+    h.Changed.wait(lock, [&] { return (!h.Queue.empty() || h.Ended) && !h.Busy; });
+    if (h.Queue.empty()) break;
+    WriteOldestBatch(lock, lines);
+  }
+}
+
+bool TRRIWriter::Open(const std::string& fileName, const TRRILineForm& form, std::string* error) {
+  handOver_.reset();
+  pending_.clear();
+  beatBatch_.clear();
+  beatBatch_.reserve(kBeatBatch);
   pending_.reserve(kWriteBlock + 1024);
   form_ = form;
   fileName_ = fileName;
@@ -271,15 +450,12 @@ bool TRRIWriter::WriteBeat(double timeMs, double rrMs) {
     return false;
   }
   ++beats_;
-  // One line formed in place: a long import writes a million of them.
-  char line[720];
-  char* p = PutNumber(line, timeMs, form_.Time);
-  *p++ = form_.Separator;
-  p = PutNumber(p, rrMs, form_.RR);
   if (!loadable_) loadable_ = rrMs > 0 && !WritesAsZero(rrMs);
-  *p++ = '\r';
-  *p++ = '\n';
-  return Put(std::string_view(line, static_cast<size_t>(p - line)));
+  // The lines are formed a batch at a time: a long import writes a million
+  // of them.
+  beatBatch_.push_back({timeMs, rrMs});
+  if (beatBatch_.size() < kBeatBatch) return !handOver_ || !handOver_->Failed;
+  return handOver_ ? HandOverBatch() : PutBeats();
 }
 
 bool TRRIWriter::WritesAsZero(double rrMs) const {
@@ -296,6 +472,8 @@ bool TRRIWriter::Commit(std::string* error) {
       *error = "The file " + fileName_ + " holds an RR interval beyond what an RRI file can hold.";
     return false;
   }
+  handOver_.reset();  // its batches were all written when it ended
+  PutBeats();
   file_.Write(pending_);  // a failed write is reported by Commit
   pending_.clear();
   return file_.Commit(error);
@@ -355,6 +533,30 @@ bool TLineReader::ReadLine(std::string& line) {
     }
     return true;
   }
+}
+
+bool TLineReader::ReadLine(std::string_view& line) {
+  if (next_ < end_) {
+    const char* begin = buffer_.get() + next_;
+    const void* lf = std::memchr(begin, '\n', end_ - next_);
+    if (lf) {
+      const char* lineEnd = static_cast<const char*>(lf);
+      const void* cr = std::memchr(begin, '\r', static_cast<size_t>(lineEnd - begin));
+      // A CR before the LF has its next byte in the block too.
+      const char* p = cr ? static_cast<const char*>(cr) : lineEnd;
+      const auto n = static_cast<size_t>(p - begin);
+      line = std::string_view(begin, std::min(n, MaxLineLength));
+      size_t used = n + 1;
+      if (*p == '\r' && p[1] == '\n') ++used;
+      next_ += used;
+      position_ += used;
+      return true;
+    }
+  }
+  // A line that reaches past the block: the copying way.
+  if (!ReadLine(spanning_)) return false;
+  line = spanning_;
+  return true;
 }
 
 int TLineReader::Percent() const {
@@ -459,7 +661,18 @@ bool RunImport(const TImporter& importer, TImportHost& host) {
     if (percent > shown && host.Progress) host.Progress(percent);
     shown = std::max(shown, percent);
   };
-  TConversion result = importer.Convert(source, writer, progress);
+  // The lines are formed and written on a second thread while the source
+  // is read and converted on this one.
+  TConversion result;
+  writer.StartHandOver();
+  platform::ForEachPart(2, [&](int part) {
+    if (part == 1) return writer.WriteHandedOver();
+    struct TEnd {
+      TRRIWriter& W;
+      ~TEnd() { W.EndHandOver(); }
+    } end{writer};
+    result = importer.Convert(source, writer, progress);
+  });
   if (result.StoreOptions && importer.StoreOptions && host.Settings)
     importer.StoreOptions(*host.Settings);
   switch (result.Result) {

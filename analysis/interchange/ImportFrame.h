@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,10 +70,12 @@ inline constexpr int64_t RRIBeatCapacity = 1000001;
 // refused (WriteBeat returns false) so that a conversion can stop.
 class TRRIWriter {
  public:
+  TRRIWriter();
+  ~TRRIWriter();
   bool Open(const std::string& fileName, const TRRILineForm& form, std::string* error);
   // A format whose layouts write different forms sets its own before the
   // first line.
-  void SetForm(const TRRILineForm& form) { form_ = form; }
+  void SetForm(const TRRILineForm& form);
   // The first line "date TAB time". A line whose time would not read back as
   // a time of day is left out (false), since the reader would take it for a
   // beat.
@@ -89,18 +92,51 @@ class TRRIWriter {
   bool WritesAsZero(double rrMs) const;
   bool CapacityReached() const { return full_; }
   bool Commit(std::string* error);
-  void Discard() {
-    pending_.clear();
-    file_.Discard();
-  }
+  void Discard();
+
+  // Writing on another thread while a conversion goes on: between
+  // StartHandOver and EndHandOver the lines and beats given go to
+  // WriteHandedOver, which forms and writes them in order on the thread that
+  // runs it until EndHandOver. Either may come first; a conversion never
+  // waits for a WriteHandedOver that has not started.
+  void StartHandOver();
+  void EndHandOver();
+  void WriteHandedOver();
   const std::string& FileName() const { return fileName_; }
 
  private:
   // Adds text to the lines not yet written; they go to the file in large
   // blocks. False once a write has failed.
   bool Put(std::string_view text);
+  // Writes the text waiting and the lines of the beats gathered. False once
+  // a write has failed.
+  bool PutBeats();
   platform::AtomicFileWriter file_;
   std::string pending_;
+  struct TBeatLine {
+    double TimeMs, RRMs;
+  };
+  std::vector<TBeatLine> beatBatch_;  // accepted beats whose lines are not formed yet
+  std::string lines_;                 // the lines of a batch being formed
+  // The lines of `beats` in `form` appended to `lines`.
+  static void AppendLines(const std::vector<TBeatLine>& beats, const TRRILineForm& form,
+                          std::string& lines);
+  // Writes `text`, then the lines of `beats` in `form`, formed in `lines`.
+  bool WriteBatch(std::string_view text, const std::vector<TBeatLine>& beats,
+                  const TRRILineForm& form, std::string& lines);
+  // The hand-over: text, then beats in their form, per batch, in the order given.
+  struct TBatch {
+    std::string Text;
+    std::vector<TBeatLine> Beats;
+    TRRILineForm Form;
+  };
+  struct THandOver;
+  std::unique_ptr<THandOver> handOver_;
+  // Gives the text waiting and the beats gathered to the writing thread.
+  bool HandOverBatch();
+  // Writes the oldest batch handed over; `lock` holds the hand-over's guard
+  // and holds it again on return.
+  bool WriteOldestBatch(std::unique_lock<std::mutex>& lock, std::string& lines);
   TRRILineForm form_;
   std::string fileName_;
   int64_t beats_ = 0;
@@ -121,6 +157,9 @@ class TLineReader {
   static constexpr std::size_t MaxLineLength = 1 << 20;
   bool Open(const std::string& fileName);
   bool ReadLine(std::string& line);
+  // The same line as a view, valid until the next read: without a copy when
+  // the line lies in the block read.
+  bool ReadLine(std::string_view& line);
   bool Failed() const { return failed_; }
   // Bytes read so far and the file's size, for progress.
   uint64_t Position() const { return position_; }
@@ -135,6 +174,7 @@ class TLineReader {
   // One block, made at the first read and not cleared: Fill overwrites it.
   std::unique_ptr<char[]> buffer_;
   size_t next_ = 0, end_ = 0;  // unread bytes of buffer_
+  std::string spanning_;       // a line read across blocks, for the view
   uint64_t position_ = 0, size_ = 0;
   bool failed_ = false;
 };

@@ -228,7 +228,9 @@ TConversion ConvertZymedBea(const std::string& source, const TZymedOptions& opti
   double sum = 0;
   bool full = false;
   auto write = [&](double interval) {
-    const int64_t raw = Trunc(interval);
+    // Trunc's own conversion for what fits, without its call per beat.
+    const int64_t raw =
+        interval > -0x1p63 && interval < 0x1p63 ? static_cast<int64_t>(interval) : Trunc(interval);
     // Beats at one time, or out of order, give no interval.
     if (raw <= 0 || full) return;
     const int64_t rr = correction.Correct(raw);
@@ -238,15 +240,21 @@ TConversion ConvertZymedBea(const std::string& source, const TZymedOptions& opti
 
   TLineReader in;
   if (!in.Open(source)) return UnreadableSource(source);
-  std::string line;
+  std::string_view line;
   double prev = 0, subTime = 0, day = 0, last = 0;
   bool started = false, apcPending = false, subPending = false;
   int shown = -1;
+  uint64_t nextPercentAt = 0;  // the first position whose percent may differ from the last
   while (!full && in.ReadLine(line)) {
     // Told once per percent, not once per line.
-    if (const int percent = in.Percent(); progress && percent != shown) {
-      progress(percent);
-      shown = percent;
+    if (progress && in.Position() >= nextPercentAt) {
+      if (const int percent = in.Percent(); percent != shown) {
+        progress(percent);
+        shown = percent;
+      }
+      nextPercentAt = shown >= 100 || in.Size() == 0
+                          ? UINT64_MAX
+                          : ((static_cast<uint64_t>(shown) + 1) * in.Size() + 99) / 100;
     }
     std::string_view time, word;
     FirstTwoWords(line, time, word);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/spectral/dsp/Dsp.h"
@@ -262,29 +265,32 @@ TFFTEngine::TFFTEngine() {
   fft_.SetAutoCalculate(false);
 }
 
-void TFFTEngine::SetSignal(const std::vector<double>& samples, double sampleTime) {
+void TFFTEngine::SetSignal(std::span<const double> samples, double sampleTime) {
   point_.SetLength(static_cast<int>(samples.size()));
   point_.SetSampleTime(sampleTime);
   TTimeSignal& x = *point_.TimeSignal();
-  std::fill_n(x.Samples(), x.Length(), 0.0);
-  std::copy(samples.begin(),
-            samples.begin() +
-                std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(samples.size()), x.Length()),
-            x.Samples());
+  const auto n = std::min<std::ptrdiff_t>(std::ssize(samples), x.Length());
+  std::copy_n(samples.begin(), n, x.Samples());
+  std::fill(x.Samples() + n, x.Samples() + x.Length(), 0.0);
 }
 
 TSpectrumData TFFTEngine::Compute(const TFFTOptions& options) {
+  TSpectrumData d;
+  Compute(options, d);
+  return d;
+}
+
+void TFFTEngine::Compute(const TFFTOptions& options, TSpectrumData& d) {
   fft_.ApplyOptions(options);
   fft_.AnalyzeData();
   const TSpectrum& r = fft_.ResultSpectrum;
-  TSpectrumData d;
   d.Values.assign(r.Values(), r.Values() + r.Length());
+  d.Grid.clear();
   d.FrequencySpan = r.FrequencySpan();
   d.StartFrequency = r.StartFrequency();
   if (!options.Logarithmic)
     ToSpectralDensity(d, options.SpectrumType, fft_.WindowGain(),
                       options.Window == wtRectangular ? 1.0 : fft_.WindowVectorPower());
-  return d;
 }
 
 void ToSpectralDensity(TSpectrumData& d, TSpectrumType type, double gain, double windowPower) {
@@ -337,6 +343,27 @@ double SmoothedValue(const TSpectrumData& s, int k, int m, double divisor) {
   for (int j = k - m; j <= k + m; ++j)
     sum += s.Values[static_cast<std::size_t>(j)] * (m - std::abs(k - j)) / m / divisor;
   return sum * 2 / (2.0 * m);
+}
+
+void SmoothedValues(const TSpectrumData& s, int from, int to, int m, double divisor, double* out) {
+  const double* v = s.Values.data();
+  int k = from;
+#ifdef __SSE2__
+  // Bins k and k + 1 side by side: each lane takes SmoothedValue's steps in
+  // its order, so the bits are the same; x / 1 is x, so that division goes.
+  const __m128d md = _mm_set1_pd(m), dd = _mm_set1_pd(divisor);
+  const bool divide = divisor != 1;
+  for (; k + 1 <= to; k += 2) {
+    __m128d sum = _mm_setzero_pd();
+    for (int j = k - m; j <= k + m; ++j) {
+      __m128d t = _mm_div_pd(_mm_mul_pd(_mm_loadu_pd(v + j), _mm_set1_pd(m - std::abs(k - j))), md);
+      if (divide) t = _mm_div_pd(t, dd);
+      sum = _mm_add_pd(sum, t);
+    }
+    _mm_storeu_pd(out + k, _mm_div_pd(_mm_mul_pd(sum, _mm_set1_pd(2)), _mm_set1_pd(2.0 * m)));
+  }
+#endif
+  for (; k <= to; ++k) out[k] = SmoothedValue(s, k, m, divisor);
 }
 
 TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in) {

@@ -181,10 +181,13 @@ class TFFTEngine {
  public:
   TFFTEngine();
   // Sizes the channel (Length, then SampleTime) and fills its time signal.
-  void SetSignal(const std::vector<double>& samples, double sampleTime);
+  void SetSignal(std::span<const double> samples, double sampleTime);
   // The spectrum with these options. Errors of the component are thrown
   // ("RealFFTNip: ...").
   TSpectrumData Compute(const dsp::TFFTOptions& options);
+  // The same into `d`, whose arrays are reused: a run of thousands of
+  // spectra allocates nothing per spectrum.
+  void Compute(const dsp::TFFTOptions& options, TSpectrumData& d);
 
  private:
   dsp::TSpectrumPoint point_;
@@ -233,6 +236,9 @@ struct TFFTPass {
 // The smoothed value of bin k: the triangular weighted mean of the 2M + 1
 // bins around it; k must lie in M .. Length - 1 - M.
 double SmoothedValue(const TSpectrumData& s, int k, int m, double divisor);
+// SmoothedValue of every bin k in [from, to] into out[k], with the same
+// bits, two bins at a time.
+void SmoothedValues(const TSpectrumData& s, int from, int to, int m, double divisor, double* out);
 TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in);
 // The message when the n.u. total is zero.
 inline constexpr const char* NuUndefinedText =

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/ViewDialogs.h"
+#include "platform/Parallel.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
@@ -49,12 +53,14 @@ struct TBinGrid {
   int Length = -1;
   double Span = 0, Start = 0;
   std::vector<double> F;
+  int Version = 0;  // counts the grids made
   const std::vector<double>& Of(const TSpectrumData& s) {
     if (s.Length() != Length || s.FrequencySpan != Span || s.StartFrequency != Start ||
         !s.Grid.empty()) {
       Length = s.Grid.empty() ? s.Length() : -1;
       Span = s.FrequencySpan;
       Start = s.StartFrequency;
+      ++Version;
       F.resize(static_cast<std::size_t>(s.Length()));
       for (int i = 0; i < s.Length(); ++i) F[static_cast<std::size_t>(i)] = s.Frequency(i);
     }
@@ -62,54 +68,97 @@ struct TBinGrid {
   }
 };
 
+// The walk's first and last bin: with smoothing, the bins whose smoothing
+// window fits the spectrum.
+std::pair<int, int> WalkBins(const TSegmentInput& in, int bins) {
+  const int m = std::max(1, in.SmoothIndex);
+  return in.Smoothing ? std::pair{m, bins - 1 - m} : std::pair{0, bins - 1};
+}
+
+// The bins each band takes: [Begin[b], End[b]) of the walk from `first` to
+// `last`, Low <= f < High. The same for every spectrum of a run.
+struct TBandBins {
+  std::array<int, BandCount> Begin{}, End{};
+  int NuFirst = 0;  // the first bin above the n.u. limit
+};
+
+TBandBins BandBinsOf(const std::vector<double>& freq, const TSegmentInput& in, int first,
+                     int last) {
+  TBandBins r;
+  // The frequencies never decrease: a band starts at its first bin at or
+  // above Low and ends before the first at or above High.
+  r.NuFirst =
+      static_cast<int>(std::upper_bound(freq.begin(), freq.end(), in.NuLowLimit) - freq.begin());
+  for (std::size_t b = 0; b < BandCount; ++b) {
+    if (first > last) {
+      r.Begin[b] = r.End[b] = first;
+      continue;
+    }
+    const auto from = std::lower_bound(freq.begin() + first, freq.begin() + last + 1, in.Low[b]);
+    r.Begin[b] = static_cast<int>(from - freq.begin());
+    r.End[b] = static_cast<int>(
+        std::find_if(from, freq.begin() + last + 1, [&](double f) { return f >= in.High[b]; }) -
+        freq.begin());
+  }
+  return r;
+}
+
+// With smoothing, `smoothed` (one place per bin) receives the smoothed
+// values the bands take, or those of every bin of the walk when `wholeWalk`.
 TSegmentResult SegmentOnGrid(const TSpectrumData& spectrum, const TSegmentInput& in,
-                             const std::vector<double>& freq) {
+                             const std::vector<double>& freq, const TBandBins& bands,
+                             double* smoothed, bool wholeWalk) {
   TSegmentResult r;
   const int bins = spectrum.Length();
   const double df = spectrum.Df();
-  const auto& v = spectrum.Values;
+  const double* v = spectrum.Values.data();
   double sum = 0;
-  for (int i = 0; i < bins; ++i)
-    if (freq[static_cast<std::size_t>(i)] > in.NuLowLimit) sum += v[static_cast<std::size_t>(i)];
+  for (int i = bands.NuFirst; i < bins; ++i) sum += v[i];
   r.Total = sum * df / 100;
   r.NuDefined = r.Total > 0;
   // A flat segment has no total: its values stay plain and its n.u. undefined.
   r.Base = in.NormalizedUnits && r.NuDefined ? r.Total : 1.0;
 
-  const int m = std::max(1, in.SmoothIndex);
-  const int first = in.Smoothing ? m : 0;
-  const int last = in.Smoothing ? bins - 1 - m : bins - 1;
+  if (in.Smoothing) {
+    const auto [first, last] = WalkBins(in, bins);
+    int from = last + 1, to = first - 1;
+    if (wholeWalk) {
+      from = first;
+      to = last;
+    } else {
+      for (std::size_t b = 0; b < BandCount; ++b)
+        if (in.Enabled[b] && bands.Begin[b] < bands.End[b]) {
+          from = std::min(from, bands.Begin[b]);
+          to = std::max(to, bands.End[b] - 1);
+        }
+    }
+    if (from <= to)
+      SmoothedValues(spectrum, from, to, std::max(1, in.SmoothIndex), r.Base, smoothed);
+  }
   // x / 1 is x: the division, the slowest step of the walk, only when it can
   // change a value.
   auto value = [&](int j) {
-    if (in.Smoothing) return SmoothedValue(spectrum, j, m, r.Base);
-    const double x = v[static_cast<std::size_t>(j)];
+    if (in.Smoothing) return smoothed[j];
+    const double x = v[j];
     return r.Base == 1 ? x : x / r.Base;
   };
   for (std::size_t b = 0; b < BandCount; ++b) {
     if (!in.Enabled[b]) continue;
     double area = 0, squareArea = 0, previous = 0, peak = 0;
     bool hasPrevious = false;
-    // The frequencies never decrease: the band starts at its first bin at or
-    // above Low.
-    const int from = first > last
-                         ? first
-                         : static_cast<int>(std::lower_bound(freq.begin() + first,
-                                                             freq.begin() + last + 1, in.Low[b]) -
-                                            freq.begin());
-    for (int j = from; j <= last; ++j) {
-      const double f = freq[static_cast<std::size_t>(j)];
-      if (f >= in.High[b]) break;
+    for (int j = bands.Begin[b]; j < bands.End[b]; ++j) {
       const double x = value(j);
       if (x > peak) {  // strict: of equal maxima the lowest frequency wins
         peak = x;
-        r.PeakFrequency[b] = f;
+        r.PeakFrequency[b] = freq[static_cast<std::size_t>(j)];
         r.PeakDefined[b] = true;
       }
       if (hasPrevious) {
         area += (previous + x) / 2 * df;
-        const double a = previous * r.Base, c = x * r.Base;
-        squareArea += (a * a + c * c) / 2 * df;
+        if (in.AmplitudeBands) {  // read only for amplitude densities
+          const double a = previous * r.Base, c = x * r.Base;
+          squareArea += (a * a + c * c) / 2 * df;
+        }
       }
       previous = x;
       hasPrevious = true;
@@ -135,7 +184,11 @@ TSegmentResult SegmentOnGrid(const TSpectrumData& spectrum, const TSegmentInput&
 
 TSegmentResult ComputeSegment(const TSpectrumData& spectrum, const TSegmentInput& in) {
   TBinGrid grid;
-  return SegmentOnGrid(spectrum, in, grid.Of(spectrum));
+  const std::vector<double>& freq = grid.Of(spectrum);
+  const auto [first, last] = WalkBins(in, spectrum.Length());
+  std::vector<double> smoothed(in.Smoothing ? freq.size() : 0);
+  return SegmentOnGrid(spectrum, in, freq, BandBinsOf(freq, in, first, last), smoothed.data(),
+                       false);
 }
 
 int32_t CheckedFFTPoints(bool* replaced) {
@@ -150,7 +203,7 @@ int32_t CheckedFFTPoints(bool* replaced) {
 
 double SegmentCentre(int64_t s) { return double(s) * SegmentStep() + SegmentLength / 2.0; }
 
-TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spectra) {
+TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spectra, int parts) {
   TSeqFFTRun run;
   if (spectra) *spectra = {};
   const int32_t L = SegmentLength;
@@ -207,8 +260,6 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
   in.AmplitudeBands = settings.SpectrumKind != 3;
   const dsp::TFFTOptions options = SegmentOptions(settings);
 
-  TFFTEngine engine;
-  std::vector<double> samples(static_cast<std::size_t>(M));
   const int bins = M / 2;
   if (spectra) {
     spectra->Bins = bins;
@@ -217,55 +268,94 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
     spectra->Centres.resize(static_cast<std::size_t>(count));
   }
   auto& store = TimeFrequencyResults;
-  TBinGrid grid;
-  std::vector<double> converted;
-  int64_t convertedFrom = 0;
-  for (int32_t j = 0; j < count; ++j) {
-    const int64_t s = first + j;
-    const int64_t start = startOf(s);
-    // Neighbouring segments share most of their samples: each sample is
-    // converted once per block of segments, not once per segment.
-    if (start < convertedFrom || start + M > convertedFrom + std::ssize(converted)) {
-      convertedFrom = start;
-      converted.resize(
-          static_cast<std::size_t>(std::min<int64_t>(int64_t{2} * M, lastSample + 1 - start)));
-      for (std::size_t i = 0; i < converted.size(); ++i)
-        converted[i] = ResampledRR[static_cast<std::size_t>(start) + i] / 100.0;
-    }
-    std::copy_n(converted.begin() + (start - convertedFrom), M, samples.begin());
+  // The segments in parts side by side, each part with its own engine and
+  // buffers; a segment's values do not depend on the part that computes it.
+  // Four parts at most: each holds about 0.2 MB at 2,048 points, and four
+  // already make the largest run a small fraction of its single-part time.
+  constexpr int kMostParts = 4;
+  const int partCount =
+      parts > 0 ? parts
+                : std::min(kMostParts, platform::PartsFor(int64_t{count} * M, int64_t{64} * 2048));
+  struct TPartFailure {
+    int32_t Segment = INT32_MAX;
+    std::string Text;
+  };
+  std::vector<TPartFailure> failures(static_cast<std::size_t>(partCount));
+  platform::ForEachPart(partCount, [&](int part) {
+    const platform::PartRange range = platform::RangeOfPart(count, partCount, part);
+    TFFTEngine engine;
     TSpectrumData spectrum;
-    try {
-      engine.SetSignal(samples, M * dt);
-      spectrum = engine.Compute(options);
-    } catch (const std::exception& e) {
-      store.SegmentsDone = j;  // what was computed stays
-      run.Status = e.what();
-      return run;
-    }
-    const std::vector<double>& freq = grid.Of(spectrum);
-    const TSegmentResult r = SegmentOnGrid(spectrum, in, freq);
-    const auto p = static_cast<std::size_t>(j);
-    for (std::size_t b = 0; b < BandCount; ++b) {
-      store.BandPower[b][p] = r.BandPower[b];
-      store.BandPowerNU[b][p] = r.BandPowerNU[b];
-      store.PeakFrequency[b][p] = r.PeakFrequency[b];
-      store.PeakDefined[b][p] = r.PeakDefined[b];
-    }
-    store.TotalPower[p] = r.TotalPower;
-    store.TotalPowerNU[p] = r.TotalPowerNU;
-    store.NuDefined[p] = r.NuDefined;
-
-    if (spectra && spectrum.Length() == bins) {
-      if (j == 0) spectra->Frequencies = freq;
-      spectra->Centres[p] = SegmentCentre(s);
-      double* row = spectra->Plain.data() + static_cast<std::ptrdiff_t>(j) * bins;
-      for (int i = 0; i < bins; ++i) row[i] = spectrum.Values[static_cast<std::size_t>(i)] / r.Base;
+    TBinGrid grid;
+    std::vector<double> converted, smoothed;
+    TBandBins bands;
+    int bandsVersion = -1;
+    int64_t convertedFrom = 0;
+    for (auto j = static_cast<int32_t>(range.begin); j < range.end; ++j) {
+      const int64_t s = first + j;
+      const int64_t start = startOf(s);
+      // Neighbouring segments share most of their samples: each sample is
+      // converted once per block of segments, not once per segment.
+      if (start < convertedFrom || start + M > convertedFrom + std::ssize(converted)) {
+        convertedFrom = start;
+        converted.resize(
+            static_cast<std::size_t>(std::min<int64_t>(int64_t{2} * M, lastSample + 1 - start)));
+        for (std::size_t i = 0; i < converted.size(); ++i)
+          converted[i] = ResampledRR[static_cast<std::size_t>(start) + i] / 100.0;
+      }
+      try {
+        engine.SetSignal(
+            std::span(converted).subspan(static_cast<std::size_t>(start - convertedFrom),
+                                         static_cast<std::size_t>(M)),
+            M * dt);
+        engine.Compute(options, spectrum);
+      } catch (const std::exception& e) {
+        failures[static_cast<std::size_t>(part)] = {j, e.what()};
+        return;
+      }
+      const std::vector<double>& freq = grid.Of(spectrum);
+      const auto [firstBin, lastBin] = WalkBins(in, spectrum.Length());
+      if (bandsVersion != grid.Version) {
+        bands = BandBinsOf(freq, in, firstBin, lastBin);
+        bandsVersion = grid.Version;
+      }
+      const bool rows = spectra && spectrum.Length() == bins;
+      const auto p = static_cast<std::size_t>(j);
+      // The smoothed values of the 3-D rows are the ones the bands take:
+      // computed once for both, straight into the row.
+      double* smooth = nullptr;
       if (in.Smoothing) {
-        double* smooth = spectra->Smoothed.data() + static_cast<std::ptrdiff_t>(j) * bins;
-        for (int i = in.SmoothIndex; i <= bins - 1 - in.SmoothIndex; ++i)
-          smooth[i] = SmoothedValue(spectrum, i, in.SmoothIndex, r.Base);
+        smoothed.resize(freq.size());
+        smooth = rows ? spectra->Smoothed.data() + static_cast<std::ptrdiff_t>(j) * bins
+                      : smoothed.data();
+      }
+      const TSegmentResult r = SegmentOnGrid(spectrum, in, freq, bands, smooth, rows);
+      for (std::size_t b = 0; b < BandCount; ++b) {
+        store.BandPower[b][p] = r.BandPower[b];
+        store.BandPowerNU[b][p] = r.BandPowerNU[b];
+        store.PeakFrequency[b][p] = r.PeakFrequency[b];
+        store.PeakDefined[b][p] = r.PeakDefined[b];
+      }
+      store.TotalPower[p] = r.TotalPower;
+      store.TotalPowerNU[p] = r.TotalPowerNU;
+      store.NuDefined[p] = r.NuDefined;
+
+      if (rows) {
+        if (j == 0) spectra->Frequencies = freq;
+        spectra->Centres[p] = SegmentCentre(s);
+        double* row = spectra->Plain.data() + static_cast<std::ptrdiff_t>(j) * bins;
+        for (int i = 0; i < bins; ++i)
+          row[i] = spectrum.Values[static_cast<std::size_t>(i)] / r.Base;
       }
     }
+  });
+  // The first segment that failed ends the run there; what came before it stays.
+  const auto failed =
+      std::min_element(failures.begin(), failures.end(),
+                       [](const auto& a, const auto& b) { return a.Segment < b.Segment; });
+  if (failed->Segment != INT32_MAX) {
+    store.SegmentsDone = failed->Segment;
+    run.Status = failed->Text;
+    return run;
   }
   run.Valid = true;
   return run;

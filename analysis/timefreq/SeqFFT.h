@@ -86,8 +86,11 @@ int32_t CheckedFFTPoints(bool* replaced = nullptr);
 // TimeFrequencyFirstSegment and TimeFrequencyResults; fills `spectra` when
 // given. A stretch shorter than two segments, or holding one, computes
 // nothing. Bounds are checked before anything is stored: a run that cannot
-// be done whole stores nothing.
-TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spectra = nullptr);
+// be done whole stores nothing. The segments are computed in `parts` parts
+// side by side (0: as many as are worth it); the results are the same for
+// any number of parts.
+TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spectra = nullptr,
+                            int parts = 0);
 
 // The centre of segment s (absolute number): s L P / 100 + L / 2 seconds
 // from the record start.

@@ -1,8 +1,13 @@
 #include "programs/lomb/Lomb.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <complex>
@@ -31,6 +36,8 @@ namespace {
 // (relative) of the direct sums on real RR series.
 constexpr int kSpread = 48;
 constexpr std::size_t kGridFactor = 2;
+// Values of the periodogram between reports of progress.
+constexpr std::size_t kProgressStep = 16384;
 
 std::string LineText(std::size_t line) { return "line " + std::to_string(line) + ": "; }
 
@@ -187,10 +194,127 @@ bool ParseLombInput(std::string_view text, LombSeries* series, std::string* erro
   return parser.Finish(error);
 }
 
-bool ReadLombInputFile(const std::string& path, LombSeries* series, std::string* error) {
+namespace {
+
+// Files up to this size are read in one piece: the beats are then counted
+// before they are parsed, which sizes the arrays and lets the plan of the
+// periodogram's transform be made while the parsing goes on. A million beats
+// take about 15 MB.
+constexpr std::size_t kWholeReadBytes = std::size_t{64} << 20;
+
+// The periodogram's FFT length on a grid (see PeriodogramAt).
+std::size_t GridFftLength(const LombGrid& grid) {
+  return FastFftLength(kGridFactor * 2 * (grid.count + 1));
+}
+
+// Guesses the beats of a whole input text from its line count and its first
+// and last times, and has the FFT layer plan the periodogram's transform for
+// them ahead. A wrong guess (blank lines, a bad line) costs only the planning.
+void PlanAheadFor(std::string_view text, std::size_t lines) {
+  const auto firstNumber = [](std::string_view line, double* value) {
+    const char* p = line.data();
+    return ReadNumber(p, p + line.size(), value);
+  };
+  std::string_view last = text;
+  while (!last.empty() && (last.back() == '\n' || IsBlank(last.back()))) last.remove_suffix(1);
+  const std::size_t lastStart = last.rfind('\n');
+  if (lastStart != std::string_view::npos) last.remove_prefix(lastStart + 1);
+  double first = 0, end = 0;
+  if (!firstNumber(text.substr(0, text.find('\n')), &first) || !firstNumber(last, &end)) return;
+  const double spanS = end / 1000.0 - first / 1000.0;  // as DensityOf forms it
+  if (lines < kMinBeats || lines > kMaxBeats || !(spanS > 0) || !std::isfinite(spanS)) return;
+  platform::PlanRealForwardFftAhead(GridFftLength(ChooseLombGrid(lines, spanS)));
+}
+
+// The text of a whole input file, in pages brought in by one call rather
+// than by a fault each.
+class WholeFile {
+ public:
+  WholeFile() = default;
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+  ~WholeFile() {
+    if (data_) ::munmap(data_, capacity_);
+  }
+  void Allocate(std::size_t bytes) {
+    capacity_ = std::max<std::size_t>(bytes, 1);
+    void* at = ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (at == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<char*>(at);
+  }
+  char* data() { return data_; }
+  std::size_t size = 0;
+
+ private:
+  char* data_ = nullptr;
+  std::size_t capacity_ = 0;
+};
+
+// Reads a regular file of at most kWholeReadBytes whole; false when it is not
+// one (the caller then reads it in blocks). *failed on a read error.
+bool ReadWhole(std::FILE* f, WholeFile* file, bool* failed) {
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+      static_cast<std::uint64_t>(st.st_size) > kWholeReadBytes)
+    return false;
+  // What the file holds when it is opened; anything written to it later is
+  // not part of this run's input.
+  const auto size = static_cast<std::size_t>(st.st_size);
+  file->Allocate(size);
+  while (file->size < size) {
+    const ::ssize_t r = ::read(::fileno(f), file->data() + file->size, size - file->size);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      *failed = true;
+      return true;
+    }
+    if (r == 0) break;
+    file->size += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+// Number of '\n' in text, eight bytes at a time.
+std::size_t CountNewlines(std::string_view text) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr std::uint64_t kNewlines = 0x0A0A0A0A0A0A0A0Aull;
+  std::size_t count = 0, i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const std::uint64_t x = word ^ kNewlines;  // a zero byte where a newline was
+    // The high bit of each byte set exactly where that byte of x is zero.
+    const std::uint64_t marks = ~(((x & kLow7) + kLow7) | x | kLow7);
+    count += static_cast<std::size_t>(((marks >> 7) * 0x0101010101010101ull) >> 56);
+  }
+  for (; i < text.size(); ++i) count += text[i] == '\n';
+  return count;
+}
+
+bool ReadInput(const std::string& path, LombSeries* series, std::string* error, bool planAhead) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
     *error = "cannot read the beat file \"" + path + "\".";
+    return false;
+  }
+  WholeFile file;
+  bool readError = false;
+  if (ReadWhole(f, &file, &readError)) {
+    std::fclose(f);
+    if (readError) {
+      *error = "cannot read the beat file \"" + path + "\".";
+      return false;
+    }
+    const std::string_view whole(file.data(), file.size);
+    // One line per beat, apart from blank lines: the arrays are sized once.
+    std::size_t lines = CountNewlines(whole);
+    if (!whole.empty() && whole.back() != '\n') ++lines;
+    if (planAhead) PlanAheadFor(whole, lines);
+    series->timeMs.reserve(std::min(lines, kMaxBeats));
+    series->rrMs.reserve(std::min(lines, kMaxBeats));
+    if (ParseLombInput(whole, series, error)) return true;
+    *error = "\"" + path + "\", " + *error;
     return false;
   }
   LombInputParser parser(series);
@@ -200,7 +324,7 @@ bool ReadLombInputFile(const std::string& path, LombSeries* series, std::string*
   // program fill a megabyte.
   std::vector<char> buffer(std::size_t{1} << 16);
   std::size_t kept = 0;
-  bool ok = true, readError = false;
+  bool ok = true;
   for (;;) {
     const std::size_t got = std::fread(buffer.data() + kept, 1, buffer.size() - kept, f);
     if (got == 0) {
@@ -235,6 +359,12 @@ bool ReadLombInputFile(const std::string& path, LombSeries* series, std::string*
   return ok;
 }
 
+}  // namespace
+
+bool ReadLombInputFile(const std::string& path, LombSeries* series, std::string* error) {
+  return ReadInput(path, series, error, false);
+}
+
 LombGrid ChooseLombGrid(std::size_t n, double spanS) {
   LombGrid grid;
   const double top = std::max(kMinTopFrequencyHz, static_cast<double>(n) / spanS);
@@ -253,8 +383,14 @@ namespace {
 
 // FastLombScargle with the beat times (s) turned into grid positions in
 // place, so that a caller that owns them needs no second array of a million.
+// progress, when given, is called from time to time while the periodogram is
+// formed, with its array and how many of its values are done; the caller may
+// change those values.
+using Progress = std::function<void(double* values, std::size_t done)>;
+
 bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const LombGrid& grid,
-                   std::vector<double>* periodogram, std::string* error) {
+                   std::vector<double>* periodogram, std::string* error,
+                   const Progress& progress = {}) {
   const std::size_t n = pos.size();
   const std::size_t m = grid.count;
   if (n == 0 || m == 0) {
@@ -264,7 +400,7 @@ bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const
   // Bins 1..m carry the sums at w (samples at their positions) and at 2w
   // (samples at twice their positions); the grid must hold m well below its
   // Nyquist bin.
-  const std::size_t len = FastFftLength(kGridFactor * 2 * (m + 1));
+  const std::size_t len = GridFftLength(grid);
   const double dlen = static_cast<double>(len);
   const double t0 = pos[0];
   for (std::size_t i = 0; i < n; ++i) pos[i] = std::fmod((pos[i] - t0) * grid.stepHz * dlen, dlen);
@@ -276,10 +412,11 @@ bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const
   // periodogram takes their place: value k goes where pair k/2 was, which
   // has been read by then. One array instead of two.
   std::vector<double> sums;
+  sums.reserve(2 * m);
+  platform::AdviseLargePages(sums.data(), sizeof(double) * 2 * m);
   if (!platform::RealForwardFftWith(
           len,
           [&](double* grid) {
-            std::fill(grid, grid + len, 0.0);
             for (std::size_t i = 0; i < n; ++i) Extirpolate(grid, len, pos[i], y[i]);
           },
           [&](const std::complex<double>* bins) {
@@ -294,7 +431,6 @@ bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const
   // there that half carries nothing.
   const double tiny = 1e-9 * static_cast<double>(n);
   auto fillTwice = [&](double* grid) {
-    std::fill(grid, grid + len, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
       double x2 = 2 * pos[i];
       if (x2 >= dlen) x2 -= dlen;
@@ -320,7 +456,9 @@ bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const
               double p = dc > tiny ? yc * yc / dc : 0.0;
               if (ds > tiny) p += ys * ys / ds;
               sums[k] = 0.5 * p;
+              if (progress && (k + 1) % kProgressStep == 0) progress(sums.data(), k + 1);
             }
+            if (progress) progress(sums.data(), m);
           },
           error))
     return false;
@@ -340,39 +478,49 @@ bool FastLombScargle(const std::vector<double>& tS, const std::vector<double>& y
 namespace {
 
 // SmoothSpectrum in place: the originals a point still needs after its
-// neighbours were overwritten are kept in a ring of three.
-void SmoothInPlace(std::vector<double>& values) {
+// neighbours were overwritten are kept in a ring of three. Advance smooths
+// the points before `upTo`, which needs the originals up to upTo + 2, so that
+// a spectrum can be smoothed while its later values are still being formed.
+class InPlaceSmoother {
+ public:
   static constexpr int kHalf = 3;
-  static constexpr double kWeight[kHalf + 1] = {4.0 / 16, 3.0 / 16, 2.0 / 16, 1.0 / 16};
-  const long long n = static_cast<long long>(values.size());
-  if (n == 0) return;
-  // Half-sample mirror: index -1 reads 0, -2 reads 1, n reads n-1, ...; each
-  // input then gives away weights summing to 1. Beyond kHalf values a point
-  // reads no original further back than kHalf; shorter spectra, where the
-  // mirror wraps repeatedly, are smoothed from a copy.
-  const std::vector<double>* small = nullptr;
-  std::vector<double> copy;
-  if (n <= kHalf) {
-    copy = values;
-    small = &copy;
+  explicit InPlaceSmoother(std::size_t n) : n_(static_cast<long long>(n)) {}
+  void Advance(double* values, std::size_t upTo) {
+    static constexpr double kWeight[kHalf + 1] = {4.0 / 16, 3.0 / 16, 2.0 / 16, 1.0 / 16};
+    const long long n = n_;
+    // Half-sample mirror: index -1 reads 0, -2 reads 1, n reads n-1, ...; each
+    // input then gives away weights summing to 1. Beyond kHalf values a point
+    // reads no original further back than kHalf; shorter spectra, where the
+    // mirror wraps repeatedly, are smoothed from a copy (all at once).
+    const std::vector<double> small =
+        n <= kHalf ? std::vector<double>(values, values + n) : std::vector<double>();
+    auto at = [&](long long i, long long k) {
+      const long long period = 2 * n;
+      i %= period;
+      if (i < 0) i += period;
+      const long long j = i < n ? i : period - 1 - i;
+      if (!small.empty()) return small[static_cast<std::size_t>(j)];
+      return j < k ? ring_[j % kHalf] : values[static_cast<std::size_t>(j)];
+    };
+    for (long long k = next_; k < static_cast<long long>(upTo); ++k) {
+      const double original =
+          !small.empty() ? small[static_cast<std::size_t>(k)] : values[static_cast<std::size_t>(k)];
+      double s = kWeight[0] * original;
+      for (int d = 1; d <= kHalf; ++d) s += kWeight[d] * (at(k - d, k) + at(k + d, k));
+      ring_[k % kHalf] = original;
+      values[static_cast<std::size_t>(k)] = s;
+    }
+    next_ = std::max(next_, static_cast<long long>(upTo));
   }
-  double ring[kHalf] = {};  // originals of k - 1, k - 2, k - 3 at ring[(k - d) % kHalf]
-  auto at = [&](long long i, long long k) {
-    const long long period = 2 * n;
-    i %= period;
-    if (i < 0) i += period;
-    const long long j = i < n ? i : period - 1 - i;
-    if (small) return (*small)[static_cast<std::size_t>(j)];
-    return j < k ? ring[j % kHalf] : values[static_cast<std::size_t>(j)];
-  };
-  for (long long k = 0; k < n; ++k) {
-    const double original =
-        small ? (*small)[static_cast<std::size_t>(k)] : values[static_cast<std::size_t>(k)];
-    double s = kWeight[0] * original;
-    for (int d = 1; d <= kHalf; ++d) s += kWeight[d] * (at(k - d, k) + at(k + d, k));
-    ring[k % kHalf] = original;
-    values[static_cast<std::size_t>(k)] = s;
-  }
+
+ private:
+  long long n_;
+  long long next_ = 0;
+  double ring_[kHalf] = {};  // originals of k - 1, k - 2, k - 3 at ring_[(k - d) % kHalf]
+};
+
+void SmoothInPlace(std::vector<double>& values) {
+  InPlaceSmoother(values.size()).Advance(values.data(), values.size());
 }
 
 }  // namespace
@@ -402,7 +550,12 @@ struct LombDensity {
 // own arrays, which it uses up: the times become grid positions and the
 // intervals lose their mean. A million beats then need no second pair of
 // arrays.
-LombDensity DensityOf(std::vector<double>& tS, std::vector<double>& y, bool smooth) {
+// final, when given, is told the grid and how many values of the density are
+// final (scaled and, when asked, smoothed) while the rest is still formed.
+using FinalValues = std::function<void(const LombGrid& grid, const double* values, std::size_t)>;
+
+LombDensity DensityOf(std::vector<double>& tS, std::vector<double>& y, bool smooth,
+                      const FinalValues& final = {}) {
   LombDensity result;
   const std::size_t n = tS.size();
   if (n < kMinBeats || y.size() != n) {
@@ -423,13 +576,32 @@ LombDensity DensityOf(std::vector<double>& tS, std::vector<double>& y, bool smoo
   }
   result.grid = ChooseLombGrid(n, spanS);
   std::vector<double>& p = result.densityMs2;
-  if (!PeriodogramAt(tS, y, result.grid, &p, &result.status)) return result;
   // A one-sided density: white noise of variance v gives P = v on average, and
   // v spread evenly up to the mean Nyquist frequency n / (2 span) is
   // v * 2 span / n per Hz.
   const double toDensity = 2 * spanS / static_cast<double>(n);
-  for (double& d : p) d *= toDensity;
-  if (smooth) SmoothInPlace(p);
+  if (!final) {
+    if (!PeriodogramAt(tS, y, result.grid, &p, &result.status)) return result;
+    for (double& d : p) d *= toDensity;
+    if (smooth) SmoothInPlace(p);
+    result.valid = true;
+    return result;
+  }
+  // The same steps on each stretch of values as it is done.
+  const std::size_t m = result.grid.count;
+  std::size_t scaled = 0;
+  InPlaceSmoother smoother(m);
+  const auto progress = [&](double* values, std::size_t done) {
+    for (; scaled < done; ++scaled) values[scaled] *= toDensity;
+    std::size_t ready = done;
+    if (smooth) {
+      // A point is smoothed once the originals it reads are all there.
+      ready = done == m ? m : done - std::min<std::size_t>(done, InPlaceSmoother::kHalf);
+      smoother.Advance(values, ready);
+    }
+    final(result.grid, values, ready);
+  };
+  if (!PeriodogramAt(tS, y, result.grid, &p, &result.status, progress)) return result;
   result.valid = true;
   return result;
 }
@@ -485,7 +657,8 @@ bool LeadingDigits(double x, int precision, std::uint64_t* digits, int* exponent
   const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   const int q = biased - 1075;  // x = m 2^q
   // floor(log10 x), possibly one too low or high; corrected below.
-  int e = static_cast<int>(std::floor((q + 52) * 0.30102999566398120));
+  // 78913 / 2^18 is log10(2) to six digits.
+  int e = ((q + 52) * 78913) >> 18;
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int k = precision - 1 - e;
     if (k < 0 || k > kMaxPow5) return false;
@@ -524,54 +697,74 @@ bool LeadingDigits(double x, int precision, std::uint64_t* digits, int* exponent
 
 }  // namespace
 
+namespace {
+
+// Two decimal digits per entry, "00" to "99".
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
+// The eight decimal digits of v < 10^8, leading zeros included. Four
+// independent pairs, not a chain of divisions: most of the formatting time
+// went to that chain.
+void WriteEightDigits(char* out, std::uint32_t v) {
+  const std::uint32_t high = v / 10000, low = v % 10000;
+  std::memcpy(out, &kDigitPairs[2 * (high / 100)], 2);
+  std::memcpy(out + 2, &kDigitPairs[2 * (high % 100)], 2);
+  std::memcpy(out + 4, &kDigitPairs[2 * (low / 100)], 2);
+  std::memcpy(out + 6, &kDigitPairs[2 * (low % 100)], 2);
+}
+
+}  // namespace
+
 char* FormatGeneral(char* out, double x, int precision) {
   std::uint64_t n = 0;
   int e = 0;
   if (!(std::isfinite(x) && x > 0) || !LeadingDigits(x, precision, &n, &e))
     return std::to_chars(out, out + 32, x, std::chars_format::general, precision).ptr;
-  // Two digits at a time: most of the formatting is this loop.
-  static constexpr std::array<char, 200> kPairs = [] {
-    std::array<char, 200> t{};
-    for (int i = 0; i < 100; ++i) {
-      t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-      t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-    }
-    return t;
-  }();
-  char d[20];
-  int i = precision;
-  for (; i >= 2; i -= 2, n /= 100) std::memcpy(d + i - 2, &kPairs[2 * (n % 100)], 2);
-  if (i == 1) d[0] = static_cast<char>('0' + n);
+  // n < 10^17 as 24 digits; its `precision` digits are the last ones.
+  char all[24];
+  const std::uint64_t top = n / 100000000;
+  WriteEightDigits(all, static_cast<std::uint32_t>(top / 100000000));
+  WriteEightDigits(all + 8, static_cast<std::uint32_t>(top % 100000000));
+  WriteEightDigits(all + 16, static_cast<std::uint32_t>(n % 100000000));
+  const char* d = all + 24 - precision;
   int last = precision;  // trailing zeros are dropped, as %g does
   while (last > 1 && d[last - 1] == '0') --last;
   char* p = out;
   if (e >= -4 && e < precision) {  // fixed notation
     if (e < 0) {
-      *p++ = '0';
+      std::memcpy(p, "0.0000", static_cast<std::size_t>(1 - e));  // "0." and -e-1 zeros
+      p += 1 - e;
+      std::memcpy(p, d, static_cast<std::size_t>(last));
+      return p + last;
+    }
+    std::memcpy(p, d, static_cast<std::size_t>(e + 1));
+    p += e + 1;
+    if (last > e + 1) {
       *p++ = '.';
-      for (int i = -1; i > e; --i) *p++ = '0';
-      for (int i = 0; i < last; ++i) *p++ = d[i];
-    } else {
-      for (int i = 0; i <= e; ++i) *p++ = d[i];
-      if (last > e + 1) {
-        *p++ = '.';
-        for (int i = e + 1; i < last; ++i) *p++ = d[i];
-      }
+      std::memcpy(p, d + e + 1, static_cast<std::size_t>(last - e - 1));
+      p += last - e - 1;
     }
     return p;
   }
   *p++ = d[0];
   if (last > 1) {
     *p++ = '.';
-    for (int i = 1; i < last; ++i) *p++ = d[i];
+    std::memcpy(p, d + 1, static_cast<std::size_t>(last - 1));
+    p += last - 1;
   }
   *p++ = 'e';
   *p++ = e < 0 ? '-' : '+';
   const int a = e < 0 ? -e : e;
   if (a >= 100) *p++ = static_cast<char>('0' + a / 100);
-  *p++ = static_cast<char>('0' + a / 10 % 10);
-  *p++ = static_cast<char>('0' + a % 10);
-  return p;
+  std::memcpy(p, &kDigitPairs[static_cast<std::size_t>(2 * (a % 100))], 2);
+  return p + 2;
 }
 
 namespace {
@@ -608,9 +801,20 @@ void AppendLines(std::size_t from, std::size_t to, const Line& line, std::string
   text->resize(static_cast<std::size_t>(end - text->data()));
 }
 
-// The output file of `lines` lines, written whole or not at all.
-template <class Line>
-bool WriteLines(const std::string& path, std::size_t lines, const Line& line, std::string* error) {
+// For WriteLines: every line can be formed at once.
+struct AllLinesReady {
+  bool operator()(std::size_t) const { return true; }
+};
+
+// Thrown out of WriteLines when lines it waits for will never be ready.
+struct LinesAbandoned {};
+
+// The output file of `lines` lines, written whole or not at all. ready(end)
+// waits until the lines before `end` can be formed, false when they never
+// will be (nothing is written then).
+template <class Line, class Ready = AllLinesReady>
+bool WriteLines(const std::string& path, std::size_t lines, const Line& line, std::string* error,
+                const Ready& ready = {}) {
   // In slices, so that a million lines never sit in memory as one text.
   constexpr std::size_t kSlice = 16384;
   // Forming the numbers is most of the writing: helper threads form the
@@ -644,8 +848,9 @@ bool WriteLines(const std::string& path, std::size_t lines, const Line& line, st
   const auto form = [&](std::unique_lock<std::mutex>& lock, std::size_t s) {
     Slot& slot = slots[s % ring];
     lock.unlock();
-    const std::size_t from = s * kSlice;
-    char* end = FormLines(from, std::min(from + kSlice, lines), line, slot.text.get());
+    const std::size_t from = s * kSlice, to = std::min(from + kSlice, lines);
+    if (!ready(to)) throw LinesAbandoned();
+    char* end = FormLines(from, to, line, slot.text.get());
     lock.lock();
     slot.size = static_cast<std::size_t>(end - slot.text.get());
     slot.slice = s;
@@ -767,6 +972,127 @@ arguments; 3 the periodogram or the output file could not be made. On any
 error a message goes to standard error and no "templ.tmp" is left behind.
 )";
 
+// Removes the output of an earlier run on another thread while this run reads
+// and computes; joined before the output is written or a failure is handled.
+// Renaming the new file over an old one would make the file system write the
+// new content out at once, which costs more than the rest of the writing.
+// Only a plain file the user may write goes: a link or a read-only file is
+// left to the output writer, which keeps or refuses them.
+class OldOutputRemoval {
+ public:
+  OldOutputRemoval() {
+    try {
+      thread_ = std::thread(RemoveOldOutput);
+    } catch (const std::system_error&) {
+      RemoveOldOutput();
+    }
+  }
+  ~OldOutputRemoval() { Wait(); }
+  OldOutputRemoval(const OldOutputRemoval&) = delete;
+  OldOutputRemoval& operator=(const OldOutputRemoval&) = delete;
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  static void RemoveOldOutput() {
+    struct stat st {};
+    if (::lstat(kOutputName, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 &&
+        ::access(kOutputName, W_OK) == 0)
+      ::unlink(kOutputName);
+  }
+  std::thread thread_;
+};
+
+// Writes the output file on another thread from the density's values as
+// they become final (DensityOf's FinalValues): the writing overlaps the end
+// of the computation. The thread begins with the first values, after the
+// old output is gone.
+class StreamedOutput {
+ public:
+  StreamedOutput(bool power, OldOutputRemoval& removal) : power_(power), removal_(removal) {}
+  StreamedOutput(const StreamedOutput&) = delete;
+  StreamedOutput& operator=(const StreamedOutput&) = delete;
+  ~StreamedOutput() {
+    Abandon();
+    if (writer_.joinable()) writer_.join();
+  }
+
+  // The values stay where they are from the first call on.
+  void Publish(const LombGrid& grid, const double* values, std::size_t ready) {
+    if (!started_) {
+      started_ = true;
+      removal_.Wait();
+      grid_ = grid;
+      values_ = values;
+      try {
+        writer_ = std::thread([this] { Write(); });
+      } catch (const std::system_error&) {
+        // No thread to be had: Finish writes once all values are there.
+      }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    ready_ = ready;
+    changed_.notify_all();
+  }
+
+  // The computation ended without a density: nothing is written.
+  void Abandon() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    abandoned_ = true;
+    changed_.notify_all();
+  }
+
+  // Waits for the file, all values published; false with a message when it
+  // could not be written. What the writing threw is thrown here.
+  bool Finish(std::string* error) {
+    if (!started_) {
+      *error = "the periodogram has no values.";
+      return false;
+    }
+    if (writer_.joinable())
+      writer_.join();
+    else
+      Write();
+    if (failure_) std::rethrow_exception(failure_);
+    *error = error_;
+    return written_;
+  }
+
+ private:
+  void Write() {
+    const auto line = [this](std::size_t k) {
+      return LombLine{static_cast<double>(k + 1) * grid_.stepHz, OutputValue(values_[k], power_)};
+    };
+    const auto ready = [this](std::size_t end) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return ready_ >= end || abandoned_; });
+      return ready_ >= end;
+    };
+    try {
+      written_ = WriteLines(kOutputName, grid_.count, line, &error_, ready);
+    } catch (const LinesAbandoned&) {
+      written_ = false;
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  }
+
+  const bool power_;
+  OldOutputRemoval& removal_;
+  LombGrid grid_;
+  bool started_ = false;
+  std::thread writer_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  const double* values_ = nullptr;
+  std::size_t ready_ = 0;
+  bool abandoned_ = false;
+  bool written_ = false;
+  std::string error_;
+  std::exception_ptr failure_;
+};
+
 int Fail(int code, const std::string& message, std::string* err) {
   *err += "add1: " + message + "\n";
   // A periodogram from an earlier run must not pass for the result of this one.
@@ -808,19 +1134,31 @@ int RunAdd1(const std::vector<std::string>& args, std::string* out, std::string*
           else if (!args[i].empty())
             return Fail(kExitUsage, "unknown option \"" + args[i] + "\" (try --help).", err);
         }
+        OldOutputRemoval removal;
         LombSeries series;
         std::string error;
-        if (!ReadLombInputFile(args.back(), &series, &error))
+        if (!ReadInput(args.back(), &series, &error, true)) {
+          removal.Wait();
           return Fail(kExitBadInput, error, err);
+        }
         // The lines of ComputeLomb's spectrum, each formed from the density
-        // as it is written: no arrays of frequencies and values.
-        const LombDensity density = DensityOf(series.timeMs, series.rrMs, options.smooth);
-        if (!density.valid) return Fail(kExitFailed, density.status, err);
-        const auto line = [&density, power = options.power](std::size_t k) {
-          return LombLine{density.Frequency(k), OutputValue(density.densityMs2[k], power)};
-        };
-        if (!WriteLines(kOutputName, density.grid.count, line, &error))
-          return Fail(kExitFailed, error, err);
+        // as it is written, while its later values are still being computed:
+        // no arrays of frequencies and values.
+        StreamedOutput output(options.power, removal);
+        // Values are final only after both grids are filled: the beats are
+        // not needed any more, and their memory makes room for the output's.
+        const LombDensity density = DensityOf(
+            series.timeMs, series.rrMs, options.smooth,
+            [&output, &series](const LombGrid& grid, const double* values, std::size_t ready) {
+              if (series.timeMs.capacity() > 0) series = LombSeries();
+              output.Publish(grid, values, ready);
+            });
+        removal.Wait();
+        if (!density.valid) {
+          output.Abandon();
+          return Fail(kExitFailed, density.status, err);
+        }
+        if (!output.Finish(&error)) return Fail(kExitFailed, error, err);
         return kExitOk;
       },
       err);

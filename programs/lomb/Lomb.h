@@ -68,8 +68,9 @@ class LombInputParser {
 
 // Parses the whole text of an input file (CR LF or LF) with LombInputParser.
 bool ParseLombInput(std::string_view text, LombSeries* series, std::string* error);
-// Reads and parses the input file block by block, in memory bounded by the
-// beats it holds. False with a message ("cannot read ..." or the parser's).
+// Reads and parses the input file (a regular file of up to 64 MB whole,
+// anything else block by block), in memory bounded by the beats it holds.
+// False with a message ("cannot read ..." or the parser's).
 bool ReadLombInputFile(const std::string& path, LombSeries* series, std::string* error);
 
 // Writes x as printf("%.*g", precision, x) does in the "C" locale (the form

@@ -1,5 +1,6 @@
 // The Lomb periodogram program that the Lomb window starts; see README.md.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,5 +12,10 @@ int main(int argc, char** argv) {
   const int code = lomb::RunAdd1(args, &out, &err);
   std::fputs(out.c_str(), stdout);
   std::fputs(err.c_str(), stderr);
-  return code;
+  // The output file is complete and closed. The system takes back the
+  // transform's memory and plans at once; freeing them piece by piece first
+  // would only keep the waiting window waiting longer.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code);
 }

@@ -82,6 +82,62 @@ TEST(Fft, NewLengthPlannedWhileTheInputIsWritten) {
   EXPECT_EQ(out[0], std::complex<double>(static_cast<double>(n), 0));
 }
 
+// The input is handed over as zeros every time, also when the buffer held the
+// last input of that length: a fill may add into it.
+TEST(Fft, TheInputIsZerosEveryTime) {
+  for (std::size_t n : {100u, 1u << 20}) {  // the layer's own buffers and mapped ones
+    const auto addSpike = [n](double* in) {
+      in[3] += 1.0;
+      in[n - 1] += 2.0;
+    };
+    for (int run = 0; run < 2; ++run) {
+      std::complex<double> bin1{};
+      ASSERT_TRUE(platform::RealForwardFftWith(n, addSpike, [&](const std::complex<double>* out) {
+        EXPECT_EQ(out[0], std::complex<double>(3, 0));
+        bin1 = out[1];
+      }));
+      const double w = -2 * std::acos(-1.0) / static_cast<double>(n);
+      EXPECT_NEAR(bin1.real(), std::cos(3 * w) + 2 * std::cos((n - 1.0) * w), 1e-12) << n;
+      EXPECT_NEAR(bin1.imag(), std::sin(3 * w) + 2 * std::sin((n - 1.0) * w), 1e-12) << n;
+    }
+  }
+}
+
+// A plan begun ahead serves the transform of its length; one begun for a
+// length that is then not used is given up, not kept.
+TEST(Fft, PlanBegunAheadServesItsLengthOrIsGivenUp) {
+  const auto transform = [](std::size_t n) {
+    std::vector<double> x(n);
+    for (std::size_t j = 0; j < n; ++j) x[j] = std::sin(0.21 * j) + 0.002 * j;
+    std::vector<std::complex<double>> direct, copied(n / 2 + 1);
+    EXPECT_TRUE(platform::RealForwardFftWith(
+        n, [&](double* in) { std::copy(x.begin(), x.end(), in); },
+        [&](const std::complex<double>* out) { direct.assign(out, out + n / 2 + 1); }));
+    EXPECT_TRUE(platform::RealForwardFft(x.data(), copied.data(), n));
+    EXPECT_EQ(direct, copied) << n;
+  };
+  std::size_t plans = platform::FftPlanCount();
+  platform::PlanRealForwardFftAhead(5400);
+  transform(5400);
+  EXPECT_EQ(platform::FftPlanCount(), plans + 1);
+  platform::PlanRealForwardFftAhead(5400);  // made already: nothing begins
+  EXPECT_EQ(platform::FftPlanCount(), plans + 1);
+
+  plans = platform::FftPlanCount();
+  platform::PlanRealForwardFftAhead(7290);
+  transform(7200);
+  EXPECT_EQ(platform::FftPlanCount(), plans + 1);  // 7200 only
+  platform::PlanRealForwardFftAhead(9720);
+  platform::PlanRealForwardFftAhead(9000);  // the guess changes before any use
+  transform(9000);
+  EXPECT_EQ(platform::FftPlanCount(), plans + 2);
+  // A plan begun ahead and then needed by another kind of call is kept.
+  platform::PlanRealForwardFftAhead(6000);
+  std::vector<double> x(6000, 1.0), y(6000);
+  ASSERT_TRUE(platform::RealDct(x.data(), y.data(), 6000, false));
+  EXPECT_EQ(platform::FftPlanCount(), plans + 4);  // the DCT and the forward plan of 6000
+}
+
 TEST(Fft, RoundTripsAndRefusesZeroLength) {
   const std::size_t n = 64;
   std::vector<double> x(n), back(n);

@@ -2,11 +2,14 @@
 // list (never a shell), the working directory set to the folder of its files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "programs/lomb/Lomb.h"
@@ -48,8 +52,9 @@ class Add1 : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Starts BIN_DIR/add1 with args in dir_ and waits for it.
-  RunResult Run(const std::vector<std::string>& args) {
+  // Starts BIN_DIR/add1 with args in dir_ and waits for it; fileLimit, when
+  // set, is the largest file the program may write (a disk that fills).
+  RunResult Run(const std::vector<std::string>& args, rlim_t fileLimit = 0) {
     const std::string program = BIN_DIR "/add1";
     const fs::path outPath = dir_ / ".stdout", errPath = dir_ / ".stderr";
     std::vector<char*> argv;
@@ -64,6 +69,11 @@ class Add1 : public ::testing::Test {
       if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
           ::chdir(dir_.c_str()) != 0)
         ::_exit(127);
+      if (fileLimit > 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{fileLimit, fileLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+      }
       ::execv(program.c_str(), argv.data());
       ::_exit(127);
     }
@@ -292,6 +302,100 @@ TEST_F(Add1, ExceptionsEndAsFailures) {
     EXPECT_FALSE(fs::exists(dir_ / "templ.tmp"));
   }
   fs::current_path(cwd);
+}
+
+// However the beat file is laid out and however it is read (a regular file
+// read whole, a pipe read in blocks), the output is the text of the
+// computation. Blank lines make the count of lines differ from the beats, so
+// the transform planned ahead for that count is given up.
+TEST_F(Add1, EveryFormOfTheBeatFileGivesTheSameOutput) {
+  const std::string crlf = BeatFile();
+  std::string lf, blank, unterminated = crlf;
+  for (char c : crlf)
+    if (c != '\r') lf += c;
+  std::size_t lines = 0;
+  for (char c : crlf) {
+    blank += c;
+    if (c == '\n' && ++lines % 50 == 0) blank += "\r\n \t\r\n";
+  }
+  unterminated.resize(unterminated.size() - 2);
+  lomb::LombSeries series;
+  std::string error;
+  ASSERT_TRUE(lomb::ParseLombInput(crlf, &series, &error)) << error;
+  const std::string expected = lomb::FormatLombOutput(lomb::ComputeLomb(series, {true, true}));
+  const struct {
+    const char* name;
+    const std::string& text;
+    bool pipe;
+  } cases[] = {{"crlf.txt", crlf, false},
+               {"lf.txt", lf, false},
+               {"blank.txt", blank, false},
+               {"unterminated.txt", unterminated, false},
+               {"pipe", crlf, true}};
+  for (const auto& c : cases) {
+    const fs::path input = dir_ / c.name;
+    std::thread feeder;
+    if (c.pipe) {
+      ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+      feeder = std::thread([&] { WriteText(input, c.text); });
+    } else {
+      WriteText(input, c.text);
+    }
+    const RunResult r = Run({"-P", "-s", input.string()});
+    if (feeder.joinable()) feeder.join();
+    ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.stdErr;
+    EXPECT_TRUE(ReadText(dir_ / "templ.tmp") == expected) << c.name;
+  }
+}
+
+// The output of an earlier run is replaced; a link in its place stays a link
+// to the new output, and a read-only one is refused (and removed, as on any
+// failure).
+TEST_F(Add1, TheOutputOfAnEarlierRunIsReplaced) {
+  WriteText(dir_ / "templ.$$$", BeatFile());
+  const std::string input = (dir_ / "templ.$$$").string();
+  ASSERT_EQ(Run({"-P", input}).exitCode, 0);
+  const std::string expected = ReadText(dir_ / "templ.tmp");
+
+  WriteText(dir_ / "templ.tmp", "0.1 1\r\n");
+  ASSERT_EQ(Run({"-P", input}).exitCode, 0);
+  EXPECT_TRUE(ReadText(dir_ / "templ.tmp") == expected);
+
+  fs::remove(dir_ / "templ.tmp");
+  WriteText(dir_ / "kept.txt", "0.1 1\r\n");
+  fs::create_symlink("kept.txt", dir_ / "templ.tmp");
+  ASSERT_EQ(Run({"-P", input}).exitCode, 0);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "templ.tmp"));
+  EXPECT_TRUE(ReadText(dir_ / "kept.txt") == expected);
+
+  fs::remove(dir_ / "templ.tmp");
+  WriteText(dir_ / "templ.tmp", "0.1 1\r\n");
+  fs::permissions(dir_ / "templ.tmp", fs::perms::owner_read | fs::perms::group_read);
+  const RunResult r = Run({"-P", input});
+  EXPECT_EQ(r.exitCode, lomb::kExitFailed);
+  EXPECT_NE(r.stdErr.find("read-only"), std::string::npos) << r.stdErr;
+  EXPECT_FALSE(fs::exists(dir_ / "templ.tmp"));
+}
+
+// A disk that fills while the output is written (it is written while the
+// periodogram is still being finished): the failure exit code, a message, no
+// output and no temporary left behind.
+TEST_F(Add1, AFullDiskLeavesNoOutput) {
+  std::string text;
+  double t = 0;
+  for (int i = 0; t < 7200000; ++i) {
+    const double rr = 810 + 50 * std::sin(0.8 * i);
+    t += rr;
+    text += std::to_string(std::lround(t)) + " " + std::to_string(std::lround(rr)) + "\r\n";
+  }
+  WriteText(dir_ / "templ.$$$", text);
+  for (const char* option : {"-P", "-s"}) {
+    WriteText(dir_ / "templ.tmp", "0.1 1\r\n");
+    const RunResult r = Run({option, (dir_ / "templ.$$$").string()}, 200000);
+    EXPECT_EQ(r.exitCode, lomb::kExitFailed) << r.stdErr;
+    EXPECT_NE(r.stdErr.find("templ.tmp"), std::string::npos) << r.stdErr;
+    EXPECT_EQ(Files(), std::vector<std::string>{"templ.$$$"});
+  }
 }
 
 // The output text of the real series is the one the program has always

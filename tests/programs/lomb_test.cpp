@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -345,12 +347,27 @@ TEST(LombOutput, NumbersMatchTheGeneralFormExactly) {
   // Exact halves at low precisions: ties go to the even digit.
   for (double v : {0.125, 0.375, 2.5, 3.5, 1.5e-7, 0.5, 1.25, 1.75, 1e21, 9.5, 0.95, 1e-7})
     values.push_back(v);
+  // Any bit pattern of a positive finite double: every exponent the digits
+  // are formed for, and the subnormals and extremes left to the general route.
+  for (int i = 0; i < 200000; ++i) {
+    const double v = std::bit_cast<double>(random.Next() & 0x7FFFFFFFFFFFFFFFull);
+    if (std::isfinite(v)) values.push_back(v);
+  }
   for (double v : values) {
     for (int precision : {1, 2, 3, 10, 15, 17}) {
       const std::string_view a(fast, lomb::FormatGeneral(fast, v, precision) - fast);
       const auto r =
           std::to_chars(standard, standard + 32, v, std::chars_format::general, precision);
       ASSERT_EQ(a, std::string_view(standard, r.ptr - standard)) << precision;
+    }
+  }
+  // The printf the output once went through, for the precisions written.
+  char printed[64];
+  for (double v : values) {
+    for (int precision : {10, 15}) {
+      const std::string_view a(fast, lomb::FormatGeneral(fast, v, precision) - fast);
+      const int length = std::snprintf(printed, sizeof printed, "%.*g", precision, v);
+      ASSERT_EQ(a, std::string_view(printed, static_cast<std::size_t>(length))) << v;
     }
   }
 }

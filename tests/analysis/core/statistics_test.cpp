@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -538,4 +541,190 @@ TEST(Statistics, LongRecordSegmentsMatchAFullScan) {
   }
   std::cout << "[ stats    ] ltdb 14046: " << LastBeatIndex + 1 << " beats, " << SegmentCount
             << " segments checked\n";
+}
+
+namespace {
+
+// Every result of the engine as raw bytes, to compare runs bit for bit.
+std::string ResultBytes() {
+  std::string bytes;
+  auto add = [&](const auto& object) {
+    bytes.append(reinterpret_cast<const char*>(&object), sizeof object);
+  };
+  add(SummaryStats);
+  add(SummaryStatsDefined);
+  add(SegmentStats);
+  add(SegmentStatsDefined);
+  add(SegCentroid);
+  add(SegCentroidDefined);
+  add(SegmentStatsSummary);
+  add(SegmentStatsSummaryDefined);
+  bytes += StatisticsStatus + "|" + FileLinesText + "|" + std::to_string(SegmentsAvailable);
+  return bytes;
+}
+
+// Results that a run does not write keep this pattern, the same before every run.
+void FillResultsWithPattern() {
+  ResetStatisticsResults();
+  for (auto& array : SegmentStats)
+    for (auto& half : array) half.fill(-1234.5);
+  SegCentroid.fill(-1234.5);
+  SummaryStats.Median = {-1, -1};
+}
+
+}  // namespace
+
+// The engine splits long stretches into jobs on several threads; the results
+// must not depend on how many: odd series included (beat times that go back,
+// RR of 0, pauses longer than a segment), whole records and zooms.
+TEST(Statistics, AnyNumberOfPartsGivesTheSameBits) {
+  std::mt19937 random(99);
+  std::normal_distribution<double> noise(850, 70);
+  std::vector<float> varied(60000);
+  for (auto& rr : varied) rr = static_cast<float>(std::round(noise(random) * 100) / 100);
+  for (size_t i = 0; i < varied.size(); i += 1009) varied[i] = 4000;  // pauses
+  std::vector<float> backwards = varied;
+  // Beat times go back by more than the distance between two ranges of
+  // segments, so that their bounds must be found by scanning.
+  backwards[20000] = -2.5e6f;
+  backwards[40000] = -400;
+  std::vector<float> zeros = varied;
+  for (size_t i = 5; i < zeros.size(); i += 3001) zeros[i] = 0;
+  zeros[30000] = 400000;  // a gap longer than several segments
+  struct Case {
+    const char* name;
+    const std::vector<float>& rr;
+    int segLen, stepPercent;
+    double zoomFrom, zoomTo;  // fractions of the record
+    bool longTerm;
+  } cases[] = {
+      {"varied whole", varied, 300, 50, 0, 1, true},
+      {"varied zoom, short steps", varied, 120, 10, 0.1, 0.8, true},
+      {"varied short-term edition", varied, 60, 100, 0, 1, false},
+      {"beat times going back", backwards, 180, 50, 0, 1, true},
+      {"beat times going back, zoom", backwards, 30, 25, 0.2, 0.9, true},
+      {"zeros and a gap", zeros, 300, 50, 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadSeries(c.rr);
+    RecordDuration = BeatTimes[LastBeatIndex];
+    SamplingInterval = 0.5;
+    WindowStart = c.zoomFrom * RecordDuration;
+    WindowEnd = c.zoomTo * RecordDuration;
+    StretchLastSample = static_cast<int32_t>(WindowEnd / SamplingInterval) - 1;
+    LongTermEdition = c.longTerm;
+    SegmentLength = c.segLen;
+    SegmentStepPercent = c.stepPercent;
+    MaxSegments = 10000;
+    SegmentCount = CountSegments(SegmentLength);
+    ASSERT_GT(SegmentCount, 20);
+    FillResultsWithPattern();
+    CalcAllStatistics(1);
+    ASSERT_TRUE(SegmentsAvailable);
+    const std::string one = ResultBytes();
+    for (int parts : {2, 3, 8}) {
+      FillResultsWithPattern();
+      CalcAllStatistics(parts);
+      EXPECT_TRUE(ResultBytes() == one) << parts << " parts";
+    }
+  }
+}
+
+// The median counts values in buckets and orders only the middle bucket; it
+// must give the value that ordering all of them gives, with the same bits.
+TEST(Statistics, MedianEqualsThatOfOrderingACopy) {
+  auto ordered = [](std::vector<float> values) {
+    std::vector<float> copy(values.size() + 1);
+    std::copy(values.begin(), values.end(), copy.begin() + 1);
+    auto middle = copy.begin() + static_cast<std::ptrdiff_t>((values.size() + 1) / 2);
+    std::nth_element(copy.begin() + 1, middle, copy.end());
+    return *middle;
+  };
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> wide(-1e30f, 1e30f);
+  std::vector<float> spread(20001), steps(30000), twoValues(10000, 300), tinyAndHuge;
+  for (auto& v : spread) v = wide(random);
+  for (size_t i = 0; i < steps.size(); ++i) steps[i] = 700.0f + static_cast<float>(i % 13) * 0.25f;
+  for (size_t i = 0; i < twoValues.size(); i += 2) twoValues[i] = 3e7f;
+  for (int i = 0; i < 5001; ++i) tinyAndHuge.push_back(i % 2 ? 1e-30f * i : 1e30f / (i + 1));
+  std::vector<float> zeros(9999, 0.0f);  // both signs of 0 in the middle
+  for (size_t i = 0; i < zeros.size(); i += 2) zeros[i] = -0.0f;
+  for (size_t i = 0; i < zeros.size(); i += 7) zeros[i] = 650;
+  std::vector<float> withNaN(5000, 800);
+  for (size_t i = 0; i < withNaN.size(); ++i) withNaN[i] += static_cast<float>(i % 41);
+  withNaN[100] = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<std::pair<const char*, std::vector<float>>> cases = {
+      {"one value", {812.5f}},
+      {"two values", {900, 800}},
+      {"odd count", {5, 1, 4, 2, 3}},
+      {"spread over the floats", spread},
+      {"few distinct values", steps},
+      {"two values far apart", twoValues},
+      {"tiny and huge", tinyAndHuge},
+      {"signed zeros", zeros},
+      {"a NaN", withNaN},
+  };
+  for (const auto& [name, values] : cases) {
+    SCOPED_TRACE(name);
+    LoadSeries(values);
+    RecordDuration = WindowEnd = BeatTimes[LastBeatIndex];
+    StretchFirstIndex = 0;
+    StretchLastIndex = LastBeatIndex;
+    StretchBeatCount = LastBeatIndex + 1;
+    CalcMedian();
+    // A value that is not a number is kept as 0 (undefined).
+    const double expected = std::isfinite(ordered(values)) ? ordered(values) : 0.0;
+    EXPECT_EQ(std::bit_cast<uint64_t>(SummaryStats.Median[0]), std::bit_cast<uint64_t>(expected))
+        << SummaryStats.Median[0] << " vs " << expected;
+  }
+}
+
+// One RR value near the largest a file may hold makes a stretch of about
+// 10^35 s: counting its segments must end at once, with the largest count,
+// and the segment statistics are refused instead of computed.
+TEST(Statistics, AbsurdlyLongStretchIsCountedAtOnce) {
+  std::vector<float> rr(50, 800.0f);
+  rr[20] = 3.0e38f;
+  LoadSeries(rr);
+  RecordDuration = WindowEnd = BeatTimes[LastBeatIndex];
+  ASSERT_TRUE(std::isfinite(RecordDuration));
+  SegmentLength = 300;
+  SegmentStepPercent = 50;
+  MaxSegments = 10000;
+  ShowSegments = true;
+  SegmentCount = CountSegments(SegmentLength);
+  EXPECT_EQ(SegmentCount, std::numeric_limits<int32_t>::max());
+  EXPECT_FALSE(ShowSegments);
+  CalcAllStatistics();
+  EXPECT_FALSE(SegmentsAvailable);
+  EXPECT_NE(StatisticsStatus.find("10000"), std::string::npos);
+}
+
+// The count found by jumping is the count found by stepping through every
+// segment, for stretches where the two could differ by rounding.
+TEST(Statistics, SegmentCountMatchesSteppingThroughSegments) {
+  std::vector<float> rr(100000, 864.0f);
+  for (size_t i = 0; i < rr.size(); ++i) rr[i] += static_cast<float>(i % 17) * 0.37f;
+  LoadSeries(rr);
+  RecordDuration = BeatTimes[LastBeatIndex];
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> fraction(0, 1);
+  const int lengths[] = {1, 2, 3, 7, 30, 60, 180, 300, 301, 3600};
+  const int steps[] = {1, 10, 25, 33, 50, 51, 99, 100};
+  for (int k = 0; k < 300; ++k) {
+    const int segLen = lengths[k % 10], stepPercent = steps[k % 8];
+    WindowStart = k % 3 == 0 ? 0 : fraction(random) * RecordDuration / 2;
+    WindowEnd = k % 5 == 0 ? RecordDuration : WindowStart + fraction(random) * RecordDuration / 2;
+    SegmentStepPercent = stepPercent;
+    MaxSegments = 1000000;
+    const int32_t count = CountSegments(segLen);
+    const double step = segLen * double(SegmentStepPercent) / 100.0;
+    const int64_t s = FirstSegmentIndex(step);
+    int64_t stepped = 0;
+    if (2.0 * segLen <= WindowEnd - WindowStart)
+      while ((s + stepped) * step + segLen <= WindowEnd) ++stepped;
+    ASSERT_EQ(count, stepped) << "length " << segLen << " step " << stepPercent << " window "
+                              << WindowStart << " .. " << WindowEnd;
+  }
 }

@@ -11,6 +11,8 @@
 #include "analysis/interchange/EctopicCorrection.h"
 #include "analysis/interchange/Mortara.h"
 #include "analysis/interchange/Zymed.h"
+#include "shared/Numbers.h"
+#include "shared/XorShift.h"
 
 namespace belvaro {
 namespace {
@@ -580,6 +582,41 @@ TEST(EctopicCorrection, BandAndRunningMean) {
   EXPECT_EQ(mean.Reference(), 818);
   TRunningMeanCorrection off(false, 20, 800);
   EXPECT_EQ(off.Correct(5000), 5000);
+}
+
+// Against the rule written out plainly (once ten have come, the rounded mean
+// of the last ten raw intervals, this one included, its band made anew for
+// every interval): references that come
+// back after changing, bounds hit exactly, sums past 64 bits, several limits.
+TEST(EctopicCorrection, EveryIntervalAsTheRuleGivesIt) {
+  testing::XorShift64 random(4242);
+  std::vector<int64_t> rr;
+  for (int i = 0; i < 20000; ++i) {
+    const uint64_t r = random.Next();
+    rr.push_back(r % 97 == 0  ? static_cast<int64_t>(r % 5000)
+                 : r % 7 == 0 ? std::numeric_limits<int64_t>::max() / 3
+                              : 780 + static_cast<int64_t>(r % 41));
+  }
+  for (const int percent : {0, 5, 20, 100}) {
+    TRunningMeanCorrection mean(true, percent, 800);
+    std::vector<int64_t> window;
+    for (std::size_t i = 0; i < rr.size(); ++i) {
+      int64_t reference = 800;
+      const bool full = window.size() == 10;
+      window.push_back(rr[i]);
+      if (full) {
+        window.erase(window.begin());
+        __int128 sum = 0;
+        for (int64_t w : window) sum += w;
+        reference = Round(static_cast<double>(sum) / 10);
+      }
+      const int64_t want =
+          DeviationBand(static_cast<double>(reference), percent).Holds(static_cast<double>(rr[i]))
+              ? rr[i]
+              : reference;
+      ASSERT_EQ(mean.Correct(rr[i]), want) << "interval " << i << ", " << percent << " %";
+    }
+  }
 }
 
 // Intervals of the largest whole number (what a damaged beat time gives) fill

@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string_view>
+#include <thread>
 
 #include "ImportHarness.h"
 #include "analysis/core/Editions.h"
 #include "analysis/core/ExMessage.h"
 #include "analysis/core/Help.h"
 #include "platform/OutputFolder.h"
+#include "platform/Parallel.h"
 #include "shared/XorShift.h"
 
 namespace belvaro {
@@ -153,24 +157,91 @@ TEST_F(RRIWriterTest, NumbersAreWrittenAsTheStandardFormsGiveThem) {
   }
 }
 
+// A write failing half-way, on the calling thread or on the writing thread
+// of a hand-over, stops the beats, and the commit fails leaving no file.
 TEST_F(RRIWriterTest, AWriteFailingHalfWayStopsTheBeatsAndLeavesNoFile) {
-  // Far more lines than one block of the writer; the disk fills after the
-  // first few blocks.
-  const std::string path = PathOf("full.RRI");
-  TRRIWriter writer;
-  std::string error;
-  ASSERT_TRUE(writer.Open(path, {}, &error)) << error;
-  bool refused = false;
-  {
-    FileSizeLimit limit(600000);
-    double t = 0;
-    for (int i = 0; i < 200000 && !refused; ++i) refused = !writer.WriteBeat(t += 812.5, 812.5);
-    EXPECT_TRUE(refused);
-    EXPECT_FALSE(writer.Commit(&error));
+  for (const bool handedOver : {false, true}) {
+    // Far more lines than one block of the writer; the disk fills after the
+    // first few blocks.
+    const std::string path = PathOf("full.RRI");
+    TRRIWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(path, {}, &error)) << error;
+    bool refused = false;
+    {
+      FileSizeLimit limit(600000);
+      auto convert = [&] {
+        double t = 0;
+        for (int i = 0; i < 200000 && !refused; ++i) refused = !writer.WriteBeat(t += 812.5, 812.5);
+      };
+      if (handedOver) {
+        writer.StartHandOver();
+        platform::ForEachPart(2, [&](int part) {
+          if (part == 1) return writer.WriteHandedOver();
+          convert();
+          writer.EndHandOver();
+        });
+      } else {
+        convert();
+      }
+      EXPECT_TRUE(refused) << handedOver;
+      EXPECT_FALSE(writer.Commit(&error)) << handedOver;
+    }
+    EXPECT_NE(error.find("full.RRI"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(FileCount(), 0u);
   }
-  EXPECT_NE(error.find("full.RRI"), std::string::npos) << error;
-  EXPECT_FALSE(fs::exists(path));
-  EXPECT_EQ(FileCount(), 0u);
+}
+
+// The same calls give the same bytes whether the lines are written on the
+// calling thread or handed over to a writing thread: one that runs
+// alongside, one that starts late, one that starts only once the
+// conversion has ended (no thread to be had). A header first, and a change
+// of form half-way through a batch, keep their places.
+TEST_F(RRIWriterTest, HandedOverLinesAreTheSameBytes) {
+  const TRRILineForm first{TRRINumberForm::Real23, TRRINumberForm::Whole, ' '};
+  const TRRILineForm second{TRRINumberForm::TwoDecimals, TRRINumberForm::TwoDecimals, '\t'};
+  auto convert = [&](TRRIWriter& w) {
+    w.WriteHeader("1/1/00", "8:0:0");
+    double t = 0;
+    for (int i = 0; i < 50000; ++i) {
+      if (i == 20001) w.SetForm(second);
+      const double rr = 700 + (i * 7919 % 401) + (i % 3) * 0.25;
+      ASSERT_TRUE(w.WriteBeat(t += rr, rr));
+    }
+  };
+  std::string error;
+  TRRIWriter plain;
+  ASSERT_TRUE(plain.Open(PathOf("plain.RRI"), first, &error)) << error;
+  convert(plain);
+  ASSERT_TRUE(plain.Commit(&error)) << error;
+  const std::string expected = Read(PathOf("plain.RRI"));
+  ASSERT_GT(expected.size(), 1000000u);
+
+  enum class Writer { Alongside, Late, AfterTheEnd };
+  for (const Writer how : {Writer::Alongside, Writer::Late, Writer::AfterTheEnd}) {
+    const std::string path = PathOf("handed.RRI");
+    TRRIWriter w;
+    ASSERT_TRUE(w.Open(path, first, &error)) << error;
+    w.StartHandOver();
+    if (how == Writer::AfterTheEnd) {
+      convert(w);
+      w.EndHandOver();
+      w.WriteHandedOver();
+    } else {
+      platform::ForEachPart(2, [&](int part) {
+        if (part == 1) {
+          if (how == Writer::Late) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+          w.WriteHandedOver();
+          return;
+        }
+        convert(w);
+        w.EndHandOver();
+      });
+    }
+    ASSERT_TRUE(w.Commit(&error)) << error;
+    EXPECT_TRUE(Read(path) == expected) << static_cast<int>(how);
+  }
 }
 
 class FrameTest : public ImportTest {
@@ -361,17 +432,56 @@ TEST_F(FrameTest, BeatsPastTheCapacityAreLeftOutWithAWarning) {
   EXPECT_EQ(lines, RRIBeatCapacity);
 }
 
+// Every line of a file as the reader gives it, in the copying form or as
+// views; the position after each line goes with it.
+std::vector<std::string> ReadAllLines(TLineReader& in, bool views,
+                                      std::vector<uint64_t>* positions = nullptr) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::string_view view;
+  while (views ? in.ReadLine(view) : in.ReadLine(line)) {
+    lines.push_back(views ? std::string(view) : line);
+    if (positions) positions->push_back(in.Position());
+  }
+  return lines;
+}
+
 TEST(LineReader, EveryLineEndAndAMissingLastOne) {
   const std::string path = (fs::temp_directory_path() / "belvaro_line_reader.txt").string();
   std::ofstream(path, std::ios::binary) << "a\r\nb\nc\rd\n\ne";
-  TLineReader in;
-  ASSERT_TRUE(in.Open(path));
-  std::vector<std::string> lines;
-  std::string line;
-  while (in.ReadLine(line)) lines.push_back(line);
-  EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
-  EXPECT_EQ(in.Percent(), 100);
-  EXPECT_FALSE(in.Failed());
+  for (bool views : {false, true}) {
+    TLineReader in;
+    ASSERT_TRUE(in.Open(path));
+    EXPECT_EQ(ReadAllLines(in, views), (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
+    EXPECT_EQ(in.Percent(), 100);
+    EXPECT_FALSE(in.Failed());
+  }
+  fs::remove(path);
+}
+
+// Both forms give the same lines at the same positions for a file of every
+// kind of line end, blank lines and lines of every length, across many
+// blocks.
+TEST(LineReader, ViewsAreTheCopiedLines) {
+  const std::string path = (fs::temp_directory_path() / "belvaro_line_views.txt").string();
+  std::string text;
+  testing::XorShift64 random(7777);
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  while (text.size() < 600000) {
+    text.append(random.Next() % 5 == 0 ? random.Next() % 3000 : random.Next() % 40,
+                static_cast<char>('a' + random.Next() % 26));
+    text += ends[random.Next() % 3];
+  }
+  text += "last";
+  std::ofstream(path, std::ios::binary) << text;
+  std::vector<uint64_t> copiedAt, viewedAt;
+  TLineReader copied, viewed;
+  ASSERT_TRUE(copied.Open(path) && viewed.Open(path));
+  const auto a = ReadAllLines(copied, false, &copiedAt);
+  const auto b = ReadAllLines(viewed, true, &viewedAt);
+  EXPECT_GT(a.size(), 1000u);
+  EXPECT_TRUE(a == b);
+  EXPECT_TRUE(copiedAt == viewedAt);
   fs::remove(path);
 }
 
@@ -383,17 +493,17 @@ TEST(LineReader, LinesAcrossBlocks) {
   const std::string wide(200000, 'y');
   const std::string huge(TLineReader::MaxLineLength + 10, 'z');
   std::ofstream(path, std::ios::binary) << first << "\r\n" << wide << "\r" << huge << "\nend";
-  TLineReader in;
-  ASSERT_TRUE(in.Open(path));
-  std::vector<std::string> lines;
-  std::string line;
-  while (in.ReadLine(line)) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], first);
-  EXPECT_EQ(lines[1], wide);
-  EXPECT_EQ(lines[2], huge.substr(0, TLineReader::MaxLineLength));
-  EXPECT_EQ(lines[3], "end");
-  EXPECT_EQ(in.Position(), fs::file_size(path));
+  for (bool views : {false, true}) {
+    TLineReader in;
+    ASSERT_TRUE(in.Open(path));
+    const std::vector<std::string> lines = ReadAllLines(in, views);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], first);
+    EXPECT_EQ(lines[1], wide);
+    EXPECT_EQ(lines[2], huge.substr(0, TLineReader::MaxLineLength));
+    EXPECT_EQ(lines[3], "end");
+    EXPECT_EQ(in.Position(), fs::file_size(path));
+  }
   fs::remove(path);
 }
 

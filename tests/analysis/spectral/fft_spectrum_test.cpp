@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -242,6 +244,35 @@ TEST(FFTPass, BandEdgesAreInclusiveAndANarrowBandHasNoArea) {
   EXPECT_NEAR(r.PeakFrequency[3], 0.5, 1e-12);
   EXPECT_NEAR(r.BandPower[4], (6 + 7) / 2.0 * 0.1 * 1e6, 1e-6);
   EXPECT_EQ(p.AreaX[3].size(), 3u);
+}
+
+// The row form gives SmoothedValue's bits for every bin: both lanes, the odd
+// bin left at the end, the divisor of 1 it skips and one it does not, and
+// values that no sum rounds away (huge, tiny, negative, infinite).
+TEST(FFTPass, SmoothedValuesEqualSmoothedValueToTheBit) {
+  TSpectrumData s;
+  for (int i = 0; i < 301; ++i)
+    s.Values.push_back(std::ldexp(std::sin(i * 0.37) + 1.1, (i * 37 % 90) - 45) * (i % 7 ? 1 : -1));
+  s.Values[150] = 1e308;
+  s.Values[151] = 4.9e-324;
+  s.Values[200] = std::numeric_limits<double>::infinity();
+  s.FrequencySpan = 1;
+  struct Case {
+    int from, to, m;
+    double divisor;
+  };
+  for (const Case c : {Case{1, 299, 1, 1}, Case{12, 288, 12, 1}, Case{12, 287, 12, 0.0037},
+                       Case{99, 201, 99, 3.0}, Case{40, 40, 5, 7.5}, Case{30, 29, 5, 1}}) {
+    std::vector<double> out(s.Values.size(), -1);
+    SmoothedValues(s, c.from, c.to, c.m, c.divisor, out.data());
+    for (int k = 0; k < static_cast<int>(out.size()); ++k) {
+      const double want = k >= c.from && k <= c.to ? SmoothedValue(s, k, c.m, c.divisor) : -1;
+      const double got = out[static_cast<std::size_t>(k)];
+      ASSERT_TRUE(std::memcmp(&want, &got, sizeof want) == 0)
+          << "bin " << k << " m " << c.m << " divisor " << c.divisor << ": " << got << " vs "
+          << want;
+    }
+  }
 }
 
 TEST(FFTPass, SmoothedSourceSkipsTheFirstAndLastMBins) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "analysis/core/PreferenceSlots.h"
@@ -486,30 +487,44 @@ TEST(SeqFFTReference, Record14046MatchesNumpy) {
 
 namespace {
 
+// A series of `n` samples with slow, LF and HF waves and a ragged rest.
+std::vector<double> WavySeries(std::size_t n) {
+  std::vector<double> rr(n);
+  for (std::size_t i = 0; i < rr.size(); ++i)
+    rr[i] = 820 + 35 * std::sin(0.19 * i) + 14 * std::sin(1.1 * i + 0.3) +
+            25 * std::sin(0.004 * i) + (i * 7919 % 13);
+  return rr;
+}
+
+// Settings of a run: spectrum kind, window, smoothing, normalised units.
+struct RunCase {
+  int kind, window;
+  bool smoothing, nu;
+  // The settings with these, the n.u. limit at 0.003 Hz.
+  TSeqFFTSettings Settings(int smoothIndex) const {
+    TSeqFFTSettings s;
+    s.SpectrumKind = kind;
+    s.WindowKind = window;
+    s.Smoothing = smoothing;
+    s.SmoothIndex = smoothIndex;
+    s.NuLowLimit = 0.003;
+    s.NormalizedUnits = nu;
+    return s;
+  }
+};
+
 // Every segment of a run, spectrum and band pass, is what one segment computed
 // on its own gives, to the bit: across many blocks of shared samples, with
 // and without smoothing and normalised units.
 TEST(SeqFFT, RunEqualsEachSegmentComputedAlone) {
-  std::vector<double> rr(24000);
-  for (std::size_t i = 0; i < rr.size(); ++i)
-    rr[i] = 820 + 35 * std::sin(0.19 * i) + 14 * std::sin(1.1 * i + 0.3) +
-            25 * std::sin(0.004 * i) + (i * 7919 % 13);
-  struct Case {
-    int kind, window;
-    bool smoothing, nu;
-  };
+  const std::vector<double> rr = WavySeries(24000);
+  using Case = RunCase;
   for (const Case c : {Case{3, 1, false, false}, Case{1, 0, true, true}, Case{2, 3, true, false}}) {
     LoadSeries(rr, 0.5);
     SegmentLength = 128;
     FFTPoints = 256;
     SegmentStepPercent = 7;  // 8.96 s: starts alternate between 17 and 18 samples apart
-    TSeqFFTSettings s;
-    s.SpectrumKind = c.kind;
-    s.WindowKind = c.window;
-    s.Smoothing = c.smoothing;
-    s.SmoothIndex = 5;
-    s.NuLowLimit = 0.003;
-    s.NormalizedUnits = c.nu;
+    const TSeqFFTSettings s = c.Settings(5);
     TSeqFFTSpectra spectra;
     const TSeqFFTRun run = RunSequentialFFT(s, &spectra);
     ASSERT_TRUE(run.Valid) << run.Status;
@@ -552,6 +567,51 @@ TEST(SeqFFT, RunEqualsEachSegmentComputedAlone) {
     EXPECT_EQ(mismatches, 0) << c.kind;
     for (int i = 0; i < spectra.Bins; ++i)
       EXPECT_EQ(spectra.Frequencies[static_cast<std::size_t>(i)], i * (1 / (2 * 0.5)) / 128) << i;
+  }
+}
+
+// A run in one part and in several gives the same bits in every stored
+// value and every 3-D row, whatever the settings: the parts split the
+// segments at other places, more parts than are worth it included.
+TEST(SeqFFT, RunInPartsEqualsRunInOne) {
+  const std::vector<double> rr = WavySeries(30000);
+  using Case = RunCase;
+  auto bytes = [](const void* p, std::size_t n) {
+    return std::string(static_cast<const char*>(p), n);
+  };
+  for (const Case c : {Case{3, 0, false, false}, Case{1, 1, true, true}, Case{2, 11, true, false},
+                       Case{3, 9, false, true}}) {
+    LoadSeries(rr, 0.5);
+    SegmentLength = 128;
+    FFTPoints = 256;
+    SegmentStepPercent = 3;
+    const TSeqFFTSettings s = c.Settings(6);
+    std::string first;
+    for (int parts : {1, 2, 3, 8, 64}) {
+      TimeFrequencyResults = {};
+      TSeqFFTSpectra spectra;
+      const TSeqFFTRun run = RunSequentialFFT(s, &spectra, parts);
+      ASSERT_TRUE(run.Valid) << run.Status;
+      ASSERT_GT(run.Segments, 3000);
+      const auto n = static_cast<std::size_t>(run.Segments);
+      const auto& r = TimeFrequencyResults;
+      std::string all = bytes(&r.SegmentsDone, sizeof r.SegmentsDone);
+      for (std::size_t b = 0; b < BandCount; ++b)
+        all += bytes(r.BandPower[b].data(), 8 * n) + bytes(r.BandPowerNU[b].data(), 8 * n) +
+               bytes(r.PeakFrequency[b].data(), 8 * n) + bytes(r.PeakDefined[b].data(), n);
+      all += bytes(r.TotalPower.data(), 8 * n) + bytes(r.TotalPowerNU.data(), 8 * n) +
+             bytes(r.NuDefined.data(), n);
+      for (const auto* v :
+           {&spectra.Frequencies, &spectra.Centres, &spectra.Plain, &spectra.Smoothed})
+        all += bytes(v->data(), 8 * v->size());
+      if (parts == 1) {
+        EXPECT_EQ(spectra.Smoothed.empty(), !c.smoothing);
+        first = all;
+      } else {
+        EXPECT_TRUE(all == first) << "kind " << c.kind << " window " << c.window << ", " << parts
+                                  << " parts";
+      }
+    }
   }
 }
 
