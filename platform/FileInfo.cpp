@@ -1,10 +1,10 @@
 #include "platform/FileInfo.h"
 
-#include <algorithm>
 #include <ctime>
 #include <fstream>
 
 #include "platform/ProgramFolder.h"
+#include "platform/TextLines.h"
 
 namespace platform {
 
@@ -14,30 +14,7 @@ bool FileCanBeOpened(const std::string& fileName) {
   return f.is_open();
 }
 
-namespace {
-
-// Line ends in a block of text. Counted in runs of 255 bytes into a byte-wide
-// sum, which cannot overflow within a run, so the loop runs on whole vector
-// registers.
-std::size_t CountLineEnds(const char* p, std::size_t n) {
-  std::size_t count = 0;
-  while (n > 0) {
-    const std::size_t run = std::min<std::size_t>(n, 255);
-    unsigned char inRun = 0;
-    for (std::size_t k = 0; k < run; ++k) inRun += p[k] == '\n' ? 1 : 0;
-    count += inRun;
-    p += run;
-    n -= run;
-  }
-  return count;
-}
-
-}  // namespace
-
-bool GetFileInfo(const std::string& fileName, std::string& linesText, std::string& dateText,
-                 std::string& timeText) {
-  std::ifstream f(fileName, std::ios::binary);
-  if (!f.is_open()) return false;
+void GetFileDateTime(const std::string& fileName, std::string& dateText, std::string& timeText) {
   if (const auto t = FileModificationTime(fileName)) {
     std::tm tm{};
     localtime_r(&*t, &tm);
@@ -47,15 +24,16 @@ bool GetFileInfo(const std::string& fileName, std::string& linesText, std::strin
     std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
     timeText = buf;
   }
-  long long lines = 0;
-  char last = '\n';
-  char chunk[1 << 16];
-  while (f.read(chunk, sizeof chunk) || f.gcount() > 0) {
-    const std::streamsize n = f.gcount();
-    lines += static_cast<long long>(CountLineEnds(chunk, static_cast<std::size_t>(n)));
-    last = chunk[n - 1];
-  }
-  if (last != '\n') ++lines;  // a last line without its line end still counts
+}
+
+bool GetFileInfo(const std::string& fileName, std::string& linesText, std::string& dateText,
+                 std::string& timeText) {
+  TextLineReader reader;
+  std::string error;
+  if (!reader.Open(fileName, error)) return false;
+  GetFileDateTime(fileName, dateText, timeText);
+  std::size_t lines = 0;
+  reader.CountToEnd(lines);  // a read error ends the count where it happened
   linesText = std::to_string(lines);
   return true;
 }

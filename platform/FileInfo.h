@@ -12,5 +12,8 @@ bool FileCanBeOpened(const std::string& fileName);
 // reading. False (texts unchanged) when the file cannot be read.
 bool GetFileInfo(const std::string& fileName, std::string& linesText, std::string& dateText,
                  std::string& timeText);
+// The date and time texts alone (unchanged when the file has no
+// modification time), for a reader that has counted the lines itself.
+void GetFileDateTime(const std::string& fileName, std::string& dateText, std::string& timeText);
 
 }  // namespace platform

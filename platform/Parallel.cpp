@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -62,6 +63,23 @@ void ForEachPart(int parts, const std::function<void(int part)>& body) {
   for (int part = started; part < parts; ++part) run(part);
   for (std::thread& t : threads) t.join();
   if (first) std::rethrow_exception(first);
+}
+
+void ForEachPartOn(int parts, int workers, const std::function<void(int part, int worker)>& body) {
+  if (parts < 1) return;
+  workers = std::clamp(workers, 1, parts);
+  std::atomic<int> next{0};
+  std::atomic<bool> failed{false};
+  ForEachPart(workers, [&](int worker) {
+    for (int part = next++; part < parts && !failed; part = next++) {
+      try {
+        body(part, worker);
+      } catch (...) {
+        failed = true;
+        throw;
+      }
+    }
+  });
 }
 
 PartRange RangeOfPart(long long items, int parts, int part) {

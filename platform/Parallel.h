@@ -15,6 +15,15 @@ int PartsFor(long long items, long long minimum);
 // again here, after every part has ended.
 void ForEachPart(int parts, const std::function<void(int part)>& body);
 
+// Runs body(part, worker) for part = 0 .. parts - 1 on `workers` threads (the
+// caller's thread is worker 0), each worker taking the next part not yet
+// taken: a worker held up by the machine's other work holds up no one else's
+// parts, so many small parts keep every worker busy to the end. A worker runs
+// one part at a time, so what body keeps per worker needs no lock. The first
+// exception a part throws is thrown again here after every worker has ended;
+// no part starts after it.
+void ForEachPartOn(int parts, int workers, const std::function<void(int part, int worker)>& body);
+
 // The half-open range [begin, end) of part `part` of `parts` over `items`.
 struct PartRange {
   long long begin = 0, end = 0;

@@ -104,12 +104,43 @@ bool TextLineReader::AtEnd() {
   return !Fill();
 }
 
+bool TextLineReader::CountToEnd(std::size_t& lines) {
+  if (failed_) return false;
+  std::size_t count = lineNumber_;
+  char last = '\n';
+  do {
+    if (begin_ == end_) continue;
+    count += CountLineEnds(buffer_.get() + begin_, end_ - begin_);
+    last = buffer_[end_ - 1];
+    begin_ = end_ = 0;
+  } while (Fill());
+  if (last != '\n') ++count;  // a last line without its line end still counts
+  lineNumber_ = count;
+  lines = count;
+  return !failed_;
+}
+
 std::string TextLineReader::ErrorText() const {
   if (!failed_) return {};
   if (tooLong_)
     return "Cannot read file " + fileName_ + ": line " + std::to_string(lineNumber_) +
            " is longer than " + std::to_string(maxLine_) + " characters.";
   return "Cannot read file " + fileName_ + ": " + std::strerror(errno_);
+}
+
+// Counted in runs of 255 bytes into a byte-wide sum, which cannot overflow
+// within a run, so the loop runs on whole vector registers.
+std::size_t CountLineEnds(const char* p, std::size_t n) {
+  std::size_t count = 0;
+  while (n > 0) {
+    const std::size_t run = std::min<std::size_t>(n, 255);
+    unsigned char inRun = 0;
+    for (std::size_t k = 0; k < run; ++k) inRun += p[k] == '\n' ? 1 : 0;
+    count += inRun;
+    p += run;
+    n -= run;
+  }
+  return count;
 }
 
 std::string CannotOpenMessage(const std::string& fileName, const std::string& reason) {

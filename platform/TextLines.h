@@ -38,6 +38,11 @@ class TextLineReader {
   std::string ErrorText() const;
   // Lines delivered so far.
   std::size_t LineNumber() const { return lineNumber_; }
+  // Reads on to the end of the file without delivering the lines and gives
+  // the number of lines of the whole file (those delivered included): the
+  // line ends, and one more for a last line without its end. False when
+  // reading fails: lines then counts those before the failure.
+  bool CountToEnd(std::size_t& lines);
 
  private:
   bool Fill();  // reads one more block; false when nothing more came
@@ -54,6 +59,9 @@ class TextLineReader {
   bool eof_ = false, failed_ = false, tooLong_ = false;
   int errno_ = 0;
 };
+
+// Number of line ends ('\n') in n bytes of text.
+std::size_t CountLineEnds(const char* text, std::size_t n);
 
 // "Cannot open file <name>: <reason>", the message of every reader.
 std::string CannotOpenMessage(const std::string& fileName, const std::string& reason);

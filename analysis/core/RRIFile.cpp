@@ -273,6 +273,7 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
   rec.headerTimeText.clear();
   rec.headerStartTime = 0;
   rec.hasHeaderLine = rec.hasClockTimes = false;
+  rec.fileLines = -1;
   FileStatus status;
   TextLineReader reader;
   std::string error;
@@ -367,6 +368,9 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
     rec.beatTimes.pop_back();
   }
   if (overflow) status.warnings.push_back(TooManyBeatsMessage());
+  // The lines past the beats kept are counted, not read.
+  std::size_t lines = 0;
+  if (reader.CountToEnd(lines)) rec.fileLines = static_cast<long long>(lines);
   return status;
 }
 
@@ -417,11 +421,12 @@ void ApplyRRIRecording(const RRIRecording& rec) {
   RecordStartTime = HeaderStartTime;
 }
 
-FileStatus LoadRRIFile() {
+FileStatus LoadRRIFile(long long* fileLines) {
   // Kept between loads so that its pages are not mapped afresh each time.
   static RRIRecording scratch;
   FileStatus status = ReadRRIFile(CurrentFileName, scratch);
   if (status.ok) ApplyRRIRecording(scratch);
+  if (fileLines) *fileLines = scratch.fileLines;
   return status;
 }
 

@@ -28,6 +28,9 @@ struct RRIRecording {
   double headerStartTime = 0;      // days; 0 without header line
   bool hasHeaderLine = false;
   bool hasClockTimes = false;  // data lines carry h:mm:ss.mmm instead of elapsed ms
+  // Lines of the file, counted as GetFileInfo counts them; -1 when not known
+  // (the read failed, or failed past the beats it kept).
+  long long fileLines = -1;
 };
 
 struct RRIReadResult {
@@ -53,8 +56,9 @@ void ApplyRRIRecording(const RRIRecording& recording);
 bool LooksLikeRRIFile(const std::string& fileName);
 
 // Reads CurrentFileName into the current recording. On failure the current
-// recording is left as it was.
-FileStatus LoadRRIFile();
+// recording is left as it was. fileLines (when given) receives the file's
+// line count (see RRIRecording), so that it need not be read a second time.
+FileStatus LoadRRIFile(long long* fileLines = nullptr);
 
 // The first-line test: true when `candidate` looks like a clock time (not a
 // number as a whole, holds ':' or '.', at most two characters after the last

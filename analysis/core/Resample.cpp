@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "analysis/core/Variable.h"
+#include "platform/Parallel.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
@@ -212,7 +214,142 @@ float SplineEval(const float* X, const std::vector<TSplineCoef>& Coef, int n, fl
   return EvalOnInterval(X, Coef, n, t, n >= 0 && std::is_sorted(X, X + n + 1), Found);
 }
 
-TResampleStatus ResampleRR(double dt) {
+namespace {
+
+// Where a window's own beats begin: the last beat taken before them and the
+// running knot time at that beat.
+struct TWindowStart {
+  int32_t beat = 0;
+  float knotTime = 0;
+};
+
+// The windows' layout is that of one pass over the beats: each window takes
+// further beats until one lies past its end (still taken) or the beats run out,
+// and the beats it takes past the next window's start are also the next
+// window's first knots. The knot times are one running sum, always formed in
+// this order.
+class TWindowLayout {
+ public:
+  TWindowLayout(int32_t lastBeat, double windowLength, double advance)
+      : lastBeat_(lastBeat), windowLength_(windowLength), advance_(advance) {}
+
+  // Takes the beats of window k after `beat` (whose running time is `time`),
+  // calling take(beat, time, carried) for each. `knots` counts the window's
+  // knots; false when they exceed the capacity (the beat that did is taken).
+  template <class Take>
+  bool TakeBeats(int64_t k, int32_t& beat, float& time, int& knots, Take&& take) const {
+    const Ext windowEnd = Ext(k) * advance_ + windowLength_;
+    const Ext carryFrom = Ext(k + 1) * advance_;
+    while (beat < lastBeat_) {
+      ++beat;
+      time = static_cast<float>(Ext(time) + Ext(RRIntervals[beat]) / 1000);
+      take(beat, time, time > carryFrom);
+      if (++knots > MaxWindowKnots) return false;
+      if (time > windowEnd) break;
+    }
+    return true;
+  }
+
+ private:
+  int32_t lastBeat_;
+  double windowLength_, advance_;
+};
+
+// What the grid and the rules of evaluation need to know of the series.
+struct TGrid {
+  double dt = 0, advance = 0;
+  float tEnd = 0;              // time of the last beat: no sample at or after it
+  float firstKnotTime = 0;     // time of the first beat taken
+  float firstWindowEndRR = 0;  // RR of the first window's last beat
+};
+
+// Evaluates window w (its spline set up) at the grid points firstPoint .. 50;
+// put(sample, grid time) takes each sample.
+template <class Put>
+void EvaluateWindow(const TSplineWork& w, int firstPoint, const TGrid& grid, Put&& put) {
+  const std::vector<float>& X = w.X;
+  const int64_t k = w.window;
+  const int n = w.Knots();
+  if (n < 0) return;
+  const bool knotsRise = std::is_sorted(X.begin(), X.end());
+  int after = 0;  // first knot after t, found by walking: the grid times only grow
+  for (int j = firstPoint; j <= 50; ++j) {
+    const float t = static_cast<float>(Ext(k) * grid.advance + Ext(j) * grid.dt);
+    if (t >= grid.tEnd) continue;
+    bool found = false;
+    float y = 0;
+    if (knotsRise && n > 0) {
+      while (after <= n && X[after] <= t) ++after;
+      found = after >= 1 && after <= n;
+      if (found) y = Piece(w.coef[after - 1], static_cast<float>(Ext(t) - X[after - 1]));
+    } else {
+      y = EvalOnInterval(X.data(), w.coef, n, t, knotsRise, found);
+    }
+    if (!found && k > 0 && t < X[0] && t >= grid.firstKnotTime) {
+      // A later window whose first beat comes after its first grid time
+      // (a long pause): hold the value of that beat.
+      y = w.Y[0];
+    }
+    if (!std::isfinite(y)) y = 0;  // a degenerate window gives no sample
+    if (y == 0) continue;
+    if (k == 0 && (y < 0 || grid.firstWindowEndRR == 0)) y = w.Y[0];
+    put(y, t);
+  }
+}
+
+// One part's share of a round of windows. Its samples go straight into the
+// resampled series from the place they would take if every window before them
+// in the round gave all its grid points (the part then cannot reach into the
+// next part's place); once the round is done they move down to join the
+// series. Samples past the end of the series' array wait in spill.
+struct TResamplePart {
+  int64_t at = 0;      // index in ResampledRR of its first sample
+  int64_t stored = 0;  // samples stored from there
+  std::vector<float> spill;
+  std::vector<uint8_t> counts;  // samples of each of its windows
+  float lastTime = 0;           // grid time of its last sample
+};
+
+// What a worker sets its windows up in, kept from part to part.
+struct TResampleWorker {
+  std::vector<TSplineWork> batch;
+  std::vector<float> carryX, carryY;
+  // Room for windows of up to `knots` knots.
+  void Reserve(int knots);
+};
+
+// Windows are set up a batch at a time (their splines solved side by side).
+constexpr int Batch = 8;
+
+void TResampleWorker::Reserve(int knots) {
+  const size_t n = static_cast<size_t>(knots);
+  batch.resize(Batch);
+  for (TSplineWork& w : batch) {
+    w.X.reserve(n);
+    w.Y.reserve(n);
+    w.h.reserve(n);
+    w.c.reserve(n);
+    w.coef.reserve(n);
+    w.rows.reserve(n);
+  }
+  carryX.reserve(n);
+  carryY.reserve(n);
+}
+// Windows of one part: small parts keep every worker busy to the end; each
+// part forms its first window's handed-on knots again (one window's beats).
+constexpr int64_t WindowsPerPart = 64;
+// Fewest windows worth a worker of their own (a window is a few microseconds).
+constexpr long long MinWindowsPerWorker = 1024;
+// Most windows of one round: bounds the starts a round holds.
+constexpr int64_t MaxRoundWindows = 1 << 15;
+// Most samples one window gives: the first from grid point 0, the others from 11.
+constexpr int64_t FirstWindowPoints = 51, WindowPoints = 40;
+
+}  // namespace
+
+TResampleStatus ResampleRR(double dt) { return ResampleRR(dt, 0); }
+
+TResampleStatus ResampleRR(double dt, int parts) {
   TResampleStatus status;
   ResampledCount = 0;
   const int32_t lastBeat = std::clamp<int32_t>(LastBeatIndex, 0, MaxBeats);
@@ -224,124 +361,211 @@ TResampleStatus ResampleRR(double dt) {
   const int64_t r = std::max<int64_t>(Round(0.5 / dt), 1);
   const double windowLength = 30.0 / r;
   const double advance = 2 * windowLength / 3;
-  const float tEnd = BeatTimes[lastBeat];
+  const TWindowLayout layout(lastBeat, windowLength, advance);
+  constexpr int64_t Capacity = int64_t(MaxBeats) + 1;
+  TGrid grid;
+  grid.dt = dt;
+  grid.advance = advance;
+  grid.tEnd = BeatTimes[lastBeat];
 
-  // Windows are set up a batch at a time (their splines solved side by side),
-  // then evaluated in order.
-  constexpr int Batch = 8;
-  std::vector<TSplineWork> windows(Batch);
-  std::vector<float> carryX, carryY;
-  float firstKnotTime = 0;
+  // The windows are laid out in order a round at a time (only the running sum
+  // and the window ends: cheap); the windows of a round are then set up and
+  // evaluated in parts side by side and their samples joined in window order.
+  // A round holds no more windows than the samples still free could need.
+  std::vector<TWindowStart> starts;  // of the windows laid out from window startsBase on
+  int64_t startsBase = 0;
+  int32_t b = 0;  // last beat laid out
   float knotTime = 0, lastGridTime = 0;
-  int32_t b = 0;  // last beat taken as a knot
+  int carriedOut = 0;  // knots the last window laid out hands on to the next
+  int mostKnots = 1;   // of any window laid out
+  bool knotLimit = false, allLaidOut = false;
 
-  // Takes further beats into the window until one lies past windowEnd (still
-  // taken) or the beats run out; beats past carryFrom go on to the next window.
-  // False when the window would exceed its knot capacity.
-  auto takeKnots = [&](TSplineWork& w, Ext windowEnd, Ext carryFrom) {
-    std::vector<float>& X = w.X;
-    std::vector<float>& Y = w.Y;
-    while (b < lastBeat) {
-      ++b;
-      knotTime = static_cast<float>(Ext(knotTime) + Ext(RRIntervals[b]) / 1000);
-      X.push_back(knotTime);
-      Y.push_back(RRIntervals[b]);
-      if (knotTime > carryFrom) {
-        carryX.push_back(knotTime);
-        carryY.push_back(RRIntervals[b]);
-      }
-      if (static_cast<int>(X.size()) > MaxWindowKnots) return false;
-      if (knotTime > windowEnd) break;
+  // Lays out window k (the next one); false when it exceeds the knot capacity.
+  auto layOut = [&](int64_t k) {
+    const TWindowStart start{b, knotTime};
+    int knots = carriedOut, carried = 0;
+    const bool fits =
+        layout.TakeBeats(k, b, knotTime, knots, [&](int32_t beat, float time, bool carry) {
+          if (k == 0 && beat == 1) grid.firstKnotTime = time;
+          carried += carry ? 1 : 0;
+        });
+    if (!fits) return false;
+    mostKnots = std::max(mostKnots, knots);
+    starts.push_back(start);
+    carriedOut = carried;
+    if (k == 0) {
+      grid.firstWindowEndRR = RRIntervals[b];
+    } else {
+      // Go on while beats remain, and once more while the next window's grid
+      // still lies before the last beat, so that the series reaches it.
+      const float nextGrid = static_cast<float>(Ext(k + 1) * advance + Ext(11) * dt);
+      if (b >= lastBeat && (carriedOut == 0 || !(nextGrid < grid.tEnd))) allLaidOut = true;
     }
     return true;
   };
 
-  auto stop = [&](const std::string& message) {
-    status.Complete = false;
-    status.Message = message;
-    return status;
-  };
-
-  // Evaluates window w (its spline set up) at the grid points firstPoint .. 50.
-  auto evaluate = [&](const TSplineWork& w, int firstPoint) {
-    const std::vector<float>& X = w.X;
-    const int64_t k = w.window;
-    const int n = w.Knots();
-    if (n < 0) return true;
-    const bool knotsRise = std::is_sorted(X.begin(), X.end());
-    int after = 0;  // first knot after t, found by walking: the grid times only grow
-    for (int j = firstPoint; j <= 50; ++j) {
-      const float t = static_cast<float>(Ext(k) * advance + Ext(j) * dt);
-      if (t >= tEnd) continue;
-      bool found = false;
-      float y = 0;
-      if (knotsRise && n > 0) {
-        while (after <= n && X[after] <= t) ++after;
-        found = after >= 1 && after <= n;
-        if (found) y = Piece(w.coef[after - 1], static_cast<float>(Ext(t) - X[after - 1]));
-      } else {
-        y = EvalOnInterval(X.data(), w.coef, n, t, knotsRise, found);
-      }
-      if (!found && k > 0 && t < X[0] && t >= firstKnotTime) {
-        // A later window whose first beat comes after its first grid time
-        // (a long pause): hold the value of that beat.
-        y = w.Y[0];
-      }
-      if (!std::isfinite(y)) y = 0;  // a degenerate window gives no sample
-      if (y == 0) continue;
-      if (k == 0 && (y < 0 || RRIntervals[b] == 0)) y = w.Y[0];
-      if (ResampledCount > MaxBeats) return false;
-      ResampledRR[ResampledCount++] = y;
-      lastGridTime = t;
+  // Sets up and evaluates windows [first, last), each sample going to
+  // put(window, sample, grid time).
+  auto evaluate = [&](int64_t first, int64_t last, TResampleWorker& worker, auto&& put) {
+    if (first >= last) return;
+    std::vector<float>& carryX = worker.carryX;
+    std::vector<float>& carryY = worker.carryY;
+    carryX.clear();
+    carryY.clear();
+    const TWindowStart& start = starts[static_cast<size_t>(first - startsBase)];
+    int32_t beat = start.beat;
+    float time = start.knotTime;
+    int knots = 0;
+    if (first > 0) {
+      // The knots the window before hands on to the first one.
+      const TWindowStart& before = starts[static_cast<size_t>(first - 1 - startsBase)];
+      beat = before.beat;
+      time = before.knotTime;
+      layout.TakeBeats(first - 1, beat, time, knots, [&](int32_t at, float t, bool carry) {
+        if (!carry) return;
+        carryX.push_back(t);
+        carryY.push_back(RRIntervals[at]);
+      });
     }
-    return true;
-  };
-  auto knotLimitMessage = [&]() {
-    return "More than " + std::to_string(MaxWindowKnots) +
-           " beats lie within one resampling window (near " + Seconds(knotTime) +
-           " s); the resampled series ends before them.";
-  };
-  auto sampleLimitMessage = [&]() {
-    return "The resampled series is limited to " + std::to_string(MaxBeats + 1) +
-           " samples; it ends at " + Seconds(lastGridTime) + " s.";
+    worker.batch.resize(Batch);
+    for (int64_t k = first; k < last;) {
+      int count = 0;
+      for (; count < Batch && k < last; ++count, ++k) {
+        TSplineWork& w = worker.batch[count];
+        w.X.swap(carryX);
+        w.Y.swap(carryY);
+        carryX.clear();
+        carryY.clear();
+        w.window = k;
+        knots = 0;
+        layout.TakeBeats(k, beat, time, knots, [&](int32_t at, float t, bool carry) {
+          w.X.push_back(t);
+          w.Y.push_back(RRIntervals[at]);
+          if (!carry) return;
+          carryX.push_back(t);
+          carryY.push_back(RRIntervals[at]);
+        });
+      }
+      SetupSplines(worker.batch.data(), count);
+      for (int w = 0; w < count; ++w) {
+        const TSplineWork& win = worker.batch[w];
+        EvaluateWindow(win, win.window == 0 ? 0 : 11, grid,
+                       [&](float y, float t) { put(win.window, y, t); });
+      }
+    }
   };
 
-  TSplineWork& first = windows[0];
-  if (!takeKnots(first, windowLength, advance)) return stop(knotLimitMessage());
-  if (!first.X.empty()) firstKnotTime = first.X[0];
-  SetupSplines(&first, 1);
-  if (!evaluate(first, 0)) return stop(sampleLimitMessage());
+  // Grid time of sample `index` of window k.
+  auto sampleTime = [&](int64_t k, int index) {
+    TResampleWorker scratch;
+    float found = 0;
+    int i = 0;
+    evaluate(k, k + 1, scratch, [&](int64_t, float, float t) {
+      if (i++ == index) found = t;
+    });
+    return found;
+  };
 
-  int64_t k = 1;
-  for (bool more = true; more;) {
-    int count = 0;
-    bool knotLimit = false;
-    while (count < Batch) {
-      TSplineWork& w = windows[count];
-      w.X.swap(carryX);
-      w.Y.swap(carryY);
-      carryX.clear();
-      carryY.clear();
-      if (!takeKnots(w, Ext(k) * advance + windowLength, Ext(k + 1) * advance)) {
+  std::vector<TResamplePart> partWork;
+  std::vector<TResampleWorker> workers;
+  int64_t k = 0;  // next window to lay out
+  while (!allLaidOut && !knotLimit) {
+    const int64_t base = ResampledCount;
+    const int64_t roundSize =
+        std::clamp<int64_t>((Capacity - base) / WindowPoints + 1, Batch, MaxRoundWindows);
+    const int64_t first = k;
+    starts.reserve(static_cast<size_t>(roundSize) + 1);
+    while (k - first < roundSize && !allLaidOut) {
+      if (!layOut(k)) {
         knotLimit = true;
         break;
       }
-      w.window = k;
-      ++count;
-      // Go on while beats remain, and once more while the next window's grid
-      // still lies before the last beat, so that the series reaches it.
-      const bool beatsRemain = b < lastBeat;
-      const float nextGrid = static_cast<float>(Ext(k + 1) * advance + Ext(11) * dt);
       ++k;
-      if (!beatsRemain && (carryX.empty() || !(nextGrid < tEnd))) {
-        more = false;
-        break;
-      }
     }
-    SetupSplines(windows.data(), count);
-    for (int w = 0; w < count; ++w)
-      if (!evaluate(windows[w], 11)) return stop(sampleLimitMessage());
-    if (knotLimit) return stop(knotLimitMessage());
+    const int64_t windows = k - first;
+    const int count =
+        parts > 0 ? static_cast<int>(std::clamp<int64_t>(parts, 1, std::max<int64_t>(windows, 1)))
+                  : static_cast<int>(
+                        std::max<int64_t>((windows + WindowsPerPart - 1) / WindowsPerPart, 1));
+    // Parts asked for run on as many workers as the processors allow.
+    const int workerCount =
+        std::min(count, parts > 0 ? platform::PartsFor(count, 1)
+                                  : platform::PartsFor(windows, MinWindowsPerWorker));
+    // Everything the parts write into is made here, to the size the largest
+    // window needs: the workers then allocate nothing, and the memory returns
+    // to this thread's heap for whatever runs after.
+    partWork.resize(static_cast<size_t>(count));
+    for (int p = 0; p < count; ++p) {
+      const platform::PartRange range = platform::RangeOfPart(windows, count, p);
+      partWork[static_cast<size_t>(p)].counts.assign(static_cast<size_t>(range.end - range.begin),
+                                                     0);
+    }
+    if (static_cast<int>(workers.size()) < workerCount)
+      workers.resize(static_cast<size_t>(workerCount));
+    for (TResampleWorker& worker : workers) worker.Reserve(mostKnots);
+    // Room for every grid point of the windows of the round before a part's first.
+    auto room = [&](int64_t windowsBefore) {
+      return windowsBefore * WindowPoints +
+             (first == 0 && windowsBefore > 0 ? FirstWindowPoints - WindowPoints : 0);
+    };
+    platform::ForEachPartOn(count, workerCount, [&](int p, int w) {
+      const platform::PartRange range = platform::RangeOfPart(windows, count, p);
+      TResamplePart& part = partWork[static_cast<size_t>(p)];
+      part.at = base + room(range.begin);
+      part.stored = 0;
+      part.spill.clear();
+      const int64_t partFirst = first + range.begin;
+      evaluate(partFirst, first + range.end, workers[static_cast<size_t>(w)],
+               [&](int64_t window, float y, float t) {
+                 if (part.at + part.stored < Capacity)
+                   ResampledRR[static_cast<size_t>(part.at + part.stored++)] = y;
+                 else
+                   part.spill.push_back(y);
+                 ++part.counts[static_cast<size_t>(window - partFirst)];
+                 part.lastTime = t;
+               });
+    });
+    // Joins the parts' samples in order, up to the capacity of the series.
+    for (int p = 0; p < count; ++p) {
+      const TResamplePart& part = partWork[static_cast<size_t>(p)];
+      const int64_t given = part.stored + static_cast<int64_t>(part.spill.size());
+      const int64_t taken = std::min(given, Capacity - ResampledCount);
+      const int64_t inPlace = std::min(part.stored, taken);
+      float* to = ResampledRR.data() + ResampledCount;
+      if (part.at != ResampledCount && inPlace > 0)
+        std::memmove(to, ResampledRR.data() + part.at,
+                     static_cast<size_t>(inPlace) * sizeof(float));
+      std::copy_n(part.spill.begin(), taken - inPlace, to + inPlace);
+      ResampledCount += static_cast<int32_t>(taken);
+      if (taken == given) {
+        if (given > 0) lastGridTime = part.lastTime;
+        continue;
+      }
+      if (taken > 0) {
+        // The last sample taken: find its window.
+        const platform::PartRange range = platform::RangeOfPart(windows, count, p);
+        int64_t before = 0;
+        size_t w = 0;
+        while (before + part.counts[w] < taken) before += part.counts[w++];
+        lastGridTime = sampleTime(first + range.begin + static_cast<int64_t>(w),
+                                  static_cast<int>(taken - 1 - before));
+      }
+      status.Complete = false;
+      status.Message = "The resampled series is limited to " + std::to_string(MaxBeats + 1) +
+                       " samples; it ends at " + Seconds(lastGridTime) + " s.";
+      return status;
+    }
+    // Of this round only the last window is needed again: its knots hand on.
+    if (starts.size() > 1) {
+      startsBase += static_cast<int64_t>(starts.size()) - 1;
+      starts.erase(starts.begin(), starts.end() - 1);
+    }
+  }
+  if (knotLimit) {
+    status.Complete = false;
+    status.Message = "More than " + std::to_string(MaxWindowKnots) +
+                     " beats lie within one resampling window (near " + Seconds(knotTime) +
+                     " s); the resampled series ends before them.";
   }
   return status;
 }

@@ -19,6 +19,10 @@ struct TResampleStatus {
 // ResampledRR / ResampledCount. Sample k lies at the k-th grid time at or after
 // the first beat time.
 TResampleStatus ResampleRR(double dt);
+// The same with the windows shared out among `parts` parts that run side by
+// side (0: as many as the processors and the length of the series call for).
+// The series and the status are the same bit for bit whatever the parts.
+TResampleStatus ResampleRR(double dt, int parts);
 
 // Spline piece on one knot interval: a + b u + c u^2 + d u^3, u = t - X[i].
 struct TSplineCoef {

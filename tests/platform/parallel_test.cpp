@@ -40,6 +40,37 @@ TEST(Parallel, EveryPartRunsAndTheFirstFailureIsThrownAfterAllEnd) {
   EXPECT_EQ(ended.load(), 4);
 }
 
+// Parts shared out among fewer workers: each part runs once, a worker runs one
+// part at a time (its own scratch needs no lock), and a failure stops the
+// parts not yet started and is thrown after every worker has ended.
+TEST(Parallel, WorkersTakeEveryPartOnceAndOneAtATime) {
+  for (const int workers : {1, 3, 8}) {
+    SCOPED_TRACE(workers);
+    std::vector<std::atomic<int>> seen(100);
+    std::vector<std::atomic<int>> busy(static_cast<size_t>(workers));
+    std::atomic<bool> overlap{false};
+    ForEachPartOn(100, workers, [&](int part, int worker) {
+      ASSERT_GE(worker, 0);
+      ASSERT_LT(worker, workers);
+      if (busy[static_cast<size_t>(worker)]++ != 0) overlap = true;
+      seen[static_cast<size_t>(part)] += 1;
+      busy[static_cast<size_t>(worker)]--;
+    });
+    for (const auto& s : seen) EXPECT_EQ(s.load(), 1);
+    EXPECT_FALSE(overlap.load());
+  }
+  std::atomic<int> started{0};
+  EXPECT_THROW(ForEachPartOn(1000, 1,
+                             [&](int part, int) {
+                               started += 1;
+                               if (part == 5) throw std::runtime_error("part 5");
+                             }),
+               std::runtime_error);
+  EXPECT_EQ(started.load(), 6);
+  ForEachPartOn(0, 4, [&](int, int) { started += 100; });
+  EXPECT_EQ(started.load(), 6);
+}
+
 TEST(Parallel, PartsAreBoundedByWorkAndProcessors) {
   EXPECT_EQ(PartsFor(0, 100), 1);
   EXPECT_EQ(PartsFor(99, 100), 1);

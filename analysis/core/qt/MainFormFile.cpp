@@ -13,6 +13,7 @@
 #include "analysis/core/SideFiles.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/MainForm.h"
+#include "platform/FileInfo.h"
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
 
@@ -117,7 +118,6 @@ void TMainForm::FileOpen() {
 void TMainForm::FileNalozi() {
   for (int k = 1; k <= 9; ++k) AnalysisDone[static_cast<size_t>(k)] = false;
   DataEdited = false;
-  GetFileInfo(CurrentFileName, FileLinesText, FileDateText, FileTimeText);
   ZoomActive = false;
   PagingActive = false;
   paging_ = {};
@@ -130,7 +130,15 @@ void TMainForm::FileNalozi() {
   platform::BusyCursor busy;
   title_->setText(QString::fromStdString("Data File: " + DataFileTitle));
 
-  const FileStatus loaded = LoadRRIFile();
+  long long fileLines = -1;
+  const FileStatus loaded = LoadRRIFile(&fileLines);
+  // The reader counts the file's lines as it goes: the file is read once.
+  if (fileLines >= 0) {
+    platform::GetFileDateTime(CurrentFileName, FileDateText, FileTimeText);
+    FileLinesText = std::to_string(fileLines);
+  } else {
+    GetFileInfo(CurrentFileName, FileLinesText, FileDateText, FileTimeText);
+  }
   if (!loaded.ok) {
     ShowFileStatus(loaded);
     fileLoaded_ = false;

@@ -227,6 +227,25 @@ TEST(Resample, CapacityLimitsStopWithAMessage) {
   EXPECT_EQ(ResampledCount, MaxBeats + 1);
 }
 
+namespace {
+
+// Dense and sparse stretches, pauses that leave windows with one knot or
+// none, and from denseFrom on beats piling up past a window's knot capacity.
+std::vector<float> MixedSeries(int beats, int denseFrom, int denseBeats) {
+  std::vector<float> rr;
+  for (int i = 0; i < beats; ++i) {
+    float v = 1000 + 400 * std::sin(i / 7.0f) + static_cast<float>(i * 7919 % 97);
+    if (i % 50 < 20) v = 300 + static_cast<float>(i % 13) * 11.5f;  // dense stretch
+    if (i % 173 == 5) v = 25000 + static_cast<float>(i);            // pause
+    if (i % 401 == 9) v = 65000;                                    // pause over a window
+    if (i >= denseFrom && i < denseFrom + denseBeats) v = 10;       // beats piling up
+    rr.push_back(v);
+  }
+  return rr;
+}
+
+}  // namespace
+
 // Recordings whose windows hold very different numbers of beats (dense and
 // sparse stretches, pauses that leave windows with one knot or none, a window
 // over its knot capacity after many others) give exactly the series the
@@ -234,18 +253,6 @@ TEST(Resample, CapacityLimitsStopWithAMessage) {
 // whether it was cut short were recorded from the straightforward one-window-
 // at-a-time computation.
 TEST(Resample, MixedWindowsGiveTheRecordedSeriesBitForBit) {
-  auto mixed = [](int beats, int denseFrom, int denseBeats) {
-    std::vector<float> rr;
-    for (int i = 0; i < beats; ++i) {
-      float v = 1000 + 400 * std::sin(i / 7.0f) + static_cast<float>(i * 7919 % 97);
-      if (i % 50 < 20) v = 300 + static_cast<float>(i % 13) * 11.5f;  // dense stretch
-      if (i % 173 == 5) v = 25000 + static_cast<float>(i);            // pause
-      if (i % 401 == 9) v = 65000;                                    // pause over a window
-      if (i >= denseFrom && i < denseFrom + denseBeats) v = 10;       // beats piling up
-      rr.push_back(v);
-    }
-    return rr;
-  };
   auto checksum = [] {
     std::uint64_t h = 1469598103934665603ull;
     for (int32_t i = 0; i < ResampledCount; ++i) {
@@ -271,7 +278,7 @@ TEST(Resample, MixedWindowsGiveTheRecordedSeriesBitForBit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.beats << " beats, dt " << c.dt);
-    LoadSeries(mixed(c.beats, c.denseFrom, c.denseBeats));
+    LoadSeries(MixedSeries(c.beats, c.denseFrom, c.denseBeats));
     const TResampleStatus status = ResampleRR(c.dt);
     EXPECT_EQ(status.Complete, c.complete) << status.Message;
     if (!c.complete) {
@@ -279,6 +286,63 @@ TEST(Resample, MixedWindowsGiveTheRecordedSeriesBitForBit) {
     }
     EXPECT_EQ(ResampledCount, c.samples);
     EXPECT_EQ(checksum(), c.sum);
+  }
+}
+
+// The windows shared out among parts side by side: the series, its length and
+// the message are those of one part, bit for bit, whatever the number of parts
+// and wherever the limits cut the series (knot capacity in the first window or
+// after many, sample capacity across rounds, the last sample exactly at the
+// capacity).
+TEST(Resample, PartsGiveTheSeriesOfOnePartBitForBit) {
+  auto alternating = [](int beats) {
+    std::vector<float> rr;
+    for (int i = 0; i < beats; ++i)
+      rr.push_back(i % 2 ? 40000.0f : 350.0f + static_cast<float>(i % 7));
+    return rr;
+  };
+  // Beats every second from 1.25 s, the last 1.5 s after the one before: the
+  // grid at 0.5 s then holds exactly as many samples as the series can take.
+  std::vector<float> exact(500002, 1000.0f);
+  exact[1] = 1250;
+  exact.back() = 1500;
+  const std::string knots = "1601 beats", samples = "1000001 samples";
+  struct Case {
+    const char* what;
+    std::vector<float> rr;
+    std::vector<double> steps;
+    std::string message;   // part of the message; empty: the series is complete
+    int32_t samples = -1;  // when it matters
+  } cases[] = {
+      {"mixed", MixedSeries(30000, 0, 0), {0.5, 0.25, 0.1, 1, 2}, ""},
+      {"knot capacity late", MixedSeries(30000, 20000, 2500), {0.5, 2}, knots},
+      {"knot capacity at once", std::vector<float>(3000, 10.0f), {0.5}, knots, 0},
+      {"sample capacity", std::vector<float>(300000, 2000.0f), {0.5}, samples, MaxBeats + 1},
+      {"sample capacity exactly", exact, {0.5}, "", MaxBeats + 1},
+      {"pauses, windows of one knot", alternating(4000), {0.01, 0.5}, ""},
+      {"two beats", {800.0f, 900.0f, 700.0f}, {0.5}, "", 2},
+      {"one beat", {800.0f}, {0.5}, "", 0},
+  };
+  for (const Case& c : cases) {
+    LoadSeries(c.rr);
+    for (double dt : c.steps) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", dt " << dt);
+      const TResampleStatus one = ResampleRR(dt, 1);
+      EXPECT_EQ(one.Complete, c.message.empty());
+      EXPECT_NE(one.Message.find(c.message), std::string::npos) << one.Message;
+      if (c.samples >= 0) {
+        EXPECT_EQ(ResampledCount, c.samples);
+      }
+      const std::vector<float> series = Resampled();
+      for (int parts : {2, 3, 8, 13}) {
+        SCOPED_TRACE(parts);
+        const TResampleStatus several = ResampleRR(dt, parts);
+        EXPECT_EQ(several.Complete, one.Complete);
+        EXPECT_EQ(several.Message, one.Message);
+        ASSERT_EQ(static_cast<std::size_t>(ResampledCount), series.size());
+        EXPECT_EQ(std::memcmp(ResampledRR.data(), series.data(), series.size() * sizeof(float)), 0);
+      }
+    }
   }
 }
 

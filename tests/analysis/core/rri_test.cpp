@@ -365,6 +365,44 @@ TEST_F(RRIRead, LoadKeepsTheCurrentRecordingOnFailure) {
   EXPECT_EQ(RecordStartTime, 0);
 }
 
+// The reader's line count is the one GetFileInfo gives, so that opening a
+// file need not read it twice: line ends of either kind, a last line without
+// its end, empty lines, lines before the first beat and header lines.
+TEST_F(RRIRead, CountsTheFilesLinesAsFileInfoDoes) {
+  struct Case {
+    const char* what;
+    std::string text;
+    long long lines;
+  } cases[] = {
+      {"CR LF", "0\t800\r\n0\t810\r\n", 2},
+      {"LF, no end on the last line", "0\t800\n0\t810\n0\t820", 3},
+      {"empty lines at the end", "0\t800\n0\t810\n\n\r\n", 4},
+      {"header and lines before the first beat", "12.03.2005\t10:30:15\r\nx\r\n0\t0\r\n0\t800\r\n",
+       4},
+      {"CR alone ends no line", "0\t800\r0\t810\r", 1},
+      {"one line", "0 800", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Write("count.rri", c.text);
+    const RRIReadResult r = ReadRRIFile(path);
+    ASSERT_TRUE(r.status.ok) << r.status.message;
+    EXPECT_EQ(r.recording.fileLines, c.lines);
+    std::string lines, date, time;
+    ASSERT_TRUE(GetFileInfo(path, lines, date, time));
+    EXPECT_EQ(lines, std::to_string(c.lines));
+    CurrentFileName = path;
+    long long loaded = -2;
+    ASSERT_TRUE(LoadRRIFile(&loaded).ok);
+    EXPECT_EQ(loaded, c.lines);
+  }
+  // A failed read counts nothing: the caller counts the file itself.
+  long long loaded = -2;
+  CurrentFileName = Write("none.rri", "x\ny\n");
+  EXPECT_FALSE(LoadRRIFile(&loaded).ok);
+  EXPECT_EQ(loaded, -1);
+}
+
 TEST_F(RRIRead, CapacityStopsWithAWarning) {
   const std::size_t capacity = std::size_t(MaxBeats) + 1;
   auto file = [&](std::size_t lines, const char* tail) {
@@ -382,6 +420,7 @@ TEST_F(RRIRead, CapacityStopsWithAWarning) {
   ASSERT_TRUE(full.status.ok);
   EXPECT_TRUE(full.status.warnings.empty());
   EXPECT_EQ(full.recording.rrIntervals.size(), capacity);
+  EXPECT_EQ(full.recording.fileLines, static_cast<long long>(capacity) + 1);
 
   // One beat more: the first `capacity` beats and a warning.
   RRIReadResult over = ReadRRIFile(file(capacity, "0\t999\n0\t998\n"));
@@ -390,6 +429,8 @@ TEST_F(RRIRead, CapacityStopsWithAWarning) {
   EXPECT_NE(over.status.warnings[0].find("1000001"), std::string::npos);
   ASSERT_EQ(over.recording.rrIntervals.size(), capacity);
   EXPECT_EQ(over.recording.rrIntervals.back(), float(300 + (capacity - 1) % 1000));
+  // The lines past the beats kept still count.
+  EXPECT_EQ(over.recording.fileLines, static_cast<long long>(capacity) + 2);
 
   ResetVariables();
   ApplyRRIRecording(over.recording);

@@ -278,6 +278,7 @@ class TestTachogram : public QObject {
       CurrentFileName = write(name, beats, base);
       InputKind = 1;
       form->FileNalozi();
+      QCOMPARE(FileLinesText, std::to_string(beats));
       QVERIFY2(ResampledCount > 0, name);
       QCOMPARE(rr->dataCount(), ResampledCount);
       QCOMPARE(hr->dataCount(), ResampledCount);
