@@ -221,6 +221,9 @@ void PlanAheadFor(std::string_view text, std::size_t lines) {
   if (lastStart != std::string_view::npos) last.remove_prefix(lastStart + 1);
   double first = 0, end = 0;
   if (!firstNumber(text.substr(0, text.find('\n')), &first) || !firstNumber(last, &end)) return;
+  // Only a series the reader will accept: a shorter span would ask for a
+  // grid beyond every bound.
+  if (!(end - first >= kMinSpanMs)) return;
   const double spanS = end / 1000.0 - first / 1000.0;  // as DensityOf forms it
   if (lines < kMinBeats || lines > kMaxBeats || !(spanS > 0) || !std::isfinite(spanS)) return;
   platform::PlanRealForwardFftAhead(GridFftLength(ChooseLombGrid(lines, spanS)));

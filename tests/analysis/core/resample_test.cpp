@@ -340,7 +340,11 @@ TEST(Resample, PartsGiveTheSeriesOfOnePartBitForBit) {
         EXPECT_EQ(several.Complete, one.Complete);
         EXPECT_EQ(several.Message, one.Message);
         ASSERT_EQ(static_cast<std::size_t>(ResampledCount), series.size());
-        EXPECT_EQ(std::memcmp(ResampledRR.data(), series.data(), series.size() * sizeof(float)), 0);
+        // Bits, not values: a NaN or a signed zero must come out the same too.
+        if (!series.empty()) {
+          EXPECT_EQ(std::memcmp(ResampledRR.data(), series.data(), series.size() * sizeof(float)),
+                    0);
+        }
       }
     }
   }
