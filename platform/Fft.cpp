@@ -27,9 +27,10 @@ enum class Kind {
 std::mutex planMutex;
 
 // Buffers of long transforms come straight from the system, aligned to the
-// large page and asked to be backed by large pages: a first touch of a
-// 13 MB buffer then costs a handful of faults instead of thousands, and the
-// memory arrives zeroed. Short ones come from fftw_malloc.
+// large page, so the memory arrives zeroed. They are not asked to be backed
+// by large pages: where the system defragments for such a request, a first
+// touch could stall for hundreds of milliseconds. Short ones come from
+// fftw_malloc.
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 constexpr std::size_t kMappedFrom = 2 * kLargePage;
 
@@ -53,7 +54,6 @@ Buffer Allocate(std::size_t doubles) {
       if (aligned > start) ::munmap(at, aligned - start);
       const std::size_t tail = reserved - (aligned - start) - b.bytes;
       if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + b.bytes), tail);
-      AdviseLargePages(reinterpret_cast<void*>(aligned), b.bytes);
       b.data = reinterpret_cast<double*>(aligned);
       b.mapped = true;
       return b;
@@ -320,13 +320,6 @@ bool ComplexFft(std::complex<double>* data, std::size_t n, int sign, std::string
   fftw_execute(p->plan);
   std::memcpy(static_cast<void*>(data), p->out, sizeof(double) * 2 * n);
   return true;
-}
-
-void AdviseLargePages(void* data, std::size_t bytes) {
-  const auto start = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
-  const std::uintptr_t end = (start + bytes) & ~(kLargePage - 1);
-  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 void PlanRealForwardFftAhead(std::size_t n) {

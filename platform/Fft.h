@@ -30,11 +30,6 @@ bool RealForwardFftWith(std::size_t n, const std::function<void(double* in)>& fi
 // given up at the next new length.
 void PlanRealForwardFftAhead(std::size_t n);
 
-// Asks the system to back the whole large pages inside [data, data + bytes)
-// with large pages: for a long array about to be written for the first time,
-// whose first touch would otherwise cost a fault per page. Only a request.
-void AdviseLargePages(void* data, std::size_t bytes);
-
 // In-place complex FFT, unnormalised. sign = -1 forward, +1 backward.
 bool ComplexFft(std::complex<double>* data, std::size_t n, int sign, std::string* error = nullptr);
 

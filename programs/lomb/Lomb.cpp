@@ -416,7 +416,6 @@ bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const
   // has been read by then. One array instead of two.
   std::vector<double> sums;
   sums.reserve(2 * m);
-  platform::AdviseLargePages(sums.data(), sizeof(double) * 2 * m);
   if (!platform::RealForwardFftWith(
           len,
           [&](double* grid) {
