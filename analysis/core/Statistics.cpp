@@ -1,7 +1,6 @@
 #include "analysis/core/Statistics.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -712,19 +711,17 @@ void CalcAllStatistics(int parts) {
   double median = NaN;
   enum : int { HRJob, RRJob, MedianJob, FirstRangeJob };
   const int jobs = FirstRangeJob + segments.ranges;
-  std::atomic<int> nextJob = 0;
-  platform::ForEachPart(std::min(parts, jobs), [&](int) {
-    SegmentScratch scratch;
-    for (int job = nextJob++; job < jobs; job = nextJob++) {
-      if (job == HRJob) {
-        if (summed) SumHR(hrSums);
-      } else if (job == RRJob) {
-        if (summed) SumRR(rrSums);
-      } else if (job == MedianJob) {
-        median = MedianOfStretch();
-      } else {
-        CalcSegmentRange(segments, job - FirstRangeJob, scratch);
-      }
+  const int workers = std::clamp(parts, 1, jobs);
+  std::vector<SegmentScratch> scratch(static_cast<size_t>(workers));
+  platform::ForEachPartOn(jobs, workers, [&](int job, int worker) {
+    if (job == HRJob) {
+      if (summed) SumHR(hrSums);
+    } else if (job == RRJob) {
+      if (summed) SumRR(rrSums);
+    } else if (job == MedianJob) {
+      median = MedianOfStretch();
+    } else {
+      CalcSegmentRange(segments, job - FirstRangeJob, scratch[static_cast<size_t>(worker)]);
     }
   });
   if (summed) EndSummary(rrSums, hrSums, summaryStatus);
