@@ -26,13 +26,11 @@ enum class Kind {
 // FFTW's planner is not thread-safe; the cache and planning share one lock.
 std::mutex planMutex;
 
-// Buffers of long transforms come straight from the system, aligned to the
-// large page, so the memory arrives zeroed. They are not asked to be backed
-// by large pages: where the system defragments for such a request, a first
-// touch could stall for hundreds of milliseconds. Short ones come from
-// fftw_malloc.
-constexpr std::size_t kLargePage = std::size_t{2} << 20;
-constexpr std::size_t kMappedFrom = 2 * kLargePage;
+// Buffers of long transforms come straight from the system, so the memory
+// arrives zeroed and page-aligned. They are not asked to be backed by large
+// pages: where the system defragments for such a request, a first touch could
+// stall for hundreds of milliseconds. Short ones come from fftw_malloc.
+constexpr std::size_t kMappedFrom = std::size_t{4} << 20;
 
 struct Buffer {
   double* data = nullptr;
@@ -44,17 +42,9 @@ Buffer Allocate(std::size_t doubles) {
   Buffer b;
   b.bytes = sizeof(double) * doubles;
   if (b.bytes >= kMappedFrom) {
-    // Room to slide to a large-page boundary; the slack is given back.
-    const std::size_t reserved = b.bytes + kLargePage;
-    void* at =
-        ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* at = ::mmap(nullptr, b.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (at != MAP_FAILED) {
-      const auto start = reinterpret_cast<std::uintptr_t>(at);
-      const std::uintptr_t aligned = (start + kLargePage - 1) & ~(kLargePage - 1);
-      if (aligned > start) ::munmap(at, aligned - start);
-      const std::size_t tail = reserved - (aligned - start) - b.bytes;
-      if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + b.bytes), tail);
-      b.data = reinterpret_cast<double*>(aligned);
+      b.data = static_cast<double*>(at);
       b.mapped = true;
       return b;
     }
