@@ -38,6 +38,25 @@ class TextLineReader {
   std::string ErrorText() const;
   // Lines delivered so far.
   std::size_t LineNumber() const { return lineNumber_; }
+  // Bytes from the reader's position to the end of the file; -1 when the
+  // file is not one that can be read in chunks (no regular file).
+  long long RestSize() const;
+  // The lines from the reader's position to the end of the file, read in
+  // chunks of about `chunkBytes` on `workers` threads: first all of them are
+  // counted, then the first `limit` of them are handed to `visit` a chunk at
+  // a time, chunks side by side, each as the text of its whole lines (line
+  // ends included; cut them with CutLine) and the index of its first line
+  // among the lines from the position. `counted` is told the number of lines
+  // from the position to the end (on the calling thread) before any is
+  // visited; `lines` receives it too. Lines past the first `limit` are counted,
+  // never bound-checked, as CountToEnd counts them. False when reading fails
+  // (an input error, a line beyond the bound among the first `limit`, or a
+  // file that changes meanwhile): Failed and ErrorText then tell which, with
+  // the number the line has in the file.
+  using ChunkVisit = std::function<void(std::size_t firstLine, std::string_view text)>;
+  bool ReadRestInChunks(std::size_t limit, int workers, std::size_t chunkBytes,
+                        const std::function<void(std::size_t lines)>& counted,
+                        const ChunkVisit& visit, std::size_t& lines);
   // Reads on to the end of the file without delivering the lines and gives
   // the number of lines of the whole file (those delivered included): the
   // line ends, and one more for a last line without its end. False when
@@ -47,6 +66,7 @@ class TextLineReader {
  private:
   bool Fill();  // reads one more block; false when nothing more came
   bool FailLongLine();
+  void FailChanged();
 
   std::FILE* file_ = nullptr;
   std::string fileName_;
@@ -54,11 +74,26 @@ class TextLineReader {
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
   std::size_t begin_ = 0, end_ = 0;
+  std::size_t bufferAt_ = 0;  // offset in the file of buffer_[0]
   std::size_t maxLine_ = kMaxTextLineLength;
   std::size_t lineNumber_ = 0;
-  bool eof_ = false, failed_ = false, tooLong_ = false;
+  bool eof_ = false, failed_ = false, tooLong_ = false, changed_ = false;
   int errno_ = 0;
 };
+
+// Cuts the next line off `text` as TextLineReader::Next delivers it: up to
+// its LF, without the LF and one CR before it; a last line without LF loses
+// one CR at its end. False when text is empty.
+inline bool CutLine(std::string_view& text, std::string_view& line) {
+  if (text.empty()) return false;
+  const std::size_t lf = text.find('\n');
+  std::size_t next = lf == std::string_view::npos ? text.size() : lf + 1;
+  std::size_t len = lf == std::string_view::npos ? text.size() : lf;
+  if (len > 0 && text[len - 1] == '\r') --len;
+  line = text.substr(0, len);
+  text.remove_prefix(next);
+  return true;
+}
 
 // Number of line ends ('\n') in n bytes of text.
 std::size_t CountLineEnds(const char* text, std::size_t n);

@@ -1,14 +1,17 @@
 #include "analysis/core/RRIFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "analysis/core/TextLines.h"
 #include "analysis/core/Variable.h"
 #include "platform/AtomicFile.h"
+#include "platform/Parallel.h"
 #include "shared/Numbers.h"
 #include "shared/StrCon.h"
 
@@ -195,6 +198,29 @@ std::string NoBeatsMessage(const std::string& fileName) {
          "or a TAB)";
 }
 
+// The chunks of a long file are read side by side; each beat's time needs
+// the parsed double of its interval (not the single stored), summed in beat
+// order once every chunk is in. Until then the double waits in the beat's two
+// single-precision slots, interval and time, so that no further memory is
+// needed.
+void Park(double value, float& interval, float& time) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto low = static_cast<std::uint32_t>(bits), high = static_cast<std::uint32_t>(bits >> 32);
+  std::memcpy(&interval, &low, sizeof low);
+  std::memcpy(&time, &high, sizeof high);
+}
+
+double Unpark(const float& interval, const float& time) {
+  std::uint32_t low = 0, high = 0;
+  std::memcpy(&low, &interval, sizeof low);
+  std::memcpy(&high, &time, sizeof high);
+  return std::bit_cast<double>(std::uint64_t(high) << 32 | low);
+}
+
+// Files with less than this after their first beat are read line by line.
+constexpr long long ChunkedFrom = 1 << 20;
+constexpr std::size_t ChunkBytes = 128 << 10;
+
 std::string TooManyBeatsMessage() {
   return "Selected file holds more than " + std::to_string(BeatCapacity) +
          " beats!\r\nOnly the first " + std::to_string(BeatCapacity) + " beats were read.";
@@ -267,6 +293,11 @@ std::string FormatClockTime(double days, bool withMilliseconds) {
 }
 
 FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
+  return ReadRRIFile(fileName, rec, 0, 0);
+}
+
+FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec, int workers,
+                       std::size_t chunkBytes) {
   rec.rrIntervals.clear();
   rec.beatTimes.clear();
   rec.headerDateText.clear();
@@ -344,6 +375,56 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
   bool go = true;
   if (hasLine1 && !rec.hasHeaderLine && !skipLine1) go = take(line1);
   if (go && hasLine2) go = take(line2);
+  while (go && !started && reader.Next(view)) go = take(view);
+
+  const long long rest = go && workers >= 0 ? reader.RestSize() : -1;
+  if (workers == 0 && rest >= ChunkedFrom) {
+    workers = platform::PartsFor(rest, 2 * static_cast<long long>(ChunkBytes));
+    chunkBytes = ChunkBytes;
+  }
+  if (workers > 0 && rest >= 0) {
+    // Every line from here on is a beat up to the capacity; the line past
+    // it is read for its value only.
+    const std::size_t base = rec.rrIntervals.size();
+    const std::size_t room = BeatCapacity - base;
+    std::size_t beats = 0, lines = 0;
+    double pastCapacity = 0;
+    const bool read = reader.ReadRestInChunks(
+        room + 1, workers, chunkBytes,
+        [&](std::size_t count) {
+          beats = std::min(count, room);
+          rec.rrIntervals.resize(base + beats);
+          rec.beatTimes.resize(base + beats);
+        },
+        [&](std::size_t firstLine, std::string_view text) {
+          std::string_view line;
+          for (std::size_t i = base + firstLine; platform::CutLine(text, line); ++i) {
+            const double value = LineValue(line, separator);
+            if (i < BeatCapacity)
+              Park(value, rec.rrIntervals[i], rec.beatTimes[i]);
+            else
+              pastCapacity = value;
+          }
+        },
+        lines);
+    if (read) {
+      float time = lastTime;
+      for (std::size_t i = base; i < base + beats; ++i) {
+        const double value = Unpark(rec.rrIntervals[i], rec.beatTimes[i]);
+        rec.rrIntervals[i] = static_cast<float>(value);
+        time = static_cast<float>(double(time) + value / 1000.0);
+        rec.beatTimes[i] = time;
+      }
+      if (lines > room) {
+        // A final 0 would be dropped anyway; anything else is past capacity.
+        if (pastCapacity == 0 && lines == room + 1)
+          finalZeroDropped = true;
+        else
+          overflow = true;
+      }
+    }
+    go = false;
+  }
   // After the first beat and below capacity every line simply adds a beat;
   // the running time is a local of this loop, so that it stays in a register.
   float time = lastTime;

@@ -45,6 +45,12 @@ RRIReadResult ReadRRIFile(const std::string& fileName);
 // The same into `recording`, reusing its memory (repeated loads of long files
 // then touch no fresh pages).
 FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& recording);
+// The same with the lines after the first beat read in chunks of `chunkBytes`
+// on `workers` threads (0: as the file's size and the processors call for,
+// one by one for a short file; below 0: one by one). The recording and the
+// status are the same bit for bit however the file is read.
+FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& recording, int workers,
+                       std::size_t chunkBytes);
 
 // Makes `recording` the current recording: RRIntervals, BeatTimes,
 // LastBeatIndex, the header fields and RecordStartTime.

@@ -68,4 +68,137 @@ TEST(TextLines, EndlessLineIsRefusedInBoundedMemory) {
   EXPECT_EQ(text, "a\nb\n");
 }
 
+// What the reader delivers line by line from where it stands: the lines (at
+// most `limit` of them, the others only counted), the number of lines and how
+// reading ended.
+struct RestRead {
+  std::vector<std::string> lines;
+  std::size_t count = 0;
+  bool failed = false;
+  std::string error;
+  bool operator==(const RestRead&) const = default;
+};
+
+// Opens the file and reads up to `skip` lines; false (r tells the failure)
+// when reading fails on them.
+bool Skip(TextLineReader& reader, const std::string& path, std::size_t bound, std::size_t skip,
+          std::size_t& skipped, RestRead& r) {
+  std::string error;
+  EXPECT_TRUE(reader.Open(path, error));
+  reader.SetMaxLineLength(bound);
+  std::string_view line;
+  while (skipped < skip && reader.Next(line)) ++skipped;
+  r.failed = reader.Failed();
+  r.error = reader.ErrorText();
+  return !r.failed;
+}
+
+RestRead OneByOne(const std::string& path, std::size_t skip, std::size_t limit, std::size_t bound) {
+  TextLineReader reader;
+  RestRead r;
+  std::size_t skipped = 0;
+  if (!Skip(reader, path, bound, skip, skipped, r)) return r;
+  std::string_view line;
+  while (r.lines.size() < limit && reader.Next(line)) r.lines.emplace_back(line);
+  std::size_t total = 0;
+  if (!reader.Failed() && reader.CountToEnd(total)) r.count = total - skipped;
+  r.failed = reader.Failed();
+  r.error = reader.ErrorText();
+  if (r.failed) {
+    r.lines.clear();
+    r.count = 0;
+  }
+  return r;
+}
+
+RestRead InChunks(const std::string& path, std::size_t skip, std::size_t limit, std::size_t bound,
+                  int workers, std::size_t chunk) {
+  TextLineReader reader;
+  RestRead r;
+  std::size_t skipped = 0;
+  if (!Skip(reader, path, bound, skip, skipped, r)) return r;
+  EXPECT_GE(reader.RestSize(), 0);
+  std::string_view line;
+  std::size_t counted = 0, lines = 0;
+  std::vector<std::vector<std::string>> byLine;  // each index filled once
+  const bool ok = reader.ReadRestInChunks(
+      limit, workers, chunk,
+      [&](std::size_t n) {
+        counted = n;
+        byLine.assign(std::min(n, limit), {});
+      },
+      [&](std::size_t firstLine, std::string_view text) {
+        std::string_view cut;
+        for (std::size_t i = firstLine; platform::CutLine(text, cut); ++i)
+          byLine.at(i).emplace_back(cut);
+      },
+      lines);
+  if (ok) {
+    EXPECT_EQ(counted, lines);
+    for (auto& at : byLine) {
+      EXPECT_EQ(at.size(), 1u) << "a line handed out " << at.size() << " times";
+      r.lines.push_back(at.empty() ? "<none>" : at[0]);
+    }
+    r.count = lines;
+    EXPECT_FALSE(reader.Next(line)) << "the reader stands at the end";
+  }
+  r.failed = reader.Failed();
+  r.error = reader.ErrorText();
+  return r;
+}
+
+// Reading the rest of a file in chunks, side by side, hands out every line
+// once, cut as the line reader cuts it, counts the lines as it counts them and
+// fails where it fails, whatever the chunk size, the workers, where reading
+// starts and how many lines are wanted.
+TEST(TextLines, ChunksGiveTheLinesOfTheReader) {
+  TempFolder folder;
+  const std::string texts[] = {
+      "",
+      "a",
+      "\n",
+      "\r\n\r\n",
+      "ab\r\ncd\r\nef\r\n",
+      "ab\ncd\nef",
+      "ab\r\ncd\r\nef\r",
+      "x\r\r\n\ny\r\n\n\nz",
+      "12\t34\r\n5 6\n\n789\r\n0\t0\r\n",
+      "abcdefg\nab\n",               // beyond the bound of 6
+      "ab\nabcdef\r\nab",            // a CR does not count
+      "ab\nabcdefgh",                // the last line beyond it
+      "ab\nab\nabcdefghijklmn\nab",  // beyond it by more than a chunk
+  };
+  int n = 0;
+  for (const std::string& text : texts) {
+    const std::string path = WriteFile(folder, std::to_string(n++) + ".txt", text);
+    for (std::size_t skip : {0, 1, 2}) {
+      for (std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t(-1)}) {
+        const RestRead expected = OneByOne(path, skip, limit, 6);
+        for (int workers : {1, 3}) {
+          for (std::size_t chunk : {1, 2, 3, 5, 64}) {
+            const RestRead got = InChunks(path, skip, limit, 6, workers, chunk);
+            EXPECT_EQ(got, expected)
+                << "text " << n - 1 << " skip " << skip << " limit " << limit << " workers "
+                << workers << " chunk " << chunk << ": " << got.error << " / " << expected.error;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A long file: many chunks on several workers.
+TEST(TextLines, ChunksOfALongFile) {
+  TempFolder folder;
+  std::string text;
+  for (int i = 0; i < 50000; ++i) {
+    text += std::to_string(i * 37 % 1001);
+    text += i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\t\t\n";
+  }
+  const std::string path = WriteFile(folder, "long.txt", text);
+  const RestRead expected = OneByOne(path, 1, std::size_t(-1), 100);
+  EXPECT_EQ(InChunks(path, 1, std::size_t(-1), 100, 8, 4096), expected);
+  EXPECT_EQ(InChunks(path, 1, std::size_t(-1), 100, 5, 97), expected);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -243,6 +244,73 @@ TEST_F(RRIRead, BeatTimesAccumulateInSinglePrecision) {
   }
   EXPECT_EQ(bt[1], bt[0]);  // a zero RR keeps the previous beat's time
   EXPECT_EQ(bt[3], expected);
+}
+
+// Reading the lines after the first beat in chunks side by side gives the
+// recording of reading them one by one, bit for bit, and the same status,
+// however the file is split: beat times that depend on digits a single cannot
+// hold, empty lines (beats of 0), a second CR, headers, a late first beat, a
+// line beyond the bound, the capacity with and without a final 0.
+TEST_F(RRIRead, ChunksGiveTheRecordingOfOneByOne) {
+  auto lines = [](int count, const char* sep, const char* end) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      text += std::to_string(i) + sep;
+      text += std::to_string(600 + i * 7919 % 500) + "." + std::to_string(100000007 + i * 31);
+      text += i % 97 == 5 ? "\r" : "";
+      text += i % 89 == 3 ? std::string(end) : "";  // an empty line: a beat of 0
+      text += end;
+    }
+    return text;
+  };
+  const std::size_t capacity = std::size_t(MaxBeats) + 1;
+  std::string full;
+  full.reserve(capacity * 9);
+  for (std::size_t i = 0; i < capacity; ++i) full += "0\t" + std::to_string(300 + i % 1000) + "\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::size_t> chunks;
+  };
+  const std::vector<std::size_t> small{1, 7, 64, 4096};
+  const Case cases[] = {
+      {"tab.rri", "12.03.2005\t10:30:15\r\n" + lines(3000, "\t", "\r\n"), small},
+      {"blank.rri", lines(3000, "  ", "\n") + "1 2 ", small},
+      {"late.rri", "0\t0\r\n0\t0\r\n0\t-3\r\n" + lines(2000, "\t", "\r\n"), small},
+      {"badheader.rri", "12.03.2005\t10:75:15\r\n" + lines(2000, "\t", "\r\n"), small},
+      {"long.rri",
+       lines(2000, "\t", "\n") + "0\t" + std::string(5 << 20, '8') + "\n0\t1\n",
+       {4096, 1 << 16}},
+      {"full.rri", full + "\n", {1 << 16}},
+      {"finalzero.rri", full + "0\t0", {1 << 16}},
+      {"over.rri", full + "0\t0\n0\t5\n", {1 << 16}},
+  };
+  auto bits = [](const std::vector<float>& v) {
+    std::vector<std::uint32_t> b(v.size());
+    if (!v.empty()) std::memcpy(b.data(), v.data(), v.size() * sizeof(float));
+    return b;
+  };
+  for (const Case& c : cases) {
+    const std::string path = Write(c.name, c.text);
+    RRIRecording expected, got;
+    const FileStatus one = ReadRRIFile(path, expected, -1, 0);
+    for (int workers : {1, 2, 5}) {
+      for (std::size_t chunk : c.chunks) {
+        const FileStatus chunked = ReadRRIFile(path, got, workers, chunk);
+        const std::string at = std::string(c.name) + " workers " + std::to_string(workers) +
+                               " chunk " + std::to_string(chunk);
+        EXPECT_EQ(chunked.ok, one.ok) << at;
+        EXPECT_EQ(chunked.message, one.message) << at;
+        EXPECT_EQ(chunked.warnings, one.warnings) << at;
+        EXPECT_EQ(got.fileLines, expected.fileLines) << at;
+        EXPECT_EQ(got.hasHeaderLine, expected.hasHeaderLine) << at;
+        EXPECT_EQ(got.headerTimeText, expected.headerTimeText) << at;
+        if (!one.ok) continue;
+        EXPECT_EQ(bits(got.rrIntervals), bits(expected.rrIntervals)) << at;
+        EXPECT_EQ(bits(got.beatTimes), bits(expected.beatTimes)) << at;
+      }
+    }
+  }
 }
 
 // Every value reads as the correctly rounded number of its text, whatever its
