@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "analysis/core/TextLines.h"
 #include "analysis/core/Variable.h"
@@ -217,6 +219,36 @@ double Unpark(const float& interval, const float& time) {
   return std::bit_cast<double>(std::uint64_t(high) << 32 | low);
 }
 
+// The beat times are one running sum in beat order, while the chunks' values
+// come in as their workers finish them. The worker that finishes the chunk
+// the sum has reached sums it, and every chunk after it that is in by then;
+// the others leave theirs for it. So the sum runs beside the parsing.
+class TOrderedSum {
+ public:
+  explicit TOrderedSum(std::size_t from) : reached_(from) {}
+  // Lines [first, end) are in; sum(begin, end) runs once for every range, in
+  // order of the lines.
+  template <class Sum>
+  void Done(std::size_t first, std::size_t end, Sum&& sum) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    waiting_.emplace(first, end);
+    if (first != reached_) return;
+    for (auto it = waiting_.find(reached_); it != waiting_.end(); it = waiting_.find(reached_)) {
+      const auto [begin, stop] = *it;
+      waiting_.erase(it);
+      lock.unlock();
+      sum(begin, stop);
+      lock.lock();
+      reached_ = stop;
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::size_t, std::size_t> waiting_;
+  std::size_t reached_;
+};
+
 // Files with less than this after their first beat are read line by line.
 constexpr long long ChunkedFrom = 1 << 20;
 constexpr std::size_t ChunkBytes = 128 << 10;
@@ -389,6 +421,21 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec, int worke
     const std::size_t room = BeatCapacity - base;
     std::size_t beats = 0, lines = 0;
     double pastCapacity = 0;
+    float time = lastTime;
+    auto sum = [&](std::size_t first, std::size_t end) {
+      // Locals, so that the running time stays in a register.
+      float* interval = rec.rrIntervals.data();
+      float* at = rec.beatTimes.data();
+      float t = time;
+      for (std::size_t i = base + first; i < base + std::min(end, beats); ++i) {
+        const double value = Unpark(interval[i], at[i]);
+        interval[i] = static_cast<float>(value);
+        t = static_cast<float>(double(t) + value / 1000.0);
+        at[i] = t;
+      }
+      time = t;
+    };
+    TOrderedSum ordered(0);
     const bool read = reader.ReadRestInChunks(
         room + 1, workers, chunkBytes,
         [&](std::size_t count) {
@@ -398,30 +445,23 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec, int worke
         },
         [&](std::size_t firstLine, std::string_view text) {
           std::string_view line;
-          for (std::size_t i = base + firstLine; platform::CutLine(text, line); ++i) {
+          std::size_t i = base + firstLine;
+          for (; platform::CutLine(text, line); ++i) {
             const double value = LineValue(line, separator);
             if (i < BeatCapacity)
               Park(value, rec.rrIntervals[i], rec.beatTimes[i]);
             else
               pastCapacity = value;
           }
+          ordered.Done(firstLine, i - base, sum);
         },
         lines);
-    if (read) {
-      float time = lastTime;
-      for (std::size_t i = base; i < base + beats; ++i) {
-        const double value = Unpark(rec.rrIntervals[i], rec.beatTimes[i]);
-        rec.rrIntervals[i] = static_cast<float>(value);
-        time = static_cast<float>(double(time) + value / 1000.0);
-        rec.beatTimes[i] = time;
-      }
-      if (lines > room) {
-        // A final 0 would be dropped anyway; anything else is past capacity.
-        if (pastCapacity == 0 && lines == room + 1)
-          finalZeroDropped = true;
-        else
-          overflow = true;
-      }
+    if (read && lines > room) {
+      // A final 0 would be dropped anyway; anything else is past capacity.
+      if (pastCapacity == 0 && lines == room + 1)
+        finalZeroDropped = true;
+      else
+        overflow = true;
     }
     go = false;
   }
@@ -487,8 +527,15 @@ void ApplyRRIRecording(const RRIRecording& rec) {
   // a fresh process then never touches the pages of the unused capacity.
   const std::size_t used =
       std::min(static_cast<std::size_t>(LastBeatIndex) + 1, RRIntervals.size());
-  std::copy_n(rec.rrIntervals.begin(), n, RRIntervals.begin());
-  std::copy_n(rec.beatTimes.begin(), n, BeatTimes.begin());
+  // A long recording is copied in parts side by side.
+  const int parts = platform::PartsFor(static_cast<long long>(n), 1 << 17);
+  platform::ForEachPart(parts, [&](int part) {
+    const platform::PartRange r = platform::RangeOfPart(static_cast<long long>(n), parts, part);
+    std::copy(rec.rrIntervals.begin() + r.begin, rec.rrIntervals.begin() + r.end,
+              RRIntervals.begin() + r.begin);
+    std::copy(rec.beatTimes.begin() + r.begin, rec.beatTimes.begin() + r.end,
+              BeatTimes.begin() + r.begin);
+  });
   if (used > n) {
     std::fill(RRIntervals.begin() + n, RRIntervals.begin() + used, 0.0f);
     std::fill(BeatTimes.begin() + n, BeatTimes.begin() + used, 0.0f);

@@ -253,6 +253,7 @@ class TMainForm : public QMainWindow, public TLauncher {
   void ClearCursorReadout();
   void ApplyXRange();
   void ApplyYAxis();
+  void FillShownSeries();
   void ApplyAxisStyle();
   void SetPressed(const char* button, bool down);
   bool Pressed(const char* button) const;
@@ -302,6 +303,14 @@ class TMainForm : public QMainWindow, public TLauncher {
   QCPGraph* series1_ = nullptr;  // RR
   QCPGraph* series4_ = nullptr;  // heart rate
   QCPGraph* series6_ = nullptr;  // segment bars
+  // The tachogram's points as FileNarisi found them; a graph holds them (a
+  // long recording's are 16 MB per graph) only while it is shown.
+  struct {
+    int32_t count = 0;
+    double start = 0, step = 0;  // time of point i: start + (i + 1) * step
+    uint64_t version = 0;        // of the resampled series
+  } drawn_;
+  uint64_t seriesVersion_[2] = {};  // that series1_, series4_ hold
   QCPTextElement* title_ = nullptr;
   QCPItemStraightLine* cursorLine_ = nullptr;
   QCPItemStraightLine* marker1Line_ = nullptr;

@@ -35,6 +35,7 @@
 #include "analysis/shell/qt/About.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "platform/Colors.h"
+#include "platform/Parallel.h"
 #include "platform/Prompt.h"
 #include "platform/qt/ChartEditor.h"
 #include "platform/qt/ChartExport.h"
@@ -521,26 +522,13 @@ void TMainForm::ShowMarkerLabelsZero() {
 // ---- Drawing ----------------------------------------------------------------------------------
 
 void TMainForm::FileNarisi() {
-  // The points are written into the charts' own containers: a reopened
-  // recording of the same length reuses their memory, a new length gets it
-  // once, without a zero-filled copy first.
-  const int32_t n = std::max(ResampledCount, 0);
-  for (QCPGraph* g : {series1_, series4_}) {
-    if (g->data()->size() == n) continue;
-    QVector<QCPGraphData> points;
-    points.resize(n);
-    g->data()->set(points, true);
-  }
-  auto rr = series1_->data()->begin();
-  auto hr = series4_->data()->begin();
-  const double start = AxisSeconds(0);  // the sum below is AxisSeconds' own
-  for (int32_t i = 0; i < n; ++i, ++rr, ++hr) {
-    const double x = start + (i + 1) * SamplingInterval;
-    const double v = ResampledRR[static_cast<size_t>(i)];
-    rr->key = hr->key = x;
-    rr->value = v;
-    hr->value = v != 0 ? 60000.0 / v : 0.0;
-  }
+  drawn_.count = std::max(ResampledCount, 0);
+  drawn_.start = AxisSeconds(0);  // the sum below is AxisSeconds' own
+  drawn_.step = SamplingInterval;
+  ++drawn_.version;
+  // sbRRClick below fills the graph it shows; before the view is ready it
+  // shows none, and the graphs visible then get their points here.
+  if (!ViewReady) FillShownSeries();
   NerediVidneUkaze();
   DrawBookkeeping();
   ShowRangeTexts(RangeTexts(ViewStart, ViewEnd));
@@ -593,11 +581,50 @@ void TMainForm::Series1AfterDrawValues() {
   chart1_->replot();
 }
 
+// Writes the points into the shown graphs' own containers: a reopened
+// recording of the same length reuses their memory, a new length gets it
+// once, without a zero-filled copy first. A hidden graph gives its memory back.
+void TMainForm::FillShownSeries() {
+  const int32_t n = drawn_.count;
+  QCPGraph* graphs[2] = {series1_, series4_};
+  for (int k = 0; k < 2; ++k) {
+    QCPGraph* g = graphs[k];
+    if (!g->visible()) {
+      if (g->dataCount() > 0) g->data()->set(QVector<QCPGraphData>(), true);
+      seriesVersion_[k] = 0;
+    }
+  }
+  for (int k = 0; k < 2; ++k) {
+    QCPGraph* g = graphs[k];
+    if (!g->visible() || seriesVersion_[k] == drawn_.version) continue;
+    seriesVersion_[k] = drawn_.version;
+    if (g->data()->size() != n) {
+      QVector<QCPGraphData> points;
+      points.resize(n);
+      g->data()->set(points, true);
+    }
+    if (n == 0) continue;
+    QCPGraphData* point = &*g->data()->begin();
+    const bool heartRate = g == series4_;
+    const double start = drawn_.start, step = drawn_.step;
+    const int parts = platform::PartsFor(n, 1 << 17);
+    platform::ForEachPart(parts, [&](int part) {
+      const platform::PartRange r = platform::RangeOfPart(n, parts, part);
+      for (int32_t i = static_cast<int32_t>(r.begin); i < r.end; ++i) {
+        const double v = ResampledRR[static_cast<size_t>(i)];
+        point[i].key = start + (i + 1) * step;
+        point[i].value = heartRate ? (v != 0 ? 60000.0 / v : 0.0) : v;
+      }
+    });
+  }
+}
+
 void TMainForm::sbRRClick() {
   if (!ViewReady) return;
   ViewMode = Pressed("sbRR") ? 1 : 2;
   series1_->setVisible(ViewMode == 1);
   series4_->setVisible(ViewMode == 2);
+  FillShownSeries();
   ApplyViewModeControls();
   ApplyYAxis();
   Series1AfterDrawValues();
@@ -863,6 +890,7 @@ void TMainForm::PrintPreview1Click() {
 
 void TMainForm::ChartEditor2Click() {
   platform::EditChart(chart1_, this);
+  FillShownSeries();  // the editor may show a hidden graph
   chart1_->replot();
 }
 

@@ -280,15 +280,28 @@ class TestTachogram : public QObject {
       form->FileNalozi();
       QCOMPARE(FileLinesText, std::to_string(beats));
       QVERIFY2(ResampledCount > 0, name);
+      // Only the shown graph holds the points; the other gets them when shown.
+      QVERIFY(rr->visible() && !hr->visible());
       QCOMPARE(rr->dataCount(), ResampledCount);
+      QCOMPARE(hr->dataCount(), 0);
+      form->ShowHRClick();
+      QVERIFY(!rr->visible() && hr->visible());
+      QCOMPARE(rr->dataCount(), 0);
       QCOMPARE(hr->dataCount(), ResampledCount);
+      for (int i = 0; i < ResampledCount; ++i) {
+        const double v = ResampledRR[static_cast<size_t>(i)];
+        const double x = AxisSeconds((i + 1) * SamplingInterval);
+        QCOMPARE(hr->data()->at(i)->key, x);
+        QCOMPARE(hr->data()->at(i)->value, 60000.0 / v);
+      }
+      form->ShowRRClick();
+      QCOMPARE(hr->dataCount(), 0);
+      QCOMPARE(rr->dataCount(), ResampledCount);
       for (int i = 0; i < ResampledCount; ++i) {
         const double v = ResampledRR[static_cast<size_t>(i)];
         const double x = AxisSeconds((i + 1) * SamplingInterval);
         QCOMPARE(rr->data()->at(i)->key, x);
         QCOMPARE(rr->data()->at(i)->value, v);
-        QCOMPARE(hr->data()->at(i)->key, x);
-        QCOMPARE(hr->data()->at(i)->value, 60000.0 / v);
       }
     }
   }
