@@ -526,13 +526,14 @@ void TMainForm::FileNarisi() {
   drawn_.start = AxisSeconds(0);  // the sum below is AxisSeconds' own
   drawn_.step = SamplingInterval;
   ++drawn_.version;
-  // sbRRClick below fills the graph it shows; before the view is ready it
-  // shows none, and the graphs visible then get their points here.
+  // sbRRClick below fills the graph it shows and sets the value axis for it
+  // (a pass over the series); before the view is ready it does neither, and
+  // they are done here.
   if (!ViewReady) FillShownSeries();
   NerediVidneUkaze();
   DrawBookkeeping();
   ShowRangeTexts(RangeTexts(ViewStart, ViewEnd));
-  ApplyYAxis();
+  if (!ViewReady) ApplyYAxis();
   if (LongTermEdition) SetLabel("PageLabel", OverlapText());
   SetLabel("Label29", std::to_string(SegmentCount));
   sbRRClick();
