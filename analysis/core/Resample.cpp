@@ -1,6 +1,7 @@
 #include "analysis/core/Resample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -380,8 +381,9 @@ TResampleStatus ResampleRR(double dt, int parts) {
   int mostKnots = 1;   // of any window laid out
   bool knotLimit = false, allLaidOut = false;
 
-  // Lays out window k (the next one); false when it exceeds the knot capacity.
-  auto layOut = [&](int64_t k) {
+  // Lays out window k (the next one) into `slot`; false when it exceeds the
+  // knot capacity.
+  auto layOut = [&](int64_t k, TWindowStart& slot) {
     const TWindowStart start{b, knotTime};
     int knots = carriedOut, carried = 0;
     const bool fits =
@@ -391,7 +393,7 @@ TResampleStatus ResampleRR(double dt, int parts) {
         });
     if (!fits) return false;
     mostKnots = std::max(mostKnots, knots);
-    starts.push_back(start);
+    slot = start;
     carriedOut = carried;
     if (k == 0) {
       grid.firstWindowEndRR = RRIntervals[b];
@@ -469,36 +471,62 @@ TResampleStatus ResampleRR(double dt, int parts) {
   std::vector<TResamplePart> partWork;
   std::vector<TResampleWorker> workers;
   int64_t k = 0;  // next window to lay out
+  // Without parts asked for, the windows are laid out as one more part, taken
+  // first, while the others already evaluate those laid out: the layout is one
+  // chain of dependent steps, as long as the evaluation's share of a worker.
+  // Parts then hold WindowsPerPart windows each; `laidOut` tells the windows
+  // of the round laid out so far, with LayoutEnded added once the round's
+  // layout is done.
+  const bool alongside = parts <= 0;
+  constexpr int64_t LayoutEnded = int64_t(1) << 62;
+  const int64_t expectedWindows = static_cast<int64_t>(std::max(grid.tEnd, 0.0f) / advance) + 1;
   while (!allLaidOut && !knotLimit) {
     const int64_t base = ResampledCount;
     const int64_t roundSize =
         std::clamp<int64_t>((Capacity - base) / WindowPoints + 1, Batch, MaxRoundWindows);
     const int64_t first = k;
-    starts.reserve(static_cast<size_t>(roundSize) + 1);
-    while (k - first < roundSize && !allLaidOut) {
-      if (!layOut(k)) {
-        knotLimit = true;
-        break;
+    // The round's starts are written in place, never moved, while parts read
+    // those laid out before.
+    const size_t kept = starts.size();
+    starts.resize(kept + static_cast<size_t>(roundSize));
+    std::atomic<int64_t> laidOut{0};
+    auto layOutRound = [&] {
+      while (k - first < roundSize && !allLaidOut) {
+        if (!layOut(k, starts[kept + static_cast<size_t>(k - first)])) {
+          knotLimit = true;
+          break;
+        }
+        ++k;
+        if ((k - first) % WindowsPerPart == 0) {
+          laidOut.store(k - first, std::memory_order_release);
+          laidOut.notify_all();
+        }
       }
-      ++k;
-    }
-    const int64_t windows = k - first;
+      laidOut.store((k - first) | LayoutEnded, std::memory_order_release);
+      laidOut.notify_all();
+    };
+    if (!alongside) layOutRound();
+    const int64_t bound = alongside ? roundSize : k - first;  // windows of the round at most
     const int count =
-        parts > 0 ? static_cast<int>(std::clamp<int64_t>(parts, 1, std::max<int64_t>(windows, 1)))
-                  : static_cast<int>(
-                        std::max<int64_t>((windows + WindowsPerPart - 1) / WindowsPerPart, 1));
+        alongside ? static_cast<int>((roundSize + WindowsPerPart - 1) / WindowsPerPart)
+                  : static_cast<int>(std::clamp<int64_t>(parts, 1, std::max<int64_t>(bound, 1)));
     // Parts asked for run on as many workers as the processors allow.
     const int workerCount =
-        std::min(count, parts > 0 ? platform::PartsFor(count, 1)
-                                  : platform::PartsFor(windows, MinWindowsPerWorker));
+        alongside ? std::min(count + 1, platform::PartsFor(std::min(expectedWindows, roundSize),
+                                                           MinWindowsPerWorker))
+                  : std::min(count, platform::PartsFor(count, 1));
+    // The windows of part p (those past the round's end are left out later).
+    auto range = [&](int p) {
+      if (!alongside) return platform::RangeOfPart(bound, count, p);
+      return platform::PartRange{p * WindowsPerPart, (p + 1) * WindowsPerPart};
+    };
     // Everything the parts write into is made here, to the size the largest
     // window needs: the workers then allocate nothing, and the memory returns
     // to this thread's heap for whatever runs after.
     partWork.resize(static_cast<size_t>(count));
     for (int p = 0; p < count; ++p) {
-      const platform::PartRange range = platform::RangeOfPart(windows, count, p);
-      partWork[static_cast<size_t>(p)].counts.assign(static_cast<size_t>(range.end - range.begin),
-                                                     0);
+      const platform::PartRange r = range(p);
+      partWork[static_cast<size_t>(p)].counts.assign(static_cast<size_t>(r.end - r.begin), 0);
     }
     if (static_cast<int>(workers.size()) < workerCount)
       workers.resize(static_cast<size_t>(workerCount));
@@ -508,14 +536,28 @@ TResampleStatus ResampleRR(double dt, int parts) {
       return windowsBefore * WindowPoints +
              (first == 0 && windowsBefore > 0 ? FirstWindowPoints - WindowPoints : 0);
     };
-    platform::ForEachPartOn(count, workerCount, [&](int p, int w) {
-      const platform::PartRange range = platform::RangeOfPart(windows, count, p);
+    platform::ForEachPartOn(count + (alongside ? 1 : 0), workerCount, [&](int p, int w) {
+      if (alongside) {
+        if (p == 0) {
+          layOutRound();
+          return;
+        }
+        --p;
+      }
       TResamplePart& part = partWork[static_cast<size_t>(p)];
-      part.at = base + room(range.begin);
+      platform::PartRange r = range(p);
+      part.at = base + room(r.begin);
       part.stored = 0;
       part.spill.clear();
-      const int64_t partFirst = first + range.begin;
-      evaluate(partFirst, first + range.end, workers[static_cast<size_t>(w)],
+      // Waits until the layout has passed the part's windows or ended.
+      int64_t ready = laidOut.load(std::memory_order_acquire);
+      while (ready < r.end && !(ready & LayoutEnded)) {
+        laidOut.wait(ready, std::memory_order_acquire);
+        ready = laidOut.load(std::memory_order_acquire);
+      }
+      r.end = std::min<long long>(r.end, ready & ~LayoutEnded);
+      const int64_t partFirst = first + r.begin;
+      evaluate(partFirst, first + r.end, workers[static_cast<size_t>(w)],
                [&](int64_t window, float y, float t) {
                  if (part.at + part.stored < Capacity)
                    ResampledRR[static_cast<size_t>(part.at + part.stored++)] = y;
@@ -525,6 +567,7 @@ TResampleStatus ResampleRR(double dt, int parts) {
                  part.lastTime = t;
                });
     });
+    starts.resize(kept + static_cast<size_t>(k - first));
     // Joins the parts' samples in order, up to the capacity of the series.
     for (int p = 0; p < count; ++p) {
       const TResamplePart& part = partWork[static_cast<size_t>(p)];
@@ -543,11 +586,10 @@ TResampleStatus ResampleRR(double dt, int parts) {
       }
       if (taken > 0) {
         // The last sample taken: find its window.
-        const platform::PartRange range = platform::RangeOfPart(windows, count, p);
         int64_t before = 0;
         size_t w = 0;
         while (before + part.counts[w] < taken) before += part.counts[w++];
-        lastGridTime = sampleTime(first + range.begin + static_cast<int64_t>(w),
+        lastGridTime = sampleTime(first + range(p).begin + static_cast<int64_t>(w),
                                   static_cast<int>(taken - 1 - before));
       }
       status.Complete = false;

@@ -334,7 +334,8 @@ TEST(Resample, PartsGiveTheSeriesOfOnePartBitForBit) {
         EXPECT_EQ(ResampledCount, c.samples);
       }
       const std::vector<float> series = Resampled();
-      for (int parts : {2, 3, 8, 13}) {
+      // 0: the windows laid out by one part while the others evaluate them.
+      for (int parts : {0, 2, 3, 8, 13}) {
         SCOPED_TRACE(parts);
         const TResampleStatus several = ResampleRR(dt, parts);
         EXPECT_EQ(several.Complete, one.Complete);
