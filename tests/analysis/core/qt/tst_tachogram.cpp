@@ -284,25 +284,21 @@ class TestTachogram : public QObject {
       QVERIFY(rr->visible() && !hr->visible());
       QCOMPARE(rr->dataCount(), ResampledCount);
       QCOMPARE(hr->dataCount(), 0);
+      auto points = [](QCPGraph* g, bool heartRate) {
+        QCOMPARE(g->dataCount(), ResampledCount);
+        for (int i = 0; i < ResampledCount; ++i) {
+          const double v = ResampledRR[static_cast<size_t>(i)];
+          QCOMPARE(g->data()->at(i)->key, AxisSeconds((i + 1) * SamplingInterval));
+          QCOMPARE(g->data()->at(i)->value, heartRate ? 60000.0 / v : v);
+        }
+      };
       form->ShowHRClick();
       QVERIFY(!rr->visible() && hr->visible());
       QCOMPARE(rr->dataCount(), 0);
-      QCOMPARE(hr->dataCount(), ResampledCount);
-      for (int i = 0; i < ResampledCount; ++i) {
-        const double v = ResampledRR[static_cast<size_t>(i)];
-        const double x = AxisSeconds((i + 1) * SamplingInterval);
-        QCOMPARE(hr->data()->at(i)->key, x);
-        QCOMPARE(hr->data()->at(i)->value, 60000.0 / v);
-      }
+      points(hr, true);
       form->ShowRRClick();
       QCOMPARE(hr->dataCount(), 0);
-      QCOMPARE(rr->dataCount(), ResampledCount);
-      for (int i = 0; i < ResampledCount; ++i) {
-        const double v = ResampledRR[static_cast<size_t>(i)];
-        const double x = AxisSeconds((i + 1) * SamplingInterval);
-        QCOMPARE(rr->data()->at(i)->key, x);
-        QCOMPARE(rr->data()->at(i)->value, v);
-      }
+      points(rr, false);
     }
   }
 
