@@ -202,7 +202,7 @@ std::string NoBeatsMessage(const std::string& fileName) {
 
 // The chunks of a long file are read side by side; each beat's time needs
 // the parsed double of its interval (not the single stored), summed in beat
-// order once every chunk is in. Until then the double waits in the beat's two
+// order. Until the sum reaches it, the double waits in the beat's two
 // single-precision slots, interval and time, so that no further memory is
 // needed.
 void Park(double value, float& interval, float& time) {
