@@ -490,8 +490,9 @@ TResampleStatus ResampleRR(double dt, int parts) {
     const size_t kept = starts.size();
     starts.resize(kept + static_cast<size_t>(roundSize));
     std::atomic<int64_t> laidOut{0};
-    auto layOutRound = [&] {
-      while (k - first < roundSize && !allLaidOut) {
+    // Lays out the round's windows up to window `upTo` of the round.
+    auto layOutRound = [&](int64_t upTo) {
+      while (k - first < upTo && !allLaidOut && !knotLimit) {
         if (!layOut(k, starts[kept + static_cast<size_t>(k - first)])) {
           knotLimit = true;
           break;
@@ -502,10 +503,14 @@ TResampleStatus ResampleRR(double dt, int parts) {
           laidOut.notify_all();
         }
       }
-      laidOut.store((k - first) | LayoutEnded, std::memory_order_release);
+      const bool ended = k - first == roundSize || allLaidOut || knotLimit;
+      laidOut.store((k - first) | (ended ? LayoutEnded : 0), std::memory_order_release);
       laidOut.notify_all();
     };
-    if (!alongside) layOutRound();
+    // Laid out alongside, the round's first part is laid out here: its knots
+    // tell the room the workers get (twice theirs, so that a later window
+    // seldom needs more and a worker then seldom allocates).
+    layOutRound(alongside ? std::min(roundSize, WindowsPerPart) : roundSize);
     const int64_t bound = alongside ? roundSize : k - first;  // windows of the round at most
     const int count =
         alongside ? static_cast<int>((roundSize + WindowsPerPart - 1) / WindowsPerPart)
@@ -530,7 +535,7 @@ TResampleStatus ResampleRR(double dt, int parts) {
     }
     if (static_cast<int>(workers.size()) < workerCount)
       workers.resize(static_cast<size_t>(workerCount));
-    for (TResampleWorker& worker : workers) worker.Reserve(mostKnots);
+    for (TResampleWorker& worker : workers) worker.Reserve(alongside ? 2 * mostKnots : mostKnots);
     // Room for every grid point of the windows of the round before a part's first.
     auto room = [&](int64_t windowsBefore) {
       return windowsBefore * WindowPoints +
@@ -539,7 +544,7 @@ TResampleStatus ResampleRR(double dt, int parts) {
     platform::ForEachPartOn(count + (alongside ? 1 : 0), workerCount, [&](int p, int w) {
       if (alongside) {
         if (p == 0) {
-          layOutRound();
+          layOutRound(roundSize);
           return;
         }
         --p;
