@@ -508,7 +508,7 @@ TResampleStatus ResampleRR(double dt, int parts) {
       laidOut.notify_all();
     };
     // Laid out alongside, the round's first part is laid out here: its knots
-    // tell the room the workers get (twice theirs, so that a later window
+    // tell the room the workers get (a quarter more, so that a later window
     // seldom needs more and a worker then seldom allocates).
     layOutRound(alongside ? std::min(roundSize, WindowsPerPart) : roundSize);
     const int64_t bound = alongside ? roundSize : k - first;  // windows of the round at most
@@ -535,7 +535,8 @@ TResampleStatus ResampleRR(double dt, int parts) {
     }
     if (static_cast<int>(workers.size()) < workerCount)
       workers.resize(static_cast<size_t>(workerCount));
-    for (TResampleWorker& worker : workers) worker.Reserve(alongside ? 2 * mostKnots : mostKnots);
+    for (TResampleWorker& worker : workers)
+      worker.Reserve(alongside ? mostKnots + mostKnots / 4 : mostKnots);
     // Room for every grid point of the windows of the round before a part's first.
     auto room = [&](int64_t windowsBefore) {
       return windowsBefore * WindowPoints +
