@@ -1,6 +1,7 @@
 #include "analysis/core/Resample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -339,7 +340,7 @@ void TResampleWorker::Reserve(int knots) {
 // part forms its first window's handed-on knots again (one window's beats).
 constexpr int64_t WindowsPerPart = 64;
 // Fewest windows worth a worker of their own (a window is a few microseconds).
-constexpr long long MinWindowsPerWorker = 1024;
+constexpr long long MinWindowsPerWorker = 256;
 // Most windows of one round: bounds the starts a round holds.
 constexpr int64_t MaxRoundWindows = 1 << 15;
 // Most samples one window gives: the first from grid point 0, the others from 11.
@@ -468,6 +469,11 @@ TResampleStatus ResampleRR(double dt, int parts) {
 
   std::vector<TResamplePart> partWork;
   std::vector<TResampleWorker> workers;
+  // Parts chosen here lay the windows out while the first parts are already
+  // set up and evaluated: the first job lays out the round and hands on its
+  // windows a block at a time; each further job takes one block as soon as
+  // it is laid out. Parts asked for are made once the round is laid out.
+  const bool streamed = parts <= 0;
   int64_t k = 0;  // next window to lay out
   while (!allLaidOut && !knotLimit) {
     const int64_t base = ResampledCount;
@@ -475,30 +481,62 @@ TResampleStatus ResampleRR(double dt, int parts) {
         std::clamp<int64_t>((Capacity - base) / WindowPoints + 1, Batch, MaxRoundWindows);
     const int64_t first = k;
     starts.reserve(static_cast<size_t>(roundSize) + 1);
-    while (k - first < roundSize && !allLaidOut) {
-      if (!layOut(k)) {
-        knotLimit = true;
-        break;
+    // Windows of this round at most. Every window but the last two takes a
+    // beat of its own, so a streamed round's blocks cover all of them; were
+    // there more, the next round would take them.
+    const int64_t most =
+        streamed ? std::min<int64_t>(roundSize, int64_t(lastBeat) - b + 3) : roundSize;
+    // Windows laid out so far, published by the layout job; Done is added
+    // once it has ended.
+    constexpr int64_t Done = int64_t(1) << 62;
+    std::atomic<int64_t> laidOut{0};
+    auto layOutRound = [&] {
+      struct Publish {
+        std::atomic<int64_t>& to;
+        const int64_t &k, &first;
+        ~Publish() {
+          to.store((k - first) | Done, std::memory_order_release);
+          to.notify_all();
+        }
+      } publish{laidOut, k, first};
+      while (k - first < most && !allLaidOut) {
+        if (!layOut(k)) {
+          knotLimit = true;
+          break;
+        }
+        ++k;
+        if ((k - first) % WindowsPerPart == 0) {
+          laidOut.store(k - first, std::memory_order_release);
+          laidOut.notify_all();
+        }
       }
-      ++k;
-    }
-    const int64_t windows = k - first;
+    };
+    if (!streamed) layOutRound();
+    int64_t windows = k - first;
     const int count =
-        parts > 0 ? static_cast<int>(std::clamp<int64_t>(parts, 1, std::max<int64_t>(windows, 1)))
-                  : static_cast<int>(
-                        std::max<int64_t>((windows + WindowsPerPart - 1) / WindowsPerPart, 1));
+        streamed ? static_cast<int>((most + WindowsPerPart - 1) / WindowsPerPart)
+                 : static_cast<int>(std::clamp<int64_t>(parts, 1, std::max<int64_t>(windows, 1)));
+    // The windows of part p of the round once it is laid out.
+    auto rangeOf = [&](int p) {
+      if (!streamed) return platform::RangeOfPart(windows, count, p);
+      return platform::PartRange{std::min(p * WindowsPerPart, windows),
+                                 std::min((p + 1) * WindowsPerPart, windows)};
+    };
+    const int jobs = count + (streamed ? 1 : 0);
+    // About as many windows as the series' duration holds.
+    const double expected = std::ceil((double(grid.tEnd) - double(first) * advance) / advance);
+    const int64_t expectedWindows =
+        static_cast<int64_t>(std::clamp<double>(expected, 1, double(most)));
     // Parts asked for run on as many workers as the processors allow.
     const int workerCount =
-        std::min(count, parts > 0 ? platform::PartsFor(count, 1)
-                                  : platform::PartsFor(windows, MinWindowsPerWorker));
-    // Everything the parts write into is made here, to the size the largest
-    // window needs: the workers then allocate nothing, and the memory returns
-    // to this thread's heap for whatever runs after.
+        std::min(jobs, streamed ? platform::PartsFor(expectedWindows, MinWindowsPerWorker)
+                                : platform::PartsFor(count, 1));
+    // Everything the parts write into is made here: the memory returns to
+    // this thread's heap for whatever runs after.
     partWork.resize(static_cast<size_t>(count));
     for (int p = 0; p < count; ++p) {
-      const platform::PartRange range = platform::RangeOfPart(windows, count, p);
-      partWork[static_cast<size_t>(p)].counts.assign(static_cast<size_t>(range.end - range.begin),
-                                                     0);
+      const int64_t size = streamed ? WindowsPerPart : rangeOf(p).end - rangeOf(p).begin;
+      partWork[static_cast<size_t>(p)].counts.assign(static_cast<size_t>(size), 0);
     }
     if (static_cast<int>(workers.size()) < workerCount)
       workers.resize(static_cast<size_t>(workerCount));
@@ -508,8 +546,21 @@ TResampleStatus ResampleRR(double dt, int parts) {
       return windowsBefore * WindowPoints +
              (first == 0 && windowsBefore > 0 ? FirstWindowPoints - WindowPoints : 0);
     };
-    platform::ForEachPartOn(count, workerCount, [&](int p, int w) {
-      const platform::PartRange range = platform::RangeOfPart(windows, count, p);
+    platform::ForEachPartOn(jobs, workerCount, [&](int job, int w) {
+      if (streamed && job == 0) return layOutRound();
+      const int p = streamed ? job - 1 : job;
+      platform::PartRange range = rangeOf(p);
+      if (streamed) {
+        // Waits until the part's block is laid out, or the round is.
+        const int64_t end = (p + 1) * WindowsPerPart;
+        int64_t seen = laidOut.load(std::memory_order_acquire);
+        while (!(seen & Done) && seen < end) {
+          laidOut.wait(seen, std::memory_order_acquire);
+          seen = laidOut.load(std::memory_order_acquire);
+        }
+        const int64_t known = seen & ~Done;
+        range = {std::min(p * WindowsPerPart, known), std::min(end, known)};
+      }
       TResamplePart& part = partWork[static_cast<size_t>(p)];
       part.at = base + room(range.begin);
       part.stored = 0;
@@ -525,6 +576,7 @@ TResampleStatus ResampleRR(double dt, int parts) {
                  part.lastTime = t;
                });
     });
+    windows = k - first;
     // Joins the parts' samples in order, up to the capacity of the series.
     for (int p = 0; p < count; ++p) {
       const TResamplePart& part = partWork[static_cast<size_t>(p)];
@@ -543,7 +595,7 @@ TResampleStatus ResampleRR(double dt, int parts) {
       }
       if (taken > 0) {
         // The last sample taken: find its window.
-        const platform::PartRange range = platform::RangeOfPart(windows, count, p);
+        const platform::PartRange range = rangeOf(p);
         int64_t before = 0;
         size_t w = 0;
         while (before + part.counts[w] < taken) before += part.counts[w++];

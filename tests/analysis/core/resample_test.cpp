@@ -293,7 +293,8 @@ TEST(Resample, MixedWindowsGiveTheRecordedSeriesBitForBit) {
 // the message are those of one part, bit for bit, whatever the number of parts
 // and wherever the limits cut the series (knot capacity in the first window or
 // after many, sample capacity across rounds, the last sample exactly at the
-// capacity).
+// capacity). Parts left to the routine (0) are evaluated while the windows are
+// still being laid out.
 TEST(Resample, PartsGiveTheSeriesOfOnePartBitForBit) {
   auto alternating = [](int beats) {
     std::vector<float> rr;
@@ -334,7 +335,7 @@ TEST(Resample, PartsGiveTheSeriesOfOnePartBitForBit) {
         EXPECT_EQ(ResampledCount, c.samples);
       }
       const std::vector<float> series = Resampled();
-      for (int parts : {2, 3, 8, 13}) {
+      for (int parts : {0, 2, 3, 8, 13}) {
         SCOPED_TRACE(parts);
         const TResampleStatus several = ResampleRR(dt, parts);
         EXPECT_EQ(several.Complete, one.Complete);
