@@ -5,6 +5,7 @@
 // beyond any real line) ends reading with an error naming the file and the
 // line, so memory stays bounded whatever the file holds.
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,7 +30,14 @@ class TextLineReader {
   // The next line without its line end; the view is valid until the next call.
   // False at the end of the file, on a read error or a line beyond the bound
   // (see Failed).
-  bool Next(std::string_view& line);
+  bool Next(std::string_view& line) {
+    // A whole line already in the buffer, the common case, is taken inline.
+    if (!failed_ && begin_ < end_) {
+      const void* nl = std::memchr(buffer_.get() + begin_, '\n', end_ - begin_);
+      if (nl && TakeLine(static_cast<const char*>(nl), line)) return true;
+    }
+    return NextSlow(line);
+  }
   // True when no further line follows.
   bool AtEnd();
   // True when reading stopped because of an input error or an overlong line.
@@ -45,6 +53,18 @@ class TextLineReader {
   bool CountToEnd(std::size_t& lines);
 
  private:
+  bool NextSlow(std::string_view& line);
+  // Delivers the line from the front of the buffer to the line end at `nl`;
+  // false (nothing taken) when it is longer than the bound.
+  bool TakeLine(const char* nl, std::string_view& line) {
+    const char* start = buffer_.get() + begin_;
+    const char* e = nl > start && nl[-1] == '\r' ? nl - 1 : nl;
+    if (static_cast<std::size_t>(e - start) > maxLine_) return false;
+    line = std::string_view(start, static_cast<std::size_t>(e - start));
+    begin_ = static_cast<std::size_t>(nl - buffer_.get()) + 1;
+    ++lineNumber_;
+    return true;
+  }
   bool Fill();  // reads one more block; false when nothing more came
   bool FailLongLine();
 
