@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 inline constexpr std::size_t kMaxTextLineLength = std::size_t{4} << 20;
@@ -33,8 +37,10 @@ class TextLineReader {
   bool Next(std::string_view& line) {
     // A whole line already in the buffer, the common case, is taken inline.
     if (!failed_ && begin_ < end_) {
-      const void* nl = std::memchr(buffer_.get() + begin_, '\n', end_ - begin_);
-      if (nl && TakeLine(static_cast<const char*>(nl), line)) return true;
+      const char* nl = ShortLineEnd();
+      if (!nl)
+        nl = static_cast<const char*>(std::memchr(buffer_.get() + begin_, '\n', end_ - begin_));
+      if (nl && TakeLine(nl, line)) return true;
     }
     return NextSlow(line);
   }
@@ -54,6 +60,22 @@ class TextLineReader {
 
  private:
   bool NextSlow(std::string_view& line);
+  // The line end within the next 32 bytes of the buffer, compared 16 at a
+  // time (most lines of numbers are shorter); null when there is none or
+  // fewer bytes are buffered.
+  const char* ShortLineEnd() const {
+#if defined(__SSE2__)
+    if (end_ - begin_ < 32) return nullptr;
+    const char* p = buffer_.get() + begin_;
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (int half = 0; half < 2; ++half, p += 16) {
+      const int found = _mm_movemask_epi8(
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf));
+      if (found) return p + __builtin_ctz(static_cast<unsigned>(found));
+    }
+#endif
+    return nullptr;
+  }
   // Delivers the line from the front of the buffer to the line end at `nl`;
   // false (nothing taken) when it is longer than the bound.
   bool TakeLine(const char* nl, std::string_view& line) {
