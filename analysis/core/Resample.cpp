@@ -516,11 +516,21 @@ TResampleStatus ResampleRR(double dt, int parts) {
     const int count =
         streamed ? static_cast<int>((most + WindowsPerPart - 1) / WindowsPerPart)
                  : static_cast<int>(std::clamp<int64_t>(parts, 1, std::max<int64_t>(windows, 1)));
-    // The windows of part p of the round once it is laid out.
-    auto rangeOf = [&](int p) {
-      if (!streamed) return platform::RangeOfPart(windows, count, p);
-      return platform::PartRange{std::min(p * WindowsPerPart, windows),
-                                 std::min((p + 1) * WindowsPerPart, windows)};
+    // The windows of part p among the first `known` of the round.
+    auto rangeOf = [&](int p, int64_t known) {
+      if (!streamed) return platform::RangeOfPart(known, count, p);
+      return platform::PartRange{std::min(p * WindowsPerPart, known),
+                                 std::min((p + 1) * WindowsPerPart, known)};
+    };
+    // Those of a streamed part once its block is laid out, or the round is.
+    auto laidOutRange = [&](int p) {
+      const int64_t end = (p + 1) * WindowsPerPart;
+      int64_t seen = laidOut.load(std::memory_order_acquire);
+      while (!(seen & Done) && seen < end) {
+        laidOut.wait(seen, std::memory_order_acquire);
+        seen = laidOut.load(std::memory_order_acquire);
+      }
+      return rangeOf(p, seen & ~Done);
     };
     const int jobs = count + (streamed ? 1 : 0);
     // About as many windows as the series' duration holds.
@@ -531,12 +541,15 @@ TResampleStatus ResampleRR(double dt, int parts) {
     const int workerCount =
         std::min(jobs, streamed ? platform::PartsFor(expectedWindows, MinWindowsPerWorker)
                                 : platform::PartsFor(count, 1));
-    // Everything the parts write into is made here: the memory returns to
-    // this thread's heap for whatever runs after.
+    // What the parts write into is made here, to the size the largest window
+    // laid out so far needs (a streamed round's workers make room for larger
+    // ones as they come): the memory returns to this thread's heap for
+    // whatever runs after.
     partWork.resize(static_cast<size_t>(count));
     for (int p = 0; p < count; ++p) {
-      const int64_t size = streamed ? WindowsPerPart : rangeOf(p).end - rangeOf(p).begin;
-      partWork[static_cast<size_t>(p)].counts.assign(static_cast<size_t>(size), 0);
+      const platform::PartRange range = rangeOf(p, streamed ? most : windows);
+      partWork[static_cast<size_t>(p)].counts.assign(static_cast<size_t>(range.end - range.begin),
+                                                     0);
     }
     if (static_cast<int>(workers.size()) < workerCount)
       workers.resize(static_cast<size_t>(workerCount));
@@ -549,18 +562,7 @@ TResampleStatus ResampleRR(double dt, int parts) {
     platform::ForEachPartOn(jobs, workerCount, [&](int job, int w) {
       if (streamed && job == 0) return layOutRound();
       const int p = streamed ? job - 1 : job;
-      platform::PartRange range = rangeOf(p);
-      if (streamed) {
-        // Waits until the part's block is laid out, or the round is.
-        const int64_t end = (p + 1) * WindowsPerPart;
-        int64_t seen = laidOut.load(std::memory_order_acquire);
-        while (!(seen & Done) && seen < end) {
-          laidOut.wait(seen, std::memory_order_acquire);
-          seen = laidOut.load(std::memory_order_acquire);
-        }
-        const int64_t known = seen & ~Done;
-        range = {std::min(p * WindowsPerPart, known), std::min(end, known)};
-      }
+      const platform::PartRange range = streamed ? laidOutRange(p) : rangeOf(p, windows);
       TResamplePart& part = partWork[static_cast<size_t>(p)];
       part.at = base + room(range.begin);
       part.stored = 0;
@@ -595,7 +597,7 @@ TResampleStatus ResampleRR(double dt, int parts) {
       }
       if (taken > 0) {
         // The last sample taken: find its window.
-        const platform::PartRange range = rangeOf(p);
+        const platform::PartRange range = rangeOf(p, windows);
         int64_t before = 0;
         size_t w = 0;
         while (before + part.counts[w] < taken) before += part.counts[w++];
