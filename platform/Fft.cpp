@@ -11,6 +11,8 @@
 #include <thread>
 #include <tuple>
 
+#include "platform/Parallel.h"
+
 namespace platform {
 namespace {
 
@@ -83,8 +85,12 @@ struct PendingPlan {
   std::size_t n = 0;
   Plan plan;
   std::thread planner;
+  // The plan's fresh buffers brought in beside the planning, so that neither
+  // the caller's filling nor the first transform waits for page faults.
+  BackgroundPrefault prefault;
   void Join() {
     if (planner.joinable()) planner.join();
+    prefault.Wait();
   }
 };
 
@@ -198,6 +204,10 @@ bool StartPending(std::size_t n, std::string* error) {
   if (!pending.plan.in) return false;
   pending.active = true;
   pending.n = n;
+  const Plan& p = pending.plan;
+  if (p.inBuffer.mapped && p.outBuffer.mapped)
+    pending.prefault = BackgroundPrefault(
+        {{p.inBuffer.data, p.inBuffer.bytes}, {p.outBuffer.data, p.outBuffer.bytes}});
   try {
     pending.planner = std::thread(
         [&plan = pending.plan, n] { plan.plan = MakePlan(Kind::RealForward, n, plan); });

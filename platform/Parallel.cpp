@@ -2,14 +2,16 @@
 
 #if defined(__linux__)
 #include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <mutex>
-#include <thread>
-#include <vector>
+#include <system_error>
 
 namespace platform {
 
@@ -87,6 +89,55 @@ PartRange RangeOfPart(long long items, int parts, int part) {
   const long long base = items / parts, extra = items % parts;
   const long long begin = part * base + std::min<long long>(part, extra);
   return {begin, begin + base + (part < extra ? 1 : 0)};
+}
+
+namespace {
+
+// Smaller ranges are not worth a thread.
+constexpr std::size_t kPrefaultFrom = std::size_t{1} << 20;
+
+void PrefaultNow(const BackgroundPrefault::Range& range) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  // Whole pages inside the range only: a page shared with other data may be
+  // in use by someone else.
+  const auto at = reinterpret_cast<std::uintptr_t>(range.first);
+  const std::uintptr_t begin = (at + page - 1) / page * page;
+  const std::uintptr_t end = (at + range.second) / page * page;
+  // A quarter megabyte at a time: the call holds the process's map lock for reading,
+  // and the caller's own allocations must not wait for all of it.
+  constexpr std::uintptr_t kStep = std::uintptr_t{1} << 18;
+  for (std::uintptr_t at = begin; at < end; at += kStep)
+    ::madvise(reinterpret_cast<void*>(at), std::min(kStep, end - at), MADV_POPULATE_WRITE);
+#else
+  (void)range;
+#endif
+}
+
+}  // namespace
+
+BackgroundPrefault::BackgroundPrefault(std::vector<Range> ranges) {
+  std::erase_if(ranges, [](const Range& r) { return !r.first || r.second < kPrefaultFrom; });
+  if (ranges.empty()) return;
+  try {
+    thread_ = std::thread([ranges = std::move(ranges)] {
+      for (const Range& r : ranges) PrefaultNow(r);
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the pages come in as they are used.
+  }
+}
+
+BackgroundPrefault& BackgroundPrefault::operator=(BackgroundPrefault&& other) noexcept {
+  if (this != &other) {
+    Wait();
+    thread_ = std::move(other.thread_);
+  }
+  return *this;
+}
+
+void BackgroundPrefault::Wait() {
+  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace platform

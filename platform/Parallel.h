@@ -1,7 +1,11 @@
 #pragma once
 // Splitting one job into parts that run side by side. The caller's thread
 // takes part 0 itself, so a single part starts no thread at all.
+#include <cstddef>
 #include <functional>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -29,5 +33,24 @@ struct PartRange {
   long long begin = 0, end = 0;
 };
 PartRange RangeOfPart(long long items, int parts, int part);
+
+// Brings in the pages of fresh, untouched memory ranges, writable, on a
+// thread of its own while the caller goes on: a large array then costs its
+// first writer no page faults. The contents stay as they are. Where the system
+// or the threads do not allow it, the pages simply come in when first used.
+class BackgroundPrefault {
+ public:
+  using Range = std::pair<void*, std::size_t>;  // start, bytes
+  BackgroundPrefault() = default;
+  explicit BackgroundPrefault(std::vector<Range> ranges);
+  BackgroundPrefault(BackgroundPrefault&&) = default;
+  BackgroundPrefault& operator=(BackgroundPrefault&& other) noexcept;
+  ~BackgroundPrefault() { Wait(); }
+  // Returns once every page is in.
+  void Wait();
+
+ private:
+  std::thread thread_;
+};
 
 }  // namespace platform

@@ -26,6 +26,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Fft.h"
+#include "platform/Parallel.h"
 
 namespace lomb {
 namespace {
@@ -416,6 +417,8 @@ bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const
   // has been read by then. One array instead of two.
   std::vector<double> sums;
   sums.reserve(2 * m);
+  // Its pages come in while the first grid is filled and transformed.
+  const platform::BackgroundPrefault sumsPages({{sums.data(), sizeof(double) * 2 * m}});
   if (!platform::RealForwardFftWith(
           len,
           [&](double* grid) {

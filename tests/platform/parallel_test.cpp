@@ -77,3 +77,28 @@ TEST(Parallel, PartsAreBoundedByWorkAndProcessors) {
   EXPECT_GE(PartsFor(1000000, 1), 1);
   EXPECT_LE(PartsFor(1000000, 1), 8);
 }
+
+TEST(Parallel, PrefaultLeavesEveryByteAsItWas) {
+  // Unaligned ends, data written before and while the pages come in, and
+  // bytes just outside the range: none may change.
+  const std::size_t bytes = (std::size_t{9} << 20) + 123;
+  std::vector<unsigned char> data(bytes);
+  const auto pattern = [](std::size_t i) { return static_cast<unsigned char>(i * 7 + 3); };
+  for (std::size_t i = 0; i < bytes / 2; ++i) data[i] = pattern(i);
+  {
+    BackgroundPrefault prefault(
+        {{data.data() + 5, bytes - 11}, {nullptr, 1 << 22}, {data.data(), 10}});
+    for (std::size_t i = bytes / 2; i < bytes; ++i) data[i] = pattern(i);
+    prefault.Wait();
+    prefault.Wait();
+  }
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < bytes; ++i) changed += data[i] != pattern(i);
+  EXPECT_EQ(changed, 0u);
+
+  BackgroundPrefault moved;
+  moved = BackgroundPrefault({{data.data(), bytes}});
+  BackgroundPrefault other(std::move(moved));
+  other.Wait();
+  EXPECT_EQ(data[bytes - 1], pattern(bytes - 1));
+}
