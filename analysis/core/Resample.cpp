@@ -542,9 +542,14 @@ TResampleStatus ResampleRR(double dt, int parts) {
         std::min(jobs, streamed ? platform::PartsFor(expectedWindows, MinWindowsPerWorker)
                                 : platform::PartsFor(count, 1));
     // What the parts write into is made here, to the size the largest window
-    // laid out so far needs (a streamed round's workers make room for larger
-    // ones as they come): the memory returns to this thread's heap for
-    // whatever runs after.
+    // needs: the memory returns to this thread's heap for whatever runs
+    // after. A streamed round's windows are not laid out yet: the room is that
+    // of a window a quarter fuller than the series' mean beat, and a worker
+    // makes more for a fuller one as it comes.
+    if (streamed && lastBeat > 0 && grid.tEnd > 0) {
+      const double knots = std::ceil(1.25 * windowLength * lastBeat / double(grid.tEnd)) + 4;
+      mostKnots = std::max(mostKnots, static_cast<int>(std::min<double>(knots, MaxWindowKnots)));
+    }
     partWork.resize(static_cast<size_t>(count));
     for (int p = 0; p < count; ++p) {
       const platform::PartRange range = rangeOf(p, streamed ? most : windows);
