@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -23,6 +22,7 @@
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "bench/SyntheticRRI.h"
+#include "bench/WholeRecord.h"
 
 using namespace belvaro;
 
@@ -47,17 +47,7 @@ void LoadSynthetic(int beats, double meanRR) {
   }
 }
 
-void PrepareWholeRecord(int segmentLength, int stepPercent) {
-  SamplingInterval = 0.5;
-  RecordDuration = BeatTimes[LastBeatIndex];
-  WindowStart = 0;
-  WindowEnd = RecordDuration;
-  LongTermEdition = true;
-  SegmentLength = segmentLength;
-  SegmentStepPercent = stepPercent;
-  MaxSegments = 10000;
-  SegmentCount = CountSegments(SegmentLength);
-}
+using bench::PrepareWholeRecord;
 
 // 1,000,000 beats at 480 ms: the whole series fits the resampled array
 // (about 960,000 samples at 0.5 s).
@@ -140,25 +130,14 @@ const std::string& DayFile() {
   return path;
 }
 
-// What the child process does: open the file as the main window does, resample
-// it and compute every statistic of the whole record.
-int OpenResampleStatistics(const char* file) {
-  CurrentFileName = file;
-  if (!LoadRRIFile().ok) return 2;
-  ResampleRR(0.5);
-  PrepareWholeRecord(300, 50);
-  CalcAllStatistics();
-  return SummaryStats.SDNN[0] > 0 ? 0 : 3;
-}
-
 struct ChildRun {
   double seconds = 0;
   long maxRssKB = 0;
 };
 
-// Runs this program (or `wc -l`) on the file as a process of its own, so that
-// the figure includes what a fresh process pays: mapping and first touch of
-// its memory. Argument lists, no shell.
+// Runs a program on the file as a process of its own, so that the figure
+// includes what a fresh process pays: mapping and first touch of its memory.
+// Argument lists, no shell.
 ChildRun RunChild(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -203,12 +182,15 @@ const std::string& TwoLineFile() {
 // Whole process: open, resample and all statistics of `file`, against `wc -l`
 // of the same file (counter x_wc). Peak memory of the process in MB.
 void RunOpenResampleStatistics(benchmark::State& state, const std::string& file) {
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  // The child (bench_stats_child) lies beside this program.
+  const std::string child =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_stats_child")
+          .string();
   std::vector<double> wc, times;
   long rss = 0;
   for (int i = 0; i < 15; ++i) wc.push_back(RunChild({"wc", "-l", file}).seconds);
   for (auto _ : state) {
-    const ChildRun run = RunChild({self, "--open-resample-statistics", file});
+    const ChildRun run = RunChild({child, file});
     state.SetIterationTime(run.seconds);
     times.push_back(run.seconds);
     rss = std::max(rss, run.maxRssKB);
@@ -239,8 +221,6 @@ BENCHMARK(BM_OpenResampleStatisticsTwoLines)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--open-resample-statistics") == 0)
-    return OpenResampleStatistics(argv[2]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -73,22 +73,12 @@ bool TextLineReader::FailLongLine() {
   return false;
 }
 
-bool TextLineReader::Next(std::string_view& line) {
+bool TextLineReader::NextSlow(std::string_view& line) {
   if (failed_) return false;
   std::size_t searched = begin_;
   for (;;) {
-    const char* start = buffer_.get() + begin_;
     const void* nl = std::memchr(buffer_.get() + searched, '\n', end_ - searched);
-    if (nl) {
-      const char* e = static_cast<const char*>(nl);
-      std::size_t next = static_cast<std::size_t>(e - buffer_.get()) + 1;
-      if (e > start && e[-1] == '\r') --e;
-      if (static_cast<std::size_t>(e - start) > maxLine_) return FailLongLine();
-      line = std::string_view(start, static_cast<std::size_t>(e - start));
-      begin_ = next;
-      ++lineNumber_;
-      return true;
-    }
+    if (nl) return TakeLine(static_cast<const char*>(nl), line) || FailLongLine();
     std::size_t pending = end_ - begin_;
     // A CR may still precede the line end: one byte over the bound is kept.
     if (pending > maxLine_ + 1) return FailLongLine();

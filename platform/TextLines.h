@@ -5,11 +5,16 @@
 // beyond any real line) ends reading with an error naming the file and the
 // line, so memory stays bounded whatever the file holds.
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -29,7 +34,16 @@ class TextLineReader {
   // The next line without its line end; the view is valid until the next call.
   // False at the end of the file, on a read error or a line beyond the bound
   // (see Failed).
-  bool Next(std::string_view& line);
+  bool Next(std::string_view& line) {
+    // A whole line already in the buffer, the common case, is taken inline.
+    if (!failed_ && begin_ < end_) {
+      const char* nl = ShortLineEnd();
+      if (!nl)
+        nl = static_cast<const char*>(std::memchr(buffer_.get() + begin_, '\n', end_ - begin_));
+      if (nl && TakeLine(nl, line)) return true;
+    }
+    return NextSlow(line);
+  }
   // True when no further line follows.
   bool AtEnd();
   // True when reading stopped because of an input error or an overlong line.
@@ -64,6 +78,34 @@ class TextLineReader {
   bool CountToEnd(std::size_t& lines);
 
  private:
+  bool NextSlow(std::string_view& line);
+  // The line end within the next 32 bytes of the buffer, compared 16 at a
+  // time (most lines of numbers are shorter); null when there is none or
+  // fewer bytes are buffered.
+  const char* ShortLineEnd() const {
+#if defined(__SSE2__)
+    if (end_ - begin_ < 32) return nullptr;
+    const char* p = buffer_.get() + begin_;
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (int half = 0; half < 2; ++half, p += 16) {
+      const int found = _mm_movemask_epi8(
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf));
+      if (found) return p + __builtin_ctz(static_cast<unsigned>(found));
+    }
+#endif
+    return nullptr;
+  }
+  // Delivers the line from the front of the buffer to the line end at `nl`;
+  // false (nothing taken) when it is longer than the bound.
+  bool TakeLine(const char* nl, std::string_view& line) {
+    const char* start = buffer_.get() + begin_;
+    const char* e = nl > start && nl[-1] == '\r' ? nl - 1 : nl;
+    if (static_cast<std::size_t>(e - start) > maxLine_) return false;
+    line = std::string_view(start, static_cast<std::size_t>(e - start));
+    begin_ = static_cast<std::size_t>(nl - buffer_.get()) + 1;
+    ++lineNumber_;
+    return true;
+  }
   bool Fill();  // reads one more block; false when nothing more came
   bool FailLongLine();
   void FailChanged();

@@ -54,6 +54,36 @@ TEST(TextLines, LinesBeyondTheBoundEndReading) {
   }
 }
 
+// Lines of every length from empty to past the short-line search, ending in
+// LF or CR LF, across many refills of the buffer: each comes out whole, the
+// last one also without its LF.
+TEST(TextLines, LinesOfEveryLengthAcrossBufferRefills) {
+  TempFolder folder;
+  std::string text;
+  std::vector<std::string> expected;
+  for (int i = 0; text.size() < (300u << 10); ++i) {
+    std::string line;
+    for (int k = 0; k < i % 71; ++k) line += static_cast<char>('0' + (i + k) % 10);
+    if (i % 5 == 0 && line.size() >= 3) line[line.size() / 2] = '\r';  // a CR inside a line stays
+    expected.push_back(line);
+    text += line + (i % 3 == 0 ? "\r\n" : "\n");
+  }
+  for (bool lastEnded : {true, false}) {
+    SCOPED_TRACE(lastEnded);
+    if (!lastEnded) text.pop_back();  // a CR left at the very end is no part of the line
+    TextLineReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(WriteFile(folder, "lines.txt", text), error)) << error;
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.Next(line)) lines.emplace_back(line);
+    EXPECT_FALSE(reader.Failed());
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      ASSERT_EQ(lines[i], expected[i]) << "line " << i + 1;
+  }
+}
+
 // A line without end far beyond the bound (a sparse file of 2 GB) is refused
 // after reading little more than the bound.
 TEST(TextLines, EndlessLineIsRefusedInBoundedMemory) {

@@ -293,7 +293,8 @@ TEST(Resample, MixedWindowsGiveTheRecordedSeriesBitForBit) {
 // the message are those of one part, bit for bit, whatever the number of parts
 // and wherever the limits cut the series (knot capacity in the first window or
 // after many, sample capacity across rounds, the last sample exactly at the
-// capacity).
+// capacity). Parts left to the routine (0) are evaluated while the windows are
+// still being laid out.
 TEST(Resample, PartsGiveTheSeriesOfOnePartBitForBit) {
   auto alternating = [](int beats) {
     std::vector<float> rr;
