@@ -339,8 +339,9 @@ void TResampleWorker::Reserve(int knots) {
 // Windows of one part: small parts keep every worker busy to the end; each
 // part forms its first window's handed-on knots again (one window's beats).
 constexpr int64_t WindowsPerPart = 64;
-// Fewest windows worth a worker of their own (a window is a few microseconds).
-constexpr long long MinWindowsPerWorker = 1024;
+// Fewest windows worth a worker of their own (a window is a few microseconds;
+// a day of beats then runs on every processor).
+constexpr long long MinWindowsPerWorker = 256;
 // Most windows of one round: bounds the starts a round holds.
 constexpr int64_t MaxRoundWindows = 1 << 15;
 // Most samples one window gives: the first from grid point 0, the others from 11.
