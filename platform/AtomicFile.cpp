@@ -11,6 +11,7 @@
 #include <exception>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -94,20 +95,25 @@ bool IsReadOnly(const std::filesystem::path& file) {
 // Creates a new, unique temporary beside `target`. open() with O_EXCL and mode
 // 0666 lets the user's umask decide the permissions, as for any new file; an
 // existing target passes its own permissions on.
-int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
+// The next name of a temporary of `target` (see RemoveStaleTemporaries).
+std::filesystem::path NextTemporaryName(const std::filesystem::path& target) {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path folder = target.parent_path();
+  std::string name = ".";
+  name += target.filename().string();
+  name += '.';
+  name += std::to_string(::getpid());
+  name += '-';
+  name += std::to_string(counter++);
+  name += ".tmp";
+  return folder.empty() ? std::filesystem::path(name) : folder / name;
+}
+
+int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
   struct stat targetStat {};
   const bool targetExists = ::stat(target.c_str(), &targetStat) == 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = ".";
-    name += target.filename().string();
-    name += '.';
-    name += std::to_string(::getpid());
-    name += '-';
-    name += std::to_string(counter++);
-    name += ".tmp";
-    temporary = folder.empty() ? std::filesystem::path(name) : folder / name;
+    temporary = NextTemporaryName(target);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       if (targetExists) ::fchmod(fd, targetStat.st_mode & 07777);
@@ -117,6 +123,40 @@ int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& 
   }
   errno = EEXIST;
   return -1;
+}
+
+// Replacing a file frees its blocks inside the rename, which a large file
+// makes take milliseconds. Such a file first gets a second name, one of our
+// temporaries, so that the rename only swaps names and the blocks go when
+// that name is removed (RemoveReplaced). A crash in between leaves the
+// temporary to the next write's sweep. Empty where not worth it or not
+// possible (the rename then frees the blocks itself).
+constexpr off_t kReplacedAsideFrom = off_t{1} << 20;
+
+std::filesystem::path SetReplacedAside(const std::filesystem::path& target) {
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kReplacedAsideFrom)
+    return {};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path name = NextTemporaryName(target);
+    if (::link(target.c_str(), name.c_str()) == 0) return name;
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+// Removes the replaced file's second name on a thread of its own: nobody
+// waits for its blocks to be freed.
+void RemoveReplaced(const std::filesystem::path& aside) {
+  const auto remove = [aside] {
+    std::error_code ignored;
+    std::filesystem::remove(aside, ignored);
+  };
+  try {
+    std::thread(remove).detach();
+  } catch (const std::system_error&) {
+    remove();
+  }
 }
 
 }  // namespace
@@ -212,7 +252,12 @@ bool AtomicFileWriter::Commit(std::string* error) {
     SetError(error, "Cannot write file " + target_.string() + ": " + Describe(writeErrno_));
     return false;
   }
+  const std::filesystem::path aside = SetReplacedAside(resolved_);
   std::filesystem::rename(temporary_, resolved_, ec);
+  if (ec && !aside.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(aside, ignored);
+  }
   if (ec) {
     std::error_code ignored;
     std::filesystem::remove(temporary_, ignored);
@@ -221,6 +266,8 @@ bool AtomicFileWriter::Commit(std::string* error) {
   }
   temporary_.clear();
   if (synced_) SyncFolder(resolved_);
+  // After the folder's sync, which would otherwise wait for the freeing.
+  if (!aside.empty()) RemoveReplaced(aside);
   return true;
 }
 

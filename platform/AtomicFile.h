@@ -36,7 +36,9 @@ class AtomicFileWriter {
   // False once any write has failed.
   bool Write(std::string_view chunk);
   // Renames the temporary onto the target. False (with *error) when any write
-  // or the rename failed; the target is then unchanged.
+  // or the rename failed; the target is then unchanged. A large file replaced
+  // keeps a second, temporary name until another thread has removed it (or,
+  // after a crash, until the target is next written).
   bool Commit(std::string* error = nullptr);
   void Discard();
 

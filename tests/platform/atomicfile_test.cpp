@@ -8,8 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -40,6 +43,29 @@ TEST(AtomicFile, StreamingWriterCommitsLargeFiles) {
   std::string error;
   ASSERT_TRUE(writer.Commit(&error)) << error;
   EXPECT_EQ(std::filesystem::file_size(path), 16000000u);
+  EXPECT_EQ(folder.EntryCount(), 1u);
+}
+
+// A large file being replaced is given a second name before the rename, which
+// is removed afterwards on another thread: the target holds the new content at
+// once, a reader of the old file keeps reading it whole, and no other name is
+// left behind.
+TEST(AtomicFile, ReplacingALargeFileLeavesOnlyTheNewOne) {
+  TempFolder folder;
+  const auto path = folder / "big.RRI";
+  const std::string before(3 << 20, 'a'), after(2 << 20, 'b');
+  ASSERT_TRUE(WriteFileAtomically(path, before));
+  std::FILE* reader = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(reader, nullptr);
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(path, after, &error)) << error;
+  EXPECT_EQ(TempFolder::Read(path), after);
+  std::string old(before.size() + 1, '\0');
+  old.resize(std::fread(old.data(), 1, old.size(), reader));
+  std::fclose(reader);
+  EXPECT_EQ(old, before);
+  for (int i = 0; i < 500 && folder.EntryCount() > 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(folder.EntryCount(), 1u);
 }
 
