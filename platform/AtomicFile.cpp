@@ -92,9 +92,6 @@ bool IsReadOnly(const std::filesystem::path& file) {
   return (st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0;
 }
 
-// Creates a new, unique temporary beside `target`. open() with O_EXCL and mode
-// 0666 lets the user's umask decide the permissions, as for any new file; an
-// existing target passes its own permissions on.
 // The next name of a temporary of `target` (see RemoveStaleTemporaries).
 std::filesystem::path NextTemporaryName(const std::filesystem::path& target) {
   static std::atomic<unsigned> counter{0};
@@ -109,6 +106,9 @@ std::filesystem::path NextTemporaryName(const std::filesystem::path& target) {
   return folder.empty() ? std::filesystem::path(name) : folder / name;
 }
 
+// Creates a new, unique temporary beside `target`. open() with O_EXCL and mode
+// 0666 lets the user's umask decide the permissions, as for any new file; an
+// existing target passes its own permissions on.
 int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
   struct stat targetStat {};
   const bool targetExists = ::stat(target.c_str(), &targetStat) == 0;

@@ -101,11 +101,11 @@ void PrefaultNow(const BackgroundPrefault::Range& range) {
   static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   // Whole pages inside the range only: a page shared with other data may be
   // in use by someone else.
-  const auto at = reinterpret_cast<std::uintptr_t>(range.first);
-  const std::uintptr_t begin = (at + page - 1) / page * page;
-  const std::uintptr_t end = (at + range.second) / page * page;
-  // A quarter megabyte at a time: the call holds the process's map lock for reading,
-  // and the caller's own allocations must not wait for all of it.
+  const auto start = reinterpret_cast<std::uintptr_t>(range.first);
+  const std::uintptr_t begin = (start + page - 1) / page * page;
+  const std::uintptr_t end = (start + range.second) / page * page;
+  // A quarter megabyte at a time: the call holds the process's map lock for
+  // reading, and the caller's own allocations must not wait for all of it.
   constexpr std::uintptr_t kStep = std::uintptr_t{1} << 18;
   for (std::uintptr_t at = begin; at < end; at += kStep)
     ::madvise(reinterpret_cast<void*>(at), std::min(kStep, end - at), MADV_POPULATE_WRITE);

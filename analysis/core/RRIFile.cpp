@@ -200,6 +200,13 @@ std::string NoBeatsMessage(const std::string& fileName) {
          "or a TAB)";
 }
 
+// The time (s) of the beat after one at `time`, given its interval (ms) as
+// parsed: one rounding to single precision per beat, whichever way the file
+// is read.
+float NextBeatTime(float time, double intervalMs) {
+  return static_cast<float>(double(time) + intervalMs / 1000.0);
+}
+
 // The chunks of a long file are read side by side; each beat's time needs
 // the parsed double of its interval (not the single stored), summed in beat
 // order. Until the sum reaches it, the double waits in the beat's two
@@ -375,7 +382,7 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec, int worke
   // The beat after one at `time`; returns its time.
   auto addBeat = [&rec](double value, float time) {
     rec.rrIntervals.push_back(static_cast<float>(value));
-    time = static_cast<float>(double(time) + value / 1000.0);
+    time = NextBeatTime(time, value);
     rec.beatTimes.push_back(time);
     return time;
   };
@@ -430,7 +437,7 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec, int worke
       for (std::size_t i = base + first; i < base + std::min(end, beats); ++i) {
         const double value = Unpark(interval[i], at[i]);
         interval[i] = static_cast<float>(value);
-        t = static_cast<float>(double(t) + value / 1000.0);
+        t = NextBeatTime(t, value);
         at[i] = t;
       }
       time = t;

@@ -27,6 +27,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Fft.h"
 #include "platform/Parallel.h"
+#include "platform/TextLines.h"
 
 namespace lomb {
 namespace {
@@ -279,23 +280,6 @@ bool ReadWhole(std::FILE* f, WholeFile* file, bool* failed) {
   return true;
 }
 
-// Number of '\n' in text, eight bytes at a time.
-std::size_t CountNewlines(std::string_view text) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  constexpr std::uint64_t kNewlines = 0x0A0A0A0A0A0A0A0Aull;
-  std::size_t count = 0, i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    const std::uint64_t x = word ^ kNewlines;  // a zero byte where a newline was
-    // The high bit of each byte set exactly where that byte of x is zero.
-    const std::uint64_t marks = ~(((x & kLow7) + kLow7) | x | kLow7);
-    count += static_cast<std::size_t>(((marks >> 7) * 0x0101010101010101ull) >> 56);
-  }
-  for (; i < text.size(); ++i) count += text[i] == '\n';
-  return count;
-}
-
 bool ReadInput(const std::string& path, LombSeries* series, std::string* error, bool planAhead) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
@@ -312,7 +296,7 @@ bool ReadInput(const std::string& path, LombSeries* series, std::string* error, 
     }
     const std::string_view whole(file.data(), file.size);
     // One line per beat, apart from blank lines: the arrays are sized once.
-    std::size_t lines = CountNewlines(whole);
+    std::size_t lines = platform::CountLineEnds(whole.data(), whole.size());
     if (!whole.empty() && whole.back() != '\n') ++lines;
     if (planAhead) PlanAheadFor(whole, lines);
     series->timeMs.reserve(std::min(lines, kMaxBeats));
