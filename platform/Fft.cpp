@@ -96,10 +96,13 @@ struct PendingPlan {
 
 struct PlanCache : std::map<std::tuple<Kind, std::size_t>, Plan> {
   PendingPlan pending;
-  ~PlanCache() {
+  ~PlanCache() { FreeAll(); }
+  void FreeAll() {
     pending.Join();
+    pending.active = false;
     pending.plan.Free();
     for (auto& [key, p] : *this) p.Free();
+    clear();
     fftw_cleanup();
   }
 };
@@ -346,6 +349,11 @@ bool RealDct(const double* in, double* out, std::size_t n, bool backward, std::s
   fftw_execute(p->plan);
   std::memcpy(out, p->out, sizeof(double) * n);
   return true;
+}
+
+void ReleaseFftMemory() {
+  std::lock_guard<std::mutex> lock(planMutex);
+  Cache().FreeAll();
 }
 
 std::size_t FftPlanCount() {

@@ -52,4 +52,10 @@ bool RealDct(const double* in, double* out, std::size_t n, bool backward,
 // Number of plans held; for tests and benchmarks of the cache.
 std::size_t FftPlanCount();
 
+// Frees every plan and buffer the layer holds (a later transform plans
+// again), so that a program whose transforms are done hands their memory
+// back while it still has other work, rather than at its exit. No transform
+// may run at the same time.
+void ReleaseFftMemory();
+
 }  // namespace platform

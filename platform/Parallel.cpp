@@ -97,18 +97,21 @@ namespace {
 constexpr std::size_t kPrefaultFrom = std::size_t{1} << 20;
 
 void PrefaultNow(const BackgroundPrefault::Range& range) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+#if defined(__linux__)
   static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   // Whole pages inside the range only: a page shared with other data may be
   // in use by someone else.
   const auto start = reinterpret_cast<std::uintptr_t>(range.first);
   const std::uintptr_t begin = (start + page - 1) / page * page;
   const std::uintptr_t end = (start + range.second) / page * page;
-  // A quarter megabyte at a time: the call holds the process's map lock for
-  // reading, and the caller's own allocations must not wait for all of it.
-  constexpr std::uintptr_t kStep = std::uintptr_t{1} << 18;
-  for (std::uintptr_t at = begin; at < end; at += kStep)
-    ::madvise(reinterpret_cast<void*>(at), std::min(kStep, end - at), MADV_POPULATE_WRITE);
+  // One write fault per page, which the system serves under a lock of this
+  // range alone. Asking the system to populate the range instead holds the
+  // lock of the whole memory map, and every other thread's allocation, thread
+  // start or release of memory waits for it. An atomic OR with zero changes
+  // no byte, even one the caller writes at the same moment.
+  for (std::uintptr_t at = begin; at < end; at += page)
+    std::atomic_ref<unsigned char>(*reinterpret_cast<unsigned char*>(at))
+        .fetch_or(0, std::memory_order_relaxed);
 #else
   (void)range;
 #endif

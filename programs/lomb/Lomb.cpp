@@ -1103,7 +1103,8 @@ int RunGuarded(const std::function<int()>& body, std::string* err) {
   }
 }
 
-int RunAdd1(const std::vector<std::string>& args, std::string* out, std::string* err) {
+int RunAdd1(const std::vector<std::string>& args, std::string* out, std::string* err,
+            bool ownProcess) {
   return RunGuarded(
       [&] {
         for (const std::string& a : args) {
@@ -1147,7 +1148,16 @@ int RunAdd1(const std::vector<std::string>& args, std::string* out, std::string*
           output.Abandon();
           return Fail(kExitFailed, density.status, err);
         }
-        if (!output.Finish(&error)) return Fail(kExitFailed, error, err);
+        // Unmapping the transforms' tens of megabytes would otherwise hold up
+        // the exit that the window waits for.
+        bool written = false;
+        platform::ForEachPart(ownProcess ? 2 : 1, [&](int part) {
+          if (part == 0)
+            written = output.Finish(&error);
+          else
+            platform::ReleaseFftMemory();
+        });
+        if (!written) return Fail(kExitFailed, error, err);
         return kExitOk;
       },
       err);

@@ -117,8 +117,11 @@ bool WriteLombOutput(const std::string& path, const LombSpectrum& spectrum, std:
 
 // The program: arguments as main receives them without the program name.
 // Writes kOutputName in the working directory. Messages go to err, --help to out.
+// ownProcess: the run of the program itself, which then ends: the memory of
+// the transforms goes back while the output is being finished.
 inline constexpr const char* kOutputName = "templ.tmp";
-int RunAdd1(const std::vector<std::string>& args, std::string* out, std::string* err);
+int RunAdd1(const std::vector<std::string>& args, std::string* out, std::string* err,
+            bool ownProcess = false);
 
 // Runs body and returns its exit code; an exception it throws (out of memory,
 // a length error) ends like any failure: kExitFailed, a message in err and no

@@ -152,4 +152,26 @@ TEST(Fft, RoundTripsAndRefusesZeroLength) {
   EXPECT_FALSE(error.empty());
 }
 
+// Once the layer's memory is handed back no plan is left, and the transforms
+// that follow are planned again and give the same bins to the last bit.
+TEST(Fft, TransformsAfterTheMemoryIsHandedBackAreTheSame) {
+  const std::size_t n = 1u << 20;  // mapped buffers
+  std::vector<double> x(n);
+  for (std::size_t j = 0; j < n; ++j) x[j] = std::sin(0.013 * j) + 1e-6 * j;
+  const auto transform = [&] {
+    std::vector<std::complex<double>> bins;
+    EXPECT_TRUE(platform::RealForwardFftWith(
+        n, [&](double* in) { std::copy(x.begin(), x.end(), in); },
+        [&](const std::complex<double>* out) { bins.assign(out, out + n / 2 + 1); }));
+    return bins;
+  };
+  const auto before = transform();
+  platform::PlanRealForwardFftAhead(n + 2);  // pending: given up as well
+  platform::ReleaseFftMemory();
+  EXPECT_EQ(platform::FftPlanCount(), 0u);
+  platform::ReleaseFftMemory();  // nothing held: nothing to do
+  EXPECT_TRUE(transform() == before);
+  EXPECT_EQ(platform::FftPlanCount(), 1u);
+}
+
 }  // namespace
