@@ -1,6 +1,9 @@
 #include "platform/Parallel.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <stdexcept>
@@ -101,4 +104,29 @@ TEST(Parallel, PrefaultLeavesEveryByteAsItWas) {
   BackgroundPrefault other(std::move(moved));
   other.Wait();
   EXPECT_EQ(data[bytes - 1], pattern(bytes - 1));
+}
+
+// Once Wait returns, writing fresh memory costs no page faults, on every
+// whole page of the range, and the memory still reads as zeros.
+TEST(Parallel, PrefaultBringsInEveryPageWritable) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t bytes = std::size_t{6} << 20;
+  void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(at, MAP_FAILED);
+  auto* data = static_cast<unsigned char*>(at);
+  BackgroundPrefault({{data + 1, bytes - 1}}).Wait();
+  std::size_t nonzero = 0;
+  for (std::size_t i = 0; i < bytes; ++i) nonzero += data[i] != 0;
+  EXPECT_EQ(nonzero, 0u);
+  const auto faults = [] {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+  };
+  const long before = faults();
+  const long pages = static_cast<long>(bytes / page) - 1;  // not the first, partly outside
+  for (std::size_t i = page; i < bytes; i += page) data[i] = 1;
+  // A few faults may come from elsewhere (a sanitizer's own memory).
+  EXPECT_LT(faults() - before, pages / 8) << "of " << pages << " pages";
+  ::munmap(at, bytes);
 }
