@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <tuple>
 
 #include "platform/qt/BandedGraph.h"
@@ -64,6 +66,28 @@ TTraceOverBars TraceOverBars(QCustomPlot& chart, const QPen& pen, int bars) {
   chart.yAxis->grid()->setVisible(true);
   chart.resize(900, 500);
   return {impulses, trace};
+}
+
+// The reduction of a long trace, in parts and by the library alone.
+class TReducingGraph : public TBandedGraph {
+ public:
+  using TBandedGraph::TBandedGraph;
+  QVector<QCPGraphData> Reduced(int parts, int from, int to) {
+    SetReducing(0);
+    SetBanding(0, parts);
+    QVector<QCPGraphData> out;
+    const auto b = data()->constBegin() + from, e = data()->constBegin() + to;
+    if (parts > 1)
+      getOptimizedLineData(&out, b, e);
+    else
+      QCPGraph::getOptimizedLineData(&out, b, e);
+    return out;
+  }
+};
+
+bool SameBits(const QVector<QCPGraphData>& a, const QVector<QCPGraphData>& b) {
+  return a.size() == b.size() &&
+         std::memcmp(a.constData(), b.constData(), sizeof(QCPGraphData) * a.size()) == 0;
 }
 
 }  // namespace
@@ -139,8 +163,10 @@ class TestChartTools : public QObject {
       const TTraceOverBars graphs = TraceOverBars(chart, c.pen, c.bars);
       if (c.zoom < 1) chart.xAxis->setRange(101.7, 101.7 + c.bars * 2.37 * c.zoom);
       auto draw = [&](int bands) {
-        for (TBandedGraph* g : {graphs.bars, graphs.trace})
-          g->SetBanding(bands > 1 ? 0 : 1 << 30, bands);
+        for (TBandedGraph* g : {graphs.bars, graphs.trace}) {
+          g->SetBanding(bands > 1 ? 0 : qInf(), bands);
+          g->SetReducing(bands > 1 ? 0 : std::numeric_limits<int>::max());
+        }
         chart.replot();
         const QImage shown = chart.grab().toImage();
         const QImage exported = chart.toPixmap(900, 500).toImage();
@@ -163,6 +189,45 @@ class TestChartTools : public QObject {
         QVERIFY(chart.grab().toImage() != shown1);
         g->setVisible(true);
       }
+    }
+  }
+
+  void longTraceReducedInPartsAsByTheLibrary() {
+    struct Case {
+      const char* name;
+      int points;
+      double gapEvery;  // keys jump ahead every so many points (0: never)
+      bool reversed;
+      bool withNaN;
+      int from, to;  // the points reduced, `to` from the end
+    };
+    const Case cases[] = {
+        {"even", 200000, 0, false, false, 0, 0},
+        {"gaps", 200000, 4999, false, false, 0, 0},
+        {"reversed", 150001, 0, true, false, 0, 0},
+        {"values missing", 200000, 0, false, true, 0, 0},
+        {"a stretch", 300000, 7001, false, false, 12345, 23456},
+    };
+    for (const Case& c : cases) {
+      QCustomPlot chart;
+      chart.resize(901, 400);
+      auto* trace = new TReducingGraph(chart.xAxis, chart.yAxis);
+      QVector<double> keys, values;
+      double key = 3.25;
+      for (int i = 0; i < c.points; ++i) {
+        key += 0.5 + 0.01 * (i % 3) + (c.gapEvery > 0 && i % int(c.gapEvery) == 0 ? 900 : 0);
+        keys.push_back(key);
+        values.push_back(
+            c.withNaN && i % 977 < 3 ? qQNaN() : 500 + 80 * std::sin(i / 91.0) + (i * 7919 % 61));
+      }
+      trace->setData(keys, values, true);
+      chart.xAxis->setRange(keys.front(), keys.back());
+      chart.xAxis->setRangeReversed(c.reversed);
+      chart.replot();  // lays the axes out
+      const QVector<QCPGraphData> library = trace->Reduced(1, c.from, c.points - c.to);
+      QVERIFY2(library.size() < (c.points - c.from - c.to) / 10, c.name);  // reduced at all
+      for (int parts : {2, 3, 8})
+        QVERIFY2(SameBits(trace->Reduced(parts, c.from, c.points - c.to), library), c.name);
     }
   }
 
