@@ -193,6 +193,8 @@ void TBandedGraph::drawImpulsePlot(QCPPainter* painter, const QVector<QPointF>& 
 bool TBandedGraph::DrawInBands(QCPPainter* painter, const QVector<QPointF>& points,
                                bool pairs) const {
   const QPen pen = painter->pen();
+  const QBrush brush = painter->brush();
+  const QCPPainter::PainterModes modes = painter->modes();
   // A pen of a pixel or less draws each line on its own; a wider one is
   // outlined and filled, and where it is cut then tells in its pixels.
   if (pen.style() == Qt::NoPen || pen.color().alpha() == 0 || pen.widthF() > 1) return false;
@@ -207,6 +209,8 @@ bool TBandedGraph::DrawInBands(QCPPainter* painter, const QVector<QPointF>& poin
   // painter by half a pixel, so it comes before the transform is read.
   applyDefaultAntialiasingHint(painter);
   const QTransform transform = painter->transform();
+  const bool antialiasing = painter->antialiasing();
+  const QPainter::RenderHints hints = painter->renderHints();
   if (transform.type() > QTransform::TxTranslate) return false;
   // The clip in device pixels; only a whole-pixel rectangle is taken.
   if (painter->clipRegion().rectCount() != 1) return false;
@@ -262,12 +266,12 @@ bool TBandedGraph::DrawInBands(QCPPainter* painter, const QVector<QPointF>& poin
     QCPPainter p(&whole);
     p.setClipRect(
         QRect(static_cast<int>(left), area.top(), static_cast<int>(right - left), area.height()));
-    p.setModes(painter->modes());
-    p.setAntialiasing(painter->antialiasing());
-    p.setRenderHints(painter->renderHints());
+    p.setModes(modes);
+    p.setAntialiasing(antialiasing);
+    p.setRenderHints(hints);
     p.setTransform(transform);
     p.setPen(pen);
-    p.setBrush(painter->brush());
+    p.setBrush(brush);
     if (pairs)
       QCPGraph::drawImpulsePlot(&p, own);
     else
