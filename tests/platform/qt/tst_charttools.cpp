@@ -218,7 +218,7 @@ class TestChartTools : public QObject {
         key += 0.5 + 0.01 * (i % 3) + (c.gapEvery > 0 && i % int(c.gapEvery) == 0 ? 900 : 0);
         keys.push_back(key);
         values.push_back(
-            c.withNaN && i % 977 < 3 ? qQNaN() : 500 + 80 * std::sin(i / 91.0) + (i * 7919 % 61));
+            c.withNaN && i % 977 < 3 ? qQNaN() : 500 + 80 * std::sin(i / 91.0) + (i * 7919LL % 61));
       }
       trace->setData(keys, values, true);
       chart.xAxis->setRange(keys.front(), keys.back());
