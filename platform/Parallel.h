@@ -36,8 +36,10 @@ PartRange RangeOfPart(long long items, int parts, int part);
 
 // Brings in the pages of fresh, untouched memory ranges, writable, on a
 // thread of its own while the caller goes on: a large array then costs its
-// first writer no page faults. The contents stay as they are. Where the system
-// or the threads do not allow it, the pages simply come in when first used.
+// first writer no page faults. The ranges must be writable memory that stays
+// allocated until Wait returns; the contents stay as they are, also where the
+// caller writes meanwhile. Where the threads do not allow it, the pages simply
+// come in when first used.
 class BackgroundPrefault {
  public:
   using Range = std::pair<void*, std::size_t>;  // start, bytes
