@@ -9,9 +9,12 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -145,21 +148,69 @@ std::filesystem::path SetReplacedAside(const std::filesystem::path& target) {
   return {};
 }
 
-// Removes the replaced file's second name on a thread of its own: nobody
-// waits for its blocks to be freed.
-void RemoveReplaced(const std::filesystem::path& aside) {
-  const auto remove = [aside] {
-    std::error_code ignored;
-    std::filesystem::remove(aside, ignored);
-  };
-  try {
-    std::thread(remove).detach();
-  } catch (const std::system_error&) {
-    remove();
+// The threads removing replaced files' second names. Each is joined once it
+// has ended (when the next starts), by WaitForReplacedRemovals, or at the
+// latest when the program ends, so that no name outlives the program and no
+// removal runs on behind someone who removes the folder.
+class TReplacedRemovals {
+ public:
+  ~TReplacedRemovals() { WaitAll(); }
+  void Start(const std::filesystem::path& aside) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    const auto remove = [aside, done] {
+      std::error_code ignored;
+      std::filesystem::remove(aside, ignored);
+      done->store(true, std::memory_order_release);
+    };
+    std::vector<std::thread> ended;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      for (auto it = running_.begin(); it != running_.end();) {
+        if (it->done->load(std::memory_order_acquire)) {
+          ended.push_back(std::move(it->thread));
+          it = running_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      try {
+        running_.push_back({std::thread(remove), done});
+      } catch (const std::system_error&) {
+        remove();
+      }
+    }
+    for (std::thread& t : ended) t.join();
   }
+  void WaitAll() {
+    std::vector<TRemoval> all;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      all.swap(running_);
+    }
+    for (TRemoval& r : all) r.thread.join();
+  }
+
+ private:
+  struct TRemoval {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::mutex lock_;
+  std::vector<TRemoval> running_;
+};
+
+TReplacedRemovals& ReplacedRemovals() {
+  static TReplacedRemovals removals;
+  return removals;
 }
 
+// Removes the replaced file's second name on a thread of its own: nobody
+// waits for its blocks to be freed.
+void RemoveReplaced(const std::filesystem::path& aside) { ReplacedRemovals().Start(aside); }
+
 }  // namespace
+
+void WaitForReplacedRemovals() { ReplacedRemovals().WaitAll(); }
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view content,
                          std::string* error) {

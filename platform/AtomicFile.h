@@ -18,6 +18,11 @@ namespace platform {
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view content,
                          std::string* error = nullptr);
 
+// Returns once the second names of the large files replaced so far (see
+// AtomicFileWriter::Commit) are removed: for whoever removes a folder right
+// after writing into it. The program's end waits for them too.
+void WaitForReplacedRemovals();
+
 // Streaming form for large files: Open, Write any number of chunks, Commit.
 // Destroying the writer (or calling Discard) before Commit removes the
 // temporary and leaves the target untouched. Write errors are remembered and

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/AtomicFile.h"
+
 class TempFolder {
  public:
   TempFolder() {
@@ -19,6 +21,7 @@ class TempFolder {
     std::filesystem::create_directories(path_);
   }
   ~TempFolder() {
+    platform::WaitForReplacedRemovals();  // a replaced file's second name may still be going
     std::error_code ec;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);

@@ -8,11 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -64,9 +62,11 @@ TEST(AtomicFile, ReplacingALargeFileLeavesOnlyTheNewOne) {
   old.resize(std::fread(old.data(), 1, old.size(), reader));
   std::fclose(reader);
   EXPECT_EQ(old, before);
-  for (int i = 0; i < 500 && folder.EntryCount() > 1; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The old file's second name goes on another thread; once that is waited
+  // for, the folder can be removed at once.
+  platform::WaitForReplacedRemovals();
   EXPECT_EQ(folder.EntryCount(), 1u);
+  std::filesystem::remove_all(folder.Path());
 }
 
 // Space set aside is only space: a file gets the length of what was

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/AtomicFile.h"
+
 class TempFolder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -18,7 +20,10 @@ class TempFolder : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    platform::WaitForReplacedRemovals();  // a replaced file's second name may still be going
+    std::filesystem::remove_all(dir_);
+  }
 
   std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
   std::string Write(const std::string& name, const std::string& content) const {
