@@ -37,6 +37,7 @@
 #include "platform/Colors.h"
 #include "platform/Parallel.h"
 #include "platform/Prompt.h"
+#include "platform/qt/BandedGraph.h"
 #include "platform/qt/ChartEditor.h"
 #include "platform/qt/ChartExport.h"
 #include "platform/qt/QtColors.h"
@@ -121,7 +122,7 @@ void TMainForm::BuildCharts() {
   chart1_->layer("overlay")->setMode(QCPLayer::lmBuffered);
 
   auto lineGraph = [](QCustomPlot* plot, const char* name) {
-    auto* g = plot->addGraph();
+    auto* g = new platform::TBandedGraph(plot->xAxis, plot->yAxis);
     g->setName(name);
     g->setAdaptiveSampling(true);
     g->setLineStyle(QCPGraph::lsLine);
@@ -132,10 +133,10 @@ void TMainForm::BuildCharts() {
   // The segment bars lie beneath the trace: a long record has more bars than
   // the chart has pixels, and the trace must stay visible over them.
   chart1_->addLayer("segments", chart1_->layer("main"), QCustomPlot::limBelow);
-  series6_ = chart1_->addGraph();
+  series6_ = new platform::TBandedGraph(chart1_->xAxis, chart1_->yAxis);
+  series6_->setLineStyle(QCPGraph::lsImpulse);
   series6_->setName("Series6");
   series6_->setLayer("segments");
-  series6_->setLineStyle(QCPGraph::lsImpulse);
 
   // The whole record as the tachogram report copies it; never shown.
   chart2_ = new QCustomPlot(this);
