@@ -564,34 +564,15 @@ TResampleStatus ResampleRR(double dt, int parts) {
       }
       r.end = std::min<long long>(r.end, ready & ~LayoutEnded);
       const int64_t partFirst = first + r.begin;
-      // The running figures are locals, kept in registers: the byte-wide
-      // counts, stored through memory, would make the compiler read them
-      // back after every sample. A window's count is stored once, when its
-      // samples are in.
-      float* const series = ResampledRR.data();
-      const int64_t at = part.at;
-      int64_t stored = 0, counted = partFirst;
-      int inWindow = 0;
-      float lastTime = part.lastTime;
       evaluate(partFirst, first + r.end, workers[static_cast<size_t>(w)],
                [&](int64_t window, float y, float t) {
-                 if (at + stored < Capacity)
-                   series[at + stored++] = y;
+                 if (part.at + part.stored < Capacity)
+                   ResampledRR[static_cast<size_t>(part.at + part.stored++)] = y;
                  else
                    part.spill.push_back(y);
-                 if (window != counted) {
-                   part.counts[static_cast<size_t>(counted - partFirst)] =
-                       static_cast<uint8_t>(inWindow);
-                   counted = window;
-                   inWindow = 0;
-                 }
-                 ++inWindow;
-                 lastTime = t;
+                 ++part.counts[static_cast<size_t>(window - partFirst)];
+                 part.lastTime = t;
                });
-      if (inWindow > 0)
-        part.counts[static_cast<size_t>(counted - partFirst)] = static_cast<uint8_t>(inWindow);
-      part.stored = stored;
-      part.lastTime = lastTime;
     });
     starts.resize(kept + static_cast<size_t>(k - first));
     // Joins the parts' samples in order, up to the capacity of the series.
