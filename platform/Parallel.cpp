@@ -1,7 +1,6 @@
 #include "platform/Parallel.h"
 
 #if defined(__linux__)
-#include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -39,95 +38,6 @@ int PartsFor(long long items, long long minimum) {
   return static_cast<int>(std::clamp<long long>(byWork, 1, cpus));
 }
 
-namespace {
-
-// A thread kept for later parts: starting a thread, and ending it, costs
-// about as much as a short part's work (its stack is mapped and, when it
-// ends, given back with a flush of every processor's address cache). Workers
-// are never ended; a process's exit takes them with it.
-class Worker {
- public:
-  // The part is run by this worker; Wait returns once it has ended.
-  void Start(const std::function<void(int)>* run, int part) {
-    run_ = run;
-    part_ = part;
-    state_.store(kAssigned, std::memory_order_release);
-    state_.notify_all();
-  }
-  void Wait() {
-    for (unsigned s = state_.load(std::memory_order_acquire); s != kDone;
-         s = state_.load(std::memory_order_acquire))
-      state_.wait(s, std::memory_order_acquire);
-    state_.store(kFree, std::memory_order_relaxed);
-  }
-  void Loop() {
-    for (;;) {
-      for (unsigned s = state_.load(std::memory_order_acquire); s != kAssigned;
-           s = state_.load(std::memory_order_acquire))
-        state_.wait(s, std::memory_order_acquire);
-      (*run_)(part_);  // never throws: run catches
-      state_.store(kDone, std::memory_order_release);
-      state_.notify_all();
-    }
-  }
-
- private:
-  static constexpr unsigned kFree = 0, kAssigned = 1, kDone = 2;
-  std::atomic<unsigned> state_{kFree};
-  const std::function<void(int)>* run_ = nullptr;
-  int part_ = 0;
-};
-
-// The workers not running a part. Those that run one belong to the call that
-// took them; a call that finds none free starts another, so every part of
-// every call, nested calls included, has a thread of its own.
-class WorkerPool {
- public:
-  // A free worker, or a new one; null when no thread can be had.
-  Worker* Take() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!free_.empty()) {
-        Worker* w = free_.back();
-        free_.pop_back();
-        return w;
-      }
-    }
-    auto* w = new Worker;
-    try {
-      std::thread([w] { w->Loop(); }).detach();
-    } catch (const std::system_error&) {
-      delete w;
-      return nullptr;
-    }
-    return w;
-  }
-  void Give(const std::vector<Worker*>& workers) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    free_.insert(free_.end(), workers.begin(), workers.end());
-  }
-  static WorkerPool& Instance() {
-    static const bool made = [] {
-#if defined(__linux__)
-      // A forked child has none of the parent's threads: it starts afresh
-      // (the old pool and its workers are left as they are).
-      ::pthread_atfork(nullptr, nullptr, [] { current_.store(new WorkerPool); });
-#endif
-      current_.store(new WorkerPool);
-      return true;
-    }();
-    (void)made;
-    return *current_.load();
-  }
-
- private:
-  static inline std::atomic<WorkerPool*> current_{nullptr};
-  std::mutex mutex_;
-  std::vector<Worker*> free_;
-};
-
-}  // namespace
-
 void ForEachPart(int parts, const std::function<void(int part)>& body) {
   if (parts <= 1) {
     body(0);
@@ -135,7 +45,7 @@ void ForEachPart(int parts, const std::function<void(int part)>& body) {
   }
   std::exception_ptr first;
   std::mutex guard;
-  const std::function<void(int)> run = [&](int part) {
+  auto run = [&](int part) {
     try {
       body(part);
     } catch (...) {
@@ -143,20 +53,17 @@ void ForEachPart(int parts, const std::function<void(int part)>& body) {
       if (!first) first = std::current_exception();
     }
   };
-  WorkerPool& pool = WorkerPool::Instance();
-  std::vector<Worker*> taken;
-  taken.reserve(static_cast<size_t>(parts - 1));
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<size_t>(parts - 1));
   int started = 1;
-  for (; started < parts; ++started) {
-    Worker* w = pool.Take();
-    if (!w) break;  // no thread to be had: this thread does the parts that did not start
-    w->Start(&run, started);
-    taken.push_back(w);
+  try {
+    for (; started < parts; ++started) threads.emplace_back(run, started);
+  } catch (...) {
+    // No thread to be had: this thread does the parts that did not start.
   }
   run(0);
   for (int part = started; part < parts; ++part) run(part);
-  for (Worker* w : taken) w->Wait();
-  pool.Give(taken);
+  for (std::thread& t : threads) t.join();
   if (first) std::rethrow_exception(first);
 }
 

@@ -15,8 +15,7 @@ namespace platform {
 int PartsFor(long long items, long long minimum);
 
 // Runs body(part) for part = 0 .. parts - 1, each on its own thread, and
-// returns when all have ended. The threads are kept for later calls, so a
-// short job pays for no thread start once the process has run one. The first exception a part throws is thrown
+// returns when all have ended. The first exception a part throws is thrown
 // again here, after every part has ended.
 void ForEachPart(int parts, const std::function<void(int part)>& body);
 

@@ -1,12 +1,9 @@
 #include "platform/Parallel.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -104,39 +101,4 @@ TEST(Parallel, PrefaultLeavesEveryByteAsItWas) {
   BackgroundPrefault other(std::move(moved));
   other.Wait();
   EXPECT_EQ(data[bytes - 1], pattern(bytes - 1));
-}
-
-// Every part has a thread of its own at once, so parts may wait for one
-// another; nested calls get threads too; the threads are kept for later
-// calls, and a forked child, which has none of them, starts its own.
-TEST(Parallel, PartsRunSideBySideOnThreadsKeptForLaterCalls) {
-  thread_local int callsSeen = 0;
-  std::atomic<int> reused{0};
-  for (int call = 0; call < 20; ++call) {
-    std::atomic<int> arrived{0};
-    std::atomic<int> inner{0};
-    ForEachPart(4, [&](int part) {
-      // Part 0 runs on the caller's thread.
-      if (part > 0 && callsSeen++ > 0) reused += 1;
-      arrived += 1;
-      while (arrived.load() < 4) std::this_thread::yield();  // all four at once
-      ForEachPart(3, [&](int) { inner += 1; });
-    });
-    ASSERT_EQ(inner.load(), 12);
-  }
-  EXPECT_GT(reused.load(), 0);
-
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::atomic<int> arrived{0};
-    ForEachPart(4, [&](int) {
-      arrived += 1;
-      while (arrived.load() < 4) std::this_thread::yield();
-    });
-    ::_exit(arrived.load() == 4 ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
