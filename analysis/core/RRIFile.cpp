@@ -260,6 +260,67 @@ class TOrderedSum {
 constexpr long long ChunkedFrom = 1 << 20;
 constexpr std::size_t ChunkBytes = 128 << 10;
 
+// Where the beats go as they are read: a recording's own arrays ...
+class VectorBeats {
+ public:
+  VectorBeats(std::vector<float>& intervals, std::vector<float>& times)
+      : intervals_(intervals), times_(times) {
+    // Reserving the capacity only maps address space; pages are touched as
+    // beats arrive, and no beat is ever copied to grow the arrays.
+    intervals_.reserve(BeatCapacity);
+    times_.reserve(BeatCapacity);
+  }
+  std::size_t Size() const { return intervals_.size(); }
+  void Add(float interval, float time) {
+    intervals_.push_back(interval);
+    times_.push_back(time);
+  }
+  void Resize(std::size_t n) {
+    intervals_.resize(n);
+    times_.resize(n);
+  }
+  void Pop() {
+    intervals_.pop_back();
+    times_.pop_back();
+  }
+  float* Intervals() { return intervals_.data(); }
+  float* Times() { return times_.data(); }
+
+ private:
+  std::vector<float>& intervals_;
+  std::vector<float>& times_;
+};
+
+// ... or arrays of the full capacity that hold no beat, every value 0. No
+// value is set twice and no page is touched but those of the beats; what lies
+// past the beats stays 0, and Clear makes every value 0 again.
+class ArrayBeats {
+ public:
+  ArrayBeats(float* intervals, float* times) : intervals_(intervals), times_(times) {}
+  std::size_t Size() const { return size_; }
+  void Add(float interval, float time) {
+    intervals_[size_] = interval;
+    times_[size_] = time;
+    ++size_;
+  }
+  void Resize(std::size_t n) {
+    if (n < size_) {
+      std::fill(intervals_ + n, intervals_ + size_, 0.0f);
+      std::fill(times_ + n, times_ + size_, 0.0f);
+    }
+    size_ = n;
+  }
+  void Pop() { Resize(size_ - 1); }
+  void Clear() { Resize(0); }
+  float* Intervals() { return intervals_; }
+  float* Times() { return times_; }
+
+ private:
+  float* intervals_;
+  float* times_;
+  std::size_t size_ = 0;
+};
+
 std::string TooManyBeatsMessage() {
   return "Selected file holds more than " + std::to_string(BeatCapacity) +
          " beats!\r\nOnly the first " + std::to_string(BeatCapacity) + " beats were read.";
@@ -335,10 +396,13 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
   return ReadRRIFile(fileName, rec, 0, 0);
 }
 
-FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec, int workers,
-                       std::size_t chunkBytes) {
-  rec.rrIntervals.clear();
-  rec.beatTimes.clear();
+namespace {
+
+// Reads the file's beats into `beats` (which hold none) and the rest of the
+// recording into `rec`, whose arrays are left alone.
+template <class Beats>
+FileStatus ReadBeats(const std::string& fileName, RRIRecording& rec, Beats& beats, int workers,
+                     std::size_t chunkBytes) {
   rec.headerDateText.clear();
   rec.headerTimeText.clear();
   rec.headerStartTime = 0;
@@ -371,19 +435,14 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec, int worke
   separator = UpdateSeparator(compact2, separator);
   if (!compact2.empty() && !IsNumber(StrBefore(Sep(separator), compact2))) rec.hasClockTimes = true;
 
-  // Reserving the capacity only maps address space; pages are touched as
-  // beats arrive, and no beat is ever copied to grow the arrays.
-  rec.rrIntervals.reserve(BeatCapacity);
-  rec.beatTimes.reserve(BeatCapacity);
   bool started = false;
   float lastTime = 0;
   bool finalZeroDropped = false;
   bool overflow = false;
   // The beat after one at `time`; returns its time.
-  auto addBeat = [&rec](double value, float time) {
-    rec.rrIntervals.push_back(static_cast<float>(value));
+  auto addBeat = [&beats](double value, float time) {
     time = NextBeatTime(time, value);
-    rec.beatTimes.push_back(time);
+    beats.Add(static_cast<float>(value), time);
     return time;
   };
   // Returns false when reading must stop.
@@ -392,13 +451,12 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec, int worke
     if (!started) {
       // Positive as stored: a value below the float's range would be a first 0.
       if (static_cast<float>(value) > 0) {
-        rec.rrIntervals.push_back(static_cast<float>(value));
-        rec.beatTimes.push_back(0.0f);
+        beats.Add(static_cast<float>(value), 0.0f);
         started = true;
       }
       return true;
     }
-    if (rec.rrIntervals.size() == BeatCapacity) {
+    if (beats.Size() == BeatCapacity) {
       // A final 0 would be dropped anyway; anything else is past capacity.
       if (value == 0 && reader.AtEnd()) {
         finalZeroDropped = true;
@@ -424,17 +482,17 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec, int worke
   if (workers > 0 && rest >= 0) {
     // Every line from here on is a beat up to the capacity; the line past
     // it is read for its value only.
-    const std::size_t base = rec.rrIntervals.size();
+    const std::size_t base = beats.Size();
     const std::size_t room = BeatCapacity - base;
-    std::size_t beats = 0, lines = 0;
+    std::size_t kept = 0, lines = 0;
     double pastCapacity = 0;
     float time = lastTime;
     auto sum = [&](std::size_t first, std::size_t end) {
       // Locals, so that the running time stays in a register.
-      float* interval = rec.rrIntervals.data();
-      float* at = rec.beatTimes.data();
+      float* interval = beats.Intervals();
+      float* at = beats.Times();
       float t = time;
-      for (std::size_t i = base + first; i < base + std::min(end, beats); ++i) {
+      for (std::size_t i = base + first; i < base + std::min(end, kept); ++i) {
         const double value = Unpark(interval[i], at[i]);
         interval[i] = static_cast<float>(value);
         t = NextBeatTime(t, value);
@@ -446,17 +504,18 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec, int worke
     const bool read = reader.ReadRestInChunks(
         room + 1, workers, chunkBytes,
         [&](std::size_t count) {
-          beats = std::min(count, room);
-          rec.rrIntervals.resize(base + beats);
-          rec.beatTimes.resize(base + beats);
+          kept = std::min(count, room);
+          beats.Resize(base + kept);
         },
         [&](std::size_t firstLine, std::string_view text) {
           std::string_view line;
           std::size_t i = base + firstLine;
+          float* interval = beats.Intervals();
+          float* at = beats.Times();
           for (; platform::CutLine(text, line); ++i) {
             const double value = LineValue(line, separator);
             if (i < BeatCapacity)
-              Park(value, rec.rrIntervals[i], rec.beatTimes[i]);
+              Park(value, interval[i], at[i]);
             else
               pastCapacity = value;
           }
@@ -476,7 +535,7 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec, int worke
   // the running time is a local of this loop, so that it stays in a register.
   float time = lastTime;
   while (go && reader.Next(view)) {
-    if (started && rec.rrIntervals.size() < BeatCapacity) {
+    if (started && beats.Size() < BeatCapacity) {
       time = addBeat(LineValue(view, separator), time);
     } else {
       lastTime = time;
@@ -491,15 +550,34 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec, int worke
   if (!started) {
     return {false, NoBeatsMessage(fileName), {}};
   }
-  if (!finalZeroDropped && rec.rrIntervals.size() > 1 && rec.rrIntervals.back() == 0) {
-    rec.rrIntervals.pop_back();
-    rec.beatTimes.pop_back();
-  }
+  if (!finalZeroDropped && beats.Size() > 1 && beats.Intervals()[beats.Size() - 1] == 0)
+    beats.Pop();
   if (overflow) status.warnings.push_back(TooManyBeatsMessage());
   // The lines past the beats kept are counted, not read.
   std::size_t lines = 0;
   if (reader.CountToEnd(lines)) rec.fileLines = static_cast<long long>(lines);
   return status;
+}
+
+// What a recording sets besides its beats, of which it holds n.
+void ApplyRecordingFields(const RRIRecording& rec, std::size_t n) {
+  LastBeatIndex = n == 0 ? 0 : static_cast<int32_t>(n - 1);
+  HeaderDateText = rec.headerDateText;
+  HeaderTimeText = rec.headerTimeText;
+  HeaderStartTime = rec.headerStartTime;
+  HasHeaderLine = rec.hasHeaderLine;
+  HasClockTimes = rec.hasClockTimes;
+  RecordStartTime = HeaderStartTime;
+}
+
+}  // namespace
+
+FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec, int workers,
+                       std::size_t chunkBytes) {
+  rec.rrIntervals.clear();
+  rec.beatTimes.clear();
+  VectorBeats beats(rec.rrIntervals, rec.beatTimes);
+  return ReadBeats(fileName, rec, beats, workers, chunkBytes);
 }
 
 RRIReadResult ReadRRIFile(const std::string& fileName) {
@@ -547,20 +625,32 @@ void ApplyRRIRecording(const RRIRecording& rec) {
     std::fill(RRIntervals.begin() + n, RRIntervals.begin() + used, 0.0f);
     std::fill(BeatTimes.begin() + n, BeatTimes.begin() + used, 0.0f);
   }
-  LastBeatIndex = n == 0 ? 0 : static_cast<int32_t>(n - 1);
-  HeaderDateText = rec.headerDateText;
-  HeaderTimeText = rec.headerTimeText;
-  HeaderStartTime = rec.headerStartTime;
-  HasHeaderLine = rec.hasHeaderLine;
-  HasClockTimes = rec.hasClockTimes;
-  RecordStartTime = HeaderStartTime;
+  ApplyRecordingFields(rec, n);
 }
 
 FileStatus LoadRRIFile(long long* fileLines) {
   // Kept between loads so that its pages are not mapped afresh each time.
   static RRIRecording scratch;
-  FileStatus status = ReadRRIFile(CurrentFileName, scratch);
-  if (status.ok) ApplyRRIRecording(scratch);
+  FileStatus status;
+  if (LastBeatIndex == 0 && RRIntervals[0] == 0 && BeatTimes[0] == 0) {
+    // No recording is loaded, so none can be lost: the beats are read
+    // straight into the arrays, without a second copy of them to map and
+    // fill. A read that fails leaves the arrays as they were, all 0.
+    ArrayBeats beats(RRIntervals.data(), BeatTimes.data());
+    try {
+      status = ReadBeats(CurrentFileName, scratch, beats, 0, 0);
+    } catch (...) {
+      beats.Clear();
+      throw;
+    }
+    if (status.ok)
+      ApplyRecordingFields(scratch, beats.Size());
+    else
+      beats.Clear();
+  } else {
+    status = ReadRRIFile(CurrentFileName, scratch);
+    if (status.ok) ApplyRRIRecording(scratch);
+  }
   if (fileLines) *fileLines = scratch.fileLines;
   return status;
 }

@@ -335,8 +335,10 @@ TEST(Resample, PartsGiveTheSeriesOfOnePartBitForBit) {
         EXPECT_EQ(ResampledCount, c.samples);
       }
       const std::vector<float> series = Resampled();
-      // 0: the windows laid out by one part while the others evaluate them.
-      for (int parts : {0, 2, 3, 8, 13}) {
+      // 0: the windows laid out by one part while the others evaluate them;
+      // 1 << 20: a part for every window, so that the series can end in the
+      // last window of a part.
+      for (int parts : {0, 2, 3, 8, 13, 1 << 20}) {
         SCOPED_TRACE(parts);
         const TResampleStatus several = ResampleRR(dt, parts);
         EXPECT_EQ(several.Complete, one.Complete);

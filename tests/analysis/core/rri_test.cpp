@@ -251,7 +251,19 @@ TEST_F(RRIRead, BeatTimesAccumulateInSinglePrecision) {
 // however the file is split: beat times that depend on digits a single cannot
 // hold, empty lines (beats of 0), a second CR, headers, a late first beat, a
 // line beyond the bound, the capacity with and without a final 0.
-TEST_F(RRIRead, ChunksGiveTheRecordingOfOneByOne) {
+namespace {
+
+// Files that the chunked reading and the line-by-line reading must read
+// alike: both separators, header lines, beats that start late, lines beyond
+// the bound, a recording filled to capacity, a final 0 and beats past the
+// capacity; with the chunk sizes to read them in.
+struct ChunkCase {
+  const char* name;
+  std::string text;
+  std::vector<std::size_t> chunks;
+};
+
+std::vector<ChunkCase> ChunkCases() {
   auto lines = [](int count, const char* sep, const char* end) {
     std::string text;
     for (int i = 0; i < count; ++i) {
@@ -267,13 +279,8 @@ TEST_F(RRIRead, ChunksGiveTheRecordingOfOneByOne) {
   std::string full;
   full.reserve(capacity * 9);
   for (std::size_t i = 0; i < capacity; ++i) full += "0\t" + std::to_string(300 + i % 1000) + "\n";
-  struct Case {
-    const char* name;
-    std::string text;
-    std::vector<std::size_t> chunks;
-  };
   const std::vector<std::size_t> small{1, 7, 64, 4096};
-  const Case cases[] = {
+  return {
       {"tab.rri", "12.03.2005\t10:30:15\r\n" + lines(3000, "\t", "\r\n"), small},
       {"blank.rri", lines(3000, "  ", "\n") + "1 2 ", small},
       {"late.rri", "0\t0\r\n0\t0\r\n0\t-3\r\n" + lines(2000, "\t", "\r\n"), small},
@@ -285,12 +292,19 @@ TEST_F(RRIRead, ChunksGiveTheRecordingOfOneByOne) {
       {"finalzero.rri", full + "0\t0", {1 << 16}},
       {"over.rri", full + "0\t0\n0\t5\n", {1 << 16}},
   };
-  auto bits = [](const std::vector<float>& v) {
-    std::vector<std::uint32_t> b(v.size());
-    if (!v.empty()) std::memcpy(b.data(), v.data(), v.size() * sizeof(float));
-    return b;
-  };
-  for (const Case& c : cases) {
+}
+
+std::vector<std::uint32_t> Bits(const float* v, std::size_t n) {
+  std::vector<std::uint32_t> b(n);
+  if (n > 0) std::memcpy(b.data(), v, n * sizeof(float));
+  return b;
+}
+
+}  // namespace
+
+TEST_F(RRIRead, ChunksGiveTheRecordingOfOneByOne) {
+  auto bits = [](const std::vector<float>& v) { return Bits(v.data(), v.size()); };
+  for (const ChunkCase& c : ChunkCases()) {
     const std::string path = Write(c.name, c.text);
     RRIRecording expected, got;
     const FileStatus one = ReadRRIFile(path, expected, -1, 0);
@@ -310,6 +324,40 @@ TEST_F(RRIRead, ChunksGiveTheRecordingOfOneByOne) {
         EXPECT_EQ(bits(got.beatTimes), bits(expected.beatTimes)) << at;
       }
     }
+  }
+}
+
+// With no recording loaded the beats are read straight into the analysis
+// arrays: the same recording as a read and its copy into them, and a read
+// that fails part way (a line beyond the bound, found after other chunks are
+// in) leaves every value 0 and the next file reads as if it came first.
+TEST_F(RRIRead, LoadWithNoRecordingGivesTheRecordingOfAReadOrNothing) {
+  const auto nonzero = [](float v) { return v != 0.0f; };
+  for (const ChunkCase& c : ChunkCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write(c.name, c.text);
+    RRIRecording expected;
+    const FileStatus read = ReadRRIFile(path, expected);
+    ResetVariables();
+    CurrentFileName = path;
+    long long lines = -2;
+    const FileStatus loaded = LoadRRIFile(&lines);
+    EXPECT_EQ(loaded.ok, read.ok);
+    EXPECT_EQ(loaded.message, read.message);
+    EXPECT_EQ(loaded.warnings, read.warnings);
+    EXPECT_EQ(lines, expected.fileLines);
+    const std::size_t n = read.ok ? expected.rrIntervals.size() : 0;
+    if (read.ok) {
+      ASSERT_EQ(std::size_t(LastBeatIndex) + 1, n);
+      EXPECT_EQ(Bits(RRIntervals.data(), n), Bits(expected.rrIntervals.data(), n));
+      EXPECT_EQ(Bits(BeatTimes.data(), n), Bits(expected.beatTimes.data(), n));
+      EXPECT_EQ(HasHeaderLine, expected.hasHeaderLine);
+      EXPECT_EQ(HeaderTimeText, expected.headerTimeText);
+    } else {
+      EXPECT_EQ(LastBeatIndex, 0);
+    }
+    EXPECT_TRUE(std::none_of(RRIntervals.begin() + n, RRIntervals.end(), nonzero));
+    EXPECT_TRUE(std::none_of(BeatTimes.begin() + n, BeatTimes.end(), nonzero));
   }
 }
 
