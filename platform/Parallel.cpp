@@ -2,7 +2,6 @@
 
 #if defined(__linux__)
 #include <sched.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #endif
 

@@ -31,11 +31,11 @@ constexpr double Reach = 3;
 // Setting up one line costs about as much as stepping this many pixels.
 constexpr double LineSetUp = 200;
 
-}  // namespace
-
-TBandedGraph::TBandedGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
-
-double TBandedGraph::Work(const QVector<QPointF>& points, bool pairs, double longest) {
+// What drawing `points` costs, in pixels stepped along: each line's pixels
+// up to the longest a line drawn by `painter` can be, and a fixed amount for
+// setting up each line.
+double Work(const QVector<QPointF>& points, bool pairs, const QPainter* painter) {
+  const double longest = Longest(painter);
   double work = 0;
   const qsizetype step = pairs ? 2 : 1;
   for (qsizetype i = 1; i < points.size(); i += step) {
@@ -45,6 +45,10 @@ double TBandedGraph::Work(const QVector<QPointF>& points, bool pairs, double lon
   }
   return work;
 }
+
+}  // namespace
+
+TBandedGraph::TBandedGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
 
 // The library walks the points once: a pixel column's interval starts at its
 // first point, and the next starts at the first point at least a pixel's
@@ -173,14 +177,14 @@ void TBandedGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lin
                          parentPlot()->plottingHints().testFlag(QCP::phFastPolylines) &&
                          painter->pen().style() == Qt::SolidLine &&
                          !painter->modes().testFlag(QCPPainter::pmNoCaching);
-  if (!bySegment || Work(lines, false, Longest(painter)) < bandedFrom_ ||
+  if (!bySegment || Work(lines, false, painter) < bandedFrom_ ||
       !DrawInBands(painter, lines, false))
     QCPGraph::drawLinePlot(painter, lines);
 }
 
 void TBandedGraph::drawImpulsePlot(QCPPainter* painter, const QVector<QPointF>& lines) const {
   lastBands_ = 1;
-  if (Work(lines, true, Longest(painter)) < bandedFrom_ || !DrawInBands(painter, lines, true))
+  if (Work(lines, true, painter) < bandedFrom_ || !DrawInBands(painter, lines, true))
     QCPGraph::drawImpulsePlot(painter, lines);
 }
 
@@ -201,7 +205,7 @@ bool TBandedGraph::DrawInBands(QCPPainter* painter, const QVector<QPointF>& poin
   QPaintDevice* device = painter->device();
   if (!device || !painter->paintEngine() ||
       painter->paintEngine()->type() != QPaintEngine::Raster ||
-      painter->modes().testFlag(QCPPainter::pmVectorized) || device->devicePixelRatio() != 1 ||
+      modes.testFlag(QCPPainter::pmVectorized) || device->devicePixelRatio() != 1 ||
       painter->opacity() != 1 ||
       painter->compositionMode() != QPainter::CompositionMode_SourceOver || !painter->hasClipping())
     return false;

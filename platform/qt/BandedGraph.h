@@ -12,7 +12,8 @@ class TBandedGraph : public QCPGraph {
   // Registered with the chart of `keyAxis`, like QCustomPlot::addGraph's.
   TBandedGraph(QCPAxis* keyAxis, QCPAxis* valueAxis);
 
-  // Bands are drawn from `work` on (see Work; less is drawn on the calling
+  // Bands are drawn from `work` on (the pixels the lines step along, and a
+  // fixed amount for setting up each line; less is drawn on the calling
   // thread, where starting threads and copying the pixels would cost more),
   // `bands` of them (0: as many as the processors allow).
   void SetBanding(double work, int bands = 0) {
@@ -22,9 +23,6 @@ class TBandedGraph : public QCPGraph {
   // A trace of `points` points or more is reduced in parts, `bands` of them
   // as above.
   void SetReducing(int points) { reduceFrom_ = points; }
-  // What drawing `points` costs, in pixels stepped along: each line's
-  // pixels up to `longest`, and a fixed amount for setting up each line.
-  static double Work(const QVector<QPointF>& points, bool pairs, double longest);
   // The bands of the last draw (1 when drawn on the calling thread).
   int LastBands() const { return lastBands_; }
 

@@ -9,11 +9,11 @@
 #include "programs/lomb/Lomb.h"
 
 int main(int argc, char** argv) {
-  // The transform is planned on one thread while others bring in memory. The
-  // planner's many small allocations would grow its heap a page at a time,
-  // each growth waiting for the memory map those threads keep busy; a new heap
-  // starts with room for all of them instead. Untouched, the room costs no
-  // memory.
+  // The transform is planned on one thread while others start, map and fill
+  // memory. The planner's many small allocations would grow its heap a page
+  // at a time, each growth a change of the memory map that waits for theirs;
+  // a new heap starts with room for all of them instead. Untouched, the room
+  // costs no memory.
   mallopt(M_TOP_PAD, 4 << 20);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string out, err;

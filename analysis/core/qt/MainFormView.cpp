@@ -594,11 +594,9 @@ void TMainForm::FillShownSeries() {
     if (!g->visible()) {
       if (g->dataCount() > 0) g->data()->set(QVector<QCPGraphData>(), true);
       seriesVersion_[k] = 0;
+      continue;
     }
-  }
-  for (int k = 0; k < 2; ++k) {
-    QCPGraph* g = graphs[k];
-    if (!g->visible() || seriesVersion_[k] == drawn_.version) continue;
+    if (seriesVersion_[k] == drawn_.version) continue;
     seriesVersion_[k] = drawn_.version;
     if (g->data()->size() != n) {
       QVector<QCPGraphData> points;
