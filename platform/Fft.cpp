@@ -70,10 +70,15 @@ struct Plan {
   double* out = nullptr;
   // The input holds zeros: fresh from the system, never written yet.
   bool inZero = false;
+  // The second input of a real forward plan that serves pairs of transforms
+  // (RealForwardFftPairWith), and whether it holds zeros.
+  Buffer second;
+  bool secondZero = false;
   void Free() {
     if (plan) fftw_destroy_plan(plan);
     Release(inBuffer);
     Release(outBuffer);
+    Release(second);
     *this = {};
   }
 };
@@ -86,11 +91,14 @@ struct PendingPlan {
   Plan plan;
   std::thread planner;
   // The plan's fresh buffers brought in beside the planning, so that neither
-  // the caller's filling nor the first transform waits for page faults.
-  BackgroundPrefault prefault;
+  // the caller's filling nor the first transform waits for page faults: the
+  // first input and the output on one thread, the second input, filled at
+  // the same time as the first, on another.
+  BackgroundPrefault prefault, secondPrefault;
   void Join() {
     if (planner.joinable()) planner.join();
     prefault.Wait();
+    secondPrefault.Wait();
   }
 };
 
@@ -198,19 +206,37 @@ Plan* SettlePending(bool keep, std::string* error = nullptr) {
   return nullptr;
 }
 
+// Gives a real forward plan of length n its second input (see
+// RealForwardFftPairWith) unless it has one. Buffers of one length come from
+// one allocator, so both inputs have the alignment the plan was made for.
+bool MakeSecondInput(Plan& p, std::size_t n, std::string* error) {
+  if (!p.second.data) {
+    p.second = Allocate(n);
+    p.secondZero = p.second.mapped;
+  }
+  if (p.second.data && fftw_alignment_of(p.second.data) == fftw_alignment_of(p.in)) return true;
+  Release(p.second);
+  if (error) *error = "Not enough memory for the FFT.";
+  return false;
+}
+
 // Makes the plan of a real forward transform of length n pending, planned on
-// another thread (FFTW_ESTIMATE plans never touch the arrays, so the input
-// can be written meanwhile). False when its buffers cannot be had.
+// another thread (FFTW_ESTIMATE plans never touch the arrays, so the inputs
+// can be written meanwhile), with the second input of a pair. False when its
+// buffers cannot be had.
 bool StartPending(std::size_t n, std::string* error) {
   PendingPlan& pending = Cache().pending;
   pending.plan = NewBuffers(Kind::RealForward, n, error);
   if (!pending.plan.in) return false;
   pending.active = true;
   pending.n = n;
-  const Plan& p = pending.plan;
+  Plan& p = pending.plan;
+  MakeSecondInput(p, n, nullptr);  // without it, the pair reports the failure
   if (p.inBuffer.mapped && p.outBuffer.mapped)
     pending.prefault = BackgroundPrefault(
         {{p.inBuffer.data, p.inBuffer.bytes}, {p.outBuffer.data, p.outBuffer.bytes}});
+  if (p.second.mapped)
+    pending.secondPrefault = BackgroundPrefault({{p.second.data, p.second.bytes}});
   try {
     pending.planner = std::thread(
         [&plan = pending.plan, n] { plan.plan = MakePlan(Kind::RealForward, n, plan); });
@@ -268,37 +294,82 @@ bool RealForwardFft(const double* in, std::complex<double>* out, std::size_t n,
   return true;
 }
 
-bool RealForwardFftWith(std::size_t n, const std::function<void(double* in)>& fill,
-                        const std::function<void(const std::complex<double>* out)>& use,
-                        std::string* error) {
+bool RealForwardFftPairWith(
+    std::size_t n, const std::function<void(int which, double* in)>& fill,
+    const std::function<void(const std::complex<double>* out, double* spare)>& keep,
+    const std::function<void(const std::complex<double>* out, const double* spare)>& use,
+    std::string* error) {
   if (!CheckLength(n, error)) return false;
   std::lock_guard<std::mutex> lock(planMutex);
   // Fresh memory from the system is zero already; a used buffer is cleared.
-  const auto fillZeros = [&fill, n](Plan& p) {
-    if (!p.inZero) std::memset(p.in, 0, sizeof(double) * n);
-    p.inZero = false;
-    fill(p.in);
+  const auto fillZeros = [&fill, n](int which, double* in, bool& zero) {
+    if (!zero) std::memset(in, 0, sizeof(double) * n);
+    zero = false;
+    fill(which, in);
   };
   Plan* p = CachedPlan(Kind::RealForward, n);
-  if (!p) {
-    // A new length: planned on another thread (perhaps begun ahead) while
-    // fill writes the input; the lock keeps every other planner out.
+  // A pair whose plan is made here is most likely the only one of its length
+  // (a program's single periodogram): its second input goes back to the
+  // system as soon as it is transformed. Later pairs keep it.
+  const bool planned = !p;
+  if (planned) {
+    // Both inputs are filled side by side while the plan is made on another
+    // thread (perhaps begun ahead): the second would otherwise wait for the
+    // first transform. The lock keeps every other planner out.
     PendingPlan& pending = Cache().pending;
     if (pending.active && pending.n != n) SettlePending(false);
     if (!pending.active && !StartPending(n, error)) return false;
+    Plan& made = pending.plan;
+    if (!MakeSecondInput(made, n, error)) {
+      SettlePending(true);
+      return false;
+    }
+    std::exception_ptr failure;
+    const auto fillSecond = [&] {
+      try {
+        fillZeros(1, made.second.data, made.secondZero);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    };
+    std::thread other;
     try {
-      fillZeros(pending.plan);
+      other = std::thread(fillSecond);
+    } catch (const std::system_error&) {
+      // No thread to be had: the second input is filled after the first.
+    }
+    try {
+      fillZeros(0, made.in, made.inZero);
     } catch (...) {
+      if (other.joinable()) other.join();
       SettlePending(true);
       throw;
+    }
+    if (other.joinable())
+      other.join();
+    else
+      fillSecond();
+    if (failure) {
+      SettlePending(true);
+      std::rethrow_exception(failure);
     }
     p = SettlePending(true, error);
     if (!p) return false;
   } else {
-    fillZeros(*p);
+    if (!MakeSecondInput(*p, n, error)) return false;
+    fillZeros(0, p->in, p->inZero);
+    fillZeros(1, p->second.data, p->secondZero);
   }
+  auto* out = reinterpret_cast<fftw_complex*>(p->out);
+  const auto* bins = reinterpret_cast<const std::complex<double>*>(p->out);
   fftw_execute(p->plan);
-  use(reinterpret_cast<const std::complex<double>*>(p->out));
+  // The first input is read: it becomes the caller's spare array.
+  p->inZero = false;
+  keep(bins, p->in);
+  // The plan on the second input, which has the first one's alignment.
+  fftw_execute_dft_r2c(p->plan, p->second.data, out);
+  if (planned) Release(p->second);
+  use(bins, p->in);
   return true;
 }
 

@@ -15,17 +15,26 @@ namespace platform {
 bool RealForwardFft(const double* in, std::complex<double>* out, std::size_t n,
                     std::string* error = nullptr);
 
-// The same transform on the layer's own buffers, for long transforms whose
-// copies and arrays would cost more than the transform: fill is given n
-// zeros and writes (or adds) the inputs into them, use reads the n/2 + 1
-// bins. Neither may call the FFT layer.
-bool RealForwardFftWith(std::size_t n, const std::function<void(double* in)>& fill,
-                        const std::function<void(const std::complex<double>* out)>& use,
-                        std::string* error = nullptr);
+// Two transforms of length n on the layer's own buffers, for long transforms
+// whose copies and arrays would cost more than the transforms, where part of
+// the first one's output is needed while the second's is read. fill(0, in)
+// and fill(1, in) are each given n zeros and write (or add) the two inputs
+// into them, both before either transform; where the plan of length n is
+// still to be made they run side by side, on two threads, while it is made,
+// so they must not write anything they share. keep(out, spare) reads the
+// first transform's n/2 + 1 bins and may store what it needs in spare, n
+// doubles, which stay as it leaves them until use(out, spare), which reads
+// the second transform's bins, has returned. None of them may call the FFT
+// layer. Returns false (and sets *error) when n < 1 or memory cannot be had.
+bool RealForwardFftPairWith(
+    std::size_t n, const std::function<void(int which, double* in)>& fill,
+    const std::function<void(const std::complex<double>* out, double* spare)>& keep,
+    const std::function<void(const std::complex<double>* out, const double* spare)>& use,
+    std::string* error = nullptr);
 
 // Begins planning the real forward transform of length n on another thread,
-// so that a RealForwardFftWith of that length soon after finds the plan made
-// or under way (its fill runs while the planning ends). Only a head start:
+// so that a RealForwardFftPairWith of that length soon after finds the plan
+// made or under way (its fills run while the planning ends). Only a head start:
 // nothing is reported; a plan begun for a length that is then not used is
 // given up at the next new length.
 void PlanRealForwardFftAhead(std::size_t n);

@@ -395,65 +395,57 @@ bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const
 
   // The grids are built in the FFT layer's own buffers: at a million
   // frequencies copies and arrays of their own would cost more than the
-  // transforms.
-  // The sums of the samples at bins 1..m as (real, imaginary) pairs. The
-  // periodogram takes their place: value k goes where pair k/2 was, which
-  // has been read by then. One array instead of two.
-  std::vector<double> sums;
-  sums.reserve(2 * m);
-  // Its pages come in while the first grid is filled and transformed.
-  const platform::BackgroundPrefault sumsPages({{sums.data(), sizeof(double) * 2 * m}});
-  if (!platform::RealForwardFftWith(
-          len,
-          [&](double* grid) {
-            for (std::size_t i = 0; i < n; ++i) Extirpolate(grid, len, pos[i], y[i]);
-          },
-          [&](const std::complex<double>* bins) {
-            const auto* pairs = reinterpret_cast<const double*>(bins + 1);
-            sums.assign(pairs, pairs + 2 * m);
-          },
-          error))
-    return false;
-
+  // transforms. The first grid holds the samples at their positions, the
+  // second unit weights at twice their positions; the sums of the first at
+  // bins 1..m, as (real, imaginary) pairs, wait in the layer's spare array
+  // while the second is read.
   const double half = 0.5 * static_cast<double>(n);
   // The sine sum vanishes with its normaliser where all 2wt coincide (mod 2 pi);
   // there that half carries nothing.
   const double tiny = 1e-9 * static_cast<double>(n);
-  auto fillTwice = [&](double* grid) {
-    for (std::size_t i = 0; i < n; ++i) {
-      double x2 = 2 * pos[i];
-      if (x2 >= dlen) x2 -= dlen;
-      Extirpolate(grid, len, x2, 1.0);
-    }
-  };
-  if (!platform::RealForwardFftWith(
-          len, fillTwice,
-          [&](const std::complex<double>* bins) {
-            for (std::size_t k = 0; k < m; ++k) {
-              // The DFT's sign convention gives cos sums as real parts and minus the
-              // sine sums as imaginary parts.
-              const double cy = sums[2 * k], sy = -sums[2 * k + 1];
-              const std::complex<double> w2 = bins[k + 1];
-              const double c2 = w2.real(), s2 = -w2.imag();
-              const double h = std::hypot(c2, s2);
-              const double cos2 = h > 0 ? c2 / h : 1.0;
-              const double cwt = std::sqrt(std::max(0.0, 0.5 * (1 + cos2)));
-              const double swt = std::copysign(std::sqrt(std::max(0.0, 0.5 * (1 - cos2))), s2);
-              const double yc = cwt * cy + swt * sy;
-              const double ys = cwt * sy - swt * cy;
-              const double dc = half + 0.5 * h, ds = half - 0.5 * h;
-              double p = dc > tiny ? yc * yc / dc : 0.0;
-              if (ds > tiny) p += ys * ys / ds;
-              sums[k] = 0.5 * p;
-              if (progress && (k + 1) % kProgressStep == 0) progress(sums.data(), k + 1);
-            }
-            if (progress) progress(sums.data(), m);
-          },
-          error))
-    return false;
-  sums.resize(m);
-  *periodogram = std::move(sums);
-  return true;
+  std::vector<double>& out = *periodogram;
+  out.clear();
+  out.reserve(m);
+  return platform::RealForwardFftPairWith(
+      len,
+      [&](int which, double* grid) {
+        if (which == 0) {
+          for (std::size_t i = 0; i < n; ++i) Extirpolate(grid, len, pos[i], y[i]);
+          return;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+          double x2 = 2 * pos[i];
+          if (x2 >= dlen) x2 -= dlen;
+          Extirpolate(grid, len, x2, 1.0);
+        }
+      },
+      [&](const std::complex<double>* bins, double* spare) {
+        std::memcpy(spare, bins + 1, sizeof(double) * 2 * m);
+      },
+      [&](const std::complex<double>* bins, const double* sums) {
+        // The periodogram's pages come in ahead of the values.
+        const platform::BackgroundPrefault outPages({{out.data(), sizeof(double) * m}});
+        for (std::size_t k = 0; k < m; ++k) {
+          // The DFT's sign convention gives cos sums as real parts and minus the
+          // sine sums as imaginary parts.
+          const double cy = sums[2 * k], sy = -sums[2 * k + 1];
+          const std::complex<double> w2 = bins[k + 1];
+          const double c2 = w2.real(), s2 = -w2.imag();
+          const double h = std::hypot(c2, s2);
+          const double cos2 = h > 0 ? c2 / h : 1.0;
+          const double cwt = std::sqrt(std::max(0.0, 0.5 * (1 + cos2)));
+          const double swt = std::copysign(std::sqrt(std::max(0.0, 0.5 * (1 - cos2))), s2);
+          const double yc = cwt * cy + swt * sy;
+          const double ys = cwt * sy - swt * cy;
+          const double dc = half + 0.5 * h, ds = half - 0.5 * h;
+          double p = dc > tiny ? yc * yc / dc : 0.0;
+          if (ds > tiny) p += ys * ys / ds;
+          out.push_back(0.5 * p);
+          if (progress && (k + 1) % kProgressStep == 0) progress(out.data(), k + 1);
+        }
+        if (progress) progress(out.data(), m);
+      },
+      error);
 }
 
 }  // namespace

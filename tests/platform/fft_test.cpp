@@ -36,69 +36,122 @@ TEST(Fft, RealForwardMatchesNaiveDftForOddEvenAndPrimeLengths) {
   }
 }
 
-// The transform on the layer's own buffers gives the copying form's bins to
-// the last bit.
-TEST(Fft, TransformOnTheLayersBuffersEqualsTheCopyingForm) {
-  for (std::size_t n : {7u, 64u, 1000u}) {
-    std::vector<double> x(n);
-    for (std::size_t j = 0; j < n; ++j) x[j] = std::sin(0.37 * j) + 0.01 * j;
-    std::vector<std::complex<double>> copied(n / 2 + 1), direct;
-    ASSERT_TRUE(platform::RealForwardFft(x.data(), copied.data(), n));
-    ASSERT_TRUE(platform::RealForwardFftWith(
-        n, [&](double* in) { std::copy(x.begin(), x.end(), in); },
-        [&](const std::complex<double>* out) { direct.assign(out, out + n / 2 + 1); }));
-    EXPECT_EQ(direct, copied) << n;
+// The bins of a pair of transforms on the layer's own buffers, of inputs a
+// and b. What keep leaves in the spare array must still be there in use.
+struct PairBins {
+  std::vector<std::complex<double>> first, second;
+  bool spareKept = true;
+};
+
+bool Pair(std::size_t n, const std::vector<double>& a, const std::vector<double>& b, PairBins* bins,
+          std::string* error = nullptr) {
+  return platform::RealForwardFftPairWith(
+      n,
+      [&](int which, double* in) {
+        const std::vector<double>& x = which == 0 ? a : b;
+        std::copy(x.begin(), x.end(), in);
+      },
+      [&](const std::complex<double>* out, double* spare) {
+        bins->first.assign(out, out + n / 2 + 1);
+        for (std::size_t j = 0; j < n; ++j) spare[j] = static_cast<double>(j) - 0.5;
+      },
+      [&](const std::complex<double>* out, const double* spare) {
+        bins->second.assign(out, out + n / 2 + 1);
+        for (std::size_t j = 0; j < n; ++j)
+          bins->spareKept = bins->spareKept && spare[j] == static_cast<double>(j) - 0.5;
+      },
+      error);
+}
+
+std::vector<std::complex<double>> Copying(const std::vector<double>& x) {
+  std::vector<std::complex<double>> out(x.size() / 2 + 1);
+  EXPECT_TRUE(platform::RealForwardFft(x.data(), out.data(), x.size()));
+  return out;
+}
+
+// Inputs a and b of length n, different from each other.
+std::vector<double> Input(std::size_t n, double w) {
+  std::vector<double> x(n);
+  for (std::size_t j = 0; j < n; ++j) x[j] = std::sin(w * j) + 0.01 * j;
+  return x;
+}
+
+// A pair on the layer's own buffers gives the copying form's bins of each
+// input to the last bit, with a plan new to it (its inputs then filled side
+// by side while it is made) and with the plan it made; the spare array keeps
+// what it is given.
+TEST(Fft, PairOnTheLayersBuffersEqualsTheCopyingForm) {
+  for (std::size_t n : {7u, 999u, 4862u, 1u << 20}) {  // from fftw_malloc and mapped
+    const std::vector<double> a = Input(n, 0.37), b = Input(n, 0.011);
+    for (int run = 0; run < 2; ++run) {
+      const std::size_t plans = platform::FftPlanCount();
+      PairBins bins;
+      ASSERT_TRUE(Pair(n, a, b, &bins)) << n;
+      EXPECT_EQ(platform::FftPlanCount(), plans + (run == 0 ? 1 : 0)) << n;
+      EXPECT_TRUE(bins.first == Copying(a)) << n << " " << run;
+      EXPECT_TRUE(bins.second == Copying(b)) << n << " " << run;
+      EXPECT_TRUE(bins.spareKept) << n << " " << run;
+    }
   }
   std::string error;
-  EXPECT_FALSE(platform::RealForwardFftWith(
-      0, [](double*) {}, [](const std::complex<double>*) {}, &error));
+  PairBins bins;
+  EXPECT_FALSE(Pair(0, {}, {}, &bins, &error));
   EXPECT_FALSE(error.empty());
 }
 
-// A length never seen before is planned while its input is written; the bins
-// are those of the copying form, and an input writer that throws leaves the
-// layer working.
-TEST(Fft, NewLengthPlannedWhileTheInputIsWritten) {
-  for (std::size_t n : {4860u, 6250u}) {
-    std::vector<double> x(n);
-    for (std::size_t j = 0; j < n; ++j) x[j] = std::cos(0.11 * j) - 0.003 * j;
-    const std::size_t plans = platform::FftPlanCount();
-    std::vector<std::complex<double>> direct, copied(n / 2 + 1);
-    ASSERT_TRUE(platform::RealForwardFftWith(
-        n, [&](double* in) { std::copy(x.begin(), x.end(), in); },
-        [&](const std::complex<double>* out) { direct.assign(out, out + n / 2 + 1); }));
-    EXPECT_EQ(platform::FftPlanCount(), plans + 1) << n;
-    ASSERT_TRUE(platform::RealForwardFft(x.data(), copied.data(), n));
-    EXPECT_EQ(direct, copied) << n;
+// An input writer that throws, on either input and whether the plan is new
+// or made, ends the pair with its exception and leaves the layer working.
+TEST(Fft, PairWhoseInputWriterThrowsLeavesTheLayerWorking) {
+  for (std::size_t n : {3888u, 3888u}) {  // new, then made
+    for (int thrower = 0; thrower < 2; ++thrower) {
+      EXPECT_THROW(platform::RealForwardFftPairWith(
+                       n,
+                       [&](int which, double*) {
+                         if (which == thrower) throw std::runtime_error("no input");
+                       },
+                       [](const std::complex<double>*, double*) {},
+                       [](const std::complex<double>*, const double*) {}),
+                   std::runtime_error);
+    }
+    const std::vector<double> a = Input(n, 0.2), b = Input(n, 0.9);
+    PairBins bins;
+    ASSERT_TRUE(Pair(n, a, b, &bins));
+    EXPECT_TRUE(bins.first == Copying(a));
+    EXPECT_TRUE(bins.second == Copying(b));
   }
-  const std::size_t n = 3888;
-  EXPECT_THROW(platform::RealForwardFftWith(
-                   n, [](double*) { throw std::runtime_error("no input"); },
-                   [](const std::complex<double>*) {}),
-               std::runtime_error);
-  std::vector<double> ones(n, 1.0);
-  std::vector<std::complex<double>> out(n / 2 + 1);
-  ASSERT_TRUE(platform::RealForwardFft(ones.data(), out.data(), n));
-  EXPECT_EQ(out[0], std::complex<double>(static_cast<double>(n), 0));
 }
 
-// The input is handed over as zeros every time, also when the buffer held the
-// last input of that length: a fill may add into it.
-TEST(Fft, TheInputIsZerosEveryTime) {
+// The inputs are handed over as zeros every time, also when the buffers held
+// the last inputs of that length: a fill may add into them.
+TEST(Fft, TheInputsAreZerosEveryTime) {
   for (std::size_t n : {100u, 1u << 20}) {  // the layer's own buffers and mapped ones
-    const auto addSpike = [n](double* in) {
+    const auto addSpike = [n](int which, double* in) {
       in[3] += 1.0;
-      in[n - 1] += 2.0;
+      in[n - 1] += 2.0 + which;
     };
-    for (int run = 0; run < 2; ++run) {
-      std::complex<double> bin1{};
-      ASSERT_TRUE(platform::RealForwardFftWith(n, addSpike, [&](const std::complex<double>* out) {
-        EXPECT_EQ(out[0], std::complex<double>(3, 0));
-        bin1 = out[1];
-      }));
+    // The second input is new after the run that made the plan, then used again.
+    for (int run = 0; run < 3; ++run) {
+      std::complex<double> bin1[2];
+      ASSERT_TRUE(platform::RealForwardFftPairWith(
+          n, addSpike,
+          [&](const std::complex<double>* out, double* spare) {
+            EXPECT_EQ(out[0], std::complex<double>(3, 0));
+            bin1[0] = out[1];
+            std::fill(spare, spare + n, 1.0);  // not zeros for the next run's first input
+          },
+          [&](const std::complex<double>* out, const double*) {
+            EXPECT_EQ(out[0], std::complex<double>(4, 0));
+            bin1[1] = out[1];
+          }));
       const double w = -2 * std::acos(-1.0) / static_cast<double>(n);
-      EXPECT_NEAR(bin1.real(), std::cos(3 * w) + 2 * std::cos((n - 1.0) * w), 1e-12) << n;
-      EXPECT_NEAR(bin1.imag(), std::sin(3 * w) + 2 * std::sin((n - 1.0) * w), 1e-12) << n;
+      for (int which = 0; which < 2; ++which) {
+        EXPECT_NEAR(bin1[which].real(), std::cos(3 * w) + (2 + which) * std::cos((n - 1.0) * w),
+                    1e-12)
+            << n;
+        EXPECT_NEAR(bin1[which].imag(), std::sin(3 * w) + (2 + which) * std::sin((n - 1.0) * w),
+                    1e-12)
+            << n;
+      }
     }
   }
 }
@@ -107,14 +160,11 @@ TEST(Fft, TheInputIsZerosEveryTime) {
 // length that is then not used is given up, not kept.
 TEST(Fft, PlanBegunAheadServesItsLengthOrIsGivenUp) {
   const auto transform = [](std::size_t n) {
-    std::vector<double> x(n);
-    for (std::size_t j = 0; j < n; ++j) x[j] = std::sin(0.21 * j) + 0.002 * j;
-    std::vector<std::complex<double>> direct, copied(n / 2 + 1);
-    EXPECT_TRUE(platform::RealForwardFftWith(
-        n, [&](double* in) { std::copy(x.begin(), x.end(), in); },
-        [&](const std::complex<double>* out) { direct.assign(out, out + n / 2 + 1); }));
-    EXPECT_TRUE(platform::RealForwardFft(x.data(), copied.data(), n));
-    EXPECT_EQ(direct, copied) << n;
+    const std::vector<double> a = Input(n, 0.21), b = Input(n, 0.5);
+    PairBins bins;
+    EXPECT_TRUE(Pair(n, a, b, &bins));
+    EXPECT_TRUE(bins.first == Copying(a)) << n;
+    EXPECT_TRUE(bins.second == Copying(b)) << n;
   };
   std::size_t plans = platform::FftPlanCount();
   platform::PlanRealForwardFftAhead(5400);
@@ -159,11 +209,10 @@ TEST(Fft, TransformsAfterTheMemoryIsHandedBackAreTheSame) {
   std::vector<double> x(n);
   for (std::size_t j = 0; j < n; ++j) x[j] = std::sin(0.013 * j) + 1e-6 * j;
   const auto transform = [&] {
-    std::vector<std::complex<double>> bins;
-    EXPECT_TRUE(platform::RealForwardFftWith(
-        n, [&](double* in) { std::copy(x.begin(), x.end(), in); },
-        [&](const std::complex<double>* out) { bins.assign(out, out + n / 2 + 1); }));
-    return bins;
+    PairBins bins;
+    EXPECT_TRUE(Pair(n, x, x, &bins));
+    EXPECT_TRUE(bins.second == bins.first);
+    return bins.first;
   };
   const auto before = transform();
   platform::PlanRealForwardFftAhead(n + 2);  // pending: given up as well
