@@ -100,10 +100,12 @@ TEST(Fft, PairOnTheLayersBuffersEqualsTheCopyingForm) {
 }
 
 // An input writer that throws, on either input and whether the plan is new
-// or made, ends the pair with its exception and leaves the layer working.
+// (the second input then written on another thread) or made, ends the pair
+// with its exception and leaves the layer working.
 TEST(Fft, PairWhoseInputWriterThrowsLeavesTheLayerWorking) {
-  for (std::size_t n : {3888u, 3888u}) {  // new, then made
-    for (int thrower = 0; thrower < 2; ++thrower) {
+  for (int thrower = 0; thrower < 2; ++thrower) {
+    const std::size_t n = thrower == 0 ? 3888 : 3750;
+    for (int pass = 0; pass < 2; ++pass) {  // the plan new, then made
       EXPECT_THROW(platform::RealForwardFftPairWith(
                        n,
                        [&](int which, double*) {
@@ -111,13 +113,14 @@ TEST(Fft, PairWhoseInputWriterThrowsLeavesTheLayerWorking) {
                        },
                        [](const std::complex<double>*, double*) {},
                        [](const std::complex<double>*, const double*) {}),
-                   std::runtime_error);
+                   std::runtime_error)
+          << n << " " << pass;
     }
     const std::vector<double> a = Input(n, 0.2), b = Input(n, 0.9);
     PairBins bins;
     ASSERT_TRUE(Pair(n, a, b, &bins));
-    EXPECT_TRUE(bins.first == Copying(a));
-    EXPECT_TRUE(bins.second == Copying(b));
+    EXPECT_TRUE(bins.first == Copying(a)) << n;
+    EXPECT_TRUE(bins.second == Copying(b)) << n;
   }
 }
 
