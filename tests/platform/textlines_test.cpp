@@ -229,6 +229,18 @@ TEST(TextLines, ChunksOfALongFile) {
   const RestRead expected = OneByOne(path, 1, std::size_t(-1), 100);
   EXPECT_EQ(InChunks(path, 1, std::size_t(-1), 100, 8, 4096), expected);
   EXPECT_EQ(InChunks(path, 1, std::size_t(-1), 100, 5, 97), expected);
+
+  // Lines of up to 18,600 characters, many longer than a chunk and the room
+  // a worker has past it: its buffer grows and keeps what it holds.
+  std::string longLines;
+  for (int i = 0; i < 40; ++i) {
+    longLines += std::string(3000 + 400 * i, static_cast<char>('a' + i % 26));
+    longLines += i % 2 ? "\n" : "\r\n";
+  }
+  const std::string longPath = WriteFile(folder, "long-lines.txt", longLines);
+  const RestRead longExpected = OneByOne(longPath, 0, std::size_t(-1), 20000);
+  EXPECT_EQ(longExpected.lines.size(), 40u);
+  EXPECT_EQ(InChunks(longPath, 0, std::size_t(-1), 20000, 3, 1000), longExpected);
 }
 
 }  // namespace
