@@ -1,6 +1,5 @@
 #include "platform/TextLines.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <vector>
 
 #include "platform/Parallel.h"
@@ -137,39 +135,17 @@ long long ReadAt(int fd, char* to, std::size_t n, std::size_t at) {
   return static_cast<long long>(done);
 }
 
-// A worker's room for one chunk and the end of its last line: its share of
-// the block made for all workers, or its own once a line runs on past it.
+// A worker's room for one chunk and the end of its last line.
 struct ChunkBuffer {
-  char* data = nullptr;
+  std::unique_ptr<char[]> data;
   std::size_t capacity = 0;
-  std::unique_ptr<char[]> own;
   void Reserve(std::size_t bytes) {
     if (bytes <= capacity) return;
     auto larger = std::make_unique_for_overwrite<char[]>(bytes);
-    if (data) std::memcpy(larger.get(), data, capacity);
-    own = std::move(larger);
-    data = own.get();
+    if (data) std::memcpy(larger.get(), data.get(), capacity);
+    data = std::move(larger);
     capacity = bytes;
   }
-};
-
-// The workers' shares, as one block straight from the system, given back
-// whole at the end of the read: left in the heap, it would stay there.
-class ChunkBlock {
- public:
-  explicit ChunkBlock(std::size_t bytes) : bytes_(bytes) {
-    void* at = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (at == MAP_FAILED) throw std::bad_alloc();
-    data_ = static_cast<char*>(at);
-  }
-  ~ChunkBlock() { ::munmap(data_, bytes_); }
-  ChunkBlock(const ChunkBlock&) = delete;
-  ChunkBlock& operator=(const ChunkBlock&) = delete;
-  char* data() const { return data_; }
-
- private:
-  std::size_t bytes_;
-  char* data_ = nullptr;
 };
 
 // How reading one chunk ended.
@@ -228,13 +204,8 @@ bool TextLineReader::ReadRestInChunks(std::size_t limit, int workers, std::size_
     return std::pair{s, std::min(s + chunkBytes, end)};
   };
   // Made here, so that the workers allocate nothing for an ordinary chunk.
-  const std::size_t share = std::min(chunkBytes, end - start) + LineTailStep;
-  const ChunkBlock block(share * std::size_t(workers));
   std::vector<ChunkBuffer> buffers(static_cast<std::size_t>(workers));
-  for (std::size_t w = 0; w < buffers.size(); ++w) {
-    buffers[w].data = block.data() + w * share;
-    buffers[w].capacity = share;
-  }
+  for (ChunkBuffer& b : buffers) b.Reserve(std::min(chunkBytes, end - start) + LineTailStep);
 
   // Counting: the line ends of each chunk and its last byte.
   std::vector<std::size_t> lineEnds(chunkCount);
@@ -242,7 +213,7 @@ bool TextLineReader::ReadRestInChunks(std::size_t limit, int workers, std::size_
   std::vector<ChunkOutcome> outcome(chunkCount);
   platform::ForEachPartOn(chunks, workers, [&](int c, int w) {
     const auto [s, e] = range(c);
-    char* text = buffers[static_cast<std::size_t>(w)].data;
+    char* text = buffers[static_cast<std::size_t>(w)].data.get();
     const long long got = ReadAt(fd, text, e - s, s);
     if (got < 0) {
       outcome[static_cast<std::size_t>(c)].error = errno;
@@ -304,8 +275,8 @@ bool TextLineReader::ReadRestInChunks(std::size_t limit, int workers, std::size_
       return false;
     };
     std::size_t n = e - s;
-    if (!read(buffer.data, n, s)) return;
-    std::string_view text(buffer.data, n);
+    if (!read(buffer.data.get(), n, s)) return;
+    std::string_view text(buffer.data.get(), n);
     std::size_t pos = 0;
     if (c > 0 && lastByte[k - 1] != '\n') {  // the chunk begins within a line
       const std::size_t lf = text.find('\n');
@@ -323,9 +294,9 @@ bool TextLineReader::ReadRestInChunks(std::size_t limit, int workers, std::size_
         out.changed = true;
         return;
       }
-      const void* lf = std::memchr(buffer.data + p, '\n', n - p);
+      const void* lf = std::memchr(buffer.data.get() + p, '\n', n - p);
       if (lf) {
-        p = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer.data) + 1;
+        p = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer.data.get()) + 1;
         continue;
       }
       // The line runs on past the chunk: read on to its end, the end of the
@@ -349,12 +320,12 @@ bool TextLineReader::ReadRestInChunks(std::size_t limit, int workers, std::size_
           break;
         }
         buffer.Reserve(n + step);
-        if (!read(buffer.data + n, step, s + n)) return;
-        const void* tail = std::memchr(buffer.data + n, '\n', step);
+        if (!read(buffer.data.get() + n, step, s + n)) return;
+        const void* tail = std::memchr(buffer.data.get() + n, '\n', step);
         n += step;
         if (!tail) continue;
         const std::size_t lfAt =
-            static_cast<std::size_t>(static_cast<const char*>(tail) - buffer.data);
+            static_cast<std::size_t>(static_cast<const char*>(tail) - buffer.data.get());
         std::size_t len = lfAt - lineStart;
         if (len > 0 && buffer.data[lfAt - 1] == '\r') --len;
         if (len > maxLine_) {
@@ -370,7 +341,7 @@ bool TextLineReader::ReadRestInChunks(std::size_t limit, int workers, std::size_
       out.changed = true;
       return;
     }
-    visit(first[k], std::string_view(buffer.data + pos, p - pos));
+    visit(first[k], std::string_view(buffer.data.get() + pos, p - pos));
   });
   if (failed()) return false;
   lineNumber_ += total;
