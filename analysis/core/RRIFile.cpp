@@ -258,10 +258,10 @@ class TOrderedSum {
 
 // Files with less than this after their first beat are read line by line.
 constexpr long long ChunkedFrom = 1 << 20;
-// Chunks of 64 KB and a worker per 256 KB: a worker's buffer is then 16
-// pages, whose first touch each costs a fault, and one held up by the
-// machine keeps less of the file from the others (a day's file opened 0.5 ms
-// sooner than with chunks of 128 KB).
+// Chunks of 64 KB and a worker per 256 KB: a worker's buffer is then 17
+// pages, whose first touch each costs a fault, and a worker held up by the
+// machine keeps less of the file from the others (a day's file opens about
+// 0.5 ms sooner in a new process than with chunks of 128 KB).
 constexpr std::size_t ChunkBytes = 64 << 10;
 constexpr long long WorkerBytes = 256 << 10;
 
