@@ -258,12 +258,16 @@ class TOrderedSum {
 
 // Files with less than this after their first beat are read line by line.
 constexpr long long ChunkedFrom = 1 << 20;
-// Chunks of 64 KB and a worker per 256 KB: a worker's buffer is then 17
+// A worker per 256 KB, each taking about four chunks of 64 to 128 KB. Small
+// chunks serve a day's file (about 2 MB): a worker's buffer is then fewer
 // pages, whose first touch each costs a fault, and a worker held up by the
-// machine keeps less of the file from the others (a day's file opens about
-// 0.5 ms sooner in a new process than with chunks of 128 KB).
-constexpr std::size_t ChunkBytes = 64 << 10;
+// machine keeps less of the file from the others (it opens about 0.5 ms
+// sooner in a new process than with chunks of 128 KB). Larger ones serve
+// longer files, where the chunks' own cost (a read and a turn of the ordered
+// sum each) counts more.
 constexpr long long WorkerBytes = 256 << 10;
+constexpr long long ChunksPerWorker = 4;
+constexpr std::size_t MinChunkBytes = 64 << 10, MaxChunkBytes = 128 << 10;
 
 // Where the beats go as they are read: a recording's own arrays ...
 class VectorBeats {
@@ -482,7 +486,8 @@ FileStatus ReadBeats(const std::string& fileName, RRIRecording& rec, Beats& beat
   const long long rest = go && workers >= 0 ? reader.RestSize() : -1;
   if (workers == 0 && rest >= ChunkedFrom) {
     workers = platform::PartsFor(rest, WorkerBytes);
-    chunkBytes = ChunkBytes;
+    chunkBytes = static_cast<std::size_t>(
+        std::clamp<long long>(rest / (ChunksPerWorker * workers), MinChunkBytes, MaxChunkBytes));
   }
   if (workers > 0 && rest >= 0) {
     // Every line from here on is a beat up to the capacity; the line past
