@@ -186,10 +186,18 @@ TReaderCheck TEdfReader::Check(const fs::path& file) const {
   return c;
 }
 
+namespace {
+
+// The span of the preview axis becomes 4096 in the sample file.
+double SpanFactor(double fullScale) { return fullScale != 0 ? 4096.0 / fullScale : 1.0; }
+
+}  // namespace
+
 bool TEdfReader::Open(const fs::path& file, std::string& error) {
   file_ = file;
   channels_.clear();
   scales_.clear();
+  spanFactors_.clear();
   if (!ReadEdfHeader(file, header_, error)) return false;
   std::error_code ec;
   fileSize_ = static_cast<std::int64_t>(fs::file_size(file, ec));
@@ -215,6 +223,7 @@ bool TEdfReader::Open(const fs::path& file, std::string& error) {
     channels_.push_back(c);
     // Parsed once: the conversion asks for the scale of every sample.
     scales_.push_back(HeaderScale(s));
+    spanFactors_.push_back(SpanFactor(scales_.back().fullScale));
   }
   if (FirstSelectable() == 0) {
     error = "The file holds only EDF+ annotation signals: there is no signal to convert.";
@@ -248,13 +257,6 @@ TPreviewScale TEdfReader::HeaderScale(const EdfSignal& s) {
   return p;
 }
 
-namespace {
-
-// The span of the preview axis becomes 4096 in the sample file.
-double SpanFactor(double fullScale) { return fullScale != 0 ? 4096.0 / fullScale : 1.0; }
-
-}  // namespace
-
 double TEdfReader::OutputFactor(int channel) const { return SpanFactor(Scale(channel).fullScale); }
 
 double TEdfReader::OutputValue(double raw, int channel, const TViewSettings& view) const {
@@ -265,7 +267,7 @@ double TEdfReader::OutputValue(double raw, int channel, const TViewSettings& vie
   const double fullScale = scales_.at(i).fullScale;
   const double v = (view.invert ? -raw : raw) * c.scale + c.offset;
   const double zero = view.zeroAdjust * fullScale / 100.0;
-  return (v * view.gain + zero) * SpanFactor(fullScale);
+  return (v * view.gain + zero) * spanFactors_.at(i);
 }
 
 std::int64_t TEdfReader::RecordCount() const {

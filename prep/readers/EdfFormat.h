@@ -88,6 +88,7 @@ class TEdfReader : public TRecordingReader {
   static TPreviewScale HeaderScale(const EdfSignal& s);
   EdfHeader header_;
   std::vector<TPreviewScale> scales_;  // per signal, from the header
+  std::vector<double> spanFactors_;    // per signal, SpanFactor of its full scale
   std::int64_t fileSize_ = 0;
 };
 

@@ -2,12 +2,14 @@
 // channel and offset steps, and the MIT reader's own output mapping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "prep/core/TestFolder.h"
 #include "prep/handover/HandOverFiles.h"
 #include "prep/readers/MitReader.h"
 #include "prep/readers/ReaderFrame.h"
+#include "shared/Numbers.h"
 
 namespace {
 
@@ -81,6 +83,48 @@ TEST(ReaderFrame, ValuesBeyondTheSampleRangeAreClippedAndCounted) {
   EXPECT_EQ(progress.front(), 0);
   EXPECT_EQ(progress.back(), 100);
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+}
+
+// The samples are rounded as Round rounds: to the nearest whole number, ties
+// to even, also next to the ties and at the ends of the range.
+TEST(ReaderFrame, SamplesRoundToTheNearestWholeNumberTiesToEven) {
+  struct IdentityReader : MemoryReader {
+    double OutputValue(double raw, int, const prep::TViewSettings&) const override { return raw; }
+  };
+  prep::test::TestFolder dir;
+  IdentityReader r;
+  r.values = {0.5,
+              1.5,
+              2.5,
+              -0.5,
+              -1.5,
+              -2.5,
+              -0.0,
+              0.49999999999999994,
+              1.4999999999999998,
+              2.5000000000000004,
+              -7.5,
+              32766.5,
+              -32766.5,
+              32767.0,
+              -32767.4,
+              12345.678,
+              -0.2,
+              1e300,
+              -1e300};
+  r.channel().rateHz = 250;
+  std::string error;
+  r.Open(dir / "x", error);
+  const auto result = prep::ConvertChannel(r, 1, {}, dir / "Temp1.tmp", {});
+  ASSERT_TRUE(result.ok) << result.message;
+  std::vector<std::int16_t> expected;
+  for (double v : r.values)
+    expected.push_back(static_cast<std::int16_t>(Round(std::clamp(v, -32767.0, 32767.0))));
+  std::vector<std::int16_t> words = Words(dir / "Temp1.tmp");
+  words.resize(r.values.size());  // without the trailer
+  EXPECT_EQ(words, expected);
+  EXPECT_EQ((std::vector<std::int16_t>(words.begin(), words.begin() + 6)),
+            (std::vector<std::int16_t>{0, 2, 2, 0, -2, -2}));
 }
 
 TEST(ReaderFrame, RatesTheTrailerCannotCarryAreRefused) {
