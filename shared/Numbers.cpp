@@ -26,7 +26,9 @@ std::string_view TrimBlanks(std::string_view text) {
 
 }  // namespace
 
-std::int64_t Round(double x) { return ClampToInt64(std::nearbyint(x)); }
+namespace numbers_detail {
+std::int64_t RoundWhole(double x) { return ClampToInt64(std::nearbyint(x)); }
+}  // namespace numbers_detail
 
 std::int64_t Trunc(double x) { return ClampToInt64(std::trunc(x)); }
 

@@ -6,9 +6,23 @@
 #include <string>
 #include <string_view>
 
+namespace numbers_detail {
+// Round for NaN and magnitudes of 2^52 and more, which are whole already.
+std::int64_t RoundWhole(double x);
+}  // namespace numbers_detail
+
 // Nearest integer, halves to the even one (2.5 -> 2, 3.5 -> 4, -0.5 -> 0).
 // NaN gives 0; values beyond the 64-bit range are clamped.
-std::int64_t Round(double x);
+inline std::int64_t Round(double x) {
+  // Below 2^52, adding and taking away 2^52 with x's sign rounds x as
+  // nearbyint does, without a call into the maths library: conversions round
+  // tens of millions of samples.
+  if (x > -0x1p52 && x < 0x1p52) {
+    const double shift = x < 0 ? -0x1p52 : 0x1p52;
+    return static_cast<std::int64_t>((x + shift) - shift);
+  }
+  return numbers_detail::RoundWhole(x);
+}
 // The integer part (towards zero), with the same NaN and range handling.
 std::int64_t Trunc(double x);
 

@@ -257,7 +257,7 @@ TPreviewScale TEdfReader::HeaderScale(const EdfSignal& s) {
   return p;
 }
 
-double TEdfReader::OutputFactor(int channel) const { return SpanFactor(Scale(channel).fullScale); }
+double TEdfReader::OutputFactor(int channel) const { return spanFactors_.at(Index(channel)); }
 
 double TEdfReader::OutputValue(double raw, int channel, const TViewSettings& view) const {
   // The common mapping with the same operations in the same order, the

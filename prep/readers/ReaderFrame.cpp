@@ -161,10 +161,6 @@ TConversionResult ConvertChannel(TRecordingReader& reader, int channel, const TV
   SampleFileWriter out;
   if (!out.Open(target, r.message, false)) return r;
   const double limit = reader.OutputLimit();
-  // A value clamped to +-limit lies well within 2^52, where adding and taking
-  // away 2^52 rounds it to a whole number as Round does (to nearest, ties to
-  // even): no call into the maths library for each sample.
-  const bool rounds = limit < 0x1p52;
   std::vector<std::int16_t> block;
   block.reserve(8192);
   std::int64_t total = 0;
@@ -177,14 +173,7 @@ TConversionResult ConvertChannel(TRecordingReader& reader, int channel, const TV
       ++r.clipped;
       y = std::clamp(y, -limit, limit);
     }
-    std::int64_t whole = 0;
-    if (rounds) {
-      const double shift = std::copysign(0x1p52, y);
-      whole = static_cast<std::int64_t>((y + shift) - shift);
-    } else {
-      whole = Round(y);
-    }
-    block.push_back(static_cast<std::int16_t>(std::clamp<std::int64_t>(whole, -32768, 32767)));
+    block.push_back(static_cast<std::int16_t>(std::clamp<std::int64_t>(Round(y), -32768, 32767)));
     ++r.samples;
     if (block.size() == block.capacity()) {
       out.Write(block);
