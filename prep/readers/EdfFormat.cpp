@@ -270,6 +270,19 @@ double TEdfReader::OutputValue(double raw, int channel, const TViewSettings& vie
   return (v * view.gain + zero) * spanFactors_.at(i);
 }
 
+void TEdfReader::OutputValues(const double* raw, std::size_t n, int channel,
+                              const TViewSettings& view, double* out) const {
+  const std::size_t c = Index(channel);
+  const double scale = channels_.at(c).scale, offset = channels_.at(c).offset;
+  const double zero = view.zeroAdjust * scales_.at(c).fullScale / 100.0;
+  const double gain = view.gain, span = spanFactors_.at(c);
+  const bool invert = view.invert;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double v = (invert ? -raw[i] : raw[i]) * scale + offset;
+    out[i] = (v * gain + zero) * span;
+  }
+}
+
 std::int64_t TEdfReader::RecordCount() const {
   if (header_.recordSamples <= 0) return 0;
   return std::max<std::int64_t>(0, fileSize_ - header_.headerBytes) / 2 / header_.recordSamples;

@@ -61,6 +61,8 @@ class TEdfReader : public TRecordingReader {
                      std::string& error) override;
   double OutputFactor(int channel) const override;
   double OutputValue(double raw, int channel, const TViewSettings& view) const override;
+  void OutputValues(const double* raw, std::size_t n, int channel, const TViewSettings& view,
+                    double* out) const override;
   double OutputLimit() const override { return 32760; }
   std::string InfoCaption() const override { return "EDF File Information"; }
   std::vector<TInfoRow> FileInfoRows() const override;

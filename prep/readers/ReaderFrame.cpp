@@ -60,6 +60,11 @@ double TRecordingReader::OutputValue(double raw, int channel, const TViewSetting
   return (v * view.gain + zero) * OutputFactor(channel);
 }
 
+void TRecordingReader::OutputValues(const double* raw, std::size_t n, int channel,
+                                    const TViewSettings& view, double* out) const {
+  for (std::size_t i = 0; i < n; ++i) out[i] = OutputValue(raw[i], channel, view);
+}
+
 std::string TRecordingReader::WriteMarkers(const fs::path&, int) { return {}; }
 
 std::vector<TInfoRow> TRecordingReader::HeaderFacts(int channel) const {
@@ -161,30 +166,44 @@ TConversionResult ConvertChannel(TRecordingReader& reader, int channel, const TV
   SampleFileWriter out;
   if (!out.Open(target, r.message, false)) return r;
   const double limit = reader.OutputLimit();
-  std::vector<std::int16_t> block;
-  block.reserve(8192);
+  // Raw values are gathered and mapped a block at a time: the reader takes
+  // its channel's values once a block, not once a sample.
+  constexpr std::size_t BlockSize = 8192;
+  std::vector<double> raws, values(BlockSize);
+  raws.reserve(BlockSize);
+  std::vector<std::int16_t> block(BlockSize);
+  auto flush = [&] {
+    const std::size_t n = raws.size();
+    reader.OutputValues(raws.data(), n, channel, view, values.data());
+    for (std::size_t i = 0; i < n; ++i) {
+      double y = values[i];
+      if (!std::isfinite(y)) y = 0;
+      if (y > limit || y < -limit) {
+        ++r.clipped;
+        y = std::clamp(y, -limit, limit);
+      }
+      block[i] = static_cast<std::int16_t>(std::clamp<std::int64_t>(Round(y), -32768, 32767));
+    }
+    out.Write(std::span<const std::int16_t>(block.data(), n));
+    raws.clear();
+  };
   std::int64_t total = 0;
-  int shown = -1;
+  // The start shows 0 %; the sample count at which the shown percentage
+  // next moves is kept, so most samples cost a comparison, not a division.
+  int shown = 0;
+  std::int64_t nextShown = 0;
   if (progress) progress(0);
   auto sink = [&](double raw) {
-    double y = reader.OutputValue(raw, channel, view);
-    if (!std::isfinite(y)) y = 0;
-    if (y > limit || y < -limit) {
-      ++r.clipped;
-      y = std::clamp(y, -limit, limit);
-    }
-    block.push_back(static_cast<std::int16_t>(std::clamp<std::int64_t>(Round(y), -32768, 32767)));
+    raws.push_back(raw);
     ++r.samples;
-    if (block.size() == block.capacity()) {
-      out.Write(block);
-      block.clear();
-    }
-    if (progress && total > 0) {
+    if (raws.size() == BlockSize) flush();
+    if (progress && total > 0 && r.samples >= nextShown) {
       const int p = static_cast<int>(std::min<std::int64_t>(100, r.samples * 100 / total));
       if (p > shown) {
         shown = p;
         progress(p);
       }
+      nextShown = ((p + 1) * total + 99) / 100;
     }
   };
   reader.ClearStreamWarning();
@@ -194,7 +213,7 @@ TConversionResult ConvertChannel(TRecordingReader& reader, int channel, const TV
     r.message = "The recording holds no samples of this channel to convert.";
     return r;
   }
-  out.Write(block);
+  flush();
   out.Write(trailer);
   if (!out.Commit(r.message)) return r;
   if (progress) progress(100);

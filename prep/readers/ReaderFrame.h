@@ -118,6 +118,10 @@ class TRecordingReader {
   // The sample-file value of a raw value before rounding; the common mapping
   // is ((±raw × scale + offset) × gain + zero line) × OutputFactor.
   virtual double OutputValue(double raw, int channel, const TViewSettings& view) const;
+  // OutputValue of raw[0..n) into out[0..n), bit for bit: the conversion maps
+  // a block at a time, so a reader may take its channel's values once.
+  virtual void OutputValues(const double* raw, std::size_t n, int channel,
+                            const TViewSettings& view, double* out) const;
   virtual double OutputFactor(int channel) const;
   // The largest magnitude a sample-file value may take; beyond it is clipped.
   virtual double OutputLimit() const { return 32767; }

@@ -351,11 +351,11 @@ TEST(EdfReader, ConversionMapsThePreviewSpanTo4096) {
   EXPECT_EQ(words[words.size() - 1], 111);
 }
 
-// The reader's own output mapping gives the common mapping's value to the
-// last bit for every view, on channels with different scales, offsets and
+// The reader's own output mapping, a value or a block at a time, gives the
+// common mapping's value to the last bit for every view, on channels with different scales, offsets and
 // full scales, and for a channel number outside the recording (channel 1 is
 // meant).
-TEST(EdfReader, OutputValueIsTheCommonMappingToTheLastBit) {
+TEST(EdfReader, OutputValuesAreTheCommonMappingToTheLastBit) {
   prep::test::TestFolder dir;
   const std::vector<EdflibSignal> signals = {
       {200, -1000, 1000, -32768, 32767, "ECG", [](long long i) { return int(i % 100); }},
@@ -377,11 +377,17 @@ TEST(EdfReader, OutputValueIsTheCommonMappingToTheLastBit) {
     view.zeroAdjust = v.zeroAdjust;
     view.invert = v.invert;
     for (int channel : {1, 2, 0, 3}) {
-      for (double raw : {0.0, 1.0, -1.0, 32767.0, -32768.0, 123.456, -0.001}) {
+      const std::vector<double> raws = {0.0, 1.0, -1.0, 32767.0, -32768.0, 123.456, -0.001};
+      std::vector<double> block(raws.size());
+      r.OutputValues(raws.data(), raws.size(), channel, view, block.data());
+      for (std::size_t i = 0; i < raws.size(); ++i) {
+        const double raw = raws[i];
         const double ours = r.OutputValue(raw, channel, view);
         const double common = r.prep::TRecordingReader::OutputValue(raw, channel, view);
         EXPECT_EQ(std::memcmp(&ours, &common, sizeof ours), 0)
             << "channel " << channel << " raw " << raw << " gain " << v.gain;
+        EXPECT_EQ(std::memcmp(&block[i], &common, sizeof ours), 0)
+            << "block: channel " << channel << " raw " << raw << " gain " << v.gain;
       }
     }
   }

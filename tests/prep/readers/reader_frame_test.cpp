@@ -127,6 +127,42 @@ TEST(ReaderFrame, SamplesRoundToTheNearestWholeNumberTiesToEven) {
             (std::vector<std::int16_t>{0, 2, 2, 0, -2, -2}));
 }
 
+// A long channel is converted block by block: every sample lands in its
+// place across the block ends, and the progress goes up a percent at a time
+// (or by larger steps when there are fewer than 100 samples).
+TEST(ReaderFrame, LongChannelsKeepEverySampleAndReportEachPercent) {
+  struct IdentityReader : MemoryReader {
+    double OutputValue(double raw, int, const prep::TViewSettings&) const override { return raw; }
+  };
+  prep::test::TestFolder dir;
+  for (std::size_t count : {std::size_t{5}, std::size_t{8192}, std::size_t{20011}}) {
+    IdentityReader r;
+    for (std::size_t i = 0; i < count; ++i) r.values.push_back(static_cast<double>(i % 30000));
+    r.channel().rateHz = 250;
+    std::string error;
+    r.Open(dir / "x", error);
+    std::vector<int> progress;
+    const auto result =
+        prep::ConvertChannel(r, 1, {}, dir / "Temp1.tmp", [&](int p) { progress.push_back(p); });
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(result.samples, static_cast<std::int64_t>(count));
+    std::vector<std::int16_t> words = Words(dir / "Temp1.tmp");
+    ASSERT_EQ(words.size(), count + 4) << count;  // the samples and the trailer
+    words.resize(count);
+    std::vector<std::int16_t> expected;
+    for (double v : r.values) expected.push_back(static_cast<std::int16_t>(v));
+    EXPECT_EQ(words, expected) << count;
+    std::vector<int> percents;
+    if (count < 100) {
+      percents = {0, 20, 40, 60, 80, 100};
+    } else {
+      for (int p = 0; p <= 100; ++p) percents.push_back(p);
+    }
+    percents.push_back(100);  // the end of the conversion says so once more
+    EXPECT_EQ(progress, percents) << count;
+  }
+}
+
 TEST(ReaderFrame, RatesTheTrailerCannotCarryAreRefused) {
   prep::test::TestFolder dir;
   for (double rate : {0.4, 0.0, 32767.6, 40000.0}) {
