@@ -260,16 +260,13 @@ TPreviewScale TEdfReader::HeaderScale(const EdfSignal& s) {
 double TEdfReader::OutputFactor(int channel) const { return spanFactors_.at(Index(channel)); }
 
 double TEdfReader::OutputValue(double raw, int channel, const TViewSettings& view) const {
-  // The common mapping with the same operations in the same order, the
-  // channel's values taken once: the conversion asks for every sample.
-  const std::size_t i = Index(channel);
-  const TReaderChannel& c = channels_.at(i);
-  const double fullScale = scales_.at(i).fullScale;
-  const double v = (view.invert ? -raw : raw) * c.scale + c.offset;
-  const double zero = view.zeroAdjust * fullScale / 100.0;
-  return (v * view.gain + zero) * spanFactors_.at(i);
+  double y = 0;
+  OutputValues(&raw, 1, channel, view, &y);
+  return y;
 }
 
+// The common mapping with the same operations in the same order, the
+// channel's values taken once a block.
 void TEdfReader::OutputValues(const double* raw, std::size_t n, int channel,
                               const TViewSettings& view, double* out) const {
   const std::size_t c = Index(channel);
