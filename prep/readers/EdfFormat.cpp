@@ -259,14 +259,8 @@ TPreviewScale TEdfReader::HeaderScale(const EdfSignal& s) {
 
 double TEdfReader::OutputFactor(int channel) const { return spanFactors_.at(Index(channel)); }
 
-double TEdfReader::OutputValue(double raw, int channel, const TViewSettings& view) const {
-  double y = 0;
-  OutputValues(&raw, 1, channel, view, &y);
-  return y;
-}
-
 // The common mapping with the same operations in the same order, the
-// channel's values taken once a block.
+// channel's values taken once a block (a single value needs no override).
 void TEdfReader::OutputValues(const double* raw, std::size_t n, int channel,
                               const TViewSettings& view, double* out) const {
   const std::size_t c = Index(channel);

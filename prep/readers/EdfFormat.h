@@ -60,7 +60,6 @@ class TEdfReader : public TRecordingReader {
   bool StreamChannel(int channel, std::int64_t& total, const std::function<void(double)>& sink,
                      std::string& error) override;
   double OutputFactor(int channel) const override;
-  double OutputValue(double raw, int channel, const TViewSettings& view) const override;
   void OutputValues(const double* raw, std::size_t n, int channel, const TViewSettings& view,
                     double* out) const override;
   double OutputLimit() const override { return 32760; }

@@ -62,11 +62,9 @@ TEST(AtomicFile, ReplacingALargeFileLeavesOnlyTheNewOne) {
   old.resize(std::fread(old.data(), 1, old.size(), reader));
   std::fclose(reader);
   EXPECT_EQ(old, before);
-  // The old file's second name goes on another thread; once that is waited
-  // for, the folder can be removed at once.
+  // The old file's second name goes on another thread.
   platform::WaitForReplacedRemovals();
   EXPECT_EQ(folder.EntryCount(), 1u);
-  std::filesystem::remove_all(folder.Path());
 }
 
 // Space set aside is only space: a file gets the length of what was

@@ -351,10 +351,10 @@ TEST(EdfReader, ConversionMapsThePreviewSpanTo4096) {
   EXPECT_EQ(words[words.size() - 1], 111);
 }
 
-// The reader's own output mapping, a value or a block at a time, gives the
-// common mapping's value to the last bit for every view, on channels with different scales, offsets and
-// full scales, and for a channel number outside the recording (channel 1 is
-// meant).
+// The reader's output mapping, a value or a block at a time, gives the
+// common mapping's value to the last bit for every view, on channels with
+// different scales, offsets and full scales, and for a channel number
+// outside the recording (channel 1 is meant).
 TEST(EdfReader, OutputValuesAreTheCommonMappingToTheLastBit) {
   prep::test::TestFolder dir;
   const std::vector<EdflibSignal> signals = {
