@@ -6,12 +6,13 @@
 #include "analysis/core/Editions.h"
 #include "analysis/core/qt/MainForm.h"
 #include "platform/SystemInfo.h"
+#include "platform/qt/GuardedApplication.h"
 #include "platform/qt/QtPaths.h"
 #include "platform/qt/QtPrompt.h"
 #include "platform/qt/QtRegistry.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  platform::TGuardedApplication app(argc, argv);
   QApplication::setApplicationName("Long-term Small Animal HRV Analysis");
   QApplication::setOrganizationName("Veltrasin");
 

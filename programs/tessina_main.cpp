@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "platform/SystemInfo.h"
+#include "platform/qt/GuardedApplication.h"
 #include "platform/qt/QtPaths.h"
 #include "platform/qt/QtPrompt.h"
 #include "platform/qt/QtRegistry.h"
@@ -13,7 +14,7 @@
 #include "prep/readers/qt/RegisterReaders.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  platform::TGuardedApplication app(argc, argv);
   QApplication::setOrganizationName("Veltrasin");
   prep::SetEdition(TESSINA_EDITION);
   const std::string key = prep::EditionKey(prep::LongTermEdition, prep::SmallAnimalEdition);
