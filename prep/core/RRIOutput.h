@@ -48,6 +48,12 @@ inline constexpr const char* EmptyRRSeriesMessage =
 inline constexpr const char* EmptyRRSeriesLaunchMessage =
     "The RR series is empty: fewer than 2 beats were detected!\r\nNothing was saved and the "
     "analysis program was not started.";
+// The same before any recording has been read or opened: nothing was detected.
+inline constexpr const char* NoRRSeriesMessage =
+    "There is no RR series yet: open a recording first.\r\nNothing was saved.";
+inline constexpr const char* NoRRSeriesLaunchMessage =
+    "There is no RR series yet: open a recording first.\r\nNothing was saved and the analysis "
+    "program was not started.";
 
 // The output path of a source file: when the source's folder cannot be
 // written (the stand-in for a CD-ROM drive), RRFolder/name, else the file

@@ -855,11 +855,40 @@ bool TMainForm::WriteRRI(const std::string& file, std::string& error) {
   return ok;
 }
 
-bool TMainForm::FileSave() {
-  if (RRIFileName.empty()) return false;
+bool TMainForm::SeriesToSave(const char* emptyMessage, const char* noSeriesMessage) {
+  // Every run and every repository entry names its RRI file: without one,
+  // nothing was detected and the empty series has another reason.
+  if (RRIFileName.empty() && BeatCount == 0) {
+    P().Message(platform::PromptKind::Warning, noSeriesMessage);
+    return false;
+  }
   // An empty series never replaces finished work.
   if (!CurrentSeriesHasRRIntervals()) {
-    P().Message(platform::PromptKind::Warning, EmptyRRSeriesMessage);
+    P().Message(platform::PromptKind::Warning, emptyMessage);
+    return false;
+  }
+  return true;
+}
+
+bool TMainForm::EditsMayGo() {
+  if (!editsUnsaved_) return true;
+  switch (P().Message(platform::PromptKind::Confirmation, "Save RR Interval File?",
+                      platform::PromptButtons::YesNoCancel)) {
+    case platform::PromptAnswer::Yes:
+      // A refused replacement or a failed write keeps the edits on show.
+      FileSave();
+      return !editsUnsaved_;
+    case platform::PromptAnswer::No:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TMainForm::FileSave() {
+  if (!SeriesToSave(EmptyRRSeriesMessage, NoRRSeriesMessage)) return false;
+  if (RRIFileName.empty()) {
+    P().Message(platform::PromptKind::Warning, NoRRSeriesMessage);
     return false;
   }
   if (std::filesystem::path(RRIFileName).extension() == ".rpr")
@@ -874,6 +903,7 @@ bool TMainForm::FileSave() {
     P().Error(error);
     return false;
   }
+  editsUnsaved_ = false;
   // The marker copy always lies beside its RRI file, wherever that went.
   const auto markers = EventMarkerFile(WorkFolder);
   if (FileCanBeOpened(markers.string()) &&
@@ -883,10 +913,7 @@ bool TMainForm::FileSave() {
 }
 
 void TMainForm::FileSaveAs() {
-  if (!CurrentSeriesHasRRIntervals()) {
-    P().Message(platform::PromptKind::Warning, EmptyRRSeriesMessage);
-    return;
-  }
+  if (!SeriesToSave(EmptyRRSeriesMessage, NoRRSeriesMessage)) return;
   const auto name =
       P().SaveFileName("Save RR File As", RROutputFolder, "RR-Intervals files (*.rri)|*.rri");
   if (!name) return;
@@ -894,7 +921,10 @@ void TMainForm::FileSaveAs() {
   if (std::filesystem::path(file).extension().empty()) file += ".rri";
   chart1_->replot();
   std::string error;
-  if (!WriteRRI(file, error)) P().Error(error);
+  if (!WriteRRI(file, error))
+    P().Error(error);
+  else
+    editsUnsaved_ = false;
 }
 
 void TMainForm::Launch(int kind) {
@@ -904,10 +934,7 @@ void TMainForm::Launch(int kind) {
     P().Message(platform::PromptKind::Information, plan.notInstalledMessage);
     return;
   }
-  if (!CurrentSeriesHasRRIntervals()) {
-    P().Message(platform::PromptKind::Warning, EmptyRRSeriesLaunchMessage);
-    return;
-  }
+  if (!SeriesToSave(EmptyRRSeriesLaunchMessage, NoRRSeriesLaunchMessage)) return;
   if (!FileSave()) return;
   // The path travels as one argument: no shell sees it.
   if (!StartProgram(plan.program, {RRIFileName})) P().Error("Cannot start " + plan.program + ".");

@@ -104,6 +104,9 @@ class TMainForm : public QMainWindow {
   // Shows the open dialog and runs the chosen kind's format-open handler,
   // again and again while the handler asks for the dialog (a rejected file,
   // "Back"); an opening from the command line skips the first dialog.
+  // Edited beats no file holds yet are offered for saving first; an opening
+  // that ends without a new detection run (Back, Cancel, a failed
+  // conversion) gives the recording on show back whole.
   void Open1Click();
   // Checks the menu item of InputFormat and stores it.
   void Vrstavhoda();
@@ -238,6 +241,26 @@ class TMainForm : public QMainWindow {
   void SetChecked(const char* name, bool checked);
   void Launch(int kind);
   bool WriteRRI(const std::string& file, std::string& error);
+  // False, after saying why, when there is no series with RR intervals.
+  bool SeriesToSave(const char* emptyMessage, const char* noSeriesMessage);
+  // Asks about edited beats that no file holds yet; false: keep everything.
+  bool EditsMayGo();
+  // What an opening resets of the recording on show, and its hand-over
+  // files moved aside, until the opening ends.
+  struct TKeptRecording {
+    unsigned runs = 0;
+    std::string rriFileName, currentRRFile, ecgFileName, sourceFileName, adcFileName,
+        repositoryName, markerFileName, recordingDate, recordingStartTime, rrOutputFolder;
+    bool startTimeKnown = false, fromRepository = false, editsUnsaved = false;
+    int inputFormat = 0, converterMode = 0, beatCount = 0;
+    double rateFactor = 1, wavDisplayDivisor = 1;
+    TMarkerList markers;
+    std::map<std::string, bool> enabled;
+    std::vector<std::pair<std::string, std::string>> movedAside;  // file, where it waits
+  };
+  void KeepRecording();
+  void EndOpening();
+  bool CommandEnabled(const char* name) const;
   void RedrawPositionLine();
   void ReloadViews();
   bool OpenOnce();
@@ -335,6 +358,12 @@ class TMainForm : public QMainWindow {
   bool openFromCommandLine_ = false;
   std::string commandLineFile_;
   bool closing_ = false;
+  // Beats inserted or removed since the series was loaded or last written.
+  bool editsUnsaved_ = false;
+  // Counts the detection runs started: an opening that saw none gives back
+  // what it kept.
+  unsigned runs_ = 0;
+  std::unique_ptr<TKeptRecording> kept_;
 };
 
 }  // namespace prep

@@ -196,7 +196,10 @@ void TMainForm::DodajNovega(float clickS) {
     P().Beep();
     P().Message(platform::PromptKind::Warning, message);
   }
-  if (r == EditResult::Changed) DrawEditedSeries();
+  if (r == EditResult::Changed) {
+    editsUnsaved_ = true;
+    DrawEditedSeries();
+  }
 }
 
 void TMainForm::ZbrisiNajblizjega(float clickS) {
@@ -204,7 +207,10 @@ void TMainForm::ZbrisiNajblizjega(float clickS) {
   const double first = ecgWindow_.start / perSample;
   const double last =
       (ecgWindow_.start + static_cast<std::int64_t>(ecgWindow_.samples.size()) - 1) / perSample;
-  if (prep::ZbrisiNajblizjega(clickS, first, last) == EditResult::Changed) DrawEditedSeries();
+  if (prep::ZbrisiNajblizjega(clickS, first, last) == EditResult::Changed) {
+    editsUnsaved_ = true;
+    DrawEditedSeries();
+  }
 }
 
 // ---- Premature beats and turbulence ----
@@ -367,9 +373,9 @@ std::string TMainForm::RepositoryEntryStem() const {
 
 void TMainForm::Save1Click() {
   const std::string stem = RepositoryEntryStem();
-  if (stem.empty()) return;
-  if (!CurrentSeriesHasRRIntervals()) {
-    P().Message(platform::PromptKind::Warning, EmptyRRSeriesMessage);
+  if (!SeriesToSave(EmptyRRSeriesMessage, NoRRSeriesMessage)) return;
+  if (stem.empty()) {
+    P().Message(platform::PromptKind::Warning, NoRRSeriesMessage);
     return;
   }
   const auto entry = RepositoryEntryFiles(RepositoryFolder(WorkFolder), stem);
@@ -384,10 +390,12 @@ void TMainForm::Save1Click() {
       std::span(RRIntervals.data(), static_cast<std::size_t>(BeatCount)), RateFactor, error);
   QApplication::restoreOverrideCursor();
   if (!ok) return P().Error(error);
+  editsUnsaved_ = false;
   P().Message(platform::PromptKind::Information, RepositorySavedMessage);
 }
 
 void TMainForm::Open2Click() {
+  if (!EditsMayGo()) return;
   uvod_->hide();
   uvod1_->hide();
   std::filesystem::path selection;
@@ -405,6 +413,7 @@ void TMainForm::Open2Click() {
   // A failed open leaves the hand-over files and the loaded recording as they were.
   if (!ok) return P().Error(error);
 
+  editsUnsaved_ = false;
   RRIFileName = RepositoryName = selection.string();
   RROutputFolder = RRIPathIsECGPath ? SourceFolder : RRFolder;
   MarkerFileName = EventMarkerFile(WorkFolder).string();

@@ -170,6 +170,7 @@ void TMainForm::ReportRunError(const std::string& message) {
 }
 
 void TMainForm::RRDClick(bool) {
+  ++runs_;
   Control("Memo1")->show();
   Control("Memo2")->hide();
   NameRunOutputs([this](const std::string& f) { return JeCD(f, true); });
@@ -205,6 +206,8 @@ void TMainForm::RRDClick(bool) {
 }
 
 void TMainForm::RR() {
+  ++runs_;
+  editsUnsaved_ = false;  // a new series replaces the edited one
   for (const char* c : {"FileSaveItem", "FileSaveAsItem", "FileSaveECGItem", "SbSaveAs"})
     SetEnabled(c, true);
   currentMode_ = 2;
@@ -713,10 +716,109 @@ void TMainForm::HMS1Click() { SetTimeAxisHMS(true); }
 // ---- Open ----
 
 void TMainForm::Open1Click() {
+  if (!EditsMayGo()) return;
+  KeepRecording();
+  // However the opening ends, an exception included, the window is left
+  // holding what it shows.
+  struct TEnd {
+    TMainForm& form;
+    ~TEnd() { form.EndOpening(); }
+  } end{*this};
   // A rejected file or "Back" shows the dialog again: a loop, so retries
   // never nest.
   while (OpenOnce()) {
   }
+}
+
+bool TMainForm::CommandEnabled(const char* name) const {
+  return HasCommand(name) ? Command(name)->isEnabled() : Control(name)->isEnabled();
+}
+
+// The commands an opening disables until its recording is loaded.
+static constexpr const char* OpeningResets[] = {"sbShowMar", "ShowMarkers1", "SbZoom", "SbUnzoom",
+                                                "ime1"};
+
+void TMainForm::KeepRecording() {
+  if (kept_) return;
+  auto k = std::make_unique<TKeptRecording>();
+  k->runs = runs_;
+  k->rriFileName = RRIFileName;
+  k->currentRRFile = CurrentRRFile;
+  k->ecgFileName = ECGFileName;
+  k->sourceFileName = SourceFileName;
+  k->adcFileName = ADCFileName;
+  k->repositoryName = RepositoryName;
+  k->markerFileName = MarkerFileName;
+  k->recordingDate = RecordingDate;
+  k->recordingStartTime = RecordingStartTime;
+  k->rrOutputFolder = RROutputFolder;
+  k->startTimeKnown = StartTimeKnown;
+  k->fromRepository = FromRepository;
+  k->editsUnsaved = editsUnsaved_;
+  k->inputFormat = InputFormat;
+  k->converterMode = ConverterMode;
+  k->beatCount = BeatCount;
+  k->rateFactor = RateFactor;
+  k->wavDisplayDivisor = WAVDisplayDivisor;
+  k->markers = Markers;
+  for (const char* c : OpeningResets) k->enabled[c] = CommandEnabled(c);
+  // The hand-over files of the recording on show wait under another name:
+  // a reader that fails or goes back cannot touch them.
+  for (const std::filesystem::path& f :
+       {ECGTempFile(WorkFolder), RRTempFile(WorkFolder), EventMarkerFile(WorkFolder)}) {
+    std::filesystem::path aside = f;
+    aside += ".kept";
+    std::error_code ec;
+    std::filesystem::remove(aside, ec);
+    if (!std::filesystem::exists(f, ec)) continue;
+    std::filesystem::rename(f, aside, ec);
+    if (!ec) k->movedAside.emplace_back(f.string(), aside.string());
+  }
+  kept_ = std::move(k);
+}
+
+void TMainForm::EndOpening() {
+  if (!kept_) return;
+  const std::unique_ptr<TKeptRecording> k = std::move(kept_);
+  std::error_code ec;
+  if (runs_ != k->runs) {
+    // A new recording took over: what waited goes.
+    for (const auto& [file, aside] : k->movedAside) std::filesystem::remove(aside, ec);
+    return;
+  }
+  // No run started: the recording on show is given back whole, files first.
+  for (const std::filesystem::path& f :
+       {ECGTempFile(WorkFolder), RRTempFile(WorkFolder), EventMarkerFile(WorkFolder)})
+    std::filesystem::remove(f, ec);
+  for (const auto& [file, aside] : k->movedAside) std::filesystem::rename(aside, file, ec);
+  RRIFileName = k->rriFileName;
+  CurrentRRFile = k->currentRRFile;
+  ECGFileName = k->ecgFileName;
+  SourceFileName = k->sourceFileName;
+  ADCFileName = k->adcFileName;
+  RepositoryName = k->repositoryName;
+  MarkerFileName = k->markerFileName;
+  RecordingDate = k->recordingDate;
+  RecordingStartTime = k->recordingStartTime;
+  RROutputFolder = k->rrOutputFolder;
+  StartTimeKnown = k->startTimeKnown;
+  FromRepository = k->fromRepository;
+  editsUnsaved_ = k->editsUnsaved;
+  ConverterMode = k->converterMode;
+  BeatCount = k->beatCount;
+  SetRateFactor(k->rateFactor);
+  WAVDisplayDivisor = k->wavDisplayDivisor;
+  Markers = k->markers;
+  // A loaded recording keeps its input kind, which its display depends on;
+  // an empty window keeps the kind chosen as the new default.
+  if (!k->rriFileName.empty() && InputFormat != k->inputFormat) {
+    InputFormat = k->inputFormat;
+    Vrstavhoda();
+    ChooseActiveDetector();
+  }
+  for (const auto& [name, on] : k->enabled) SetEnabled(name.c_str(), on);
+  Velikost();
+  if (viewLayout_ != 0) NarisiMarkerje();
 }
 
 bool TMainForm::OpenOnce() {
@@ -750,10 +852,9 @@ bool TMainForm::OpenOnce() {
   // Nothing of the previous recording stays on show.
   // Hidden with zero height, but free to grow: the layout shows it again
   // once the new recording has markers.
-  if (QWidget* bar = Control("SpeedBarMar")) {
-    bar->hide();
-    bar->resize(bar->width(), 0);
-  }
+  QWidget* bar = Control("SpeedBarMar");
+  bar->hide();
+  bar->resize(bar->width(), 0);
   for (const char* c : {"sbShowMar", "ShowMarkers1", "SbZoom", "SbUnzoom"}) SetEnabled(c, false);
   FromRepository = false;
   BeatCount = 0;
