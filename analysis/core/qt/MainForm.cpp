@@ -650,10 +650,9 @@ void TMainForm::Velikost() {
   if (logo_)
     logo_->setGeometry(area.width() / 8, area.height() / 6, area.width() * 3 / 4,
                        area.height() / 3);
-  if (auto* l = Control("LabelLogo")) {
-    l->adjustSize();
-    l->move(area.width() / 8, area.height() / 6 - l->height() - 4);
-  }
+  QWidget* l = Control("LabelLogo");
+  l->adjustSize();
+  l->move(area.width() / 8, area.height() / 6 - l->height() - 4);
   if (uvod_) uvod_->move(area.width() - uvod_->width(), area.height() - uvod_->height());
   if (uvod1_) uvod1_->move(area.width() - uvod1_->width(), uvod_->y() - uvod1_->height() - 20);
 }

@@ -361,7 +361,7 @@ void TSegStatForm::BuildCommands() {
 
   connect(shell_->Command("FileSaveAsItem"), &QAction::triggered, this,
           &TSegStatForm::FileSaveAsItemClick);
-  if (QToolButton* save = shell_->Button("SbSaveAs")) save->setToolTip("Save As");
+  shell_->Button("SbSaveAs")->setToolTip("Save As");
 }
 
 void TSegStatForm::BuildLongTermPanel() {

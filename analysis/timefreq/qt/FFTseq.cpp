@@ -989,11 +989,17 @@ void TFFTseqForm::FillTrendGraphs() {
   // Stacked areas: each band on top of the shown bands below it, to 100 %
   // under "% scale".
   const bool percent = Box("cbprc");
-  const TTFSeries& total = model_["Series12"];
+  // Before the first analysis the model holds none of them: nothing to stack.
+  auto computed = [this](const std::string& name) -> const TTFSeries& {
+    static const TTFSeries none;
+    const TTFSeries* s = Series(name);
+    return s ? *s : none;
+  };
+  const TTFSeries& total = computed("Series12");
   std::vector<double> base;
   for (int b = 0; b < BandCount; ++b) {
     QCPGraph* g = Graph(AreaSeries[b]);
-    const TTFSeries& s = model_[AreaSeries[b]];
+    const TTFSeries& s = computed(AreaSeries[b]);
     if (base.empty()) base.assign(s.Count(), 0.0);
     const bool shown = Box(AreaBoxes[b]) && BandEnabled[static_cast<std::size_t>(b)];
     QVector<double> x, y;

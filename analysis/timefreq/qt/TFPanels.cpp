@@ -443,16 +443,16 @@ void TTFPanels::Apply3DView(bool waterfall) {
 
 void TTFPanels::TrendLook(const std::vector<const char*>& series, const QString& points,
                           const QString& marks, const QString& thick) {
-  for (const char* s : series)
-    if (QCPGraph* g = Graph(s)) {
-      SetValueMarks(g, Check(marks)->isChecked());
-      g->setScatterStyle(Check(points)->isChecked() ? QCPScatterStyle(QCPScatterStyle::ssDisc, 4)
-                                                    : QCPScatterStyle());
-      QPen pen = g->pen();
-      pen.setWidth(Check(thick)->isChecked() ? 2 : 1);
-      g->setPen(pen);
-      g->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
-    }
+  for (const char* s : series) {
+    QCPGraph* g = Graph(s);
+    SetValueMarks(g, Check(marks)->isChecked());
+    g->setScatterStyle(Check(points)->isChecked() ? QCPScatterStyle(QCPScatterStyle::ssDisc, 4)
+                                                  : QCPScatterStyle());
+    QPen pen = g->pen();
+    pen.setWidth(Check(thick)->isChecked() ? 2 : 1);
+    g->setPen(pen);
+    g->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
+  }
 }
 
 void TTFPanels::Effect(const QString& n) {
@@ -574,7 +574,7 @@ void TTFPanels::Effect(const QString& n) {
          // The tachogram fills that share of the chart's height from the bottom.
          QCPGraph* g = p.Graph(ViewMode == 2 ? "Series57" : "Series17");
          bool found = false;
-         const QCPRange r = g ? g->getValueRange(found) : QCPRange();
+         const QCPRange r = g->getValueRange(found);
          if (found && r.size() > 0) {
            const double share = std::max(1, p.ScrollBar1->value()) / 100.0;
            p.form_.ChartCon2()->yAxis->setRange(r.lower, r.lower + r.size() / share);
@@ -754,8 +754,7 @@ void TTFPanels::ApplyStripColours(int kind) {
   const Strip* s = StripOfKind(kind);
   if (!s) return;
   const QColor tacho = ColorToQColor(Colours.Colour[s->tacho]);
-  for (const char* series : {"Series18", "Series56"})
-    if (QCPGraph* g = Graph(series)) g->setPen(QPen(tacho));
+  for (const char* series : {"Series18", "Series56"}) Graph(series)->setPen(QPen(tacho));
   QCustomPlot* rri = form_.ChartRRI();
   rri->axisRect()->setBackground(ColorToQColor(Colours.Colour[s->back]));
   SetGridColour(rri, ColorToQColor(Colours.Colour[s->grid]));
@@ -829,7 +828,7 @@ void TTFPanels::ShraniNastavitve() {
 void TTFPanels::KindShown(int kind) {
   kind_ = kind;
   UnitsPanel->setVisible(kind >= 1 && kind <= 6);
-  if (QToolButton* scale = form_.Button("sbScaleAxis")) scale->setVisible(kind != 8);
+  form_.Button("sbScaleAxis")->setVisible(kind != 8);
   cbprc->setVisible(kind == 5 || kind == 6);
   Absolute->setChecked(!NormalizedUnits);
   Normalized->setChecked(NormalizedUnits);

@@ -4,7 +4,10 @@
 // misspelt name in new code fails it. Read are: a literal argument
 // (`Command("Results1")`, `Named(toggles_, "sbTable", ...)`), the literals of
 // a brace list or a literal table that a loop or an index passes on
-// (`for (const char* n : {"A", "B"}) Label(n)`, `Graph(PeakSeries[b])`).
+// (`for (const char* n : {"A", "B"}) Label(n)`, `Graph(PeakSeries[b])`), and
+// all of these handed to a function of the file that passes its parameter
+// straight on to a lookup (`Checked("CheckBox1")` where `Checked(name)` is
+// `Check(name)->isChecked()`; `TrendLook(lines, "CheckBox10", ...)`).
 // Names built at run time (`QString("Window%1").arg(k)`) are not.
 #include <QFile>
 #include <QRegularExpression>
@@ -45,11 +48,84 @@ inline QString LoopBody(const QString& text, qsizetype from) {
   return text.mid(i, end < 0 ? -1 : end - i + 1);
 }
 
-// Every name `text` hands to one of `lookups` (function names, such as
-// "Command" or "form.Control"; "Named" stands for platform::Named with the
-// map as its first argument).
-inline std::vector<TNameUse> NamesInText(const QString& file, QString text,
-                                         const QStringList& lookups) {
+// The arguments of the call whose "(" is at `open`, split at the commas of
+// its own level.
+inline QStringList CallArguments(const QString& text, qsizetype open) {
+  QStringList args;
+  int depth = 0;
+  bool quoted = false;
+  qsizetype start = open + 1;
+  for (qsizetype i = open; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (quoted) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        quoted = false;
+      continue;
+    }
+    if (c == '"') {
+      quoted = true;
+    } else if (c == '(' || c == '{' || c == '[') {
+      ++depth;
+    } else if (c == ')' || c == '}' || c == ']') {
+      if (--depth == 0) {
+        args << text.mid(start, i - start).trimmed();
+        return args;
+      }
+    } else if (c == ',' && depth == 1) {
+      args << text.mid(start, i - start).trimmed();
+      start = i + 1;
+    }
+  }
+  return args;
+}
+
+// A function of the text that hands its parameter number `Index` (from 0)
+// straight on to `Lookup`.
+struct TForwarder {
+  QString Name;
+  int Index = 0;
+  QString Lookup;
+};
+
+// The functions defined in `text` that pass a name parameter to one of
+// `lookups` without asking first: one that asks (`if (HasCheck(n)) Check(n)`)
+// may be given names the lookup does not know, and is no forwarder.
+inline std::vector<TForwarder> ForwardersInText(const QString& text, const QStringList& lookups) {
+  static const QRegularExpression definition(
+      "(?:\\w+::)?(\\w+)\\s*\\(([^()]*)\\)\\s*(?:const\\s*)?(?:noexcept\\s*)?\\{");
+  static const QRegularExpression nameParameter(
+      "^(?:const\\s+)?(?:char\\s*\\*|QString\\s*&?|std::string\\s*&?)\\s*(\\w+)$");
+  std::vector<TForwarder> found;
+  for (auto it = definition.globalMatch(text); it.hasNext();) {
+    const auto m = it.next();
+    const QString function = m.captured(1);
+    if (lookups.contains(function)) continue;
+    const QStringList parameters = m.captured(2).split(',');
+    const QString body = LoopBody(text, m.capturedEnd() - 1);
+    for (int i = 0; i < parameters.size(); ++i) {
+      const auto p = nameParameter.match(parameters[i].trimmed());
+      if (!p.hasMatch()) continue;
+      const QString name = QRegularExpression::escape(p.captured(1));
+      if (body.contains(QRegularExpression("Has\\w*\\(\\s*" + name + "\\s*\\)"))) continue;
+      for (const QString& lookup : lookups) {
+        if (lookup == "Named") continue;
+        const QRegularExpression passed("(?<!\\w)" + QRegularExpression::escape(lookup) +
+                                        "\\(\\s*" + name + "\\s*[,)]");
+        if (body.contains(passed)) {
+          found.push_back({function, i, lookup});
+          break;
+        }
+      }
+    }
+  }
+  return found;
+}
+
+// The names `text` hands to one of `lookups` itself.
+inline std::vector<TNameUse> DirectNamesInText(const QString& file, QString text,
+                                               const QStringList& lookups) {
   // Comments go, keeping the line count; "http://" stays (no space before).
   static const QRegularExpression comment("(^|\\s)//[^\\n]*", QRegularExpression::MultilineOption);
   text.replace(comment, "\\1");
@@ -110,6 +186,45 @@ inline std::vector<TNameUse> NamesInText(const QString& file, QString text,
       if (u.captured(1).isEmpty() && !lookups.contains("Named")) continue;
       for (const QString& literal : literals)
         uses.push_back({file, lineOf(m.capturedStart()), lookup, literal});
+    }
+  }
+  return uses;
+}
+
+// Every name `text` hands to one of `lookups` (function names, such as
+// "Command" or "form.Control"; "Named" stands for platform::Named with the
+// map as its first argument), directly or through a forwarder of the text;
+// a use through a forwarder names the lookup it reaches.
+inline std::vector<TNameUse> NamesInText(const QString& file, QString text,
+                                         const QStringList& lookups) {
+  static const QRegularExpression comment("(^|\\s)//[^\\n]*", QRegularExpression::MultilineOption);
+  text.replace(comment, "\\1");
+  const std::vector<TForwarder> forwarders = ForwardersInText(text, lookups);
+  // A forwarder of its first parameter is a lookup of its own, reached by
+  // every form above; its uses name the lookup it stands for.
+  QStringList all = lookups;
+  std::map<QString, QString> reaches;
+  for (const TForwarder& f : forwarders)
+    if (f.Index == 0) {
+      all << f.Name;
+      reaches[f.Name] = f.Lookup;
+    }
+  std::vector<TNameUse> uses = DirectNamesInText(file, text, all);
+  for (TNameUse& use : uses)
+    for (int hops = 0; hops < 4 && reaches.count(use.Lookup); ++hops)
+      use.Lookup = reaches[use.Lookup];
+  // A later parameter: the literal in that place of each call.
+  auto lineOf = [&text](qsizetype pos) { return int(text.left(pos).count('\n')) + 1; };
+  for (const TForwarder& f : forwarders) {
+    if (f.Index == 0) continue;
+    const QRegularExpression call("(?<![\\w:])" + QRegularExpression::escape(f.Name) + "\\(");
+    for (auto it = call.globalMatch(text); it.hasNext();) {
+      const auto m = it.next();
+      const QStringList args = CallArguments(text, m.capturedEnd() - 1);
+      if (f.Index >= args.size() || !args[f.Index].startsWith('"')) continue;
+      const QStringList literals = QuotedLiterals(args[f.Index]);
+      if (literals.size() == 1)
+        uses.push_back({file, lineOf(m.capturedStart()), f.Lookup, literals.front()});
     }
   }
   return uses;

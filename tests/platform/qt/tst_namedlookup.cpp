@@ -1,6 +1,6 @@
 // Lookups by name: a name never given stops with the name and leaves the map
 // as it was; the reader of names in the sources finds every form of use the
-// window tests resolve.
+// window tests resolve, through the functions that pass a name on as well.
 #include <QtTest>
 #include <map>
 #include <stdexcept>
@@ -69,13 +69,31 @@ class TestNamedLookup : public QObject {
         << QStringList{"toggles_:sbTable@1"};
     QTest::newRow("qualified lookup") << "form.Command(\"ExportResults2\"); Command(\"Own\");"
                                       << QStringList{"form.Command:ExportResults2@1"};
+    // A function of the file that hands its parameter on to a lookup is one:
+    // every form reaches it, and a use names the lookup reached.
+    QTest::newRow("forwarder")
+        << "bool P::Checked(const char* name) const { return Check(name)->isChecked(); }\n"
+           "  x = p.Checked(\"CheckBox43\");\n"
+           "for (const char* n : {\"CheckBox1\", \"CheckBox2\"}) on = Checked(n);"
+        << QStringList{"Check:CheckBox43@2", "Check:CheckBox1@3", "Check:CheckBox2@3"};
+    QTest::newRow("forwarder of a later parameter")
+        << "void P::TrendLook(const std::vector<const char*>& s, const QString& points) {\n"
+           "  Check(points)->isChecked();\n}\n"
+           "  p.TrendLook({\"Series1\", \"Series2\"}, \"CheckBox10\");"
+        << QStringList{"Check:CheckBox10@4"};
+    QTest::newRow("one that asks first is none")
+        << "int P::Value(const QString& n) const {\n"
+           "  if (HasCheck(n)) return Check(n)->isChecked();\n  return 0;\n}\n"
+           "  Value(\"ScrollBar1\");"
+        << QStringList{};
   }
   void sourceReaderFindsEveryFormOfUse() {
     QFETCH(QString, source);
     QFETCH(QStringList, found);
-    const QStringList lookups = QString(QTest::currentDataTag()) == "qualified lookup"
-                                    ? QStringList{"form.Command"}
-                                    : QStringList{"Command", "Button", "Label", "Graph", "Named"};
+    const QStringList lookups =
+        QString(QTest::currentDataTag()) == "qualified lookup"
+            ? QStringList{"form.Command"}
+            : QStringList{"Command", "Button", "Label", "Graph", "Check", "Named"};
     QStringList got;
     for (const auto& use : NamesInText("x.cpp", source, lookups))
       got << QString("%1:%2@%3").arg(use.Lookup, use.Name).arg(use.Line);
