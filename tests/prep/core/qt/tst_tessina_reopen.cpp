@@ -88,8 +88,11 @@ class TstTessinaReopen : public QObject {
     QFAIL("no two beats on show");
   }
 
-  // Loads MIT record 100 through the open dialog's MIT row and its reader.
+  // Shows the window and loads MIT record 100 through the open dialog's MIT
+  // row and its reader.
   void OpenRecord100(Start& s) {
+    s.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
     prep::RRIPathIsECGPath = false;
     prep::RRFolder = (s.dir / "RRIsamples").string();
     prompt_->ChooseFile((kMitdb / "100.hea").string(), prep::RowOfInputKind(12));
@@ -138,8 +141,6 @@ class TstTessinaReopen : public QObject {
   void editedRecordingOutlivesAnOpeningWithoutARun() {
     if (!fs::exists(kMitdb / "100.hea")) QSKIP("shared data missing: mitdb/100");
     Start s('a');
-    s.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
     OpenRecord100(s);
     const fs::path rri = s.dir / "RRIsamples" / "100.rri";
     const QString title = "RR Interval Editor - 100.rri";
@@ -257,8 +258,6 @@ class TstTessinaReopen : public QObject {
   void anExceptionInACommandKeepsTheEditedSeries() {
     if (!fs::exists(kMitdb / "100.hea")) QSKIP("shared data missing: mitdb/100");
     Start s('a');
-    s.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
     OpenRecord100(s);
     InsertBeat(s, 2);
     const int beats = prep::BeatCount;
