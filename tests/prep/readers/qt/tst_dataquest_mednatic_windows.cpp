@@ -240,13 +240,24 @@ class TstDataquestMedNaticWindows : public QObject {
     QCOMPARE(prep::FilterLowCutoff, 3.0);
     QCOMPARE(prep::FilterHighCutoff, 35.0);
 
-    // Another kind puts the standard detector back in force.
+    // Another kind puts the standard detector back in force for its reader;
+    // Back and Cancel then keep the med-NATIC recording whole, its kind and
+    // detector included.
+    int convalrInReader = 0;
+    double lowCutoffInReader = 0;
     prompt_->ChooseFile((kDataquest / "rat.101").string(), prep::RowOfInputKind(kDataquestKind));
-    Drive(s, "", [](prep::TReaderWindow& w) { w.CancelBtnClick(); });
+    Drive(s, "", [&](prep::TReaderWindow& w) {
+      convalrInReader = prep::ActiveDetector.convalr;
+      lowCutoffInReader = prep::FilterLowCutoff;
+      w.CancelBtnClick();
+    });
     prompt_->ChooseFile(std::nullopt);
     s.form->Open1Click();
-    QCOMPARE(prep::ActiveDetector.convalr, -1800);
-    QCOMPARE(prep::FilterLowCutoff, 1.0);
+    QCOMPARE(convalrInReader, -1800);
+    QCOMPARE(lowCutoffInReader, 1.0);
+    QCOMPARE(prep::InputFormat, kMedNaticKind);
+    QCOMPARE(prep::ActiveDetector.convalr, -800);
+    QCOMPARE(prep::FilterLowCutoff, 3.0);
   }
 
   void medNaticShortLinesAreCompletedWithAWarning() {
