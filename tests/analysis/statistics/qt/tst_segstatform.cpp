@@ -282,21 +282,8 @@ class TestSegStatForm : public QObject {
     QCOMPARE(bars->interface1D()->dataCount(),
              static_cast<int>(std::floor(RecordDuration / SegmentLength)) + 1);
     // The middle of the plot as the screen shows it.
-    const QImage image = chart->toPixmap().toImage();
-    const QRect plot = chart->axisRect()->rect();
-    const QRect middle(plot.left() + plot.width() * 3 / 10, plot.top() + plot.height() / 5,
-                       plot.width() / 2, plot.height() / 2);
-    const QColor bar = SlotQColor(Preset::SegmentedStatistics::Segment);
-    int barPixels = 0;
-    for (int y = middle.top(); y <= middle.bottom(); ++y)
-      for (int x = middle.left(); x <= middle.right(); ++x) {
-        const QColor c = image.pixelColor(x, y);
-        if (std::abs(c.red() - bar.red()) + std::abs(c.green() - bar.green()) +
-                std::abs(c.blue() - bar.blue()) <
-            60)
-          ++barPixels;
-      }
-    const double share = double(barPixels) / (middle.width() * middle.height());
+    const double share = ColourShare(chart->toPixmap().toImage(), chart->axisRect()->rect(),
+                                     SlotQColor(Preset::SegmentedStatistics::Segment));
     QVERIFY2(share < 0.25,
              qPrintable(QString("%1 % of the plot in the bar colour").arg(share * 100)));
   }
