@@ -328,26 +328,41 @@ read.</p>
 <p>The detector's thresholds are fixed numbers of the sample file's scale, so the amplitude
 of the converted ECG decides whether the R waves are found. Each format keeps its own
 Rescale value. When the R waves are small after conversion (few beats found, or intervals of
-several seconds), open the recording again and raise <b>Rescale</b>; when the signal is
-clipped in the preview, lower it. After the detection a result that cannot be a heart rhythm
-(no beats, fewer than one beat per 3 s, or a median interval outside 250&ndash;2000 ms) is
-told in a message that names the Rescale value which brings the filtered ECG to the
-detector's working amplitude. A run that finds fewer than 2 beats leaves an empty series,
-which is never saved over an existing file.</p>
+several seconds), open the recording again and raise <b>Rescale</b>. After the detection a
+result that cannot be a heart rhythm (no beats, fewer than one beat per 3 s, or a median
+interval outside 250&ndash;2000 ms) is told in a message that names the Rescale value which
+brings the filtered ECG to the detector's working amplitude. A run that finds fewer than 2
+beats leaves an empty series, which is never saved over an existing file.</p>
+<p>The preview's vertical axis keeps the format's usual range, so with a large Rescale (such as
+the one that message names) the preview runs off the top and bottom of its chart although no
+sample is lost: the sample file holds values well beyond that range. A converted sample is
+clipped only beyond the range of the sample file, and then the program says after the
+conversion how many samples were clipped; lower <b>Rescale</b> when it says so, not because of
+the preview.</p>
 <p>A recording whose file holds fewer samples than its header declares is converted as far
 as it goes, and a message names what was converted against what the header declares.</p>
 
 <h2 id="editing">Checking and editing the beats</h2>
-<p>After the detection the <b>RR Interval Editor</b> shows the RR series above the ECG around
-the cursor. Click the RR series to move the ECG window there; <b>ECG Graph &gt; ECG Window
-(Editor)</b> and <b>(Viewer)</b> set how many seconds of ECG are shown.</p>
+<p>After the detection the <b>RR Interval Editor</b> (<b>Edit</b>) shows the RR series above
+the ECG around the cursor. A <b>right click</b> on the RR series moves the cursor there and
+loads the ECG around it; a left click there does not move it but starts a zoom rectangle
+(below). <b>&lt;&lt;</b> and <b>&gt;&gt;</b> page the ECG back and forward. <b>ECG Graph
+&gt; ECG Window (Editor)</b> and <b>(Viewer)</b> set how many seconds of ECG are shown.</p>
+<p>The beats are corrected on the ECG chart of the RR Interval Editor; the arrows on the ECG
+mark the beats:</p>
 <ul>
-<li>A <b>left click</b> on the ECG inserts a beat the detector missed at that time;</li>
-<li>a <b>right click</b> removes the beat nearest to it.</li>
+<li>a <b>left click</b> on the ECG inserts a beat the detector missed at the time clicked: the
+interval it falls in is split in two;</li>
+<li>a <b>right click</b> on the ECG deletes the beat nearest to the click, when that beat lies
+within 0.3 s of it; its interval joins the next one. The first and the last beat are not
+deleted.</li>
 </ul>
-<p>Each change is drawn at once: the edited series in red over the detected one. <b>View</b>
-(ECG Viewer) shows the ECG without editing. <b>Zoom</b> and <b>Unzoom</b> change the span of
-the RR chart; <b>Markers</b> shows the recording's event markers, and <b>RRI Graph</b> sets
+<p>Clicks before the first beat or after the last one change nothing. Each change is drawn at
+once: the edited series in red over the detected one, with the arrows renewed. Edits stay in
+memory until you save the RR file or the repository entry. <b>View</b> (ECG Viewer) shows the
+ECG without editing: clicks on its ECG change no beat. To zoom the RR chart, drag a rectangle
+around the part to see with the left mouse button; <b>Unzoom</b> shows the whole record
+again; <b>Markers</b> shows the recording's event markers, and <b>RRI Graph</b> sets
 the Y axis, the time format (elapsed or time of day) and the time axis (seconds or h:m:s).
 <b>File &gt; Save ECG As TXT File</b> writes the samples of the ECG as text.</p>
 
@@ -359,9 +374,10 @@ followed by an interval at least 20&nbsp;% longer. <b>First</b>, <b>Previous</b>
 close-up of the four intervals before and fifteen after it, with its turbulence onset (TO,
 the change in percent of the mean of the two intervals after the pause against the two
 before the premature beat) and its turbulence slope (TS, the steepest regression line over
-five successive intervals after the pause, in ms/ms and in ms/beat).</p>
-<p><b>HRT</b> averages the intervals around all premature beats and shows TO and TS of the
-averaged series, the standard heart-rate-turbulence measures.</p>
+five successive intervals after the pause, in ms/s against the beat times and in ms/beat
+against the beat numbers).</p>
+<p><b>HRT</b> averages the intervals around all premature beats and shows TO and TS (in
+ms/beat) of the averaged series, the standard heart-rate-turbulence measures.</p>
 
 <h2 id="repository">The repository</h2>
 <p>The repository keeps prepared recordings so that you can come back to them without
@@ -374,7 +390,8 @@ program folder; <b>Open</b> (Ctrl+F1) lists the entries and loads one with its E
 
 <h2 id="saving">Saving the RR file and starting the analysis</h2>
 <p><b>File &gt; Save RR File</b> (Ctrl+S) writes the edited series as an RRI file named after
-the recording (<code>rec.acq</code> gives <code>rec.RRI</code>) in the RR folder, with the
+the recording (<code>rec.acq</code> gives <code>rec.rri</code>) in the RR folder (or beside the
+recording, when the General page of the preferences says so), with the
 event markers in a file with the extension <code>.ema</code>; <b>Save RR File As...</b> asks
 for the name. An existing file is replaced only after you confirm, and a series without
 beats is never saved. Each line of the RRI file holds the beat time and the RR interval in ms; with

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/ProgramDocument.h"
+
 namespace belvaro {
 
 // The edition's help document: the help program's name with ".html" in
@@ -21,15 +23,8 @@ std::string InputKindHelpSection(int kind);
 // no viewer for it), beeps and names the document, so the user can open it.
 void ShowHelpContents(const std::function<bool(const std::string& path)>& open);
 
-// The message when the desktop could not open the help document at `path`.
-std::string HelpNotOpenedText(const std::string& path);
-
-// The routine of every document the program ships in its folder: opens
-// `path` through `open` when it can be read; otherwise beeps and shows
-// `missingText`. When `open` fails (no viewer), beeps and shows
-// `notOpenedText`.
-void OpenProgramDocument(const std::string& path, const std::string& missingText,
-                         const std::string& notOpenedText,
-                         const std::function<bool(const std::string& path)>& open);
+// Shared with the file-preparation program.
+using platform::HelpNotOpenedText;
+using platform::OpenProgramDocument;
 
 }  // namespace belvaro

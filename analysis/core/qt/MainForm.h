@@ -88,6 +88,7 @@ class TMainForm : public QMainWindow, public TLauncher {
   // The preference sets editor on `page`, filled from the current set.
   bool EditPreferences(int page) override;
   QCustomPlot* LogoChart() override { return logo_; }
+  QAction* ResultsExportCommand() override { return Command("ExportResults2"); }
 
   // ---- Reports and small dialogs of the main window ----
   // The tachogram report: of the view when zoomed or paging, else of the

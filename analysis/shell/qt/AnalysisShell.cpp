@@ -150,6 +150,12 @@ void TAnalysisShell::BuildMenus() {
   connect(AddCommand(fileMenu_, "FilePrintSetupItem", "P&rinter Setup"), &QAction::triggered, this,
           &TAnalysisShell::FilePrintSetupItemClick);
   Command("FilePrintSetupItem")->setVisible(false);
+  // The main window's own action: its enabled state and its Ctrl+E stay
+  // one, and reach the user while this window's menus fill the bar.
+  if (QAction* exportResults = launcher_.ResultsExportCommand()) {
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(exportResults);
+  }
   fileMenu_->addSeparator();
   connect(AddCommand(fileMenu_, "Close1", "Clo&se", QKeySequence("Ctrl+Q")), &QAction::triggered,
           this, [this] { Navigate(AnalysisTarget::Tachogram); });

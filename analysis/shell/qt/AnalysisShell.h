@@ -49,6 +49,9 @@ class TLauncher {
   virtual bool EditPreferences(int page) = 0;
   // The logo chart copied into every report header (may be null).
   virtual QCustomPlot* LogoChart() = 0;
+  // The main window's "Export Results" command, which every window's File
+  // menu carries as it is (null: none).
+  virtual QAction* ResultsExportCommand() { return nullptr; }
 };
 
 struct TAnalysisShellOptions {

@@ -12,9 +12,7 @@ namespace belvaro {
 namespace {
 constexpr double UnixEpochDays = 25569.0;  // 1970-01-01 as a day count from 1899-12-30
 
-// The segment bars as hairlines from the bottom of the plot. Lines closer
-// than a few pixels of the drawing fade in proportion, so that a day of
-// short segments tints the plot under the trace instead of covering it.
+// Lines closer than a few pixels of the drawing fade in proportion.
 class TSegmentLines : public QCPGraph {
  public:
   TSegmentLines(QCPAxis* key, QCPAxis* value) : QCPGraph(key, value) {
@@ -44,6 +42,8 @@ class TSegmentLines : public QCPGraph {
   }
 };
 }  // namespace
+
+QCPGraph* NewSegmentLines(QCPAxis* key, QCPAxis* value) { return new TSegmentLines(key, value); }
 
 QGradient PanelGradient(const QColor& start, const QColor& end, int direction) {
   // Directions as the preference sets number them: top to bottom, bottom to
@@ -122,7 +122,7 @@ TTimeDiagramChart::TTimeDiagramChart(QCustomPlot* chart) : chart_(chart) {
   // Segment bars beneath the trace, as on the tachogram: a whole day holds
   // more bars than the report chart has room for.
   chart_->addLayer("segments", chart_->layer("main"), QCustomPlot::limBelow);
-  segments_ = new TSegmentLines(chart_->xAxis, chart_->yAxis);
+  segments_ = NewSegmentLines(chart_->xAxis, chart_->yAxis);
   segments_->setName("Series7");
   segments_->setLayer("segments");
   stretch_ = new QCPBars(chart_->xAxis, chart_->yAxis);

@@ -39,6 +39,12 @@ class TTimeDiagramChart {
   double stretchHeight_ = 0;  // top of the stretch marks, kept over a change of base
 };
 
+// Segment bars as hairlines from the value 0 up to each point's value,
+// fading where they crowd closer than a few pixels, so that a day of short
+// segments tints the plot under the traces instead of covering it. Added to
+// the chart of `key`; the pen's colour is the bars' colour.
+QCPGraph* NewSegmentLines(QCPAxis* key, QCPAxis* value);
+
 // The chart panel's gradient from `start` to `end` in a direction of the
 // preference sets (0..6).
 QGradient PanelGradient(const QColor& start, const QColor& end, int direction);

@@ -35,11 +35,11 @@ double AddReportBandTable(platform::TReportLayout& r, double y, double right,
   return y + lineHeight * static_cast<double>(lines.size()) + 1.0;
 }
 
-std::unique_ptr<platform::TReportLayout> ARAnReport(TAnalysisShell& shell, const QString& title,
-                                                    QCustomPlot* spectrum,
+std::unique_ptr<platform::TReportLayout> ARAnReport(TAnalysisShell& shell, const QString& caption,
+                                                    const QString& title, QCustomPlot* spectrum,
                                                     const TSpectrumResults& results,
                                                     const TBandNotes& notes) {
-  auto r = shell.NewReportForm("AR", title);
+  auto r = shell.NewReportForm(caption, title);
   const bool a4 = r->Paper() == ReportPaperSize::A4;
   r->Chart("QRChart1", QRectF(24.1, 44.5, 164.8, 63.8), shell.ReportTachogramChart());
   const double spectrumHeight = a4 ? 120.9 : 101.9;
@@ -71,7 +71,7 @@ std::unique_ptr<platform::TReportLayout> ARAnReport(TAnalysisShell& shell, const
 std::unique_ptr<platform::TReportLayout> TARAnForm::PrintForm1Click() {
   // The hidden tachogram shows the analysed samples from the view's start.
   DrawAnalysedTachogram(*shell_, pass_.SampleCount);
-  return ARAnReport(*shell_, "Autoregressive Spectrum", view_->Chart(), ARResults);
+  return ARAnReport(*shell_, "AR", "Autoregressive Spectrum", view_->Chart(), ARResults);
 }
 
 }  // namespace belvaro

@@ -16,9 +16,10 @@ namespace belvaro {
 class TAnalysisShell;
 
 // The form filled with `title` ("Autoregressive Spectrum", "Lomb Periodogram"),
-// the shell's report tachogram (drawn by the caller) and `spectrum`.
-std::unique_ptr<platform::TReportLayout> ARAnReport(TAnalysisShell& shell, const QString& title,
-                                                    QCustomPlot* spectrum,
+// the shell's report tachogram (drawn by the caller) and `spectrum`. The
+// form's `caption` names the printed document and its default file.
+std::unique_ptr<platform::TReportLayout> ARAnReport(TAnalysisShell& shell, const QString& caption,
+                                                    const QString& title, QCustomPlot* spectrum,
                                                     const TSpectrumResults& results,
                                                     const TBandNotes& notes = {});
 // The band table of a spectral report: the column heads at `y` (mm), the

@@ -523,7 +523,8 @@ void TLombAnForm::FileSaveAsItemClick() {
 
 std::unique_ptr<platform::TReportLayout> TLombAnForm::PrintForm1Click() {
   // The report tachogram is the whole view the main tachogram last drew.
-  return ARAnReport(*shell_, "Lomb Periodogram", view_->Chart(), LombResults,
+  // The autoregressive window's form, under the Lomb window's own name.
+  return ARAnReport(*shell_, "Lomb Periodogram", "Lomb Periodogram", view_->Chart(), LombResults,
                     valid_ ? LombBandNotes(pass_) : TBandNotes{});
 }
 

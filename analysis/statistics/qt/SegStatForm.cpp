@@ -179,9 +179,8 @@ void TSegStatForm::BuildChart() {
 
   series2_ = chart_->addGraph();
   series2_->setName("Source              ");
-  series7_ = new QCPBars(chart_->xAxis, chart_->yAxis);
-  series7_->setWidthType(QCPBars::wtAbsolute);
-  series7_->setWidth(1);
+  // A day of short segments must not paint the plot solid.
+  series7_ = NewSegmentLines(chart_->xAxis, chart_->yAxis);
   series7_->removeFromLegend();
   series3_ = new QCPBars(chart_->xAxis, chart_->yAxis);
   series3_->setName("Mean + SD     ");
@@ -485,7 +484,6 @@ void TSegStatForm::Opcija() {
   series4Error_->setPen(QPen(SlotQColor(Preset::SegmentedStatistics::MeanPlusMinusStd), 2));
   series2_->setPen(QPen(SlotQColor(Preset::SegmentedStatistics::TimeDiagram), 1));
   series7_->setPen(QPen(SlotQColor(Preset::SegmentedStatistics::Segment)));
-  series7_->setBrush(SlotQColor(Preset::SegmentedStatistics::Segment));
   chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -632,9 +630,8 @@ void TSegStatForm::NarisiGraf() {
   if (step > 0)
     for (double t = 0; t <= RecordDuration; t += step) {
       sx << ChartX(t);
-      sy << leftHi_ - leftLo_;
+      sy << leftHi_;
     }
-  series7_->setBaseValue(leftLo_);
   series7_->setData(sx, sy, true);
   series7_->setVisible(show_[SegShowStarts]);
 

@@ -95,7 +95,7 @@ class TSegStatForm : public QMainWindow {
   QCPErrorBars* series4Error_ = nullptr;
   QCPGraph* series5_ = nullptr;   // mean
   QCPGraph* series6_ = nullptr;   // SD
-  QCPBars* series7_ = nullptr;    // segment starts
+  QCPGraph* series7_ = nullptr;   // segment starts
   QCPGraph* series9_ = nullptr;   // RMSSD
   QCPGraph* series10_ = nullptr;  // pNN
   std::array<QCPItemText*, 2> groupMarks_{};

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,8 +17,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
@@ -197,6 +200,28 @@ class TPartialTicker : public QCPAxisTicker {
 };
 
 namespace {
+
+// What the chart editor sets on a 3-D chart beyond the panel's controls,
+// kept for the program run (the time axis's title follows its format).
+struct TChartTexts {
+  QString Title, Frequency, Value;
+  QColor Background, Walls;
+  static TChartTexts Of(TChart3D& c) {
+    return {c.Title, c.FrequencyTitle, c.ValueTitle, c.Style().Background, c.Style().Walls};
+  }
+  void ApplyTo(TChart3D& c) const {
+    c.Title = Title;
+    c.FrequencyTitle = Frequency;
+    c.ValueTitle = Value;
+    c.Style().Background = Background;
+    c.Style().Walls = Walls;
+  }
+};
+// Waterfall, surface.
+std::array<std::optional<TChartTexts>, 2>& KeptChartTexts() {
+  static std::array<std::optional<TChartTexts>, 2> kept;
+  return kept;
+}
 
 // A hidden chart is drawn when it is shown (Velikost), not on every change.
 void Replot(QCustomPlot* chart) {
@@ -794,6 +819,9 @@ void TFFTseqForm::FormCreate() {
   Button("sbHR")->setChecked(ViewMode == 2);
   sbRRClick(ViewMode != 2);
   CalcAllStatistics();
+  // The chart editor's titles and walls of the last window.
+  if (const auto& kept = KeptChartTexts()[0]) kept->ApplyTo(*chartwf_);
+  if (const auto& kept = KeptChartTexts()[1]) kept->ApplyTo(*chartsur_);
   WindowReady = true;
   const int kind = SequentialDisplayKind;
   if (kind >= 1 && kind <= 9) ShowKind(kind);
@@ -824,6 +852,16 @@ void TFFTseqForm::Opcija() {
 
 void TFFTseqForm::ShraniNastavitve() {
   if (tfPanels_) tfPanels_->ShraniNastavitve();
+  KeptChartTexts()[0] = TChartTexts::Of(*chartwf_);
+  KeptChartTexts()[1] = TChartTexts::Of(*chartsur_);
+}
+
+void TFFTseqForm::hideEvent(QHideEvent* event) {
+  QMainWindow::hideEvent(event);
+  // The main window's own graph and results buttons release this window
+  // without its navigation: its settings are kept all the same, so the
+  // next window shows what this one showed.
+  if (WindowReady && !event->spontaneous()) ShraniNastavitve();
 }
 
 void TFFTseqForm::sbScaleAxisClick() {
@@ -1245,7 +1283,10 @@ void TFFTseqForm::Velikost() {
   if (!client_) return;
   const int W = client_->width(), H = client_->height();
   const int h = H / 2;
-  const int left = panelHost_->isVisible() ? PanelWidth + 1 : 1;
+  // Laid out before the window is first shown too (a window opened while
+  // another stands in its place gets no later resize): the panel's own
+  // state, not whether it is seen yet.
+  const int left = panelHost_->isHidden() ? 1 : PanelWidth + 1;
   const int right = Panel3Width + 4;
   panelHost_->setGeometry(0, 0, PanelWidth, H);
   panel3_->setGeometry(W - Panel3Width - 2, 0, Panel3Width, H);

@@ -155,6 +155,7 @@ class TFFTseqForm : public QMainWindow, public TTFChartHost {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   struct PlotParts;

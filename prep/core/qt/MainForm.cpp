@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/ProgramDocument.h"
 #include "platform/Prompt.h"
 #include "platform/qt/ExForm.h"
 #include "platform/qt/NamedLookup.h"
@@ -99,7 +100,7 @@ TMainForm::TMainForm(const TTessinaStartup& input, QWidget* parent) : QMainWindo
     return QProcess::startDetached(QString::fromStdString(program), list);
   };
   OpenDocument = [](const std::string& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
   };
   ShowExMessage = [this](bool isPlaceholder, const std::string& formatText, const std::string& note,
                          const shared::TExampleFiles& examples) {
@@ -946,12 +947,8 @@ void TMainForm::SpeedButton5Click() { Launch(static_cast<int>(LaunchKind::Nodra)
 
 void TMainForm::HelpContents1Click() {
   const std::string path = HelpDocumentPath(executableFolder_);
-  if (!FileCanBeOpened(path)) {
-    P().Beep();
-    P().Message(platform::PromptKind::Information, HelpNotInstalledMessage());
-    return;
-  }
-  OpenDocument(path);
+  platform::OpenProgramDocument(path, HelpNotInstalledMessage(), platform::HelpNotOpenedText(path),
+                                OpenDocument);
 }
 
 void TMainForm::About2Click() {

@@ -212,7 +212,7 @@ class TMainForm : public QMainWindow {
   // ---- Seams for tests; the defaults start processes and open documents ----
   std::function<bool(const std::string& program, const std::vector<std::string>& args)>
       StartProgram;
-  std::function<void(const std::string& path)> OpenDocument;
+  std::function<bool(const std::string& path)> OpenDocument;
   std::function<void(bool, const std::string&, const std::string&, const shared::TExampleFiles&)>
       ShowExMessage;
   // Modal dialogs run through these so that tests can fill and answer them.

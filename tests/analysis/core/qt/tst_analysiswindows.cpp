@@ -1,8 +1,10 @@
 // The analysis windows inside the main window, as the user moves between
 // them: function keys, menu commands and the data editor. One window at a
 // time, maximised, its menus in the main window's one menu bar.
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -167,6 +169,45 @@ class TestAnalysisWindows : public QObject {
     Key(Qt::Key_Insert);
     QCOMPARE(Standing(*form_).size(), 0);
     QCOMPARE(BarMenus(*form_), own);
+  }
+
+  // "Export Results" stays the main window's command in every analysis
+  // window: in the File menu the bar shows, and on Ctrl+E, once per press.
+  // (The data editor shows no File menu.)
+  void exportResultsReachableFromEveryWindow() {
+    int exports = 0;
+    TMainForm::RegisterResultsExport(nullptr, [&exports](TMainForm&) { ++exports; });
+    QAction* command = form_->Command("ExportResults2");
+    QVERIFY(command->isVisible() && command->isEnabled());
+    const struct {
+      Qt::Key key;
+      const char* window;
+    } steps[] = {{Qt::Key_F2, "belvaro::TStatForm"},  {Qt::Key_F3, "belvaro::TSegStatForm"},
+                 {Qt::Key_F4, "belvaro::TTrendForm"}, {Qt::Key_F5, "belvaro::THistForm"},
+                 {Qt::Key_F6, "belvaro::TScatForm"},  {Qt::Key_F7, "belvaro::TCZFanForm"},
+                 {Qt::Key_F9, "belvaro::TARAnForm"},  {Qt::Key_F10, "belvaro::TFFTAnForm"}};
+    for (const auto& s : steps) {
+      Key(s.key);
+      QCOMPARE(ShownClass(*form_), QString(s.window));
+      QMenu* file = nullptr;
+      for (QAction* a : form_->menuBar()->actions())
+        if (a->isVisible() && a->text() == "&File") file = a->menu();
+      QVERIFY2(file, qPrintable(QString(s.window) + ": " + BarMenus(*form_).join(",")));
+      QVERIFY2(file->actions().contains(command), s.window);
+      QCOMPARE(command->text(), QString("Export Results"));
+      const int before = exports;
+      QTest::keyClick(QApplication::activeWindow(), Qt::Key_E, Qt::ControlModifier);
+      QCOMPARE(exports, before + 1);
+      QCOMPARE(ShownClass(*form_), QString(s.window));
+      if (s.key == Qt::Key_F10) testing::Shot(*form_, "analysis-window-export-results");
+      Key(Qt::Key_Insert);
+      QCOMPARE(Standing(*form_).size(), 0);
+    }
+    // On the tachogram it is the File menu's command as before.
+    QTest::keyClick(form_.get(), Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(exports, int(std::size(steps)) + 1);
+    QVERIFY2(!warnings.join('\n').contains("Ambiguous shortcut"), qPrintable(warnings.join('\n')));
+    RegisterWindows();
   }
 
   // The data editor's F9 is its Preferences; its hidden navigation claims

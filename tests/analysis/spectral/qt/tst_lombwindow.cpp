@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPrinter>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -305,6 +306,14 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
       const QString pdf = dir.filePath(name + ".pdf");
       const QString out = ReportText(*report, pdf, ShotFolder, name);
       QVERIFY(out.contains("Lomb Periodogram"));
+      // The document is named after this window, not after the
+      // autoregressive form it borrows: the print dialog offers
+      // "Lomb Periodogram.pdf".
+      QPrinter printer;
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(dir.filePath(name + "_printed.pdf"));
+      QVERIFY(platform::PrintReport(*report, printer));
+      QCOMPARE(printer.docName(), QString("Lomb Periodogram"));
       QVERIFY(out.contains("CCV LF="));
       QVERIFY(out.contains(QRegularExpression("HF +0.150 - 0.400")));
     }

@@ -8,6 +8,7 @@
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
+#include "analysis/core/qt/SlotColour.h"
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/statistics/SegStat.h"
 #include "analysis/statistics/qt/SegStatForm.h"
@@ -246,6 +247,45 @@ class TestSegStatForm : public QObject {
     int rows = 0;
     for (const auto& page : ReportRows(pdf, pages)) rows += page.size();
     QCOMPARE(rows, n);
+  }
+
+  // A day of 5-minute segments (edition 'b', 14046.RRI): the segment starts
+  // are thin lines under the means, not a plot painted in the bar colour.
+  void segmentStartsOfADayStayThin() {
+    const auto file = Sample("14046.RRI");
+    if (!std::filesystem::exists(file)) QSKIP("data/RRIsamples/14046.RRI is absent");
+    QTemporaryDir dir;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto main = StartOn('b', dir, file);
+    QVERIFY(main);
+    QCOMPARE(SegmentLength, 300);
+    TSegStatForm* w = OpenWindow(*main);
+    QVERIFY(w);
+    QVERIFY2(prompt.Messages().empty(), prompt.LastText().c_str());
+    const int32_t n = SegStatSegmentCount();
+    QCOMPARE(n, 281);
+    auto* starts = w->findChild<QToolButton*>("sbShowSeg");
+    QVERIFY(starts);
+    if (!starts->isChecked()) starts->click();
+    QVERIFY(starts->isChecked());
+    QCustomPlot* chart = w->Chart();
+    chart->replot();
+    Shot(*main, "segstat-14046-segment-starts");
+    // One line per segment start over the whole record.
+    QCPAbstractPlottable* bars = nullptr;
+    for (int i = 0; i < chart->plottableCount(); ++i)
+      if (chart->plottable(i)->interface1D()->dataCount() > n &&
+          chart->plottable(i)->interface1D()->dataCount() < 2 * n)
+        bars = chart->plottable(i);
+    QVERIFY(bars && bars->visible());
+    QCOMPARE(bars->interface1D()->dataCount(),
+             static_cast<int>(std::floor(RecordDuration / SegmentLength)) + 1);
+    // The middle of the plot as the screen shows it.
+    const double share = ColourShare(chart->toPixmap().toImage(), chart->axisRect()->rect(),
+                                     SlotQColor(Preset::SegmentedStatistics::Segment));
+    QVERIFY2(share < 0.25,
+             qPrintable(QString("%1 % of the plot in the bar colour").arg(share * 100)));
   }
 };
 

@@ -234,21 +234,9 @@ class TestFFTres : public QObject {
     }
     const QRectF r(platform::MmToPx(item->mm.left()), platform::MmToPx(item->mm.top()),
                    platform::MmToPx(item->mm.width()), platform::MmToPx(item->mm.height()));
-    const QRect middle(static_cast<int>(r.left() + r.width() * 0.3),
-                       static_cast<int>(r.top() + r.height() * 0.2),
-                       static_cast<int>(r.width() * 0.5), static_cast<int>(r.height() * 0.5));
     const QColor bar =
         platform::ColorToQColor(static_cast<uint32_t>(Slot(Preset::Tachogram::Segment)));
-    int barPixels = 0;
-    for (int y = middle.top(); y <= middle.bottom(); ++y)
-      for (int x = middle.left(); x <= middle.right(); ++x) {
-        const QColor c = page.pixelColor(x, y);
-        if (std::abs(c.red() - bar.red()) + std::abs(c.green() - bar.green()) +
-                std::abs(c.blue() - bar.blue()) <
-            60)
-          ++barPixels;
-      }
-    const double share = double(barPixels) / (middle.width() * middle.height());
+    const double share = testing::ColourShare(page, r, bar);
     QVERIFY2(share < 0.25,
              qPrintable(QString("%1 % of the plot in the bar colour").arg(share * 100)));
     QVERIFY(main.prompt.Failures().empty());

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -22,7 +24,9 @@
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/timefreq/TimeFreqFixture.h"
 #include "analysis/timefreq/qt/Chart3DView.h"
+#include "analysis/timefreq/qt/FFTres.h"
 #include "analysis/timefreq/qt/FFTseq.h"
+#include "analysis/timefreq/qt/TFPanels.h"
 #include "platform/Prompt.h"
 #include "platform/qt/Report.h"
 
@@ -282,6 +286,84 @@ class TestFFTseq : public QObject {
     QCOMPARE(SequentialDisplayKind, 0);
     QCOMPARE(launcher.calls.back(), std::string("launch sbEBars"));
     QTRY_VERIFY(alive.isNull());
+  }
+
+  // Edition 'b': the waterfall reached again through the results window
+  // (WF, RES, WF) is the window its own WF button shows: its control panel,
+  // the chart editor's rotation and title, and "[Waterfall graph]" in the
+  // caption.
+  void WaterfallThroughTheResultsIsTheSameWindow() {
+    const auto file = testing::ShippedDataFolder / "RRIsamples" / "100.RRI";
+    if (!std::filesystem::exists(file)) QSKIP("data/RRIsamples/100.RRI is absent");
+    // The style of a desktop without its own: a maximised window's caption
+    // joins the main window's.
+    QApplication::setStyle("Fusion");
+    QTemporaryDir dir;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto main = testing::StartMainForm('b', testing::InstalledFolder(dir), {file.string()});
+    main->resize(1280, 800);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    auto shown = [&main]() -> TFFTseqForm* {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+      TFFTseqForm* found = nullptr;
+      for (auto* w : main->findChildren<TFFTseqForm*>())
+        if (w->isVisible()) found = w;
+      return found;
+    };
+    auto looks = [&main](TFFTseqForm& w) {
+      QStringList facts;
+      facts << QString("panel %1")
+                   .arg(w.PanelHost()->isVisible() &&
+                        w.PanelHost()->geometry().right() < w.Chartwf()->geometry().left());
+      facts << QString("chart %1").arg(w.Chartwf()->isVisible());
+      facts << QString("rotation %1").arg(w.Chartwf()->Style().View.Rotation);
+      facts << QString("title %1").arg(w.Chartwf()->Title);
+      // The window stands alone, maximised and active: its caption joins
+      // the main window's on the desktop.
+      auto* sub = qobject_cast<QMdiSubWindow*>(w.parentWidget());
+      auto* area = main->findChild<QMdiArea*>();
+      int standing = 0;
+      for (QMdiSubWindow* s : area->subWindowList()) standing += s->isVisible() ? 1 : 0;
+      facts << QString("maximised %1").arg(sub && sub->isMaximized());
+      facts << QString("active %1").arg(sub && area->activeSubWindow() == sub);
+      facts << QString("standing %1").arg(standing);
+      facts << "caption " + w.windowTitle();
+      return facts;
+    };
+    static_cast<QToolButton*>(main->Control("sbWF"))->click();
+    TFFTseqForm* first = shown();
+    QVERIFY(first);
+    // What the chart editor changes: a panel control and the chart's title.
+    first->Panels()->SetControl("UpDown12", 300);
+    first->Chartwf()->Title = "Day";
+    const QStringList own = looks(*first);
+    QCOMPARE(own, (QStringList{"panel 1", "chart 1", "rotation 300", "title Day", "maximised 1",
+                               "active 1", "standing 1", "caption Waterfall graph"}));
+    testing::Shot(*main, "tf-waterfall-own");
+
+    // The main window's long-term bar stays above every window.
+    auto* mainRes = static_cast<QToolButton*>(main->Control("sbRes"));
+    QVERIFY(mainRes->isVisible());
+    mainRes->click();
+    QVERIFY(!shown());
+    QVERIFY(main->findChild<TFFTresForm*>());
+    static_cast<QToolButton*>(main->Control("sbWF"))->click();
+    TFFTseqForm* again = shown();
+    QVERIFY(again);
+    QCOMPARE(SequentialDisplayKind, 1);
+    QCOMPARE(looks(*again).join(", "), own.join(", "));
+    testing::Shot(*main, "tf-waterfall-through-results");
+    // And the window's own button shows the same.
+    again->Button("sbSur")->click();
+    again->Button("sbWF")->click();
+    QCOMPARE(looks(*again).join(", "), own.join(", "));
+    QVERIFY2(prompt.Messages().empty(), prompt.LastText().c_str());
+    // The next windows of this program run start untitled again.
+    again->Chartwf()->Title.clear();
+    again->ShraniNastavitve();
   }
 
   // The report framework draws a 3-D chart through its drawable into a

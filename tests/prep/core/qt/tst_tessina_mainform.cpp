@@ -45,6 +45,7 @@ bool WriteMitSampleFile(const std::filesystem::path& header, double gain,
 #include <filesystem>
 #include <fstream>
 
+#include "platform/ProgramDocument.h"
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
 #include "prep/core/Settings.h"
@@ -336,7 +337,11 @@ class TstTessinaMainForm : public QObject {
     for (const auto& e : fs::directory_iterator(prep::test::ShippedDataFolder()))
       if (e.is_regular_file()) fs::copy_file(e.path(), s.dir / "bin" / e.path().filename());
     std::vector<std::string> opened;
-    s.form->OpenDocument = [&](const std::string& path) { opened.push_back(path); };
+    bool viewer = true;
+    s.form->OpenDocument = [&](const std::string& path) {
+      opened.push_back(path);
+      return viewer;
+    };
     s.form->show();
     QVERIFY(QTest::qWaitForWindowActive(s.form.get()));
     QTest::keyClick(s.form.get(), Qt::Key_F1);
@@ -347,8 +352,19 @@ class TstTessinaMainForm : public QObject {
     }
     QCOMPARE(prompt_->Messages().size(), std::size_t{0});
     QCOMPARE(opened.size(), std::size_t{1});
-    QCOMPARE(QString::fromStdString(opened[0]),
-             QString::fromStdString((s.dir / "bin" / document.toStdString()).string()));
+    const std::string path = (s.dir / "bin" / document.toStdString()).string();
+    QCOMPARE(QString::fromStdString(opened[0]), QString::fromStdString(path));
+    // No program on the desktop shows HTML: the user is told, with the
+    // document's path to open by hand.
+    viewer = false;
+    const int beeps = prompt_->Beeps();
+    QTest::keyClick(s.form.get(), Qt::Key_F1);
+    QCOMPARE(opened.size(), std::size_t{2});
+    QCOMPARE(prompt_->Messages().size(), std::size_t{1});
+    QCOMPARE(prompt_->Beeps(), beeps + 1);
+    QCOMPARE(QString::fromStdString(prompt_->LastText()),
+             QString::fromStdString(platform::HelpNotOpenedText(path)));
+    QVERIFY(QString::fromStdString(prompt_->LastText()).endsWith(QString::fromStdString(path)));
   }
 
   void launchSavesThenStartsWithAnArgumentList() {

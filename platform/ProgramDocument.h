@@ -1,0 +1,20 @@
+#pragma once
+// Documents both programs ship in their folder (help, the CZF paper): opened
+// by the desktop's viewer, with a message the user can act on when that
+// cannot be done.
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// The message when the desktop could not open the help document at `path`.
+std::string HelpNotOpenedText(const std::string& path);
+
+// Opens `path` through `open` when it can be read; otherwise beeps and shows
+// `missingText`. When `open` fails (no viewer), beeps and shows
+// `notOpenedText`.
+void OpenProgramDocument(const std::string& path, const std::string& missingText,
+                         const std::string& notOpenedText,
+                         const std::function<bool(const std::string& path)>& open);
+
+}  // namespace platform
