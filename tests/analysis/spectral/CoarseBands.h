@@ -5,13 +5,12 @@
 // same samples at 64 to 2,048 points.
 #include <cmath>
 #include <cstddef>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis/core/Variable.h"
+#include "analysis/spectral/ReferenceSine.h"
 
 namespace belvaro::testing {
 
@@ -44,16 +43,8 @@ struct TCoarseBands {
 };
 
 inline std::vector<TCoarseBands> ReadCoarseBands(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<TCoarseBands> rows;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    TCoarseBands r;
-    fields >> r.Points >> r.Start >> r.LF >> r.HF;
-    rows.push_back(r);
-  }
-  return rows;
+  return ReadReferenceRows<TCoarseBands>(
+      path, [](std::istream& s, TCoarseBands& r) { s >> r.Points >> r.Start >> r.LF >> r.HF; });
 }
 
 // A sine at least two bins from both limits of its band keeps its power.
