@@ -166,7 +166,8 @@ class TestFFTseq : public QObject {
                    0.03,
                qPrintable(QString::number(TimeFrequencyResults.BandPower[2][j])));
     Shot(*w, "fftseq_small_animal_waterfall");
-    w->ShowKind(0);
+    w->ShowKind(2);
+    QCOMPARE(w->Chartsur()->ValueTitle, QString("PSD (ms*ms/Hz)"));
     Shot(*w, "fftseq_small_animal_surface");
   }
 
