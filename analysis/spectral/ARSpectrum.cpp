@@ -375,7 +375,7 @@ std::string ARSpectrumFileText(const TARExportInput& in) {
   std::vector<std::string> lines = ARHeaderLines(in, 4);
   lines.push_back("  ");
   lines.push_back(in.NormalizedUnits ? "Freq.(Hz)  Normalized units(n.u.)"
-                                     : "Freq.(Hz)  Absolute units(sec*sec/Hz)");
+                                     : "Freq.(Hz)  Absolute units(" + SpectrumUnits(3) + ")");
   lines.push_back("  ");
   lines.push_back("  ");
   const TFFTPass& p = in.Pass->Pass;

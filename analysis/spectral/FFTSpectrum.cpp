@@ -52,6 +52,12 @@ const std::string& SpectrumUnits(int spectrumKind) {
   return SmallAnimalEdition ? SpectralUnitsMs[i] : SpectralUnitsSeconds[i];
 }
 
+const std::string& SpectrumUnitsShort(int spectrumKind) {
+  static const std::array<std::string, 3> seconds{"s/sqrt(Hz)", "s/sqrt(Hz)", "s*s/Hz"};
+  const auto i = static_cast<std::size_t>(KindIndex(spectrumKind));
+  return SmallAnimalEdition ? SpectralUnitsMs[i] : seconds[i];
+}
+
 TSpectrumType SpectrumTypeOf(int spectrumKind) {
   static constexpr TSpectrumType types[] = {stAmplt, stRMS, stPower};
   return types[KindIndex(spectrumKind)];
@@ -400,16 +406,17 @@ TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in) {
   auto value = [&](int k) {
     return smoothed ? SmoothedValue(s, k, m, p.Divisor) : p.Shown[static_cast<std::size_t>(k)];
   };
-  // The inclusive walk over [low, high]: n bins give n - 1 trapezoids. The
-  // second sum is the area under the squared unnormalised values.
+  // The walk over [low, high] (the Lomb walk one point further) gives the
+  // drawn area and the peak; the area counts the bins as TBandArea says.
+  // The second sum is the area under the squared unnormalised values.
   struct BandSums {
     double Area = 0, SquareArea = 0;
   };
   auto band = [&](int i, bool withArea, double* peak) {
     const auto b = static_cast<std::size_t>(i);
     BandSums sum;
-    double previous = 0, bandMax = 0;
-    bool hasPrevious = false;
+    TBandArea area(in.Low[b], in.High[b]);
+    double bandMax = 0;
     if (first > last) return sum;
     for (int k = first;; ++k) {
       const double f = p.F[static_cast<std::size_t>(k)];
@@ -424,18 +431,14 @@ TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in) {
           bandMax = v;
           *peak = f;
         }
-        if (hasPrevious) {
-          const double a = previous * p.Divisor, c = v * p.Divisor;
-          sum.Area += (previous + v) / 2 * p.Df;
-          sum.SquareArea += (a * a + c * c) / 2 * p.Df;
-        }
-        previous = v;
-        hasPrevious = true;
+        area.Add(f, v, v * p.Divisor);
       }
       if (k + 1 > last) break;
       if (in.FirstAboveInBand ? f > in.High[b] : p.F[static_cast<std::size_t>(k + 1)] > in.High[b])
         break;
     }
+    sum.Area = area.Area(p.Df);
+    sum.SquareArea = area.SquareArea(p.Df);
     return sum;
   };
 
@@ -671,9 +674,7 @@ std::string FFTSpectrumFileText(const TFFTExportInput& in) {
   else if (in.NormalizedUnits)
     lines.push_back("Freq.(Hz)  Normalized units(n.u.)");
   else
-    lines.push_back(
-        "Freq.(Hz)  Absolute units(" +
-        SpectralUnitsSeconds[static_cast<std::size_t>(KindIndex(in.Settings.SpectrumKind))] + ")");
+    lines.push_back("Freq.(Hz)  Absolute units(" + SpectrumUnits(in.Settings.SpectrumKind) + ")");
   lines.push_back("  ");
   lines.push_back("  ");
   if (in.Pass) {

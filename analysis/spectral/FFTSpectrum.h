@@ -31,6 +31,10 @@ extern const std::array<dsp::TTimeWindow, WindowKindCount> WindowListWindows;
 const std::string& SpectrumTypeName(int spectrumKind);
 // "sec/sqrt(Hz)", ... or, in the small-animal editions, "ms/sqrt(Hz)", ...
 const std::string& SpectrumUnits(int spectrumKind);
+// The same units as the scale dialogs and the time-frequency charts write
+// them: "s/sqrt(Hz)", "s/sqrt(Hz)", "s*s/Hz", or "ms/sqrt(Hz)", ... in the
+// small-animal editions, whose spectra are in ms.
+const std::string& SpectrumUnitsShort(int spectrumKind);
 dsp::TSpectrumType SpectrumTypeOf(int spectrumKind);  // 1 amplitude, 2 RMS, 3 power
 
 // ---- Settings ---------------------------------------------------------------------
@@ -232,6 +236,31 @@ struct TFFTPass {
   // Enabled bands that start above BandCeiling (their results are 0).
   std::array<bool, BandCount> AboveCeiling{};
   TFFTResults Results;
+};
+// A band's area under a spectrum, taken bin by bin. A bin stands for the
+// cell of one bin width around its frequency: it counts whole when its
+// frequency lies inside [low, high], half when it lies exactly on a limit
+// (the neighbouring band takes the other half, so adjacent bands add up to
+// the spectrum), and not at all outside. A band of one bin holds that bin's
+// power, and a coarse spectrum gives each band the sum of its bins.
+class TBandArea {
+ public:
+  TBandArea(double low, double high) : low_(low), high_(high) {}
+  // The bin at `f` (Hz) with value `v`; `unnormalised` is v in the
+  // spectrum's own unit, whose squares amplitude bands add up.
+  void Add(double f, double v, double unnormalised) {
+    if (f < low_ || f > high_) return;
+    const double share = f == low_ || f == high_ ? 0.5 : 1.0;
+    sum_ += share * v;
+    squares_ += share * unnormalised * unnormalised;
+  }
+  // Sum x df: the area under v, and under the squared unnormalised values.
+  double Area(double df) const { return sum_ * df; }
+  double SquareArea(double df) const { return squares_ * df; }
+
+ private:
+  double low_, high_;
+  double sum_ = 0, squares_ = 0;
 };
 // The smoothed value of bin k: the triangular weighted mean of the 2M + 1
 // bins around it; k must lie in M .. Length - 1 - M.

@@ -274,8 +274,7 @@ std::string LombSpectrumFileText(const TLombExportInput& in) {
   if (in.NormalizedUnits)
     lines.push_back("Freq.(Hz)  Normalized units(n.u.)");
   else
-    lines.push_back(in.Power ? "Freq.(Hz)  Absolute units (s*s/Hz)"
-                             : "Freq.(Hz)  Absolute units (s/sqrt(Hz))");
+    lines.push_back("Freq.(Hz)  Absolute units (" + SpectrumUnitsShort(in.Power ? 3 : 1) + ")");
   lines.push_back("  ");
   const TFFTPass& p = in.Pass->Pass;
   for (std::size_t i = 0; i < p.F.size(); ++i)
@@ -287,8 +286,8 @@ std::string LombBandTableText(const TLombExportInput& in, bool header) {
   if (!in.Pass) return {};
   return BandTableText(
       LombHeaderLines(in, 3),
-      in.Power ? "  Range (Hz)    max Freq. (Hz)   Power (s*s)  Power (n.u.)       %       "
-               : "  Range (Hz)    max Freq. (Hz)   Power (s)  Power (n.u.)       %       ",
+      in.Power ? "  Range (Hz)    max Freq. (Hz)   Power (ms*ms)  Power (n.u.)       %       "
+               : "  Range (Hz)    max Freq. (Hz)   Power (ms)  Power (n.u.)       %       ",
       in.Pass->Results, in.MeanRR, header, LombBandNotes(*in.Pass));
 }
 

@@ -76,7 +76,8 @@ std::pair<int, int> WalkBins(const TSegmentInput& in, int bins) {
 }
 
 // The bins each band takes: [Begin[b], End[b]) of the walk from `first` to
-// `last`, Low <= f < High. The same for every spectrum of a run.
+// `last`, Low <= f <= High; its peak is sought below High. The same for
+// every spectrum of a run.
 struct TBandBins {
   std::array<int, BandCount> Begin{}, End{};
   int NuFirst = 0;  // the first bin above the n.u. limit
@@ -86,7 +87,7 @@ TBandBins BandBinsOf(const std::vector<double>& freq, const TSegmentInput& in, i
                      int last) {
   TBandBins r;
   // The frequencies never decrease: a band starts at its first bin at or
-  // above Low and ends before the first at or above High.
+  // above Low and ends before the first above High.
   r.NuFirst =
       static_cast<int>(std::upper_bound(freq.begin(), freq.end(), in.NuLowLimit) - freq.begin());
   for (std::size_t b = 0; b < BandCount; ++b) {
@@ -97,7 +98,7 @@ TBandBins BandBinsOf(const std::vector<double>& freq, const TSegmentInput& in, i
     const auto from = std::lower_bound(freq.begin() + first, freq.begin() + last + 1, in.Low[b]);
     r.Begin[b] = static_cast<int>(from - freq.begin());
     r.End[b] = static_cast<int>(
-        std::find_if(from, freq.begin() + last + 1, [&](double f) { return f >= in.High[b]; }) -
+        std::find_if(from, freq.begin() + last + 1, [&](double f) { return f > in.High[b]; }) -
         freq.begin());
   }
   return r;
@@ -142,36 +143,32 @@ TSegmentResult SegmentOnGrid(const TSpectrumData& spectrum, const TSegmentInput&
     const double x = v[j];
     return r.Base == 1 ? x : x / r.Base;
   };
+  // The spectra are in the edition's unit (ms in the small-animal ones).
+  const double toMs2 = 1000000.0 / (double(in.SampleScale) * in.SampleScale);
   for (std::size_t b = 0; b < BandCount; ++b) {
     if (!in.Enabled[b]) continue;
-    double area = 0, squareArea = 0, previous = 0, peak = 0;
-    bool hasPrevious = false;
+    TBandArea band(in.Low[b], in.High[b]);
+    double peak = 0;
     for (int j = bands.Begin[b]; j < bands.End[b]; ++j) {
       const double x = value(j);
-      if (x > peak) {  // strict: of equal maxima the lowest frequency wins
+      const double f = freq[static_cast<std::size_t>(j)];
+      if (x > peak && f < in.High[b]) {  // strict: of equal maxima the lowest frequency wins
         peak = x;
-        r.PeakFrequency[b] = freq[static_cast<std::size_t>(j)];
+        r.PeakFrequency[b] = f;
         r.PeakDefined[b] = true;
       }
-      if (hasPrevious) {
-        area += (previous + x) / 2 * df;
-        if (in.AmplitudeBands) {  // read only for amplitude densities
-          const double a = previous * r.Base, c = x * r.Base;
-          squareArea += (a * a + c * c) / 2 * df;
-        }
-      }
-      previous = x;
-      hasPrevious = true;
+      band.Add(f, x, x * r.Base);
     }
+    const double area = band.Area(df);
     if (in.NormalizedUnits && r.NuDefined) {
       r.BandPowerNU[b] = area;
-      r.BandPower[b] = area * r.Total * 1000000;
+      r.BandPower[b] = area * r.Total * toMs2;
     } else {
       r.BandPowerNU[b] = r.NuDefined ? area / r.Total : 0;
-      r.BandPower[b] = area * 1000000;
+      r.BandPower[b] = area * toMs2;
     }
     // Amplitude densities: the band's value is the amplitude of its power (ms).
-    if (in.AmplitudeBands) r.BandPower[b] = std::sqrt(squareArea * 1000000);
+    if (in.AmplitudeBands) r.BandPower[b] = std::sqrt(band.SquareArea(df) * toMs2);
   }
   for (std::size_t b = 0; b < BandCount; ++b) {
     r.TotalPower += r.BandPower[b];
@@ -258,6 +255,9 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
   in.High = BandHigh;
   in.Enabled = BandEnabled;
   in.AmplitudeBands = settings.SpectrumKind != 3;
+  // As the FFT window: samples in ms in the small-animal editions, so that
+  // both windows show their spectra in one unit and share its scale limits.
+  in.SampleScale = SmallAnimalEdition ? 1000 : 1;
   const dsp::TFFTOptions options = SegmentOptions(settings);
 
   const int bins = M / 2;
@@ -300,7 +300,8 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
         converted.resize(
             static_cast<std::size_t>(std::min<int64_t>(int64_t{2} * M, lastSample + 1 - start)));
         for (std::size_t i = 0; i < converted.size(); ++i)
-          converted[i] = ResampledRR[static_cast<std::size_t>(start) + i] / 100.0;
+          converted[i] =
+              double(in.SampleScale) * ResampledRR[static_cast<std::size_t>(start) + i] / 100.0;
       }
       try {
         engine.SetSignal(

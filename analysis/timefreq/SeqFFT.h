@@ -37,6 +37,7 @@ struct TSegmentInput {
   std::array<double, BandCount> Low{}, High{};
   std::array<bool, BandCount> Enabled{};
   bool AmplitudeBands = false;  // amplitude densities: bands hold the amplitude of their power
+  int SampleScale = 1;          // the samples are SampleScale x RR / 100 (1000: ms)
 };
 struct TSegmentResult {
   double Total = 0;        // T: the plain bins above the n.u. limit x df / 100
@@ -46,7 +47,8 @@ struct TSegmentResult {
   std::array<bool, BandCount> PeakDefined{};
   double TotalPower = 0, TotalPowerNU = 0;
 };
-// A band holds the bins with Low <= f < High (with smoothing, from bin
+// A band holds the bins with Low <= f <= High, counted as TBandArea says;
+// its peak is the largest with Low <= f < High (with smoothing, from bin
 // SmoothIndex up to the last bin whose smoothing window fits the spectrum).
 TSegmentResult ComputeSegment(const TSpectrumData& spectrum, const TSegmentInput& in);
 

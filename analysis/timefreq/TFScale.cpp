@@ -4,6 +4,7 @@
 
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/spectral/FFTScale.h"
+#include "analysis/spectral/FFTSpectrum.h"
 
 namespace belvaro {
 
@@ -62,7 +63,8 @@ TFScaleSetup TFScaleSetupFor(int kind) {
       s.Caption = "3D Axis Scales";
       s.Label3 = "SPECTRAL DENSITY";
       s.Label1 = "AMPLITUDE", s.Label11 = "SPECTRUM", s.Label20 = "POWER", s.Label14 = "SPECTRUM";
-      s.Label2 = "[s/sqrt(Hz)]", s.Label4 = "[n.u.]", s.Label21 = "[s*s/Hz]", s.Label23 = "[n.u.]";
+      s.Label2 = "[" + SpectrumUnitsShort(1) + "]", s.Label4 = "[n.u.]";
+      s.Label21 = "[" + SpectrumUnitsShort(3) + "]", s.Label23 = "[n.u.]";
       s.FrequencyPanel = true, s.PowerNUVisible = true;
       s.APDecimals = 3;
       s.Rows = {{I::Frequency, 0, FreqWhat, true},

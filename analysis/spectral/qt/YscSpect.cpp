@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "analysis/spectral/FFTSpectrum.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
 
 namespace belvaro {
@@ -33,17 +34,16 @@ QLabel* Bold(const QString& text, QWidget* parent) {
 
 TYscSpectForm::TYscSpectForm(QWidget* parent)
     : TYscSpectForm(parent, "YscSpectForm",
-                    {{"AMPLITUDE", "SPECTRUM", "[s/sqrt(Hz)]", "Amp", 3},
-                     {"RMS", "SPECTRUM", "[s*s/Hz]", "Rms", 3},
-                     {"POWER", "SPECTRUM", "[s*s/Hz]", "Pow", 3}}) {}
+                    {{"AMPLITUDE", "SPECTRUM", 1, "Amp", 3},
+                     {"RMS", "SPECTRUM", 2, "Rms", 3},
+                     {"POWER", "SPECTRUM", 3, "Pow", 3}}) {}
 
 TYScARForm::TYScARForm(QWidget* parent)
-    : TYscSpectForm(parent, "YScARForm", {{"SPECTRAL", "DENSITY", "[s/sqrt(Hz)]", "AR", 3}}) {}
+    : TYscSpectForm(parent, "YScARForm", {{"SPECTRAL", "DENSITY", 3, "AR", 3}}) {}
 
 TYscLOSpectForm::TYscLOSpectForm(QWidget* parent)
     : TYscSpectForm(parent, "YscLOSpectForm",
-                    {{"AMPLITUDE", "SPECTRUM", "[s/sqrt(Hz)]", "A", 6},
-                     {"POWER", "SPECTRUM", "[s*s/Hz]", "P", 6}}) {}
+                    {{"AMPLITUDE", "SPECTRUM", 1, "A", 6}, {"POWER", "SPECTRUM", 3, "P", 6}}) {}
 
 TYscSpectForm::TYscSpectForm(QWidget* parent, const char* name,
                              const std::vector<TScaleRowSpec>& rows)
@@ -65,7 +65,9 @@ TYscSpectForm::TYscSpectForm(QWidget* parent, const char* name,
     CheckAuto[k] = new QCheckBox(panel);
     CheckAuto[k]->setObjectName(QString("Check%1Auto").arg(row.Key));
     g->addWidget(CheckAuto[k], 0, 1, 2, 1, Qt::AlignCenter);
-    g->addWidget(new QLabel(row.Unit, panel), 0, 2);
+    unitKinds_[k] = row.UnitKind;
+    UnitLabel[k] = new QLabel(panel);
+    g->addWidget(UnitLabel[k], 0, 2);
     g->addWidget(new QLabel("[n.u.]", panel), 1, 2);
     MinEdit[k] = Edit(panel, QString("%1MinEdit").arg(row.Key), row.Decimals, 0, FFTScaleYLimit);
     MaxEdit[k] = Edit(panel, QString("%1MaxEdit").arg(row.Key), row.Decimals, 0, FFTScaleYLimit);
@@ -98,9 +100,16 @@ TYscSpectForm::TYscSpectForm(QWidget* parent, const char* name,
   connect(CheckXAuto, &QCheckBox::toggled, this, &TYscSpectForm::FormCreate);
 
   layout->addLayout(OkCancelRow(this));
+  ShowUnits();
+}
+
+void TYscSpectForm::ShowUnits() {
+  for (std::size_t k = 0; k < rows_; ++k)
+    UnitLabel[k]->setText(QString::fromStdString("[" + SpectrumUnitsShort(unitKinds_[k]) + "]"));
 }
 
 void TYscSpectForm::Fill(const TFFTScaleEntry& e) {
+  ShowUnits();
   for (std::size_t k = 0; k < rows_; ++k) {
     MinEdit[k]->SetValue(e.Min[k]);
     MaxEdit[k]->SetValue(e.Max[k]);

@@ -11,6 +11,7 @@
 #include "platform/qt/NumericEdit.h"
 
 class QCheckBox;
+class QLabel;
 
 namespace belvaro {
 
@@ -18,7 +19,7 @@ namespace belvaro {
 struct TScaleRowSpec {
   const char* Title;     // "AMPLITUDE"
   const char* Subtitle;  // "SPECTRUM"
-  const char* Unit;      // "[s/sqrt(Hz)]"
+  int UnitKind;          // the spectrum kind (1..3) whose unit the row's numbers are in
   const char* Key;       // object names: Check<Key>Auto, <Key>MinEdit, Nu<Key>MinEdit, ...
   int Decimals;
 };
@@ -37,6 +38,7 @@ class TYscSpectForm : public QDialog {
 
   std::array<QCheckBox*, 3> CheckAuto{};  // amplitude, RMS, power
   std::array<platform::TNumericEdit*, 3> MinEdit{}, MaxEdit{}, NuMinEdit{}, NuMaxEdit{};
+  std::array<QLabel*, 3> UnitLabel{};  // "[s/sqrt(Hz)]", "[ms*ms/Hz]", ...
   QCheckBox* CheckXAuto = nullptr;
   platform::TNumericEdit *XminEdit = nullptr, *XmaxEdit = nullptr;
 
@@ -44,7 +46,11 @@ class TYscSpectForm : public QDialog {
   void accept() override;
 
  private:
+  // The units follow the edition, which tests change under a shared dialog.
+  void ShowUnits();
+
   std::size_t rows_ = 0;
+  std::array<int, 3> unitKinds_{};
 };
 
 // The autoregressive window's dialog (one density row).

@@ -1154,8 +1154,9 @@ void TFFTseqForm::GrafAxe() {
 
   // Units of the spectral values.
   const bool amplitude = settings_.SpectrumKind == 1;
-  const QString title = amplitude ? (NormalizedUnits ? "ASD (n.u.)" : "ASD (s/sqrt(Hz))")
-                                  : (NormalizedUnits ? "PSD (n.u.)" : "PSD (s*s/Hz)");
+  const QString unit =
+      NormalizedUnits ? "n.u." : QString::fromStdString(SpectrumUnitsShort(settings_.SpectrumKind));
+  const QString title = (amplitude ? "ASD (" : "PSD (") + unit + ")";
   chartwf_->ValueTitle = title;
   chartsur_->ValueTitle = title;
   chartwf_->update();

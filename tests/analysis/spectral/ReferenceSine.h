@@ -46,18 +46,27 @@ struct TReferenceBands {
   int Seconds = 0, Points = 0;
   double Variance = 0, PeriodogramLF = 0, PeriodogramHF = 0, WelchLF = 0, WelchHF = 0;
 };
-inline std::vector<TReferenceBands> ReadReferenceBands(const std::string& path) {
+// The rows of a reference file, each line but blank and '#' ones read into
+// a Row by `read` (a row whose fields do not all read is left out).
+template <typename Row, typename Read>
+std::vector<Row> ReadReferenceRows(const std::string& path, Read read) {
   std::ifstream in(path);
-  std::vector<TReferenceBands> rows;
+  std::vector<Row> rows;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream s(line);
-    TReferenceBands r;
-    s >> r.Seconds >> r.Points >> r.Variance >> r.PeriodogramLF >> r.PeriodogramHF >> r.WelchLF >>
-        r.WelchHF;
+    Row r;
+    read(s, r);
     if (s) rows.push_back(r);
   }
   return rows;
+}
+
+inline std::vector<TReferenceBands> ReadReferenceBands(const std::string& path) {
+  return ReadReferenceRows<TReferenceBands>(path, [](std::istream& s, TReferenceBands& r) {
+    s >> r.Seconds >> r.Points >> r.Variance >> r.PeriodogramLF >> r.PeriodogramHF >> r.WelchLF >>
+        r.WelchHF;
+  });
 }
 
 }  // namespace belvaro::testing

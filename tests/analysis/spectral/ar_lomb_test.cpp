@@ -251,6 +251,49 @@ TEST(ARSpectrum, TextFiles) {
             std::string::npos);
 }
 
+// Each text file names the unit its numbers are in: the densities of the
+// small-animal editions are in ms (x 1e6 for power), and the band tables
+// hold ms² (ms for amplitude bands) in every edition.
+TEST(SpectralTexts, HeadersNameTheUnitOfTheirNumbers) {
+  auto line = [](const std::string& text, std::size_t n) {
+    std::istringstream in(text);
+    std::string l;
+    for (std::size_t i = 0; i <= n; ++i) std::getline(in, l);
+    return l;
+  };
+  struct Case {
+    bool animal;
+    const char *fft, *ar, *lombPower, *lombAmplitude;
+  };
+  for (const Case c :
+       {Case{false, "Freq.(Hz)  Absolute units(sec*sec/Hz)\r",
+             "Freq.(Hz)  Absolute units(sec*sec/Hz)\r", "Freq.(Hz)  Absolute units (s*s/Hz)\r",
+             "Freq.(Hz)  Absolute units (s/sqrt(Hz))\r"},
+        Case{true, "Freq.(Hz)  Absolute units(ms*ms/Hz)\r", "Freq.(Hz)  Absolute units(ms*ms/Hz)\r",
+             "Freq.(Hz)  Absolute units (ms*ms/Hz)\r",
+             "Freq.(Hz)  Absolute units (ms/sqrt(Hz))\r"}}) {
+    ResetVariables();
+    SmallAnimalEdition = c.animal;
+    TFFTExportInput fft;
+    EXPECT_EQ(line(FFTSpectrumFileText(fft), 4), c.fft);
+    const TARPass ar;
+    TARExportInput arIn;
+    arIn.Pass = &ar;
+    EXPECT_EQ(line(ARSpectrumFileText(arIn), 4), c.ar);
+    const TLombPass lomb;
+    TLombExportInput lombIn;
+    lombIn.Pass = &lomb;
+    EXPECT_EQ(line(LombSpectrumFileText(lombIn), 5), c.lombPower);
+    EXPECT_NE(LombBandTableText(lombIn, true).find("   Power (ms*ms)  Power (n.u.)"),
+              std::string::npos);
+    lombIn.Power = false;
+    EXPECT_EQ(line(LombSpectrumFileText(lombIn), 5), c.lombAmplitude);
+    EXPECT_NE(LombBandTableText(lombIn, true).find("   Power (ms)  Power (n.u.)"),
+              std::string::npos);
+  }
+  SmallAnimalEdition = false;
+}
+
 TEST(ARSpectrum, ScaleStoreWritesItsSlotsAndLoadReadsThemBack) {
   ResetVariables();
   TARSettings s;
@@ -435,15 +478,17 @@ TEST(LombSpectrum, BandWalkTakesTheFirstPointAboveTheLimit) {
   NormalizedUnits = false;
   in.NormalizedUnits = false;
   const TLombPass p = ComputeLombPass(read, in);
-  // LF 0.04 .. 0.15: points 0.05 .. 0.15 and 0.175, the first above the limit.
+  // LF 0.04 .. 0.15: points 0.05 .. 0.15 and 0.175, the first above the limit,
+  // drawn; the power counts 0.05 .. 0.125 whole and 0.15, on the limit, half.
   ASSERT_EQ(p.Pass.AreaX[2].size(), 6u);
   EXPECT_DOUBLE_EQ(p.Pass.AreaX[2].back(), 0.175);
-  EXPECT_NEAR(p.Results.BandPower[2], 5 * 0.025 * 1e6, 1e-6);
+  EXPECT_NEAR(p.Results.BandPower[2], 4.5 * 0.025 * 1e6, 1e-6);
   // HF 0.15 .. 0.4: 0.15 .. 0.4 and 0.425.
   EXPECT_DOUBLE_EQ(p.Pass.AreaX[3].front(), 0.15);
   EXPECT_DOUBLE_EQ(p.Pass.AreaX[3].back(), 0.425);
   EXPECT_DOUBLE_EQ(p.Results.PeakFrequency[3], 0.25);
-  // A band narrower than the step: one point, no area, its frequency as peak.
+  // A band between two points: the first above it is drawn, holds no power
+  // (it lies outside), and is the peak.
   ASSERT_EQ(p.Pass.AreaX[4].size(), 1u);
   EXPECT_DOUBLE_EQ(p.Results.PeakFrequency[4], 0.325);
   EXPECT_EQ(p.Results.BandPower[4], 0.0);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CoarseBands.h"
 #include "ReferenceSine.h"
 #include "SpectralFixture.h"
 #include "analysis/core/PreferenceSlots.h"
@@ -226,23 +227,27 @@ TEST(FFTPass, DisabledBandStoresZeroButKeepsItsCoreArea) {
   EXPECT_EQ(r.pass.Results.CoreBandPower[4], 0);
 }
 
-TEST(FFTPass, BandEdgesAreInclusiveAndANarrowBandHasNoArea) {
+// A bin inside a band counts whole, one exactly on a limit half, and a band
+// narrower than a bin holds the bin it contains; the walk (drawn area, peak)
+// includes both limits.
+TEST(FFTPass, BandEdgesCountHalfAndANarrowBandHoldsItsBin) {
   TSpectrumData s;
   s.Values = {0, 1, 2, 3, 4, 5, 6, 7};
-  s.FrequencySpan = 0.8;  // df 0.1
+  s.FrequencySpan = 1.0;  // df 0.125: every limit below is exact
   TFFTPassInput in;
-  in.Low = {0.0, 0.1, 0.25, 0.3, 0.6};
-  in.High = {0.05, 0.2, 0.28, 0.5, 0.75};
+  in.Low = {0.0, 0.125, 0.26, 0.375, 0.7};
+  in.High = {0.05, 0.25, 0.3, 0.625, 0.8};
   in.Enabled = {true, true, true, true, true};
   const TFFTPass p = ComputeFFTPass(s, in);
   const TFFTResults& r = p.Results;
-  EXPECT_NEAR(r.BandPower[1], (1 + 2) / 2.0 * 0.1 * 1e6, 1e-6);  // bins 0.1 and 0.2
-  EXPECT_EQ(r.BandPower[0], 0);                                  // one bin, value 0
-  EXPECT_EQ(r.PeakFrequency[0], 0);                              // no positive value
-  EXPECT_EQ(r.BandPower[2], 0);                                  // no bin at all
-  EXPECT_NEAR(r.BandPower[3], ((3 + 4) / 2.0 + (4 + 5) / 2.0) * 0.1 * 1e6, 1e-6);
-  EXPECT_NEAR(r.PeakFrequency[3], 0.5, 1e-12);
-  EXPECT_NEAR(r.BandPower[4], (6 + 7) / 2.0 * 0.1 * 1e6, 1e-6);
+  const double df = 0.125;
+  EXPECT_EQ(r.BandPower[0], 0);                                 // bin 0 holds 0
+  EXPECT_EQ(r.PeakFrequency[0], 0);                             // no positive value
+  EXPECT_NEAR(r.BandPower[1], (1 + 2) / 2.0 * df * 1e6, 1e-6);  // two bins on its limits
+  EXPECT_EQ(r.BandPower[2], 0);                                 // no bin at all
+  EXPECT_NEAR(r.BandPower[3], (3 / 2.0 + 4 + 5 / 2.0) * df * 1e6, 1e-6);
+  EXPECT_NEAR(r.PeakFrequency[3], 0.625, 1e-12);
+  EXPECT_NEAR(r.BandPower[4], 6 * df * 1e6, 1e-6);  // was 0: one bin, no trapezoid
   EXPECT_EQ(p.AreaX[3].size(), 3u);
 }
 
@@ -623,6 +628,41 @@ TEST(FFTPower, Record100BinsAddUpToTheVariance) {
     for (double v : d.Values) sum += v * d.Df() * 1e6;
     EXPECT_NEAR(sum / variance, 1.0, window == 0 ? 1e-3 : 0.05)
         << WindowNames[static_cast<std::size_t>(window)];
+  }
+}
+
+// A coarse spectrum gives each band the sum of its bins, as scipy's
+// periodogram of the same samples does: the 64 points at 0.1 s gave
+// LF 6.01 ms² (trapezoids, end bins half) where scipy gives 7.87, and LF/HF
+// 1.34 for 1.76. A sine two bins or more inside its band keeps its power,
+// and the n.u. follow the band powers.
+TEST(FFTPower, CoarseResolutionBandsAreTheirBinsSum) {
+  using namespace belvaro::testing;
+  const auto rows = ReadCoarseBands(FIXTURE_DIR "/coarse_bands_reference.txt");
+  ASSERT_EQ(rows.size(), 8u);
+  for (const TCoarseBands& ref : rows) {
+    if (ref.Start != 0) continue;  // the window analyses the stretch from its start
+    LoadSignal(CoarseSeries(2 * static_cast<std::size_t>(ref.Points)), CoarseDt);
+    SmallAnimalEdition = true;
+    SmallAnimalBands();
+    TFFTSettings s;
+    s.SpectrumKind = 3;
+    s.WindowKind = 1;  // Hanning, scipy's "hann"
+    const FFTRun r = Compute(s);
+    ASSERT_EQ(r.signal.Size.AnalysedPoints, ref.Points);
+    const TFFTResults& p = r.pass.Results;
+    const std::string what = std::to_string(ref.Points) + " points";
+    EXPECT_NEAR(p.BandPower[2] / ref.LF, 1.0, 0.03) << what;
+    EXPECT_NEAR(p.BandPower[3] / ref.HF, 1.0, 0.03) << what;
+    EXPECT_NEAR((p.BandPower[2] / p.BandPower[3]) / (ref.LF / ref.HF), 1.0, 0.03) << what;
+    if (WellInside(CoarseLFHz, 0, r.pass.Df)) {
+      EXPECT_NEAR(p.BandPower[2] / CoarseLF, 1, 0.03) << what;
+    }
+    if (WellInside(CoarseHFHz, 1, r.pass.Df)) {
+      EXPECT_NEAR(p.BandPower[3] / CoarseHF, 1, 0.03) << what;
+    }
+    EXPECT_NEAR(p.BandPowerNU[2] / p.BandPowerNU[3], p.BandPower[2] / p.BandPower[3], 1e-9) << what;
+    EXPECT_NEAR(p.PeakFrequency[3], CoarseHFHz, r.pass.Df) << what;
   }
 }
 

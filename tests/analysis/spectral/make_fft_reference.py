@@ -63,8 +63,10 @@ def case(window, kind, source, m, enabled):
     def band(i):
         ks = [k for k in range(first, last + 1) if LOW[i] <= freq[k] <= HIGH[i]]
         vals = [smoothed(v, k, m) if source == "smoothed" else v[k] for k in ks]
-        area = sum((vals[t - 1] + vals[t]) / 2 * df for t in range(1, len(vals)))
-        squares = sum((vals[t - 1] ** 2 + vals[t] ** 2) / 2 * df for t in range(1, len(vals)))
+        # Each bin counts whole, half when it lies exactly on a band limit.
+        shares = [0.5 if freq[k] in (LOW[i], HIGH[i]) else 1.0 for k in ks]
+        area = sum(s * val for s, val in zip(shares, vals)) * df
+        squares = sum(s * val * val for s, val in zip(shares, vals)) * df
         peak = 0.0
         best = 0.0
         for k, val in zip(ks, vals):

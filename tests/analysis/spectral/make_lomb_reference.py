@@ -6,8 +6,9 @@ The input is what the window hands to the Lomb program: running time and RR, who
 frequencies are the program's grid (step 1 / (4 span), up to max(1 Hz, beats / span)); the
 periodogram becomes the one-sided density S = P * 2 span / beats (ms^2/Hz). The bands are
 walked as the window does (every point from the low limit up to and including the first point
-above the high limit, trapezoids, never above the mean Nyquist frequency), and the n.u. total sums S from the n.u. low limit up to the
-mean Nyquist frequency beats / (2 span). Writes lomb_real_reference.txt: one line per band,
+above the high limit, never above the mean Nyquist frequency); the area counts a point inside
+the band whole and one exactly on a limit half. The n.u. total sums S from the n.u. low limit
+up to the mean Nyquist frequency beats / (2 span). Writes lomb_real_reference.txt: one line per band,
 "band power_ms2 nu peak_hz". Run once with scipy installed; the output is committed."""
 import math
 import sys
@@ -41,7 +42,7 @@ with open("lomb_real_reference.txt", "w") as out:
     out.write("# beats %d span_s %.6f step_hz %.12g points %d nu_low %.3f total %.12g\n"
               % (n, span, step, count, nu_low, total))
     for b in range(5):
-        area, prev, peak, peak_f, first = 0.0, 0.0, 0.0, 0.0, True
+        area, peak, peak_f = 0.0, 0.0, 0.0
         for k in range(count):
             if f[k] > nyquist or low[b] >= nyquist:
                 break  # every band ends at the mean Nyquist frequency
@@ -49,9 +50,10 @@ with open("lomb_real_reference.txt", "w") as out:
                 v = s[k]
                 if v > peak:
                     peak, peak_f = v, f[k]
-                if not first:
-                    area += (prev + v) / 2 * step
-                prev, first = v, False
+                # Each point counts whole, half exactly on a band limit, and
+                # the first point above the band (drawn with it) not at all.
+                if f[k] <= high[b]:
+                    area += (0.5 if f[k] in (low[b], high[b]) else 1.0) * v * step
             if f[k] > high[b] or k == count - 1:
                 break
         out.write("%s %.12g %.12g %.12g\n" % (names[b], area, area / total, peak_f))

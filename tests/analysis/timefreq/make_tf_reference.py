@@ -5,8 +5,8 @@
 # Rebuilds the per-segment chain of the sequential FFT: 300-s segments at a 50 %
 # step from 36000 s (segments 240 .. 250), 512 points each, samples / 100, mean
 # removed, window, |FFT| x gain / (M/2), power squared from the single-precision
-# amplitude, as a density with the window's power corrected, bands Low <= f < High
-# (trapezoids), total above the n.u. limit, n.u. in percent, peaks, band powers
+# amplitude, as a density with the window's power corrected, bands Low <= f <= High
+# (each bin whole, half on a limit; peaks below High), total above the n.u. limit, n.u. in percent, peaks, band powers
 # x 1e6 (amplitude bands: the amplitude of their power).
 # Run once: /usr/bin/python3 make_tf_reference.py > tf_14046_reference.txt
 import os
@@ -61,20 +61,20 @@ def segment(v, m, kind):
     first, last = (m, bins - 1 - m) if m else (0, bins - 1)
     out = []
     for b in range(5):
-        area, squares, prev, peak, peak_f = 0.0, 0.0, None, 0.0, None
+        area, squares, peak, peak_f = 0.0, 0.0, 0.0, None
         for k in range(first, last + 1):
             f = freq[k]
-            if f >= HIGH[b]:
+            if f > HIGH[b]:
                 break
             if f < LOW[b]:
                 continue
             x = smoothed(v, k, m) if m else v[k]
-            if x > peak:
+            if x > peak and f < HIGH[b]:
                 peak, peak_f = x, f
-            if prev is not None:
-                area += (prev + x) / 2 * df
-                squares += (prev * prev + x * x) / 2 * df
-            prev = x
+            # Each bin counts whole, half when it lies exactly on a band limit.
+            share = 0.5 if f in (LOW[b], HIGH[b]) else 1.0
+            area += share * x * df
+            squares += share * x * x * df
         # An amplitude band holds the amplitude of its power (ms).
         value = area * 1e6 if kind == "power" else np.sqrt(squares * 1e6)
         out.append((value, area / total, peak_f if peak_f is not None else -1))

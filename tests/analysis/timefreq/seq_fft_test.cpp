@@ -6,12 +6,14 @@
 #include <fstream>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/ViewDialogs.h"
+#include "analysis/spectral/CoarseBands.h"
 #include "analysis/spectral/FFTSpectrum.h"
 #include "analysis/spectral/ReferenceSine.h"
 #include "analysis/spectral/SpectralFixture.h"
@@ -111,10 +113,12 @@ TEST(SeqFFT, NormalisedUnitsChangeOnlyTheSpectra) {
   }
 }
 
-// Bins at Low count, bins at High do not, a bin at the n.u. limit is not in
-// the total, and a band whose limits lie below its first bin holds nothing.
+// A bin inside a band counts whole, one on a limit half (the neighbouring
+// band takes the other half), a one-bin band holds its bin; a bin at the
+// n.u. limit is not in the total; a peak lies below High. The FFT window's
+// walk gives the same powers.
 TEST(SeqFFT, BinsAtTheLimits) {
-  // 8 bins of 0.125 Hz (M 16, dt 0.5).
+  // 8 bins of 0.125 Hz (M 16, dt 0.5), bin k holds k + 1.
   const TSpectrumData s = Bins({1, 2, 3, 4, 5, 6, 7, 8});
   TSegmentInput in;
   in.Enabled = {true, true, true, true, true};
@@ -124,17 +128,35 @@ TEST(SeqFFT, BinsAtTheLimits) {
   const TSegmentResult r = ComputeSegment(s, in);
   const double df = 0.125;
   EXPECT_DOUBLE_EQ(r.Total, (3 + 4 + 5 + 6 + 7 + 8) * df / 100);
-  EXPECT_DOUBLE_EQ(r.BandPower[0], (3 + 4) / 2.0 * df * 1e6);  // bins 2, 3
-  EXPECT_DOUBLE_EQ(r.PeakFrequency[0], 0.375);
-  EXPECT_DOUBLE_EQ(r.BandPower[1], (5 + 6) / 2.0 * df * 1e6);
-  EXPECT_DOUBLE_EQ(r.BandPower[2], 0);  // one bin, no trapezoid
-  EXPECT_TRUE(r.PeakDefined[2]);
-  EXPECT_DOUBLE_EQ(r.PeakFrequency[2], 0);
-  EXPECT_DOUBLE_EQ(r.BandPower[3], 0);  // no bin in [0.3, 0.35)
-  EXPECT_FALSE(r.PeakDefined[3]);
-  EXPECT_FALSE(r.PeakDefined[4]);  // above the spectrum
-  EXPECT_NEAR(r.BandPowerNU[0], (3 + 4) / 2.0 * df / r.Total, 1e-12);
+  struct Case {
+    double sum;  // the bins' shares x values
+    bool peak;
+    double peakHz;
+  };
+  const Case cases[] = {
+      {3 / 2.0 + 4 + 5 / 2.0, true, 0.375},  // [0.25, 0.5]: bins 2 and 4 on the limits
+      {5 / 2.0 + 6 + 7 / 2.0, true, 0.625},  // its neighbour takes the other half of bin 4
+      {1 / 2.0 + 2 / 2.0, true, 0},          // [0, 0.125]: two bins, each on a limit
+      {0, false, 0},                         // no bin in [0.3, 0.35]
+      {0, false, 0},                         // above the spectrum
+  };
+  TFFTPassInput pass;
+  pass.Low = in.Low;
+  pass.High = in.High;
+  pass.Enabled = in.Enabled;
+  const TFFTPass window = ComputeFFTPass(s, pass);
+  for (std::size_t b = 0; b < BandCount; ++b) {
+    EXPECT_DOUBLE_EQ(r.BandPower[b], cases[b].sum * df * 1e6) << b;
+    EXPECT_EQ(r.PeakDefined[b], cases[b].peak) << b;
+    EXPECT_DOUBLE_EQ(r.PeakFrequency[b], cases[b].peakHz) << b;
+    EXPECT_NEAR(r.BandPowerNU[b], cases[b].sum * df / r.Total, 1e-12) << b;
+    EXPECT_DOUBLE_EQ(window.Results.BandPower[b], r.BandPower[b]) << b;
+  }
   EXPECT_DOUBLE_EQ(r.TotalPower, r.BandPower[0] + r.BandPower[1] + r.BandPower[2]);
+  // A band of one bin inside it holds that bin's power.
+  in.Low[3] = 0.3;
+  in.High[3] = 0.45;
+  EXPECT_DOUBLE_EQ(ComputeSegment(s, in).BandPower[3], 4 * df * 1e6);
 }
 
 // With smoothing index 12 and 512 points the old start bin gave ULF and VLF
@@ -352,37 +374,42 @@ TEST(SeqFFT, SegmentSpectraEqualTheFFTWindow) {
   LoadSeries(rr, 0.5);
   SegmentLength = 256;
   FFTPoints = 512;
-  for (int window : {0, 1, 5, 11}) {
-    for (int kind : {1, 3}) {
-      TSeqFFTSettings s;
-      s.SpectrumKind = kind;
-      s.WindowKind = window;
-      TSeqFFTSpectra spectra;
-      ASSERT_TRUE(RunSequentialFFT(s, &spectra).Valid);
-      // The FFT window on the samples 1536 .. 2047: a stretch of 1024
-      // samples analyses its first 512.
-      const double start = WindowStart, end = WindowEnd;
-      WindowStart = 768;
-      WindowEnd = 768 + 512;
-      ResampledFirstIndex = 1536;
-      const TFFTSignal signal = BuildFFTSignal(CurrentSpectralStretch());
-      WindowStart = start;
-      WindowEnd = end;
-      ResampledFirstIndex = 0;
-      ASSERT_EQ(signal.Size.AnalysedPoints, 512);
-      TFFTSettings f;
-      f.SpectrumKind = kind;
-      f.WindowKind = window;
-      TFFTEngine engine;
-      engine.SetSignal(signal.Samples, signal.SampleTime);
-      const TSpectrumData expected = engine.Compute(FFTOptionsOf(f));
-      const int j = 3;  // segment 3 starts at sample 3 x 512
-      ASSERT_EQ(expected.Length(), spectra.Bins);
-      for (int i = 0; i < spectra.Bins; ++i)
-        ASSERT_EQ(spectra.PlainRow(j)[i], expected.Values[static_cast<std::size_t>(i)])
-            << window << " " << kind << " " << i;
-    }
+  // In the small-animal editions both show ms (ms²/Hz), so that one scale
+  // limit means the same in both windows.
+  const std::tuple<int, int, bool> cases[] = {
+      {0, 1, false}, {0, 3, false},  {1, 1, false},  {1, 3, false}, {5, 1, false},
+      {5, 3, false}, {11, 1, false}, {11, 3, false}, {1, 1, true},  {1, 3, true}};
+  for (const auto& [window, kind, animal] : cases) {
+    SmallAnimalEdition = animal;
+    TSeqFFTSettings s;
+    s.SpectrumKind = kind;
+    s.WindowKind = window;
+    TSeqFFTSpectra spectra;
+    ASSERT_TRUE(RunSequentialFFT(s, &spectra).Valid);
+    // The FFT window on the samples 1536 .. 2047: a stretch of 1024
+    // samples analyses its first 512.
+    const double start = WindowStart, end = WindowEnd;
+    WindowStart = 768;
+    WindowEnd = 768 + 512;
+    ResampledFirstIndex = 1536;
+    const TFFTSignal signal = BuildFFTSignal(CurrentSpectralStretch());
+    WindowStart = start;
+    WindowEnd = end;
+    ResampledFirstIndex = 0;
+    ASSERT_EQ(signal.Size.AnalysedPoints, 512);
+    TFFTSettings f;
+    f.SpectrumKind = kind;
+    f.WindowKind = window;
+    TFFTEngine engine;
+    engine.SetSignal(signal.Samples, signal.SampleTime);
+    const TSpectrumData expected = engine.Compute(FFTOptionsOf(f));
+    const int j = 3;  // segment 3 starts at sample 3 x 512
+    ASSERT_EQ(expected.Length(), spectra.Bins);
+    for (int i = 0; i < spectra.Bins; ++i)
+      ASSERT_EQ(spectra.PlainRow(j)[i], expected.Values[static_cast<std::size_t>(i)])
+          << window << " " << kind << " " << animal << " " << i;
   }
+  SmallAnimalEdition = false;
 }
 
 // Nothing of a run that would read past the series is stored.
@@ -682,4 +709,51 @@ TEST(SeqFFTPower, FFTWindowAndTimeFrequencyAgree) {
           << window << " " << b;
     EXPECT_NEAR(TimeFrequencyResults.TotalPower[0] / r.TotalPower, 1.0, 0.03) << window;
   }
+}
+
+// The series in the small-animal edition with the time-frequency
+// defaults (Hanning, power): at 64 points (df 0.156 Hz) the trapezoids gave
+// every segment LF 6.01 and HF 4.48 ms² (LF/HF 1.34); scipy's periodogram of
+// the same samples gives LF 7.87 and HF 4.50 (1.76). At every length each
+// band is its bins' sum, and a sine two bins or more inside its band keeps
+// its power (8 and 4.5 ms²).
+TEST(SeqFFTPower, CoarseResolutionBandsAreTheirBinsSum) {
+  using namespace belvaro::testing;
+  const auto rows = ReadCoarseBands(FIXTURE_DIR "/../spectral/coarse_bands_reference.txt");
+  ASSERT_EQ(rows.size(), 8u);
+  LoadSeries(CoarseSeries(20480 + 2048), CoarseDt);
+  SmallAnimalEdition = true;
+  SmallAnimalBands();
+  SegmentLength = 1024;  // 10,240 samples a segment: every length up to 2,048 is offered
+  TSeqFFTSettings s = PowerRectangular();
+  s.WindowKind = 1;
+  for (int points : {64, 128, 512, 2048}) {
+    FFTPoints = points;
+    const TSeqFFTRun run = RunSequentialFFT(s);
+    ASSERT_TRUE(run.Valid) << run.Status;
+    ASSERT_EQ(run.FFTPoints, points);
+    ASSERT_EQ(run.Segments, 2);
+    const double df = 1 / (points * CoarseDt);
+    for (const TCoarseBands& ref : rows) {
+      if (ref.Points != points) continue;
+      const auto j = static_cast<std::size_t>(ref.Start / 10240);
+      const double lf = TimeFrequencyResults.BandPower[2][j];
+      const double hf = TimeFrequencyResults.BandPower[3][j];
+      const std::string what = std::to_string(points) + " points, segment " + std::to_string(j);
+      EXPECT_NEAR(lf / ref.LF, 1.0, 0.03) << what;
+      EXPECT_NEAR(hf / ref.HF, 1.0, 0.03) << what;
+      EXPECT_NEAR((lf / hf) / (ref.LF / ref.HF), 1.0, 0.03) << what;
+      if (WellInside(CoarseLFHz, 0, df)) {
+        EXPECT_NEAR(lf / CoarseLF, 1.0, 0.03) << what;
+      }
+      if (WellInside(CoarseHFHz, 1, df)) {
+        EXPECT_NEAR(hf / CoarseHF, 1.0, 0.03) << what;
+      }
+      EXPECT_NEAR(TimeFrequencyResults.BandPowerNU[2][j] / TimeFrequencyResults.BandPowerNU[3][j],
+                  lf / hf, 1e-9)
+          << what;
+      EXPECT_NEAR(TimeFrequencyResults.PeakFrequency[3][j], CoarseHFHz, df) << what;
+    }
+  }
+  SmallAnimalEdition = false;
 }

@@ -319,6 +319,14 @@ TEST_F(ScaleFixture, EveryKindSetsItsOwnTitles) {
   EXPECT_EQ(waterfall.Label3, "SPECTRAL DENSITY");
   EXPECT_EQ(waterfall.APDecimals, 3);
   EXPECT_EQ(TFScaleSetupFor(5).Label2, "[ms]");
+  // The 3-D charts show the FFT window's unit: ms in the small-animal editions.
+  SmallAnimalEdition = false;
+  EXPECT_EQ(TFScaleSetupFor(1).Label2, "[s/sqrt(Hz)]");
+  EXPECT_EQ(TFScaleSetupFor(1).Label21, "[s*s/Hz]");
+  SmallAnimalEdition = true;
+  EXPECT_EQ(TFScaleSetupFor(1).Label2, "[ms/sqrt(Hz)]");
+  EXPECT_EQ(TFScaleSetupFor(1).Label21, "[ms*ms/Hz]");
+  SmallAnimalEdition = false;
   EXPECT_EQ(TFScaleSetupFor(0).Caption, "3D Axis Scales");
   EXPECT_EQ(TFScaleSetupFor(10).Dialog, TFScaleDialog::None);
 }

@@ -340,6 +340,35 @@ class TestFFTWindow : public QObject, TWindowTest<TFFTAnForm> {
     QCOMPARE(back.Y.Max, 80.0);
   }
 
+  // Each density row names the unit of its numbers: the RMS spectrum is an
+  // amplitude, and the small-animal editions' spectra are in ms.
+  void axisScaleUnitsFollowTheSpectrum() {
+    for (const bool animal : {false, true}) {
+      SmallAnimalEdition = animal;
+      std::unique_ptr<TFFTAnForm> form(NewForm());
+      QStringList units;
+      form->ExecDialog = [&](QDialog& d) -> int {
+        auto& ysc = static_cast<TYscSpectForm&>(d);
+        for (QLabel* l : ysc.UnitLabel) units << l->text();
+        if (animal) {
+          ysc.show();
+          Shot(&ysc, "axis_scale_dialog_small_animal");
+          ysc.hide();
+        }
+        return int(QDialog::Rejected);
+      };
+      form->YAxisScaleClick();
+      const QString u = animal ? "ms" : "s";
+      QCOMPARE(units, QStringList({"[" + u + "/sqrt(Hz)]", "[" + u + "/sqrt(Hz)]",
+                                   "[" + u + "*" + u + "/Hz]"}));
+      if (animal) {
+        QCOMPARE(form->ChartFFT()->yAxis->label(), QString("Power Spectral Density (ms*ms/Hz)"));
+        Shot(form.get(), "fft_window_small_animal");
+      }
+    }
+    SmallAnimalEdition = false;
+  }
+
   void axisScaleDialog() {
     std::unique_ptr<TFFTAnForm> form(NewForm());
     int shown = 0;

@@ -250,7 +250,7 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
     prompt_->ChooseFile(table.toStdString(), 2);
     form->FileSaveAsItemClick();
     QVERIFY(ReadFile(table.toStdString())
-                .find("  Range (Hz)    max Freq. (Hz)   Power (s*s)  Power (n.u.)") !=
+                .find("  Range (Hz)    max Freq. (Hz)   Power (ms*ms)  Power (n.u.)") !=
             std::string::npos);
     QCOMPARE(Slot(Common::AR::FileType), 2);
   }

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -21,6 +22,7 @@
 #include "analysis/core/qt/FakeLauncher.h"
 #include "analysis/core/qt/MainFormFixture.h"
 #include "analysis/core/qt/Screenshot.h"
+#include "analysis/spectral/CoarseBands.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/timefreq/TimeFreqFixture.h"
 #include "analysis/timefreq/qt/Chart3DView.h"
@@ -135,6 +137,42 @@ class TestFFTseq : public QObject {
     QCOMPARE(w->ComputeCount(), 1);
     QVERIFY(w->Run().Valid);
     QCOMPARE(w->Chartwf()->Grid().Rows, 20);
+  }
+
+  // The small-animal long-term edition with the time-frequency defaults (64
+  // points at 0.1 s): the 3-D charts hold ms²/Hz, as the FFT window of the
+  // same edition, and say so; every segment's LF is its bins' sum (scipy's
+  // periodogram 7.87 ms², the trapezoids gave 6.01).
+  void smallAnimalSpectraInMilliseconds() {
+    testing::LoadSeries(testing::CoarseSeries(1000), testing::CoarseDt);
+    CommonSettings();
+    SmallAnimalEdition = true;
+    testing::SmallAnimalBands();
+    DataFileTitle = "coarse.RRI";
+    StretchEndTime = ViewEnd = WindowEnd;
+    ViewStart = 0;
+    SegmentLength = 32;  // the segment dialog's default for it: 64 points
+    FFTPoints = 64;
+    SegmentCount = CountSegments(SegmentLength);
+    FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 1);
+    QVERIFY(w->Run().Valid);
+    QCOMPARE(w->Run().FFTPoints, 64);
+    QCOMPARE(w->Chartwf()->ValueTitle, QString("PSD (ms*ms/Hz)"));
+    const TGrid& grid = w->Chartwf()->Grid();
+    QVERIFY(grid.Rows > 1);
+    const double top = *std::max_element(grid.Values.begin(), grid.Values.end());
+    QVERIFY2(top > 10 && top < 100, qPrintable(QString::number(top)));  // ~ 8 ms² over ~1.5 bins
+    for (int j = 0; j < grid.Rows; ++j)
+      QVERIFY2(std::abs(TimeFrequencyResults.BandPower[2][static_cast<std::size_t>(j)] / 7.87 - 1) <
+                   0.03,
+               qPrintable(QString::number(TimeFrequencyResults.BandPower[2][j])));
+    Shot(*w, "fftseq_small_animal_waterfall");
+    w->ShowKind(2);
+    QCOMPARE(w->Chartsur()->ValueTitle, QString("PSD (ms*ms/Hz)"));
+    Shot(*w, "fftseq_small_animal_surface");
   }
 
   // Kinds 5, 6, 7 and 9 recompute on every switch, the others only show; the
