@@ -28,7 +28,7 @@ std::string Describe(int err) { return std::strerror(err); }
 // Our temporaries are named ".<target name>.<pid>-<n>.tmp". One left by a
 // process that no longer runs (killed while writing) is removed the next time
 // its target is written; those of running processes are left alone.
-void RemoveStaleTemporaries(const std::filesystem::path& target) {
+void RemoveStaleTemporariesOf(const std::filesystem::path& target) {
   std::string prefix(1, '.');
   prefix += target.filename().string();
   prefix += '.';
@@ -212,6 +212,11 @@ void RemoveReplaced(const std::filesystem::path& aside) { ReplacedRemovals().Sta
 
 void WaitForReplacedRemovals() { ReplacedRemovals().WaitAll(); }
 
+void RemoveStaleTemporaries(const std::filesystem::path& target) {
+  const std::filesystem::path resolved = FollowLinks(target);
+  if (!resolved.empty()) RemoveStaleTemporariesOf(resolved);
+}
+
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view content,
                          std::string* error) {
   AtomicFileWriter writer;
@@ -242,7 +247,7 @@ bool AtomicFileWriter::Open(const std::filesystem::path& target, std::string* er
     SetError(error, "Cannot write file " + target.string() + ": it is read-only");
     return false;
   }
-  RemoveStaleTemporaries(resolved_);
+  RemoveStaleTemporariesOf(resolved_);
   const int fd = CreateTemporary(resolved_, temporary_);
   if (fd < 0) {
     SetError(error, "Cannot create file " + target.string() + ": " + Describe(errno));
@@ -285,8 +290,9 @@ bool AtomicFileWriter::Write(std::string_view chunk) {
   return true;
 }
 
-bool AtomicFileWriter::Commit(std::string* error) {
+bool AtomicFileWriter::Finish(std::string* error) {
   if (!file_) {
+    if (!temporary_.empty()) return true;  // finished before
     SetError(error, "Cannot write file " + target_.string() + ": it is not open");
     return false;
   }
@@ -297,12 +303,19 @@ bool AtomicFileWriter::Commit(std::string* error) {
     writeErrno_ = errno != 0 ? errno : EIO;
   if (std::fclose(file_) != 0 && writeErrno_ == 0) writeErrno_ = errno != 0 ? errno : EIO;
   file_ = nullptr;
-  std::error_code ec;
   if (writeErrno_ != 0) {
+    std::error_code ec;
     std::filesystem::remove(temporary_, ec);
+    temporary_.clear();
     SetError(error, "Cannot write file " + target_.string() + ": " + Describe(writeErrno_));
     return false;
   }
+  return true;
+}
+
+bool AtomicFileWriter::Commit(std::string* error) {
+  if (!Finish(error)) return false;
+  std::error_code ec;
   const std::filesystem::path aside = SetReplacedAside(resolved_);
   std::filesystem::rename(temporary_, resolved_, ec);
   if (ec && !aside.empty()) {

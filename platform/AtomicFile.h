@@ -23,6 +23,11 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
 // after writing into it. The program's end waits for them too.
 void WaitForReplacedRemovals();
 
+// Removes the temporaries of `target` (its links followed) that processes no
+// longer running left behind, as every Open does. For whoever replaces several
+// files together and must first settle what a crash left (see Finish).
+void RemoveStaleTemporaries(const std::filesystem::path& target);
+
 // Streaming form for large files: Open, Write any number of chunks, Commit.
 // Destroying the writer (or calling Discard) before Commit removes the
 // temporary and leaves the target untouched. Write errors are remembered and
@@ -40,8 +45,14 @@ class AtomicFileWriter {
   bool Open(const std::filesystem::path& target, std::string* error = nullptr, bool synced = true);
   // False once any write has failed.
   bool Write(std::string_view chunk);
-  // Renames the temporary onto the target. False (with *error) when any write
-  // or the rename failed; the target is then unchanged. A large file replaced
+  // Ends the writing without replacing the target: the content reaches the
+  // disk (when synced) and stays under TemporaryPath() until Commit renames
+  // it. For files that are replaced together, once all of them are written.
+  // False (with *error) when a write failed; the temporary is then removed.
+  bool Finish(std::string* error = nullptr);
+  // Renames the temporary onto the target (after Finish, when it was not
+  // called). False (with *error) when any write or the rename failed; the
+  // target is then unchanged. A large file replaced
   // keeps a second, temporary name until another thread has removed it (or,
   // after a crash, until the target is next written).
   bool Commit(std::string* error = nullptr);
@@ -63,6 +74,8 @@ class AtomicFileWriter {
   bool IsOpen() const { return file_ != nullptr; }
   const std::filesystem::path& Target() const { return target_; }
   const std::filesystem::path& TemporaryPath() const { return temporary_; }
+  // The file the rename replaces: the target with its links followed.
+  const std::filesystem::path& ResolvedTarget() const { return resolved_; }
 
  private:
   std::FILE* file_ = nullptr;

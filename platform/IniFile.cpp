@@ -65,22 +65,11 @@ TBiggerIniFile::TBiggerIniFile(std::filesystem::path path, std::string_view text
 TBiggerIniFile::TBiggerIniFile(std::filesystem::path path) : path_(std::move(path)) {
   std::error_code ec;
   if (!std::filesystem::exists(path_, ec)) return;
-  // Line by line: a line without end cannot take memory without bound.
-  TextLineReader reader;
-  std::string error;
-  if (!reader.Open(path_.string(), error)) {
-    loadError_ = error;
-    return;
-  }
-  Section* current = nullptr;
-  std::string_view line;
-  while (reader.Next(line)) ParseLine(line, current);
-  if (reader.Failed()) {
-    loadError_ = reader.ErrorText();
-    sections_.clear();
-    sectionIndex_.clear();
-  }
-  modified_ = false;
+  // Read line by line up to what a settings file holds: neither a line
+  // without end nor a file of endless lines takes memory without bound.
+  std::string text;
+  if (!ReadTextFile(path_.string(), text, loadError_)) return;
+  SetText(text);
 }
 
 void TBiggerIniFile::SetText(std::string_view text) {

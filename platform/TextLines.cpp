@@ -381,12 +381,20 @@ std::string CannotOpenMessage(const std::string& fileName, const std::string& re
   return "Cannot open file " + fileName + ": " + reason;
 }
 
-bool ReadTextFile(const std::string& fileName, std::string& text, std::string& error) {
+bool ReadTextFile(const std::string& fileName, std::string& text, std::string& error,
+                  std::size_t maxBytes) {
   text.clear();
   TextLineReader reader;
   if (!reader.Open(fileName, error)) return false;
+  reader.SetMaxLineLength(std::min(maxBytes, kMaxTextLineLength));
   std::string_view line;
   while (reader.Next(line)) {
+    if (text.size() + line.size() + 1 > maxBytes) {
+      error = "Cannot read file " + fileName + ": it is longer than " + std::to_string(maxBytes) +
+              " characters.";
+      text.clear();
+      return false;
+    }
     text.append(line);
     text += '\n';
   }

@@ -143,11 +143,17 @@ std::size_t CountLineEnds(const char* text, std::size_t n);
 // "Cannot open file <name>: <reason>", the message of every reader.
 std::string CannotOpenMessage(const std::string& fileName, const std::string& reason);
 
+// What a file read whole may hold. Such files (settings, preference and header
+// files) have a few hundred short lines; a larger one is refused rather than
+// held in memory.
+inline constexpr std::size_t kMaxWholeTextFileBytes = std::size_t{1} << 20;
+
 // The whole file as text, read line by line: every line is followed by LF
 // (CR LF becomes LF, a last line without an end gets one). False with a
-// message when the file cannot be opened or read or holds a line beyond the
-// bound.
-bool ReadTextFile(const std::string& fileName, std::string& text, std::string& error);
+// message when the file cannot be opened or read, or its text (or one line)
+// is longer than `maxBytes`.
+bool ReadTextFile(const std::string& fileName, std::string& text, std::string& error,
+                  std::size_t maxBytes = kMaxWholeTextFileBytes);
 
 // Calls `visit` with each line (without its line end) until it returns false
 // or the file ends. False with a message when the file cannot be opened or

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "analysis/core/Variable.h"
@@ -25,13 +24,10 @@ constexpr std::size_t kBlock = 128;
 constexpr uint8_t kEndBlock = 19;
 constexpr const char* kSection = "Reynolds Dat Format";
 
-std::vector<uint8_t> ReadBytes(const std::string& source, bool& ok) {
-  std::ifstream in(source, std::ios::binary);
-  ok = static_cast<bool>(in);
-  if (!ok) return {};
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-  ok = !in.bad();
-  return bytes;
+// The header, enough to tell the layout and read its fields; the beats are
+// read a block at a time.
+std::vector<uint8_t> DatHead(const std::string& source, bool& ok) {
+  return FileHead(source, kNewHeader, ok);
 }
 
 std::string Text(const std::vector<uint8_t>& bytes, std::size_t from, std::size_t count) {
@@ -96,60 +92,81 @@ std::string BlockMessage(const std::string& source, std::size_t block, const std
 
 TConversion ConvertDat(const std::string& source, TRRIWriter& out, const TProgress& progress) {
   bool ok = false;
-  const std::vector<uint8_t> b = ReadBytes(source, ok);
+  const std::vector<uint8_t> b = DatHead(source, ok);
   if (!ok) return FailedConversion(ReadErrorMessage(source));
   const int layout = Layout(b);
   if (layout == 0) return NotCompatibleConversion();
+  std::error_code ec;
+  const uint64_t size = std::filesystem::file_size(source, ec);
+  if (ec) return FailedConversion(ReadErrorMessage(source));
   const TReynoldsOptions o = ReynoldsOptions();
   TConversion result;
   result.StoreOptions = true;
   const std::string start = StartTime(b, layout);
-  auto report = [&](std::size_t at) {
-    if (progress) progress(static_cast<int>(at * 100 / b.size()));
+  auto report = [&](uint64_t at) {
+    if (progress) progress(static_cast<int>(at * 100 / size));
   };
 
   if (layout == kNewLayout) {
     out.SetForm({TRRINumberForm::Whole, TRRINumberForm::Whole, '\t'});
     if (!start.empty()) out.WriteHeader("xx/xx/xx", start);
     int64_t sum = 0;
-    // An odd last byte is no word.
-    for (std::size_t at = kNewHeader; at + 1 < b.size(); at += 2) {
-      const unsigned word = b[at] | (b[at + 1] << 8);
-      const int64_t rr = word & 0x1FFF;
-      if (ReynoldsClassKept(static_cast<int>(word >> 13), o) && rr > 0) {
-        sum += rr;
-        if (!out.WriteBeat(static_cast<double>(sum), static_cast<double>(rr))) break;
-      }
-      if ((at & 0xFFFF) == 0) report(at);
-    }
+    const bool read =
+        ForEachFileBlock(source, kNewHeader, [&](const uint8_t* w, std::size_t n, uint64_t first) {
+          // An odd last byte is no word.
+          for (std::size_t k = 0; k + 1 < n; k += 2) {
+            const unsigned word = w[k] | (w[k + 1] << 8);
+            const int64_t rr = word & 0x1FFF;
+            if (ReynoldsClassKept(static_cast<int>(word >> 13), o) && rr > 0) {
+              sum += rr;
+              if (!out.WriteBeat(static_cast<double>(sum), static_cast<double>(rr))) return false;
+            }
+            if (((first + k) & 0xFFFF) == 0) report(first + k);
+          }
+          return true;
+        });
+    if (!read) return FailedConversion(ReadErrorMessage(source));
     return result;
   }
 
   if (!start.empty()) out.WriteHeader("xx/xx/xx", start);
   double sum = 0;
   std::size_t block = 0;
-  for (std::size_t at = kOldHeader; at < b.size() && b[at] != kEndBlock; at += kBlock) {
-    ++block;
-    if (b.size() - at < kBlock) return FailedConversion(BlockMessage(source, block, "is cut off"));
-    const unsigned length = b[at + 1];
-    if (length < 4 || length > kBlock)
-      return FailedConversion(
-          BlockMessage(source, block, "has the length " + std::to_string(length)));
-    for (std::size_t r = 0; r < (length - 4) / 2; ++r) {
-      const uint8_t flag = b[at + 4 + 2 * r];
-      const uint8_t low = b[at + 5 + 2 * r];
-      const int code = flag & 7;
-      const bool inhibited = (flag & 8) != 0, paced = (flag & 32) != 0;
-      const double rr = (low + 256.0 * (flag >> 6)) * 1000.0 / 128.0;
-      const bool kept = code == 2 || (code == 3 && !o.Aberrant) || (code == 4 && !o.Hrvexc) ||
-                        (paced && !o.Paced) || (inhibited && !o.Inhibited);
-      if (kept && rr > 0) {
-        sum += rr;
-        if (!out.WriteBeat(sum, rr)) return result;
-      }
-    }
-    report(at);
-  }
+  std::string failure;
+  const bool read = ForEachFileBlock(
+      source, kOldHeader, [&](const uint8_t* blocks, std::size_t n, uint64_t first) {
+        for (std::size_t k = 0; k < n; k += kBlock) {
+          const uint8_t* at = blocks + k;
+          if (at[0] == kEndBlock) return false;  // the end block closes the records
+          ++block;
+          if (n - k < kBlock) {
+            failure = BlockMessage(source, block, "is cut off");
+            return false;
+          }
+          const unsigned length = at[1];
+          if (length < 4 || length > kBlock) {
+            failure = BlockMessage(source, block, "has the length " + std::to_string(length));
+            return false;
+          }
+          for (std::size_t r = 0; r < (length - 4) / 2; ++r) {
+            const uint8_t flag = at[4 + 2 * r];
+            const uint8_t low = at[5 + 2 * r];
+            const int code = flag & 7;
+            const bool inhibited = (flag & 8) != 0, paced = (flag & 32) != 0;
+            const double rr = (low + 256.0 * (flag >> 6)) * 1000.0 / 128.0;
+            const bool kept = code == 2 || (code == 3 && !o.Aberrant) || (code == 4 && !o.Hrvexc) ||
+                              (paced && !o.Paced) || (inhibited && !o.Inhibited);
+            if (kept && rr > 0) {
+              sum += rr;
+              if (!out.WriteBeat(sum, rr)) return false;
+            }
+          }
+          report(first + k);
+        }
+        return true;
+      });
+  if (!read) return FailedConversion(ReadErrorMessage(source));
+  if (!failure.empty()) return FailedConversion(failure);
   return result;
 }
 
@@ -252,7 +269,7 @@ bool ReynoldsClassKept(int code, const TReynoldsOptions& o) {
 std::string ReynoldsDescription(int kind, const std::string& source) {
   if (kind == ReynoldsDatKind) {
     bool ok = false;
-    const std::vector<uint8_t> b = ReadBytes(source, ok);
+    const std::vector<uint8_t> b = DatHead(source, ok);
     const int layout = ok ? Layout(b) : 0;
     return layout == 0 ? std::string() : DatDescription(b, layout);
   }
@@ -266,7 +283,7 @@ std::string ReynoldsDescription(int kind, const std::string& source) {
 TImporter ReynoldsDatImporter() {
   auto signature = [](const std::string& source) {
     bool ok = false;
-    return Layout(ReadBytes(source, ok)) != 0;
+    return Layout(DatHead(source, ok)) != 0;
   };
   TImporter importer = BeatFileImporter(ReynoldsDatKind, signature, ConvertDat);
   importer.StoreOptions = StoreReynoldsOptions;

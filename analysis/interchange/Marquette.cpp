@@ -35,23 +35,29 @@ bool QrsSignature(const std::string& source) {
 }
 
 TConversion ConvertQrs(const std::string& source, TRRIWriter& out, const TProgress& progress) {
-  std::ifstream in(source, std::ios::binary);
-  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
-  if (!in.eof() && in.bad()) return FailedConversion(ReadErrorMessage(source));
-  if (b.size() < kQrsHeader + 2 || b[b.size() - 1] != 0xFF || b[b.size() - 2] != 0xFF)
-    return NotCompatibleConversion();
+  if (!QrsSignature(source)) return NotCompatibleConversion();
+  std::error_code ec;
+  const uint64_t size = fs::file_size(source, ec);
+  if (ec) return FailedConversion(ReadErrorMessage(source));
   // The closing 0xFF 0xFF ends the records; it is no beat. An odd byte
-  // before it is no record either.
-  const std::size_t end = b.size() - 2;
+  // before it is no record either. The records are walked a block at a time.
+  const uint64_t end = size - 2;
   double sum = 0;
-  for (std::size_t at = kQrsHeader; at + 2 <= end; at += 2) {
-    const double rr = b[at] * kQrsUnitMs;
-    if (rr > 0) {
-      sum += rr;
-      if (!out.WriteBeat(sum, rr)) break;
-    }
-    if (progress && (at & 0xFFFF) == 0) progress(static_cast<int>(at * 100 / b.size()));
-  }
+  const bool read =
+      ForEachFileBlock(source, kQrsHeader, [&](const uint8_t* b, std::size_t n, uint64_t first) {
+        for (std::size_t k = 0; k + 1 < n; k += 2) {
+          const uint64_t at = first + k;
+          if (at + 2 > end) return false;
+          const double rr = b[k] * kQrsUnitMs;
+          if (rr > 0) {
+            sum += rr;
+            if (!out.WriteBeat(sum, rr)) return false;
+          }
+          if (progress && (at & 0xFFFF) == 0) progress(static_cast<int>(at * 100 / size));
+        }
+        return true;
+      });
+  if (!read) return FailedConversion(ReadErrorMessage(source));
   return {};
 }
 
@@ -99,18 +105,20 @@ TConversion ConvertMib(const std::string& source, TRRIWriter& out, const TProgre
   for (int k = 0; k < kMibSearch && !found && next(); ++k) found = line == "MIB header";
   if (!found) return NotCompatibleConversion();
 
-  // The header up to "End header"; the keys are looked for in their order.
+  // The header up to "End header"; the keys are looked for in their order,
+  // each within kMibSearch lines of the one before, so no line past the first
+  // keys.size() × kMibSearch can hold one: only those are kept.
+  static const std::array<const char*, 6> keys = {"Patient Name",       "Patient ID",
+                                                  "Start date",         "Start time",
+                                                  "Samples per second", "Software revision"};
   std::vector<std::string> header;
   bool ended = false;
   while (!ended && next()) {
     ended = line == "End header";
-    if (!ended) header.push_back(line);
+    if (!ended && header.size() < keys.size() * kMibSearch) header.push_back(line);
   }
   if (in.Failed()) return FailedConversion(ReadErrorMessage(source));
   if (!ended) return FailedConversion(MissingLineMessage(source, "End header"));
-  static const std::array<const char*, 6> keys = {"Patient Name",       "Patient ID",
-                                                  "Start date",         "Start time",
-                                                  "Samples per second", "Software revision"};
   static const std::array<int, 6> recordLines = {1, 2, 9, 10, 11, 12};
   std::array<std::string, PatientLines + 1> record{};
   std::string dateText, timeText;

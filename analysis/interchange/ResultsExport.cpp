@@ -5,12 +5,12 @@
 #include <fstream>
 #include <functional>
 #include <numbers>
-#include <sstream>
 
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/TachogramView.h"
 #include "analysis/core/Variable.h"
+#include "analysis/interchange/BeatFileMessages.h"
 #include "platform/AtomicFile.h"
 #include "platform/Prompt.h"
 #include "shared/Numbers.h"
@@ -384,32 +384,50 @@ bool ExportResultsToExcel(const TExportFormat& format) {
     }
   }
 
-  std::string content;
+  // An old file is copied a block at a time into the new one, never held in
+  // memory: the results of a study may have grown large.
+  const std::string unreadable =
+      "The results file " + ExportFileName + " exists but cannot be read; nothing was exported.";
+  bool append = false;
   if (fs::exists(file, ec)) {
     std::ifstream in(file, std::ios::binary);
-    std::ostringstream old;
-    if (in) old << in.rdbuf();
-    if (!in || in.bad() || fs::is_directory(file, ec)) {
+    if (!in || fs::is_directory(file, ec)) {
       // Never replace a results file that could not be read: it holds a study.
-      prompt.Error("The results file " + ExportFileName +
-                   " exists but cannot be read; nothing was exported.");
+      prompt.Error(unreadable);
       return false;
     }
     if (prompt.Message(PromptKind::Confirmation,
                        "Do you want to APPEND the results to a file:\r\n\r\n" + ExportFileName,
                        PromptButtons::YesNo) != PromptAnswer::Yes)
       return false;
-    content = old.str();
-  } else {
-    if (prompt.Message(PromptKind::Confirmation,
-                       "Do you want to save the results to a NEW file:\r\n\r\n" + ExportFileName,
-                       PromptButtons::YesNo) != PromptAnswer::Yes)
-      return false;
-    if (ExportItems[GroupInfo][0]) content = ExportLabelRow(format);
+    append = true;
+  } else if (prompt.Message(
+                 PromptKind::Confirmation,
+                 "Do you want to save the results to a NEW file:\r\n\r\n" + ExportFileName,
+                 PromptButtons::YesNo) != PromptAnswer::Yes) {
+    return false;
   }
-  content += "\r\n" + ExportDataRow(format);
   std::string error;
-  if (!platform::WriteFileAtomically(file, content, &error)) {
+  platform::AtomicFileWriter out;
+  if (!out.Open(file, &error)) {
+    prompt.Error(error);
+    return false;
+  }
+  if (append) {
+    const bool copied =
+        ForEachFileBlock(ExportFileName, 0, [&](const uint8_t* bytes, std::size_t n, uint64_t) {
+          return out.Write(std::string_view(reinterpret_cast<const char*>(bytes), n));
+        });
+    if (!copied) {
+      out.Discard();
+      prompt.Error(unreadable);
+      return false;
+    }
+  } else if (ExportItems[GroupInfo][0]) {
+    out.Write(ExportLabelRow(format));
+  }
+  out.Write("\r\n" + ExportDataRow(format));
+  if (!out.Commit(&error)) {
     prompt.Error(error);
     return false;
   }

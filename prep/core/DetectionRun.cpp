@@ -196,18 +196,23 @@ std::string ImplausibleDetectionWarning(const DetectionVerdict& verdict, double 
 
 std::string CheckDetectionRun(const fs::path& ecgFile, const fs::path& rrFile,
                               const DetectionOptions& options, double currentGain) {
-  RRFileContent content;
   SampleFileInfo info;
   std::string error;
-  if (!ReadRRTempFile(rrFile, options.writeHeader, content, error) ||
+  // The verdict looks at the beats the program can hold, no more: the lines
+  // are read one at a time and stop there.
+  std::size_t lines = 0;
+  std::vector<double> rr;
+  const auto visit = [&](const RRLine& line) {
+    ++lines;
+    if (line.rrMs != 0) rr.push_back(line.rrMs);
+    return rr.size() <= static_cast<std::size_t>(MaxBeatIndex);
+  };
+  if (!ForEachRRLine(rrFile, options.writeHeader, visit, error) ||
       !InspectSampleFile(ecgFile, info, error))
     return {};
-  std::vector<double> rr;
-  rr.reserve(content.lines.size());
-  for (const auto& line : content.lines) rr.push_back(line.rrMs);
   const double rateHz = 500.0 * (options.rateFactor > 0 ? options.rateFactor : 1.0);
-  const DetectionVerdict verdict = JudgeDetection(content.lines.size(), std::move(rr),
-                                                  static_cast<double>(info.SampleCount()) / rateHz);
+  const DetectionVerdict verdict =
+      JudgeDetection(lines, std::move(rr), static_cast<double>(info.SampleCount()) / rateHz);
   if (verdict.plausible) return {};
   double peak = 0;
   if (!SampleFileRobustPeak(ecgFile, peak, error)) return {};
@@ -219,28 +224,30 @@ std::string CheckDetectionRun(const fs::path& ecgFile, const fs::path& rrFile,
 
 RRLoadResult LoadRRSeries(const fs::path& rrFile, bool skipHeader) {
   RRLoadResult r;
-  RRFileContent content;
-  if (!ReadRRTempFile(rrFile, skipHeader, content, r.message)) {
-    BeatCount = 0;
-    return r;
-  }
   int i = -1;
   bool full = false;
-  for (const auto& line : content.lines) {
-    if (line.rrMs == 0) continue;
+  // Straight into the beat arrays, a line at a time: the file's size never
+  // decides the memory taken, and reading ends with the arrays full.
+  const auto visit = [&](const RRLine& line) {
+    r.endTimeMs = line.timeMs;
+    if (line.rrMs == 0) return true;
     if (i + 1 > MaxBeatIndex) {
       full = true;
-      break;
+      return false;
     }
     ++i;
     BeatTimes[static_cast<std::size_t>(i)] = line.timeMs / 1000.0;
     RRIntervals[static_cast<std::size_t>(i)] = line.rrMs;
     if (i == 0 || line.rrMs < r.rrMin) r.rrMin = line.rrMs;
     if (i == 0 || line.rrMs > r.rrMax) r.rrMax = line.rrMs;
+    return true;
+  };
+  if (!ForEachRRLine(rrFile, skipHeader, visit, r.message)) {
+    BeatCount = 0;
+    return RRLoadResult{false, r.message};
   }
   BeatCount = i + 1;
   r.beatCount = BeatCount;
-  r.endTimeMs = content.endTimeMs;
   r.ok = true;
   if (full)
     r.message = "The RR series holds more than " + std::to_string(MaxBeatIndex + 1) +

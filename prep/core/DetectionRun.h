@@ -96,7 +96,9 @@ struct RRLoadResult {
   bool ok = false;
   std::string message;  // why not, or a warning when beats were left out
   int beatCount = 0;
-  double endTimeMs = 0;  // time of the last line of the file
+  // Time of the last line read: the file's last line, or the first beat past
+  // the arrays when the series was cut there.
+  double endTimeMs = 0;
   double rrMin = 0, rrMax = 0;
 };
 // Reads CurrentRRFile into BeatTimes (s) and RRIntervals (ms): every line

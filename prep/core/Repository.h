@@ -5,6 +5,7 @@
 // one stem: ".rpr" the beats, ".rpd" the sample file with its rate trailer,
 // ".rpe" the event markers.
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,13 +28,22 @@ TRepositoryEntry RepositoryEntryFiles(const fs::path& folder, const std::string&
 // The entry a ".rpr" path belongs to.
 TRepositoryEntry RepositoryEntryOf(const fs::path& rprPath);
 
-// The stems of the entries in a repository folder, sorted.
+// Settles what saves that died left in a repository folder: a save that had
+// written all of its files is completed, what one left before that is
+// removed, so that every entry is whole, old or new, with no hidden files
+// beside it. Saves of running processes are left alone.
+void SettleRepository(const fs::path& folder);
+
+// The stems of the entries in a repository folder, sorted, once it is settled.
 std::vector<std::string> RepositoryEntryNames(const fs::path& folder);
 
 // Writes an entry from the beat series, the sample file and the marker file
 // of the work folder, the entry whole or not at all: every file is written
 // beside its target first, and only then do they replace the old entry's
-// files; on any failure the old entry stays as it was. A sample file without a
+// files; on a failure before that the old entry stays as it was, and a save
+// that dies is settled as SettleRepository says. The files follow the shared
+// writer's rules: a linked file is written through its link, a read-only file
+// or a folder in a file's place is refused with its name. A sample file without a
 // rate trailer gets one with the rate the detection used (rateFactor × 500),
 // so the entry opens at that rate. A marker file left from an earlier entry of
 // the same name is removed when the recording has none. An empty series
@@ -42,13 +52,18 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
                          std::span<const double> beatTimesS, std::span<const double> rrMs,
                          double rateFactor, std::string& error);
 
+// Called with 1, 2, ... before each step of a save that a crash could cut
+// (each file ended, the swap mark written, each file moved into place, the
+// mark removed); for tests that stop a save there. Empty in the program.
+extern std::function<void(int step)> RepositorySaveStep;
+
 struct TRepositoryOpenResult {
   double rateFactor = 1.0;  // the trailer's rate / 500; 1.0 without trailer
   bool markersPresent = false;
 };
 // Replaces the hand-over files of the work folder (RR temp file, sample file,
-// marker file) by the entry's. Every file is first copied to a temporary
-// name; the hand-over files change only when all copies succeeded.
+// marker file) by the entry's, once the folder is settled. Every file is first copied to a
+// temporary name; the hand-over files change only when all copies succeeded.
 bool OpenRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& entry,
                          TRepositoryOpenResult& result, std::string& error);
 

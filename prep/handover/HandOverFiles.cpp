@@ -173,15 +173,15 @@ bool ParseRRLine(std::string_view text, RRLine& line) {
   return !t.empty() && !r.empty() && TryStrToFloat(t, line.timeMs) && TryStrToFloat(r, line.rrMs);
 }
 
-bool ReadRRTempFile(const fs::path& path, bool skipHeader, RRFileContent& content,
-                    std::string& error) {
-  content = {};
+bool ForEachRRLine(const fs::path& path, bool skipHeader,
+                   const std::function<bool(const RRLine&)>& visit, std::string& error) {
   std::error_code ec;
   if (!fs::exists(path, ec)) {
     error = "Cannot open the RR file " + path.string() + ".";
     return false;
   }
-  int lineNo = 0;
+  // Wide: a file may hold more lines than an int counts.
+  std::uint64_t lineNo = 0;
   bool valid = true;
   const bool read = platform::ForEachTextLine(
       path.string(), platform::kMaxTextLineLength,
@@ -196,16 +196,25 @@ bool ReadRRTempFile(const fs::path& path, bool skipHeader, RRFileContent& conten
                   path.filename().string() + ".";
           return valid = false;
         }
+        return visit(line);
+      },
+      error);
+  return read && valid;
+}
+
+bool ReadRRTempFile(const fs::path& path, bool skipHeader, RRFileContent& content,
+                    std::string& error) {
+  content = {};
+  const bool read = ForEachRRLine(
+      path, skipHeader,
+      [&](const RRLine& line) {
         content.lines.push_back(line);
         content.endTimeMs = line.timeMs;
         return true;
       },
       error);
-  if (!read || !valid) {
-    content = {};
-    return false;
-  }
-  return true;
+  if (!read) content = {};
+  return read;
 }
 
 // ---- Marker files ----
@@ -270,16 +279,10 @@ std::string DeleteHandOverFile(const fs::path& path) {
   return {};
 }
 
-bool CopyFileTXT(const fs::path& source, const fs::path& destination, std::string& error,
-                 std::string_view tail) {
+bool AppendFileTo(const fs::path& source, platform::AtomicFileWriter& out, std::string& error) {
   std::FILE* in = std::fopen(source.c_str(), "rb");
   if (!in) {
     error = "Cannot open " + source.string() + ".";
-    return false;
-  }
-  platform::AtomicFileWriter out;
-  if (!out.Open(destination, &error)) {
-    std::fclose(in);
     return false;
   }
   unsigned char block[65536];
@@ -292,6 +295,19 @@ bool CopyFileTXT(const fs::path& source, const fs::path& destination, std::strin
     error = "Cannot read " + source.string() + ".";
     return false;
   }
+  return true;
+}
+
+bool CopyFileTXT(const fs::path& source, const fs::path& destination, std::string& error,
+                 std::string_view tail) {
+  // The source first: a missing one leaves no temporary to remove.
+  std::error_code ec;
+  if (!fs::exists(source, ec)) {
+    error = "Cannot open " + source.string() + ".";
+    return false;
+  }
+  platform::AtomicFileWriter out;
+  if (!out.Open(destination, &error) || !AppendFileTo(source, out, error)) return false;
   if (!tail.empty()) out.Write(tail);
   return out.Commit(&error);
 }

@@ -7,12 +7,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace platform {
+class AtomicFileWriter;
+}
 
 namespace prep {
 
@@ -142,8 +147,17 @@ struct RRFileContent {
   double endTimeMs = 0;       // time of the last line read
 };
 
-// Reads an RR temp file; skipHeader drops the first line. A line that is not
-// two numbers stops the load with "Invalid numeric input" and its line number.
+// Hands each beat line of an RR temp file to `visit` in file order, one line
+// in memory at a time; skipHeader drops the first line, blank lines are
+// skipped. Reading stops early, with success, when `visit` returns false. A
+// line that is not two numbers stops the load with "Invalid numeric input" and
+// its line number.
+bool ForEachRRLine(const fs::path& path, bool skipHeader,
+                   const std::function<bool(const RRLine&)>& visit, std::string& error);
+
+// Reads a whole RR temp file into memory, by the rules of ForEachRRLine: for
+// files the program made and knows to be small. A file from outside is read
+// with ForEachRRLine into storage of bounded size.
 bool ReadRRTempFile(const fs::path& path, bool skipHeader, RRFileContent& content,
                     std::string& error);
 
@@ -181,6 +195,11 @@ bool WriteMarkerFile(const fs::path& path, std::span<const MarkerLine> lines, st
 // Deletes a hand-over file when it exists. Returns "File I/O error." when it
 // exists but cannot be removed, else an empty text.
 std::string DeleteHandOverFile(const fs::path& path);
+
+// Writes the bytes of `source` to `out` a block at a time. False with a
+// message naming the source when it cannot be read; write errors are left to
+// the writer's Commit or Finish.
+bool AppendFileTo(const fs::path& source, platform::AtomicFileWriter& out, std::string& error);
 
 // Copies a file byte for byte, followed by `tail`; the destination is written
 // whole or not at all.

@@ -101,6 +101,10 @@ bool ReadText(const std::filesystem::path& path, std::string& text, std::string*
   return ok;
 }
 
+std::string TooManySignalsText() {
+  return "The record has more than " + std::to_string(MaxMitSignals) + " signals";
+}
+
 std::string CompactBlanks(std::string_view s) {
   std::string out;
   bool blank = false;
@@ -144,6 +148,10 @@ MitCheckResult CheckMitHeader(std::string_view headerText, const std::filesystem
   LeadingInt(NextField(rest), signals);
   double hz = 0;
   if (!ParseFrequency(NextField(rest), hz)) return r;
+  if (signals > MaxMitSignals) {
+    r.detail = TooManySignalsText() + "!";
+    return r;
+  }
   const auto signalLines = SignalLineIndices(lines, at, std::max(signals, 0));
   if (signals < 1 || signalLines.empty()) {
     r.detail = "The record has no signals!";
@@ -198,6 +206,10 @@ bool ParseMitHeader(std::string_view headerText, MitHeader& header, std::string&
   header.recordName = std::string(NextField(rest));
   if (!LeadingInt(NextField(rest), header.signalCount) || header.signalCount < 0) {
     error = "The number of signals in the record line is not a number.";
+    return false;
+  }
+  if (header.signalCount > MaxMitSignals) {
+    error = TooManySignalsText() + ".";
     return false;
   }
   if (!ParseFrequency(NextField(rest), header.samplingFrequency)) {

@@ -1,6 +1,6 @@
 #pragma once
 // MIT (PhysioNet WFDB) records: the header file and the signal storage
-// formats 8, 16, 61, 80 and 212 with any number of signals in one file.
+// formats 8, 16, 61, 80 and 212 with up to 32 signals in one file.
 // GUI-free; the reader window uses it for its preview and its conversion.
 #include <cstdint>
 #include <cstdio>
@@ -45,9 +45,14 @@ struct MitValueRange {
 };
 MitValueRange MitFormatRange(int format);
 
+// A record holds at most this many signals; a header that declares more is
+// refused before any of its signal lines is looked at.
+inline constexpr int MaxMitSignals = 32;
+
 // Checks a header before the reader window opens. ok false with `detail` the
 // line that says why (empty when the message has no detail line):
-// "The file is a multi-segment record!", "File <path> is missing.",
+// "The file is a multi-segment record!", "The record has more than 32
+// signals!", "File <path> is missing.",
 // "Format<f> is not supported.", and a record whose signals lie in different
 // files or formats is refused as well.
 struct MitCheckResult {

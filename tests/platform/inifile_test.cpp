@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "PeakMemory.h"
 #include "platform/TempFolder.h"
+#include "platform/TextLines.h"
 
 namespace {
 
@@ -193,6 +197,48 @@ TEST(IniFile, UnreadableFileGivesAnError) {
   std::string error;
   EXPECT_FALSE(ini.Save(&error));
   EXPECT_NE(error.find("settings.cfg"), std::string::npos) << error;
+}
+
+// Settings and preference files hold a few hundred lines. One of 64 MB of
+// key lines is refused, by the INI object and by the whole-file reader that
+// the settings and preference loads use, with a message naming it and within
+// 100 MB more memory; a file of exactly the bound is read whole.
+TEST(IniFile, FileFarBeyondASettingsFileIsRefusedInBoundedMemory) {
+  TempFolder folder;
+  const auto large = folder / "DUDAraziv.cfg";
+  {
+    std::ofstream out(large, std::ios::binary);
+    std::string block = "[settings]\r\n";
+    while (block.size() < (1u << 20)) block += "k=v\r\n";
+    for (int k = 0; k < 64; ++k) out << block;
+  }
+  const std::string message =
+      "Cannot read file " + large.string() + ": it is longer than 1048576 characters.";
+  const auto cost = test_support::MeasureWork([&] {
+    TBiggerIniFile ini(large);
+    EXPECT_EQ(ini.LoadError(), message);
+    EXPECT_TRUE(ini.ReadSections().empty());
+    std::string text, error;
+    EXPECT_FALSE(platform::ReadTextFile(large.string(), text, error));
+    EXPECT_EQ(error, message);
+    EXPECT_TRUE(text.empty());
+  });
+  EXPECT_LE(cost.seconds, 5);
+  if (cost.peakGrowthMb >= 0) {
+    EXPECT_LE(cost.peakGrowthMb, 100);
+  }
+  std::printf("settings file of 64 MB: %.3f s, peak +%.1f MB\n", cost.seconds, cost.peakGrowthMb);
+
+  // At the bound: 1 MiB of text, counted with LF line ends.
+  const auto fits = folder / "fits.cfg";
+  std::string text = "[A]\nk=";
+  text += std::string(platform::kMaxWholeTextFileBytes - text.size() - 1, 'v') + "\n";
+  TempFolder::Write(fits, text);
+  TBiggerIniFile ini(fits);
+  EXPECT_EQ(ini.LoadError(), "");
+  EXPECT_EQ(ini.ReadString("A", "k", "").size(), platform::kMaxWholeTextFileBytes - 7);
+  TempFolder::Write(fits, text + "x");
+  EXPECT_NE(TBiggerIniFile(fits).LoadError(), "");
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(TextLines, EndlessLineIsRefusedInBoundedMemory) {
   std::filesystem::resize_file(path, std::uintmax_t{2} << 30);
   std::string text, error;
   EXPECT_FALSE(platform::ReadTextFile(path, text, error));
-  EXPECT_NE(error.find("line 2 is longer than 4194304 characters"), std::string::npos) << error;
+  EXPECT_NE(error.find("line 2 is longer than 1048576 characters"), std::string::npos) << error;
   EXPECT_TRUE(text.empty());
   EXPECT_TRUE(platform::ReadTextFile(WriteFile(folder, "two.txt", "a\r\nb"), text, error));
   EXPECT_EQ(text, "a\nb\n");

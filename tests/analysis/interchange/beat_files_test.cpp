@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ImportHarness.h"
+#include "PeakMemory.h"
 #include "analysis/interchange/BeatFiles.h"
 
 namespace belvaro {
@@ -343,6 +344,45 @@ TEST_F(BeatFilesTest, MarquetteQrsRecordsEndBeforeTheClosingPair) {
   ExpectRefused(MarquetteQrsImporter(), "open.qrs", QrsFile(Bytes({0x64, 0, 0x64, 0})));
   ExpectRefused(MarquetteQrsImporter(), "empty.qrs", QrsFile(Bytes({0xFF, 0xFF})));
   ExpectRefused(MarquetteQrsImporter(), "tiny.qrs", Bytes({0xFF}));
+}
+
+// Binary beat files far larger than the program can take (512 MB: a header,
+// 1,050,000 beats of 800 ms, then a hole of zeros that takes no disk space,
+// then the format's end) are read a block at a time: each importer stops at
+// the 1,000,001-beat capacity, within 100 MB more memory.
+TEST_F(BeatFilesTest, BinaryFilesBeyondTheCapacityAreReadInBlocks) {
+  constexpr std::uintmax_t kSize = std::uintmax_t{512} << 20;
+  SetReynoldsOptions({});
+  struct Case {
+    const char* name;
+    TImporter importer;
+    std::string head, beat, end;
+  } cases[] = {
+      {"big.qrs", MarquetteQrsImporter(), QrsFile(""), Bytes({0x64, 0}), Bytes({0xFF, 0xFF})},
+      {"big.dat", ReynoldsDatImporter(), NewLayout({}), Bytes({0x20, 0x43}), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = PathOf(c.name);
+    {
+      std::string beats;
+      for (int k = 0; k < 1050000; ++k) beats += c.beat;
+      std::ofstream(source, std::ios::binary) << c.head << beats;
+    }
+    fs::resize_file(source, kSize - c.end.size());
+    std::ofstream(source, std::ios::binary | std::ios::app) << c.end;
+    testing::ImportOutcome r;
+    const auto cost = test_support::MeasureWork([&] { r = Import(c.importer, source); });
+    ASSERT_FALSE(r.openAgain) << prompt.LastText();
+    ASSERT_EQ(r.rr.size(), static_cast<std::size_t>(RRIBeatCapacity));
+    EXPECT_EQ(r.rr.front(), 800.0f);
+    EXPECT_EQ(r.rr.back(), 800.0f);
+    if (cost.peakGrowthMb >= 0) {
+      EXPECT_LE(cost.peakGrowthMb, 100);
+    }
+    std::printf("%s of 512 MB: %.3f s, peak +%.1f MB\n", c.name, cost.seconds, cost.peakGrowthMb);
+    fs::remove(source);
+  }
 }
 
 std::string Mib(const std::vector<std::string>& header, const std::vector<std::string>& beats) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "PeakMemory.h"
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/TempFiles.h"
 #include "analysis/core/Variable.h"
@@ -259,6 +262,35 @@ TEST_F(ExportTest, ReadOnlyFileIsRefusedByName) {
   EXPECT_FALSE(Export({PromptAnswer::Yes, PromptAnswer::Yes}));
   EXPECT_EQ(prompt.LastText(), "Cannot write file " + ExportFileName + ": it is read-only");
   EXPECT_EQ(Read(ExportFileName), "Samples,\r\n700,");
+}
+
+// The rows of a long study are appended without holding them: a results file
+// of 128 MB (a hole that takes no disk space, then its last row) gains the new
+// row within 100 MB more memory, and every byte before it stays.
+TEST_F(ExportTest, AppendToALargeFileStreamsTheOldRows) {
+  Select(GroupStat, {1});
+  constexpr std::uintmax_t kOldSize = std::uintmax_t{128} << 20;
+  const std::string lastRow = "\r\n700,";
+  std::ofstream(ExportFileName, std::ios::binary).flush();
+  fs::resize_file(ExportFileName, kOldSize - lastRow.size());
+  std::ofstream(ExportFileName, std::ios::binary | std::ios::app) << lastRow;
+  bool exported = false;
+  const auto cost = test_support::MeasureWork([&] {
+    exported = Export({PromptAnswer::Yes, PromptAnswer::Yes});
+  });
+  ASSERT_TRUE(exported) << prompt.LastText();
+  EXPECT_EQ(fs::file_size(ExportFileName), kOldSize + 6);
+  std::ifstream in(ExportFileName, std::ios::binary);
+  std::string head(4096, '\x7f'), tail(lastRow.size() + 6, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  in.seekg(static_cast<std::streamoff>(kOldSize - lastRow.size()));
+  in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+  EXPECT_EQ(head, std::string(4096, '\0'));
+  EXPECT_EQ(tail, lastRow + "\r\n742,");
+  if (cost.peakGrowthMb >= 0) {
+    EXPECT_LE(cost.peakGrowthMb, 100);
+  }
+  std::printf("append to 128 MB: %.3f s, peak +%.1f MB\n", cost.seconds, cost.peakGrowthMb);
 }
 
 TEST_F(ExportTest, NothingWithoutAFile) {

@@ -2,6 +2,8 @@
 // repository and the ECG text export, without the window.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
@@ -536,26 +538,205 @@ TEST_F(RepositoryCase, WriteFailureAtAnyFileLeavesTheOldEntryWhole) {
   }
 }
 
-// When replacing the old files stops half-way, those already replaced are
-// put back.
-TEST_F(RepositoryCase, FailedSwapPutsTheOldFilesBack) {
+// The entry's files as they stand, by name.
+std::map<std::string, std::string> EntryFiles(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    files[name] = e.is_regular_file() ? ReadAll(e.path()) : "(not a file)";
+  }
+  return files;
+}
+
+// A save killed at any of its steps (a child process that ends there, as a
+// crash would: while a file is being written, before or after the swap mark,
+// between the files moved into place) leaves, at the next listing or opening,
+// the entry whole: every file old or every file new, and no hidden file
+// beside it. Both a new entry with markers and one without (its old marker
+// file removed).
+TEST_F(RepositoryCase, SaveKilledAtAnyStepLeavesTheEntryOldOrNew) {
+  for (const bool newMarkers : {true, false}) {
+    SCOPED_TRACE(newMarkers ? "new entry with markers" : "new entry without markers");
+    fs::remove_all(folder());
+    SetBeats({0.8, 1.6, 2.45, 3.2});
+    ASSERT_TRUE(
+        prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>(600, 1), 500, error));
+    WriteAll(dir / "Temp.ema", "1000\tOld\r\n");
+    ASSERT_TRUE(Save("EXAM01", 1.0)) << error;
+    const auto oldEntry = EntryFiles(folder());
+    ASSERT_EQ(oldEntry.size(), 3u);
+
+    SetBeats({0.5, 1.0, 1.5, 2.0});
+    ASSERT_TRUE(
+        prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>(700, 2), 250, error));
+    if (newMarkers)
+      WriteAll(dir / "Temp.ema", "2000\tNew\r\n");
+    else
+      fs::remove(dir / "Temp.ema");
+
+    bool completed = false;
+    int oldSeen = 0, newSeen = 0;
+    std::map<std::string, std::string> newEntry;
+    for (int killAt = 1; !completed && killAt < 20; ++killAt) {
+      SCOPED_TRACE("killed at step " + std::to_string(killAt));
+      // Each run starts from the old entry.
+      fs::remove_all(folder());
+      fs::create_directories(folder());
+      for (const auto& [name, bytes] : oldEntry) WriteAll(folder() / name, bytes);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        prep::RepositorySaveStep = [killAt](int step) {
+          if (step == killAt) ::_exit(0);
+        };
+        std::string childError;
+        const bool saved =
+            prep::SaveRepositoryEntry(dir.path(), prep::RepositoryEntryFiles(folder(), "EXAM01"),
+                                      std::span(prep::BeatTimes.data(), 4),
+                                      std::span(prep::RRIntervals.data(), 4), 1.0, childError);
+        ::_exit(saved ? 2 : 3);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      ASSERT_NE(WEXITSTATUS(status), 3) << "the save failed";
+      completed = WEXITSTATUS(status) == 2;
+      if (completed) {
+        newEntry = EntryFiles(folder());
+        break;
+      }
+      // The next listing settles the folder.
+      EXPECT_EQ(prep::RepositoryEntryNames(folder()), std::vector<std::string>{"EXAM01"});
+      const auto now = EntryFiles(folder());
+      if (now == oldEntry) {
+        ++oldSeen;
+      } else {
+        ++newSeen;
+        EXPECT_EQ(now.count("EXAM01.rpe"), newMarkers ? 1u : 0u);
+        for (const auto& [name, bytes] : now) {
+          EXPECT_EQ(name.front() == '.', false) << name;
+          EXPECT_NE(bytes, oldEntry.count(name) ? oldEntry.at(name) : "") << name;
+        }
+        // What a completed save leaves, compared below.
+        newEntry = now;
+      }
+    }
+    ASSERT_TRUE(completed);
+    EXPECT_EQ(newEntry.size(), newMarkers ? 3u : 2u);
+    for (const auto& [name, bytes] : newEntry) EXPECT_NE(name.front(), '.') << name;
+    EXPECT_EQ(ReadAll(folder() / "EXAM01.rpr"),
+              "500.00\t500.00\r\n1000.00\t500.00\r\n1500.00\t500.00\r\n2000.00\t500.00\r\n");
+    // Kills before the swap mark keep the old entry, kills after it give the
+    // new one; the opening settles the folder as the listing does.
+    EXPECT_GE(oldSeen, 3);
+    EXPECT_GE(newSeen, 2);
+  }
+}
+
+// A save killed after its swap mark is completed by the opening of the entry
+// as well: the hand-over files are the new entry's.
+TEST_F(RepositoryCase, OpeningCompletesASaveKilledAfterItsSwapMark) {
   ASSERT_TRUE(
       prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1, 2, 3}, 500, error));
   WriteAll(dir / "Temp.ema", "1000\tOld\r\n");
   ASSERT_TRUE(Save("EXAM01", 1.0)) << error;
-  std::map<std::string, std::string> old;
-  for (const char* n : {"EXAM01.rpr", "EXAM01.rpd", "EXAM01.rpe"}) old[n] = ReadAll(folder() / n);
-  // The old sample file cannot be moved aside: a folder holds its place.
-  fs::create_directories(folder() / ".EXAM01.rpd.old" / "x");
   SetBeats({0.5, 1.0, 1.5, 2.0});
+  WriteAll(dir / "Temp.ema", "2000\tNew\r\n");
+  // Steps: the three files ended (3), the mark (4), rpr moved in (5): killed
+  // before the sample file moves in.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    prep::RepositorySaveStep = [](int step) {
+      if (step == 6) ::_exit(0);
+    };
+    std::string childError;
+    Save("EXAM01", 1.0);
+    ::_exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  WriteAll(dir / "Temp.ema", "unchanged");
+  prep::TRepositoryOpenResult opened;
+  ASSERT_TRUE(prep::OpenRepositoryEntry(
+      dir.path(), prep::RepositoryEntryOf(folder() / "EXAM01.rpr"), opened, error))
+      << error;
+  EXPECT_EQ(ReadAll(dir / "Temp.tmp"),
+            "500.00\t500.00\r\n1000.00\t500.00\r\n1500.00\t500.00\r\n2000.00\t500.00\r\n");
+  EXPECT_EQ(ReadAll(dir / "Temp.ema"), "2000\tNew\r\n");
+  EXPECT_EQ(Names(folder()), (std::set<std::string>{"EXAM01.rpd", "EXAM01.rpe", "EXAM01.rpr"}));
+}
+
+// The entry's files follow the shared writer's rules: a linked file is
+// written through its link (the link stays), a read-only file or a folder in
+// a file's place is refused with the file's name and the entry stays as it
+// was, with nothing beside it.
+TEST_F(RepositoryCase, EntryFilesFollowTheWritersRules) {
   ASSERT_TRUE(
-      prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{9, 9}, 250, error));
-  fs::remove(dir / "Temp.ema");
-  EXPECT_FALSE(Save("EXAM01", 1.0));
-  EXPECT_NE(error.find((folder() / "EXAM01.rpd").string()), std::string::npos) << error;
-  for (const auto& [n, bytes] : old) EXPECT_EQ(ReadAll(folder() / n), bytes) << n;
-  EXPECT_EQ(Names(folder()),
-            (std::set<std::string>{".EXAM01.rpd.old", "EXAM01.rpd", "EXAM01.rpe", "EXAM01.rpr"}));
+      prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1, 2, 3}, 500, error));
+  WriteAll(dir / "Temp.ema", "1000\tOld\r\n");
+  ASSERT_TRUE(Save("EXAM01", 1.0)) << error;
+
+  // Linked: the sample file lives elsewhere.
+  const fs::path elsewhere = dir / "elsewhere.rpd";
+  fs::rename(folder() / "EXAM01.rpd", elsewhere);
+  fs::create_symlink(elsewhere, folder() / "EXAM01.rpd");
+  ASSERT_TRUE(prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{7}, 250, error));
+  ASSERT_TRUE(Save("EXAM01", 1.0)) << error;
+  EXPECT_TRUE(fs::is_symlink(folder() / "EXAM01.rpd"));
+  EXPECT_EQ(ReadAll(elsewhere), ReadAll(dir / "Temp1.tmp"));
+  fs::remove(folder() / "EXAM01.rpd");
+  fs::rename(elsewhere, folder() / "EXAM01.rpd");
+
+  const auto before = EntryFiles(folder());
+  ASSERT_TRUE(prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{9}, 250, error));
+  const struct {
+    const char* file;
+    bool folderInPlace;  // otherwise read-only
+    bool markers;
+    const char* message;
+  } cases[] = {
+      {"EXAM01.rpr", false, true, "Cannot write file {}: it is read-only"},
+      {"EXAM01.rpd", false, true, "Cannot write file {}: it is read-only"},
+      {"EXAM01.rpe", false, true, "Cannot write file {}: it is read-only"},
+      {"EXAM01.rpe", false, false, "Cannot write file {}: it is read-only"},
+      {"EXAM01.rpr", true, true, "Cannot create file {}: it is a folder"},
+      {"EXAM01.rpd", true, true, "Cannot create file {}: it is a folder"},
+      {"EXAM01.rpe", true, false, "Cannot create file {}: it is a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.folderInPlace ? " folder" : " read-only") +
+                 (c.markers ? "" : ", no markers"));
+    fs::remove_all(folder());
+    fs::create_directories(folder());
+    for (const auto& [name, bytes] : before) WriteAll(folder() / name, bytes);
+    const fs::path part = folder() / c.file;
+    if (c.folderInPlace) {
+      fs::remove(part);
+      fs::create_directories(part / "inside");
+    } else {
+      fs::permissions(part, fs::perms::owner_read | fs::perms::group_read);
+    }
+    if (c.markers)
+      WriteAll(dir / "Temp.ema", "3000\tNewer\r\n");
+    else
+      fs::remove(dir / "Temp.ema");
+    error.clear();
+    EXPECT_FALSE(Save("EXAM01", 1.0));
+    std::string expected = c.message;
+    expected.replace(expected.find("{}"), 2, part.string());
+    EXPECT_EQ(error, expected);
+    auto now = EntryFiles(folder());
+    if (c.folderInPlace) {
+      EXPECT_EQ(now[c.file], "(not a file)");
+      EXPECT_TRUE(fs::exists(part / "inside"));
+      now.erase(c.file);
+    }
+    for (const auto& [name, bytes] : now) EXPECT_EQ(bytes, before.at(name)) << name;
+    EXPECT_EQ(now.size(), before.size() - (c.folderInPlace ? 1 : 0));
+    fs::permissions(part, fs::perms::owner_all);
+  }
 }
 
 // ---- ECG text export and marker list ----

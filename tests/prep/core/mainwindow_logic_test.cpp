@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "PeakMemory.h"
 #include "analysis/core/RRIFile.h"
 #include "platform/ProgramFolder.h"
 #include "prep/core/DetectionRun.h"
@@ -190,6 +191,41 @@ TEST(DetectionRun, RRTempFileLoadSkipsZeroIntervals) {
   EXPECT_DOUBLE_EQ(r.rrMax, 810);
   WriteFile(dir / "Temp.tmp", "0.00\t0.00\r\n800,00\t800,00\r\n");
   EXPECT_FALSE(prep::LoadRRSeries(dir / "Temp.tmp", false).ok);
+}
+
+// An RR file far beyond the beat arrays (64 MB of one-beat lines, 16 million
+// beats; a repository entry's beats come the same way) loads its first
+// 1,000,001 beats and says so, reading a line at a time and no further (a
+// line that is no beat after them goes unread), within 100 MB more memory.
+// The check after a run reads it within the same bounds.
+TEST(DetectionRun, RRFileBeyondTheBeatArraysStopsAtTheirCapacity) {
+  prep::test::TestFolder dir;
+  const fs::path rr = dir / "Temp.tmp";
+  {
+    std::ofstream out(rr, std::ios::binary);
+    std::string block;
+    for (int k = 0; k < (1 << 18); ++k) block += "1\t1\n";
+    out << block << block << block << block << "no beat\n";
+    for (int k = 0; k < 60; ++k) out << block;
+  }
+  prep::RRLoadResult r;
+  const auto load = test_support::MeasureWork([&] { r = prep::LoadRRSeries(rr, false); });
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(prep::BeatCount, prep::MaxBeatIndex + 1);
+  EXPECT_EQ(r.message,
+            "The RR series holds more than 1000001 beats; only the first 1000001 were loaded.");
+  if (load.peakGrowthMb >= 0) {
+    EXPECT_LE(load.peakGrowthMb, 100);
+  }
+  const auto check = test_support::MeasureWork([&] {
+    prep::DetectionOptions options;
+    EXPECT_EQ(prep::CheckDetectionRun(dir / "Temp1.tmp", rr, options, 1.0), "");
+  });
+  if (check.peakGrowthMb >= 0) {
+    EXPECT_LE(check.peakGrowthMb, 100);
+  }
+  std::printf("RR file of 64 MB: load %.3f s, peak +%.1f MB; check %.3f s, peak +%.1f MB\n",
+              load.seconds, load.peakGrowthMb, check.seconds, check.peakGrowthMb);
 }
 
 TEST(DetectionRun, FailedFilterPutsTheSampleFileBack) {

@@ -114,6 +114,43 @@ TEST(MitFormat, HeaderChecksGiveTheirDetailLines) {
   EXPECT_EQ(missing.detail, "File " + (dir / "other.dat").string() + " is missing.");
 }
 
+// A header of `signals` signal lines, all in r.dat, format 16.
+std::string HeaderWithSignals(int signals) {
+  std::string text = "r " + std::to_string(signals) + " 360 10\n";
+  for (int i = 0; i < signals; ++i) text += "r.dat 16 200 16 0 0 0 0 signal\n";
+  return text;
+}
+
+// A record holds at most 32 signals: a header that declares more is refused by
+// the check and by the parse, quickly even with 20,000 signal lines (a header
+// of 730 KB that once took seconds and hundreds of MB).
+TEST(MitFormat, MoreThan32SignalsAreRefused) {
+  prep::test::TestFolder dir;
+  std::ofstream(dir / "r.dat") << "x";
+  for (int signals : {32, 33, 20000}) {
+    const std::string header = HeaderWithSignals(signals);
+    const bool fits = signals <= 32;
+    const auto check = prep::CheckMitHeader(header, dir.path());
+    EXPECT_EQ(check.ok, fits) << signals;
+    EXPECT_EQ(check.detail, fits ? "" : "The record has more than 32 signals!") << signals;
+    prep::MitHeader h;
+    std::string error;
+    EXPECT_EQ(prep::ParseMitHeader(header, h, error), fits) << signals;
+    EXPECT_EQ(error, fits ? "" : "The record has more than 32 signals.") << signals;
+    if (fits) {
+      EXPECT_EQ(h.signalHeaders.size(), 32u);
+    }
+  }
+  // The same through the file, as the reader opens it.
+  std::ofstream(dir / "big.hea", std::ios::binary) << HeaderWithSignals(20000);
+  EXPECT_EQ(prep::CheckMitHeaderFile(dir / "big.hea").detail,
+            "The record has more than 32 signals!");
+  prep::MitRecord record;
+  std::string error;
+  EXPECT_FALSE(prep::OpenMitRecord(dir / "big.hea", record, error));
+  EXPECT_EQ(error, "The record has more than 32 signals!");
+}
+
 TEST(MitFormat, RecordLineGivesBaseTimeAndDate) {
   struct Case {
     const char* line;
