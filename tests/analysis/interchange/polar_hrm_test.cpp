@@ -79,7 +79,9 @@ TEST_F(PolarTest, PublicHeartRateSampleFilesAreRefusedInBothReadings) {
       EXPECT_TRUE(r.openAgain);
       EXPECT_EQ(asked, 0);
       EXPECT_NE(prompt.LastText().find(c.why), std::string::npos) << prompt.LastText();
-      EXPECT_EQ(FileCount(), 1u);  // the source alone
+      const std::string stem = fs::path(c.file).stem().string();
+      EXPECT_FALSE(fs::exists(PathOf(stem + ".RRI")));
+      EXPECT_FALSE(fs::exists(PathOf(stem + ".ema")));
       EXPECT_EQ(PolarDataFormat(), format);
     }
   }

@@ -127,8 +127,8 @@ class TestDeviceImporters : public QObject {
       RunningForm running;
       std::string text =
           "[Params]\r\nVersion=106\r\nDate=20030413\r\nStartTime=9:16:56.0\r\n"
-          "Length=1:11:26.3\r\nInterval=5\r\n\r\n[IntTimes]\r\n9:32:43.7\t136\r\n"
-          "10:28:23.0\t140\r\n\r\n[HRData]\r\n";
+          "Length=1:11:26.3\r\nInterval=5\r\n\r\n[IntTimes]\r\n0:15:47.7\t136\r\n"
+          "1:11:26.3\t140\r\n\r\n[HRData]\r\n";
       for (int k = 0; k < 858; ++k) text += k % 2 ? "137\r\n" : "136\r\n";
       const std::string source = WriteFile(running.folder + "/s610.hrm", text);
       SetPolarDataFormat(format);
