@@ -282,7 +282,8 @@ void TAnalysisShell::BuildToolBar() {
 }
 
 void TAnalysisShell::BuildSeriesWarning() {
-  const std::string line = NonPositiveIntervalsLine(CurrentNonPositiveIntervals());
+  const TNonPositiveIntervals found = CurrentNonPositiveIntervals();
+  const std::string line = NonPositiveIntervalsLine(found);
   if (line.empty()) return;
   seriesWarningBar_ = new QToolBar("SeriesWarning", window_);
   seriesWarningBar_->setObjectName("SeriesWarning");
@@ -291,7 +292,8 @@ void TAnalysisShell::BuildSeriesWarning() {
   seriesWarning_ = new QLabel(QString::fromStdString(line), seriesWarningBar_);
   seriesWarning_->setObjectName("SeriesWarningLabel");
   seriesWarning_->setStyleSheet(
-      "QLabel { color: #a00000; background: #fff4c8; font-weight: bold; padding: 2px 6px; }");
+      "QLabel { color: #a00000; background: #fff4c8; padding: 2px 6px; }");
+  seriesWarning_->setToolTip(QString::fromStdString(NonPositiveIntervalsMessage(found)));
   seriesWarningBar_->addWidget(seriesWarning_);
   // Windows add rows of their own after the shell is built; the warning
   // goes under all of them once they are there.

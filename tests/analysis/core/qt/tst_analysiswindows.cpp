@@ -163,6 +163,9 @@ class TestAnalysisWindows : public QObject {
         QVERIFY(label);
         QCOMPARE(label->text(), line);
         QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(name));
+        // The whole line within the window, not cut at its right edge.
+        QVERIFY2(label->mapTo(window, QPoint(label->width(), 0)).x() <= window->width(),
+                 qPrintable(name));
         for (QToolBar* other : window->findChildren<QToolBar*>())
           if (other != row && other->isVisible() &&
               window->toolBarArea(other) == Qt::TopToolBarArea)
