@@ -78,7 +78,8 @@ KINDS = [
      "A sectioned text file whose [HRData] section holds one beat per line, as an RR "
      "interval in ms or a heart rate in bpm (chosen in the dialog); lap times become event "
      "markers. A file whose [Params] &ldquo;Interval=&rdquo; is not 238 holds heart-rate "
-     "samples taken every few seconds, not beats."),
+     "samples taken every few seconds, not beats: it is refused in both readings, and "
+     "nothing is written."),
     ("PowerLab&trade; Chart text files (*.TXT)",
      "A text export sampled at a fixed rate: the time in s in the first column and a "
      "beat-to-beat channel (RR interval or heart rate) in another; one interval is written "
@@ -126,6 +127,11 @@ holds event markers and one with <code>.rec</code> the patient record.
 Example recordings are in the folder <code>RRIsamples</code> of the program folder.</p>
 <p>On opening, the series is resampled every {step} s by cubic splines and shown as a
 tachogram.</p>
+<p>RR intervals of 0 ms or less (the R-wave detector writes them where a run of beats starts
+after a gap) make the statistics and spectra meaningless. On opening, a warning says how
+many the series holds and at which beat and time the first one lies; every analysis window
+and report then carries a red line with the same facts until they are corrected in the data
+editor (<b>Data Editor</b>, F11).</p>
 
 <h2>The tachogram</h2>
 <ul>

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "analysis/core/Variable.h"
+#include "shared/Numbers.h"
 
 namespace belvaro {
 
@@ -125,6 +126,56 @@ void TRecentFiles::Remove(const std::string& fileName) {
 std::string NoImporterText(int kind) {
   return "Files of the kind \"" + InputKindInfo(kind).Description +
          "\" cannot be converted by this version of the program.";
+}
+
+TNonPositiveIntervals FindNonPositiveIntervals(std::span<const float> rrIntervals,
+                                               std::span<const float> beatTimes) {
+  TNonPositiveIntervals found;
+  // Not "<= 0": a value that is no number is no interval either.
+  auto notPositive = [](float rr) { return !(rr > 0); };
+  const auto first = std::find_if(rrIntervals.begin(), rrIntervals.end(), notPositive);
+  if (first == rrIntervals.end()) return found;
+  found.FirstBeat = first - rrIntervals.begin();
+  const auto index = static_cast<std::size_t>(found.FirstBeat);
+  if (index < beatTimes.size()) found.FirstTime = beatTimes[index];
+  found.Count = std::count_if(first, rrIntervals.end(), notPositive);
+  return found;
+}
+
+TNonPositiveIntervals CurrentNonPositiveIntervals() {
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(LastBeatIndex, int32_t{0})) + 1,
+                                 std::min(RRIntervals.size(), BeatTimes.size()));
+  return FindNonPositiveIntervals(std::span<const float>(RRIntervals.data(), n),
+                                  std::span<const float>(BeatTimes.data(), n));
+}
+
+namespace {
+// "3 RR intervals of 0 ms or less", "the first at beat 901, 450.20 s".
+std::string HowMany(const TNonPositiveIntervals& found) {
+  return std::to_string(found.Count) +
+         (found.Count == 1 ? " RR interval of 0 ms or less" : " RR intervals of 0 ms or less");
+}
+std::string WhereFirst(const TNonPositiveIntervals& found) {
+  return "beat " + std::to_string(found.FirstBeat + 1) + ", " + FloatStr(found.FirstTime, 0, 2) +
+         " s";
+}
+}  // namespace
+
+std::string NonPositiveIntervalsMessage(const TNonPositiveIntervals& found) {
+  if (found.Count == 0) return {};
+  const bool one = found.Count == 1;
+  return "The series holds " + HowMany(found) + (one ? ", at " : "; the first is at ") +
+         WhereFirst(found) + ".\r\nStatistics and spectra count " +
+         (one ? "it as a beat until it is" : "them as beats until they are") +
+         " corrected in the data editor.";
+}
+
+std::string NonPositiveIntervalsLine(const TNonPositiveIntervals& found) {
+  if (found.Count == 0) return {};
+  const bool one = found.Count == 1;
+  return HowMany(found) + " (" + (one ? "" : "the first ") + "at " + WhereFirst(found) + ")" +
+         (one ? " is counted as a beat: correct it" : " are counted as beats: correct them") +
+         " in the data editor.";
 }
 
 }  // namespace belvaro

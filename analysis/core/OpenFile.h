@@ -1,6 +1,8 @@
 #pragma once
 // What the open command needs without a window: the 21 input kinds of the
 // open dialog, the recent-files list and the messages of the load pipeline.
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,5 +48,26 @@ class TRecentFiles {
 
 // Refusal of a kind whose importer is not part of this build.
 std::string NoImporterText(int kind);
+
+// RR intervals of 0 ms or less inside a series (the detector writes them
+// where a run of beats starts after a gap, and files can hold them). The
+// statistics and spectra count them as beats, which makes their results
+// meaningless, so the program says so wherever it shows them.
+struct TNonPositiveIntervals {
+  int64_t Count = 0;
+  int64_t FirstBeat = -1;  // index of the first one; -1 when there is none
+  double FirstTime = 0;    // its beat time, s
+};
+// Over the beats of `rrIntervals` (ms) with their `beatTimes` (s).
+TNonPositiveIntervals FindNonPositiveIntervals(std::span<const float> rrIntervals,
+                                               std::span<const float> beatTimes);
+// Over the current recording (beats 0 to LastBeatIndex).
+TNonPositiveIntervals CurrentNonPositiveIntervals();
+// The warning when the series is opened: how many, where the first is, and
+// that they count until corrected. Empty when there are none.
+std::string NonPositiveIntervalsMessage(const TNonPositiveIntervals& found);
+// The one line every analysis window and report carries. Empty when there
+// are none.
+std::string NonPositiveIntervalsLine(const TNonPositiveIntervals& found);
 
 }  // namespace belvaro

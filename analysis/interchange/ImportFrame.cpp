@@ -630,6 +630,9 @@ bool RunImport(const TImporter& importer, TImportHost& host) {
   const std::string source = CurrentFileName;
   if (!FileCanBeOpened(source)) return Fail("Cannot open file " + source + ".");
   if (importer.Signature && !importer.Signature(source)) return Refuse(importer, host, "");
+  if (importer.CheckSource)
+    if (const std::string refusal = importer.CheckSource(source); !refusal.empty())
+      return Fail(refusal);
   for (;;) {
     if (host.AskOptions && !host.AskOptions(source)) return true;
     if (!importer.CheckOptions) break;

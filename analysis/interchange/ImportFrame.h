@@ -218,6 +218,10 @@ struct TImporter {
   std::function<std::string(const std::string& source)> OutputName;
   // True when the file has the layout of the kind.
   std::function<bool(const std::string& source)> Signature;
+  // Refuses a file of the kind's layout that holds no beats in any reading,
+  // before its options are asked: an empty text passes; otherwise the text
+  // is shown, nothing is written and the open dialog comes again.
+  std::function<std::string(const std::string& source)> CheckSource;
   std::function<TConversion(const std::string& source, TRRIWriter& out, const TProgress& progress)>
       Convert;
   // Writes the kind's settings section (after the options were confirmed).

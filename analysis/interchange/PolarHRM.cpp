@@ -57,17 +57,17 @@ TPolarHead ReadPolarHead(const std::string& source) {
   return head;
 }
 
-std::string PolarHeartRateNote(const TPolarHead& head) {
+std::string PolarSampledDataRefusal(const std::string& source, const TPolarHead& head) {
   if (head.IntervalText.empty() || head.IntervalText == PolarRRInterval) return {};
-  return "The file holds heart-rate samples taken every " + head.IntervalText +
-         " s (Interval=" + head.IntervalText + "), not R-R intervals.";
-}
-
-std::string CheckPolarFormat(const std::string& source, int format) {
-  if (format == 1) return {};
-  const std::string note = PolarHeartRateNote(ReadPolarHead(source));
-  if (note.empty()) return {};
-  return note + "\r\nChoose \"Heart Rate (bpm)\" to import them.";
+  const std::string interval = "(Interval=" + head.IntervalText + ")";
+  double seconds = 0;
+  if (!TryStrToFloat(head.IntervalText, seconds) || !(seconds > 0))
+    return "The file " + source + " holds no beat-by-beat data " + interval +
+           ". Nothing was converted.";
+  return "The file " + source + " holds heart-rate samples taken every " + head.IntervalText +
+         " s " + interval +
+         ", not beats: read as RR intervals or as heart rates, they would make up beats that "
+         "never were. Nothing was converted.";
 }
 
 std::vector<std::string> PolarPreview(const std::string& source) {
@@ -89,6 +89,8 @@ TConversion ConvertPolar(const std::string& source, int format, TRRIWriter& out,
   TLineReader in;
   if (!in.Open(source)) return BadLineFailure(source, 1, "cannot be read");
   const TPolarHead head = ReadPolarHead(source);
+  if (std::string refusal = PolarSampledDataRefusal(source, head); !refusal.empty())
+    return FailedConversion(std::move(refusal));
   out.WriteHeader(head.DateText, head.StartTimeText);
 
   std::vector<double> lapMs;
@@ -167,8 +169,8 @@ TImporter PolarImporter() {
   importer.Convert = [](const std::string& source, TRRIWriter& out, const TProgress& progress) {
     return ConvertPolar(source, PolarDataFormat(), out, progress);
   };
-  importer.CheckOptions = [](const std::string& source) {
-    return CheckPolarFormat(source, PolarDataFormat());
+  importer.CheckSource = [](const std::string& source) {
+    return PolarSampledDataRefusal(source, ReadPolarHead(source));
   };
   return importer;
 }

@@ -24,13 +24,13 @@ struct TPolarHead {
 TPolarHead ReadPolarHead(const std::string& source);
 
 // "Interval=238" marks R-R data; any other value is the number of seconds
-// between heart-rate samples. The note on such a file, empty for R-R data
-// or when the file gives no interval.
+// between heart-rate samples. Such samples are no beats in either reading:
+// as RR intervals they are heart rates, and as heart rates one sample per
+// beat squeezes the recording into a fraction of its length. The refusal of
+// such a file `source`; empty for R-R data or when the file gives no
+// interval.
 inline constexpr const char* PolarRRInterval = "238";
-std::string PolarHeartRateNote(const TPolarHead& head);
-// The refusal of the data format `format` for `source`: a file of
-// heart-rate samples is not read as RR intervals. Empty when it passes.
-std::string CheckPolarFormat(const std::string& source, int format);
+std::string PolarSampledDataRefusal(const std::string& source, const TPolarHead& head);
 
 // The dialog's preview: "[HRData]", the next 10 lines, "... etc. ...".
 std::vector<std::string> PolarPreview(const std::string& source);

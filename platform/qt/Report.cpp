@@ -362,6 +362,11 @@ void AddReportHeaderFooter(TReportLayout& layout, const ReportHeader& header) {
   titleFont.underline = true;
   layout.Text("QRLabel1", 22.0, 35.0, header.title, titleFont, Qt::AlignLeft, 0, 0, -1);
   layout.Text("QRLabel2", 191.5, 35.0, header.fileTitle, gothic, Qt::AlignRight, 0, 0, -1);
+  if (!header.warning.isEmpty())
+    layout
+        .Text("QRWarning", 22.0, 31.4, header.warning, ReportFont{"Arial", 10}.Bold(),
+              Qt::AlignLeft, 169.5, 3.4, -1)
+        .color = QColor(0xa0, 0, 0);
   const double footer = FooterLineMm(layout.Paper());
   layout.Line("QRShape1", 21.7, footer, 21.7 + 169.6, footer, 4, -1);
   layout.Text("QRSysData1", 192.0, footer + 1.5, header.printedAt, ReportFont{"Arial", 9},

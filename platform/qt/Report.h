@@ -196,6 +196,9 @@ struct ReportHeader {
   QString title;                     // QRLabel1
   QString fileTitle;                 // QRLabel2
   QString printedAt;                 // QRSysData1
+  // A one-line warning about the data the report rests on, printed in red
+  // between the band and the title; none when empty.
+  QString warning;
 };
 // Places the header (logo chart, program line, maker word, title, data file)
 // and the footer (line and date of printing) on every page, and ends the

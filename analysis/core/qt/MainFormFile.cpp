@@ -170,6 +170,11 @@ void TMainForm::FileNalozi() {
   FileNarisi();
   PatientFileName = SideFileName(CurrentFileName, "rec");
   ShowFileStatus(LoadPatientRecord(PatientFileName));
+  const std::string nonPositive = NonPositiveIntervalsMessage(CurrentNonPositiveIntervals());
+  if (!nonPositive.empty()) {
+    platform::CurrentPrompt().Beep();
+    platform::CurrentPrompt().Message(platform::PromptKind::Warning, nonPositive);
+  }
 }
 
 void TMainForm::HistoryListClick(const QString& fileName) {

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QGroupBox>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -14,14 +13,8 @@ namespace belvaro {
 TPolarSDlgForm::TPolarSDlgForm(QWidget* parent) : TPreviewDialog("Polar Compatible Files", parent) {
   RadioGroup1 =
       RadioGroup("Select Data Format", {" RR Intervals  (ms)", "Heart Rate  (bpm)"}, RadioItems);
-  IntervalNote = new QLabel(this);
-  IntervalNote->setObjectName("IntervalNote");
-  IntervalNote->setWordWrap(true);
-  IntervalNote->setStyleSheet("color: #a00000");
-  IntervalNote->hide();
   auto* controls = new QVBoxLayout;
   controls->addWidget(RadioGroup1);
-  controls->addWidget(IntervalNote);
   SetControls(controls);
 }
 
@@ -29,9 +22,6 @@ void TPolarSDlgForm::Fill(const std::string& source, int format) {
   Memo1->clear();
   ShowPreview(PolarPreview(source));
   RadioItems->button(format == 1 ? 1 : 0)->setChecked(true);
-  const std::string note = PolarHeartRateNote(ReadPolarHead(source));
-  IntervalNote->setText(QString::fromStdString(note));
-  IntervalNote->setVisible(!note.empty());
 }
 
 int TPolarSDlgForm::RadioGroup1Index() const { return CheckedIndex(*RadioItems); }

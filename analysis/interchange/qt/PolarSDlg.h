@@ -9,7 +9,6 @@
 
 class QButtonGroup;
 class QGroupBox;
-class QLabel;
 
 namespace belvaro {
 
@@ -24,8 +23,6 @@ class TPolarSDlgForm : public TPreviewDialog {
 
   QGroupBox* RadioGroup1;
   QButtonGroup* RadioItems;
-  // Under the choice: a file of heart-rate samples says so (hidden otherwise).
-  QLabel* IntervalNote;
 };
 
 // The options step of the Polar importer.

@@ -6,6 +6,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEvent>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPageSetupDialog>
@@ -18,6 +20,7 @@
 
 #include "analysis/core/Editions.h"
 #include "analysis/core/Help.h"
+#include "analysis/core/OpenFile.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/shell/qt/About.h"
@@ -83,6 +86,7 @@ TAnalysisShell::TAnalysisShell(QMainWindow* window, TLauncher& launcher,
   }
   BuildMenus();
   BuildToolBar();
+  BuildSeriesWarning();
 }
 
 TAnalysisShell::~TAnalysisShell() = default;
@@ -281,6 +285,35 @@ void TAnalysisShell::BuildToolBar() {
     if (entry.Target == AnalysisTarget::Results) placed->setVisible(false);
   }
   if (!LongTermEdition) NavButtonWidth = Button("sbFFT")->width();
+}
+
+void TAnalysisShell::BuildSeriesWarning() {
+  const TNonPositiveIntervals found = CurrentNonPositiveIntervals();
+  const std::string line = NonPositiveIntervalsLine(found);
+  if (line.empty()) return;
+  seriesWarningBar_ = new QToolBar("SeriesWarning", window_);
+  seriesWarningBar_->setObjectName("SeriesWarning");
+  seriesWarningBar_->setMovable(false);
+  seriesWarningBar_->setFloatable(false);
+  seriesWarning_ = new QLabel(QString::fromStdString(line), seriesWarningBar_);
+  seriesWarning_->setObjectName("SeriesWarningLabel");
+  seriesWarning_->setStyleSheet(
+      "QLabel { color: #a00000; background: #fff4c8; padding: 2px 6px; }");
+  seriesWarning_->setToolTip(QString::fromStdString(NonPositiveIntervalsMessage(found)));
+  seriesWarningBar_->addWidget(seriesWarning_);
+  // Windows add rows of their own after the shell is built; the warning
+  // goes under all of them once they are there.
+  window_->installEventFilter(this);
+}
+
+bool TAnalysisShell::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ && event->type() == QEvent::Show && seriesWarningBar_) {
+    window_->addToolBarBreak();
+    window_->addToolBar(seriesWarningBar_);
+    seriesWarningBar_ = nullptr;
+    window_->removeEventFilter(this);
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 std::unique_ptr<platform::TReportLayout> TAnalysisShell::NewReportForm(

@@ -16,6 +16,7 @@
 
 class QAction;
 class QCustomPlot;
+class QLabel;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -117,6 +118,10 @@ class TAnalysisShell : public QObject {
   TTimeDiagramChart* ReportTachogram() const { return reportTachogram_.get(); }
   QCustomPlot* ReportTachogramChart() const { return reportChart_; }
   const TAnalysisShellOptions& Options() const { return options_; }
+  // The warning row about RR intervals of 0 ms or less in the series (null
+  // when the series holds none). It is placed under every tool bar of the
+  // window when the window is first shown.
+  QLabel* SeriesWarning() const { return seriesWarning_; }
   // A report form of ReportPaper with the common header (the main window's
   // logo chart), for PrintForm1Click to fill.
   std::unique_ptr<platform::TReportLayout> NewReportForm(const QString& caption,
@@ -148,9 +153,13 @@ class TAnalysisShell : public QObject {
   void SbOpenClick();
   void Exit1Click();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void BuildMenus();
   void BuildToolBar();
+  void BuildSeriesWarning();
   void SetPreset(int set);
   void Release();
   QAction* AddCommand(QMenu* menu, const char* name, const QString& caption,
@@ -170,6 +179,8 @@ class TAnalysisShell : public QObject {
   QToolBar* speedBar_ = nullptr;
   QCustomPlot* reportChart_ = nullptr;
   std::unique_ptr<TTimeDiagramChart> reportTachogram_;
+  QLabel* seriesWarning_ = nullptr;
+  QToolBar* seriesWarningBar_ = nullptr;  // not yet placed while not null
   bool released_ = false;
 };
 

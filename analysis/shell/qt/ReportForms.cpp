@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "analysis/core/OpenFile.h"
 #include "analysis/core/Variable.h"
 
 namespace belvaro {
@@ -18,6 +19,7 @@ platform::ReportHeader CommonReportHeader(const QString& title, QCustomPlot* log
   h.title = title;
   h.fileTitle = QString::fromStdString(DataFileTitle);
   h.printedAt = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+  h.warning = QString::fromStdString(NonPositiveIntervalsLine(CurrentNonPositiveIntervals()));
   return h;
 }
 

@@ -13,8 +13,8 @@ class QCustomPlot;
 
 namespace belvaro {
 
-// Program line, maker word, report title, data file and the time of printing
-// from the global state.
+// Program line, maker word, report title, data file, the time of printing
+// and the warning about RR intervals of 0 ms or less, from the global state.
 platform::ReportHeader CommonReportHeader(const QString& title, QCustomPlot* logoChart);
 
 // A report form on the paper of ReportPaper with the common header and footer.

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/OpenFile.h"
 #include "analysis/core/RRIFile.h"
 #include "analysis/core/TempFiles.h"
 #include "analysis/core/Variable.h"
+#include "shared/Numbers.h"
 
 using namespace belvaro;
 
@@ -721,4 +723,76 @@ TEST_F(RRIWrite, ExampleRecordingRoundTrips) {
   ASSERT_TRUE(longOne.status.ok) << longOne.status.message;
   EXPECT_EQ(longOne.recording.rrIntervals.size(), 115277u);
   EXPECT_NEAR(longOne.recording.beatTimes.back() / 3600, 23.5, 0.01);  // hours
+}
+
+// Intervals of 0 ms or less inside a series are kept as read, and the open
+// path names how many there are and where the first one is.
+TEST_F(RRIRead, IntervalsOfZeroOrLessAreCountedAndNamed) {
+  // Thirty minutes of beats around 1 s with a 0.1 Hz swing.
+  auto series = [](int beats) {
+    std::vector<std::string> lines;
+    double t = 0;
+    for (int i = 0; i < beats; ++i) {
+      const double rr = 1000 + 50 * std::sin(2 * M_PI * 0.1 * t);
+      t += rr / 1000;
+      lines.push_back(std::to_string(int(t * 1000)) + "\t" + std::to_string(rr));
+    }
+    return lines;
+  };
+  auto text = [](const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\r\n";
+    return s;
+  };
+  std::vector<std::string> clean = series(1800);
+  std::vector<std::string> zeros = clean;
+  // Three zero lines after beat 900, as the detector writes after a gap.
+  zeros.insert(zeros.begin() + 900, 3, "0\t0.00");
+  std::vector<std::string> oneNegative = clean;
+  oneNegative[1200] = "0\t-812.5";
+  std::vector<std::string> zeroAtEnd = clean, twoZerosAtEnd = clean;
+  zeroAtEnd.push_back("0\t0");
+  twoZerosAtEnd.insert(twoZerosAtEnd.end(), 2, "0\t0");
+  struct Case {
+    const char* what;
+    std::string text;
+    int64_t count, firstBeat;
+    std::string message, line;
+  } cases[] = {
+      {"clean series", text(clean), 0, -1, "", ""},
+      {"three zeros after beat 900", text(zeros), 3, 900,
+       "The series holds 3 RR intervals of 0 ms or less; the first is at beat 901, ",
+       "3 RR intervals of 0 ms or less (the first at beat 901, "},
+      {"one negative interval", text(oneNegative), 1, 1200,
+       "The series holds 1 RR interval of 0 ms or less, at beat 1201, ",
+       "1 RR interval of 0 ms or less (at beat 1201, "},
+      // The reader drops a zero on the last line, once.
+      {"zero on the last line", text(zeroAtEnd), 0, -1, "", ""},
+      {"zeros on the last two lines", text(twoZerosAtEnd), 1, 1800,
+       "The series holds 1 RR interval of 0 ms or less, at beat 1801, ",
+       "1 RR interval of 0 ms or less (at beat 1801, "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetVariables();
+    CurrentFileName = Write("z.rri", c.text);
+    ASSERT_TRUE(LoadRRIFile().ok);
+    const TNonPositiveIntervals found = CurrentNonPositiveIntervals();
+    EXPECT_EQ(found.Count, c.count);
+    EXPECT_EQ(found.FirstBeat, c.firstBeat);
+    const std::string message = NonPositiveIntervalsMessage(found);
+    const std::string line = NonPositiveIntervalsLine(found);
+    EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+    EXPECT_EQ(line.rfind(c.line, 0), 0u) << line;
+    if (c.count == 0) continue;
+    // Where: the beat time of the first one, as the data editor's time axis has it.
+    const std::string at = FloatStr(BeatTimes[size_t(c.firstBeat)], 0, 2) + " s";
+    EXPECT_NE(message.find(at), std::string::npos) << message;
+    EXPECT_NE(line.find(at), std::string::npos) << line;
+    EXPECT_NE(message.find("until " + std::string(c.count == 1 ? "it is" : "they are") +
+                           " corrected in the data editor."),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(line.find("\r"), std::string::npos);
+  }
 }

@@ -65,7 +65,7 @@ def polar(name, heart_rate):
             continue
         rr.append(60000 / x if heart_rate else x)
     return {"header": f"{date}\\t{start}", "rr": rr, "laps": laps,
-            "length": params.get("Length", "")}
+            "length": params.get("Length", ""), "interval": params.get("Interval", "")}
 
 
 # ---- Suunto SDF ------------------------------------------------------------------------------
@@ -150,10 +150,8 @@ def main():
     out.append(f"inline constexpr double kExerciseSum = {sum(ex['rr'])!r};")
     h, m, s = ex["length"].split(":")
     out.append(f"inline constexpr double kExerciseLengthMs = {(int(h) * 3600 + int(m) * 60 + float(s)) * 1000!r};")
-    for name, key in (("s610-sample.hrm", "S610"), ("s710-running-metric.hrm", "S710")):
-        p = polar(name, True)
-        out.append(f'inline const char* const k{key}Header = "{p["header"]}";')
-        out.append(f"inline const std::vector<double> k{key}HR = {c_array(p['rr'])};")
+    # s610-sample.hrm and s710-running-metric.hrm hold heart-rate samples, not
+    # beats: the importer refuses them, so they have no expected series.
 
     rest = series("rest_rri.txt")
     real = series("real_rri.txt")
@@ -193,7 +191,11 @@ def main():
           "Length", ex["length"], "laps", ex["laps"])
     for name in ("s610-sample.hrm", "s710-running-metric.hrm"):
         p = polar(name, True)
-        print(name, len(p["rr"]), "intervals, first %.2f" % p["rr"][0])
+        h, m, s = p["length"].split(":")
+        print(name, "Interval=%s," % p["interval"], len(p["rr"]), "samples, Length", p["length"],
+              "(%.1f s); one beat per sample would span %.1f s, laps up to %.1f s"
+              % (int(h) * 3600 + int(m) * 60 + float(s), sum(p["rr"]) / 1000,
+                 max(p["laps"], default=0) / 1000))
 
 
 if __name__ == "__main__":

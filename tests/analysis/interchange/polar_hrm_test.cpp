@@ -52,24 +52,38 @@ TEST_F(PolarTest, ExerciseFileWithRRIntervalsAndLaps) {
   EXPECT_EQ(ex::kExerciseLaps, (std::vector<long>{365600, 2169900, 2537800, 2560900}));
 }
 
-TEST_F(PolarTest, HeartRateFiles) {
+// The public files of heart-rate samples (one every 5 s and every 15 s) hold
+// no beats: read as heart rates per beat, the 98-minute s610 file gave 1183
+// beats over 8.8 minutes. Both readings are refused before the options are
+// asked, and nothing is written.
+TEST_F(PolarTest, PublicHeartRateSampleFilesAreRefusedInBothReadings) {
   struct Case {
     const char* file;
-    const std::vector<double>& hr;
-    size_t count;
-    float first;
+    const char* why;
   };
-  const Case cases[] = {{"s610-sample.hrm", ex::kS610HR, 1183, 428.57f},
-                        {"s710-running-metric.hrm", ex::kS710HR, 169, 571.43f}};
+  const Case cases[] = {
+      {"s610-sample.hrm", "heart-rate samples taken every 5 s (Interval=5), not beats"},
+      {"s710-running-metric.hrm", "heart-rate samples taken every 15 s (Interval=15), not beats"}};
   for (const auto& c : cases) {
     if (!fs::exists(kHrm / c.file)) GTEST_SKIP() << "no shared data in " << kHrm;
     const std::string source = PathOf(c.file);
     fs::copy_file(kHrm / c.file, source, fs::copy_options::overwrite_existing);
-    const auto r = Run(source, 1);
-    ASSERT_FALSE(r.openAgain) << c.file << ": " << prompt.LastText();
-    EXPECT_EQ(r.rr.size(), c.count) << c.file;
-    EXPECT_FLOAT_EQ(r.rr.front(), c.first) << c.file;
-    ExpectSeries(r.rr, c.hr, c.file);
+    for (int format : {0, 1}) {
+      SCOPED_TRACE(std::string(c.file) + ", format " + std::to_string(format));
+      SetPolarDataFormat(format);
+      int asked = 0;
+      const auto r = Import(PolarImporter(), source, [&](const std::string&) {
+        ++asked;
+        return true;
+      });
+      EXPECT_TRUE(r.openAgain);
+      EXPECT_EQ(asked, 0);
+      EXPECT_NE(prompt.LastText().find(c.why), std::string::npos) << prompt.LastText();
+      const std::string stem = fs::path(c.file).stem().string();
+      EXPECT_FALSE(fs::exists(PathOf(stem + ".RRI")));
+      EXPECT_FALSE(fs::exists(PathOf(stem + ".ema")));
+      EXPECT_EQ(PolarDataFormat(), format);
+    }
   }
 }
 
@@ -223,65 +237,60 @@ TEST_F(PolarTest, TheOptionLivesInTheCommonPreferenceBlock) {
 }
 
 // "Interval=" other than 238 marks heart-rate samples taken every so many
-// seconds: read as RR intervals they would become intervals of 80 to 170 ms.
-TEST_F(PolarTest, HeartRateSamplesAreNotReadAsRRIntervals) {
+// seconds: read as RR intervals they would be intervals of 80 to 170 ms, read
+// as heart rates one beat per sample. Refused in both readings, with or
+// without the dialog, and no reading is advised.
+TEST_F(PolarTest, OnlyBeatByBeatFilesAreConverted) {
   struct Case {
     const char* name;
     std::string params;
-    bool refusedAsRR;
+    const char* refusal;  // nullptr: converted
   };
-  const Case cases[] = {{"every 5 s", "Interval=5", true},
-                        {"every 15 s", "Interval=15", true},
-                        {"R-R data", "Interval=238", false},
-                        {"no interval given", "Version=106", false}};
+  const Case cases[] = {
+      {"every 5 s", "Interval=5", "heart-rate samples taken every 5 s (Interval=5), not beats"},
+      {"every 60 s", "Interval=60", "heart-rate samples taken every 60 s (Interval=60), not beats"},
+      {"not a number", "Interval=x", "no beat-by-beat data (Interval=x)"},
+      {"zero", "Interval=0", "no beat-by-beat data (Interval=0)"},
+      {"R-R data", "Interval=238", nullptr},
+      {"no interval given", "Version=106", nullptr}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string file =
-        Write("hr.hrm", Lines({"[Params]", c.params, "", "[HRData]", "81", "76", "134"}));
-    const std::string refusal = CheckPolarFormat(file, 0);
-    EXPECT_EQ(!refusal.empty(), c.refusedAsRR) << refusal;
-    if (c.refusedAsRR) {
-      EXPECT_NE(refusal.find("heart-rate samples taken every " + c.params.substr(9) + " s (" +
-                             c.params + ")"),
-                std::string::npos)
-          << refusal;
-      EXPECT_NE(refusal.find("\"Heart Rate (bpm)\""), std::string::npos) << refusal;
+    for (int format : {0, 1}) {
+      for (bool dialog : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", format " + std::to_string(format) +
+                     (dialog ? ", dialog" : ""));
+        fs::remove(PathOf("hr.RRI"));
+        fs::remove(PathOf("hr.ema"));
+        const size_t shown = prompt.Messages().size();
+        SetPolarDataFormat(format);
+        const std::string file =
+            Write("hr.hrm", Lines({"[Params]", c.params, "", "[IntTimes]", "0:15:47.7\t140", "",
+                                   "[HRData]", "81", "76", "134"}));
+        int asked = 0;
+        std::function<bool(const std::string&)> ask;
+        if (dialog)
+          ask = [&](const std::string&) {
+            ++asked;
+            return true;
+          };
+        const auto r = Import(PolarImporter(), file, ask);
+        EXPECT_EQ(r.openAgain, c.refusal != nullptr) << prompt.LastText();
+        if (!c.refusal) {
+          EXPECT_EQ(r.rr.size(), 3u);
+          EXPECT_EQ(asked, dialog ? 1 : 0);
+          continue;
+        }
+        EXPECT_EQ(asked, 0);
+        ASSERT_EQ(prompt.Messages().size(), shown + 1);
+        EXPECT_EQ(prompt.Messages().back().kind, platform::PromptKind::Error);
+        const std::string& text = prompt.Messages().back().text;
+        EXPECT_NE(text.find("The file " + file + " holds " + c.refusal), std::string::npos) << text;
+        EXPECT_NE(text.find("Nothing was converted."), std::string::npos) << text;
+        EXPECT_EQ(text.find("Heart Rate"), std::string::npos) << text;
+        EXPECT_EQ(FileCount(), 1u);  // no RRI file, no marker file
+        EXPECT_EQ(CurrentFileName, file);
+      }
     }
-    EXPECT_EQ(CheckPolarFormat(file, 1), "");
   }
-}
-
-TEST_F(PolarTest, PublicHeartRateFilesAreRefusedAsRRIntervalsOnly) {
-  for (const char* name : {"s610-sample.hrm", "s710-running-metric.hrm", "exercise_rri.hrm"}) {
-    if (!fs::exists(kHrm / name)) GTEST_SKIP() << "no shared data in " << kHrm;
-    SCOPED_TRACE(name);
-    const std::string source = PathOf(name);
-    fs::copy_file(kHrm / name, source, fs::copy_options::overwrite_existing);
-    const bool heartRate = std::string(name) != "exercise_rri.hrm";
-    // Without a dialog to choose again, the refusal ends the import: nothing is written.
-    const auto asRR = Run(source, 0);
-    EXPECT_EQ(asRR.openAgain, heartRate);
-    EXPECT_EQ(fs::exists(PathOf(fs::path(name).stem().string() + ".RRI")), !heartRate);
-    if (heartRate) {
-      EXPECT_NE(prompt.LastText().find("Interval="), std::string::npos) << prompt.LastText();
-      EXPECT_FALSE(Run(source, 1).openAgain) << prompt.LastText();
-    }
-  }
-  // With the dialog, the refusal is shown and the dialog comes again; the
-  // heart-rate reading chosen there imports the file.
-  if (!fs::exists(kHrm / "s610-sample.hrm")) GTEST_SKIP() << "no shared data in " << kHrm;
-  fs::remove(PathOf("s610-sample.RRI"));
-  SetPolarDataFormat(0);
-  int asked = 0;
-  const auto r = Import(PolarImporter(), PathOf("s610-sample.hrm"), [&](const std::string&) {
-    SetPolarDataFormat(asked++ == 0 ? 0 : 1);
-    return true;
-  });
-  EXPECT_FALSE(r.openAgain) << prompt.LastText();
-  EXPECT_EQ(asked, 2);
-  EXPECT_NE(prompt.LastText().find("every 5 s (Interval=5)"), std::string::npos)
-      << prompt.LastText();
-  EXPECT_EQ(r.rr.size(), 1183u);
 }
 
 }  // namespace

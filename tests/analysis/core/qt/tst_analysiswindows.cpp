@@ -2,18 +2,25 @@
 // them: function keys, menu commands and the data editor. One window at a
 // time, maximised, its menus in the main window's one menu bar.
 #include <QApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
+#include <cmath>
+#include <fstream>
 
+#include "analysis/core/OpenFile.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/DataEditorForm.h"
 #include "analysis/core/qt/Desktops.h"
 #include "analysis/core/qt/MainForm.h"
 #include "analysis/core/qt/MainFormFixture.h"
+#include "analysis/core/qt/Screenshot.h"
+#include "analysis/shell/qt/AnalysisShell.h"
 #include "platform/Prompt.h"
 
 using namespace belvaro;
@@ -87,6 +94,90 @@ class TestAnalysisWindows : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     scoped_.reset();
     dir_.reset();
+  }
+
+  // A series with three intervals of 0 ms after beat 900 (thirty minutes of
+  // a sine around 1 s): opening it says so once, and every window of both
+  // kinds of edition carries the same line in a row under all its tool bars.
+  void intervalsOfZeroOrLessAreNamedOnOpeningAndInEveryWindow() {
+    const std::string file = dir_->filePath("zeros.RRI").toStdString();
+    {
+      std::ofstream out(file, std::ios::binary);
+      double t = 0;
+      for (int i = 0; i < 1800; ++i) {
+        if (i == 900)
+          for (int z = 0; z < 3; ++z) out << int(t * 1000) << "\t0.00\r\n";
+        const double rr = 1000 + 50 * std::sin(2 * M_PI * 0.1 * t);
+        t += rr / 1000;
+        out << int(t * 1000) << "\t" << rr << "\r\n";
+      }
+    }
+    struct Edition {
+      char letter;
+      std::vector<std::function<void(TMainForm&)>> opens;
+    };
+    auto key = [this](Qt::Key k) { return [this, k](TMainForm&) { Key(k); }; };
+    const Edition editions[] = {
+        {'a',
+         {key(Qt::Key_F2), key(Qt::Key_F3), key(Qt::Key_F4), key(Qt::Key_F5), key(Qt::Key_F6),
+          key(Qt::Key_F7), key(Qt::Key_F9), key(Qt::Key_F10), key(Qt::Key_F11)}},
+        {'b',
+         {[](TMainForm& f) {
+            SequentialDisplayKind = 1;
+            f.sbFFTseqClick();
+          },
+          [](TMainForm& f) { f.sbResClick(); }}},
+    };
+    QTemporaryDir longTermFolder;
+    for (const Edition& e : editions) {
+      if (e.letter != 'a') {
+        form_.reset();
+        form_ = testing::StartMainForm(e.letter, testing::InstalledFolder(longTermFolder), {});
+        form_->resize(1280, 800);
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+      }
+      const size_t before = prompt_.Messages().size();
+      form_->HistoryListClick(QString::fromStdString(file));
+      QCOMPARE(LastBeatIndex, 1802);
+      const TNonPositiveIntervals found = CurrentNonPositiveIntervals();
+      QCOMPARE(found.Count, int64_t{3});
+      QCOMPARE(found.FirstBeat, int64_t{900});
+      QCOMPARE(prompt_.Messages().size(), before + 1);
+      const auto& shown = prompt_.Messages().back();
+      QCOMPARE(int(shown.kind), int(platform::PromptKind::Warning));
+      QCOMPARE(shown.text, NonPositiveIntervalsMessage(found));
+      QVERIFY2(shown.text.rfind("The series holds 3 RR intervals of 0 ms or less; the first is at "
+                                "beat 901, ",
+                                0) == 0,
+               shown.text.c_str());
+      const QString line = QString::fromStdString(NonPositiveIntervalsLine(found));
+      for (const auto& open : e.opens) {
+        open(*form_);
+        const auto subs = Standing(*form_);
+        QCOMPARE(subs.size(), 1);
+        auto* window = qobject_cast<QMainWindow*>(subs[0]->widget());
+        QVERIFY(window);
+        const QString name = window->metaObject()->className();
+        auto* row = window->findChild<QToolBar*>("SeriesWarning");
+        QVERIFY2(row && row->isVisible(), qPrintable(name));
+        auto* label = row->findChild<QLabel*>();
+        QVERIFY(label);
+        QCOMPARE(label->text(), line);
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(name));
+        // The whole line within the window, not cut at its right edge.
+        QVERIFY2(label->mapTo(window, QPoint(label->width(), 0)).x() <= window->width(),
+                 qPrintable(name));
+        for (QToolBar* other : window->findChildren<QToolBar*>())
+          if (other != row && other->isVisible() &&
+              window->toolBarArea(other) == Qt::TopToolBarArea)
+            QVERIFY2(row->geometry().top() >= other->geometry().bottom(),
+                     qPrintable(name + " " + other->objectName()));
+        testing::Shot(*form_, "zero-intervals-" + name.section("::", 1));
+        QVERIFY(window->findChild<TAnalysisShell*>()->Navigate(AnalysisTarget::Tachogram));
+        QCOMPARE(Standing(*form_).size(), 0);
+      }
+    }
   }
 
   // Every function key reaches its window, from the tachogram and from

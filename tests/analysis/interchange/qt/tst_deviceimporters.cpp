@@ -1,5 +1,6 @@
 // The Polar, Suunto, Mini Mitter and PowerLab importers in the running main
 // window, and their option dialogs.
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBlock>
+#include <QTimer>
 #include <QtTest>
 #include <cmath>
 #include <filesystem>
@@ -116,48 +118,45 @@ class TestDeviceImporters : public QObject {
     Shot(*running.form, "imported-polar-file");
   }
 
-  // A file of heart-rate samples says so under the choice, and is not read
-  // as RR intervals: the refusal names its Interval and the dialog comes again.
-  void polarHeartRateSamplesAreNamedAndRefusedAsRR() {
-    RunningForm running;
-    QLabel* note = nullptr;
-    {
-      TPolarSDlgForm dialog;
-      dialog.Fill(PolarFile(running.folder + "/ride.hrm"), 0);
-      QVERIFY(dialog.IntervalNote->isHidden());
+  // A file of heart-rate samples taken every 5 s (858 samples over 71
+  // minutes, laps up to 4286.3 s) holds no beats: read as heart rates per
+  // beat it gave 858 beats over 377 s with every lap past the end. It is
+  // refused before its options are asked, whichever reading is set, with
+  // no advice to try the other reading, and nothing is written.
+  void polarHeartRateSamplesAreRefusedInBothReadings() {
+    for (int format : {0, 1}) {
+      RunningForm running;
       std::string text =
-          "[Params]\r\nInterval=5\r\nDate=20030413\r\nStartTime=9:16:56.0\r\n"
-          "\r\n[HRData]\r\n";
-      for (int k = 0; k < 40; ++k) text += k % 2 ? "81\r\n" : "76\r\n";
+          "[Params]\r\nVersion=106\r\nDate=20030413\r\nStartTime=9:16:56.0\r\n"
+          "Length=1:11:26.3\r\nInterval=5\r\n\r\n[IntTimes]\r\n0:15:47.7\t136\r\n"
+          "1:11:26.3\t140\r\n\r\n[HRData]\r\n";
+      for (int k = 0; k < 858; ++k) text += k % 2 ? "137\r\n" : "136\r\n";
       const std::string source = WriteFile(running.folder + "/s610.hrm", text);
-      dialog.Fill(source, 0);
-      note = dialog.IntervalNote;
-      QVERIFY(!note->isHidden());
-      QVERIFY(note->text().contains("heart-rate samples taken every 5 s (Interval=5)"));
-      dialog.show();
-      Shot(dialog, "polarsdlg-heart-rate-samples");
-      dialog.hide();
-
-      SetPolarDataFormat(0);
-      // Continue under RR intervals, then, shown again, under heart rate.
-      running.prompt.ChooseFile(source, 18);
-      WhenModal([](QWidget* w) {
-        static_cast<TPolarSDlgForm*>(w)->OKBtn->click();
-        WhenModal([](QWidget* again) {
-          auto* d = static_cast<TPolarSDlgForm*>(again);
-          d->RadioItems->button(1)->setChecked(true);
-          d->OKBtn->click();
-        });
+      SetPolarDataFormat(format);
+      bool dialogShown = false;
+      QTimer backOut;
+      QObject::connect(&backOut, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<TPolarSDlgForm*>(QApplication::activeModalWidget())) {
+          dialogShown = true;
+          d->CancelBtn->click();
+        }
       });
-      running.form->FileOpen();
+      backOut.start(20);
+      OpenWith(running, source, 18, nullptr);
+      backOut.stop();
+      QVERIFY(!dialogShown);
+      QCOMPARE(int(running.prompt.Messages().size()), 1);
+      const auto& refusal = running.prompt.Messages()[0];
+      QCOMPARE(int(refusal.kind), int(platform::PromptKind::Error));
+      QVERIFY2(refusal.text.find("heart-rate samples taken every 5 s (Interval=5), not beats") !=
+                   std::string::npos,
+               refusal.text.c_str());
+      QVERIFY2(refusal.text.find("Heart Rate") == std::string::npos, refusal.text.c_str());
+      QVERIFY(!fs::exists(running.folder + "/s610.RRI"));
+      QVERIFY(!fs::exists(running.folder + "/s610.ema"));
+      QCOMPARE(CurrentFileName, source);
+      QCOMPARE(PolarDataFormat(), format);
     }
-    QCOMPARE(int(running.prompt.Messages().size()), 1);
-    QCOMPARE(int(running.prompt.Messages()[0].kind), int(platform::PromptKind::Error));
-    QVERIFY(running.prompt.Messages()[0].text.find("(Interval=5)") != std::string::npos);
-    QCOMPARE(CurrentFileName, running.folder + "/s610.RRI");
-    QCOMPARE(PolarDataFormat(), 1);
-    QCOMPARE(LastBeatIndex, 39);
-    QCOMPARE(RRIntervals[0], float(60000.0 / 76));
   }
 
   void suuntoThroughTheOpenCommand() {

@@ -1,6 +1,7 @@
 // The analysis-window shell on a minimal window, with a fake main window.
 #include <qcustomplot.h>
 
+#include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 
 #include "analysis/core/Editions.h"
 #include "analysis/core/Help.h"
+#include "analysis/core/OpenFile.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/qt/FakeLauncher.h"
 #include "analysis/shell/qt/AnalysisShell.h"
@@ -402,6 +404,88 @@ class TestAnalysisShell : public QObject {
     form->shell->Command("About1")->trigger();
     QVERIFY(about);
     delete form;
+  }
+
+  // A series with intervals of 0 ms or less: every window built over it
+  // carries one warning row under all its tool bars, and every report form
+  // the same line under its header band. A clean series has neither.
+  void intervalsOfZeroOrLessAreNamedInWindowAndReport() {
+    struct Case {
+      const char* what;
+      std::vector<int> zeros;  // beats given an interval of 0
+      QString line;
+    };
+    const Case cases[] = {
+        {"clean", {}, ""},
+        {"three zeros",
+         {900, 901, 902},
+         "3 RR intervals of 0 ms or less (the first at beat 901, 717.40 s) are counted as "
+         "beats: correct them in the data editor."},
+    };
+    for (const Case& c : cases) {
+      LastBeatIndex = 1799;
+      for (size_t i = 0; i <= 1799; ++i) {
+        RRIntervals[i] = 800.0f - 2.0f * float(i % 3);
+        if (std::find(c.zeros.begin(), c.zeros.end(), int(i)) != c.zeros.end()) RRIntervals[i] = 0;
+        BeatTimes[i] = i == 0 ? 0.0f : BeatTimes[i - 1] + RRIntervals[i] / 1000.0f;
+      }
+      DataFileTitle = "zeros.RRI";
+      QCOMPARE(QString::fromStdString(NonPositiveIntervalsLine(CurrentNonPositiveIntervals())),
+               c.line);
+
+      auto form = NewForm();
+      // A row the window adds after the shell, on the navigation row, as the
+      // time-frequency windows do.
+      auto* own = form->addToolBar("SpeedLT");
+      own->addWidget(new QLabel("own row", own));
+      form->resize(1000, 500);
+      form->show();
+      QVERIFY(QTest::qWaitForWindowExposed(form));
+      QLabel* warning = form->shell->SeriesWarning();
+      auto report = form->shell->PrintForm1Click();
+      const platform::ReportItem* printed = report->Find("QRWarning");
+      if (c.line.isEmpty()) {
+        QVERIFY(!warning);
+        QVERIFY(!printed);
+        QVERIFY(!form->findChild<QToolBar*>("SeriesWarning"));
+        delete form;
+        continue;
+      }
+      QVERIFY(warning && warning->isVisible());
+      QCOMPARE(warning->text(), c.line);
+      auto* row = form->findChild<QToolBar*>("SeriesWarning");
+      QVERIFY(row && row->isVisible());
+      // Under the navigation row and the window's own bar, not between them.
+      QVERIFY(row->geometry().top() >= form->shell->SpeedBar()->geometry().bottom());
+      QVERIFY(row->geometry().top() >= own->geometry().bottom());
+      QVERIFY(warning->width() >= warning->sizeHint().width());
+      QVERIFY(printed);
+      QCOMPARE(printed->text, c.line);
+      QCOMPARE(printed->page, -1);  // on every page
+      // One line inside the text width, between the band and the title.
+      const double widthMm =
+          QFontMetricsF(platform::ReportQFont(printed->font)).horizontalAdvance(printed->text) *
+          platform::MmPerInch / platform::ReportDpi;
+      QVERIFY2(widthMm <= printed->mm.width(), qPrintable(QString::number(widthMm)));
+      QVERIFY(printed->mm.top() >= 18.5 + 12.6);
+      QVERIFY(printed->mm.bottom() <= 35.0);
+      QTemporaryDir dir;
+      QVERIFY(platform::SaveReportPdf(*report, dir.filePath("r.pdf")));
+      if (const char* shots = std::getenv("BELVARO_SCREENSHOT_DIR")) {
+        form->grab().save(QString("%1/shell-zero-intervals.png").arg(shots));
+        QProcess::execute("pdftoppm",
+                          {"-png", "-r", "80", "-f", "1", "-l", "1", dir.filePath("r.pdf"),
+                           QString("%1/shell-zero-intervals-report").arg(shots)});
+      }
+      if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+        QProcess p;
+        p.start("pdftotext", {dir.filePath("r.pdf"), "-"});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        QVERIFY2(text.contains(c.line), qPrintable(text));
+      }
+      delete form;
+    }
   }
 
   void spectralWindowsHideNavigationInLongTerm() {
