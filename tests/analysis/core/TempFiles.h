@@ -2,6 +2,7 @@
 // A fresh folder per test for files written and read back.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -15,8 +16,10 @@ class TempFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // The process id keeps two runs of the same test on one machine apart.
     dir_ = std::filesystem::temp_directory_path() /
-           (std::string("belvaro_") + info->test_suite_name() + "_" + info->name());
+           (std::string("belvaro_") + info->test_suite_name() + "_" + info->name() + "_" +
+            std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

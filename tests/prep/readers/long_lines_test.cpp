@@ -78,6 +78,14 @@ const ReadPath kPaths[] = {
     {"marker file", Markers},
 };
 
+// Bytes this process has read so far (all threads), from /proc/self/io.
+long long BytesRead() {
+  std::ifstream in("/proc/self/io");
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("rchar:")) return std::stoll(line.substr(6));
+  return -1;
+}
+
 long StatusKb(const char* key) {
   std::ifstream in("/proc/self/status");
   for (std::string line; std::getline(in, line);)
@@ -86,7 +94,8 @@ long StatusKb(const char* key) {
 }
 
 // A file of 2 GB of zero bytes without a line end, taking no disk space: each
-// path refuses it within 5 s and 100 MB more than it held before.
+// path refuses it after reading at most 64 MB of it, within 100 MB more than
+// it held before. Bytes read, not seconds, so a busy machine cannot fail it.
 TEST(LongLines, FileWithoutLineEndsIsRefusedQuicklyInLittleMemory) {
   test::TestFolder dir;
   const fs::path file = dir / "endless.txt";
@@ -98,18 +107,21 @@ TEST(LongLines, FileWithoutLineEndsIsRefusedQuicklyInLittleMemory) {
     SCOPED_TRACE(p.name);
     if (peakResets) std::ofstream("/proc/self/clear_refs") << "5";
     const long before = StatusKb("VmRSS:");
+    const long long readBefore = BytesRead();
     const auto start = std::chrono::steady_clock::now();
     const std::string message = p.read(file);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double readMb = static_cast<double>(BytesRead() - readBefore) / (1024 * 1024);
     const double grownMb = static_cast<double>(StatusKb("VmHWM:") - before) / 1024;
     EXPECT_NE(message.find("is longer than"), std::string::npos) << message;
     EXPECT_NE(message.find(file.string()), std::string::npos) << message;
-    EXPECT_LE(seconds, 5);
+    if (readBefore >= 0) EXPECT_LE(readMb, 64);
     if (peakResets) {
       EXPECT_LE(grownMb, 100);
     }
-    std::printf("%-18s %7.3f s  peak +%6.1f MB\n", p.name, seconds, peakResets ? grownMb : -1.0);
+    std::printf("%-18s %7.3f s  read %7.1f MB  peak +%6.1f MB\n", p.name, seconds, readMb,
+                peakResets ? grownMb : -1.0);
   }
 }
 
