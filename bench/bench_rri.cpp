@@ -93,14 +93,47 @@ void BM_ReadRRIFile(benchmark::State& state) {
   state.counters["wc_ms"] = wc * 1e3;
   state.counters["x_wc"] = times[times.size() / 2] / wc;
 }
-BENCHMARK(BM_ReadRRIFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRRIFile)
+    ->Arg(1)
+    ->Arg(0)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A day's file (145,000 beats, about 1.7 MB) into a recording kept between
+// reads, as a reload reads it. Arg -1: line by line on the caller's thread;
+// 0: as the reader chooses for the file's size. The break-even of reading in
+// parallel: where splitting gains no wall time, it only costs CPU.
+void BM_ReadDayRRIFile(benchmark::State& state) {
+  static const std::string path = [] {
+    std::string p = (std::filesystem::temp_directory_path() /
+                     ("bench_rri_day_" + std::to_string(getpid()) + ".RRI"))
+                        .string();
+    bench::WriteSyntheticRRI(p, 145000, 600, 60);
+    std::atexit([] { std::filesystem::remove(path); });
+    return p;
+  }();
+  const int workers = static_cast<int>(state.range(0));
+  belvaro::RRIRecording kept;
+  for (auto _ : state) {
+    if (!belvaro::ReadRRIFile(path, kept, workers, 0).ok) state.SkipWithError("file not read");
+    benchmark::DoNotOptimize(kept);
+  }
+  state.counters["MB"] = double(std::filesystem::file_size(path)) / 1e6;
+}
+BENCHMARK(BM_ReadDayRRIFile)
+    ->Arg(-1)
+    ->Arg(0)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Load into the recording (read plus the copy into the fixed arrays).
 void BM_LoadRRIFile(benchmark::State& state) {
   belvaro::CurrentFileName = BenchFile();
   for (auto _ : state) benchmark::DoNotOptimize(belvaro::LoadRRIFile());
 }
-BENCHMARK(BM_LoadRRIFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRRIFile)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveRRIFile(benchmark::State& state) {
   belvaro::CurrentFileName = BenchFile();
@@ -109,6 +142,6 @@ void BM_SaveRRIFile(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(belvaro::SaveRRIFile(out));
   std::filesystem::remove(out);
 }
-BENCHMARK(BM_SaveRRIFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRRIFile)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
