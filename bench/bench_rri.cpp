@@ -100,30 +100,29 @@ BENCHMARK(BM_ReadRRIFile)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// A day's file (145,000 beats, about 1.7 MB) into a recording kept between
-// reads, as a reload reads it. Arg -1: line by line on the caller's thread;
-// 0: as the reader chooses for the file's size. The break-even of reading in
-// parallel: where splitting gains no wall time, it only costs CPU.
-void BM_ReadDayRRIFile(benchmark::State& state) {
-  static const std::string path = [] {
-    std::string p = (std::filesystem::temp_directory_path() /
-                     ("bench_rri_day_" + std::to_string(getpid()) + ".RRI"))
-                        .string();
-    bench::WriteSyntheticRRI(p, 145000, 600, 60);
-    std::atexit([] { std::filesystem::remove(path); });
-    return p;
-  }();
-  const int workers = static_cast<int>(state.range(0));
+// Files of a day (145,000 beats, about 2.9 MB), of three days and of
+// 1,000,000 beats read into a recording kept between reads, as a reload reads
+// them. Args: beats; -1: line by line on the caller's thread, 0: as the reader
+// chooses for the file's size. The break-even of reading in parallel: where
+// the chunks gain no wall time, they only cost CPU.
+void BM_ReadRRIFileBy(benchmark::State& state) {
+  const int beats = static_cast<int>(state.range(0));
+  const std::string path =
+      (std::filesystem::temp_directory_path() /
+       ("bench_rri_" + std::to_string(beats) + "_" + std::to_string(getpid()) + ".RRI"))
+          .string();
+  bench::WriteSyntheticRRI(path, beats, 600, 60);
+  const int workers = static_cast<int>(state.range(1));
   belvaro::RRIRecording kept;
   for (auto _ : state) {
     if (!belvaro::ReadRRIFile(path, kept, workers, 0).ok) state.SkipWithError("file not read");
     benchmark::DoNotOptimize(kept);
   }
   state.counters["MB"] = double(std::filesystem::file_size(path)) / 1e6;
+  std::filesystem::remove(path);
 }
-BENCHMARK(BM_ReadDayRRIFile)
-    ->Arg(-1)
-    ->Arg(0)
+BENCHMARK(BM_ReadRRIFileBy)
+    ->ArgsProduct({{145000, 435000, 1000000}, {-1, 0}})
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
