@@ -37,19 +37,23 @@ long long UsableProcessors() {
 // whose destructors still hand them work.
 class Pool {
  public:
-  // Runs work on an idle worker, or on a new one when none is idle; false
-  // when no thread can be had.
-  bool Run(std::function<void()> work) {
+  // Runs work on an idle worker, or on a new one when none is idle, and then
+  // ended once the worker is idle again: a caller that waits for ended and
+  // hands out its next job at once finds the same workers idle, rather than
+  // waking others or starting one. False when no thread can be had.
+  bool Run(std::function<void()> work, std::function<void()> ended) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!idle_.empty()) {
       Worker* w = idle_.back();
       idle_.pop_back();
       w->work = std::move(work);
+      w->ended = std::move(ended);
       w->wake.notify_one();
       return true;
     }
     auto* w = new Worker;
     w->work = std::move(work);
+    w->ended = std::move(ended);
     try {
       std::thread([this, w] { Serve(*w); }).detach();
     } catch (const std::system_error&) {
@@ -68,20 +72,24 @@ class Pool {
  private:
   struct Worker {
     std::condition_variable wake;
-    std::function<void()> work;
+    std::function<void()> work, ended;
   };
 
   [[noreturn]] void Serve(Worker& w) {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       w.wake.wait(lock, [&] { return static_cast<bool>(w.work); });
-      std::function<void()> work = std::move(w.work);
-      w.work = nullptr;
+      std::function<void()> work = std::move(w.work), ended = std::move(w.ended);
+      w.work = w.ended = nullptr;
       lock.unlock();
-      work();  // never throws: every user catches inside
+      work();  // neither throws: every user catches inside
       work = nullptr;
       lock.lock();
       idle_.push_back(&w);
+      lock.unlock();
+      ended();
+      ended = nullptr;
+      lock.lock();
     }
   }
 
@@ -121,19 +129,19 @@ void ForEachPart(int parts, const std::function<void(int part)>& body) {
       if (!first) first = std::current_exception();
     }
   };
+  // Notified under the lock: the caller may return, ending these variables,
+  // once it sees the count reach zero.
+  auto partEnded = [&] {
+    std::lock_guard<std::mutex> lock(guard);
+    if (--running == 0) ended.notify_one();
+  };
   int started = 1;
   for (; started < parts; ++started) {
     {
       std::lock_guard<std::mutex> lock(guard);
       ++running;
     }
-    const bool handed = ThePool().Run([&, started] {
-      run(started);
-      // Notified under the lock: the caller may return, ending these
-      // variables, as soon as it sees the count reach zero.
-      std::lock_guard<std::mutex> lock(guard);
-      if (--running == 0) ended.notify_one();
-    });
+    const bool handed = ThePool().Run([&, started] { run(started); }, partEnded);
     if (!handed) {
       // No thread to be had: this thread does the parts that did not start.
       std::lock_guard<std::mutex> lock(guard);
@@ -190,18 +198,19 @@ Task& Task::operator=(Task&& other) noexcept {
 bool Task::Start(std::function<void()> body) {
   WaitQuietly();
   auto state = std::make_shared<State>();
-  const bool handed = ThePool().Run([state, body = std::move(body)] {
-    std::exception_ptr failure;
-    try {
-      body();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    std::lock_guard<std::mutex> lock(state->mutex);
-    state->failure = failure;
-    state->done = true;
-    state->ended.notify_all();
-  });
+  const bool handed = ThePool().Run(
+      [state, body = std::move(body)] {
+        try {
+          body();
+        } catch (...) {
+          state->failure = std::current_exception();  // read only once done is seen
+        }
+      },
+      [state] {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->done = true;
+        state->ended.notify_all();
+      });
   if (handed) state_ = std::move(state);
   return handed;
 }
