@@ -84,6 +84,7 @@ std::vector<double> Input(std::size_t n, double w) {
 // by side while it is made) and with the plan it made; the spare array keeps
 // what it is given.
 TEST(Fft, PairOnTheLayersBuffersEqualsTheCopyingForm) {
+  platform::ReleaseFftMemory();  // its lengths planned here, whatever ran before
   for (std::size_t n : {7u, 999u, 4862u, 1u << 20}) {  // from fftw_malloc and mapped
     const std::vector<double> a = Input(n, 0.37), b = Input(n, 0.011);
     for (int run = 0; run < 2; ++run) {
