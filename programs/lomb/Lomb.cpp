@@ -864,7 +864,7 @@ bool WriteLines(const std::string& path, std::size_t lines, const Line& line, st
       for (platform::Task& t : tasks) t.Wait();
     }
   } join{helpers, mutex, changed, stop};
-  helpers.resize(ring - 1);
+  helpers.resize(ring > 0 ? ring - 1 : 0);
   for (platform::Task& helper : helpers)
     if (!helper.Start(help)) break;  // fewer helpers; this thread forms what they do not
   bool ok = true;

@@ -387,6 +387,9 @@ TEST(LombOutput, WritesWholeOrNotAtAll) {
   std::string error;
   ASSERT_TRUE(lomb::WriteLombOutput(target, s, &error)) << error;
   EXPECT_EQ(ReadText(target), lomb::FormatLombOutput(s));
+  // No lines at all: an empty file, written by this thread alone.
+  ASSERT_TRUE(lomb::WriteLombOutput(target, lomb::LombSpectrum{}, &error)) << error;
+  EXPECT_EQ(ReadText(target), "");
   // A folder that does not exist: an error, and nothing half-written.
   EXPECT_FALSE(lomb::WriteLombOutput((dir / "missing" / "templ.tmp").string(), s, &error));
   EXPECT_NE(error.find("templ.tmp"), std::string::npos) << error;
