@@ -60,13 +60,7 @@ class Pool {
       delete w;
       return false;
     }
-    ++started_;
     return true;
-  }
-
-  int Started() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return started_;
   }
 
  private:
@@ -95,7 +89,6 @@ class Pool {
 
   std::mutex mutex_;
   std::vector<Worker*> idle_;
-  int started_ = 0;
 };
 
 Pool& ThePool() {
@@ -230,7 +223,5 @@ void Task::WaitQuietly() noexcept {
     // Whoever wanted the task's failure waited for it.
   }
 }
-
-int PoolWorkerCount() { return ThePool().Started(); }
 
 }  // namespace platform

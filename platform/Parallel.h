@@ -59,7 +59,4 @@ class Task {
   std::shared_ptr<State> state_;
 };
 
-// Number of worker threads the pool has started in this process; for tests.
-int PoolWorkerCount();
-
 }  // namespace platform
