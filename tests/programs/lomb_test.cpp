@@ -387,9 +387,6 @@ TEST(LombOutput, WritesWholeOrNotAtAll) {
   std::string error;
   ASSERT_TRUE(lomb::WriteLombOutput(target, s, &error)) << error;
   EXPECT_EQ(ReadText(target), lomb::FormatLombOutput(s));
-  // No lines at all: an empty file, written by this thread alone.
-  ASSERT_TRUE(lomb::WriteLombOutput(target, lomb::LombSpectrum{}, &error)) << error;
-  EXPECT_EQ(ReadText(target), "");
   // A folder that does not exist: an error, and nothing half-written.
   EXPECT_FALSE(lomb::WriteLombOutput((dir / "missing" / "templ.tmp").string(), s, &error));
   EXPECT_NE(error.find("templ.tmp"), std::string::npos) << error;
@@ -420,6 +417,10 @@ TEST(LombOutput, WritesWholeOrNotAtAll) {
   files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
   EXPECT_EQ(files, 1u);
+  // No lines at all: an empty file, written by this thread alone.
+  const std::string empty = (dir / "empty.tmp").string();
+  ASSERT_TRUE(lomb::WriteLombOutput(empty, lomb::LombSpectrum{}, &error)) << error;
+  EXPECT_EQ(ReadText(empty), "");
   std::filesystem::remove_all(dir);
 }
 
