@@ -1,7 +1,8 @@
 // Importing a 24-hour BEA beat list (about 100,000 beats, correction against
 // the running mean on) against loading the RRI file it writes, in the same
 // run. Goal: the import within 5x of the load. The counter "x_load" of
-// BM_ImportBea is the ratio of the medians.
+// BM_ImportBea is the ratio of the medians; import_cpu_ms and load_cpu_ms are
+// the medians of the process CPU time (all threads) each took.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "analysis/core/Variable.h"
 #include "analysis/interchange/ImportFrame.h"
 #include "analysis/interchange/Zymed.h"
+#include "bench/ProcessCpu.h"
 
 namespace {
 
@@ -83,23 +85,29 @@ void BM_ImportBea(benchmark::State& state) {
   const belvaro::TImporter importer = belvaro::ZymedBeaImporter();
   belvaro::TImportHost host;
   host.ReadOnlyFolder = [](const fs::path&) { return false; };
-  std::vector<double> imports, loads;
+  std::vector<double> imports, loads, importCpu, loadCpu;
   belvaro::RRIRecording recording;
   for (auto _ : state) {
     belvaro::CurrentFileName = BeaFile();
+    double cpu = bench::ProcessCpuSeconds();
     auto start = std::chrono::steady_clock::now();
     if (belvaro::RunImport(importer, host)) state.SkipWithError("import refused");
     imports.push_back(Seconds(start));
+    importCpu.push_back(bench::ProcessCpuSeconds() - cpu);
+    cpu = bench::ProcessCpuSeconds();
     start = std::chrono::steady_clock::now();
     if (!belvaro::ReadRRIFile(belvaro::CurrentFileName, recording).ok)
       state.SkipWithError("output not read");
     loads.push_back(Seconds(start));
+    loadCpu.push_back(bench::ProcessCpuSeconds() - cpu);
     state.SetIterationTime(imports.back());
   }
   state.counters["beats"] = static_cast<double>(recording.rrIntervals.size());
   state.counters["load_ms"] = Median(loads) * 1e3;
   state.counters["x_load"] = Median(imports) / Median(loads);
+  state.counters["import_cpu_ms"] = Median(importCpu) * 1e3;
+  state.counters["load_cpu_ms"] = Median(loadCpu) * 1e3;
 }
-BENCHMARK(BM_ImportBea)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportBea)->UseManualTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

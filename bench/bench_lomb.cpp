@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ProcessCpu.h"
 #include "programs/lomb/Lomb.h"
 
 namespace {
@@ -101,7 +102,7 @@ void BM_Lomb24h(benchmark::State& state) {
   }
   SetCounters(state);
 }
-BENCHMARK(BM_Lomb24h)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lomb24h)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The program's whole work after reading: periodogram, smoothing, output text.
 void BM_Lomb24hWithOutputText(benchmark::State& state) {
@@ -113,7 +114,10 @@ void BM_Lomb24hWithOutputText(benchmark::State& state) {
   }
   SetCounters(state);
 }
-BENCHMARK(BM_Lomb24hWithOutputText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lomb24hWithOutputText)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The program's work inside this process, plan made: read the beat file,
 // compute, write templ.tmp.
@@ -133,12 +137,17 @@ void BM_Lomb24hWholeRun(benchmark::State& state) {
   std::filesystem::current_path(before);
   SetCounters(state);
 }
-BENCHMARK(BM_Lomb24hWholeRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lomb24hWholeRun)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The add1 program as a process of its own, started as the Lomb window starts
 // it (working directory the beat file's folder), against the periodogram in
 // this process in the same iterations. The counter "x_periodogram" is the
-// ratio of the medians; the goal is at most 1.3.
+// ratio of the medians; the goal is at most 1.3. add1_cpu_ms and
+// periodogram_cpu_ms are the medians of their CPU times (user + system, every
+// thread of the process).
 void BM_Lomb24hProcess(benchmark::State& state) {
   const std::filesystem::path program =
       std::filesystem::read_symlink("/proc/self/exe").parent_path() / "add1";
@@ -155,32 +164,39 @@ void BM_Lomb24hProcess(benchmark::State& state) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, DayFolder().c_str());
-  std::vector<double> runs, periodograms;
+  std::vector<double> runs, periodograms, runCpu, periodogramCpu;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     int status = 0;
+    rusage usage{};
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 ||
-        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       state.SkipWithError("add1 failed");
       break;
     }
     runs.push_back(Seconds(start));
+    runCpu.push_back(bench::CpuSeconds(usage));
     state.SetIterationTime(runs.back());
     state.PauseTiming();
     // The second of two, as in the loop of BM_Lomb24h: the process has just
     // taken the caches.
+    double cpu = 0;
     for (int k = 0; k < 2; ++k) {
+      cpu = bench::ProcessCpuSeconds();
       start = std::chrono::steady_clock::now();
       benchmark::DoNotOptimize(lomb::ComputeLomb(DaySeries(), {true, false}).value.data());
     }
     periodograms.push_back(Seconds(start));
+    periodogramCpu.push_back(bench::ProcessCpuSeconds() - cpu);
     state.ResumeTiming();
   }
   posix_spawn_file_actions_destroy(&actions);
   if (runs.empty()) return;
   state.counters["periodogram_ms"] = Median(periodograms) * 1e3;
   state.counters["x_periodogram"] = Median(runs) / Median(periodograms);
+  state.counters["add1_cpu_ms"] = Median(runCpu) * 1e3;
+  state.counters["periodogram_cpu_ms"] = Median(periodogramCpu) * 1e3;
   SetCounters(state);
 }
 BENCHMARK(BM_Lomb24hProcess)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -98,14 +98,21 @@ void BM_OpenResampleDraw(benchmark::State& state) {
   state.counters["beats"] = LastBeatIndex + 1;
   state.counters["samples"] = ResampledCount;
 }
-BENCHMARK(BM_OpenResampleDraw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenResampleDraw)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_WholeRecordRedraw(benchmark::State& state) {
   Window& w = Loaded();
   w.form->Unzoom1Click();
   for (auto _ : state) w.form->Chart1()->replot(QCustomPlot::rpImmediateRefresh);
 }
-BENCHMARK(BM_WholeRecordRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeRecordRedraw)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_NextPage(benchmark::State& state) {
   Window& w = Loaded();
@@ -117,7 +124,7 @@ void BM_NextPage(benchmark::State& state) {
   }
   w.form->Unzoom1Click();
 }
-BENCHMARK(BM_NextPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextPage)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ZoomDialogRangeAndUnzoom(benchmark::State& state) {
   Window& w = Loaded();
@@ -127,7 +134,10 @@ void BM_ZoomDialogRangeAndUnzoom(benchmark::State& state) {
     w.form->Unzoom1Click();
   }
 }
-BENCHMARK(BM_ZoomDialogRangeAndUnzoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomDialogRangeAndUnzoom)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CursorMove(benchmark::State& state) {
   Window& w = Loaded();
@@ -140,6 +150,6 @@ void BM_CursorMove(benchmark::State& state) {
     x = x + 7 > r.right() ? r.left() + 1 : x + 7;
   }
 }
-BENCHMARK(BM_CursorMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CursorMove)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

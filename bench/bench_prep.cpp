@@ -161,11 +161,35 @@ void BM_FilterSampleFileAndDetect(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
-BENCHMARK(BM_ReadSampleFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadSampleFileCold)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FilterTempFile)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Data2RR)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_FilterAndDetect)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_FilterSampleFileAndDetect)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReadSampleFile)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_ReadSampleFileCold)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_FilterTempFile)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_Data2RR)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_FilterAndDetect)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_FilterSampleFileAndDetect)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace

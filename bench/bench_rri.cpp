@@ -93,14 +93,46 @@ void BM_ReadRRIFile(benchmark::State& state) {
   state.counters["wc_ms"] = wc * 1e3;
   state.counters["x_wc"] = times[times.size() / 2] / wc;
 }
-BENCHMARK(BM_ReadRRIFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRRIFile)
+    ->Arg(1)
+    ->Arg(0)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Files of a day (145,000 beats, about 2.9 MB), of three days and of
+// 1,000,000 beats read into a recording kept between reads, as a reload reads
+// them. Args: beats; -1: line by line on the caller's thread, 0: as the reader
+// chooses for the file's size. The break-even of reading in parallel: where
+// the chunks gain no wall time, they only cost CPU.
+void BM_ReadRRIFileBy(benchmark::State& state) {
+  const int beats = static_cast<int>(state.range(0));
+  const std::string path =
+      (std::filesystem::temp_directory_path() /
+       ("bench_rri_" + std::to_string(beats) + "_" + std::to_string(getpid()) + ".RRI"))
+          .string();
+  bench::WriteSyntheticRRI(path, beats, 600, 60);
+  const int workers = static_cast<int>(state.range(1));
+  belvaro::RRIRecording kept;
+  for (auto _ : state) {
+    if (!belvaro::ReadRRIFile(path, kept, workers, 0).ok) state.SkipWithError("file not read");
+    benchmark::DoNotOptimize(kept);
+  }
+  state.counters["MB"] = double(std::filesystem::file_size(path)) / 1e6;
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadRRIFileBy)
+    ->ArgsProduct({{145000, 435000, 1000000}, {-1, 0}})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Load into the recording (read plus the copy into the fixed arrays).
 void BM_LoadRRIFile(benchmark::State& state) {
   belvaro::CurrentFileName = BenchFile();
   for (auto _ : state) benchmark::DoNotOptimize(belvaro::LoadRRIFile());
 }
-BENCHMARK(BM_LoadRRIFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRRIFile)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveRRIFile(benchmark::State& state) {
   belvaro::CurrentFileName = BenchFile();
@@ -109,6 +141,6 @@ void BM_SaveRRIFile(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(belvaro::SaveRRIFile(out));
   std::filesystem::remove(out);
 }
-BENCHMARK(BM_SaveRRIFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRRIFile)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

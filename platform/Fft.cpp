@@ -7,8 +7,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <tuple>
 
 #include "platform/Parallel.h"
@@ -32,6 +30,9 @@ std::mutex planMutex;
 // arrives zeroed and page-aligned. They are not asked to be backed by large
 // pages: where the system defragments for such a request, a first touch could
 // stall for hundreds of milliseconds. Short ones come from fftw_malloc.
+// Buffers that will be written whole (those of pairs of transforms) have
+// their pages brought in by the one call that maps them: a fault per page
+// costs more, and the fills and transforms would fault every page anyway.
 constexpr std::size_t kMappedFrom = std::size_t{4} << 20;
 
 struct Buffer {
@@ -40,11 +41,12 @@ struct Buffer {
   bool mapped = false;
 };
 
-Buffer Allocate(std::size_t doubles) {
+Buffer Allocate(std::size_t doubles, bool writtenWhole = false) {
   Buffer b;
   b.bytes = sizeof(double) * doubles;
   if (b.bytes >= kMappedFrom) {
-    void* at = ::mmap(nullptr, b.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* at = ::mmap(nullptr, b.bytes, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | (writtenWhole ? MAP_POPULATE : 0), -1, 0);
     if (at != MAP_FAILED) {
       b.data = static_cast<double*>(at);
       b.mapped = true;
@@ -89,17 +91,8 @@ struct PendingPlan {
   bool active = false;
   std::size_t n = 0;
   Plan plan;
-  std::thread planner;
-  // The plan's fresh buffers brought in beside the planning, so that neither
-  // the caller's filling nor the first transform waits for page faults: the
-  // first input and the output on one thread, the second input, filled at
-  // the same time as the first, on another.
-  BackgroundPrefault prefault, secondPrefault;
-  void Join() {
-    if (planner.joinable()) planner.join();
-    prefault.Wait();
-    secondPrefault.Wait();
-  }
+  Task planner;
+  void Join() { planner.Wait(); }
 };
 
 struct PlanCache : std::map<std::tuple<Kind, std::size_t>, Plan> {
@@ -122,7 +115,7 @@ PlanCache& Cache() {
 
 // Plans work on their own aligned buffers; callers' arrays are copied in and
 // out, which costs far less than the transform and keeps any alignment legal.
-Plan NewBuffers(Kind kind, std::size_t n, std::string* error) {
+Plan NewBuffers(Kind kind, std::size_t n, std::string* error, bool writtenWhole = false) {
   Plan p;
   const std::size_t complexDoubles = 2 * (n / 2 + 1);
   std::size_t inSize = 0, outSize = 0;
@@ -143,8 +136,8 @@ Plan NewBuffers(Kind kind, std::size_t n, std::string* error) {
       inSize = outSize = 2 * n;
       break;
   }
-  p.inBuffer = Allocate(inSize);
-  p.outBuffer = Allocate(outSize);
+  p.inBuffer = Allocate(inSize, writtenWhole);
+  p.outBuffer = Allocate(outSize, writtenWhole);
   p.in = p.inBuffer.data;
   p.out = p.outBuffer.data;
   p.inZero = p.inBuffer.mapped;
@@ -211,7 +204,7 @@ Plan* SettlePending(bool keep, std::string* error = nullptr) {
 // one allocator, so both inputs have the alignment the plan was made for.
 bool MakeSecondInput(Plan& p, std::size_t n, std::string* error) {
   if (!p.second.data) {
-    p.second = Allocate(n);
+    p.second = Allocate(n, true);
     p.secondZero = p.second.mapped;
   }
   if (p.second.data && fftw_alignment_of(p.second.data) == fftw_alignment_of(p.in)) return true;
@@ -226,23 +219,15 @@ bool MakeSecondInput(Plan& p, std::size_t n, std::string* error) {
 // buffers cannot be had.
 bool StartPending(std::size_t n, std::string* error) {
   PendingPlan& pending = Cache().pending;
-  pending.plan = NewBuffers(Kind::RealForward, n, error);
+  pending.plan = NewBuffers(Kind::RealForward, n, error, true);
   if (!pending.plan.in) return false;
   pending.active = true;
   pending.n = n;
   Plan& p = pending.plan;
   MakeSecondInput(p, n, nullptr);  // without it, the pair reports the failure
-  if (p.inBuffer.mapped && p.outBuffer.mapped)
-    pending.prefault = BackgroundPrefault(
-        {{p.inBuffer.data, p.inBuffer.bytes}, {p.outBuffer.data, p.outBuffer.bytes}});
-  if (p.second.mapped)
-    pending.secondPrefault = BackgroundPrefault({{p.second.data, p.second.bytes}});
-  try {
-    pending.planner = std::thread(
-        [&plan = pending.plan, n] { plan.plan = MakePlan(Kind::RealForward, n, plan); });
-  } catch (const std::system_error&) {
+  if (!pending.planner.Start(
+          [&plan = pending.plan, n] { plan.plan = MakePlan(Kind::RealForward, n, plan); }))
     pending.plan.plan = MakePlan(Kind::RealForward, n, pending.plan);  // no thread to be had
-  }
   return true;
 }
 
@@ -332,21 +317,18 @@ bool RealForwardFftPairWith(
         failure = std::current_exception();
       }
     };
-    std::thread other;
-    try {
-      other = std::thread(fillSecond);
-    } catch (const std::system_error&) {
-      // No thread to be had: the second input is filled after the first.
-    }
+    Task other;
+    // Without a thread to be had, the second input is filled after the first.
+    const bool alongside = other.Start(fillSecond);
     try {
       fillZeros(0, made.in, made.inZero);
     } catch (...) {
-      if (other.joinable()) other.join();
+      other.Wait();
       SettlePending(true);
       throw;
     }
-    if (other.joinable())
-      other.join();
+    if (alongside)
+      other.Wait();
     else
       fillSecond();
     if (failure) {

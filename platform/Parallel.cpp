@@ -2,15 +2,16 @@
 
 #if defined(__linux__)
 #include <sched.h>
-#include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +29,73 @@ long long UsableProcessors() {
   return std::thread::hardware_concurrency();
 }
 
+// The process's workers. Each waits on its own condition for its next piece
+// of work, so that a job wakes exactly the workers it hands parts to. Idle
+// workers are kept as a stack: the one that ran last, whose stack and caches
+// are warm, is taken first. Workers are never ended: they wait without
+// costing anything, and ending them at exit would race with static objects
+// whose destructors still hand them work.
+class Pool {
+ public:
+  // Runs work on an idle worker, or on a new one when none is idle, and then
+  // ended once the worker is idle again: a caller that waits for ended and
+  // hands out its next job at once finds the same workers idle, rather than
+  // waking others or starting one. False when no thread can be had.
+  bool Run(std::function<void()> work, std::function<void()> ended) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!idle_.empty()) {
+      Worker* w = idle_.back();
+      idle_.pop_back();
+      w->work = std::move(work);
+      w->ended = std::move(ended);
+      w->wake.notify_one();
+      return true;
+    }
+    auto* w = new Worker;
+    w->work = std::move(work);
+    w->ended = std::move(ended);
+    try {
+      std::thread([this, w] { Serve(*w); }).detach();
+    } catch (const std::system_error&) {
+      delete w;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  struct Worker {
+    std::condition_variable wake;
+    std::function<void()> work, ended;
+  };
+
+  [[noreturn]] void Serve(Worker& w) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      w.wake.wait(lock, [&] { return static_cast<bool>(w.work); });
+      std::function<void()> work = std::move(w.work), ended = std::move(w.ended);
+      w.work = w.ended = nullptr;
+      lock.unlock();
+      work();  // neither throws: every user catches inside
+      work = nullptr;
+      lock.lock();
+      idle_.push_back(&w);
+      lock.unlock();
+      ended();
+      ended = nullptr;
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<Worker*> idle_;
+};
+
+Pool& ThePool() {
+  static Pool* pool = new Pool;  // never destroyed, see Pool
+  return *pool;
+}
+
 }  // namespace
 
 int PartsFor(long long items, long long minimum) {
@@ -42,8 +110,10 @@ void ForEachPart(int parts, const std::function<void(int part)>& body) {
     body(0);
     return;
   }
-  std::exception_ptr first;
   std::mutex guard;
+  std::condition_variable ended;
+  int running = 0;
+  std::exception_ptr first;
   auto run = [&](int part) {
     try {
       body(part);
@@ -52,17 +122,30 @@ void ForEachPart(int parts, const std::function<void(int part)>& body) {
       if (!first) first = std::current_exception();
     }
   };
-  std::vector<std::thread> threads;
-  threads.reserve(static_cast<size_t>(parts - 1));
+  // Notified under the lock: the caller may return, ending these variables,
+  // once it sees the count reach zero.
+  auto partEnded = [&] {
+    std::lock_guard<std::mutex> lock(guard);
+    if (--running == 0) ended.notify_one();
+  };
   int started = 1;
-  try {
-    for (; started < parts; ++started) threads.emplace_back(run, started);
-  } catch (...) {
-    // No thread to be had: this thread does the parts that did not start.
+  for (; started < parts; ++started) {
+    {
+      std::lock_guard<std::mutex> lock(guard);
+      ++running;
+    }
+    const bool handed = ThePool().Run([&, started] { run(started); }, partEnded);
+    if (!handed) {
+      // No thread to be had: this thread does the parts that did not start.
+      std::lock_guard<std::mutex> lock(guard);
+      --running;
+      break;
+    }
   }
   run(0);
   for (int part = started; part < parts; ++part) run(part);
-  for (std::thread& t : threads) t.join();
+  std::unique_lock<std::mutex> lock(guard);
+  ended.wait(lock, [&] { return running == 0; });
   if (first) std::rethrow_exception(first);
 }
 
@@ -90,56 +173,55 @@ PartRange RangeOfPart(long long items, int parts, int part) {
   return {begin, begin + base + (part < extra ? 1 : 0)};
 }
 
-namespace {
+struct Task::State {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::exception_ptr failure;
+};
 
-// Smaller ranges are not worth a thread.
-constexpr std::size_t kPrefaultFrom = std::size_t{1} << 20;
-
-void PrefaultNow(const BackgroundPrefault::Range& range) {
-#if defined(__linux__)
-  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  // Whole pages inside the range only: a page shared with other data may be
-  // in use by someone else.
-  const auto start = reinterpret_cast<std::uintptr_t>(range.first);
-  const std::uintptr_t begin = (start + page - 1) / page * page;
-  const std::uintptr_t end = (start + range.second) / page * page;
-  // One write fault per page, which the system serves under a lock of this
-  // range alone. Asking the system to populate the range instead holds the
-  // lock of the whole memory map, and every other thread's allocation, thread
-  // start or release of memory waits for it. An atomic OR with zero changes
-  // no byte, even one the caller writes at the same moment.
-  for (std::uintptr_t at = begin; at < end; at += page)
-    std::atomic_ref<unsigned char>(*reinterpret_cast<unsigned char*>(at))
-        .fetch_or(0, std::memory_order_relaxed);
-#else
-  (void)range;
-#endif
-}
-
-}  // namespace
-
-BackgroundPrefault::BackgroundPrefault(std::vector<Range> ranges) {
-  std::erase_if(ranges, [](const Range& r) { return !r.first || r.second < kPrefaultFrom; });
-  if (ranges.empty()) return;
-  try {
-    thread_ = std::thread([ranges = std::move(ranges)] {
-      for (const Range& r : ranges) PrefaultNow(r);
-    });
-  } catch (const std::system_error&) {
-    // No thread to be had: the pages come in as they are used.
-  }
-}
-
-BackgroundPrefault& BackgroundPrefault::operator=(BackgroundPrefault&& other) noexcept {
+Task& Task::operator=(Task&& other) noexcept {
   if (this != &other) {
-    Wait();
-    thread_ = std::move(other.thread_);
+    WaitQuietly();
+    state_ = std::move(other.state_);
   }
   return *this;
 }
 
-void BackgroundPrefault::Wait() {
-  if (thread_.joinable()) thread_.join();
+bool Task::Start(std::function<void()> body) {
+  WaitQuietly();
+  auto state = std::make_shared<State>();
+  const bool handed = ThePool().Run(
+      [state, body = std::move(body)] {
+        try {
+          body();
+        } catch (...) {
+          state->failure = std::current_exception();  // read only once done is seen
+        }
+      },
+      [state] {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->done = true;
+        state->ended.notify_all();
+      });
+  if (handed) state_ = std::move(state);
+  return handed;
+}
+
+void Task::Wait() {
+  if (!state_) return;
+  const std::shared_ptr<State> state = std::move(state_);
+  std::unique_lock<std::mutex> lock(state->mutex);
+  state->ended.wait(lock, [&] { return state->done; });
+  if (state->failure) std::rethrow_exception(state->failure);
+}
+
+void Task::WaitQuietly() noexcept {
+  try {
+    Wait();
+  } catch (...) {
+    // Whoever wanted the task's failure waited for it.
+  }
 }
 
 }  // namespace platform

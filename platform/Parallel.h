@@ -1,11 +1,12 @@
 #pragma once
-// Splitting one job into parts that run side by side. The caller's thread
-// takes part 0 itself, so a single part starts no thread at all.
+// Splitting one job into parts that run side by side, on one pool of worker
+// threads per process. A worker is started the first time no idle one is
+// there and then serves every later job, so a job costs a wake-up per part,
+// never a thread's start and end. The caller's thread takes part 0 itself,
+// so a single part involves no worker at all.
 #include <cstddef>
 #include <functional>
-#include <thread>
-#include <utility>
-#include <vector>
+#include <memory>
 
 namespace platform {
 
@@ -14,9 +15,10 @@ namespace platform {
 // (at most 8).
 int PartsFor(long long items, long long minimum);
 
-// Runs body(part) for part = 0 .. parts - 1, each on its own thread, and
-// returns when all have ended. The first exception a part throws is thrown
-// again here, after every part has ended.
+// Runs body(part) for part = 0 .. parts - 1, each on its own thread (the
+// caller's and parts - 1 workers), and returns when all have ended: parts may
+// wait for each other. The first exception a part throws is thrown again
+// here, after every part has ended.
 void ForEachPart(int parts, const std::function<void(int part)>& body);
 
 // Runs body(part, worker) for part = 0 .. parts - 1 on `workers` threads (the
@@ -34,25 +36,27 @@ struct PartRange {
 };
 PartRange RangeOfPart(long long items, int parts, int part);
 
-// Brings in the pages of fresh, untouched memory ranges, writable, on a
-// thread of its own while the caller goes on: a large array then costs its
-// first writer no page faults. The ranges must be writable memory that stays
-// allocated until Wait returns; the contents stay as they are, also where the
-// caller writes meanwhile. Where the threads do not allow it, the pages simply
-// come in when first used.
-class BackgroundPrefault {
+// One piece of work run on a worker of the pool while the caller goes on.
+// Destroying or reassigning a started task waits for it to end.
+class Task {
  public:
-  using Range = std::pair<void*, std::size_t>;  // start, bytes
-  BackgroundPrefault() = default;
-  explicit BackgroundPrefault(std::vector<Range> ranges);
-  BackgroundPrefault(BackgroundPrefault&&) = default;
-  BackgroundPrefault& operator=(BackgroundPrefault&& other) noexcept;
-  ~BackgroundPrefault() { Wait(); }
-  // Returns once every page is in.
+  Task() = default;
+  Task(Task&&) noexcept = default;
+  Task& operator=(Task&& other) noexcept;
+  ~Task() { WaitQuietly(); }
+  // Starts body on a worker; false (and nothing runs) when no thread can be
+  // had, so that the caller can do the work itself. A task already started
+  // is waited for first.
+  bool Start(std::function<void()> body);
+  // Whether the task was started and not yet waited for.
+  bool Started() const { return state_ != nullptr; }
+  // Returns once the body has ended; what it threw is thrown here.
   void Wait();
 
  private:
-  std::thread thread_;
+  struct State;
+  void WaitQuietly() noexcept;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace platform

@@ -256,8 +256,12 @@ class TOrderedSum {
   std::size_t reached_;
 };
 
-// Files with less than this after their first beat are read line by line.
-constexpr long long ChunkedFrom = 1 << 20;
+// Files with less than this after their first beat (a day's recording at a
+// high heart rate still) are read line by line. Reading in chunks costs about
+// 1.8 times the CPU at every size (two passes, a buffer per worker) and pays
+// only in wall time: for a day's recording a few milliseconds, which every
+// reload would pay for in CPU.
+constexpr long long ChunkedFrom = 4 << 20;
 // A worker per 256 KB, each taking about four chunks of 64 to 128 KB. Small
 // chunks serve a day's file (about 2 MB): a worker's buffer is then fewer
 // pages, whose first touch each costs a fault, and a worker held up by the

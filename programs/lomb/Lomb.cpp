@@ -21,8 +21,6 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 
 #include "platform/AtomicFile.h"
 #include "platform/Fft.h"
@@ -423,8 +421,6 @@ bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const
         std::memcpy(spare, bins + 1, sizeof(double) * 2 * m);
       },
       [&](const std::complex<double>* bins, const double* sums) {
-        // The periodogram's pages come in ahead of the values.
-        const platform::BackgroundPrefault outPages({{out.data(), sizeof(double) * m}});
         for (std::size_t k = 0; k < m; ++k) {
           // The DFT's sign convention gives cos sums as real parts and minus the
           // sine sums as imaginary parts.
@@ -852,10 +848,10 @@ bool WriteLines(const std::string& path, std::size_t lines, const Line& line, st
       changed.notify_all();
     }
   };
-  std::vector<std::thread> helpers;
-  // The helpers stop and are joined however this function is left.
+  std::vector<platform::Task> helpers;
+  // The helpers stop and are waited for however this function is left.
   struct Join {
-    std::vector<std::thread>& threads;
+    std::vector<platform::Task>& tasks;
     std::mutex& mutex;
     std::condition_variable& changed;
     bool& stop;
@@ -865,16 +861,12 @@ bool WriteLines(const std::string& path, std::size_t lines, const Line& line, st
         stop = true;
       }
       changed.notify_all();
-      for (std::thread& t : threads) t.join();
+      for (platform::Task& t : tasks) t.Wait();
     }
   } join{helpers, mutex, changed, stop};
-  for (std::size_t i = 0; i + 1 < ring; ++i) {
-    try {
-      helpers.emplace_back(help);
-    } catch (const std::system_error&) {
-      break;  // fewer helpers; this thread forms what they do not
-    }
-  }
+  helpers.resize(ring > 0 ? ring - 1 : 0);
+  for (platform::Task& helper : helpers)
+    if (!helper.Start(help)) break;  // fewer helpers; this thread forms what they do not
   bool ok = true;
   for (std::size_t w = 0; ok && w < slices; ++w) {
     std::unique_lock<std::mutex> lock(mutex);
@@ -962,18 +954,12 @@ error a message goes to standard error and no "templ.tmp" is left behind.
 class OldOutputRemoval {
  public:
   OldOutputRemoval() {
-    try {
-      thread_ = std::thread(RemoveOldOutput);
-    } catch (const std::system_error&) {
-      RemoveOldOutput();
-    }
+    if (!task_.Start(RemoveOldOutput)) RemoveOldOutput();
   }
   ~OldOutputRemoval() { Wait(); }
   OldOutputRemoval(const OldOutputRemoval&) = delete;
   OldOutputRemoval& operator=(const OldOutputRemoval&) = delete;
-  void Wait() {
-    if (thread_.joinable()) thread_.join();
-  }
+  void Wait() { task_.Wait(); }
 
  private:
   static void RemoveOldOutput() {
@@ -982,7 +968,7 @@ class OldOutputRemoval {
         ::access(kOutputName, W_OK) == 0)
       ::unlink(kOutputName);
   }
-  std::thread thread_;
+  platform::Task task_;
 };
 
 // Writes the output file on another thread from the density's values as
@@ -996,7 +982,7 @@ class StreamedOutput {
   StreamedOutput& operator=(const StreamedOutput&) = delete;
   ~StreamedOutput() {
     Abandon();
-    if (writer_.joinable()) writer_.join();
+    writer_.Wait();
   }
 
   // The values stay where they are from the first call on.
@@ -1006,11 +992,8 @@ class StreamedOutput {
       removal_.Wait();
       grid_ = grid;
       values_ = values;
-      try {
-        writer_ = std::thread([this] { Write(); });
-      } catch (const std::system_error&) {
-        // No thread to be had: Finish writes once all values are there.
-      }
+      // Without a thread to be had, Finish writes once all values are there.
+      writer_.Start([this] { Write(); });
     }
     std::lock_guard<std::mutex> lock(mutex_);
     ready_ = ready;
@@ -1031,8 +1014,8 @@ class StreamedOutput {
       *error = "the periodogram has no values.";
       return false;
     }
-    if (writer_.joinable())
-      writer_.join();
+    if (writer_.Started())
+      writer_.Wait();
     else
       Write();
     if (failure_) std::rethrow_exception(failure_);
@@ -1063,7 +1046,7 @@ class StreamedOutput {
   OldOutputRemoval& removal_;
   LombGrid grid_;
   bool started_ = false;
-  std::thread writer_;
+  platform::Task writer_;
   std::mutex mutex_;
   std::condition_variable changed_;
   const double* values_ = nullptr;

@@ -1,10 +1,13 @@
 #include "platform/Fft.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -81,6 +84,7 @@ std::vector<double> Input(std::size_t n, double w) {
 // by side while it is made) and with the plan it made; the spare array keeps
 // what it is given.
 TEST(Fft, PairOnTheLayersBuffersEqualsTheCopyingForm) {
+  platform::ReleaseFftMemory();  // its lengths planned here, whatever ran before
   for (std::size_t n : {7u, 999u, 4862u, 1u << 20}) {  // from fftw_malloc and mapped
     const std::vector<double> a = Input(n, 0.37), b = Input(n, 0.011);
     for (int run = 0; run < 2; ++run) {
@@ -97,6 +101,25 @@ TEST(Fft, PairOnTheLayersBuffersEqualsTheCopyingForm) {
   PairBins bins;
   EXPECT_FALSE(Pair(0, {}, {}, &bins, &error));
   EXPECT_FALSE(error.empty());
+}
+
+// A pair whose plan is new writes its second input beside the first, on a
+// worker that earlier pairs started: twenty new lengths start no thread each.
+TEST(Fft, NewPairsWriteTheirSecondInputOnTheSameWorkers) {
+  std::set<pid_t> writers;
+  for (std::size_t n = 3000; n < 3040; n += 2) {
+    std::string error;
+    ASSERT_TRUE(platform::RealForwardFftPairWith(
+        n,
+        [&](int which, double* in) {
+          in[1] = 1;
+          if (which == 1) writers.insert(static_cast<pid_t>(::syscall(SYS_gettid)));
+        },
+        [](const std::complex<double>*, double*) {},
+        [](const std::complex<double>*, const double*) {}, &error))
+        << n << " " << error;
+  }
+  EXPECT_LE(writers.size(), 2u);
 }
 
 // An input writer that throws, on either input and whether the plan is new

@@ -1,12 +1,17 @@
 #include "platform/Parallel.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <barrier>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -81,52 +86,69 @@ TEST(Parallel, PartsAreBoundedByWorkAndProcessors) {
   EXPECT_LE(PartsFor(1000000, 1), 8);
 }
 
-TEST(Parallel, PrefaultLeavesEveryByteAsItWas) {
-  // Unaligned ends, data written before and while the pages come in, and
-  // bytes just outside the range: none may change.
-  const std::size_t bytes = (std::size_t{9} << 20) + 123;
-  std::vector<unsigned char> data(bytes);
-  const auto pattern = [](std::size_t i) { return static_cast<unsigned char>(i * 7 + 3); };
-  for (std::size_t i = 0; i < bytes / 2; ++i) data[i] = pattern(i);
-  {
-    BackgroundPrefault prefault(
-        {{data.data() + 5, bytes - 11}, {nullptr, 1 << 22}, {data.data(), 10}});
-    for (std::size_t i = bytes / 2; i < bytes; ++i) data[i] = pattern(i);
-    prefault.Wait();
-    prefault.Wait();
-  }
-  std::size_t changed = 0;
-  for (std::size_t i = 0; i < bytes; ++i) changed += data[i] != pattern(i);
-  EXPECT_EQ(changed, 0u);
-
-  BackgroundPrefault moved;
-  moved = BackgroundPrefault({{data.data(), bytes}});
-  BackgroundPrefault other(std::move(moved));
-  other.Wait();
-  EXPECT_EQ(data[bytes - 1], pattern(bytes - 1));
+// Parts may wait for each other, also parts of a job started inside a part:
+// each has a thread of its own however many jobs run at once.
+TEST(Parallel, PartsRunSideBySideAlsoInsideAPart) {
+  std::barrier outer(4);
+  std::atomic<int> inner{0};
+  ForEachPart(4, [&](int) {
+    outer.arrive_and_wait();
+    std::barrier together(3);
+    ForEachPart(3, [&](int) {
+      together.arrive_and_wait();
+      inner += 1;
+    });
+  });
+  EXPECT_EQ(inner.load(), 12);
 }
 
-// Once Wait returns, writing fresh memory costs no page faults, on every
-// whole page of the range, and the memory still reads as zeros.
-TEST(Parallel, PrefaultBringsInEveryPageWritable) {
-  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const std::size_t bytes = std::size_t{6} << 20;
-  void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(at, MAP_FAILED);
-  auto* data = static_cast<unsigned char*>(at);
-  BackgroundPrefault({{data + 1, bytes - 1}}).Wait();
-  std::size_t nonzero = 0;
-  for (std::size_t i = 0; i < bytes; ++i) nonzero += data[i] != 0;
-  EXPECT_EQ(nonzero, 0u);
-  const auto faults = [] {
-    rusage usage{};
-    ::getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_minflt;
+// A job's parts run on threads that earlier jobs started: repeated jobs
+// start no thread of their own.
+TEST(Parallel, LaterJobsReuseTheWorkersOfEarlierOnes) {
+  const auto threadsOfJob = [] {
+    std::mutex guard;
+    std::set<pid_t> ids;
+    std::barrier together(5);
+    ForEachPart(5, [&](int) {
+      together.arrive_and_wait();  // five distinct threads
+      std::lock_guard<std::mutex> lock(guard);
+      ids.insert(static_cast<pid_t>(::syscall(SYS_gettid)));
+    });
+    return ids;
   };
-  const long before = faults();
-  const long pages = static_cast<long>(bytes / page) - 1;  // not the first, partly outside
-  for (std::size_t i = page; i < bytes; i += page) data[i] = 1;
-  // A few faults may come from elsewhere (a sanitizer's own memory).
-  EXPECT_LT(faults() - before, pages / 8) << "of " << pages << " pages";
-  ::munmap(at, bytes);
+  const std::set<pid_t> first = threadsOfJob();
+  ASSERT_EQ(first.size(), 5u);
+  for (int round = 0; round < 20; ++round) {
+    const std::set<pid_t> later = threadsOfJob();
+    EXPECT_TRUE(std::includes(first.begin(), first.end(), later.begin(), later.end()))
+        << "round " << round;
+  }
+}
+
+// A task runs beside its starter; Wait gives its failure; destroying it waits.
+TEST(Parallel, TaskRunsAlongsideAndHandsBackItsFailure) {
+  const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
+  pid_t ran = self;
+  Task task;
+  EXPECT_FALSE(task.Started());
+  ASSERT_TRUE(task.Start([&] { ran = static_cast<pid_t>(::syscall(SYS_gettid)); }));
+  EXPECT_TRUE(task.Started());
+  task.Wait();
+  EXPECT_FALSE(task.Started());
+  EXPECT_NE(ran, self);
+
+  ASSERT_TRUE(task.Start([] { throw std::runtime_error("task"); }));
+  EXPECT_THROW(task.Wait(), std::runtime_error);
+  task.Wait();  // the failure is handed over once
+
+  std::atomic<bool> done{false};
+  {
+    Task later;
+    ASSERT_TRUE(later.Start([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      done = true;
+    }));
+    Task moved = std::move(later);
+  }
+  EXPECT_TRUE(done.load());
 }

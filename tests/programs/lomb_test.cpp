@@ -417,6 +417,10 @@ TEST(LombOutput, WritesWholeOrNotAtAll) {
   files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
   EXPECT_EQ(files, 1u);
+  // No lines at all: an empty file, written by this thread alone.
+  const std::string empty = (dir / "empty.tmp").string();
+  ASSERT_TRUE(lomb::WriteLombOutput(empty, lomb::LombSpectrum{}, &error)) << error;
+  EXPECT_EQ(ReadText(empty), "");
   std::filesystem::remove_all(dir);
 }
 
