@@ -1,4 +1,4 @@
-#include "analysis/core/qt/DataEditorForm.h"
+#include "analysis/mainwindow/qt/DataEditorForm.h"
 
 #include <qcustomplot.h>
 
@@ -20,8 +20,8 @@
 
 #include "analysis/core/TachogramView.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/SlotColour.h"
 #include "analysis/shell/qt/AnalysisShell.h"
+#include "analysis/shell/qt/SlotColour.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "platform/Prompt.h"
 #include "platform/qt/NamedLookup.h"

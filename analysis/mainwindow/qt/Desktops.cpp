@@ -1,4 +1,4 @@
-#include "analysis/core/qt/Desktops.h"
+#include "analysis/mainwindow/qt/Desktops.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

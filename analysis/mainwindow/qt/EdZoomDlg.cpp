@@ -1,4 +1,4 @@
-#include "analysis/core/qt/EdZoomDlg.h"
+#include "analysis/mainwindow/qt/EdZoomDlg.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

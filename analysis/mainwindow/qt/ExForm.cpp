@@ -1,4 +1,4 @@
-#include "analysis/core/qt/ExForm.h"
+#include "analysis/mainwindow/qt/ExForm.h"
 
 #include "analysis/core/Variable.h"
 #include "platform/Prompt.h"

@@ -1,4 +1,4 @@
-#include "analysis/core/qt/MainForm.h"
+#include "analysis/mainwindow/qt/MainForm.h"
 
 #include <qcustomplot.h>
 

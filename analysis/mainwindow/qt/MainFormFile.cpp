@@ -12,7 +12,7 @@
 #include "analysis/core/Resample.h"
 #include "analysis/core/SideFiles.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/MainForm.h"
+#include "analysis/mainwindow/qt/MainForm.h"
 #include "platform/FileInfo.h"
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"

@@ -14,7 +14,7 @@
 #include "analysis/core/Resample.h"
 #include "analysis/core/Settings.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/MainForm.h"
+#include "analysis/mainwindow/qt/MainForm.h"
 #include "platform/Prompt.h"
 
 namespace belvaro {

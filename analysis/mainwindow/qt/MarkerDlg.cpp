@@ -1,4 +1,4 @@
-#include "analysis/core/qt/MarkerDlg.h"
+#include "analysis/mainwindow/qt/MarkerDlg.h"
 
 #include "analysis/core/SmallDialogs.h"
 

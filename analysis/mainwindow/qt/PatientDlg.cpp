@@ -1,4 +1,4 @@
-#include "analysis/core/qt/PatientDlg.h"
+#include "analysis/mainwindow/qt/PatientDlg.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

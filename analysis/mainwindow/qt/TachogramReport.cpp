@@ -1,4 +1,4 @@
-#include "analysis/core/qt/TachogramReport.h"
+#include "analysis/mainwindow/qt/TachogramReport.h"
 
 #include "analysis/core/Variable.h"
 #include "analysis/shell/qt/ReportForms.h"

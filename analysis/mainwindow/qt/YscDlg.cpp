@@ -1,4 +1,4 @@
-#include "analysis/core/qt/YscDlg.h"
+#include "analysis/mainwindow/qt/YscDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "analysis/core/qt/tSegDlg.h"
+#include "analysis/mainwindow/qt/tSegDlg.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "analysis/core/qt/tSegFFTDlg.h"
+#include "analysis/mainwindow/qt/tSegFFTDlg.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -23,7 +23,7 @@
 #include "analysis/core/Navigation.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/MainForm.h"
+#include "analysis/mainwindow/qt/MainForm.h"
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/statistics/SegStat.h"

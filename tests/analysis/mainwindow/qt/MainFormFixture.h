@@ -12,8 +12,8 @@
 
 #include "analysis/app/RegisterWindows.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/MainForm.h"
-#include "analysis/core/qt/Screenshot.h"
+#include "analysis/mainwindow/qt/MainForm.h"
+#include "analysis/mainwindow/qt/Screenshot.h"
 #include "platform/Registry.h"
 
 namespace belvaro::testing {

@@ -8,10 +8,10 @@
 #include <QtTest>
 
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/DataEditorForm.h"
-#include "analysis/core/qt/Desktops.h"
-#include "analysis/core/qt/MainForm.h"
-#include "analysis/core/qt/MainFormFixture.h"
+#include "analysis/mainwindow/qt/DataEditorForm.h"
+#include "analysis/mainwindow/qt/Desktops.h"
+#include "analysis/mainwindow/qt/MainForm.h"
+#include "analysis/mainwindow/qt/MainFormFixture.h"
 #include "platform/Prompt.h"
 
 using namespace belvaro;

@@ -16,9 +16,9 @@
 #include "analysis/core/SideFiles.h"
 #include "analysis/core/TachogramView.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/DataEditorForm.h"
-#include "analysis/core/qt/MainForm.h"
-#include "analysis/core/qt/MainFormFixture.h"
+#include "analysis/mainwindow/qt/DataEditorForm.h"
+#include "analysis/mainwindow/qt/MainForm.h"
+#include "analysis/mainwindow/qt/MainFormFixture.h"
 #include "platform/Prompt.h"
 
 using namespace belvaro;

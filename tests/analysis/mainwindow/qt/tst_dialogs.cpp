@@ -9,10 +9,10 @@
 
 #include "analysis/core/Help.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/ExForm.h"
-#include "analysis/core/qt/MarkerDlg.h"
-#include "analysis/core/qt/PatientDlg.h"
-#include "analysis/core/qt/Screenshot.h"
+#include "analysis/mainwindow/qt/ExForm.h"
+#include "analysis/mainwindow/qt/MarkerDlg.h"
+#include "analysis/mainwindow/qt/PatientDlg.h"
+#include "analysis/mainwindow/qt/Screenshot.h"
 #include "analysis/shell/qt/About.h"
 #include "platform/Prompt.h"
 

@@ -11,11 +11,11 @@
 
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/DataEditorForm.h"
-#include "analysis/core/qt/Desktops.h"
-#include "analysis/core/qt/FakeLauncher.h"
-#include "analysis/core/qt/MainForm.h"
-#include "analysis/core/qt/MainFormFixture.h"
+#include "analysis/mainwindow/qt/DataEditorForm.h"
+#include "analysis/mainwindow/qt/Desktops.h"
+#include "analysis/mainwindow/qt/FakeLauncher.h"
+#include "analysis/mainwindow/qt/MainForm.h"
+#include "analysis/mainwindow/qt/MainFormFixture.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/ARAn.h"
 #include "analysis/spectral/qt/CZFAn.h"
@@ -140,18 +140,19 @@ class TestLookupNames : public QObject {
   void mainWindowAndItsDialogs() {
     QTemporaryDir dir;
     auto form = testing::StartMainForm('a', testing::InstalledFolder(dir));
-    ResolveAll({"analysis/core/qt/MainForm.cpp", "analysis/core/qt/MainFormFile.cpp",
-                "analysis/core/qt/MainFormLaunch.cpp", "analysis/core/qt/MainFormView.cpp"},
-               {"Command", "Control"}, [&](const QString& lookup, const QString& name) {
-                 lookup == "Command" ? void(form->Command(name)) : void(form->Control(name));
-               });
+    ResolveAll(
+        {"analysis/mainwindow/qt/MainForm.cpp", "analysis/mainwindow/qt/MainFormFile.cpp",
+         "analysis/mainwindow/qt/MainFormLaunch.cpp", "analysis/mainwindow/qt/MainFormView.cpp"},
+        {"Command", "Control"}, [&](const QString& lookup, const QString& name) {
+          lookup == "Command" ? void(form->Command(name)) : void(form->Control(name));
+        });
     ResolveAll(
         {"analysis/interchange/qt/ExpSettDlg.cpp", "analysis/interchange/qt/ImporterWindow.cpp"},
         {"form.Command", "form.Control"}, [&](const QString& lookup, const QString& name) {
           lookup == "form.Command" ? void(form->Command(name)) : void(form->Control(name));
         });
     TDesktopForm* desktops = form->DesktopForm();
-    ResolveAll({"analysis/core/qt/Desktops.cpp"}, {"Control", "ColorButton"},
+    ResolveAll({"analysis/mainwindow/qt/Desktops.cpp"}, {"Control", "ColorButton"},
                [&](const QString& lookup, const QString& name) {
                  lookup == "Control" ? void(desktops->Control(name))
                                      : void(desktops->ColorButton(name));
@@ -234,7 +235,7 @@ class TestLookupNames : public QObject {
   void dataEditor() {
     auto editor = Open<TDataEditorForm>(launcher_);
     const Resolve shell = Lookups(*editor->Shell());
-    ResolveAll({"analysis/core/qt/DataEditorForm.cpp"}, {"Control", "Command", "Button"},
+    ResolveAll({"analysis/mainwindow/qt/DataEditorForm.cpp"}, {"Control", "Command", "Button"},
                [&](const QString& lookup, const QString& name) {
                  if (lookup == "Control")
                    editor->Control(name);

@@ -10,8 +10,8 @@
 #include "analysis/core/Editions.h"
 #include "analysis/core/Help.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/MainForm.h"
-#include "analysis/core/qt/MainFormFixture.h"
+#include "analysis/mainwindow/qt/MainForm.h"
+#include "analysis/mainwindow/qt/MainFormFixture.h"
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
 

@@ -8,7 +8,7 @@
 
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/TachogramReport.h"
+#include "analysis/mainwindow/qt/TachogramReport.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
 
 using namespace belvaro;
