@@ -1,0 +1,2 @@
+#include "prep/readers/Polar.h"
+#include "prep/readers/Mortara.h"
