@@ -1,4 +1,5 @@
 #pragma once
 // Qt as a module path and through the chart pack.
-#include <QtGui/QColor>
 #include <qcustomplot.h>
+
+#include <QtGui/QColor>
