@@ -6,7 +6,6 @@
 
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/spectral/FFTSpectrum.h"
-#include "analysis/spectral/qt/SpectrumView.h"
 
 namespace belvaro {
 
