@@ -14,7 +14,7 @@
 #include <random>
 
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/MainForm.h"
+#include "analysis/mainwindow/qt/MainForm.h"
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
 

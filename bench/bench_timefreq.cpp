@@ -12,7 +12,7 @@
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/timefreq/SeqFFT.h"
 #include "analysis/timefreq/qt/FFTres.h"
-#include "tests/analysis/core/qt/FakeLauncher.h"
+#include "tests/analysis/mainwindow/qt/FakeLauncher.h"
 
 using namespace belvaro;
 

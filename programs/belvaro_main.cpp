@@ -4,7 +4,7 @@
 
 #include "analysis/app/RegisterWindows.h"
 #include "analysis/core/Editions.h"
-#include "analysis/core/qt/MainForm.h"
+#include "analysis/mainwindow/qt/MainForm.h"
 #include "platform/SystemInfo.h"
 #include "platform/qt/GuardedApplication.h"
 #include "platform/qt/QtPaths.h"

@@ -1,7 +1,5 @@
 #include "analysis/app/RegisterWindows.h"
 
-#include "analysis/core/qt/DataEditorForm.h"
-#include "analysis/core/qt/MainForm.h"
 #include "analysis/interchange/BeatFiles.h"
 #include "analysis/interchange/SuuntoSDF.h"
 #include "analysis/interchange/qt/BurFileDlg.h"
@@ -14,6 +12,8 @@
 #include "analysis/interchange/qt/RayDlg.h"
 #include "analysis/interchange/qt/TXTFileDlg.h"
 #include "analysis/interchange/qt/ZymedDlgs.h"
+#include "analysis/mainwindow/qt/DataEditorForm.h"
+#include "analysis/mainwindow/qt/MainForm.h"
 #include "analysis/spectral/qt/ARAn.h"
 #include "analysis/spectral/qt/CZFAn.h"
 #include "analysis/spectral/qt/FFTAn.h"

@@ -30,6 +30,12 @@ FileStatus LoadMarkerFile(const std::string& fileName);
 // decimals, a TAB and the text; whole or not at all.
 FileStatus SaveMarkerFile(const std::string& fileName);
 
+// The lines of the patient record file, from 1 (PatientRecord[k] holds line k).
+namespace PatientLine {
+inline constexpr int Name = 1, ID = 2, DateOfBirth = 3, Weight = 4, Height = 5, Sex = 6,
+                     Physician = 7, Assistant = 8, FirstNote = 9, NoteLines = 4;
+}
+
 // Clears PatientRecord[1..12] and, when the file can be opened, reads its
 // first twelve lines into it (missing lines stay empty). An absent file is no
 // failure.

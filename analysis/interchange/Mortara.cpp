@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "analysis/core/SideFiles.h"
 #include "analysis/core/Variable.h"
 #include "analysis/interchange/EctopicCorrection.h"
 #include "platform/IniFile.h"
@@ -81,14 +82,16 @@ TMortaraHeader MortaraHeader(const std::string& source) {
                               CharSet::Range('A', 'Z') | CharSet::Range('a', 'z');
   h.Name = KeepChars(ReplaceChars(name, slashes, '-'), kept);
 
-  auto& p = h.PatientRecord;
-  p[0] = ValueOf(line(6));
-  p[1] = ValueOf(line(7));
-  p[5] = ValueOf(line(9));
-  p[2] = ValueOf(line(10));
-  p[6] = ValueOf(line(11));
-  for (int k = 0; k < 4; ++k) p[static_cast<size_t>(8 + k)] = "  " + CompactChar(line(12 + k), ' ');
-  p[7] = ValueOf(line(17)) + ", " + ValueOf(line(18));
+  // The record's line n sits at [n - 1].
+  auto record = [&](int n) -> std::string& { return h.PatientRecord[static_cast<size_t>(n - 1)]; };
+  record(PatientLine::Name) = ValueOf(line(6));
+  record(PatientLine::ID) = ValueOf(line(7));
+  record(PatientLine::Sex) = ValueOf(line(9));
+  record(PatientLine::DateOfBirth) = ValueOf(line(10));
+  record(PatientLine::Physician) = ValueOf(line(11));
+  for (int k = 0; k < PatientLine::NoteLines; ++k)
+    record(PatientLine::FirstNote + k) = "  " + CompactChar(line(12 + k), ' ');
+  record(PatientLine::Assistant) = ValueOf(line(17)) + ", " + ValueOf(line(18));
   return h;
 }
 

@@ -42,7 +42,7 @@ TLombSettings ReadLombSettings() {
   s.LineShown = Slot(Common::Lomb::ShowLine) != 0;
   SpectralGridOn = Slot(Common::Spectral::ShowGrid) == 1;
   Slot(Common::Spectral::CrossHorizontalLine) = 0;  // the cursor is a vertical line only
-  s.ResultsShown = Slot(Common::AR::ShowResults) == 1;
+  s.ResultsShown = Slot(LombShowResultsSlot) == 1;
   s.SmoothShown = Slot(Common::Lomb::ShowSmooth) == 1;
   s.SmoothIndex = std::clamp(Slot(Common::Lomb::SmoothIndex), 1, 100);
   s.AreaSource = std::clamp(Slot(Common::Lomb::AreaSource), 0, 1);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/spectral/FFTScale.h"
 #include "analysis/spectral/FFTSpectrum.h"
 
@@ -20,6 +21,11 @@ inline constexpr const char* LombProgramName = "add1";
 inline constexpr int LombMaxLines = 1000000;
 
 // ---- Settings (common slots) ------------------------------------------------------
+// The Lomb window shows its results box and saves its files by the
+// autoregressive window's slots; these are their names in the Lomb window.
+inline constexpr TCommonSlot LombShowResultsSlot = Common::AR::ShowResults;
+inline constexpr TCommonSlot LombFileTypeSlot = Common::AR::FileType;
+
 struct TLombSettings {
   double FreqMin = 0, FreqMax = 0.5;  // slots 298, 297 (x 100)
   double AmpMin = 0, AmpMax = 0;      // slots 294, 293 (x 10,000,000)

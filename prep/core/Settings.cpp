@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/AtomicFile.h"
+#include "platform/Registry.h"
 #include "platform/TextLines.h"
 #include "prep/core/TessinaDefaults.h"
 #include "shared/Numbers.h"
@@ -578,6 +579,20 @@ void RefreshSettingsFiles(const fs::path& folder) {
   RefreshSettingsFile(folder, SystemSettingsFileName(SmallAnimalEdition));
   RefreshSettingsFile(folder, CustomPresetFileName(SmallAnimalEdition));
   RefreshSettingsFile(folder, StandardPresetFileName(SmallAnimalEdition));
+}
+
+bool ReadInstallInfo(const RegistryAccess& registry, std::string& programFolder) {
+  if (!registry.makerKeyExists || !registry.open) return false;
+  platform::TRegistry& key = registry.open(EditionRegistryKey());
+  programFolder = key.ReadString("ProgramDir");
+  if (key.ReadString("Binst") == "1") {
+    // The folder is stored with a trailing separator; the files lie in it.
+    std::string folder = programFolder;
+    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    RefreshSettingsFiles(folder);
+  }
+  key.WriteString("Binst", "0");
+  return true;
 }
 
 }  // namespace prep

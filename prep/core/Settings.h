@@ -88,5 +88,8 @@ bool RestoreSettingsFile(std::string& error);
 void RefreshSettingsFile(const fs::path& folder, std::string_view name);
 // The system, custom and standard file of the edition, in that order.
 void RefreshSettingsFiles(const fs::path& folder);
+// "ProgramDir" of the edition key; refreshes the default settings files when
+// "Binst" is "1" and writes "Binst" as "0". False without the maker key.
+bool ReadInstallInfo(const RegistryAccess& registry, std::string& programFolder);
 
 }  // namespace prep

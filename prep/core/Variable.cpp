@@ -6,7 +6,6 @@
 
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
-#include "prep/core/Settings.h"
 
 namespace prep {
 
@@ -266,11 +265,11 @@ void ResetVariables() {
 
 // ---- Registry ----
 
-namespace {
-
 std::string EditionRegistryKey() {
   return NodraEdition ? "Nodra" : EditionKey(LongTermEdition, SmallAnimalEdition);
 }
+
+namespace {
 
 bool ReadProgramDir(const RegistryAccess& registry, const std::string& key, std::string& folder) {
   if (!registry.makerKeyExists || !registry.open) return false;
@@ -279,20 +278,6 @@ bool ReadProgramDir(const RegistryAccess& registry, const std::string& key, std:
 }
 
 }  // namespace
-
-bool ReadInstallInfo(const RegistryAccess& registry, std::string& programFolder) {
-  if (!registry.makerKeyExists || !registry.open) return false;
-  platform::TRegistry& key = registry.open(EditionRegistryKey());
-  programFolder = key.ReadString("ProgramDir");
-  if (key.ReadString("Binst") == "1") {
-    // The folder is stored with a trailing separator; the files lie in it.
-    std::string folder = programFolder;
-    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-    RefreshSettingsFiles(folder);
-  }
-  key.WriteString("Binst", "0");
-  return true;
-}
 
 bool GetAnalysisProgramDir(const RegistryAccess& registry, std::string& folder) {
   return ReadProgramDir(registry, EditionKey(false, SmallAnimalEdition), folder);

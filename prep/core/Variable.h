@@ -206,9 +206,8 @@ struct RegistryAccess {
   std::function<platform::TRegistry&(const std::string& key)> open;
 };
 
-// "ProgramDir" of the edition key; refreshes the default settings files when
-// "Binst" is "1" and writes "Binst" as "0". False without the maker key.
-bool ReadInstallInfo(const RegistryAccess& registry, std::string& programFolder);
+// The edition's key under the maker key ("Nodra" in that edition).
+std::string EditionRegistryKey();
 bool GetAnalysisProgramDir(const RegistryAccess& registry, std::string& folder);
 bool GetLongTermAnalysisProgramDir(const RegistryAccess& registry, std::string& folder);
 bool GetNodraProgramDir(const RegistryAccess& registry, std::string& folder);

@@ -6,50 +6,27 @@
 #include <fstream>
 
 #include "shared/Numbers.h"
+#include "shared/StrCon.h"
 
 namespace prep {
 
 namespace {
 
+// Blanks and NULs off both ends: the header's fields are padded with either.
 std::string Trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
   return std::string(s);
 }
 
-std::string WithoutBlanks(std::string_view s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ') out += c;
-  return out;
-}
-
 // Runs of blanks as one, none at either end.
-std::string Compacted(std::string_view s) {
-  std::string out;
-  bool blank = false;
-  for (char c : Trimmed(s)) {
-    if (c == ' ') {
-      blank = true;
-      continue;
-    }
-    if (blank) out += ' ';
-    blank = false;
-    out += c;
-  }
-  return out;
-}
+std::string Compacted(std::string_view s) { return CompactChar(Trimmed(s), ' '); }
 
 bool IntField(std::string_view text, std::int64_t& value) {
   std::int32_t v = 0;
-  if (!TryStrToInt(WithoutBlanks(text), v)) return false;
+  if (!TryStrToInt(StripChar(text, ' '), v)) return false;
   value = v;
   return true;
-}
-
-std::string Replaced(std::string s, char from, char to) {
-  std::replace(s.begin(), s.end(), from, to);
-  return s;
 }
 
 // Sequential reading of the header's fixed-width text fields.
@@ -123,8 +100,8 @@ bool ReadEdfHeader(const fs::path& file, EdfHeader& h, std::string& error) {
   r.Next(8);
   h.patient = r.Next(80);
   h.recording = r.Next(80);
-  h.startDate = Replaced(Trimmed(r.Next(8)), '.', '/');
-  h.startTime = Replaced(Trimmed(r.Next(8)), '.', ':');
+  h.startDate = ReplaceChars(Trimmed(r.Next(8)), CharSet{'.'}, '/');
+  h.startTime = ReplaceChars(Trimmed(r.Next(8)), CharSet{'.'}, ':');
   r.Next(8);
   h.headerBytes = f.headerBytes;
   h.reserved = r.Next(44);

@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "analysis/core/qt/MainForm.h"
 #include "analysis/interchange/ExportSettings.h"
 #include "analysis/interchange/ResultsExport.h"
+#include "analysis/mainwindow/qt/MainForm.h"
 #include "platform/Prompt.h"
 #include "platform/qt/NamedLookup.h"
 

@@ -14,7 +14,7 @@
 #include <map>
 
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/MainForm.h"
+#include "analysis/mainwindow/qt/MainForm.h"
 #include "platform/Prompt.h"
 #include "shared/Numbers.h"
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/core/qt/MainForm.h"
 #include "analysis/interchange/ImportFrame.h"
+#include "analysis/mainwindow/qt/MainForm.h"
 
 class QDialog;
 class QGroupBox;

@@ -297,4 +297,10 @@ void TARAnForm::ChartARMouseMove(const QPoint& pos) {
                      : QString("0"));
 }
 
+std::unique_ptr<platform::TReportLayout> TARAnForm::PrintForm1Click() {
+  // The hidden tachogram shows the analysed samples from the view's start.
+  DrawAnalysedTachogram(*shell_, pass_.SampleCount);
+  return ARAnReport(*shell_, "AR", "Autoregressive Spectrum", view_->Chart(), ARResults);
+}
+
 }  // namespace belvaro

@@ -6,8 +6,6 @@
 
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/spectral/FFTSpectrum.h"
-#include "analysis/spectral/qt/ARAn.h"
-#include "analysis/spectral/qt/SpectrumView.h"
 
 namespace belvaro {
 
@@ -66,12 +64,6 @@ std::unique_ptr<platform::TReportLayout> ARAnReport(TAnalysisShell& shell, const
       AddReportBandTable(*r, strip + 0.8, 189.0 + dx, a4 ? "Power (ms xms)" : "Power", t.Table);
   r->Line("QRShape1", 21.7 + dx, bottom, 191.3 + dx, bottom, 4).color = Qt::red;
   return r;
-}
-
-std::unique_ptr<platform::TReportLayout> TARAnForm::PrintForm1Click() {
-  // The hidden tachogram shows the analysed samples from the view's start.
-  DrawAnalysedTachogram(*shell_, pass_.SampleCount);
-  return ARAnReport(*shell_, "AR", "Autoregressive Spectrum", view_->Chart(), ARResults);
 }
 
 }  // namespace belvaro

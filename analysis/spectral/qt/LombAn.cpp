@@ -442,7 +442,7 @@ void TLombAnForm::NarisiFFT() {
   LombResults = pass_.Results;
 
   WriteLombViewSlots(Settings);
-  Slot(Common::AR::ShowResults) = Settings.ResultsShown ? 1 : 0;
+  Slot(LombShowResultsSlot) = Settings.ResultsShown ? 1 : 0;
   UpdateControls();
   view_->EraseCross();
   const TFFTPass& p = pass_.Pass;
@@ -500,14 +500,14 @@ void TLombAnForm::SetIndex1Click() {
 void TLombAnForm::sbResultsClick(bool down) {
   Settings.ResultsShown = down;
   Command("Results1")->setChecked(down);
-  Slot(Common::AR::ShowResults) = down ? 1 : 0;
+  Slot(LombShowResultsSlot) = down ? 1 : 0;
   view_->Grid()->setVisible(down && valid_);
 }
 
 // ---- Text files and report ----------------------------------------------------------------------
 
 void TLombAnForm::FileSaveAsItemClick() {
-  const auto chosen = AskTextFileName(LombExportFilter, Common::AR::FileType, 3);
+  const auto chosen = AskTextFileName(LombExportFilter, LombFileTypeSlot, 3);
   if (!chosen) return;
   const auto& [name, index] = *chosen;
   platform::BusyCursor busy;

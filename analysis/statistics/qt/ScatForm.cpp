@@ -17,8 +17,8 @@
 
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/SlotColour.h"
 #include "analysis/shell/qt/AnalysisShell.h"
+#include "analysis/shell/qt/SlotColour.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/statistics/StatText.h"
 #include "analysis/statistics/qt/ChartCross.h"

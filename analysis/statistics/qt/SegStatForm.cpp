@@ -23,7 +23,7 @@
 #include "analysis/core/Navigation.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/MainForm.h"
+#include "analysis/mainwindow/qt/MainForm.h"
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/statistics/SegStat.h"
@@ -32,8 +32,11 @@
 #include "analysis/statistics/qt/WindowControls.h"
 #include "platform/Prompt.h"
 #include "platform/qt/QtColors.h"
+#include "platform/qt/QtStrings.h"
 
 namespace belvaro {
+
+using platform::Q;
 
 namespace {
 
@@ -89,8 +92,6 @@ const std::array<TLongTermControl, 12> LongTermControls = {{
     {"sb4gr", "GG", "Grouped Graphs", 8},
     {"sbRes", "RES", "Results", 0},
 }};
-
-QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 size_t Half() { return ViewMode == 2 ? 1 : 0; }
 
@@ -433,8 +434,8 @@ void TSegStatForm::Opcija() {
   // Bottom axis.
   SetTimeAxis(chart_->xAxis);
   chart_->xAxis->setRange(ChartX(ViewStart), ChartX(ViewEnd));
-  chart_->yAxis->setLabel(Text(ViewModeNames[ViewMode] + " (" + ViewModeUnits[ViewMode] + ")"));
-  title_->setText(Text(SegStatTitle()));
+  chart_->yAxis->setLabel(Q(ViewModeNames[ViewMode] + " (" + ViewModeUnits[ViewMode] + ")"));
+  title_->setText(Q(SegStatTitle()));
   // Display flags.
   for (int k = 0; k < SegStatKindCount; ++k) {
     const bool on = ReadFlag(KindControls[static_cast<size_t>(k)]);
@@ -489,10 +490,10 @@ void TSegStatForm::Opcija() {
 
 void TSegStatForm::IzracunajGraf() {
   const TSegStatSummaryTexts texts = SegStatSummaryTexts();
-  Value("LabelNo")->setText(Text(texts.Count));
-  Value("LabelSD")->setText(Text(texts.SDANN));
-  Value("LabelIndex")->setText(Text(texts.SDNNIndex));
-  Value("LabelSDA")->setText(Text(texts.SDASD));
+  Value("LabelNo")->setText(Q(texts.Count));
+  Value("LabelSD")->setText(Q(texts.SDANN));
+  Value("LabelIndex")->setText(Q(texts.SDNNIndex));
+  Value("LabelSDA")->setText(Q(texts.SDASD));
   firstSegment_ = FirstSegmentIndex(SegStatStep());
   count_ = SegStatSegmentCount();
   // More segments than the store holds: none are drawn (the user is told).
@@ -569,12 +570,12 @@ void TSegStatForm::NarisiGraf() {
   if (show_[SegShowSD]) right += "STD (" + unit + ")   ";
   if (show_[SegShowRMSSD]) right += "RMSSD  (" + unit + ")   ";
   if (show_[SegShowPNN]) right += threshold + " (%)";
-  chart_->yAxis2->setLabel(Text(right));
-  Value("Label22")->setText(Text(threshold));
-  kindItems_[SegShowPNN]->setText(Text(threshold));
-  kindButtons_[SegShowPNN]->setToolTip(Text(threshold));
-  kindButtons_[SegShowPNN]->setText(Text(threshold));
-  series10_->setName(Text(threshold));
+  chart_->yAxis2->setLabel(Q(right));
+  Value("Label22")->setText(Q(threshold));
+  kindItems_[SegShowPNN]->setText(Q(threshold));
+  kindButtons_[SegShowPNN]->setToolTip(Q(threshold));
+  kindButtons_[SegShowPNN]->setText(Q(threshold));
+  series10_->setName(Q(threshold));
   radioGroup2_->setVisible(show_[SegShowPNN]);
   chart_->axisRect()->setMinimumMargins(QMargins(0, show_[SegShowPNN] ? 24 : 4, 0, 0));
 
@@ -646,7 +647,7 @@ void TSegStatForm::NarisiGraf() {
   }
   Value("LabelTVal")->setEnabled(TTestDone);
   Value("LabelT")->setVisible(TTestDone);
-  Value("LabelT")->setText(Text(TTestText(TTestValue)));
+  Value("LabelT")->setText(Q(TTestText(TTestValue)));
   if (nearest_ < 0) marker_->Hide();
   chart_->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -724,13 +725,13 @@ void TSegStatForm::ShowSegmentValues(int j) {
   const double c = SegmentCentre(firstSegment_, j);
   Value("Labelnear")->setText(QString::number(j + 1));
   Value("LabelNearest")->setText(QString::number(j + 1));
-  Value("LabelTime")->setText(Text(SegmentTimeLabel(c)));
+  Value("LabelTime")->setText(Q(SegmentTimeLabel(c)));
   const std::pair<const char*, TSegmentArray> cells[] = {
       {"LabelMean", SegMean}, {"LabelMeandNN", SegMSD}, {"LabelSTD", SegSD},
       {"LabelSE", SegSE},     {"LabelC95", SegCI95},    {"LabelC99", SegCI99},
       {"LabelRMS", SegRMSSD}, {"LabelpNN", SegPNN}};
   for (const auto& [name, array] : cells)
-    Value(name)->setText(Text(FloatStr(SegValue(array, j), 0, Decimals2)));
+    Value(name)->setText(Q(FloatStr(SegValue(array, j), 0, Decimals2)));
 }
 
 void TSegStatForm::Chart1MouseMove(const QPoint& pos) {
@@ -750,7 +751,7 @@ void TSegStatForm::Chart1MouseDown(const QPoint& pos, Qt::MouseButton button) {
   if (!tTestMode_) return;
   if (nearest_ < 0) Chart1MouseMove(pos);
   const QString time =
-      nearest_ >= 0 ? Text(SegmentTimeLabel(SegmentCentre(firstSegment_, nearest_))) : "0";
+      nearest_ >= 0 ? Q(SegmentTimeLabel(SegmentCentre(firstSegment_, nearest_))) : "0";
   if (button == Qt::LeftButton) {
     TTestPick1 = nearest_;
     Value("Labelnearest1")->setText(QString::number(TTestPick1 + 1));
@@ -769,7 +770,7 @@ void TSegStatForm::Chart1MouseDown(const QPoint& pos, Qt::MouseButton button) {
   }
   const auto t = SegmentTTest(TTestPick1, TTestPick2);
   TTestValue = t ? *t : std::nan("");
-  Value("LabelTTest")->setText(Text(TTestText(TTestValue)));
+  Value("LabelTTest")->setText(Q(TTestText(TTestValue)));
   TTestDone = true;
   TTestGroup1 = TTestPick1;
   TTestGroup2 = TTestPick2;
@@ -780,7 +781,7 @@ void TSegStatForm::sbRRClick(int viewMode) {
   ViewMode = static_cast<uint8_t>(viewMode == 2 ? 2 : 1);
   sbRR_->setChecked(ViewMode == 1);
   sbHR_->setChecked(ViewMode == 2);
-  chart_->yAxis->setLabel(Text(ViewModeNames[ViewMode] + " (" + ViewModeUnits[ViewMode] + ")"));
+  chart_->yAxis->setLabel(Q(ViewModeNames[ViewMode] + " (" + ViewModeUnits[ViewMode] + ")"));
   if (YAutoScale == 0) {
     TachoFixedYMax = ViewMode == 1 ? RRScaleMax : HRScaleMax;
     TachoFixedYMin = ViewMode == 1 ? RRScaleMin : HRScaleMin;

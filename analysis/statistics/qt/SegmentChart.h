@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "analysis/core/qt/SlotColour.h"
+#include "analysis/shell/qt/SlotColour.h"
 
 class QCustomPlot;
 class QCPAxis;

@@ -26,8 +26,11 @@
 #include "analysis/statistics/qt/SegmentChart.h"
 #include "analysis/statistics/qt/WindowControls.h"
 #include "platform/Prompt.h"
+#include "platform/qt/QtStrings.h"
 
 namespace belvaro {
+
+using platform::Q;
 
 namespace {
 
@@ -49,10 +52,8 @@ const std::array<TViewControl, TrendViewCount> ViewControls = {{
      Common::Trend::ShowZoomedTrend},
 }};
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
-
 QString Cell(const TTrendFit& fit, double value) {
-  return fit.Defined ? Text(FloatStr(value, 0, Decimals2)) : QString();
+  return fit.Defined ? Q(FloatStr(value, 0, Decimals2)) : QString();
 }
 
 double LineY(const TTrendFit& fit, double t) {
@@ -306,11 +307,11 @@ void TTrendForm::SetLeftRange() {
 
 void TTrendForm::Opcija() {
   SetLeftRange();
-  chart_->yAxis->setLabel(Text(ViewModeNames[ViewMode] + " (" + ViewModeUnits[ViewMode] + ")"));
+  chart_->yAxis->setLabel(Q(ViewModeNames[ViewMode] + " (" + ViewModeUnits[ViewMode] + ")"));
   SetTimeAxis(chart_->xAxis);
   chart_->xAxis->setRange(ChartX(ViewStart), ChartX(ViewEnd));
   const auto lines = TrendTitleLines();
-  title_->setText(Text(lines[0] + "\n" + lines[1]));
+  title_->setText(Q(lines[0] + "\n" + lines[1]));
   for (int k = 0; k < TrendViewCount; ++k) {
     const bool on = SlotOn(ViewControls[static_cast<size_t>(k)].Slot);
     show_[static_cast<size_t>(k)] = on;
@@ -421,8 +422,8 @@ void TTrendForm::Chart1MouseMove(const QPoint& pos) {
     Value("LabelR")->setText(Cell(fit, fit.R2));
     Value("LabelS")->setText(Cell(fit, fit.SEE));
     Value("LabelTime")
-        ->setText(TimeAxisHMS ? Text(HmsPlain(TimeOfDayHms(c)))
-                              : Text(FloatStr(RecordStartTime * 86400.0 + c, 0, 1)));
+        ->setText(TimeAxisHMS ? Q(HmsPlain(TimeOfDayHms(c)))
+                              : Q(FloatStr(RecordStartTime * 86400.0 + c, 0, 1)));
     marker_->Show(series1_, nearest_, pos, SlotQColor(Preset::Trend::Cursor));
   } else {
     marker_->Hide();
@@ -445,7 +446,7 @@ void TTrendForm::sbRRClick(int viewMode) {
     TachoFixedYMin = ViewMode == 1 ? RRScaleMin : HRScaleMin;
     TachoFixedYMax = ViewMode == 1 ? RRScaleMax : HRScaleMax;
   }
-  chart_->yAxis->setLabel(Text(ViewModeNames[ViewMode] + " (" + ViewModeUnits[ViewMode] + ")"));
+  chart_->yAxis->setLabel(Q(ViewModeNames[ViewMode] + " (" + ViewModeUnits[ViewMode] + ")"));
   QApplication::setOverrideCursor(Qt::BusyCursor);
   DefinirajSerije();
   NarisiTrend();

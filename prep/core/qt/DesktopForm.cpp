@@ -20,7 +20,6 @@
 #include "platform/qt/NamedLookup.h"
 #include "platform/qt/QtColors.h"
 #include "prep/core/Variable.h"
-#include "prep/core/qt/MainForm.h"
 #include "prep/core/qt/NumEdit.h"
 
 namespace prep {
@@ -46,7 +45,8 @@ QButtonGroup* YesNoAsk(QWidget* parent, QVBoxLayout* into, const QString& title,
 
 }  // namespace
 
-TDesktopForm::TDesktopForm(TMainForm& main) : QDialog(&main), main_(main) {
+TDesktopForm::TDesktopForm(QWidget* parent, PresetPreview showOnCharts)
+    : QDialog(parent), showOnCharts_(std::move(showOnCharts)) {
   setObjectName("DesktopForm");
   setWindowTitle("Custom Preferences");
   PageControl1 = new QTabWidget(this);
@@ -244,7 +244,7 @@ void TDesktopForm::SetSwatchColour(const QString& edit, std::int32_t colour) {
 }
 
 void TDesktopForm::ShowOnCharts() {
-  main_.ApplyPresetToCharts(values_.table, values_.zoomBorder, values_.zoomArea);
+  showOnCharts_(values_.table, values_.zoomBorder, values_.zoomArea);
 }
 
 void TDesktopForm::Fill(const TPreferenceValues& v) {

@@ -3,6 +3,8 @@
 // R-wave detector, the general preferences and the ECG filter band. Colour
 // changes show on the main window at once; OK hands the values back.
 #include <QDialog>
+#include <cstdint>
+#include <functional>
 #include <map>
 
 #include "prep/core/Preferences.h"
@@ -17,14 +19,16 @@ class QToolButton;
 
 namespace prep {
 
-class TMainForm;
 class TNumEdit;
 
 class TDesktopForm : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TDesktopForm(TMainForm& main);
+  // Shows the preset being edited on the main window's charts.
+  using PresetPreview =
+      std::function<void(const PresetTable& table, std::int32_t zoomBorder, std::int32_t zoomArea)>;
+  TDesktopForm(QWidget* parent, PresetPreview showOnCharts);
 
   void Fill(const TPreferenceValues& values);
   TPreferenceValues Values() const { return values_; }
@@ -65,7 +69,7 @@ class TDesktopForm : public QDialog {
   void ShowOnCharts();
   void InicializirajCl();
 
-  TMainForm& main_;
+  PresetPreview showOnCharts_;
   TPreferenceValues values_;
   std::map<QString, QLineEdit*> swatches_;
 };

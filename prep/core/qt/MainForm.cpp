@@ -227,7 +227,10 @@ void TMainForm::FormCreate(const TTessinaStartup& input) {
   ApplyEditionControls();
   yscDlg_ = new TYscDlgForm(this);
   dialg_ = new TDialgForm(this);
-  desktop_ = new TDesktopForm(*this);
+  desktop_ =
+      new TDesktopForm(this, [this](const PresetTable& t, std::int32_t border, std::int32_t area) {
+        ApplyPresetToCharts(t, border, area);
+      });
   Opcija();
 
   SetEnabled("About1", true);

@@ -1,35 +1,8 @@
 #pragma once
-// The format-open handlers of the recording readers and the one table that
-// registers them with the main window at start-up.
-#include <functional>
-#include <memory>
-
-#include "prep/core/Variable.h"
-#include "prep/readers/ReaderFrame.h"
-
-class QWidget;
+// The one table that registers the recording readers' format-open handlers
+// with the main window at start-up.
 
 namespace prep {
-
-class TMainForm;
-class TReaderWindow;
-
-// One row of the reader table: the input kind, its reader and, for a format
-// with controls of its own, its window (empty: the common reader window).
-struct TReaderKindRow {
-  int kind = 0;
-  std::function<std::unique_ptr<TRecordingReader>()> makeReader;
-  std::function<std::unique_ptr<TReaderWindow>(TRecordingReader&, TFormatSettings&, QWidget*)>
-      makeWindow;
-  // "Back" restores the saved section (a few converters keep the edits).
-  bool rereadOnBack = true;
-};
-
-// The common format-open handler: checks the chosen file, shows the reader
-// window filled from the kind's settings, and after "Continue" saves the
-// settings and starts the detection run. True means "show the open dialog
-// again" (a rejected file or "Back").
-bool OpenWithReader(TMainForm& form, const TReaderKindRow& row);
 
 // Registers every reader's handler; called once at start-up.
 void RegisterReaders();

@@ -13,7 +13,7 @@
 #include "prep/core/qt/MainForm.h"
 #include "prep/core/qt/NumEdit.h"
 #include "prep/handover/HandOverFiles.h"
-#include "prep/readers/qt/RegisterReaders.h"
+#include "prep/readers/qt/OpenWithReader.h"
 
 namespace prep {
 

@@ -307,10 +307,13 @@ TEST(ARSpectrum, ScaleStoreWritesItsSlotsAndLoadReadsThemBack) {
   e.FreqMin = 0.04;
   e.FreqMax = 0.4;
   StoreARScale(e, s);
-  const std::pair<int, int32_t> slots[] = {{72, 0},      {75, 0},      {73, 25000},
-                                           {74, 250000}, {76, 100000}, {77, 9000000},
-                                           {78, 0},      {79, 4},      {80, 40}};
-  for (const auto& [slot, value] : slots) EXPECT_EQ(CommonPreferenceTable[slot], value) << slot;
+  // The settings file keeps the power axes times 100000 and the
+  // frequencies times 100.
+  const std::pair<TCommonSlot, int32_t> slots[] = {
+      {Common::AR::YAutomatic, 0}, {Common::AR::NuYAutomatic, 0}, {Common::AR::YMin, 25000},
+      {Common::AR::YMax, 250000},  {Common::AR::NuYMin, 100000},  {Common::AR::NuYMax, 9000000},
+      {Common::AR::XAutomatic, 0}, {Common::AR::XMin, 4},         {Common::AR::XMax, 40}};
+  for (const auto& [slot, value] : slots) EXPECT_EQ(Slot(slot), value) << slot.Number;
   EXPECT_EQ(s.YMax, 2.5);
   EXPECT_EQ(s.YMaxNU, 90);
   EXPECT_EQ(s.XMax, 0.4);
@@ -326,11 +329,11 @@ TEST(ARSpectrum, ScaleStoreWritesItsSlotsAndLoadReadsThemBack) {
   e.FreqAuto = true;
   e.FreqMax = 0.3;
   StoreARScale(e, s);
-  EXPECT_EQ(CommonPreferenceTable[72], 1);
-  EXPECT_EQ(CommonPreferenceTable[75], 1);
-  EXPECT_EQ(CommonPreferenceTable[78], 1);
-  EXPECT_EQ(CommonPreferenceTable[74], 250000);
-  EXPECT_EQ(CommonPreferenceTable[80], 40);
+  EXPECT_EQ(Slot(Common::AR::YAutomatic), 1);
+  EXPECT_EQ(Slot(Common::AR::NuYAutomatic), 1);
+  EXPECT_EQ(Slot(Common::AR::XAutomatic), 1);
+  EXPECT_EQ(Slot(Common::AR::YMax), 250000);
+  EXPECT_EQ(Slot(Common::AR::XMax), 40);
   EXPECT_EQ(s.YMax, 2.5);
   EXPECT_EQ(s.XMax, 0.4);
 }

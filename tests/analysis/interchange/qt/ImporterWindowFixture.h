@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "analysis/core/qt/MainForm.h"
-#include "analysis/core/qt/MainFormFixture.h"
+#include "analysis/mainwindow/qt/MainForm.h"
+#include "analysis/mainwindow/qt/MainFormFixture.h"
 #include "platform/Prompt.h"
 
 namespace belvaro::testing {

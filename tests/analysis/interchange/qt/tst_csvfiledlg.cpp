@@ -13,12 +13,12 @@
 #include <fstream>
 
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/MainForm.h"
-#include "analysis/core/qt/MainFormFixture.h"
-#include "analysis/core/qt/Screenshot.h"
 #include "analysis/interchange/CsvColumns.h"
 #include "analysis/interchange/qt/CSVFileDlg.h"
 #include "analysis/interchange/qt/ImporterWindowFixture.h"
+#include "analysis/mainwindow/qt/MainForm.h"
+#include "analysis/mainwindow/qt/MainFormFixture.h"
+#include "analysis/mainwindow/qt/Screenshot.h"
 #include "platform/Prompt.h"
 
 using namespace belvaro;

@@ -16,7 +16,6 @@
 
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/Screenshot.h"
 #include "analysis/interchange/MiniMitter.h"
 #include "analysis/interchange/PolarHRM.h"
 #include "analysis/interchange/PowerLabChart.h"
@@ -24,6 +23,7 @@
 #include "analysis/interchange/qt/ImporterWindowFixture.h"
 #include "analysis/interchange/qt/MLFileDlg.h"
 #include "analysis/interchange/qt/PolarSDlg.h"
+#include "analysis/mainwindow/qt/Screenshot.h"
 
 using namespace belvaro;
 namespace fs = std::filesystem;

@@ -10,7 +10,6 @@
 #include <fstream>
 
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/Screenshot.h"
 #include "analysis/interchange/Burdick.h"
 #include "analysis/interchange/Mortara.h"
 #include "analysis/interchange/Zymed.h"
@@ -19,6 +18,7 @@
 #include "analysis/interchange/qt/ImporterWindowFixture.h"
 #include "analysis/interchange/qt/MorFileDlg.h"
 #include "analysis/interchange/qt/ZymedDlgs.h"
+#include "analysis/mainwindow/qt/Screenshot.h"
 
 using namespace belvaro;
 namespace fs = std::filesystem;

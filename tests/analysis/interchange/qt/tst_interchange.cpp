@@ -18,15 +18,15 @@
 #include <fstream>
 
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/MainForm.h"
-#include "analysis/core/qt/MainFormFixture.h"
-#include "analysis/core/qt/Screenshot.h"
 #include "analysis/interchange/ColumnText.h"
 #include "analysis/interchange/ExportSettings.h"
 #include "analysis/interchange/ResultsExport.h"
 #include "analysis/interchange/qt/ExpSettDlg.h"
 #include "analysis/interchange/qt/ImporterWindowFixture.h"
 #include "analysis/interchange/qt/TXTFileDlg.h"
+#include "analysis/mainwindow/qt/MainForm.h"
+#include "analysis/mainwindow/qt/MainFormFixture.h"
+#include "analysis/mainwindow/qt/Screenshot.h"
 #include "platform/Prompt.h"
 
 using namespace belvaro;

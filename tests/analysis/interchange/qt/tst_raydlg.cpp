@@ -10,10 +10,10 @@
 #include <fstream>
 
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/Screenshot.h"
 #include "analysis/interchange/DelMarReynolds.h"
 #include "analysis/interchange/qt/ImporterWindowFixture.h"
 #include "analysis/interchange/qt/RayDlg.h"
+#include "analysis/mainwindow/qt/Screenshot.h"
 
 using namespace belvaro;
 

@@ -14,7 +14,7 @@
 #include "analysis/core/Help.h"
 #include "analysis/core/OpenFile.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/FakeLauncher.h"
+#include "analysis/mainwindow/qt/FakeLauncher.h"
 #include "analysis/shell/qt/AnalysisShell.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "platform/Prompt.h"

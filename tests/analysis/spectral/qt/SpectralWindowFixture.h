@@ -22,8 +22,8 @@
 
 #include "analysis/core/Editions.h"
 #include "analysis/core/PreferenceSlots.h"
-#include "analysis/core/qt/FakeLauncher.h"
-#include "analysis/core/qt/MainFormFixture.h"
+#include "analysis/mainwindow/qt/FakeLauncher.h"
+#include "analysis/mainwindow/qt/MainFormFixture.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "platform/Prompt.h"
 #include "platform/qt/Report.h"

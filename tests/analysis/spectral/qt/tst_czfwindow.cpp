@@ -16,8 +16,8 @@
 
 #include "analysis/core/Editions.h"
 #include "analysis/core/PreferenceSlots.h"
-#include "analysis/core/qt/FakeLauncher.h"
-#include "analysis/core/qt/MainFormFixture.h"
+#include "analysis/mainwindow/qt/FakeLauncher.h"
+#include "analysis/mainwindow/qt/MainFormFixture.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/CZFAn.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"

@@ -9,7 +9,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "analysis/core/qt/MainFormFixture.h"
+#include "analysis/mainwindow/qt/MainFormFixture.h"
 #include "platform/Prompt.h"
 #include "platform/qt/Report.h"
 

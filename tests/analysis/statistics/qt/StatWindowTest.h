@@ -8,7 +8,7 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "analysis/core/qt/MainFormFixture.h"
+#include "analysis/mainwindow/qt/MainFormFixture.h"
 #include "platform/Prompt.h"
 #include "platform/qt/Report.h"
 

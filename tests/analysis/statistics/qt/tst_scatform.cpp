@@ -6,7 +6,11 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <numeric>
+#include <vector>
 
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
@@ -37,7 +41,25 @@ class TestScatForm : public QObject {
     QCOMPARE(form->windowTitle(), QString("Poincare Plot"));
     const auto& v = form->Values();
     QVERIFY(v.Defined);
-    QCOMPARE(PoincareResults.SD1, v.SD1);
+    // SD1 worked out here: the sample deviation of the successive
+    // differences over the stretch's pairs, over the square root of 2.
+    {
+      const int64_t first = StretchFirstIndex;
+      const int64_t last = std::min<int64_t>(StretchLastIndex, LastBeatIndex);
+      QVERIFY(last - first > 2);
+      std::vector<double> diffs;
+      for (int64_t k = first; k < last; ++k)
+        diffs.push_back(double(RRIntervals[static_cast<std::size_t>(k + 1)]) -
+                        RRIntervals[static_cast<std::size_t>(k)]);
+      const double mean = std::accumulate(diffs.begin(), diffs.end(), 0.0) / diffs.size();
+      double squares = 0;
+      for (const double d : diffs) squares += (d - mean) * (d - mean);
+      const double sd1 = std::sqrt(squares / (diffs.size() - 1)) / std::sqrt(2.0);
+      QVERIFY2(
+          std::abs(v.SD1 - sd1) <= 1e-9 * sd1,
+          qPrintable(QString("SD1 %1, expected %2").arg(v.SD1, 0, 'g', 17).arg(sd1, 0, 'g', 17)));
+      QCOMPARE(PoincareResults.SD1, v.SD1);
+    }
     QVERIFY(v.Regression.RSquaredDefined && v.Regression.SEEDefined);
     QCOMPARE(form->ValueBox("SD1 (ms)")->text(),
              QString::fromStdString(FloatStr(v.SD1, 0, Decimals2)));

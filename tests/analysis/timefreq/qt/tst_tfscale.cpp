@@ -7,7 +7,7 @@
 
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/qt/Screenshot.h"
+#include "analysis/mainwindow/qt/Screenshot.h"
 #include "analysis/spectral/qt/SpectralDialogForms.h"
 #include "analysis/timefreq/qt/TFScaleDialogs.h"
 #include "platform/Prompt.h"

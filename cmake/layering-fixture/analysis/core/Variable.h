@@ -1,0 +1,3 @@
+#pragma once
+// Clean: the core stands on platform.
+#include "platform/Fft.h"

@@ -1,0 +1,3 @@
+#include "analysis/shell/qt/AnalysisShell.h"
+// The frame reaching up into the main window that stands in it.
+#include "analysis/mainwindow/qt/MainForm.h"

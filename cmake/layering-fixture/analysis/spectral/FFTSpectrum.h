@@ -1,0 +1,2 @@
+#pragma once
+#include "analysis/core/Variable.h"

@@ -1,0 +1,3 @@
+#pragma once
+// Clean: platform stands on shared.
+#include "shared/StrCon.h"

@@ -1,0 +1,3 @@
+#include "prep/readers/Polar.h"
+
+#include "prep/readers/Mortara.h"

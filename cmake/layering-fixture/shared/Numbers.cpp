@@ -1,0 +1,3 @@
+#include "shared/StrCon.h"
+// Qt in its lower-case spelling.
+#include <qstring.h>

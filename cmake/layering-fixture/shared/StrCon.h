@@ -1,0 +1,3 @@
+#pragma once
+// Clean: a standard header whose name starts with q is no Qt.
+#include <queue>

@@ -1,0 +1,2 @@
+// A test outside a qt/ folder is a core test: no Qt.
+#include <QtTest>
