@@ -116,7 +116,9 @@ TEST(LongLines, FileWithoutLineEndsIsRefusedQuicklyInLittleMemory) {
     const double grownMb = static_cast<double>(StatusKb("VmHWM:") - before) / 1024;
     EXPECT_NE(message.find("is longer than"), std::string::npos) << message;
     EXPECT_NE(message.find(file.string()), std::string::npos) << message;
-    if (readBefore >= 0) EXPECT_LE(readMb, 64);
+    if (readBefore >= 0) {
+      EXPECT_LE(readMb, 64);
+    }
     if (peakResets) {
       EXPECT_LE(grownMb, 100);
     }
