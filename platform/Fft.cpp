@@ -31,8 +31,8 @@ std::mutex planMutex;
 // pages: where the system defragments for such a request, a first touch could
 // stall for hundreds of milliseconds. Short ones come from fftw_malloc.
 // Buffers that will be written whole (those of pairs of transforms) have
-// their pages brought in by the one call that maps them: a fault per page
-// costs more, and the fills and transforms would fault every page anyway.
+// their pages brought in by one call (Populate): a fault per page costs more,
+// and the fills and transforms would fault every page anyway.
 constexpr std::size_t kMappedFrom = std::size_t{4} << 20;
 
 struct Buffer {
@@ -41,12 +41,17 @@ struct Buffer {
   bool mapped = false;
 };
 
-Buffer Allocate(std::size_t doubles, bool writtenWhole = false) {
+// When the pages of a buffer written whole are brought in: by the call that
+// maps it, or later by PopulateBuffer on another thread.
+enum class Populate { No, Now, Later };
+
+Buffer Allocate(std::size_t doubles, Populate populate = Populate::No) {
   Buffer b;
   b.bytes = sizeof(double) * doubles;
   if (b.bytes >= kMappedFrom) {
-    void* at = ::mmap(nullptr, b.bytes, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS | (writtenWhole ? MAP_POPULATE : 0), -1, 0);
+    void* at =
+        ::mmap(nullptr, b.bytes, PROT_READ | PROT_WRITE,
+               MAP_PRIVATE | MAP_ANONYMOUS | (populate == Populate::Now ? MAP_POPULATE : 0), -1, 0);
     if (at != MAP_FAILED) {
       b.data = static_cast<double*>(at);
       b.mapped = true;
@@ -55,6 +60,13 @@ Buffer Allocate(std::size_t doubles, bool writtenWhole = false) {
   }
   b.data = static_cast<double*>(fftw_malloc(b.bytes));
   return b;
+}
+
+// Brings in the pages of a mapped buffer in one call, as MAP_POPULATE would
+// have. Pages already written stay as they are; without the call (older
+// systems) each page is faulted in by its first write instead.
+void PopulateBuffer(const Buffer& b) {
+  if (b.mapped) ::madvise(b.data, b.bytes, MADV_POPULATE_WRITE);
 }
 
 void Release(Buffer& b) {
@@ -92,7 +104,13 @@ struct PendingPlan {
   std::size_t n = 0;
   Plan plan;
   Task planner;
-  void Join() { planner.Wait(); }
+  // Brings in the pages of the plan's buffers meanwhile: off the caller's
+  // thread, which would otherwise map them before it can go on.
+  Task populator;
+  void Join() {
+    planner.Wait();
+    populator.Wait();
+  }
 };
 
 struct PlanCache : std::map<std::tuple<Kind, std::size_t>, Plan> {
@@ -115,7 +133,8 @@ PlanCache& Cache() {
 
 // Plans work on their own aligned buffers; callers' arrays are copied in and
 // out, which costs far less than the transform and keeps any alignment legal.
-Plan NewBuffers(Kind kind, std::size_t n, std::string* error, bool writtenWhole = false) {
+Plan NewBuffers(Kind kind, std::size_t n, std::string* error,
+                Populate writtenWhole = Populate::No) {
   Plan p;
   const std::size_t complexDoubles = 2 * (n / 2 + 1);
   std::size_t inSize = 0, outSize = 0;
@@ -202,9 +221,10 @@ Plan* SettlePending(bool keep, std::string* error = nullptr) {
 // Gives a real forward plan of length n its second input (see
 // RealForwardFftPairWith) unless it has one. Buffers of one length come from
 // one allocator, so both inputs have the alignment the plan was made for.
-bool MakeSecondInput(Plan& p, std::size_t n, std::string* error) {
+bool MakeSecondInput(Plan& p, std::size_t n, std::string* error,
+                     Populate populate = Populate::Now) {
   if (!p.second.data) {
-    p.second = Allocate(n, true);
+    p.second = Allocate(n, populate);
     p.secondZero = p.second.mapped;
   }
   if (p.second.data && fftw_alignment_of(p.second.data) == fftw_alignment_of(p.in)) return true;
@@ -219,15 +239,19 @@ bool MakeSecondInput(Plan& p, std::size_t n, std::string* error) {
 // buffers cannot be had.
 bool StartPending(std::size_t n, std::string* error) {
   PendingPlan& pending = Cache().pending;
-  pending.plan = NewBuffers(Kind::RealForward, n, error, true);
+  pending.plan = NewBuffers(Kind::RealForward, n, error, Populate::Later);
   if (!pending.plan.in) return false;
   pending.active = true;
   pending.n = n;
   Plan& p = pending.plan;
-  MakeSecondInput(p, n, nullptr);  // without it, the pair reports the failure
-  if (!pending.planner.Start(
-          [&plan = pending.plan, n] { plan.plan = MakePlan(Kind::RealForward, n, plan); }))
-    pending.plan.plan = MakePlan(Kind::RealForward, n, pending.plan);  // no thread to be had
+  // Without it, the pair reports the failure.
+  MakeSecondInput(p, n, nullptr, Populate::Later);
+  if (!pending.planner.Start([&p, n] { p.plan = MakePlan(Kind::RealForward, n, p); }))
+    p.plan = MakePlan(Kind::RealForward, n, p);  // no thread to be had
+  // Without a thread to be had, the first writes fault the pages in.
+  pending.populator.Start([in = p.inBuffer, out = p.outBuffer, second = p.second] {
+    for (const Buffer& b : {in, out, second}) PopulateBuffer(b);
+  });
   return true;
 }
 
