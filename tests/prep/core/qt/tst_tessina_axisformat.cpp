@@ -55,6 +55,16 @@ bool Near(const std::vector<double>& a, const std::vector<double>& b) {
          });
 }
 
+// Where the event markers' lines stand on the RR chart.
+std::vector<double> MarkerLines(QCustomPlot* chart) {
+  std::vector<double> xs;
+  for (int i = 0; i < chart->itemCount(); ++i)
+    if (auto* line = qobject_cast<QCPItemStraightLine*>(chart->item(i)); line && line->visible())
+      xs.push_back(line->point1->coords().x());
+  std::sort(xs.begin(), xs.end());
+  return xs;
+}
+
 struct Beats {
   std::vector<double> times, rr;
   static Beats Current() {
@@ -114,6 +124,10 @@ class TstTessinaAxisFormat : public QObject {
     prep::StartTimeKnown = true;
     prep::RecordingStartTime = "10:00:00";
     prep::RRIHeaderEnabled = false;
+    // Two event markers on show, as a recording with events has them.
+    prep::Markers = {{60, 120}, {"Start", "End"}, 2, true};
+    prep::ShowMarkers = true;
+    s.form->NarisiMarkerje();
 
     // One beat inserted between the second and third beats on show, another
     // removed further on, by clicks on the ECG chart.
@@ -162,6 +176,8 @@ class TstTessinaAxisFormat : public QObject {
       QVERIFY2(Near(Keys(series3), shown), at);
       QVERIFY2(Near(Keys(series1), under), at);
       QVERIFY2(Near(Keys(series7), std::vector<double>(2, s.form->CursorTime() + c.clockS)), at);
+      QVERIFY2(prep::Markers.MarkerCount == 2 && prep::Markers.MarkerTimes[1] == 120, at);
+      QVERIFY2(Near(MarkerLines(s.form->Chart1()), {60 + c.clockS, 120 + c.clockS}), at);
       QVERIFY2(std::abs(s.form->Chart1()->xAxis->range().lower - c.clockS) < 1e-6, at);
       Shot(*s.form, kShots, QString("after_%1.png").arg(c.name));
     }
