@@ -970,7 +970,7 @@ void TMainForm::SetTimeOfDayAxis(bool actual) {
   SetChecked("Elapsed1", !actual);
   SetChecked("Actual1", actual);
   settingsIni_.WriteBool("General", "time", actual);
-  ReloadViews();
+  RedrawViews();
 }
 
 void TMainForm::Elapsed1Click() { SetTimeOfDayAxis(false); }

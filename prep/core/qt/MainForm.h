@@ -262,7 +262,9 @@ class TMainForm : public QMainWindow {
   void EndOpening();
   bool CommandEnabled(const char* name) const;
   void RedrawPositionLine();
-  void ReloadViews();
+  // A change of the time axis format: everything drawn again on the new axis
+  // from the beats in memory, edited or not, which stay as they are.
+  void RedrawViews();
   bool OpenOnce();
   void CheckInputKindItem();
   void SetTimeAxisHMS(bool hms);
@@ -280,6 +282,8 @@ class TMainForm : public QMainWindow {
   bool MoveCrosshair(QCustomPlot* chart, QCPItemStraightLine* line, const QPoint& pos,
                      const char* readout);
   void BuildEditingControls();
+  // Beats (s, ms) on `graph` at the axis mapping in force.
+  void DrawBeats(QCPGraph* graph, const double* timesS, const double* rrMs, int count);
   void DrawEditedSeries();
   bool SearchPVC();
   void NarisiZoomRRI();
@@ -360,6 +364,9 @@ class TMainForm : public QMainWindow {
   bool closing_ = false;
   // Beats inserted or removed since the series was loaded or last written.
   bool editsUnsaved_ = false;
+  // The series as loaded (s, ms), which Series1 shows under the edited one:
+  // the beat arrays hold the edits.
+  std::vector<double> loadedTimesS_, loadedRRMs_;
   // Counts the detection runs started: an opening that saw none gives back
   // what it kept.
   unsigned runs_ = 0;

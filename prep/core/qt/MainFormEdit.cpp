@@ -180,11 +180,7 @@ void TMainForm::Chart2MouseDown(Qt::MouseButton button, const QPoint& pos) {
 }
 
 void TMainForm::DrawEditedSeries() {
-  QVector<QCPGraphData> points(BeatCount);
-  for (int i = 0; i < BeatCount; ++i)
-    points[i] = QCPGraphData(X(BeatTimes[static_cast<std::size_t>(i)]),
-                             RRIntervals[static_cast<std::size_t>(i)]);
-  series3_->data()->set(points, true);
+  DrawBeats(series3_, BeatTimes.data(), RRIntervals.data(), BeatCount);
   chart1_->replot();
   NarisiCrtice();
 }

@@ -294,6 +294,12 @@ void TMainForm::PripraviGrafe() {
   ApplyRRYAxis();
 }
 
+void TMainForm::DrawBeats(QCPGraph* graph, const double* timesS, const double* rrMs, int count) {
+  QVector<QCPGraphData> points(count);
+  for (int i = 0; i < count; ++i) points[i] = QCPGraphData(X(timesS[i]), rrMs[i]);
+  graph->data()->set(points, true);
+}
+
 void TMainForm::FileNalozi() {
   QApplication::setOverrideCursor(Qt::BusyCursor);
   CurrentRRFile = JeCD(CurrentRRFile, false);
@@ -301,13 +307,13 @@ void TMainForm::FileNalozi() {
   const auto r = LoadRRSeries(CurrentRRFile, RRIHeaderWanted());
   QApplication::restoreOverrideCursor();
   series1_->data()->clear();
+  loadedTimesS_.clear();
+  loadedRRMs_.clear();
   if (!r.ok) return ReportRunError(r.message);
   if (!r.message.empty()) P().Message(platform::PromptKind::Warning, r.message);
-  QVector<QCPGraphData> points(BeatCount);
-  for (int i = 0; i < BeatCount; ++i)
-    points[i] = QCPGraphData(X(BeatTimes[static_cast<std::size_t>(i)]),
-                             RRIntervals[static_cast<std::size_t>(i)]);
-  series1_->data()->set(points, true);
+  loadedTimesS_.assign(BeatTimes.begin(), BeatTimes.begin() + BeatCount);
+  loadedRRMs_.assign(RRIntervals.begin(), RRIntervals.begin() + BeatCount);
+  DrawBeats(series1_, loadedTimesS_.data(), loadedRRMs_.data(), BeatCount);
   rrMin_ = r.rrMin;
   rrMax_ = r.rrMax;
   recordDuration_ = r.endTimeMs / 1000.0;
@@ -693,11 +699,18 @@ void TMainForm::Grid2Click() {
   chart2_->replot();
 }
 
-void TMainForm::ReloadViews() {
+void TMainForm::RedrawViews() {
   if (CurrentRRFile.empty() || BeatCount == 0) return;
-  FileNalozi();
+  // Never from the RR file: it holds the beats as detected, without the edits.
+  clockStart_ = ClockStartDays();
+  DrawBeats(series1_, loadedTimesS_.data(), loadedRRMs_.data(),
+            static_cast<int>(loadedTimesS_.size()));
+  // The red line is on show once beats were edited.
+  if (!series3_->data()->isEmpty())
+    DrawBeats(series3_, BeatTimes.data(), RRIntervals.data(), BeatCount);
   FileNarisi();
   NaloziSource();
+  RedrawPositionLine();
 }
 
 void TMainForm::SetTimeAxisHMS(bool hms) {
@@ -706,7 +719,7 @@ void TMainForm::SetTimeAxisHMS(bool hms) {
   SetChecked("HMS1", hms);
   settingsIni_.WriteBool("General", "time axis format", hms);
   SetTimeAxes();
-  ReloadViews();
+  RedrawViews();
 }
 
 void TMainForm::Seconds1Click() { SetTimeAxisHMS(false); }

@@ -1,10 +1,18 @@
 #pragma once
 // The file-preparation main window in a test: a work folder with the shipped
 // settings of the edition and a memory registry.
+#include <qcustomplot.h>
+
+#include <QPoint>
 #include <QString>
+#include <QTest>
 #include <QWidget>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,10 +20,12 @@
 
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
+#include "prep/core/InputKinds.h"
 #include "prep/core/Settings.h"
 #include "prep/core/TestFolder.h"
 #include "prep/core/Variable.h"
 #include "prep/core/qt/MainForm.h"
+#include "prep/readers/qt/ReaderWindow.h"
 
 namespace prep::test {
 
@@ -83,6 +93,14 @@ class TestPrompt {
   std::unique_ptr<platform::ScopedPrompt> scope_;
 };
 
+// Ends a test function: the prompt's first scripting failure (empty when
+// none); a window still open writes neither settings nor an RRI file.
+inline std::string EndWindowTest(TestPrompt& prompt) {
+  SaveSettingsMode = 1;
+  AutosaveRRIMode = 1;
+  return prompt.Remove();
+}
+
 // The same, for tests that keep the prompt as a pointer: Begin in init(),
 // End in cleanup().
 struct PromptScope {
@@ -93,6 +111,50 @@ struct PromptScope {
   }
   std::string End() { return prompt.Remove(false); }
 };
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string FileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// MIT-BIH records of the shared data.
+inline std::filesystem::path MitdbFolder() {
+  return std::filesystem::path(SHARED_DATA_DIR) / "mitdb";
+}
+
+// The point of the ECG chart at `tS` on its time axis, halfway up.
+inline QPoint ECGPoint(TMainForm& form, double tS) {
+  QCustomPlot* ecg = form.Chart2();
+  return {static_cast<int>(std::lround(ecg->xAxis->coordToPixel(tS))),
+          static_cast<int>(ecg->axisRect()->center().y())};
+}
+
+// Every reader window the form shows is handed to `act`, shown as the user
+// sees it; other dialogs are cancelled.
+inline void UseReader(TMainForm& form, const std::function<void(TReaderWindow&)>& act) {
+  form.ExecDialog = [act](QDialog& d) {
+    auto* w = qobject_cast<TReaderWindow*>(&d);
+    if (!w) return static_cast<int>(QDialog::Rejected);
+    w->show();
+    act(*w);
+    const int result = w->result();
+    w->hide();
+    return result;
+  };
+}
+
+// Shows the window and loads MIT record 100 through the open dialog's MIT
+// row and its reader; the RRI file goes to RRIsamples of the work folder.
+inline void OpenRecord100(TessinaStart& s, platform::ScriptedPrompt& prompt) {
+  s.form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+  RRIPathIsECGPath = false;
+  RRFolder = (s.dir / "RRIsamples").string();
+  prompt.ChooseFile((MitdbFolder() / "100.hea").string(), RowOfInputKind(12));
+  UseReader(*s.form, [](TReaderWindow& w) { w.OKBtnClick(); });
+  s.form->Open1Click();
+}
 
 // Saves a picture of `w` as $BELVARO_SCREENSHOT_DIR/<folder's last name>/<name>
 // when that variable is set.

@@ -83,12 +83,6 @@ class TstTessinaEditing : public QObject {
     s.form->Open2Click();
   }
 
-  QPoint ECGPoint(Start& s, double tS) {
-    QCustomPlot* ecg = s.form->Chart2();
-    return {static_cast<int>(std::lround(ecg->xAxis->coordToPixel(tS))),
-            static_cast<int>(ecg->axisRect()->center().y())};
-  }
-
   QString Text(Start& s, const char* label) {
     return static_cast<QLabel*>(s.form->Control(label))->text();
   }
@@ -121,10 +115,8 @@ class TstTessinaEditing : public QObject {
  private slots:
   void init() { prompt_.Install(); }
   void cleanup() {
-    const std::string failure = prompt_.Remove();
+    const std::string failure = prep::test::EndWindowTest(prompt_);
     QVERIFY2(failure.empty(), failure.c_str());
-    prep::SaveSettingsMode = 1;
-    prep::AutosaveRRIMode = 1;
   }
 
   void repositoryEditingAndTurbulence() {
@@ -187,21 +179,22 @@ class TstTessinaEditing : public QObject {
     // removes it again.
     const double a = prep::BeatTimes[3], b = prep::BeatTimes[4];
     const double mid = (a + b) / 2;
-    s.form->Chart2MouseDown(Qt::LeftButton, ECGPoint(s, mid));
+    s.form->Chart2MouseDown(Qt::LeftButton, prep::test::ECGPoint(*s.form, mid));
     QCOMPARE(prep::BeatCount, beats + 1);
     QVERIFY(std::abs(prep::BeatTimes[4] - mid) < 0.01);
     QVERIFY(std::abs(prep::RRIntervals[4] + prep::RRIntervals[5] - rr[4]) < 0.02);
     QCOMPARE(s.form->Chart1()->graph(1)->dataCount(), beats + 1);  // Series3, the edited series
-    s.form->Chart2MouseMove(ECGPoint(s, mid));
+    s.form->Chart2MouseMove(prep::test::ECGPoint(*s.form, mid));
     QCOMPARE(Text(s, "Marker2Time"), QString::number(std::round(mid * 10) / 10, 'f', 1));
     QTest::qWait(30);
     Shot(*s.form, "i21", "editing.png");
-    s.form->Chart2MouseDown(Qt::RightButton, ECGPoint(s, mid + 0.05));
+    s.form->Chart2MouseDown(Qt::RightButton, prep::test::ECGPoint(*s.form, mid + 0.05));
     QCOMPARE(prep::BeatCount, beats);
     QVERIFY(std::abs(prep::RRIntervals[4] - rr[4]) < 0.02);
     // A click far from any beat removes nothing.
-    s.form->Chart2MouseDown(Qt::RightButton,
-                            ECGPoint(s, (prep::BeatTimes[5] + prep::BeatTimes[6]) / 2));
+    s.form->Chart2MouseDown(
+        Qt::RightButton,
+        prep::test::ECGPoint(*s.form, (prep::BeatTimes[5] + prep::BeatTimes[6]) / 2));
     QCOMPARE(prep::BeatCount, beats);
 
     // The RRI file of an entry: in RRFolder under the entry's name, no header.

@@ -2,15 +2,21 @@
 // that fails, a rejected file, then Cancel) leaves the recording on show
 // whole, edited beats included; edits no file holds are offered for saving
 // before anything can replace them; no save command is silent; and an
-// exception that escapes a command stops that command only.
+// exception that escapes a command stops that command only. A change of
+// the time axis format (seconds or h:m:s, elapsed or actual time) only
+// redraws: the edited beats stay in memory, on show and unsaved.
 #include <qcustomplot.h>
 
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/Prompt.h"
 #include "platform/qt/GuardedApplication.h"
@@ -24,21 +30,19 @@
 
 namespace fs = std::filesystem;
 using platform::PromptAnswer;
+using prep::test::ECGPoint;
+using prep::test::FileBytes;
 using prep::test::Shot;
 using prep::test::Start;
 
 namespace {
 
-const fs::path kMitdb = fs::path(SHARED_DATA_DIR) / "mitdb";
+const fs::path kMitdb = prep::test::MitdbFolder();
 const QString kShots = "/tmp/i51a";
-
-std::string Bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+const QString kAxisShots = "/tmp/i51c";
 
 int Lines(const fs::path& file) {
-  const std::string text = Bytes(file);
+  const std::string text = FileBytes(file);
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
@@ -49,31 +53,51 @@ int BeatsWithInterval() {
   return n;
 }
 
+QCPGraph* Graph(QCustomPlot* chart, const QString& name) {
+  for (int i = 0; i < chart->graphCount(); ++i)
+    if (chart->graph(i)->name() == name) return chart->graph(i);
+  return nullptr;
+}
+
+std::vector<double> Keys(const QCPGraph* g) {
+  std::vector<double> keys;
+  for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
+    keys.push_back(it->key);
+  return keys;
+}
+
+// Axis values agree to well below a sample.
+bool Near(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](double x, double y) {
+           return std::abs(x - y) < 1e-6;
+         });
+}
+
+// Where the event markers' lines stand on the RR chart.
+std::vector<double> MarkerLines(QCustomPlot* chart) {
+  std::vector<double> xs;
+  for (int i = 0; i < chart->itemCount(); ++i)
+    if (auto* line = qobject_cast<QCPItemStraightLine*>(chart->item(i)); line && line->visible())
+      xs.push_back(line->point1->coords().x());
+  std::sort(xs.begin(), xs.end());
+  return xs;
+}
+
+struct Beats {
+  std::vector<double> times, rr;
+  static Beats Current() {
+    return {{prep::BeatTimes.begin(), prep::BeatTimes.begin() + prep::BeatCount},
+            {prep::RRIntervals.begin(), prep::RRIntervals.begin() + prep::BeatCount}};
+  }
+  bool operator==(const Beats&) const = default;
+};
+
 }  // namespace
 
 class TstTessinaReopen : public QObject {
   Q_OBJECT
 
   prep::test::TestPrompt prompt_;
-
-  // Every reader window the form shows is handed to `act`.
-  static void Reader(Start& s, const std::function<void(prep::TReaderWindow&)>& act) {
-    s.form->ExecDialog = [act](QDialog& d) {
-      auto* w = qobject_cast<prep::TReaderWindow*>(&d);
-      if (!w) return static_cast<int>(QDialog::Rejected);
-      w->show();
-      act(*w);
-      const int result = w->result();
-      w->hide();
-      return result;
-    };
-  }
-
-  static QPoint ECGPoint(Start& s, double tS) {
-    QCustomPlot* ecg = s.form->Chart2();
-    return {static_cast<int>(std::lround(ecg->xAxis->coordToPixel(tS))),
-            static_cast<int>(ecg->axisRect()->center().y())};
-  }
 
   // Inserts a beat with a left click on the ECG chart, as the user does:
   // halfway between the `k`-th pair of beats on show (from 0).
@@ -82,32 +106,18 @@ class TstTessinaReopen : public QObject {
     for (int i = 0; i + 1 < prep::BeatCount; ++i)
       if (prep::BeatTimes[i] > shown.lower && prep::BeatTimes[i + 1] < shown.upper && k-- == 0) {
         const double mid = (prep::BeatTimes[i] + prep::BeatTimes[i + 1]) / 2;
-        s.form->Chart2MouseDown(Qt::LeftButton, ECGPoint(s, mid));
+        s.form->Chart2MouseDown(Qt::LeftButton, ECGPoint(*s.form, mid));
         return;
       }
     QFAIL("no two beats on show");
-  }
-
-  // Shows the window and loads MIT record 100 through the open dialog's MIT
-  // row and its reader.
-  void OpenRecord100(Start& s) {
-    s.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
-    prep::RRIPathIsECGPath = false;
-    prep::RRFolder = (s.dir / "RRIsamples").string();
-    prompt_->ChooseFile((kMitdb / "100.hea").string(), prep::RowOfInputKind(12));
-    Reader(s, [](prep::TReaderWindow& w) { w.OKBtnClick(); });
-    s.form->Open1Click();
   }
 
  private slots:
   void initTestCase() { prep::RegisterReaders(); }
   void init() { prompt_.Install(); }
   void cleanup() {
-    const std::string failure = prompt_.Remove();
+    const std::string failure = prep::test::EndWindowTest(prompt_);
     QVERIFY2(failure.empty(), failure.c_str());
-    prep::SaveSettingsMode = 1;
-    prep::AutosaveRRIMode = 1;
   }
 
   // Before anything was read, each way of saving says that there is nothing
@@ -141,7 +151,7 @@ class TstTessinaReopen : public QObject {
   void editedRecordingOutlivesAnOpeningWithoutARun() {
     if (!fs::exists(kMitdb / "100.hea")) QSKIP("shared data missing: mitdb/100");
     Start s('a');
-    OpenRecord100(s);
+    prep::test::OpenRecord100(s, *prompt_.get());
     const fs::path rri = s.dir / "RRIsamples" / "100.rri";
     const QString title = "RR Interval Editor - 100.rri";
     QCOMPARE(s.form->windowTitle(), title);
@@ -152,7 +162,7 @@ class TstTessinaReopen : public QObject {
     QCOMPARE(prep::BeatCount, detected + 1);
     const std::vector<double> edited(prep::BeatTimes.begin(),
                                      prep::BeatTimes.begin() + prep::BeatCount);
-    const std::string sampleBytes = Bytes(prep::ECGTempFile(s.dir.path()));
+    const std::string sampleBytes = FileBytes(prep::ECGTempFile(s.dir.path()));
     QVERIFY(sampleBytes.size() > 1000000);
     Shot(*s.form, kShots, "edited.png");
 
@@ -195,7 +205,7 @@ class TstTessinaReopen : public QObject {
       prompt_->Answer(PromptAnswer::No);
       prompt_->ChooseFile(e.file.string(), prep::RowOfInputKind(12));
       prompt_->ChooseFile(std::nullopt);
-      Reader(s, e.reader);
+      prep::test::UseReader(*s.form, e.reader);
       s.form->Open1Click();
       const QByteArray at = e.name;
 
@@ -204,7 +214,7 @@ class TstTessinaReopen : public QObject {
       QCOMPARE(QString::fromStdString(prep::RRIFileName), QString::fromStdString(rri.string()));
       QCOMPARE(prep::BeatCount, detected + 1);
       QVERIFY2(std::equal(edited.begin(), edited.end(), prep::BeatTimes.begin()), at);
-      QVERIFY2(Bytes(prep::ECGTempFile(s.dir.path())) == sampleBytes, at);
+      QVERIFY2(FileBytes(prep::ECGTempFile(s.dir.path())) == sampleBytes, at);
       QCOMPARE(prep::InputFormat, 12);
       for (const char* c : {"sbShowMar", "ShowMarkers1", "SbZoom", "SbUnzoom", "FileSaveItem"})
         QVERIFY2(s.form->HasCommand(c) ? s.form->Command(c)->isEnabled()
@@ -258,10 +268,10 @@ class TstTessinaReopen : public QObject {
   void anExceptionInACommandKeepsTheEditedSeries() {
     if (!fs::exists(kMitdb / "100.hea")) QSKIP("shared data missing: mitdb/100");
     Start s('a');
-    OpenRecord100(s);
+    prep::test::OpenRecord100(s, *prompt_.get());
     InsertBeat(s, 2);
     const int beats = prep::BeatCount;
-    const std::string sampleBytes = Bytes(prep::ECGTempFile(s.dir.path()));
+    const std::string sampleBytes = FileBytes(prep::ECGTempFile(s.dir.path()));
     prep::TMainForm::RegisterFormatOpenHandler(12, [](prep::TMainForm& form) -> bool {
       form.Control("Panel55");
       return false;
@@ -277,9 +287,96 @@ class TstTessinaReopen : public QObject {
     QVERIFY(prompt_->Messages().back().kind == platform::PromptKind::Error);
     QCOMPARE(prep::BeatCount, beats);
     QCOMPARE(s.form->windowTitle(), QString("RR Interval Editor - 100.rri"));
-    QVERIFY(Bytes(prep::ECGTempFile(s.dir.path())) == sampleBytes);
+    QVERIFY(FileBytes(prep::ECGTempFile(s.dir.path())) == sampleBytes);
     QVERIFY(s.form->FileSave());
     QCOMPARE(Lines(s.dir / "RRIsamples" / "100.rri"), BeatsWithInterval());
+  }
+
+  // Each format in turn after one beat was inserted and another removed.
+  void axisFormatsKeepTheEditedBeats() {
+    if (!fs::exists(kMitdb / "100.hea")) QSKIP("shared data missing: mitdb/100");
+    Start s('a');
+    prep::test::OpenRecord100(s, *prompt_.get());
+    const QString title = "RR Interval Editor - 100.rri";
+    QCOMPARE(s.form->windowTitle(), title);
+    const Beats detected = Beats::Current();
+    QVERIFY(detected.times.size() > 2000);
+    // The record's header has no clock time; one known here lets "Actual"
+    // move the axis. The detection wrote no header line, and none is wanted.
+    prep::StartTimeKnown = true;
+    prep::RecordingStartTime = "10:00:00";
+    prep::RRIHeaderEnabled = false;
+    // Two event markers on show, as a recording with events has them.
+    prep::Markers = {{60, 120}, {"Start", "End"}, 2, true};
+    prep::ShowMarkers = true;
+    s.form->NarisiMarkerje();
+
+    // One beat inserted between the second and third beats on show, another
+    // removed further on, by clicks on the ECG chart.
+    const double shownUntil = s.form->Chart2()->xAxis->range().upper;
+    std::size_t last = 0;
+    while (detected.times[last + 1] < shownUntil - 1) ++last;
+    QVERIFY2(last >= 4, "too few beats on show");
+    const double inserted = (detected.times[1] + detected.times[2]) / 2;
+    const double removed = detected.times[last];
+    s.form->Chart2MouseDown(Qt::LeftButton, ECGPoint(*s.form, inserted));
+    s.form->Chart2MouseDown(Qt::RightButton, ECGPoint(*s.form, removed));
+    const Beats edited = Beats::Current();
+    QCOMPARE(edited.times.size(), detected.times.size());
+    QVERIFY(std::abs(edited.times[2] - inserted) < 0.02);
+    QVERIFY(std::find(edited.times.begin(), edited.times.end(), removed) == edited.times.end());
+    const std::string expected = prep::CurrentRRIFileText();
+    QVERIFY(expected != prep::RRIFileText(detected.times, detected.rr, false, "", ""));
+    QCPGraph* series1 = Graph(s.form->Chart1(), "Series1");
+    QCPGraph* series3 = Graph(s.form->Chart1(), "Series3");
+    QCPGraph* series7 = Graph(s.form->Chart1(), "Series7");
+    QVERIFY(series1 && series3 && series7);
+    QCOMPARE(static_cast<std::size_t>(series3->dataCount()), edited.times.size());
+    Shot(*s.form, kAxisShots, "edited.png");
+
+    struct Change {
+      const char* name;
+      std::function<void(prep::TMainForm&)> command;
+      double clockS;  // where the record starts on the axis
+    };
+    const std::vector<Change> changes{
+        {"hms", [](prep::TMainForm& f) { f.HMS1Click(); }, 0},
+        {"actual", [](prep::TMainForm& f) { f.Actual1Click(); }, 36000},
+        {"seconds", [](prep::TMainForm& f) { f.Seconds1Click(); }, 36000},
+        {"elapsed", [](prep::TMainForm& f) { f.Elapsed1Click(); }, 0},
+    };
+    for (const Change& c : changes) {
+      c.command(*s.form);
+      const QByteArray at = c.name;
+      QVERIFY2(Beats::Current() == edited, at);
+      QCOMPARE(s.form->windowTitle(), title);
+      // The red line is the series in memory, the detected one stays under
+      // it, and the cursor's line is where the cursor is: all on this axis.
+      std::vector<double> shown = edited.times, under = detected.times;
+      for (double& t : shown) t += c.clockS;
+      for (double& t : under) t += c.clockS;
+      QVERIFY2(Near(Keys(series3), shown), at);
+      QVERIFY2(Near(Keys(series1), under), at);
+      QVERIFY2(Near(Keys(series7), std::vector<double>(2, s.form->CursorTime() + c.clockS)), at);
+      QVERIFY2(prep::Markers.MarkerCount == 2 && prep::Markers.MarkerTimes[1] == 120, at);
+      QVERIFY2(Near(MarkerLines(s.form->Chart1()), {60 + c.clockS, 120 + c.clockS}), at);
+      QVERIFY2(std::abs(s.form->Chart1()->xAxis->range().lower - c.clockS) < 1e-6, at);
+      Shot(*s.form, kAxisShots, QString("after_%1.png").arg(c.name));
+    }
+
+    // The edits are still unsaved: an opening asks about them first.
+    prompt_->Answer(PromptAnswer::Cancel);
+    s.form->Open1Click();
+    QCOMPARE(QString::fromStdString(prompt_->LastText()), QString("Save RR Interval File?"));
+    QVERIFY(Beats::Current() == edited);
+
+    // The saved file holds the edits; nothing is left to ask about.
+    QVERIFY(s.form->FileSave());
+    QVERIFY(FileBytes(s.dir / "RRIsamples" / "100.rri") == expected);
+    prompt_->ChooseFile(std::nullopt);
+    const std::size_t asked = prompt_->Messages().size();
+    s.form->Open1Click();
+    QCOMPARE(prompt_->Messages().size(), asked);
   }
 };
 
