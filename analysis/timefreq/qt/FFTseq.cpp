@@ -408,22 +408,21 @@ void TFFTseqForm::BuildCharts() {
     c->legend->setFont(QFont(c->font().family(), 7));
     c->legend->setRowSpacing(0);
   }
+  charts_.Waterfall = chartwf_;
+  charts_.Surface = chartsur_;
+  charts_.Contour = chartCon1_;
+  charts_.FSDmax = chartCon2_;
+  charts_.Power = chartPower_;
+  charts_.Stacked = chartArea_;
+  charts_.Ratios = chartLFHF_;
+  charts_.Poincare = chartPc_;
+  charts_.Tachogram = chartRRI_;
+  charts_.ContourLayer = iso1_;
+  charts_.FSDmaxLayer = iso2_;
+  charts_.Graphs = graphs_;
 }
 
 void TFFTseqForm::BuildPanels() {
-  TTFPanelCharts charts;
-  charts.Waterfall = chartwf_;
-  charts.Surface = chartsur_;
-  charts.Contour = chartCon1_;
-  charts.FSDmax = chartCon2_;
-  charts.Power = chartPower_;
-  charts.Stacked = chartArea_;
-  charts.Ratios = chartLFHF_;
-  charts.Poincare = chartPc_;
-  charts.Tachogram = chartRRI_;
-  charts.ContourLayer = iso1_;
-  charts.FSDmaxLayer = iso2_;
-  charts.Graphs = graphs_;
   TTFPanelActions actions;
   actions.BoxSet = [this](const QString& box, bool checked) { SetBox(box, checked); };
   actions.UnitsChosen = [this](int item) { RadioGroup1Click(item); };
@@ -433,7 +432,7 @@ void TFFTseqForm::BuildPanels() {
     unsetCursor();
   };
   actions.StripRecoloured = [this] { NarisiSegmente(); };
-  tfPanels_ = new TTFPanels(this, std::move(charts), std::move(actions));
+  tfPanels_ = new TTFPanels(this, charts_, std::move(actions));
   for (const auto& [kind, panel] : tfPanels_->ControlPanels()) SetControlPanel(kind, panel);
   // The units group and "% scale" under the panel of the kinds that use them.
   tfPanels_->UnitsPanel->setParent(panelHost_);
@@ -736,28 +735,7 @@ const TTFSeries* TFFTseqForm::Series(const std::string& name) const {
 }
 
 QWidget* TFFTseqForm::ChartWidget(int kind) const {
-  switch (kind) {
-    case 0:
-      return chartRRI_;
-    case 1:
-      return chartwf_;
-    case 2:
-      return chartsur_;
-    case 3:
-      return chartCon1_;
-    case 4:
-      return chartCon2_;
-    case 5:
-      return chartPower_;
-    case 6:
-      return chartArea_;
-    case 7:
-      return chartLFHF_;
-    case 9:
-      return chartPc_;
-    default:
-      return nullptr;
-  }
+  return kind == 0 ? chartRRI_ : charts_.OfKind(kind);
 }
 
 platform::TChartDrawable* TFFTseqForm::ChartTable(int kind) const {

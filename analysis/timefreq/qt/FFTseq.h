@@ -17,6 +17,7 @@
 #include "analysis/timefreq/SeqFFT.h"
 #include "analysis/timefreq/TFSeries.h"
 #include "analysis/timefreq/qt/TFChartHost.h"
+#include "analysis/timefreq/qt/TFPanels.h"
 
 class QAction;
 class QCheckBox;
@@ -39,7 +40,6 @@ namespace belvaro {
 
 class TChart3D;
 class TIsoLineLayer;
-class TTFPanels;
 
 class TFFTseqForm : public QMainWindow, public TTFChartHost {
   Q_OBJECT
@@ -219,6 +219,8 @@ class TFFTseqForm : public QMainWindow, public TTFChartHost {
   TIsoLineLayer* iso1_ = nullptr;
   TIsoLineLayer* iso2_ = nullptr;
   std::map<QCustomPlot*, std::unique_ptr<platform::TChartDrawable>> plotDrawables_;
+  // The charts by kind, as the panels get them.
+  TTFPanelCharts charts_;
   TTFPanels* tfPanels_ = nullptr;
 };
 
