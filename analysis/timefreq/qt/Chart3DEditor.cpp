@@ -12,11 +12,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "analysis/timefreq/TFBindings.h"
 #include "analysis/timefreq/qt/Chart3DView.h"
-#include "analysis/timefreq/qt/TFPanels.h"
+#include "analysis/timefreq/qt/TFPanelControls.h"
 #include "platform/qt/NamedLookup.h"
-#include "platform/qt/QtColors.h"
 
 namespace belvaro {
 
@@ -78,7 +76,7 @@ void Swatch(QPushButton* b, const QColor& c) {
 
 }  // namespace
 
-TChart3DEditor::TChart3DEditor(TTFPanels& panels, TChart3D& chart, int kind, QWidget* parent)
+TChart3DEditor::TChart3DEditor(TTFPanelControls& panels, TChart3D& chart, int kind, QWidget* parent)
     : QDialog(parent), panels_(panels), chart_(chart) {
   setObjectName("Chart3DEditor");
   setWindowTitle("Chart Editor");
@@ -125,19 +123,15 @@ TChart3DEditor::TChart3DEditor(TTFPanels& panels, TChart3D& chart, int kind, QWi
           form->addRow(c);
           checks_[n] = c;
           connect(c, &QCheckBox::clicked, this, [this, n](bool on) { ControlEdited(n, on); });
-          if (panels.HasCheck(n))
-            connect(panels.Check(n), &QCheckBox::toggled, this, [this] { Refresh(); });
+          panels.WatchControl(n, this, [this] { Refresh(); });
           controls_.push_back(n);
           break;
         }
         case F::Spin: {
           auto* s = new QSpinBox(w);
           s->setObjectName(n);
-          if (panels.HasUpDown(n)) {
-            QSpinBox* twin = panels.UpDown(n);
-            s->setRange(twin->minimum(), twin->maximum());
-            connect(twin, &QSpinBox::valueChanged, this, [this] { Refresh(); });
-          }
+          if (const auto range = panels.ControlRange(n)) s->setRange(range->first, range->second);
+          panels.WatchControl(n, this, [this] { Refresh(); });
           form->addRow(f.caption, s);
           spins_[n] = s;
           connect(s, &QSpinBox::valueChanged, this, [this, n](int v) { ControlEdited(n, v); });
@@ -151,8 +145,7 @@ TChart3DEditor::TChart3DEditor(TTFPanels& panels, TChart3D& chart, int kind, QWi
           form->addRow(f.caption, c);
           combos_[n] = c;
           connect(c, &QComboBox::activated, this, [this, n](int i) { ControlEdited(n, i); });
-          if (panels.ComboBox2)
-            connect(panels.ComboBox2, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+          panels.WatchControl(n, this, [this] { Refresh(); });
           controls_.push_back(n);
           break;
         }
@@ -178,7 +171,7 @@ TChart3DEditor::TChart3DEditor(TTFPanels& panels, TChart3D& chart, int kind, QWi
   layout->addWidget(buttons);
 
   for (const QString& n : controls_) original_.controls[n] = panels_.ControlValue(n);
-  for (const auto& [n, b] : colours_) original_.colours[n] = PanelColour(n);
+  for (const auto& [n, b] : colours_) original_.colours[n] = panels_.ButtonColour(n);
   original_.title = chart_.Title;
   original_.frequency = chart_.FrequencyTitle;
   original_.value = chart_.ValueTitle;
@@ -207,13 +200,6 @@ QPushButton* TChart3DEditor::WallButton(const QString& w) const {
   return platform::Named(walls_, w, "wall button");
 }
 
-QColor TChart3DEditor::PanelColour(const QString& button) const {
-  const TFColourBinding* b = FindTFColourByButton(button.toStdString());
-  if (!b) return {};
-  const auto it = panels_.Colours.Colour.find(b->Slot);
-  return it == panels_.Colours.Colour.end() ? QColor() : platform::ColorToQColor(it->second);
-}
-
 void TChart3DEditor::Refresh() {
   if (loading_) return;
   loading_ = true;
@@ -221,16 +207,16 @@ void TChart3DEditor::Refresh() {
   // orthogonal view, colours only under the Custom preset, ...).
   for (const auto& [n, c] : checks_) {
     c->setChecked(panels_.ControlValue(n) == 1);
-    if (panels_.HasCheck(n)) c->setEnabled(panels_.Check(n)->isEnabled());
+    c->setEnabled(panels_.ControlEnabled(n));
   }
   for (const auto& [n, s] : spins_) {
     s->setValue(panels_.ControlValue(n));
-    if (panels_.HasUpDown(n)) s->setEnabled(panels_.UpDown(n)->isEnabled());
+    s->setEnabled(panels_.ControlEnabled(n));
   }
   for (const auto& [n, c] : combos_) c->setCurrentIndex(panels_.ControlValue(n));
   for (const auto& [n, b] : colours_) {
-    Swatch(b, PanelColour(n));
-    if (panels_.HasColourButton(n)) b->setEnabled(panels_.ColourButton(n)->isEnabled());
+    Swatch(b, panels_.ButtonColour(n));
+    b->setEnabled(panels_.ControlEnabled(n));
   }
   TitleEdit("Title")->setText(chart_.Title);
   TitleEdit("Frequency")->setText(chart_.FrequencyTitle);
@@ -248,17 +234,15 @@ void TChart3DEditor::ControlEdited(const QString& control, int value) {
 }
 
 void TChart3DEditor::PickPanelColour(const QString& button) {
-  if (!panels_.PickColour) return;
-  if (const auto chosen = panels_.PickColour(PanelColour(button))) {
+  if (const auto chosen = panels_.AskColour(panels_.ButtonColour(button))) {
     panels_.ChooseColour(button, *chosen);
     Refresh();
   }
 }
 
 void TChart3DEditor::PickWallColour(const QString& which) {
-  if (!panels_.PickColour) return;
   QColor& target = which == "Walls" ? chart_.Style().Walls : chart_.Style().Background;
-  if (const auto chosen = panels_.PickColour(target)) {
+  if (const auto chosen = panels_.AskColour(target)) {
     target = *chosen;
     chart_.update();
     Refresh();
@@ -280,7 +264,7 @@ void TChart3DEditor::Restore() {
     if (panels_.ControlValue(n) != was) panels_.SetControl(n, was);
   }
   for (const auto& [n, colour] : original_.colours)
-    if (PanelColour(n) != colour) panels_.ChooseColour(n, colour);
+    if (panels_.ButtonColour(n) != colour) panels_.ChooseColour(n, colour);
   chart_.Title = original_.title;
   chart_.FrequencyTitle = original_.frequency;
   chart_.ValueTitle = original_.value;

@@ -20,14 +20,14 @@ class QSpinBox;
 namespace belvaro {
 
 class TChart3D;
-class TTFPanels;
+class TTFPanelControls;
 
 class TChart3DEditor : public QDialog {
   Q_OBJECT
 
  public:
   // `kind` 1 (waterfall) or 2 (surface); `chart` is that kind's chart.
-  TChart3DEditor(TTFPanels& panels, TChart3D& chart, int kind, QWidget* parent = nullptr);
+  TChart3DEditor(TTFPanelControls& panels, TChart3D& chart, int kind, QWidget* parent = nullptr);
 
   // The editor's twin of a panel control ("CheckBox5", "UpDown12", "ComboBox2")
   // or colour button ("ButtonColor9"); null when the kind has none.
@@ -55,10 +55,9 @@ class TChart3DEditor : public QDialog {
   void ControlEdited(const QString& control, int value);
   void PickPanelColour(const QString& button);
   void PickWallColour(const QString& which);
-  QColor PanelColour(const QString& button) const;
   void ApplyTexts();
 
-  TTFPanels& panels_;
+  TTFPanelControls& panels_;
   TChart3D& chart_;
   bool loading_ = false;
   Original original_;

@@ -291,7 +291,7 @@ TFFTseqForm::TFFTseqForm(TLauncher& launcher, QWidget* parent)
   BuildGroupPanel();
   BuildToolBar();
   BuildMenus();
-  tfPanels_ = new TTFPanels(*this);
+  BuildPanels();
   shell_->PrintForm1Click = [this] { return TFReportForm(*this, SequentialDisplayKind); };
   // Each layout's preview has its own re-entry flag.
   shell_->ShowReportPreview =
@@ -408,6 +408,35 @@ void TFFTseqForm::BuildCharts() {
     c->legend->setFont(QFont(c->font().family(), 7));
     c->legend->setRowSpacing(0);
   }
+  charts_.Waterfall = chartwf_;
+  charts_.Surface = chartsur_;
+  charts_.Contour = chartCon1_;
+  charts_.FSDmax = chartCon2_;
+  charts_.Power = chartPower_;
+  charts_.Stacked = chartArea_;
+  charts_.Ratios = chartLFHF_;
+  charts_.Poincare = chartPc_;
+  charts_.Tachogram = chartRRI_;
+  charts_.ContourLayer = iso1_;
+  charts_.FSDmaxLayer = iso2_;
+  charts_.Graphs = graphs_;
+}
+
+void TFFTseqForm::BuildPanels() {
+  TTFPanelActions actions;
+  actions.BoxSet = [this](const QString& box, bool checked) { SetBox(box, checked); };
+  actions.UnitsChosen = [this](int item) { RadioGroup1Click(item); };
+  actions.PercentScaleChosen = [this](bool checked) { PercentScaleChosen(checked); };
+  actions.ChartChosen = [this](int kind) {
+    ShowKind(kind);
+    unsetCursor();
+  };
+  actions.StripRecoloured = [this] { NarisiSegmente(); };
+  tfPanels_ = new TTFPanels(this, charts_, std::move(actions));
+  for (const auto& [kind, panel] : tfPanels_->ControlPanels()) SetControlPanel(kind, panel);
+  // The units group and "% scale" under the panel of the kinds that use them.
+  tfPanels_->UnitsPanel->setParent(panelHost_);
+  panelHost_->layout()->addWidget(tfPanels_->UnitsPanel);
 }
 
 void TFFTseqForm::AddSeriesGraph(QCustomPlot* chart, const char* name, const QString& legend,
@@ -705,33 +734,8 @@ const TTFSeries* TFFTseqForm::Series(const std::string& name) const {
   return it == model_.end() ? nullptr : &it->second;
 }
 
-QCustomPlot* TFFTseqForm::ChartNamed(const QString& name) const {
-  return platform::Named(findChild<QCustomPlot*>(name), name, "chart");
-}
-
 QWidget* TFFTseqForm::ChartWidget(int kind) const {
-  switch (kind) {
-    case 0:
-      return chartRRI_;
-    case 1:
-      return chartwf_;
-    case 2:
-      return chartsur_;
-    case 3:
-      return chartCon1_;
-    case 4:
-      return chartCon2_;
-    case 5:
-      return chartPower_;
-    case 6:
-      return chartArea_;
-    case 7:
-      return chartLFHF_;
-    case 9:
-      return chartPc_;
-    default:
-      return nullptr;
-  }
+  return kind == 0 ? chartRRI_ : charts_.OfKind(kind);
 }
 
 platform::TChartDrawable* TFFTseqForm::ChartTable(int kind) const {
@@ -847,11 +851,13 @@ void TFFTseqForm::Opcija() {
   }
   boxes_["cbprc"] = Slot(Common::TimeFrequency::PercentScale) == 1;
   updating_ = false;
-  if (tfPanels_) tfPanels_->Opcija();
+  if (!tfPanels_) return;
+  tfPanels_->Opcija();
+  PanelsOfKind(SequentialDisplayKind);
 }
 
 void TFFTseqForm::ShraniNastavitve() {
-  if (tfPanels_) tfPanels_->ShraniNastavitve();
+  if (tfPanels_) tfPanels_->ShraniNastavitve(settings_);
   KeptChartTexts()[0] = TChartTexts::Of(*chartwf_);
   KeptChartTexts()[1] = TChartTexts::Of(*chartsur_);
 }
@@ -1162,7 +1168,7 @@ void TFFTseqForm::GrafAxe() {
   chartwf_->update();
   chartsur_->update();
   Graf567Axe();
-  if (tfPanels_) tfPanels_->ApplyScales();
+  if (tfPanels_) tfPanels_->ApplyScales(settings_.SpectrumKind);
   for (QCustomPlot* c : {chartCon1_, chartCon2_, chartRRI_}) Replot(c);
 }
 
@@ -1266,13 +1272,19 @@ void TFFTseqForm::SerijeChartiPaneli() {
   Command("CopytoClipboard1")
       ->setText(eight ? "Copy Graphs to Clipboard" : "Copy Graph to Clipboard");
   ShowPanelOf(kind_);
-  if (tfPanels_) tfPanels_->KindShown(kind_);
+  if (tfPanels_) PanelsOfKind(kind_);
   Velikost();
 }
 
 void TFFTseqForm::ShowPanelOf(int kind) {
   for (const auto& [k, panel] : panels_) panel->setVisible(k == kind);
   panelHost_->setVisible(panels_.count(kind) > 0);
+}
+
+void TFFTseqForm::PanelsOfKind(int kind) {
+  tfPanels_->KindShown(kind);
+  // No scales of their own in the grouped view.
+  Button("sbScaleAxis")->setVisible(kind != 8);
 }
 
 void TFFTseqForm::resizeEvent(QResizeEvent* event) {
@@ -1483,6 +1495,13 @@ void TFFTseqForm::cbprcClick(bool checked) {
   Slot(Common::TimeFrequency::PercentScale) = checked ? 1 : 0;
   FillTrendGraphs();
   Graf567Axe();
+  SerijeChartiPaneli();
+}
+
+void TFFTseqForm::PercentScaleChosen(bool checked) {
+  cbprcClick(checked);
+  // Off again: the units chosen before, recomputed.
+  if (!checked) RadioGroup1Click(NormalizedUnits ? 1 : 0);
   SerijeChartiPaneli();
 }
 

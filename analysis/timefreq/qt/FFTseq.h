@@ -17,6 +17,7 @@
 #include "analysis/timefreq/SeqFFT.h"
 #include "analysis/timefreq/TFSeries.h"
 #include "analysis/timefreq/qt/TFChartHost.h"
+#include "analysis/timefreq/qt/TFPanels.h"
 
 class QAction;
 class QCheckBox;
@@ -39,7 +40,6 @@ namespace belvaro {
 
 class TChart3D;
 class TIsoLineLayer;
-class TTFPanels;
 
 class TFFTseqForm : public QMainWindow, public TTFChartHost {
   Q_OBJECT
@@ -63,8 +63,8 @@ class TFFTseqForm : public QMainWindow, public TTFChartHost {
   void Data2Series();
   void GrafAxe();
   void Graf567Axe();
-  void NarisiSegmente() override;
-  void SerijeChartiPaneli() override;
+  void NarisiSegmente();
+  void SerijeChartiPaneli();
   void Velikost();
   int ComputeCount() const { return computeCount_; }
   const TSeqFFTRun& Run() const override { return run_; }
@@ -77,12 +77,12 @@ class TFFTseqForm : public QMainWindow, public TTFChartHost {
   void sbsmootPlotClick(bool down);
   void Edit14Change(int smoothIndex);
   void AreaLimitsClick();
-  void RadioGroup1Click(int item) override;  // units: 0 absolute, 1 normalised
-  void RadioGroup2Click(int item);           // SD units of the Poincaré kind
-  void cbprcClick(bool checked) override;    // "% scale"
+  void RadioGroup1Click(int item);  // units: 0 absolute, 1 normalised
+  void RadioGroup2Click(int item);  // SD units of the Poincaré kind
+  void cbprcClick(bool checked);    // "% scale"
   void sbRRClick(bool rr);
   // The graph handlers sbWFClick .. sbPCClick (kind 1..9; 10 shows nothing).
-  void ShowKind(int kind) override;
+  void ShowKind(int kind);
   void sb4grClick() { ShowKind(8); }
   // Selector n (1..4) of the grouped view; false, with the warning, when
   // another selector shows that item already.
@@ -91,7 +91,7 @@ class TFFTseqForm : public QMainWindow, public TTFChartHost {
   void SetDefaultFormat(int format);  // 1 text, 2 Excel
   // A check box of the panels by its name ("CheckBox51", "cbprc", ...).
   bool Box(const QString& name) const;
-  void SetBox(const QString& name, bool checked) override;
+  void SetBox(const QString& name, bool checked);
 
   // ---- File commands --------------------------------------------------------
   void SaveAsBMP1Click();
@@ -107,40 +107,36 @@ class TFFTseqForm : public QMainWindow, public TTFChartHost {
   void SbOpenClick();
   void FileExitItemClick();
 
-  // ---- What the panels, reports and tests reach ---------------------------
-  QMainWindow& Window() override { return *this; }
+  // ---- What the reports and tests reach -------------------------------------
   TAnalysisShell* Shell() const override { return shell_; }
   QAction* Command(const QString& name) const;
-  QToolButton* Button(const QString& name) const override;
+  QToolButton* Button(const QString& name) const;
   QLabel* Label(const QString& name) const;
-  TChart3D* Chartwf() const override { return chartwf_; }
-  TChart3D* Chartsur() const override { return chartsur_; }
-  QCustomPlot* ChartCon1() const override { return chartCon1_; }
-  QCustomPlot* ChartCon2() const override { return chartCon2_; }
-  QCustomPlot* ChartPower() const override { return chartPower_; }
-  QCustomPlot* ChartArea() const override { return chartArea_; }
-  QCustomPlot* ChartLFHF() const override { return chartLFHF_; }
-  QCustomPlot* ChartPc() const override { return chartPc_; }
-  QCustomPlot* ChartRRI() const override { return chartRRI_; }
-  QCustomPlot* ChartNamed(const QString& name) const override;
-  TIsoLineLayer* ContourLayer(int chart) const override { return chart == 2 ? iso2_ : iso1_; }
+  TChart3D* Chartwf() const { return chartwf_; }
+  TChart3D* Chartsur() const { return chartsur_; }
+  QCustomPlot* ChartCon1() const { return chartCon1_; }
+  QCustomPlot* ChartCon2() const { return chartCon2_; }
+  QCustomPlot* ChartPower() const { return chartPower_; }
+  QCustomPlot* ChartArea() const { return chartArea_; }
+  QCustomPlot* ChartLFHF() const { return chartLFHF_; }
+  QCustomPlot* ChartPc() const { return chartPc_; }
+  QCustomPlot* ChartRRI() const { return chartRRI_; }
+  TIsoLineLayer* ContourLayer(int chart) const { return chart == 2 ? iso2_ : iso1_; }
   // The chart of a kind as a widget and as a drawable (null for 8 and 10).
   QWidget* ChartWidget(int kind) const override;
   platform::TChartDrawable* ChartTable(int kind) const override;
   // A trend or tachogram graph by its series name ("Series9", "Series18").
-  QCPGraph* Graph(const QString& name) const override;
+  QCPGraph* Graph(const QString& name) const;
   // The series model: every series of the charts by name.
   const TTFSeries* Series(const std::string& name) const;
   // The series the data export writes for a kind, in the chart's order.
   std::vector<const TTFSeries*> ExportSeries(int kind) const;
-  // The left dock where the control panel of a kind goes; shown only while
+  // The left dock of the control panels; a kind's panel shows only while
   // that kind is shown.
-  void SetControlPanel(int kind, QWidget* panel) override;
-  QWidget* PanelHost() const override { return panelHost_; }
+  QWidget* PanelHost() const { return panelHost_; }
   QWidget* ControlPanel(int kind) const;
   QComboBox* ComboG(int n) const { return comboG_[static_cast<std::size_t>(n - 1)]; }
   double TimeAxisFrom = 0, TimeAxisTo = 1;
-  std::pair<double, double> TimeAxis() const override { return {TimeAxisFrom, TimeAxisTo}; }
   // The control panels, units group, animation and saved states.
   TTFPanels* Panels() const { return tfPanels_; }
   // "Axis Scales": the kind's scale dialog, then the axis set-up.
@@ -164,6 +160,10 @@ class TFFTseqForm : public QMainWindow, public TTFChartHost {
   void BuildGroupPanel();
   void BuildToolBar();
   void BuildMenus();
+  void BuildPanels();
+  void SetControlPanel(int kind, QWidget* panel);
+  void PercentScaleChosen(bool checked);
+  void PanelsOfKind(int kind);
   void AddSeriesGraph(QCustomPlot* chart, const char* name, const QString& legend,
                       const QColor& color, bool rightAxis);
   void FillTachogram();
@@ -219,6 +219,8 @@ class TFFTseqForm : public QMainWindow, public TTFChartHost {
   TIsoLineLayer* iso1_ = nullptr;
   TIsoLineLayer* iso2_ = nullptr;
   std::map<QCustomPlot*, std::unique_ptr<platform::TChartDrawable>> plotDrawables_;
+  // The charts by kind, as the panels get them.
+  TTFPanelCharts charts_;
   TTFPanels* tfPanels_ = nullptr;
 };
 

@@ -8,18 +8,17 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
 
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
+#include "analysis/timefreq/SeqFFT.h"
 #include "analysis/timefreq/TFAnimation.h"
 #include "analysis/timefreq/TFScale.h"
 #include "analysis/timefreq/qt/Chart3DView.h"
@@ -180,7 +179,6 @@ const std::vector<const char*> RatioLines{"Series16", "Series53", "Series54", "S
 struct Strip {
   int kind;
   TPresetSlot tacho, back, grid;
-  const char* chart;
   const char* rri;
   const char* backButton;
   const char* gridButton;
@@ -190,13 +188,13 @@ struct Strip {
 };
 namespace P = Preset::TimeFrequency;
 constexpr Strip Strips[] = {
-    {5, P::PowerTachogram, P::PowerBackWall, P::PowerGrid, "ChartPower", "ButtonColor26",
-     "ButtonColor24", "ButtonColor25", "CheckBox25", "CheckBox70", "CheckBox20"},
-    {6, P::StackedTachogram, P::StackedBackWall, P::StackedGrid, "ChartArea", "ButtonColor32",
-     "ButtonColor27", "ButtonColor28", "CheckBox35", "CheckBox71", "CheckBox29"},
-    {7, P::ResultsTachogram, P::ResultsBackWall, P::ResultsGrid, "ChartLFHF", "ButtonColor35",
-     "ButtonColor33", "ButtonColor34", "CheckBox38", "CheckBox72", "CheckBox34"},
-    {9, P::PoincareTachogram, P::PoincareBackWall, P::PoincareGrid, "ChartPc", "ButtonColor54",
+    {5, P::PowerTachogram, P::PowerBackWall, P::PowerGrid, "ButtonColor26", "ButtonColor24",
+     "ButtonColor25", "CheckBox25", "CheckBox70", "CheckBox20"},
+    {6, P::StackedTachogram, P::StackedBackWall, P::StackedGrid, "ButtonColor32", "ButtonColor27",
+     "ButtonColor28", "CheckBox35", "CheckBox71", "CheckBox29"},
+    {7, P::ResultsTachogram, P::ResultsBackWall, P::ResultsGrid, "ButtonColor35", "ButtonColor33",
+     "ButtonColor34", "CheckBox38", "CheckBox72", "CheckBox34"},
+    {9, P::PoincareTachogram, P::PoincareBackWall, P::PoincareGrid, "ButtonColor54",
      "ButtonColor49", "ButtonColor50", "CheckBox62", "CheckBox69", "CheckBox56"},
 };
 const Strip* StripOfKind(int kind) {
@@ -241,9 +239,33 @@ std::array<uint32_t, 3> Palette(const TFColourState& s, TPresetSlot start, TPres
 }
 }  // namespace
 
-TTFPanels::TTFPanels(TTFChartHost& form) : QObject(&form.Window()), form_(form) {
+QWidget* TTFPanelCharts::OfKind(int kind) const {
+  switch (kind) {
+    case 1:
+      return Waterfall;
+    case 2:
+      return Surface;
+    case 3:
+      return Contour;
+    case 4:
+      return FSDmax;
+    case 5:
+      return Power;
+    case 6:
+      return Stacked;
+    case 7:
+      return Ratios;
+    case 9:
+      return Poincare;
+    default:
+      return nullptr;
+  }
+}
+
+TTFPanels::TTFPanels(QWidget* window, TTFPanelCharts charts, TTFPanelActions actions)
+    : QObject(window), window_(window), charts_(std::move(charts)), actions_(std::move(actions)) {
   PickColour = [this](const QColor& c) -> std::optional<QColor> {
-    const QColor chosen = QColorDialog::getColor(c, &form_.Window());
+    const QColor chosen = QColorDialog::getColor(c, window_);
     if (!chosen.isValid()) return std::nullopt;
     return chosen;
   };
@@ -339,7 +361,6 @@ void TTFPanels::Build() {
     }
     v->addStretch(1);
     panels_[def.kind] = panel;
-    form_.SetControlPanel(def.kind, panel);
   }
   // The units group and "% scale" under the panel of the kinds that use them.
   UnitsPanel = new QWidget;
@@ -363,11 +384,9 @@ void TTFPanels::Build() {
   connect(Absolute, &QRadioButton::clicked, this, [this] { RadioGroup1Click(0); });
   connect(Normalized, &QRadioButton::clicked, this, [this] { RadioGroup1Click(1); });
   connect(cbprc, &QCheckBox::clicked, this, [this](bool c) { cbprcClick(c); });
-  UnitsPanel->setParent(form_.PanelHost());
-  form_.PanelHost()->layout()->addWidget(UnitsPanel);
   // Chart clicks.
   for (int kind : {1, 2, 3, 4, 5, 6, 7, 9})
-    if (QWidget* w = form_.ChartWidget(kind)) w->installEventFilter(this);
+    if (QWidget* w = charts_.OfKind(kind)) w->installEventFilter(this);
 }
 
 QCheckBox* TTFPanels::Check(const QString& n) const {
@@ -388,7 +407,9 @@ bool TTFPanels::HasColourButton(const QString& n) const {
 QWidget* TTFPanels::Panel(int kind) const {
   return platform::Named(panels_, kind, "control panel");
 }
-QCPGraph* TTFPanels::Graph(const char* name) const { return form_.Graph(name); }
+QCPGraph* TTFPanels::Graph(const char* name) const {
+  return platform::Named(charts_.Graphs, QString(name), "graph");
+}
 bool TTFPanels::Checked(const char* name) const { return Check(name)->isChecked(); }
 
 int TTFPanels::ControlValue(const QString& n) const {
@@ -397,6 +418,40 @@ int TTFPanels::ControlValue(const QString& n) const {
   if (n == "ScrollBar1") return ScrollBar1->value();
   if (n == "ComboBox2") return ComboBox2->currentIndex();
   return 0;
+}
+
+bool TTFPanels::ControlEnabled(const QString& n) const {
+  if (HasCheck(n)) return Check(n)->isEnabled();
+  if (HasUpDown(n)) return UpDown(n)->isEnabled();
+  if (HasColourButton(n)) return ColourButton(n)->isEnabled();
+  return true;
+}
+
+std::optional<std::pair<int, int>> TTFPanels::ControlRange(const QString& n) const {
+  if (!HasUpDown(n)) return std::nullopt;
+  return std::pair{UpDown(n)->minimum(), UpDown(n)->maximum()};
+}
+
+QColor TTFPanels::ButtonColour(const QString& button) const {
+  const TFColourBinding* b = FindTFColourByButton(button.toStdString());
+  if (!b) return {};
+  const auto it = Colours.Colour.find(b->Slot);
+  return it == Colours.Colour.end() ? QColor() : ColorToQColor(it->second);
+}
+
+std::optional<QColor> TTFPanels::AskColour(const QColor& start) {
+  if (!PickColour) return std::nullopt;
+  return PickColour(start);
+}
+
+void TTFPanels::WatchControl(const QString& n, QObject* context,
+                             const std::function<void()>& changed) {
+  if (HasCheck(n))
+    connect(Check(n), &QCheckBox::toggled, context, changed);
+  else if (HasUpDown(n))
+    connect(UpDown(n), &QSpinBox::valueChanged, context, changed);
+  else if (n == "ComboBox2" && ComboBox2)
+    connect(ComboBox2, &QComboBox::currentIndexChanged, context, changed);
 }
 
 void TTFPanels::SetControl(const QString& n, int value) {
@@ -412,7 +467,7 @@ void TTFPanels::SetControl(const QString& n, int value) {
 // ---- Effects of the controls -------------------------------------------------------------
 
 void TTFPanels::Apply3DView(bool waterfall) {
-  TChart3D* chart = waterfall ? form_.Chartwf() : form_.Chartsur();
+  TChart3D* chart = waterfall ? charts_.Waterfall : charts_.Surface;
   const QString ortho = waterfall ? "CheckBox5" : "CheckBox47";
   const QString angle = waterfall ? "UpDown5" : "UpDown11",
                 zoom = waterfall ? "UpDown6" : "UpDown10", rot = waterfall ? "UpDown12" : "UpDown9",
@@ -472,58 +527,58 @@ void TTFPanels::Effect(const QString& n) {
        [](TTFPanels& p) { p.Apply3DView(false); }},
       {{"CheckBox43", "CheckBox9", "CheckBox37", "CheckBox3", "CheckBox42"},
        [](TTFPanels& p) {
-         T3DChartStyle& s = p.form_.Chartwf()->Style();
+         T3DChartStyle& s = p.charts_.Waterfall->Style();
          s.Filled = p.Checked("CheckBox43");
          s.PenWidth = p.Checked("CheckBox37") ? 2 : 1;
          s.WaterLines = p.Checked("CheckBox3");
          s.WaterLineWidth = p.Checked("CheckBox42") ? 2 : 1;
          p.ApplyColour(Preset::TimeFrequency::WaterfallPen);  // the pen, shown or not
-         p.form_.Chartwf()->update();
+         p.charts_.Waterfall->update();
        }},
       {{"ComboBox2"},
        [](TTFPanels& p) {
-         p.form_.Chartsur()->Style().ColorRange = p.ComboBox2->currentIndex() == 1;
+         p.charts_.Surface->Style().ColorRange = p.ComboBox2->currentIndex() == 1;
          Slot(T::SurfaceColourRange) = std::max(0, p.ComboBox2->currentIndex());
          p.EnableColourButtons();
-         p.form_.Chartsur()->update();
+         p.charts_.Surface->update();
        }},
       {{"CheckBox7"},
        [](TTFPanels& p) {
-         p.form_.Chartsur()->Style().SideSkirts = p.Checked("CheckBox7");
-         p.form_.Chartsur()->update();
+         p.charts_.Surface->Style().SideSkirts = p.Checked("CheckBox7");
+         p.charts_.Surface->update();
        }},
       // Contour.
       {{"CheckBox1", "UpDown1"},
        [](TTFPanels& p) {
-         TIsoLineLayer* con1 = p.form_.ContourLayer(1);
+         TIsoLineLayer* con1 = p.charts_.ContourLayer;
          con1->Stepped = !p.Checked("CheckBox1");
          con1->Steps = p.UpDown("UpDown1")->value();
          p.UpDown("UpDown1")->setEnabled(!p.Checked("CheckBox1"));
          p.Label("Label7")->setEnabled(!p.Checked("CheckBox1"));
          con1->Rebuild();
-         p.form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
+         p.charts_.Contour->replot(QCustomPlot::rpQueuedReplot);
        }},
       {{"UpDown2"},
        [](TTFPanels& p) {
-         TIsoLineLayer* con1 = p.form_.ContourLayer(1);
+         TIsoLineLayer* con1 = p.charts_.ContourLayer;
          con1->Levels = p.UpDown("UpDown2")->value();
          con1->Rebuild();
-         p.form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
+         p.charts_.Contour->replot(QCustomPlot::rpQueuedReplot);
          if (!p.restoring_) Slot(T::ContourLevels) = con1->Levels;
        }},
       {{"UpDown4"},
        [](TTFPanels& p) {
-         TIsoLineLayer* con2 = p.form_.ContourLayer(2);
+         TIsoLineLayer* con2 = p.charts_.FSDmaxLayer;
          con2->Levels = p.UpDown("UpDown4")->value();
          con2->Stepped = false;
          con2->Rebuild();
-         p.form_.ChartCon2()->replot(QCustomPlot::rpQueuedReplot);
+         p.charts_.FSDmax->replot(QCustomPlot::rpQueuedReplot);
          if (!p.restoring_) Slot(T::FMaxLevels) = con2->Levels;
        }},
       {{"CheckBox4"},
        [](TTFPanels& p) {
          if (p.Checked("CheckBox4")) {
-           TIsoLineLayer* con1 = p.form_.ContourLayer(1);
+           TIsoLineLayer* con1 = p.charts_.ContourLayer;
            con1->Levels = std::min(con1->Levels, 20);
            p.Timer1.start();
          } else {
@@ -532,20 +587,20 @@ void TTFPanels::Effect(const QString& n) {
        }},
       {{"CheckBox2"},
        [](TTFPanels& p) {
-         SetGrids(p.form_.ChartCon1(), p.Checked("CheckBox2"));
+         SetGrids(p.charts_.Contour, p.Checked("CheckBox2"));
          Slot(T::ContourGrid) = p.Checked("CheckBox2");
        }},
       {{"CheckBox14"},
        [](TTFPanels& p) {
-         QCPAxis* time = p.form_.ChartCon1()->yAxis2;
+         QCPAxis* time = p.charts_.Contour->yAxis2;
          if (p.Checked("CheckBox14")) {
            bool found = false;
-           const QCPRange r = p.form_.ContourLayer(1)->getValueRange(found);
+           const QCPRange r = p.charts_.ContourLayer->getValueRange(found);
            if (found) time->setRange(r);
          } else {
-           time->setRange(p.form_.TimeAxis().first, p.form_.TimeAxis().second);
+           time->setRange(p.TimeAxis.first, p.TimeAxis.second);
          }
-         p.form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
+         p.charts_.Contour->replot(QCustomPlot::rpQueuedReplot);
          Slot(T::ContourTimeFit) = p.Checked("CheckBox14");
        }},
       {{"CheckBox30"}, [](TTFPanels& p) { Slot(T::ContourBands) = p.Checked("CheckBox30"); }},
@@ -560,7 +615,7 @@ void TTFPanels::Effect(const QString& n) {
        [](TTFPanels& p) { p.TrendLook(PeakLines, "CheckBox10", "CheckBox11", "CheckBox28"); }},
       {{"CheckBox13"},
        [](TTFPanels& p) {
-         SetGrids(p.form_.ChartCon2(), p.Checked("CheckBox13"));
+         SetGrids(p.charts_.FSDmax, p.Checked("CheckBox13"));
          Slot(T::FMaxGrid) = p.Checked("CheckBox13");
        }},
       {{"CheckBox15"},
@@ -577,8 +632,8 @@ void TTFPanels::Effect(const QString& n) {
          const QCPRange r = g->getValueRange(found);
          if (found && r.size() > 0) {
            const double share = std::max(1, p.ScrollBar1->value()) / 100.0;
-           p.form_.ChartCon2()->yAxis->setRange(r.lower, r.lower + r.size() / share);
-           p.form_.ChartCon2()->replot(QCustomPlot::rpQueuedReplot);
+           p.charts_.FSDmax->yAxis->setRange(r.lower, r.lower + r.size() / share);
+           p.charts_.FSDmax->replot(QCustomPlot::rpQueuedReplot);
          }
        }},
       // Trend panels.
@@ -588,17 +643,17 @@ void TTFPanels::Effect(const QString& n) {
        [](TTFPanels& p) { p.TrendLook(RatioLines, "CheckBox39", "CheckBox40", "CheckBox41"); }},
   };
 
-  if (WindowBox(n)) form_.SetBox(n, Check(n)->isChecked());
+  if (WindowBox(n)) actions_.BoxSet(n, Check(n)->isChecked());
   for (const TControlEffect& e : effects)
     if (std::find(e.Controls.begin(), e.Controls.end(), n) != e.Controls.end()) {
       e.Apply(*this);
       break;
     }
   if (const Strip* s = StripOf(n)) {
-    QCustomPlot* chart = form_.ChartNamed(s->chart);
+    auto* chart = qobject_cast<QCustomPlot*>(charts_.OfKind(s->kind));
     if (n == s->gridBox && chart) {
       SetGrids(chart, Checked(s->gridBox));
-      SetGrids(form_.ChartRRI(), Checked(s->gridBox));
+      SetGrids(charts_.Tachogram, Checked(s->gridBox));
       if (const TFControlBinding* b = FindTFControl(s->gridBox))
         Slot(b->Slot) = Checked(s->gridBox);
     }
@@ -625,20 +680,20 @@ void TTFPanels::ApplyColour(TPresetSlot slot) {
   // Slots that colour a part of a 3-D or contour chart.
   static const TChartColour chartColours[] = {
       {T::WaterfallFill,
-       [](TTFPanels& p, const QColor& c) { p.form_.Chartwf()->Style().Fill = c; }},
+       [](TTFPanels& p, const QColor& c) { p.charts_.Waterfall->Style().Fill = c; }},
       {T::WaterfallPen,
        [](TTFPanels& p, const QColor& c) {
-         p.form_.Chartwf()->Style().Pen =
+         p.charts_.Waterfall->Style().Pen =
              p.Check("CheckBox9")->isChecked() ? c : QColor(Qt::transparent);
        }},
       {T::WaterfallLines,
-       [](TTFPanels& p, const QColor& c) { p.form_.Chartwf()->Style().WaterLinePen = c; }},
-      {T::SurfaceFill, [](TTFPanels& p, const QColor& c) { p.form_.Chartsur()->Style().Fill = c; }},
+       [](TTFPanels& p, const QColor& c) { p.charts_.Waterfall->Style().WaterLinePen = c; }},
+      {T::SurfaceFill, [](TTFPanels& p, const QColor& c) { p.charts_.Surface->Style().Fill = c; }},
       {T::SurfaceRangeMiddle,
-       [](TTFPanels& p, const QColor& c) { p.form_.Chartsur()->Style().HighColor = c; }},
+       [](TTFPanels& p, const QColor& c) { p.charts_.Surface->Style().HighColor = c; }},
       {T::SurfaceRangeEnd,
-       [](TTFPanels& p, const QColor& c) { p.form_.Chartsur()->Style().LowColor = c; }},
-      {T::SurfacePen, [](TTFPanels& p, const QColor& c) { p.form_.Chartsur()->Style().Pen = c; }},
+       [](TTFPanels& p, const QColor& c) { p.charts_.Surface->Style().LowColor = c; }},
+      {T::SurfacePen, [](TTFPanels& p, const QColor& c) { p.charts_.Surface->Style().Pen = c; }},
       {T::ContourStart, [](TTFPanels& p, const QColor&) { p.ApplyContourPalette(1); }},
       {T::ContourMiddle, [](TTFPanels& p, const QColor&) { p.ApplyContourPalette(1); }},
       {T::ContourEnd, [](TTFPanels& p, const QColor&) { p.ApplyContourPalette(1); }},
@@ -646,22 +701,21 @@ void TTFPanels::ApplyColour(TPresetSlot slot) {
       {T::FMaxContourMiddle, [](TTFPanels& p, const QColor&) { p.ApplyContourPalette(2); }},
       {T::FMaxContourEnd, [](TTFPanels& p, const QColor&) { p.ApplyContourPalette(2); }},
       {T::ContourBackWall,
-       [](TTFPanels& p, const QColor& c) { SetBackground(p.form_.ChartCon1(), c); }},
+       [](TTFPanels& p, const QColor& c) { SetBackground(p.charts_.Contour, c); }},
       {T::ContourGrid,
        [](TTFPanels& p, const QColor& c) {
-         SetGridColour(p.form_.ChartCon1(), c);
-         SetBandLineColour(p.form_.ChartCon1(), c);
+         SetGridColour(p.charts_.Contour, c);
+         SetBandLineColour(p.charts_.Contour, c);
        }},
-      {T::FMaxBackWall,
-       [](TTFPanels& p, const QColor& c) { SetBackground(p.form_.ChartCon2(), c); }},
+      {T::FMaxBackWall, [](TTFPanels& p, const QColor& c) { SetBackground(p.charts_.FSDmax, c); }},
       {T::FMaxGrid,
        [](TTFPanels& p, const QColor& c) {
-         SetGridColour(p.form_.ChartCon2(), c);
-         SetBandLineColour(p.form_.ChartCon2(), c);
+         SetGridColour(p.charts_.FSDmax, c);
+         SetBandLineColour(p.charts_.FSDmax, c);
        }},
       {T::FMaxTachogram,
        [](TTFPanels& p, const QColor& c) {
-         QCPAxis* axis = p.form_.ChartCon2()->yAxis;
+         QCPAxis* axis = p.charts_.FSDmax->yAxis;
          axis->setLabelColor(c);
          axis->setTickLabelColor(c);
          axis->setBasePen(QPen(c));
@@ -730,24 +784,25 @@ void TTFPanels::ApplyColour(TPresetSlot slot) {
   // The strips: the chart's wall or grid, the tachogram strip's when shown.
   if (!painted)
     for (const Strip& s : Strips) {
-      QCustomPlot* chart = form_.ChartNamed(s.chart);
+      auto* chart = qobject_cast<QCustomPlot*>(charts_.OfKind(s.kind));
       if (slot == s.back && chart) SetBackground(chart, c);
       if (slot == s.grid && chart) SetGridColour(chart, c);
       if (s.kind == kind_ && (slot == s.tacho || slot == s.back || slot == s.grid))
         ApplyStripColours(kind_);
     }
-  form_.Chartwf()->update();
-  form_.Chartsur()->update();
+  charts_.Waterfall->update();
+  charts_.Surface->update();
 }
 
 void TTFPanels::ApplyContourPalette(int layer) {
   namespace T = Preset::TimeFrequency;
   const bool first = layer == 1;
-  form_.ContourLayer(layer)->Palette =
+  TIsoLineLayer* iso = first ? charts_.ContourLayer : charts_.FSDmaxLayer;
+  iso->Palette =
       first ? Palette(Colours, T::ContourStart, T::ContourMiddle, T::ContourEnd)
             : Palette(Colours, T::FMaxContourStart, T::FMaxContourMiddle, T::FMaxContourEnd);
-  form_.ContourLayer(layer)->Rebuild();
-  (first ? form_.ChartCon1() : form_.ChartCon2())->replot(QCustomPlot::rpQueuedReplot);
+  iso->Rebuild();
+  (first ? charts_.Contour : charts_.FSDmax)->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TTFPanels::ApplyStripColours(int kind) {
@@ -755,10 +810,10 @@ void TTFPanels::ApplyStripColours(int kind) {
   if (!s) return;
   const QColor tacho = ColorToQColor(Colours.Colour[s->tacho]);
   for (const char* series : {"Series18", "Series56"}) Graph(series)->setPen(QPen(tacho));
-  QCustomPlot* rri = form_.ChartRRI();
+  QCustomPlot* rri = charts_.Tachogram;
   rri->axisRect()->setBackground(ColorToQColor(Colours.Colour[s->back]));
   SetGridColour(rri, ColorToQColor(Colours.Colour[s->grid]));
-  form_.NarisiSegmente();
+  actions_.StripRecoloured();
 }
 
 void TTFPanels::ChooseColour(const QString& button, const QColor& colour) {
@@ -807,20 +862,19 @@ void TTFPanels::Opcija() {
     SetControl(n, states.at(b.Control));
   }
   // The contour of the peak frequencies keeps its continuous range.
-  form_.ContourLayer(2)->Stepped = false;
+  charts_.FSDmaxLayer->Stepped = false;
   EnableColourButtons();
-  KindShown(SequentialDisplayKind);
 }
 
-void TTFPanels::ShraniNastavitve() {
+void TTFPanels::ShraniNastavitve(const TSeqFFTSettings& settings) {
   TFControlStates states;
   for (const TFControlBinding& b : TFControlBindings()) {
     const QString n = b.Control;
     if (HasCheck(n) || HasUpDown(n) || n == "ScrollBar1" || n == "ComboBox2")
       states[b.Control] = ControlValue(n);
   }
-  states["SpectrumKind"] = form_.Settings().SpectrumKind;
-  states["ComboBox1"] = form_.Settings().WindowKind;
+  states["SpectrumKind"] = settings.SpectrumKind;
+  states["ComboBox1"] = settings.WindowKind;
   SaveTFControls(states, CommonPreferenceTable);
   Colours.Save(CurrentPreferenceSet, PreferenceTables[3]);
 }
@@ -828,7 +882,6 @@ void TTFPanels::ShraniNastavitve() {
 void TTFPanels::KindShown(int kind) {
   kind_ = kind;
   UnitsPanel->setVisible(kind >= 1 && kind <= 6);
-  form_.Button("sbScaleAxis")->setVisible(kind != 8);
   cbprc->setVisible(kind == 5 || kind == 6);
   Absolute->setChecked(!NormalizedUnits);
   Normalized->setChecked(NormalizedUnits);
@@ -838,7 +891,7 @@ void TTFPanels::KindShown(int kind) {
   EnableColourButtons();
 }
 
-void TTFPanels::ApplyScales() {
+void TTFPanels::ApplyScales(int spectrumKind) {
   using I = TFScaleId;
   auto manual = [](I id) { return !TFScaleAutomatic(id); };
   auto set = [&](QCPAxis* axis, I id) {
@@ -846,65 +899,51 @@ void TTFPanels::ApplyScales() {
     axis->setRange(TFLimits(id).Min, TFLimits(id).Max);
     axis->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
   };
-  const bool amplitude = form_.Settings().SpectrumKind == 1, nu = NormalizedUnits;
+  const bool amplitude = spectrumKind == 1, nu = NormalizedUnits;
   const I value3D = amplitude ? (nu ? I::AmpNU3D : I::Amp3D) : (nu ? I::PowNU3D : I::Pow3D);
-  for (TChart3D* c : {form_.Chartwf(), form_.Chartsur()}) {
+  for (TChart3D* c : {charts_.Waterfall, charts_.Surface}) {
     c->FrequencyRange = {!manual(I::Frequency), TFLimits(I::Frequency).Min,
                          TFLimits(I::Frequency).Max};
     c->ValueRange = {!manual(value3D), TFLimits(value3D).Min, TFLimits(value3D).Max};
     c->update();
   }
-  set(form_.ChartCon1()->xAxis2, I::Frequency);
-  set(form_.ChartCon2()->yAxis2, I::Frequency);
+  set(charts_.Contour->xAxis2, I::Frequency);
+  set(charts_.FSDmax->yAxis2, I::Frequency);
   if (Slot(Common::TimeFrequency::PercentScale) != 1) {
-    set(form_.ChartPower()->yAxis,
+    set(charts_.Power->yAxis,
         amplitude ? (nu ? I::PowerAmpNU : I::PowerAmp) : (nu ? I::PowerPowNU : I::PowerPow));
-    set(form_.ChartArea()->yAxis,
+    set(charts_.Stacked->yAxis,
         amplitude ? (nu ? I::AreaAmpNU : I::AreaAmp) : (nu ? I::AreaPowNU : I::AreaPow));
   }
-  set(form_.ChartLFHF()->yAxis, I::Ratio);
-  set(form_.ChartLFHF()->yAxis2, I::CCV);
-  set(form_.ChartPc()->yAxis, nu ? I::SDNU : I::SD);
-  set(form_.ChartPc()->yAxis2, I::PcRatio);
+  set(charts_.Ratios->yAxis, I::Ratio);
+  set(charts_.Ratios->yAxis2, I::CCV);
+  set(charts_.Poincare->yAxis, nu ? I::SDNU : I::SD);
+  set(charts_.Poincare->yAxis2, I::PcRatio);
 }
 
 // ---- Units and "% scale" -------------------------------------------------------------------
 
+// The window recomputes and titles the power axes by the units.
 void TTFPanels::RadioGroup1Click(int item) {
-  const bool nu = item == 1;
-  const QString title =
-      nu ? "Power (n.u.)" : (form_.Settings().SpectrumKind == 1 ? "Power (ms)" : "Power (ms*ms)");
-  form_.ChartPower()->yAxis->setLabel(title);
-  form_.ChartArea()->yAxis->setLabel(title);
   Check("CheckBox19")->setEnabled(true);
-  form_.RadioGroup1Click(item);
+  actions_.UnitsChosen(item);
   EnableColourButtons();
 }
 
+// The window rescales the power charts to 100 %, and off again recomputes
+// in the units chosen before.
 void TTFPanels::cbprcClick(bool checked) {
   cbprc->setChecked(checked);
   Absolute->parentWidget()->setEnabled(!checked);
-  form_.cbprcClick(checked);
-  if (checked) {
-    for (QCustomPlot* c : {form_.ChartPower(), form_.ChartArea()}) {
-      c->yAxis->setLabel("Power (%)");
-      c->yAxis->setRange(0, 100);
-      c->yAxis->ticker()->setTickCount(5);
-      c->replot(QCustomPlot::rpQueuedReplot);
-    }
-    Check("CheckBox19")->setEnabled(false);
-  } else {
-    // The units chosen before, recomputed.
-    RadioGroup1Click(NormalizedUnits ? 1 : 0);
-  }
+  Check("CheckBox19")->setEnabled(!checked);
+  actions_.PercentScaleChosen(checked);
   EnableColourButtons();
-  form_.SerijeChartiPaneli();
 }
 
 // ---- Animation -----------------------------------------------------------------------------
 
 void TTFPanels::Timer1Timer() {
-  TIsoLineLayer* con1 = form_.ContourLayer(1);
+  TIsoLineLayer* con1 = charts_.ContourLayer;
   const TFAnimationStep next = LevelsTick(con1->Levels, LevelStep);
   LevelStep = next.Step;
   con1->Levels = next.Value;
@@ -915,7 +954,7 @@ void TTFPanels::Timer1Timer() {
   UpDown("UpDown2")->setValue(std::min(next.Value, 20));
   restoring_ = false;
   UpDown("UpDown2")->setSuffix(next.Value > 20 ? QString(" (%1)").arg(next.Value) : QString());
-  form_.ChartCon1()->replot(QCustomPlot::rpQueuedReplot);
+  charts_.Contour->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TTFPanels::Timer2Timer() {
@@ -936,14 +975,13 @@ void TTFPanels::ChartClick(int kind) {
   // Only the grouped view has charts to single out; a single graph clicked
   // stays as it is (its handler would recompute for nothing).
   if (SequentialDisplayKind != 8) return;
-  form_.ShowKind(kind);
-  form_.Window().unsetCursor();
+  actions_.ChartChosen(kind);
 }
 
 bool TTFPanels::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease)
     for (int kind : {1, 2, 3, 4, 5, 6, 7, 9})
-      if (watched == form_.ChartWidget(kind)) {
+      if (watched == charts_.OfKind(kind)) {
         ChartClick(kind);
         break;
       }

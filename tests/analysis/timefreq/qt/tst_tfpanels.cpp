@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <cmath>
+#include <set>
 
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
@@ -29,6 +30,7 @@
 #include "analysis/timefreq/qt/Chart3DEditor.h"
 #include "analysis/timefreq/qt/Chart3DView.h"
 #include "analysis/timefreq/qt/FFTseq.h"
+#include "analysis/timefreq/qt/TFPanelControls.h"
 #include "analysis/timefreq/qt/TFPanels.h"
 #include "analysis/timefreq/qt/TFReports.h"
 #include "analysis/timefreq/qt/ValueMarks.h"
@@ -74,6 +76,62 @@ std::unique_ptr<TFFTseqForm> Open(testing::FakeLauncher& launcher, int kind) {
   w->FormCreate();
   return w;
 }
+
+// The charts of the panels without a window: every series name the panels
+// colour or style has a graph of its own.
+struct TBareCharts {
+  QWidget window;
+  TTFPanelCharts charts;
+  TBareCharts() {
+    charts.Waterfall = new TChart3D(T3DChartKind::Waterfall, &window);
+    charts.Surface = new TChart3D(T3DChartKind::Surface, &window);
+    QCustomPlot** plots[] = {&charts.Contour, &charts.FSDmax,   &charts.Power,    &charts.Stacked,
+                             &charts.Ratios,  &charts.Poincare, &charts.Tachogram};
+    for (QCustomPlot** plot : plots) *plot = new QCustomPlot(&window);
+    charts.ContourLayer = new TIsoLineLayer(charts.Contour->xAxis2, charts.Contour->yAxis2);
+    charts.FSDmaxLayer = new TIsoLineLayer(charts.FSDmax->xAxis2, charts.FSDmax->yAxis2);
+    for (int n = 1; n <= 65; ++n)
+      charts.Graphs[QString("Series%1").arg(n)] = charts.Power->addGraph();
+  }
+};
+
+// A panel's controls as plain values: what the 3-D editor reads and sets.
+class TFakeControls : public TTFPanelControls {
+ public:
+  std::map<QString, int> Values;
+  std::map<QString, QColor> Colours;
+  std::set<QString> Disabled;
+  std::map<QString, std::function<void()>> Watchers;
+  std::optional<QColor> Answer;
+  QStringList Set;  // "control=value" and "button=#rrggbb", in order
+
+  int ControlValue(const QString& c) const override {
+    const auto it = Values.find(c);
+    return it == Values.end() ? 0 : it->second;
+  }
+  void SetControl(const QString& c, int value) override {
+    Values[c] = value;
+    Set.push_back(QString("%1=%2").arg(c).arg(value));
+    if (Watchers.count(c)) Watchers[c]();
+  }
+  bool ControlEnabled(const QString& c) const override { return Disabled.count(c) == 0; }
+  std::optional<std::pair<int, int>> ControlRange(const QString& c) const override {
+    if (c.startsWith("UpDown")) return std::pair{0, 400};
+    return std::nullopt;
+  }
+  QColor ButtonColour(const QString& b) const override {
+    const auto it = Colours.find(b);
+    return it == Colours.end() ? QColor() : it->second;
+  }
+  void ChooseColour(const QString& b, const QColor& c) override {
+    Colours[b] = c;
+    Set.push_back(QString("%1=%2").arg(b, c.name()));
+  }
+  std::optional<QColor> AskColour(const QColor&) override { return Answer; }
+  void WatchControl(const QString& c, QObject*, const std::function<void()>& changed) override {
+    Watchers[c] = changed;
+  }
+};
 
 QString PdfText(const QString& pdf) {
   QProcess p;
@@ -389,6 +447,102 @@ class TestTFPanels : public QObject {
     QCOMPARE(Slot(PreferenceTables[3], Preset::TimeFrequency::SurfaceFill), customFill);
     QCOMPARE(chart->ValueTitle, valueTitle);
     QVERIFY(prompt.Failures().empty());
+  }
+
+  // The panels act on the charts handed to them and tell the window only
+  // through the callbacks it named: here there is no window at all.
+  void PanelsWithoutTheWindow() {
+    Settings();
+    SequentialDisplayKind = 5;
+    TBareCharts bare;
+    QStringList told;
+    TTFPanelActions actions;
+    actions.BoxSet = [&](const QString& box, bool on) {
+      told << QString("box %1 %2").arg(box).arg(on);
+    };
+    actions.UnitsChosen = [&](int item) { told << QString("units %1").arg(item); };
+    actions.PercentScaleChosen = [&](bool on) { told << QString("percent %1").arg(on); };
+    actions.ChartChosen = [&](int kind) { told << QString("chart %1").arg(kind); };
+    actions.StripRecoloured = [&] { told << "strip"; };
+    TTFPanels p(&bare.window, bare.charts, actions);
+    // Placed as the window places them.
+    for (const auto& [kind, panel] : p.ControlPanels()) panel->setParent(&bare.window);
+    p.UnitsPanel->setParent(&bare.window);
+    p.Opcija();
+    p.KindShown(5);
+    told.clear();
+
+    // A control's effect lands on the chart it was given.
+    p.SetControl("UpDown12", 300);
+    QCOMPARE(bare.charts.Waterfall->Style().View.Rotation, 300.0);
+    p.SetControl("UpDown2", 7);
+    QCOMPARE(bare.charts.ContourLayer->Levels, 7);
+    p.SetControl("CheckBox24", 1);  // "Marks" of the power lines
+    QVERIFY(ValueMarksShown(bare.charts.Graphs.at("Series9")));
+    QVERIFY(told.isEmpty());
+
+    // What the window acts on is told, in the order it happened.
+    p.SetControl("CheckBox25", 0);  // the power kind's "Tachogram"
+    p.RadioGroup1Click(1);
+    p.cbprcClick(true);
+    QVERIFY(!p.Check("CheckBox19")->isEnabled());
+    p.cbprcClick(false);
+    QVERIFY(p.Check("CheckBox19")->isEnabled());
+    p.ChooseColour("ButtonColor26", QColor(0, 128, 0));  // the power strip's RRI
+    QCOMPARE(bare.charts.Graphs.at("Series18")->pen().color(), QColor(0, 128, 0));
+    told.removeDuplicates();  // the strip is told again for the button's own kind
+    QCOMPARE(told, QStringList({"box CheckBox25 0", "units 1", "percent 1", "percent 0", "strip"}));
+
+    // A chart click singles out its kind only in the grouped view.
+    told.clear();
+    bare.window.show();
+    QTest::mouseClick(bare.charts.Ratios, Qt::LeftButton);
+    SequentialDisplayKind = 8;
+    QTest::mouseClick(bare.charts.Ratios, Qt::LeftButton);
+    QCOMPARE(told, QStringList({"chart 7"}));
+
+    TSeqFFTSettings settings;
+    settings.SpectrumKind = 1;
+    settings.WindowKind = 4;
+    p.ShraniNastavitve(settings);
+    QCOMPARE(Slot(Common::FFT::SpectrumKind), 1);
+    QCOMPARE(Slot(Common::FFT::WindowKind), 4);
+  }
+
+  // The 3-D editor sees a panel only through its controls' names, values
+  // and colours: any panel will do.
+  void EditorOnAnyPanel() {
+    TChart3D chart(T3DChartKind::Waterfall);
+    chart.Title = "Before";
+    TFakeControls panel;
+    panel.Values = {{"UpDown12", 280}, {"CheckBox43", 1}};
+    panel.Colours["ButtonColor9"] = QColor(1, 2, 3);
+    panel.Disabled = {"UpDown5", "ButtonColor10"};
+    panel.Answer = QColor(200, 100, 0);
+    TChart3DEditor ed(panel, chart, 1);
+    QCOMPARE(ed.UpDown("UpDown12")->value(), 280);
+    QVERIFY(ed.Check("CheckBox43")->isChecked());
+    QVERIFY(!ed.UpDown("UpDown5")->isEnabled());
+    QVERIFY(!ed.ColourButton("ButtonColor10")->isEnabled());
+    QVERIFY(ed.ColourButton("ButtonColor9")->styleSheet().contains("#010203"));
+
+    // A change on the panel shows in the editor.
+    panel.Values["UpDown12"] = 300;
+    panel.Watchers.at("UpDown12")();
+    QCOMPARE(ed.UpDown("UpDown12")->value(), 300);
+
+    // Edits go to the panel; Cancel puts back what the editor found.
+    ed.UpDown("UpDown7")->setValue(310);
+    ed.Check("CheckBox43")->click();
+    ed.ColourButton("ButtonColor9")->click();
+    QTest::keyClicks(ed.TitleEdit("Title"), " night");
+    QCOMPARE(chart.Title, QString("Before night"));
+    QCOMPARE(panel.Set, QStringList({"UpDown7=310", "CheckBox43=0", "ButtonColor9=#c86400"}));
+    panel.Set.clear();
+    ed.Restore();
+    QCOMPARE(panel.Set,
+             QStringList({"UpDown12=280", "UpDown7=0", "CheckBox43=1", "ButtonColor9=#010203"}));
+    QCOMPARE(chart.Title, QString("Before"));
   }
 
   void ReportsOnBothPapers() {
