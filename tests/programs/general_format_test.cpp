@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -12,10 +13,76 @@
 
 namespace {
 
+// The forms the output file is written in (15 digits for frequencies, 10 for
+// values) and the edges of the "%g" form, each against the C library's
+// printf: the text it gives here, and the library itself at run time.
+TEST(GeneralFormat, TableAgainstPrintf) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double value;
+    int precision;
+    const char* printed;
+  };
+  const Case cases[] = {
+      // zeros and negatives
+      {0.0, 10, "0"},
+      {-0.0, 15, "-0"},
+      {1.0, 15, "1"},
+      {-1.5, 10, "-1.5"},
+      {-0.000125, 15, "-0.000125"},
+      // rounding that carries into a new leading digit, and that does not
+      {9.9999996, 7, "10"},
+      {-9.9999996, 7, "-10"},
+      {9.9999995, 7, "9.999999"},
+      {9.9999995, 8, "9.9999995"},
+      {99.99999999996, 10, "100"},
+      {0.99999999995, 10, "0.9999999999"},
+      {9.9999999995e-5, 10, "0.0001"},
+      {0.00099999999999999, 10, "0.001"},
+      {99999.99999999999, 15, "100000"},
+      {999999999999999.9, 15, "1e+15"},
+      {9.999999999999999e22, 15, "1e+23"},
+      // exact halves go to the even digit
+      {9.5, 1, "1e+01"},
+      {0.95, 1, "0.9"},
+      {2.5, 1, "2"},
+      {0.125, 2, "0.12"},
+      // where fixed notation gives way to exponents
+      {1e-4, 10, "0.0001"},
+      {1e-5, 10, "1e-05"},
+      {0.000123456789012345, 15, "0.000123456789012345"},
+      {123456789012345.0, 15, "123456789012345"},
+      {1e15, 15, "1e+15"},
+      {1e16, 15, "1e+16"},
+      {1e21, 10, "1e+21"},
+      {1e100, 15, "1e+100"},
+      {1e-100, 10, "1e-100"},
+      // the extremes and the subnormals
+      {1.7976931348623157e308, 15, "1.79769313486232e+308"},
+      {2.2250738585072014e-308, 15, "2.2250738585072e-308"},
+      {4.9406564584124654e-324, 10, "4.940656458e-324"},
+      {1e-320, 15, "9.99988867182683e-321"},
+      {-4.5e-310, 10, "-4.5e-310"},
+      // not numbers
+      {inf, 15, "inf"},
+      {-inf, 10, "-inf"},
+      {nan, 10, "nan"},
+  };
+  for (const Case& c : cases) {
+    char fast[32], printed[64];
+    const std::string_view a(fast, lomb::FormatGeneral(fast, c.value, c.precision) - fast);
+    EXPECT_EQ(a, c.printed) << c.value << " at " << c.precision;
+    const int length = std::snprintf(printed, sizeof printed, "%.*g", c.precision, c.value);
+    EXPECT_EQ(a, std::string_view(printed, static_cast<std::size_t>(length)))
+        << c.value << " at " << c.precision;
+  }
+}
+
 // The fast number form gives exactly the text of the standard's general
 // form: across magnitudes, at powers of ten, at halves and near them, and on
 // the frequency grid.
-TEST(LombOutput, NumbersMatchTheGeneralFormExactly) {
+TEST(GeneralFormat, MatchesTheStandardFormAcrossMagnitudes) {
   std::vector<double> values = {1,
                                 10,
                                 0.1,
