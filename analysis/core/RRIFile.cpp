@@ -411,166 +411,223 @@ FileStatus ReadRRIFile(const std::string& fileName, RRIRecording& rec) {
 
 namespace {
 
-// Reads the file's beats into `beats` (which hold none) and the rest of the
-// recording into `rec`, whose arrays are left alone.
+// One reading of a file's beats into `beats` (which hold none) and of the
+// rest of the recording into `rec`, whose arrays are left alone: the first
+// lines, then the rest in chunks on workers or line by line.
 template <class Beats>
-FileStatus ReadBeats(const std::string& fileName, RRIRecording& rec, Beats& beats, int workers,
-                     std::size_t chunkBytes) {
-  rec.headerDateText.clear();
-  rec.headerTimeText.clear();
-  rec.headerStartTime = 0;
-  rec.hasHeaderLine = rec.hasClockTimes = false;
-  rec.fileLines = -1;
-  FileStatus status;
-  TextLineReader reader;
-  std::string error;
-  if (!reader.Open(fileName, error)) {
-    return {false, error, {}};
+class TBeatFileReading {
+ public:
+  TBeatFileReading(RRIRecording& rec, Beats& beats) : rec_(rec), beats_(beats) {}
+
+  // False with the failure in `failed` when the file cannot be opened.
+  bool Open(const std::string& fileName, FileStatus& failed);
+  // Reads the first lines up to the first beat; false when reading must stop.
+  bool ReadFirstLines();
+  // The lines after the first beat on `workers` workers (0: as the rest's size
+  // calls for); false when it is read line by line instead.
+  bool ReadRestInChunks(int workers, std::size_t chunkBytes);
+  void ReadRestByLine();
+  FileStatus Finish(const std::string& fileName);
+
+ private:
+  bool Take(std::string_view line);
+  // The beat after one at `time`; returns its time.
+  float AddBeat(double value, float time) {
+    time = NextBeatTime(time, value);
+    beats_.Add(static_cast<float>(value), time);
+    return time;
   }
 
-  // The first two lines decide the separator, the header and the time form.
+  RRIRecording& rec_;
+  Beats& beats_;
+  TextLineReader reader_;
+  FileStatus status_;
+  char separator_ = NoSeparator;
+  bool started_ = false;
+  float lastTime_ = 0;
+  bool finalZeroDropped_ = false;
+  bool overflow_ = false;
+};
+
+template <class Beats>
+bool TBeatFileReading<Beats>::Open(const std::string& fileName, FileStatus& failed) {
+  rec_.headerDateText.clear();
+  rec_.headerTimeText.clear();
+  rec_.headerStartTime = 0;
+  rec_.hasHeaderLine = rec_.hasClockTimes = false;
+  rec_.fileLines = -1;
+  std::string error;
+  if (!reader_.Open(fileName, error)) {
+    failed = {false, error, {}};
+    return false;
+  }
+  return true;
+}
+
+// The first two lines decide the separator, the header and the time form.
+template <class Beats>
+bool TBeatFileReading<Beats>::ReadFirstLines() {
   std::string_view view;
   std::string line1, line2;
-  bool hasLine1 = reader.Next(view);
+  bool hasLine1 = reader_.Next(view);
   if (hasLine1) line1.assign(view);
-  bool hasLine2 = hasLine1 && reader.Next(view);
+  bool hasLine2 = hasLine1 && reader_.Next(view);
   if (hasLine2) line2.assign(view);
   if (line1.size() >= 3 && line1.compare(0, 3, "\xEF\xBB\xBF") == 0) line1.erase(0, 3);
 
   const std::string compact1 = CompactChar(line1, Blank);
-  char separator = UpdateSeparator(compact1, NoSeparator);
-  if (hasLine1) DetectHeader(compact1, separator, rec);
+  separator_ = UpdateSeparator(compact1, NoSeparator);
+  if (hasLine1) DetectHeader(compact1, separator_, rec_);
   std::string invalidTime;
   const bool skipLine1 =
-      hasLine1 && !rec.hasHeaderLine && IsInvalidHeaderLine(compact1, separator, invalidTime);
-  if (skipLine1) status.warnings.push_back(InvalidHeaderTimeMessage(invalidTime));
+      hasLine1 && !rec_.hasHeaderLine && IsInvalidHeaderLine(compact1, separator_, invalidTime);
+  if (skipLine1) status_.warnings.push_back(InvalidHeaderTimeMessage(invalidTime));
   const std::string compact2 = CompactChar(line2, Blank);
-  separator = UpdateSeparator(compact2, separator);
-  if (!compact2.empty() && !IsNumber(StrBefore(Sep(separator), compact2))) rec.hasClockTimes = true;
-
-  bool started = false;
-  float lastTime = 0;
-  bool finalZeroDropped = false;
-  bool overflow = false;
-  // The beat after one at `time`; returns its time.
-  auto addBeat = [&beats](double value, float time) {
-    time = NextBeatTime(time, value);
-    beats.Add(static_cast<float>(value), time);
-    return time;
-  };
-  // Returns false when reading must stop.
-  auto take = [&](std::string_view line) {
-    const double value = LineValue(line, separator);
-    if (!started) {
-      // Positive as stored: a value below the float's range would be a first 0.
-      if (static_cast<float>(value) > 0) {
-        beats.Add(static_cast<float>(value), 0.0f);
-        started = true;
-      }
-      return true;
-    }
-    if (beats.Size() == BeatCapacity) {
-      // A final 0 would be dropped anyway; anything else is past capacity.
-      if (value == 0 && reader.AtEnd()) {
-        finalZeroDropped = true;
-      } else {
-        overflow = true;
-      }
-      return false;
-    }
-    lastTime = addBeat(value, lastTime);
-    return true;
-  };
+  separator_ = UpdateSeparator(compact2, separator_);
+  if (!compact2.empty() && !IsNumber(StrBefore(Sep(separator_), compact2)))
+    rec_.hasClockTimes = true;
 
   bool go = true;
-  if (hasLine1 && !rec.hasHeaderLine && !skipLine1) go = take(line1);
-  if (go && hasLine2) go = take(line2);
-  while (go && !started && reader.Next(view)) go = take(view);
+  if (hasLine1 && !rec_.hasHeaderLine && !skipLine1) go = Take(line1);
+  if (go && hasLine2) go = Take(line2);
+  while (go && !started_ && reader_.Next(view)) go = Take(view);
+  return go;
+}
 
-  const long long rest = go && workers >= 0 ? reader.RestSize() : -1;
+// Returns false when reading must stop.
+template <class Beats>
+bool TBeatFileReading<Beats>::Take(std::string_view line) {
+  const double value = LineValue(line, separator_);
+  if (!started_) {
+    // Positive as stored: a value below the float's range would be a first 0.
+    if (static_cast<float>(value) > 0) {
+      beats_.Add(static_cast<float>(value), 0.0f);
+      started_ = true;
+    }
+    return true;
+  }
+  if (beats_.Size() == BeatCapacity) {
+    // A final 0 would be dropped anyway; anything else is past capacity.
+    if (value == 0 && reader_.AtEnd()) {
+      finalZeroDropped_ = true;
+    } else {
+      overflow_ = true;
+    }
+    return false;
+  }
+  lastTime_ = AddBeat(value, lastTime_);
+  return true;
+}
+
+template <class Beats>
+bool TBeatFileReading<Beats>::ReadRestInChunks(int workers, std::size_t chunkBytes) {
+  const long long rest = workers >= 0 ? reader_.RestSize() : -1;
   if (workers == 0 && rest >= ChunkedFrom) {
     workers = platform::PartsFor(rest, WorkerBytes);
     chunkBytes = static_cast<std::size_t>(
         std::clamp<long long>(rest / (ChunksPerWorker * workers), MinChunkBytes, MaxChunkBytes));
   }
-  if (workers > 0 && rest >= 0) {
-    // Every line from here on is a beat up to the capacity; the line past
-    // it is read for its value only.
-    const std::size_t base = beats.Size();
-    const std::size_t room = BeatCapacity - base;
-    std::size_t kept = 0, lines = 0;
-    double pastCapacity = 0;
-    float time = lastTime;
-    auto sum = [&](std::size_t first, std::size_t end) {
-      // Locals, so that the running time stays in a register.
-      float* interval = beats.Intervals();
-      float* at = beats.Times();
-      float t = time;
-      for (std::size_t i = base + first; i < base + std::min(end, kept); ++i) {
-        const double value = Unpark(interval[i], at[i]);
-        interval[i] = static_cast<float>(value);
-        t = NextBeatTime(t, value);
-        at[i] = t;
-      }
-      time = t;
-    };
-    TOrderedSum ordered(0);
-    const bool read = reader.ReadRestInChunks(
-        room + 1, workers, chunkBytes,
-        [&](std::size_t count) {
-          kept = std::min(count, room);
-          beats.Resize(base + kept);
-        },
-        [&](std::size_t firstLine, std::string_view text) {
-          std::string_view line;
-          std::size_t i = base + firstLine;
-          float* interval = beats.Intervals();
-          float* at = beats.Times();
-          for (; platform::CutLine(text, line); ++i) {
-            const double value = LineValue(line, separator);
-            if (i < BeatCapacity)
-              Park(value, interval[i], at[i]);
-            else
-              pastCapacity = value;
-          }
-          ordered.Done(firstLine, i - base, sum);
-        },
-        lines);
-    if (read && lines > room) {
-      // A final 0 would be dropped anyway; anything else is past capacity.
-      if (pastCapacity == 0 && lines == room + 1)
-        finalZeroDropped = true;
-      else
-        overflow = true;
+  if (!(workers > 0 && rest >= 0)) return false;
+  // Every line from here on is a beat up to the capacity; the line past
+  // it is read for its value only.
+  const std::size_t base = beats_.Size();
+  const std::size_t room = BeatCapacity - base;
+  std::size_t kept = 0, lines = 0;
+  double pastCapacity = 0;
+  float time = lastTime_;
+  auto sum = [&](std::size_t first, std::size_t end) {
+    // Locals, so that the running time stays in a register.
+    float* interval = beats_.Intervals();
+    float* at = beats_.Times();
+    float t = time;
+    for (std::size_t i = base + first; i < base + std::min(end, kept); ++i) {
+      const double value = Unpark(interval[i], at[i]);
+      interval[i] = static_cast<float>(value);
+      t = NextBeatTime(t, value);
+      at[i] = t;
     }
-    go = false;
+    time = t;
+  };
+  TOrderedSum ordered(0);
+  const char separator = separator_;
+  const bool read = reader_.ReadRestInChunks(
+      room + 1, workers, chunkBytes,
+      [&](std::size_t count) {
+        kept = std::min(count, room);
+        beats_.Resize(base + kept);
+      },
+      [&](std::size_t firstLine, std::string_view text) {
+        std::string_view line;
+        std::size_t i = base + firstLine;
+        float* interval = beats_.Intervals();
+        float* at = beats_.Times();
+        for (; platform::CutLine(text, line); ++i) {
+          const double value = LineValue(line, separator);
+          if (i < BeatCapacity)
+            Park(value, interval[i], at[i]);
+          else
+            pastCapacity = value;
+        }
+        ordered.Done(firstLine, i - base, sum);
+      },
+      lines);
+  if (read && lines > room) {
+    // A final 0 would be dropped anyway; anything else is past capacity.
+    if (pastCapacity == 0 && lines == room + 1)
+      finalZeroDropped_ = true;
+    else
+      overflow_ = true;
   }
-  // After the first beat and below capacity every line simply adds a beat;
-  // the running time is a local of this loop, so that it stays in a register.
-  float time = lastTime;
-  while (go && reader.Next(view)) {
-    if (started && beats.Size() < BeatCapacity) {
-      time = addBeat(LineValue(view, separator), time);
-    } else {
-      lastTime = time;
-      go = take(view);
-      time = lastTime;
-    }
-  }
+  return true;
+}
 
-  if (reader.Failed()) {
-    return {false, reader.ErrorText(), {}};
+// After the first beat and below capacity every line simply adds a beat;
+// the running time is a local of this loop, so that it stays in a register.
+template <class Beats>
+void TBeatFileReading<Beats>::ReadRestByLine() {
+  std::string_view view;
+  const char separator = separator_;
+  bool go = true;
+  float time = lastTime_;
+  while (go && reader_.Next(view)) {
+    if (started_ && beats_.Size() < BeatCapacity) {
+      time = AddBeat(LineValue(view, separator), time);
+    } else {
+      lastTime_ = time;
+      go = Take(view);
+      time = lastTime_;
+    }
   }
-  if (!started) {
+}
+
+template <class Beats>
+FileStatus TBeatFileReading<Beats>::Finish(const std::string& fileName) {
+  if (reader_.Failed()) {
+    return {false, reader_.ErrorText(), {}};
+  }
+  if (!started_) {
     return {false, NoBeatsMessage(fileName), {}};
   }
-  if (!finalZeroDropped && beats.Size() > 1 && beats.Intervals()[beats.Size() - 1] == 0)
-    beats.Pop();
-  if (overflow) status.warnings.push_back(TooManyBeatsMessage());
+  if (!finalZeroDropped_ && beats_.Size() > 1 && beats_.Intervals()[beats_.Size() - 1] == 0)
+    beats_.Pop();
+  if (overflow_) status_.warnings.push_back(TooManyBeatsMessage());
   // The lines past the beats kept are counted, not read.
   std::size_t lines = 0;
-  if (reader.CountToEnd(lines)) rec.fileLines = static_cast<long long>(lines);
-  return status;
+  if (reader_.CountToEnd(lines)) rec_.fileLines = static_cast<long long>(lines);
+  return status_;
+}
+
+// Reads the file's beats into `beats` (which hold none) and the rest of the
+// recording into `rec`, whose arrays are left alone.
+template <class Beats>
+FileStatus ReadBeats(const std::string& fileName, RRIRecording& rec, Beats& beats, int workers,
+                     std::size_t chunkBytes) {
+  TBeatFileReading<Beats> reading(rec, beats);
+  FileStatus failed;
+  if (!reading.Open(fileName, failed)) return failed;
+  if (reading.ReadFirstLines() && !reading.ReadRestInChunks(workers, chunkBytes))
+    reading.ReadRestByLine();
+  return reading.Finish(fileName);
 }
 
 // What a recording sets besides its beats, of which it holds n.

@@ -347,15 +347,357 @@ constexpr int64_t MaxRoundWindows = 1 << 15;
 // Most samples one window gives: the first from grid point 0, the others from 11.
 constexpr int64_t FirstWindowPoints = 51, WindowPoints = 40;
 
+// The series' capacity in samples.
+constexpr int64_t Capacity = int64_t(MaxBeats) + 1;
+// Added to the windows laid out of a round once its layout is done.
+constexpr int64_t LayoutEnded = int64_t(1) << 62;
+
+// One round of windows: laid out in order (only the running sum and the
+// window ends: cheap), then set up and evaluated in parts side by side, the
+// parts' samples joined in window order. A round holds no more windows than
+// the samples still free could need.
+struct TResampleRound {
+  int64_t base = 0;   // samples of the series before the round
+  int64_t size = 0;   // windows the round may hold
+  int64_t first = 0;  // its first window
+  size_t kept = 0;    // starts kept from the rounds before
+  // Windows of the round laid out so far, with LayoutEnded added once the
+  // round's layout is done.
+  std::atomic<int64_t> laidOut{0};
+  int64_t bound = 0;  // windows of the round at most
+  int count = 0;      // parts
+  int workerCount = 0;
+};
+
+// One resampling of the series: the layout's place, kept from round to round,
+// and what the parts and workers of a round evaluate in.
+class TResampleRun {
+ public:
+  TResampleRun(double dt, int parts, int32_t lastBeat, double windowLength, double advance)
+      : layout_(lastBeat, windowLength, advance),
+        lastBeat_(lastBeat),
+        parts_(parts),
+        alongside_(parts <= 0) {
+    grid_.dt = dt;
+    grid_.advance = advance;
+    grid_.tEnd = BeatTimes[lastBeat];
+    expectedWindows_ = static_cast<int64_t>(std::max(grid_.tEnd, 0.0f) / advance) + 1;
+  }
+
+  TResampleStatus Run();
+
+ private:
+  bool LayOut(int64_t k, TWindowStart& slot);
+  template <class Put>
+  void Evaluate(int64_t first, int64_t last, TResampleWorker& worker, Put&& put) const;
+  float SampleTime(int64_t k, int index) const;
+
+  void StartRound(TResampleRound& round);
+  void LayOutRound(TResampleRound& round, int64_t upTo);
+  platform::PartRange PartOf(const TResampleRound& round, int p) const;
+  int64_t Room(const TResampleRound& round, int64_t windowsBefore) const;
+  void PrepareParts(const TResampleRound& round);
+  void EvaluateRound(TResampleRound& round);
+  void EvaluatePart(TResampleRound& round, int p, int w);
+  bool JoinParts(const TResampleRound& round, TResampleStatus& status);
+  void KeepLastStart();
+
+  const TWindowLayout layout_;
+  const int32_t lastBeat_;
+  const int parts_;
+  // Without parts asked for, the windows are laid out as one more part, taken
+  // first, while the others already evaluate those laid out: the layout is one
+  // chain of dependent steps, as long as the evaluation's share of a worker.
+  // Parts then hold WindowsPerPart windows each.
+  const bool alongside_;
+  TGrid grid_;
+  int64_t expectedWindows_ = 0;
+
+  std::vector<TWindowStart> starts_;  // of the windows laid out from window startsBase_ on
+  int64_t startsBase_ = 0;
+  int64_t k_ = 0;  // next window to lay out
+  int32_t b_ = 0;  // last beat laid out
+  float knotTime_ = 0, lastGridTime_ = 0;
+  int carriedOut_ = 0;  // knots the last window laid out hands on to the next
+  int mostKnots_ = 1;   // of any window laid out
+  bool knotLimit_ = false, allLaidOut_ = false;
+
+  std::vector<TResamplePart> partWork_;
+  std::vector<TResampleWorker> workers_;
+};
+
+// Lays out window k (the next one) into `slot`; false when it exceeds the
+// knot capacity.
+bool TResampleRun::LayOut(int64_t k, TWindowStart& slot) {
+  const TWindowStart start{b_, knotTime_};
+  int knots = carriedOut_, carried = 0;
+  const bool fits =
+      layout_.TakeBeats(k, b_, knotTime_, knots, [&](int32_t beat, float time, bool carry) {
+        if (k == 0 && beat == 1) grid_.firstKnotTime = time;
+        carried += carry ? 1 : 0;
+      });
+  if (!fits) return false;
+  mostKnots_ = std::max(mostKnots_, knots);
+  slot = start;
+  carriedOut_ = carried;
+  if (k == 0) {
+    grid_.firstWindowEndRR = RRIntervals[b_];
+  } else {
+    // Go on while beats remain, and once more while the next window's grid
+    // still lies before the last beat, so that the series reaches it.
+    const float nextGrid = static_cast<float>(Ext(k + 1) * grid_.advance + Ext(11) * grid_.dt);
+    if (b_ >= lastBeat_ && (carriedOut_ == 0 || !(nextGrid < grid_.tEnd))) allLaidOut_ = true;
+  }
+  return true;
+}
+
+// Sets up and evaluates windows [first, last), each sample going to
+// put(window, sample, grid time).
+template <class Put>
+void TResampleRun::Evaluate(int64_t first, int64_t last, TResampleWorker& worker, Put&& put) const {
+  if (first >= last) return;
+  std::vector<float>& carryX = worker.carryX;
+  std::vector<float>& carryY = worker.carryY;
+  carryX.clear();
+  carryY.clear();
+  const TWindowStart& start = starts_[static_cast<size_t>(first - startsBase_)];
+  int32_t beat = start.beat;
+  float time = start.knotTime;
+  int knots = 0;
+  if (first > 0) {
+    // The knots the window before hands on to the first one.
+    const TWindowStart& before = starts_[static_cast<size_t>(first - 1 - startsBase_)];
+    beat = before.beat;
+    time = before.knotTime;
+    layout_.TakeBeats(first - 1, beat, time, knots, [&](int32_t at, float t, bool carry) {
+      if (!carry) return;
+      carryX.push_back(t);
+      carryY.push_back(RRIntervals[at]);
+    });
+  }
+  worker.batch.resize(Batch);
+  for (int64_t k = first; k < last;) {
+    int count = 0;
+    for (; count < Batch && k < last; ++count, ++k) {
+      TSplineWork& w = worker.batch[count];
+      w.X.swap(carryX);
+      w.Y.swap(carryY);
+      carryX.clear();
+      carryY.clear();
+      w.window = k;
+      knots = 0;
+      layout_.TakeBeats(k, beat, time, knots, [&](int32_t at, float t, bool carry) {
+        w.X.push_back(t);
+        w.Y.push_back(RRIntervals[at]);
+        if (!carry) return;
+        carryX.push_back(t);
+        carryY.push_back(RRIntervals[at]);
+      });
+    }
+    SetupSplines(worker.batch.data(), count);
+    for (int w = 0; w < count; ++w) {
+      const TSplineWork& win = worker.batch[w];
+      EvaluateWindow(win, win.window == 0 ? 0 : 11, grid_,
+                     [&](float y, float t) { put(win.window, y, t); });
+    }
+  }
+}
+
+// Grid time of sample `index` of window k.
+float TResampleRun::SampleTime(int64_t k, int index) const {
+  TResampleWorker scratch;
+  float found = 0;
+  int i = 0;
+  Evaluate(k, k + 1, scratch, [&](int64_t, float, float t) {
+    if (i++ == index) found = t;
+  });
+  return found;
+}
+
+TResampleStatus TResampleRun::Run() {
+  TResampleStatus status;
+  while (!allLaidOut_ && !knotLimit_) {
+    TResampleRound round;
+    StartRound(round);
+    PrepareParts(round);
+    EvaluateRound(round);
+    if (!JoinParts(round, status)) return status;
+    KeepLastStart();
+  }
+  if (knotLimit_) {
+    status.Complete = false;
+    status.Message = "More than " + std::to_string(MaxWindowKnots) +
+                     " beats lie within one resampling window (near " + Seconds(knotTime_) +
+                     " s); the resampled series ends before them.";
+  }
+  return status;
+}
+
+// Sizes the round, lays out its first windows and shares it out into parts.
+void TResampleRun::StartRound(TResampleRound& round) {
+  round.base = ResampledCount;
+  round.size =
+      std::clamp<int64_t>((Capacity - round.base) / WindowPoints + 1, Batch, MaxRoundWindows);
+  round.first = k_;
+  // The round's starts are written in place, never moved, while parts read
+  // those laid out before.
+  round.kept = starts_.size();
+  starts_.resize(round.kept + static_cast<size_t>(round.size));
+  // Laid out alongside, the round's first part is laid out here: its knots
+  // tell the room the workers get (a quarter more, so that a later window
+  // seldom needs more and a worker then seldom allocates).
+  LayOutRound(round, alongside_ ? std::min(round.size, WindowsPerPart) : round.size);
+  round.bound = alongside_ ? round.size : k_ - round.first;
+  round.count =
+      alongside_
+          ? static_cast<int>((round.size + WindowsPerPart - 1) / WindowsPerPart)
+          : static_cast<int>(std::clamp<int64_t>(parts_, 1, std::max<int64_t>(round.bound, 1)));
+  // Parts asked for run on as many workers as the processors allow.
+  round.workerCount =
+      alongside_
+          ? std::min(round.count + 1, platform::PartsFor(std::min(expectedWindows_, round.size),
+                                                         MinWindowsPerWorker))
+          : std::min(round.count, platform::PartsFor(round.count, 1));
+}
+
+// Lays out the round's windows up to window `upTo` of the round.
+void TResampleRun::LayOutRound(TResampleRound& round, int64_t upTo) {
+  const int64_t first = round.first;
+  while (k_ - first < upTo && !allLaidOut_ && !knotLimit_) {
+    if (!LayOut(k_, starts_[round.kept + static_cast<size_t>(k_ - first)])) {
+      knotLimit_ = true;
+      break;
+    }
+    ++k_;
+    if ((k_ - first) % WindowsPerPart == 0) {
+      round.laidOut.store(k_ - first, std::memory_order_release);
+      round.laidOut.notify_all();
+    }
+  }
+  const bool ended = k_ - first == round.size || allLaidOut_ || knotLimit_;
+  round.laidOut.store((k_ - first) | (ended ? LayoutEnded : 0), std::memory_order_release);
+  round.laidOut.notify_all();
+}
+
+// The windows of part p (those past the round's end are left out later).
+platform::PartRange TResampleRun::PartOf(const TResampleRound& round, int p) const {
+  if (!alongside_) return platform::RangeOfPart(round.bound, round.count, p);
+  return platform::PartRange{p * WindowsPerPart, (p + 1) * WindowsPerPart};
+}
+
+// Room for every grid point of the windows of the round before a part's first.
+int64_t TResampleRun::Room(const TResampleRound& round, int64_t windowsBefore) const {
+  return windowsBefore * WindowPoints +
+         (round.first == 0 && windowsBefore > 0 ? FirstWindowPoints - WindowPoints : 0);
+}
+
+// Everything the parts write into is made here, to the size the largest
+// window needs: the workers then allocate nothing, and the memory returns
+// to this thread's heap for whatever runs after.
+void TResampleRun::PrepareParts(const TResampleRound& round) {
+  partWork_.resize(static_cast<size_t>(round.count));
+  for (int p = 0; p < round.count; ++p) {
+    const platform::PartRange r = PartOf(round, p);
+    partWork_[static_cast<size_t>(p)].counts.assign(static_cast<size_t>(r.end - r.begin), 0);
+  }
+  if (static_cast<int>(workers_.size()) < round.workerCount)
+    workers_.resize(static_cast<size_t>(round.workerCount));
+  for (TResampleWorker& worker : workers_)
+    worker.Reserve(alongside_ ? mostKnots_ + mostKnots_ / 4 : mostKnots_);
+}
+
+// The parts side by side; laid out alongside, the rest of the round's layout
+// is one more part, taken first.
+void TResampleRun::EvaluateRound(TResampleRound& round) {
+  platform::ForEachPartOn(round.count + (alongside_ ? 1 : 0), round.workerCount, [&](int p, int w) {
+    if (alongside_) {
+      if (p == 0) {
+        LayOutRound(round, round.size);
+        return;
+      }
+      --p;
+    }
+    EvaluatePart(round, p, w);
+  });
+  starts_.resize(round.kept + static_cast<size_t>(k_ - round.first));
+}
+
+// Part p of the round on worker w, once the layout has passed its windows.
+void TResampleRun::EvaluatePart(TResampleRound& round, int p, int w) {
+  TResamplePart& part = partWork_[static_cast<size_t>(p)];
+  platform::PartRange r = PartOf(round, p);
+  part.at = round.base + Room(round, r.begin);
+  part.stored = 0;
+  part.spill.clear();
+  // Waits until the layout has passed the part's windows or ended.
+  int64_t ready = round.laidOut.load(std::memory_order_acquire);
+  while (ready < r.end && !(ready & LayoutEnded)) {
+    round.laidOut.wait(ready, std::memory_order_acquire);
+    ready = round.laidOut.load(std::memory_order_acquire);
+  }
+  r.end = std::min<long long>(r.end, ready & ~LayoutEnded);
+  const int64_t partFirst = round.first + r.begin;
+  Evaluate(partFirst, round.first + r.end, workers_[static_cast<size_t>(w)],
+           [&](int64_t window, float y, float t) {
+             if (part.at + part.stored < Capacity)
+               ResampledRR[static_cast<size_t>(part.at + part.stored++)] = y;
+             else
+               part.spill.push_back(y);
+             ++part.counts[static_cast<size_t>(window - partFirst)];
+             part.lastTime = t;
+           });
+}
+
+// Joins the parts' samples in order, up to the capacity of the series; false
+// (with the status saying where the series ends) when they do not all fit.
+bool TResampleRun::JoinParts(const TResampleRound& round, TResampleStatus& status) {
+  for (int p = 0; p < round.count; ++p) {
+    const TResamplePart& part = partWork_[static_cast<size_t>(p)];
+    const int64_t given = part.stored + static_cast<int64_t>(part.spill.size());
+    const int64_t taken = std::min(given, Capacity - ResampledCount);
+    const int64_t inPlace = std::min(part.stored, taken);
+    float* to = ResampledRR.data() + ResampledCount;
+    if (part.at != ResampledCount && inPlace > 0)
+      std::memmove(to, ResampledRR.data() + part.at, static_cast<size_t>(inPlace) * sizeof(float));
+    std::copy_n(part.spill.begin(), taken - inPlace, to + inPlace);
+    ResampledCount += static_cast<int32_t>(taken);
+    if (taken == given) {
+      if (given > 0) lastGridTime_ = part.lastTime;
+      continue;
+    }
+    if (taken > 0) {
+      // The last sample taken: find its window.
+      int64_t before = 0;
+      size_t w = 0;
+      while (before + part.counts[w] < taken) before += part.counts[w++];
+      lastGridTime_ = SampleTime(round.first + PartOf(round, p).begin + static_cast<int64_t>(w),
+                                 static_cast<int>(taken - 1 - before));
+    }
+    status.Complete = false;
+    status.Message = "The resampled series is limited to " + std::to_string(MaxBeats + 1) +
+                     " samples; it ends at " + Seconds(lastGridTime_) + " s.";
+    return false;
+  }
+  return true;
+}
+
+// Of a round only the last window is needed again: its knots hand on.
+void TResampleRun::KeepLastStart() {
+  if (starts_.size() > 1) {
+    startsBase_ += static_cast<int64_t>(starts_.size()) - 1;
+    starts_.erase(starts_.begin(), starts_.end() - 1);
+  }
+}
+
 }  // namespace
 
 TResampleStatus ResampleRR(double dt) { return ResampleRR(dt, 0); }
 
 TResampleStatus ResampleRR(double dt, int parts) {
-  TResampleStatus status;
   ResampledCount = 0;
   const int32_t lastBeat = std::clamp<int32_t>(LastBeatIndex, 0, MaxBeats);
   if (!(dt > 0)) {
+    TResampleStatus status;
     status.Complete = false;
     status.Message = "The resampling step must be greater than 0.";
     return status;
@@ -363,260 +705,7 @@ TResampleStatus ResampleRR(double dt, int parts) {
   const int64_t r = std::max<int64_t>(Round(0.5 / dt), 1);
   const double windowLength = 30.0 / r;
   const double advance = 2 * windowLength / 3;
-  const TWindowLayout layout(lastBeat, windowLength, advance);
-  constexpr int64_t Capacity = int64_t(MaxBeats) + 1;
-  TGrid grid;
-  grid.dt = dt;
-  grid.advance = advance;
-  grid.tEnd = BeatTimes[lastBeat];
-
-  // The windows are laid out in order a round at a time (only the running sum
-  // and the window ends: cheap); the windows of a round are then set up and
-  // evaluated in parts side by side and their samples joined in window order.
-  // A round holds no more windows than the samples still free could need.
-  std::vector<TWindowStart> starts;  // of the windows laid out from window startsBase on
-  int64_t startsBase = 0;
-  int32_t b = 0;  // last beat laid out
-  float knotTime = 0, lastGridTime = 0;
-  int carriedOut = 0;  // knots the last window laid out hands on to the next
-  int mostKnots = 1;   // of any window laid out
-  bool knotLimit = false, allLaidOut = false;
-
-  // Lays out window k (the next one) into `slot`; false when it exceeds the
-  // knot capacity.
-  auto layOut = [&](int64_t k, TWindowStart& slot) {
-    const TWindowStart start{b, knotTime};
-    int knots = carriedOut, carried = 0;
-    const bool fits =
-        layout.TakeBeats(k, b, knotTime, knots, [&](int32_t beat, float time, bool carry) {
-          if (k == 0 && beat == 1) grid.firstKnotTime = time;
-          carried += carry ? 1 : 0;
-        });
-    if (!fits) return false;
-    mostKnots = std::max(mostKnots, knots);
-    slot = start;
-    carriedOut = carried;
-    if (k == 0) {
-      grid.firstWindowEndRR = RRIntervals[b];
-    } else {
-      // Go on while beats remain, and once more while the next window's grid
-      // still lies before the last beat, so that the series reaches it.
-      const float nextGrid = static_cast<float>(Ext(k + 1) * advance + Ext(11) * dt);
-      if (b >= lastBeat && (carriedOut == 0 || !(nextGrid < grid.tEnd))) allLaidOut = true;
-    }
-    return true;
-  };
-
-  // Sets up and evaluates windows [first, last), each sample going to
-  // put(window, sample, grid time).
-  auto evaluate = [&](int64_t first, int64_t last, TResampleWorker& worker, auto&& put) {
-    if (first >= last) return;
-    std::vector<float>& carryX = worker.carryX;
-    std::vector<float>& carryY = worker.carryY;
-    carryX.clear();
-    carryY.clear();
-    const TWindowStart& start = starts[static_cast<size_t>(first - startsBase)];
-    int32_t beat = start.beat;
-    float time = start.knotTime;
-    int knots = 0;
-    if (first > 0) {
-      // The knots the window before hands on to the first one.
-      const TWindowStart& before = starts[static_cast<size_t>(first - 1 - startsBase)];
-      beat = before.beat;
-      time = before.knotTime;
-      layout.TakeBeats(first - 1, beat, time, knots, [&](int32_t at, float t, bool carry) {
-        if (!carry) return;
-        carryX.push_back(t);
-        carryY.push_back(RRIntervals[at]);
-      });
-    }
-    worker.batch.resize(Batch);
-    for (int64_t k = first; k < last;) {
-      int count = 0;
-      for (; count < Batch && k < last; ++count, ++k) {
-        TSplineWork& w = worker.batch[count];
-        w.X.swap(carryX);
-        w.Y.swap(carryY);
-        carryX.clear();
-        carryY.clear();
-        w.window = k;
-        knots = 0;
-        layout.TakeBeats(k, beat, time, knots, [&](int32_t at, float t, bool carry) {
-          w.X.push_back(t);
-          w.Y.push_back(RRIntervals[at]);
-          if (!carry) return;
-          carryX.push_back(t);
-          carryY.push_back(RRIntervals[at]);
-        });
-      }
-      SetupSplines(worker.batch.data(), count);
-      for (int w = 0; w < count; ++w) {
-        const TSplineWork& win = worker.batch[w];
-        EvaluateWindow(win, win.window == 0 ? 0 : 11, grid,
-                       [&](float y, float t) { put(win.window, y, t); });
-      }
-    }
-  };
-
-  // Grid time of sample `index` of window k.
-  auto sampleTime = [&](int64_t k, int index) {
-    TResampleWorker scratch;
-    float found = 0;
-    int i = 0;
-    evaluate(k, k + 1, scratch, [&](int64_t, float, float t) {
-      if (i++ == index) found = t;
-    });
-    return found;
-  };
-
-  std::vector<TResamplePart> partWork;
-  std::vector<TResampleWorker> workers;
-  int64_t k = 0;  // next window to lay out
-  // Without parts asked for, the windows are laid out as one more part, taken
-  // first, while the others already evaluate those laid out: the layout is one
-  // chain of dependent steps, as long as the evaluation's share of a worker.
-  // Parts then hold WindowsPerPart windows each; `laidOut` tells the windows
-  // of the round laid out so far, with LayoutEnded added once the round's
-  // layout is done.
-  const bool alongside = parts <= 0;
-  constexpr int64_t LayoutEnded = int64_t(1) << 62;
-  const int64_t expectedWindows = static_cast<int64_t>(std::max(grid.tEnd, 0.0f) / advance) + 1;
-  while (!allLaidOut && !knotLimit) {
-    const int64_t base = ResampledCount;
-    const int64_t roundSize =
-        std::clamp<int64_t>((Capacity - base) / WindowPoints + 1, Batch, MaxRoundWindows);
-    const int64_t first = k;
-    // The round's starts are written in place, never moved, while parts read
-    // those laid out before.
-    const size_t kept = starts.size();
-    starts.resize(kept + static_cast<size_t>(roundSize));
-    std::atomic<int64_t> laidOut{0};
-    // Lays out the round's windows up to window `upTo` of the round.
-    auto layOutRound = [&](int64_t upTo) {
-      while (k - first < upTo && !allLaidOut && !knotLimit) {
-        if (!layOut(k, starts[kept + static_cast<size_t>(k - first)])) {
-          knotLimit = true;
-          break;
-        }
-        ++k;
-        if ((k - first) % WindowsPerPart == 0) {
-          laidOut.store(k - first, std::memory_order_release);
-          laidOut.notify_all();
-        }
-      }
-      const bool ended = k - first == roundSize || allLaidOut || knotLimit;
-      laidOut.store((k - first) | (ended ? LayoutEnded : 0), std::memory_order_release);
-      laidOut.notify_all();
-    };
-    // Laid out alongside, the round's first part is laid out here: its knots
-    // tell the room the workers get (a quarter more, so that a later window
-    // seldom needs more and a worker then seldom allocates).
-    layOutRound(alongside ? std::min(roundSize, WindowsPerPart) : roundSize);
-    const int64_t bound = alongside ? roundSize : k - first;  // windows of the round at most
-    const int count =
-        alongside ? static_cast<int>((roundSize + WindowsPerPart - 1) / WindowsPerPart)
-                  : static_cast<int>(std::clamp<int64_t>(parts, 1, std::max<int64_t>(bound, 1)));
-    // Parts asked for run on as many workers as the processors allow.
-    const int workerCount =
-        alongside ? std::min(count + 1, platform::PartsFor(std::min(expectedWindows, roundSize),
-                                                           MinWindowsPerWorker))
-                  : std::min(count, platform::PartsFor(count, 1));
-    // The windows of part p (those past the round's end are left out later).
-    auto range = [&](int p) {
-      if (!alongside) return platform::RangeOfPart(bound, count, p);
-      return platform::PartRange{p * WindowsPerPart, (p + 1) * WindowsPerPart};
-    };
-    // Everything the parts write into is made here, to the size the largest
-    // window needs: the workers then allocate nothing, and the memory returns
-    // to this thread's heap for whatever runs after.
-    partWork.resize(static_cast<size_t>(count));
-    for (int p = 0; p < count; ++p) {
-      const platform::PartRange r = range(p);
-      partWork[static_cast<size_t>(p)].counts.assign(static_cast<size_t>(r.end - r.begin), 0);
-    }
-    if (static_cast<int>(workers.size()) < workerCount)
-      workers.resize(static_cast<size_t>(workerCount));
-    for (TResampleWorker& worker : workers)
-      worker.Reserve(alongside ? mostKnots + mostKnots / 4 : mostKnots);
-    // Room for every grid point of the windows of the round before a part's first.
-    auto room = [&](int64_t windowsBefore) {
-      return windowsBefore * WindowPoints +
-             (first == 0 && windowsBefore > 0 ? FirstWindowPoints - WindowPoints : 0);
-    };
-    platform::ForEachPartOn(count + (alongside ? 1 : 0), workerCount, [&](int p, int w) {
-      if (alongside) {
-        if (p == 0) {
-          layOutRound(roundSize);
-          return;
-        }
-        --p;
-      }
-      TResamplePart& part = partWork[static_cast<size_t>(p)];
-      platform::PartRange r = range(p);
-      part.at = base + room(r.begin);
-      part.stored = 0;
-      part.spill.clear();
-      // Waits until the layout has passed the part's windows or ended.
-      int64_t ready = laidOut.load(std::memory_order_acquire);
-      while (ready < r.end && !(ready & LayoutEnded)) {
-        laidOut.wait(ready, std::memory_order_acquire);
-        ready = laidOut.load(std::memory_order_acquire);
-      }
-      r.end = std::min<long long>(r.end, ready & ~LayoutEnded);
-      const int64_t partFirst = first + r.begin;
-      evaluate(partFirst, first + r.end, workers[static_cast<size_t>(w)],
-               [&](int64_t window, float y, float t) {
-                 if (part.at + part.stored < Capacity)
-                   ResampledRR[static_cast<size_t>(part.at + part.stored++)] = y;
-                 else
-                   part.spill.push_back(y);
-                 ++part.counts[static_cast<size_t>(window - partFirst)];
-                 part.lastTime = t;
-               });
-    });
-    starts.resize(kept + static_cast<size_t>(k - first));
-    // Joins the parts' samples in order, up to the capacity of the series.
-    for (int p = 0; p < count; ++p) {
-      const TResamplePart& part = partWork[static_cast<size_t>(p)];
-      const int64_t given = part.stored + static_cast<int64_t>(part.spill.size());
-      const int64_t taken = std::min(given, Capacity - ResampledCount);
-      const int64_t inPlace = std::min(part.stored, taken);
-      float* to = ResampledRR.data() + ResampledCount;
-      if (part.at != ResampledCount && inPlace > 0)
-        std::memmove(to, ResampledRR.data() + part.at,
-                     static_cast<size_t>(inPlace) * sizeof(float));
-      std::copy_n(part.spill.begin(), taken - inPlace, to + inPlace);
-      ResampledCount += static_cast<int32_t>(taken);
-      if (taken == given) {
-        if (given > 0) lastGridTime = part.lastTime;
-        continue;
-      }
-      if (taken > 0) {
-        // The last sample taken: find its window.
-        int64_t before = 0;
-        size_t w = 0;
-        while (before + part.counts[w] < taken) before += part.counts[w++];
-        lastGridTime = sampleTime(first + range(p).begin + static_cast<int64_t>(w),
-                                  static_cast<int>(taken - 1 - before));
-      }
-      status.Complete = false;
-      status.Message = "The resampled series is limited to " + std::to_string(MaxBeats + 1) +
-                       " samples; it ends at " + Seconds(lastGridTime) + " s.";
-      return status;
-    }
-    // Of this round only the last window is needed again: its knots hand on.
-    if (starts.size() > 1) {
-      startsBase += static_cast<int64_t>(starts.size()) - 1;
-      starts.erase(starts.begin(), starts.end() - 1);
-    }
-  }
-  if (knotLimit) {
-    status.Complete = false;
-    status.Message = "More than " + std::to_string(MaxWindowKnots) +
-                     " beats lie within one resampling window (near " + Seconds(knotTime) +
-                     " s); the resampled series ends before them.";
-  }
-  return status;
+  return TResampleRun(dt, parts, lastBeat, windowLength, advance).Run();
 }
 
 }  // namespace belvaro

@@ -372,10 +372,18 @@ void SmoothedValues(const TSpectrumData& s, int from, int to, int m, double divi
   for (; k <= to; ++k) out[k] = SmoothedValue(s, k, m, divisor);
 }
 
-TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in) {
-  TFFTPass p;
+namespace {
+
+// The drawn area and the squared one of a band (see TBandArea).
+struct TBandSums {
+  double Area = 0, SquareArea = 0;
+};
+
+// The frequencies, extremes and shown values of the pass, and the total
+// above the normalised units' lower limit; true when the pass shows
+// normalised units.
+bool ScanSpectrum(const TSpectrumData& s, const TFFTPassInput& in, TFFTPass& p) {
   const int l = s.Length();
-  const int m = std::max(1, in.SmoothIndex);
   p.Df = s.Df();
   p.F.resize(static_cast<std::size_t>(l));
   double total = 0;
@@ -399,65 +407,75 @@ TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in) {
   p.Shown.resize(static_cast<std::size_t>(l));
   for (int k = 0; k < l; ++k)
     p.Shown[static_cast<std::size_t>(k)] = s.Values[static_cast<std::size_t>(k)] / p.Divisor;
+  return nu;
+}
 
-  const bool smoothed = in.AreaSource == 1;
-  const int first = smoothed ? m : 0;
-  const int last = smoothed ? l - 1 - m : l - 1;
-  auto value = [&](int k) {
-    return smoothed ? SmoothedValue(s, k, m, p.Divisor) : p.Shown[static_cast<std::size_t>(k)];
-  };
-  // The walk over [low, high] (the Lomb walk one point further) gives the
-  // drawn area and the peak; the area counts the bins as TBandArea says.
-  // The second sum is the area under the squared unnormalised values.
-  struct BandSums {
-    double Area = 0, SquareArea = 0;
-  };
-  auto band = [&](int i, bool withArea, double* peak) {
+// The walk over a band's [low, high] (the Lomb walk one point further) gives
+// the drawn area and the peak; the area counts the bins as TBandArea says.
+// The second sum is the area under the squared unnormalised values.
+class TBandWalk {
+ public:
+  TBandWalk(const TSpectrumData& s, const TFFTPassInput& in, TFFTPass& p)
+      : s_(s),
+        in_(in),
+        p_(p),
+        m_(std::max(1, in.SmoothIndex)),
+        smoothed_(in.AreaSource == 1),
+        first_(smoothed_ ? m_ : 0),
+        last_(smoothed_ ? s.Length() - 1 - m_ : s.Length() - 1) {}
+
+  // Band i; withArea: its drawn area's points go to the pass; peak, when
+  // given, receives the frequency of its largest value.
+  TBandSums Walk(int i, bool withArea, double* peak) const {
     const auto b = static_cast<std::size_t>(i);
-    BandSums sum;
-    TBandArea area(in.Low[b], in.High[b]);
+    TBandSums sum;
+    TBandArea area(in_.Low[b], in_.High[b]);
     double bandMax = 0;
-    if (first > last) return sum;
-    for (int k = first;; ++k) {
-      const double f = p.F[static_cast<std::size_t>(k)];
-      if (f > in.BandCeiling) break;
-      if (f >= in.Low[b] && (f <= in.High[b] || in.FirstAboveInBand)) {
-        const double v = value(k);
+    if (first_ > last_) return sum;
+    for (int k = first_;; ++k) {
+      const double f = p_.F[static_cast<std::size_t>(k)];
+      if (f > in_.BandCeiling) break;
+      if (f >= in_.Low[b] && (f <= in_.High[b] || in_.FirstAboveInBand)) {
+        const double v = Value(k);
         if (withArea) {
-          p.AreaX[b].push_back(f);
-          p.AreaY[b].push_back(v);
+          p_.AreaX[b].push_back(f);
+          p_.AreaY[b].push_back(v);
         }
         if (peak && v > bandMax) {
           bandMax = v;
           *peak = f;
         }
-        area.Add(f, v, v * p.Divisor);
+        area.Add(f, v, v * p_.Divisor);
       }
-      if (k + 1 > last) break;
-      if (in.FirstAboveInBand ? f > in.High[b] : p.F[static_cast<std::size_t>(k + 1)] > in.High[b])
+      if (k + 1 > last_) break;
+      if (in_.FirstAboveInBand ? f > in_.High[b]
+                               : p_.F[static_cast<std::size_t>(k + 1)] > in_.High[b])
         break;
     }
-    sum.Area = area.Area(p.Df);
-    sum.SquareArea = area.SquareArea(p.Df);
+    sum.Area = area.Area(p_.Df);
+    sum.SquareArea = area.SquareArea(p_.Df);
     return sum;
-  };
-
-  std::array<BandSums, BandCount> sums{}, coreSums{};
-  TFFTResults& r = p.Results;
-  for (int i = 0; i < BandCount; ++i) {
-    const auto b = static_cast<std::size_t>(i);
-    if (!in.Enabled[b]) continue;
-    if (in.Low[b] >= in.BandCeiling) {
-      p.AboveCeiling[b] = true;
-      r.PeakFrequency[b] = 0;
-      continue;
-    }
-    sums[b] = band(i, true, &r.PeakFrequency[b]);
   }
-  for (int i = 1; i <= 3; ++i) coreSums[static_cast<std::size_t>(i)] = band(i, false, nullptr);
 
+ private:
+  double Value(int k) const {
+    return smoothed_ ? SmoothedValue(s_, k, m_, p_.Divisor) : p_.Shown[static_cast<std::size_t>(k)];
+  }
+
+  const TSpectrumData& s_;
+  const TFFTPassInput& in_;
+  TFFTPass& p_;
+  const int m_;
+  const bool smoothed_;
+  const int first_, last_;
+};
+
+// The band powers from the bands' sums and those of the core bands.
+void SetBandPowers(const TFFTPassInput& in, bool nu, const std::array<TBandSums, BandCount>& sums,
+                   const std::array<TBandSums, BandCount>& coreSums, TFFTPass& p) {
+  TFFTResults& r = p.Results;
   const double scale = 1000000.0 / (static_cast<double>(in.SampleScale) * in.SampleScale);
-  auto power = [&](const BandSums& s) {
+  auto power = [&](const TBandSums& s) {
     if (in.AmplitudeBands) return std::sqrt(s.SquareArea * scale);
     return (nu ? s.Area * p.TotalAboveLimit : s.Area) * scale;
   };
@@ -472,6 +490,29 @@ TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in) {
     r.TotalPower += r.BandPower[i];
     r.TotalPowerNU += r.BandPowerNU[i];
   }
+}
+
+}  // namespace
+
+TFFTPass ComputeFFTPass(const TSpectrumData& s, const TFFTPassInput& in) {
+  TFFTPass p;
+  const int l = s.Length();
+  const int m = std::max(1, in.SmoothIndex);
+  const bool nu = ScanSpectrum(s, in, p);
+  const TBandWalk walk(s, in, p);
+  std::array<TBandSums, BandCount> sums{}, coreSums{};
+  for (int i = 0; i < BandCount; ++i) {
+    const auto b = static_cast<std::size_t>(i);
+    if (!in.Enabled[b]) continue;
+    if (in.Low[b] >= in.BandCeiling) {
+      p.AboveCeiling[b] = true;
+      p.Results.PeakFrequency[b] = 0;
+      continue;
+    }
+    sums[b] = walk.Walk(i, true, &p.Results.PeakFrequency[b]);
+  }
+  for (int i = 1; i <= 3; ++i) coreSums[static_cast<std::size_t>(i)] = walk.Walk(i, false, nullptr);
+  SetBandPowers(in, nu, sums, coreSums, p);
   if (in.SmoothCurve)
     for (int k = m; k <= l - 1 - m; ++k) {
       p.SmoothX.push_back(p.F[static_cast<std::size_t>(k)]);

@@ -46,6 +46,132 @@ double Work(const QVector<QPointF>& points, bool pairs, const QPainter* painter)
   return work;
 }
 
+// A part's share of the walk through the points' pixel columns.
+struct TWalkPart {
+  std::vector<int> starts;  // interval starts within the part
+  int after = 0;            // the start the part's walk hands on
+};
+
+// The walk of getOptimizedLineData through n points d on a linear key axis.
+class TColumnWalk {
+ public:
+  TColumnWalk(const QCPAxis* keyAxis, const QCPGraphData* d, int n)
+      : keyAxis_(keyAxis), d_(d), n_(n) {
+    const int reversedFactor = keyAxis->pixelOrientation();
+    reversedRound_ = reversedFactor == -1 ? 1 : 0;
+    firstStart_ = StartKey(0);
+    keyEpsilon_ = qAbs(firstStart_ - keyAxis->pixelToCoord(keyAxis->coordToPixel(firstStart_) +
+                                                           1.0 * reversedFactor));
+  }
+
+  // Each part's walk from its own first point, side by side.
+  std::vector<TWalkPart> WalkParts(int parts) const {
+    std::vector<TWalkPart> walks(static_cast<size_t>(parts));
+    ForEachPart(parts, [&](int p) {
+      const PartRange r = RangeOfPart(n_, parts, p);
+      Walk(walks[static_cast<size_t>(p)], static_cast<int>(r.begin), static_cast<int>(r.end));
+    });
+    return walks;
+  }
+
+  // The true walk through each part, in order.
+  void JoinWalks(std::vector<TWalkPart>& walks) const {
+    const int parts = static_cast<int>(walks.size());
+    for (int p = 1; p < parts; ++p) {
+      TWalkPart& w = walks[static_cast<size_t>(p)];
+      const int partEnd = static_cast<int>(RangeOfPart(n_, parts, p).end);
+      int t = walks[static_cast<size_t>(p) - 1].after;
+      std::vector<int> lead;  // true starts before the walks meet
+      for (;;) {
+        if (t >= partEnd) {
+          w.starts = std::move(lead);
+          w.after = t;
+          break;
+        }
+        const auto met = std::lower_bound(w.starts.begin(), w.starts.end(), t);
+        if (met != w.starts.end() && *met == t) {
+          lead.insert(lead.end(), met, w.starts.end());
+          w.starts = std::move(lead);
+          break;
+        }
+        lead.push_back(t);
+        t = Next(t);
+      }
+    }
+  }
+
+  // The points of each part's intervals, made side by side.
+  std::vector<QVector<QCPGraphData>> MakePoints(const std::vector<TWalkPart>& walks) const {
+    const int parts = static_cast<int>(walks.size());
+    std::vector<QVector<QCPGraphData>> made(static_cast<size_t>(parts));
+    ForEachPart(parts, [&](int p) {
+      const std::vector<int>& starts = walks[static_cast<size_t>(p)].starts;
+      QVector<QCPGraphData>& out = made[static_cast<size_t>(p)];
+      out.reserve(static_cast<qsizetype>(starts.size()) * 4);
+      for (size_t k = 0; k < starts.size(); ++k) {
+        const int f = starts[k];
+        const int g = k + 1 < starts.size() ? starts[k + 1] : walks[static_cast<size_t>(p)].after;
+        AddInterval(f, g, out);
+      }
+    });
+    return made;
+  }
+
+ private:
+  double StartKey(int i) const {
+    return keyAxis_->pixelToCoord(
+        static_cast<int>(keyAxis_->coordToPixel(d_[i].key) + reversedRound_));
+  }
+
+  // The start of the interval after the one that starts at point f.
+  int Next(int f) const {
+    const double bound = StartKey(f) + keyEpsilon_;
+    int i = f + 1;
+    while (i < n_ && d_[i].key < bound) ++i;
+    return i;
+  }
+
+  void Walk(TWalkPart& w, int from, int partEnd) const {
+    w.starts.clear();
+    int f = from;
+    while (f < partEnd) {
+      w.starts.push_back(f);
+      f = Next(f);
+    }
+    w.after = f;
+  }
+
+  // The points of the interval of points f .. g - 1.
+  void AddInterval(int f, int g, QVector<QCPGraphData>& out) const {
+    const QCPGraphData* d = d_;
+    if (g - f < 2) {
+      out.append(QCPGraphData(d[f].key, d[f].value));
+      return;
+    }
+    const double start = f == 0 ? firstStart_ : StartKey(f);
+    const double lastIntervalEndKey = f == 0 ? firstStart_ : d[f - 1].key;
+    double minValue = d[f].value, maxValue = d[f].value;
+    for (int i = f + 1; i < g; ++i) {
+      if (d[i].value < minValue)
+        minValue = d[i].value;
+      else if (d[i].value > maxValue)
+        maxValue = d[i].value;
+    }
+    if (lastIntervalEndKey < start - keyEpsilon_)
+      out.append(QCPGraphData(start + keyEpsilon_ * 0.2, d[f].value));
+    out.append(QCPGraphData(start + keyEpsilon_ * 0.25, minValue));
+    out.append(QCPGraphData(start + keyEpsilon_ * 0.75, maxValue));
+    if (g < n_ && d[g].key > start + keyEpsilon_ * 2)
+      out.append(QCPGraphData(start + keyEpsilon_ * 0.8, d[g - 1].value));
+  }
+
+  const QCPAxis* keyAxis_;
+  const QCPGraphData* d_;
+  int n_;
+  int reversedRound_ = 0;
+  double firstStart_ = 0, keyEpsilon_ = 0;
+};
+
 }  // namespace
 
 TBandedGraph::TBandedGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
@@ -78,91 +204,10 @@ void TBandedGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData,
     QCPGraph::getOptimizedLineData(lineData, begin, end);  // not reduced at all
     return;
   }
-  const int reversedFactor = keyAxis->pixelOrientation();
-  const int reversedRound = reversedFactor == -1 ? 1 : 0;
-  auto startKey = [&](int i) {
-    return keyAxis->pixelToCoord(static_cast<int>(keyAxis->coordToPixel(d[i].key) + reversedRound));
-  };
-  const double firstStart = startKey(0);
-  const double keyEpsilon = qAbs(
-      firstStart - keyAxis->pixelToCoord(keyAxis->coordToPixel(firstStart) + 1.0 * reversedFactor));
-  // The start of the interval after the one that starts at point f.
-  auto next = [&](int f) {
-    const double bound = startKey(f) + keyEpsilon;
-    int i = f + 1;
-    while (i < n && d[i].key < bound) ++i;
-    return i;
-  };
-  struct TPart {
-    std::vector<int> starts;  // interval starts within the part
-    int after = 0;            // the start the part's walk hands on
-  };
-  std::vector<TPart> walks(static_cast<size_t>(parts));
-  auto walk = [&](TPart& w, int from, int partEnd) {
-    w.starts.clear();
-    int f = from;
-    while (f < partEnd) {
-      w.starts.push_back(f);
-      f = next(f);
-    }
-    w.after = f;
-  };
-  ForEachPart(parts, [&](int p) {
-    const PartRange r = RangeOfPart(n, parts, p);
-    walk(walks[static_cast<size_t>(p)], static_cast<int>(r.begin), static_cast<int>(r.end));
-  });
-  // The true walk through each part, in order.
-  for (int p = 1; p < parts; ++p) {
-    TPart& w = walks[static_cast<size_t>(p)];
-    const int partEnd = static_cast<int>(RangeOfPart(n, parts, p).end);
-    int t = walks[static_cast<size_t>(p) - 1].after;
-    std::vector<int> lead;  // true starts before the walks meet
-    for (;;) {
-      if (t >= partEnd) {
-        w.starts = std::move(lead);
-        w.after = t;
-        break;
-      }
-      const auto met = std::lower_bound(w.starts.begin(), w.starts.end(), t);
-      if (met != w.starts.end() && *met == t) {
-        lead.insert(lead.end(), met, w.starts.end());
-        w.starts = std::move(lead);
-        break;
-      }
-      lead.push_back(t);
-      t = next(t);
-    }
-  }
-  // The points of each part's intervals, made side by side, then joined.
-  std::vector<QVector<QCPGraphData>> made(static_cast<size_t>(parts));
-  ForEachPart(parts, [&](int p) {
-    const std::vector<int>& starts = walks[static_cast<size_t>(p)].starts;
-    QVector<QCPGraphData>& out = made[static_cast<size_t>(p)];
-    out.reserve(static_cast<qsizetype>(starts.size()) * 4);
-    for (size_t k = 0; k < starts.size(); ++k) {
-      const int f = starts[k];
-      const int g = k + 1 < starts.size() ? starts[k + 1] : walks[static_cast<size_t>(p)].after;
-      if (g - f < 2) {
-        out.append(QCPGraphData(d[f].key, d[f].value));
-        continue;
-      }
-      const double start = f == 0 ? firstStart : startKey(f);
-      const double lastIntervalEndKey = f == 0 ? firstStart : d[f - 1].key;
-      double minValue = d[f].value, maxValue = d[f].value;
-      for (int i = f + 1; i < g; ++i) {
-        if (d[i].value < minValue)
-          minValue = d[i].value;
-        else if (d[i].value > maxValue)
-          maxValue = d[i].value;
-      }
-      if (lastIntervalEndKey < start - keyEpsilon)
-        out.append(QCPGraphData(start + keyEpsilon * 0.2, d[f].value));
-      out.append(QCPGraphData(start + keyEpsilon * 0.25, minValue));
-      out.append(QCPGraphData(start + keyEpsilon * 0.75, maxValue));
-      if (g < n && d[g].key > start + keyEpsilon * 2)
-        out.append(QCPGraphData(start + keyEpsilon * 0.8, d[g - 1].value));
-    }
-  });
+  const TColumnWalk columns(keyAxis, d, n);
+  std::vector<TWalkPart> walks = columns.WalkParts(parts);
+  columns.JoinWalks(walks);
+  std::vector<QVector<QCPGraphData>> made = columns.MakePoints(walks);
   qsizetype total = 0;
   for (const auto& out : made) total += out.size();
   lineData->reserve(lineData->size() + total);

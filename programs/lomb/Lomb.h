@@ -73,11 +73,6 @@ bool ParseLombInput(std::string_view text, LombSeries* series, std::string* erro
 // False with a message ("cannot read ..." or the parser's).
 bool ReadLombInputFile(const std::string& path, LombSeries* series, std::string* error);
 
-// Writes x as printf("%.*g", precision, x) does in the "C" locale (the form
-// of std::to_chars with chars_format::general and that precision), and
-// returns the end. `out` must hold 32 characters.
-char* FormatGeneral(char* out, double x, int precision);
-
 // Grid for n beats spanning spanS seconds: step 1 / (kOversampling * span),
 // up to max(kMinTopFrequencyHz, twice the mean Nyquist frequency n / (2 span));
 // a wider step when that would exceed kMaxLines.

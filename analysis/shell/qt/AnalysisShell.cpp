@@ -126,8 +126,14 @@ QMenu* TAnalysisShell::AddMenu(const QString& title, const QString& name) {
 
 void TAnalysisShell::BuildMenus() {
   auto* bar = window_->menuBar();
-  const bool report = options_.PreviewBusyIndex >= 0;
+  BuildFileMenu(bar);
+  BuildOptionsMenu(bar);
+  BuildAnalyseMenu(bar);
+  BuildHelpMenu(bar);
+}
 
+void TAnalysisShell::BuildFileMenu(QMenuBar* bar) {
+  const bool report = options_.PreviewBusyIndex >= 0;
   fileMenu_ = bar->addMenu("&File");
   fileMenu_->setObjectName("File1");
   commands_["File1"] = fileMenu_->menuAction();
@@ -165,7 +171,9 @@ void TAnalysisShell::BuildMenus() {
           this, [this] { Navigate(AnalysisTarget::Tachogram); });
   connect(AddCommand(fileMenu_, "FileExitItem", "E&xit", QKeySequence("Ctrl+X")),
           &QAction::triggered, this, &TAnalysisShell::Exit1Click);
+}
 
+void TAnalysisShell::BuildOptionsMenu(QMenuBar* bar) {
   optionsMenu_ = bar->addMenu("&Options");
   optionsMenu_->setObjectName("Options1");
   commands_["Options1"] = optionsMenu_->menuAction();
@@ -192,7 +200,9 @@ void TAnalysisShell::BuildMenus() {
   connect(AddCommand(optionsMenu_, "ChartEditor2", "Chart Editor"), &QAction::triggered, this,
           &TAnalysisShell::ChartEditor2Click);
   Command("ChartEditor2")->setVisible(options_.ChartEditor);
+}
 
+void TAnalysisShell::BuildAnalyseMenu(QMenuBar* bar) {
   analyseMenu_ = bar->addMenu("Analyse");
   analyseMenu_->setObjectName("Analyse1");
   commands_["Analyse1"] = analyseMenu_->menuAction();
@@ -222,7 +232,9 @@ void TAnalysisShell::BuildMenus() {
   // the window that use the same keys.
   if (!navigation)
     for (QAction* a : analyseMenu_->actions()) a->setShortcut({});
+}
 
+void TAnalysisShell::BuildHelpMenu(QMenuBar* bar) {
   helpMenu_ = bar->addMenu("&Help");
   helpMenu_->setObjectName("Help1");
   commands_["Help1"] = helpMenu_->menuAction();

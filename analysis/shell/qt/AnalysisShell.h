@@ -18,6 +18,7 @@ class QAction;
 class QCustomPlot;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QToolBar;
 class QToolButton;
 class QUrl;
@@ -158,6 +159,10 @@ class TAnalysisShell : public QObject {
 
  private:
   void BuildMenus();
+  void BuildFileMenu(QMenuBar* bar);
+  void BuildOptionsMenu(QMenuBar* bar);
+  void BuildAnalyseMenu(QMenuBar* bar);
+  void BuildHelpMenu(QMenuBar* bar);
   void BuildToolBar();
   void BuildSeriesWarning();
   void SetPreset(int set);
