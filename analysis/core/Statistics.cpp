@@ -731,12 +731,14 @@ void CalcAllStatistics(int parts) {
   for (const std::string& line : segments.status) AddStatus(line);
 }
 
-int32_t CountSegments(int32_t SegLen) {
+int32_t CountSegments(int32_t SegLen) { return CountSegments(SegLen, SegmentStepPercent); }
+
+int32_t CountSegments(int32_t SegLen, int32_t& stepPercent) {
   SelectStretch();
   if (2.0 * SegLen > WindowEnd - WindowStart) return 0;
   if (SegLen < 1) return 0;
-  while (Round(SegLen * double(SegmentStepPercent) / 100.0) < 1) ++SegmentStepPercent;
-  const double step = SegLen * double(SegmentStepPercent) / 100.0;
+  while (Round(SegLen * double(stepPercent) / 100.0) < 1) ++stepPercent;
+  const double step = SegLen * double(stepPercent) / 100.0;
   const int64_t s = FirstSegmentIndex(step);
   auto fits = [&](int64_t segment) { return (s + segment) * step + SegLen <= WindowEnd; };
   // The count is the first segment that does not fit. A long stretch jumps

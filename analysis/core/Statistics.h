@@ -25,6 +25,9 @@ void CalcAllStatistics(int parts = 0);
 // raise SegmentStepPercent so that a step is at least one second after
 // rounding. The caller stores the result in SegmentCount.
 int32_t CountSegments(int32_t SegLen);
+// The same for a step of `stepPercent` of SegLen, raised there instead of
+// in SegmentStepPercent.
+int32_t CountSegments(int32_t SegLen, int32_t& stepPercent);
 
 // First segment index s >= 0 whose start s * step (s) lies at or after
 // WindowStart: the first segment of the analysed stretch.

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/TachogramView.h"
 #include "analysis/core/Variable.h"
@@ -147,6 +148,11 @@ std::string SegFFTPageLabel(const TSegFFTState& s) {
   const int64_t L = Trunc(s.Length);
   return std::to_string(100 - SegmentStepPercent) + "% (" +
          std::to_string(Round(double(L) - double(SegmentStepPercent) * L / 100.0)) + " s)";
+}
+
+void KeepFFTPoints(int32_t points) {
+  FFTPoints = points;
+  Slot(Common::Tachogram::FFTPoints) = points;
 }
 
 std::string YScaleFieldError(bool isMaximum, int64_t v) {

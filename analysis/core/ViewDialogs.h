@@ -69,6 +69,11 @@ void SegFFTOverlapRule(TSegFFTState& s);
 void SegFFTPointsRule(TSegFFTState& s, int32_t exponent);
 // Main window's overlap caption while the dialog is open.
 std::string SegFFTPageLabel(const TSegFFTState& s);
+// The FFT point count from now on, the user's choice: FFTPoints and common
+// slot 205, which the settings file keeps. The dialog sets it on OK; a
+// time-frequency window whose run replaced a count not offered for the
+// segment length keeps the replacement.
+void KeepFFTPoints(int32_t points);
 
 // ---- Y axis scale dialog ----------------------------------------------------------------
 struct TYScaleEntries {

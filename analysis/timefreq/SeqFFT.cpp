@@ -17,7 +17,8 @@ namespace belvaro {
 
 namespace {
 
-double SegmentStep() { return SegmentLength * double(SegmentStepPercent) / 100.0; }
+// The centre of segment s of a grid of segments of L seconds every `step` seconds.
+double CentreOf(int64_t s, int32_t L, double step) { return double(s) * step + L / 2.0; }
 
 dsp::TFFTOptions SegmentOptions(const TSeqFFTSettings& s) {
   dsp::TFFTOptions o;
@@ -42,7 +43,14 @@ TSeqFFTSettings ReadSeqFFTSettings() {
                       : std::min(Slot(Common::TimeFrequency::SmoothIndex), 99);
   s.NuLowLimit = Slot(Common::Spectral::NuLowLimit) / 100000.0;
   s.NormalizedUnits = NormalizedUnits;
+  ReadSegmentSettings(s);
   return s;
+}
+
+void ReadSegmentSettings(TSeqFFTSettings& s) {
+  s.SegmentLength = SegmentLength;
+  s.SegmentStepPercent = SegmentStepPercent;
+  s.FFTPoints = FFTPoints;
 }
 
 namespace {
@@ -188,22 +196,22 @@ TSegmentResult ComputeSegment(const TSpectrumData& spectrum, const TSegmentInput
                        false);
 }
 
-int32_t CheckedFFTPoints(bool* replaced) {
-  const bool offered = SegFFTPointsOffered(SegmentLength, FFTPoints);
-  if (!offered) {
-    FFTPoints = SegFFTDefaultPoints(SegmentLength);
-    Slot(Common::Tachogram::FFTPoints) = FFTPoints;
-  }
+int32_t CheckedFFTPoints(int32_t segmentLength, int32_t points, bool* replaced) {
+  const bool offered = SegFFTPointsOffered(segmentLength, points);
   if (replaced) *replaced = !offered;
-  return FFTPoints;
+  return offered ? points : SegFFTDefaultPoints(segmentLength);
 }
 
-double SegmentCentre(int64_t s) { return double(s) * SegmentStep() + SegmentLength / 2.0; }
+double SegmentCentre(int64_t s) {
+  return CentreOf(s, SegmentLength, SegmentLength * double(SegmentStepPercent) / 100.0);
+}
 
 TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spectra, int parts) {
   TSeqFFTRun run;
+  // A run that stops before the check shows the count it was given.
+  run.FFTPoints = settings.FFTPoints;
   if (spectra) *spectra = {};
-  const int32_t L = SegmentLength;
+  const int32_t L = settings.SegmentLength;
   const double dt = SamplingInterval;
   SegmentsAvailable = L > 0 && 2.0 * L <= WindowEnd - WindowStart;
   if (!SegmentsAvailable) return run;
@@ -214,12 +222,14 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
   }
 
   // The statistics engine's own grid, so that rows and segment statistics agree.
-  SegmentCount = CountSegments(L);
+  int32_t stepPercent = settings.SegmentStepPercent;
+  SegmentCount = CountSegments(L, stepPercent);
   const int32_t count = SegmentCount;
-  const int64_t first = FirstSegmentIndex(SegmentStep());
-  const int64_t P = SegmentStepPercent;
+  const double step = L * double(stepPercent) / 100.0;
+  const int64_t first = FirstSegmentIndex(step);
+  const int64_t P = stepPercent;
   const int64_t n = Round(L / dt);
-  run.FFTPoints = CheckedFFTPoints(&run.FFTPointsReplaced);
+  run.FFTPoints = CheckedFFTPoints(L, settings.FFTPoints, &run.FFTPointsReplaced);
   const int32_t M = run.FFTPoints;
   run.FirstSegment = static_cast<int32_t>(std::min<int64_t>(first, INT32_MAX));
   run.Segments = count;
@@ -342,7 +352,7 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
 
       if (rows) {
         if (j == 0) spectra->Frequencies = freq;
-        spectra->Centres[p] = SegmentCentre(s);
+        spectra->Centres[p] = CentreOf(s, L, step);
         double* row = spectra->Plain.data() + static_cast<std::ptrdiff_t>(j) * bins;
         for (int i = 0; i < bins; ++i)
           row[i] = spectrum.Values[static_cast<std::size_t>(i)] / r.Base;

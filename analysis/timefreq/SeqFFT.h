@@ -23,10 +23,17 @@ struct TSeqFFTSettings {
   int SmoothIndex = 12;          // half width of the smoothing in bins, 1..99
   double NuLowLimit = 0;         // Hz; only bins above it enter the segment total
   bool NormalizedUnits = false;  // the 3-D values are in percent of the total
+  // The segment grid and the spectrum size: the run reads no global for them.
+  int32_t SegmentLength = 0;         // L, s
+  int32_t SegmentStepPercent = 100;  // P, the step in percent of L
+  int32_t FFTPoints = 0;             // M asked for; the run checks it (CheckedFFTPoints)
 };
 // From the common slots the time-frequency window writes (14, 15, 168, 169,
-// 71) and NormalizedUnits; values out of range fall back to the nearest.
+// 71), NormalizedUnits and the segment settings; values out of range fall
+// back to the nearest.
 TSeqFFTSettings ReadSeqFFTSettings();
+// The segment settings in force: SegmentLength, SegmentStepPercent, FFTPoints.
+void ReadSegmentSettings(TSeqFFTSettings& s);
 
 // The band pass of one segment spectrum.
 struct TSegmentInput {
@@ -74,16 +81,18 @@ struct TSeqFFTRun {
   std::string Status;              // why not (for the window's message box)
   int32_t FirstSegment = 0;        // absolute segment number of the stretch's first segment
   int32_t Segments = 0;            // segments of the run
-  int32_t FFTPoints = 0;           // M used
-  bool FFTPointsReplaced = false;  // FFTPoints was no count offered for L
+  int32_t FFTPoints = 0;           // M used: what the run's reports and tables show
+  bool FFTPointsReplaced = false;  // the settings' count was none offered for L
 };
 
-// Samples per segment spectrum the run uses: FFTPoints when the segment
-// dialog offers it for SegmentLength, else the dialog's default for that
-// length (written back to FFTPoints and common slot 205).
-int32_t CheckedFFTPoints(bool* replaced = nullptr);
+// Samples per segment spectrum for segments of `segmentLength` seconds:
+// `points` when the segment dialog offers it for that length, else the
+// dialog's default for it. Writes nothing: a window that keeps a replaced
+// count as the choice from then on does so itself (KeepFFTPoints).
+int32_t CheckedFFTPoints(int32_t segmentLength, int32_t points, bool* replaced = nullptr);
 
-// The whole run for the current stretch and segment settings. Sets
+// The whole run for the current stretch and the segment settings of
+// `settings`. Sets
 // SegmentsAvailable, SegmentCount (by the statistics engine's rule),
 // TimeFrequencyFirstSegment and TimeFrequencyResults; fills `spectra` when
 // given. A stretch shorter than two segments, or holding one, computes
@@ -95,7 +104,7 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
                             int parts = 0);
 
 // The centre of segment s (absolute number): s L P / 100 + L / 2 seconds
-// from the record start.
+// from the record start, with SegmentLength and SegmentStepPercent.
 double SegmentCentre(int64_t s);
 
 }  // namespace belvaro

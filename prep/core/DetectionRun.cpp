@@ -58,6 +58,7 @@ DetectionOptions CurrentDetectionOptions() {
   o.writeHeader = RRIHeaderWanted();
   o.headerDate = RecordingDate;
   o.headerTime = RecordingStartTime;
+  o.appliedGain = CurrentRescale();
   return o;
 }
 
@@ -195,7 +196,7 @@ std::string ImplausibleDetectionWarning(const DetectionVerdict& verdict, double 
 }
 
 std::string CheckDetectionRun(const fs::path& ecgFile, const fs::path& rrFile,
-                              const DetectionOptions& options, double currentGain) {
+                              const DetectionOptions& options) {
   SampleFileInfo info;
   std::string error;
   // The verdict looks at the beats the program can hold, no more: the lines
@@ -219,7 +220,7 @@ std::string CheckDetectionRun(const fs::path& ecgFile, const fs::path& rrFile,
   const double factor =
       options.settings.scale *
       (options.conditioning.applySystemGain ? options.conditioning.systemECGGain : 1.0);
-  return ImplausibleDetectionWarning(verdict, currentGain, peak, factor);
+  return ImplausibleDetectionWarning(verdict, options.appliedGain, peak, factor);
 }
 
 RRLoadResult LoadRRSeries(const fs::path& rrFile, bool skipHeader) {

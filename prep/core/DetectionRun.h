@@ -37,7 +37,7 @@ double RunRateFactor(const SampleFileInfo& info, int inputFormat, double current
 
 // ---- Detection ----
 // The detector options of the current state (ActiveDetector, the rate, the
-// header line by the header conditions).
+// header line by the header conditions, the applied gain of CurrentRescale).
 DetectionOptions CurrentDetectionOptions();
 
 // ---- Plausibility of a detection ----
@@ -87,9 +87,10 @@ std::string ImplausibleDetectionWarning(const DetectionVerdict& verdict, double 
 
 // After a run: the verdict on the RR file the detector wrote from the sample
 // file with `options`, and the warning when it is implausible (empty when it
-// is plausible or a file cannot be read, which the run reports itself).
+// is plausible or a file cannot be read, which the run reports itself). The
+// Rescale it suggests starts from the options' applied gain.
 std::string CheckDetectionRun(const fs::path& ecgFile, const fs::path& rrFile,
-                              const DetectionOptions& options, double currentGain);
+                              const DetectionOptions& options);
 
 // ---- Loading ----
 struct RRLoadResult {

@@ -132,6 +132,11 @@ struct DetectionOptions {
   // decides by the header conditions.
   std::string headerDate, headerTime;
   bool writeHeader = false;
+  // The gain of the conversion that wrote the sample file (a reader's
+  // Rescale, or the system gain of raw samples); 0 when the run has none to
+  // change. The detector does not use it: the check after the run starts
+  // its suggested Rescale from it.
+  double appliedGain = 0;
 };
 
 struct DetectionResult {

@@ -1072,8 +1072,7 @@ void TMainForm::TimeSegments1Click() {
         prompt.Message(platform::PromptKind::Warning, TooManySegmentsText(false));
         continue;
       }
-      FFTPoints = tSegFFTDlg_->State().FFTPointsShown;
-      Slot(Common::Tachogram::FFTPoints) = FFTPoints;
+      KeepFFTPoints(tSegFFTDlg_->State().FFTPointsShown);
       SetLabel("TsegLabel", SegmentLengthText());
       accepted = true;
       break;

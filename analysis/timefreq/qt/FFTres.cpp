@@ -21,6 +21,7 @@
 
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
+#include "analysis/core/ViewDialogs.h"
 #include "platform/AtomicFile.h"
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
@@ -131,6 +132,7 @@ TFFTresForm::TFFTresForm(TLauncher& launcher, QWidget* parent) : QMainWindow(par
     CalcAllStatistics();
     Opcija();
     run_ = RunSequentialFFT(settings_);
+    if (run_.FFTPointsReplaced) KeepFFTPoints(run_.FFTPoints);
     FillInfo();
     shell_->NarisiTimeDiagram();
   }
@@ -363,7 +365,7 @@ void TFFTresForm::FillInfo() {
   in.WindowKind = settings_.WindowKind;
   in.Smoothing = settings_.Smoothing;
   in.SmoothIndex = settings_.SmoothIndex;
-  in.FFTPoints = FFTPoints;
+  in.FFTPoints = run_.FFTPoints;
   in.SegmentsDone = TimeFrequencyResults.SegmentsDone;
   in.ViewMode = ViewMode;
   info_ = ResInfoGrid(in);

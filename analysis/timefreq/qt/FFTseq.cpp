@@ -25,6 +25,7 @@
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
+#include "analysis/core/ViewDialogs.h"
 #include "analysis/spectral/qt/SpectrumView.h"
 #include "analysis/timefreq/qt/Chart3DEditor.h"
 #include "analysis/timefreq/qt/Chart3DView.h"
@@ -909,7 +910,9 @@ void TFFTseqForm::SeqFFT() {
   BusyCursor busy;
   ++computeCount_;
   settings_.NormalizedUnits = NormalizedUnits;
+  ReadSegmentSettings(settings_);
   run_ = RunSequentialFFT(settings_, &spectra_);
+  if (run_.FFTPointsReplaced) KeepFFTPoints(run_.FFTPoints);
   hasRun_ = true;
   if (!run_.Status.empty()) platform::CurrentPrompt().Error(run_.Status);
   Fill3D();

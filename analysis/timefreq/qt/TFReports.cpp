@@ -51,7 +51,7 @@ std::unique_ptr<platform::TReportLayout> TFReportForm(TTFChartHost& form, int ki
   in.WindowKind = form.Settings().WindowKind;
   in.Smoothing = form.Settings().Smoothing;
   in.SmoothIndex = form.Settings().SmoothIndex;
-  in.FFTPoints = FFTPoints;
+  in.FFTPoints = form.Run().FFTPoints;
   in.SegmentsDone = form.Run().Segments;
   in.ViewMode = ViewMode;
   const TResInfoGrid grid = ResInfoGrid(in);

@@ -235,9 +235,9 @@ void TMainForm::RR() {
     Velikost();
     QApplication::setOverrideCursor(Qt::BusyCursor);
     int blocks = 0;
-    const auto result = Data2RR(
-        ECGFileName, CurrentRRFile, CurrentDetectionOptions(),
-        [this, &blocks](const DetectionProgress& p) {
+    const DetectionOptions options = CurrentDetectionOptions();
+    const auto result =
+        Data2RR(ECGFileName, CurrentRRFile, options, [this, &blocks](const DetectionProgress& p) {
           if (ShowRWaveGraph)
             for (const RRLine& l : p.newLines)
               if (l.rrMs != 0) series5_->addData(l.timeMs / 1000.0, l.rrMs);
@@ -255,8 +255,7 @@ void TMainForm::RR() {
     panel7_->hide();
     chart3_->hide();
     if (!result.ok) return ReportRunError(result.message);
-    implausible =
-        CheckDetectionRun(ECGFileName, CurrentRRFile, CurrentDetectionOptions(), CurrentRescale());
+    implausible = CheckDetectionRun(ECGFileName, CurrentRRFile, options);
   }
   PripraviGrafe();
   FileNalozi();

@@ -23,6 +23,13 @@ std::array<bool, ResColumnCount> Columns(std::initializer_list<int> ks) {
   return a;
 }
 
+// The default spectrum settings on the segment settings in force.
+TSeqFFTSettings InForce() {
+  TSeqFFTSettings s;
+  ReadSegmentSettings(s);
+  return s;
+}
+
 // Two or more segments of a known series with statistics and spectra.
 void Computed(double seconds = 1200, int32_t length = 300) {
   std::vector<double> rr(static_cast<std::size_t>(seconds / 0.5));
@@ -31,7 +38,7 @@ void Computed(double seconds = 1200, int32_t length = 300) {
   LoadSeries(rr, 0.5);
   SegmentLength = length;
   FFTPoints = 512;
-  ASSERT_TRUE(RunSequentialFFT(TSeqFFTSettings{}).Valid);
+  ASSERT_TRUE(RunSequentialFFT(InForce()).Valid);
 }
 
 }  // namespace
@@ -133,7 +140,7 @@ TEST(ResTable, StretchOffTheGridAndClockTimes) {
   SegmentLength = 60;
   SegmentStepPercent = 50;
   FFTPoints = 64;
-  ASSERT_TRUE(RunSequentialFFT(TSeqFFTSettings{}).Valid);
+  ASSERT_TRUE(RunSequentialFFT(InForce()).Valid);
   EXPECT_EQ(TimeFrequencyFirstSegment, 4);
   TResTable t = BuildResTable({}, 1);
   EXPECT_EQ(t.Cells[2][0], "  150");
@@ -143,7 +150,7 @@ TEST(ResTable, StretchOffTheGridAndClockTimes) {
   WindowStart = 0;
   SegmentLength = 240;
   SegmentStepPercent = 100;
-  ASSERT_TRUE(RunSequentialFFT(TSeqFFTSettings{}).Valid);
+  ASSERT_TRUE(RunSequentialFFT(InForce()).Valid);
   t = BuildResTable({}, 1);
   EXPECT_EQ(t.Cells[1][0], "(h:m:s)");
   EXPECT_EQ(t.Cells[2][0], "0:01:00");

@@ -45,10 +45,12 @@ TSegmentInput StandardInput() {
   return in;
 }
 
+// With the segment settings in force.
 TSeqFFTSettings PowerRectangular() {
   TSeqFFTSettings s;
   s.SpectrumKind = 3;
   s.WindowKind = 0;
+  ReadSegmentSettings(s);
   return s;
 }
 
@@ -300,8 +302,9 @@ TEST(SeqFFT, LateStretchIsStoredWhole) {
   EXPECT_GT(TimeFrequencyResults.BandPower[2][static_cast<std::size_t>(run.Segments - 1)], 0);
 }
 
-// A count the dialog does not offer for the length becomes its default and is
-// written back; an offered one is kept.
+// A count the dialog does not offer for the length becomes its default; an
+// offered one is kept. The check writes nothing: neither FFTPoints nor the
+// preference changes.
 TEST(SeqFFT, FFTPointsTable) {
   struct Case {
     int32_t length, points, used;
@@ -309,14 +312,14 @@ TEST(SeqFFT, FFTPointsTable) {
                {300, 256, 256},    {300, 1024, 512},   {300, 100, 512}, {300, 32, 512},
                {5000, 2048, 2048}, {5000, 4096, 2048}, {1024, 0, 2048}, {1023, 2048, 1024}};
   for (const Case& c : cases) {
-    SegmentLength = c.length;
-    FFTPoints = c.points;
-    Slot(Common::Tachogram::FFTPoints) = c.points;
+    FFTPoints = 777;
+    Slot(Common::Tachogram::FFTPoints) = 777;
     bool replaced = false;
-    EXPECT_EQ(CheckedFFTPoints(&replaced), c.used) << c.length << " " << c.points;
+    EXPECT_EQ(CheckedFFTPoints(c.length, c.points, &replaced), c.used)
+        << c.length << " " << c.points;
     EXPECT_EQ(replaced, c.used != c.points);
-    EXPECT_EQ(FFTPoints, c.used);
-    EXPECT_EQ(Slot(Common::Tachogram::FFTPoints), c.used);
+    EXPECT_EQ(FFTPoints, 777);
+    EXPECT_EQ(Slot(Common::Tachogram::FFTPoints), 777);
     EXPECT_EQ(SegFFTDefaultPoints(c.length), c.length == 32     ? 64
                                              : c.length == 64   ? 128
                                              : c.length == 300  ? 512
@@ -325,8 +328,6 @@ TEST(SeqFFT, FFTPointsTable) {
   }
 }
 
-// RR at 0.1 Hz switching to 0.25 Hz half-way: the segments wholly before the
-// switch are LF, those wholly after are HF.
 TEST(SeqFFT, FrequencySwitchSeparatesSegments) {
   const double dt = 0.5, sw = 1800;
   std::vector<double> rr(static_cast<std::size_t>(2 * sw / dt));
@@ -381,7 +382,7 @@ TEST(SeqFFT, SegmentSpectraEqualTheFFTWindow) {
       {5, 3, false}, {11, 1, false}, {11, 3, false}, {1, 1, true},  {1, 3, true}};
   for (const auto& [window, kind, animal] : cases) {
     SmallAnimalEdition = animal;
-    TSeqFFTSettings s;
+    TSeqFFTSettings s = PowerRectangular();
     s.SpectrumKind = kind;
     s.WindowKind = window;
     TSeqFFTSpectra spectra;
@@ -434,7 +435,13 @@ TEST(SeqFFT, SettingsFromTheCommonSlots) {
   Slot(Common::TimeFrequency::Smoothing) = 1;
   Slot(Common::TimeFrequency::SmoothIndex) = 0;
   Slot(Common::Spectral::NuLowLimit) = 300;
+  SegmentLength = 120;
+  SegmentStepPercent = 50;
+  FFTPoints = 128;
   TSeqFFTSettings s = ReadSeqFFTSettings();
+  EXPECT_EQ(s.SegmentLength, 120);
+  EXPECT_EQ(s.SegmentStepPercent, 50);
+  EXPECT_EQ(s.FFTPoints, 128);
   EXPECT_EQ(s.SpectrumKind, 1);
   EXPECT_EQ(s.WindowKind, 7);
   EXPECT_TRUE(s.Smoothing);
@@ -478,7 +485,7 @@ TEST(SeqFFTReference, Record14046MatchesNumpy) {
     std::string window, kind;
     int m = 0;
     ref >> window >> kind >> m;
-    TSeqFFTSettings s;
+    TSeqFFTSettings s = PowerRectangular();
     s.WindowKind = window == "hanning" ? 1 : 0;
     s.SpectrumKind = kind == "power" ? 3 : 1;
     s.Smoothing = m > 0;
@@ -529,7 +536,7 @@ struct RunCase {
   bool smoothing, nu;
   // The settings with these, the n.u. limit at 0.003 Hz.
   TSeqFFTSettings Settings(int smoothIndex) const {
-    TSeqFFTSettings s;
+    TSeqFFTSettings s = PowerRectangular();
     s.SpectrumKind = kind;
     s.WindowKind = window;
     s.Smoothing = smoothing;
@@ -642,6 +649,49 @@ TEST(SeqFFT, RunInPartsEqualsRunInOne) {
   }
 }
 
+// The run works on the segment settings it is given, not on the globals, and
+// says which count it used; a count not offered for the length is replaced
+// in the run alone.
+TEST(SeqFFT, RunTakesItsSegmentSettings) {
+  LoadSeries(WavySeries(4096), 0.5);
+  SegmentLength = 128;
+  SegmentStepPercent = 100;
+  FFTPoints = 256;
+  Slot(Common::Tachogram::FFTPoints) = 256;
+  const TSeqFFTSettings given = PowerRectangular();
+  TSeqFFTSpectra expected;
+  const TSeqFFTRun reference = RunSequentialFFT(given, &expected);
+  ASSERT_TRUE(reference.Valid) << reference.Status;
+  EXPECT_EQ(reference.FFTPoints, 256);
+  EXPECT_FALSE(reference.FFTPointsReplaced);
+  // Other globals: the run still takes the settings' grid and size.
+  SegmentLength = 64;
+  SegmentStepPercent = 50;
+  FFTPoints = 64;
+  TSeqFFTSpectra spectra;
+  const TSeqFFTRun run = RunSequentialFFT(given, &spectra);
+  ASSERT_TRUE(run.Valid) << run.Status;
+  EXPECT_EQ(run.FFTPoints, 256);
+  EXPECT_EQ(run.Segments, reference.Segments);
+  EXPECT_EQ(spectra.Centres, expected.Centres);
+  EXPECT_EQ(spectra.Plain, expected.Plain);
+
+  TSeqFFTSettings unoffered = given;
+  unoffered.FFTPoints = 1024;  // more than 128 s of 0.5-s samples
+  const TSeqFFTRun replaced = RunSequentialFFT(unoffered);
+  ASSERT_TRUE(replaced.Valid) << replaced.Status;
+  EXPECT_EQ(replaced.FFTPoints, 256);
+  EXPECT_TRUE(replaced.FFTPointsReplaced);
+  EXPECT_EQ(FFTPoints, 64);
+  EXPECT_EQ(Slot(Common::Tachogram::FFTPoints), 256);
+  // A run that stops before the check reports the count it was given.
+  unoffered.SegmentLength = 5000;
+  const TSeqFFTRun none = RunSequentialFFT(unoffered);
+  EXPECT_FALSE(none.Valid);
+  EXPECT_EQ(none.FFTPoints, 1024);
+  EXPECT_FALSE(none.FFTPointsReplaced);
+}
+
 }  // namespace
 
 // ---- Powers in ms² -------------------------------------------------------------------
@@ -728,7 +778,7 @@ TEST(SeqFFTPower, CoarseResolutionBandsAreTheirBinsSum) {
   TSeqFFTSettings s = PowerRectangular();
   s.WindowKind = 1;
   for (int points : {64, 128, 512, 2048}) {
-    FFTPoints = points;
+    s.FFTPoints = points;
     const TSeqFFTRun run = RunSequentialFFT(s);
     ASSERT_TRUE(run.Valid) << run.Status;
     ASSERT_EQ(run.FFTPoints, points);

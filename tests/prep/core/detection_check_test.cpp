@@ -140,6 +140,7 @@ TEST(DetectionCheck, CurrentRescaleIsTheGainOfTheConversion) {
     prep::ConverterMode = c.converterMode;
     prep::InputFormat = c.inputKind;
     EXPECT_DOUBLE_EQ(prep::CurrentRescale(), c.gain) << c.converterMode << " " << c.inputKind;
+    EXPECT_DOUBLE_EQ(prep::CurrentDetectionOptions().appliedGain, c.gain);
   }
   prep::ResetVariables();
 }
@@ -155,26 +156,51 @@ TEST(DetectionCheck, RunOnFilesJudgesTheRRFileAndTheSampleFile) {
   prep::DetectionOptions o;
   o.settings = prep::DefaultStandardDetector(false);
   o.rateFactor = 1;
+  o.appliedGain = 1;
   // 60 s, two beats.
   ASSERT_TRUE(WriteRRFile(dir / "Temp.tmp", {{2000, 0}, {3000, 1000}}));
-  std::string w = prep::CheckDetectionRun(dir / "Temp1.tmp", dir / "Temp.tmp", o, 1);
+  std::string w = prep::CheckDetectionRun(dir / "Temp1.tmp", dir / "Temp.tmp", o);
   EXPECT_TRUE(Has(w, "2 beats in 60.0 s, median RR 1000 ms")) << w;
   EXPECT_TRUE(Has(w, "Rescale 10 (now 1)")) << w;
   o.settings.scale = 2;
-  w = prep::CheckDetectionRun(dir / "Temp1.tmp", dir / "Temp.tmp", o, 1);
+  w = prep::CheckDetectionRun(dir / "Temp1.tmp", dir / "Temp.tmp", o);
   EXPECT_TRUE(Has(w, "Rescale 5 (now 1)")) << w;
   o.settings.scale = 1;
   o.conditioning.applySystemGain = true;
   o.conditioning.systemECGGain = 4;
-  w = prep::CheckDetectionRun(dir / "Temp1.tmp", dir / "Temp.tmp", o, 4);
+  o.appliedGain = 4;
+  w = prep::CheckDetectionRun(dir / "Temp1.tmp", dir / "Temp.tmp", o);
   EXPECT_TRUE(Has(w, "Rescale 10 (now 4)")) << w;
 
   std::vector<prep::RRLine> lines{{1000, 0}};
   for (int i = 1; i < 60; ++i) lines.push_back({1000.0 + 1000 * i, 1000});
   ASSERT_TRUE(WriteRRFile(dir / "Temp.tmp", lines));
-  EXPECT_EQ(prep::CheckDetectionRun(dir / "Temp1.tmp", dir / "Temp.tmp", o, 1), "");
+  EXPECT_EQ(prep::CheckDetectionRun(dir / "Temp1.tmp", dir / "Temp.tmp", o), "");
   // A run that cannot be read says nothing here: the run reports it.
-  EXPECT_EQ(prep::CheckDetectionRun(dir / "none.tmp", dir / "Temp.tmp", o, 1), "");
+  EXPECT_EQ(prep::CheckDetectionRun(dir / "none.tmp", dir / "Temp.tmp", o), "");
+}
+
+// The warning starts from the gain the run was given: the options carry it
+// from before the detection, and a conversion gain changed afterwards does
+// not reach the check.
+TEST(DetectionCheck, WarningNamesTheGainTheRunWasGiven) {
+  prep::ResetVariables();
+  prep::test::TestFolder dir;
+  std::vector<std::int16_t> x(30000, 0);
+  for (std::size_t i = 0; i < x.size(); i += 100) x[i] = 250;
+  std::string error;
+  ASSERT_TRUE(prep::WriteSampleFile(dir / "Temp1.tmp", x, 500, error));
+  ASSERT_TRUE(WriteRRFile(dir / "Temp.tmp", {{2000, 0}, {3000, 1000}}));
+  prep::ActiveDetector = prep::DefaultStandardDetector(false);
+  prep::ConverterMode = 7;
+  prep::InputFormat = 12;
+  prep::Format(prep::FormatSection::MIT).ECGGain = 4;
+  const prep::DetectionOptions o = prep::CurrentDetectionOptions();
+  ASSERT_EQ(o.appliedGain, 4);
+  prep::Format(prep::FormatSection::MIT).ECGGain = 2;
+  const std::string w = prep::CheckDetectionRun(dir / "Temp1.tmp", dir / "Temp.tmp", o);
+  EXPECT_TRUE(Has(w, "Rescale 40 (now 4)")) << w;
+  prep::ResetVariables();
 }
 
 }  // namespace

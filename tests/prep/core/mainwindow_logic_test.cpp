@@ -219,7 +219,8 @@ TEST(DetectionRun, RRFileBeyondTheBeatArraysStopsAtTheirCapacity) {
   }
   const auto check = test_support::MeasureWork([&] {
     prep::DetectionOptions options;
-    EXPECT_EQ(prep::CheckDetectionRun(dir / "Temp1.tmp", rr, options, 1.0), "");
+    options.appliedGain = 1.0;
+    EXPECT_EQ(prep::CheckDetectionRun(dir / "Temp1.tmp", rr, options), "");
   });
   if (check.peakGrowthMb >= 0) {
     EXPECT_LE(check.peakGrowthMb, 100);

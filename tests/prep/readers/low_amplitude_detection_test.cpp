@@ -39,7 +39,8 @@ Run ConvertAndDetect(prep::TRecordingReader& reader, int channel, double gain,
   prep::DetectionOptions options;
   options.settings = prep::DefaultStandardDetector(false);
   options.rateFactor = rate / 500.0;
-  run.warning = prep::CheckDetectionRun(dir / "Temp1.tmp", dir / "Temp.tmp", options, gain);
+  options.appliedGain = gain;
+  run.warning = prep::CheckDetectionRun(dir / "Temp1.tmp", dir / "Temp.tmp", options);
   double peak = 0;
   std::string error;
   EXPECT_TRUE(prep::SampleFileRobustPeak(dir / "Temp1.tmp", peak, error)) << error;

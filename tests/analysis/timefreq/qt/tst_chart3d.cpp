@@ -37,6 +37,7 @@ TGrid SwitchSpectra() {
   SegmentStepPercent = 50;
   FFTPoints = 128;
   TSeqFFTSettings s;
+  ReadSegmentSettings(s);
   s.WindowKind = 1;
   s.NuLowLimit = 0.003;
   TSeqFFTSpectra spectra;
@@ -211,6 +212,7 @@ void TestChart3D::LongRecordingAtEveryView() {
   SegmentStepPercent = 50;
   FFTPoints = 512;
   TSeqFFTSettings settings;
+  ReadSegmentSettings(settings);
   settings.WindowKind = 1;
   settings.NuLowLimit = 0.003;
   TSeqFFTSpectra spectra;

@@ -242,6 +242,42 @@ class TestFFTres : public QObject {
     QVERIFY(main.prompt.Failures().empty());
   }
 
+  // The information block of a finished run, on screen and on paper, shows the count that run used,
+  // whatever FFTPoints and the preference say later. A count not offered for the segment length
+  // (128 for 60 s, which offers 64 only) is replaced by the run, and the window keeps the
+  // replacement as the choice, as it always has.
+  void InfoShowsTheRunsPoints() {
+    LoadSegments(6);
+    Slot(Common::Tachogram::FFTPoints) = FFTPoints;
+    QCOMPARE(FFTPoints, 128);
+    FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    TFFTresForm w(launcher);
+    QCOMPARE(w.Run().FFTPoints, 64);
+    QVERIFY(w.Run().FFTPointsReplaced);
+    QCOMPARE(FFTPoints, 64);
+    QCOMPARE(Slot(Common::Tachogram::FFTPoints), 64);
+    FFTPoints = 128;
+    Slot(Common::Tachogram::FFTPoints) = 128;
+    w.sbRRClick();  // fills the block again
+    QCOMPARE(w.Info()[0][4], std::string("     FFT Data Points:"));
+    QCOMPARE(QString::fromStdString(w.Info()[0][5]).trimmed(), QString("64"));
+    QCOMPARE(w.SGrid2()->item(0, 5)->text().trimmed(), QString("64"));
+    Shot(w, "results_run_points");
+    auto report = w.PrintForm1Click();
+    QVERIFY(report);
+    ShotReport(*report, "results_run_points_print");
+    const platform::ReportItem* labels = report->Find("QRMemo13");
+    const platform::ReportItem* values = report->Find("QRMemo14");
+    QVERIFY(labels && values);
+    // Seven rows of the first pair ("Created:" left out), eight of the second.
+    QCOMPARE(labels->text.split('\n')[15].trimmed(), QString("FFT Data Points:"));
+    QCOMPARE(values->text.split('\n')[15].trimmed(), QString("64"));
+    QCOMPARE(FFTPoints, 128);  // nothing of the later choice is undone
+    QVERIFY(prompt.Failures().empty());
+  }
+
   // Boxes write their slots; a disabled band's boxes are greyed and cleared.
   void ColumnBoxes() {
     LoadSegments(6);

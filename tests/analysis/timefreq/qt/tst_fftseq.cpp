@@ -29,6 +29,7 @@
 #include "analysis/timefreq/qt/FFTres.h"
 #include "analysis/timefreq/qt/FFTseq.h"
 #include "analysis/timefreq/qt/TFPanels.h"
+#include "analysis/timefreq/qt/TFReports.h"
 #include "platform/Prompt.h"
 #include "platform/qt/Report.h"
 
@@ -402,6 +403,35 @@ class TestFFTseq : public QObject {
     // The next windows of this program run start untitled again.
     again->Chartwf()->Title.clear();
     again->ShraniNastavitve();
+  }
+
+  // The report of a finished run shows the count that run used, whatever
+  // FFTPoints and the preference say later; a count not offered for the
+  // segment length (128 for 60 s) is replaced by the run and kept.
+  void ReportShowsTheRunsPoints() {
+    LoadSegments(20);
+    Slot(Common::Tachogram::FFTPoints) = FFTPoints;
+    FakeLauncher launcher;
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto w = Open(launcher, 1);
+    QCOMPARE(w->Run().FFTPoints, 64);
+    QCOMPARE(FFTPoints, 64);
+    QCOMPARE(Slot(Common::Tachogram::FFTPoints), 64);
+    FFTPoints = 128;
+    Slot(Common::Tachogram::FFTPoints) = 128;
+    for (int kind : {1, 5, 8}) {
+      const auto report = TFReportForm(*w, kind);
+      QString values;
+      for (const char* name : {"QRMemo14", "QRMemo6"})
+        if (const platform::ReportItem* memo = report->Find(name)) values = memo->text;
+      QVERIFY2(!values.isEmpty(), qPrintable(QString::number(kind)));
+      // The first value of the last column: the FFT data points.
+      const QStringList lines = values.split('\n');
+      const QString points = kind == 1 ? lines[16] : lines[0];
+      QCOMPARE(points.trimmed(), QString("64"));
+    }
+    QVERIFY(prompt.Failures().empty());
   }
 
   // The report framework draws a 3-D chart through its drawable into a
