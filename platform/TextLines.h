@@ -54,10 +54,9 @@ class TextLineReader {
   // (see Failed).
   bool Next(std::string_view& line) {
     // A whole line already in the buffer, the common case, is taken inline.
-    if (!failed_ && begin_ < end_ && !rules_.loneCr) {
-      const char* nl = ShortLineEnd();
-      if (!nl)
-        nl = static_cast<const char*>(std::memchr(buffer_.get() + begin_, '\n', end_ - begin_));
+    if (!failed_ && begin_ < end_) {
+      const char* nl = rules_.loneCr ? ShortLineEnd<true>() : ShortLineEnd<false>();
+      if (!nl) nl = BufferedLineEnd();
       if (nl && TakeLine(nl, line)) return true;
     }
     return NextSlow(line);
@@ -115,25 +114,47 @@ class TextLineReader {
  private:
   bool NextSlow(std::string_view& line);
   // The line end within the next 32 bytes of the buffer, compared 16 at a
-  // time (most lines of numbers are shorter); null when there is none or
-  // fewer bytes are buffered.
+  // time (most lines of numbers are shorter); null when there is none, fewer
+  // bytes are buffered or it is a CR whose next byte is not buffered.
+  template <bool loneCr>
   const char* ShortLineEnd() const {
 #if defined(__SSE2__)
     if (end_ - begin_ < 32) return nullptr;
     const char* p = buffer_.get() + begin_;
     const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
     for (int half = 0; half < 2; ++half, p += 16) {
-      const int found = _mm_movemask_epi8(
-          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf));
-      if (found) return p + __builtin_ctz(static_cast<unsigned>(found));
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i ends = _mm_cmpeq_epi8(bytes, lf);
+      if constexpr (loneCr) ends = _mm_or_si128(ends, _mm_cmpeq_epi8(bytes, cr));
+      const int found = _mm_movemask_epi8(ends);
+      if (found) {
+        const char* at = p + __builtin_ctz(static_cast<unsigned>(found));
+        return at + 1 < buffer_.get() + end_ || *at == '\n' ? at : nullptr;
+      }
     }
 #endif
     return nullptr;
   }
-  // Delivers the line from the front of the buffer to the LF at `nl`; false
-  // (nothing taken) when it is longer than the bound and not to be cut.
+  // The first line end among the bytes buffered, when a LF is among them;
+  // null otherwise.
+  const char* BufferedLineEnd() const {
+    const char* start = buffer_.get() + begin_;
+    const char* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+    if (!nl || !rules_.loneCr) return nl;
+    const void* cr = std::memchr(start, '\r', static_cast<std::size_t>(nl - start));
+    return cr ? static_cast<const char*>(cr) : nl;
+  }
+  // Delivers the line from the front of the buffer to the line end at `nl`
+  // (a LF, or with loneCr a CR whose next byte is buffered); false (nothing
+  // taken) when it is longer than the bound and not to be cut.
   bool TakeLine(const char* nl, std::string_view& line) {
     const char* start = buffer_.get() + begin_;
+    if (*nl == '\r') {
+      if (!TakeText(start, static_cast<std::size_t>(nl - start), line)) return false;
+      begin_ = static_cast<std::size_t>(nl - buffer_.get()) + (nl[1] == '\n' ? 2 : 1);
+      return true;
+    }
     const char* e = nl > start && nl[-1] == '\r' ? nl - 1 : nl;
     if (!TakeText(start, static_cast<std::size_t>(e - start), line)) return false;
     begin_ = static_cast<std::size_t>(nl - buffer_.get()) + 1;
