@@ -25,15 +25,33 @@ TextLineReader::~TextLineReader() {
 }
 
 bool TextLineReader::Open(const std::string& fileName, std::string& error) {
+  if (file_) std::fclose(file_);
   fileName_ = fileName;
+  begin_ = end_ = bufferAt_ = 0;
+  size_ = 0;
+  lineNumber_ = 0;
+  eof_ = failed_ = tooLong_ = changed_ = false;
+  errno_ = 0;
   file_ = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb");
   if (!file_) {
-    error = CannotOpenMessage(fileName, fileName.empty() ? "no file name" : std::strerror(errno));
+    errno_ = errno;
+    failed_ = true;
+    error = CannotOpenMessage(fileName, fileName.empty() ? "no file name" : std::strerror(errno_));
     return false;
   }
-  buffer_ = std::make_unique_for_overwrite<char[]>(BlockSize);
-  capacity_ = BlockSize;
+  struct stat st;
+  if (fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode))
+    size_ = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+  if (capacity_ != BlockSize) {
+    buffer_ = std::make_unique_for_overwrite<char[]>(BlockSize);
+    capacity_ = BlockSize;
+  }
   return true;
+}
+
+int TextLineReader::Percent() const {
+  if (size_ == 0) return 100;
+  return static_cast<int>(std::min<std::uint64_t>(100, Position() * 100 / size_));
 }
 
 bool TextLineReader::Fill() {
@@ -47,7 +65,7 @@ bool TextLineReader::Fill() {
   // A very long line: the buffer grows up to the bound (Next refuses a line
   // before it would need more).
   if (end_ == capacity_) {
-    const std::size_t grown = std::max(end_ + 1, std::min(end_ * 2, maxLine_ + 2));
+    const std::size_t grown = std::max(end_ + 1, std::min(end_ * 2, rules_.maxLine + 2));
     auto larger = std::make_unique_for_overwrite<char[]>(grown);
     std::memcpy(larger.get(), buffer_.get(), end_);
     buffer_ = std::move(larger);
@@ -73,15 +91,65 @@ bool TextLineReader::FailLongLine() {
   return false;
 }
 
+std::size_t TextLineReader::FindLineEnd(std::size_t from) {
+  const char* p = buffer_.get() + from;
+  const void* lf = std::memchr(p, '\n', end_ - from);
+  if (!rules_.loneCr)
+    return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.get())
+              : std::string_view::npos;
+  // The first LF, then the first CR before it: two library scans instead of
+  // a test per byte.
+  const char* stop = lf ? static_cast<const char*>(lf) : buffer_.get() + end_;
+  const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(stop - p));
+  if (!cr && !lf) return std::string_view::npos;
+  std::size_t at =
+      static_cast<std::size_t>((cr ? static_cast<const char*>(cr) : stop) - buffer_.get());
+  if (cr && at + 1 == end_) {  // is a LF next?
+    const std::size_t kept = begin_;
+    Fill();  // moves the buffered bytes to the front, also when nothing more comes
+    at -= kept - begin_;
+  }
+  return at;
+}
+
+std::size_t TextLineReader::AfterLineEnd(std::size_t at) const {
+  return at + (buffer_[at] == '\r' && at + 1 < end_ && buffer_[at + 1] == '\n' ? 2 : 1);
+}
+
+bool TextLineReader::TakeLineAt(std::size_t at, std::string_view& line) {
+  if (buffer_[at] == '\n') return TakeLine(buffer_.get() + at, line);
+  if (!TakeText(buffer_.get() + begin_, at - begin_, line)) return false;
+  begin_ = AfterLineEnd(at);
+  return true;
+}
+
+bool TextLineReader::LongLine(std::string_view& line) {
+  if (!rules_.cutLongLines) return FailLongLine();
+  cut_.assign(buffer_.get() + begin_, rules_.maxLine);
+  // The rest of the line is passed over block by block, never kept.
+  std::size_t at = std::string_view::npos;
+  for (;;) {
+    begin_ = end_;
+    if (!Fill()) break;
+    at = FindLineEnd(begin_);
+    if (at != std::string_view::npos) break;
+  }
+  if (failed_) return false;
+  if (at != std::string_view::npos) begin_ = AfterLineEnd(at);
+  line = cut_;
+  ++lineNumber_;
+  return true;
+}
+
 bool TextLineReader::NextSlow(std::string_view& line) {
   if (failed_) return false;
   std::size_t searched = begin_;
   for (;;) {
-    const void* nl = std::memchr(buffer_.get() + searched, '\n', end_ - searched);
-    if (nl) return TakeLine(static_cast<const char*>(nl), line) || FailLongLine();
+    const std::size_t at = FindLineEnd(searched);
+    if (at != std::string_view::npos) return TakeLineAt(at, line) || FailLongLine();
     std::size_t pending = end_ - begin_;
     // A CR may still precede the line end: one byte over the bound is kept.
-    if (pending > maxLine_ + 1) return FailLongLine();
+    if (pending > rules_.maxLine + 1) return LongLine(line);
     if (!Fill()) break;
     searched = begin_ + pending;
   }
@@ -90,10 +158,8 @@ bool TextLineReader::NextSlow(std::string_view& line) {
   const char* start = buffer_.get() + begin_;
   std::size_t len = end_ - begin_;
   if (start[len - 1] == '\r') --len;
-  if (len > maxLine_) return FailLongLine();
-  line = std::string_view(start, len);
+  if (!TakeText(start, len, line)) return FailLongLine();
   begin_ = end_;
-  ++lineNumber_;
   return true;
 }
 
@@ -158,7 +224,106 @@ struct ChunkOutcome {
 // Bytes read at a time past a chunk's end to finish its last line.
 constexpr std::size_t LineTailStep = 4096;
 
+// The lines of one chunk, read again for the visit by one worker: the chunk's
+// bytes, then, for a last line that runs on past the chunk, the bytes up to
+// its end.
+class ChunkLines {
+ public:
+  ChunkLines(int fd, std::size_t fileEnd, std::size_t maxLine, ChunkBuffer& buffer,
+             ChunkOutcome& out)
+      : fd_(fd), fileEnd_(fileEnd), maxLine_(maxLine), buffer_(buffer), out_(out) {}
+
+  // Reads the chunk that begins at `at`; false when that failed.
+  bool Load(std::size_t at, std::size_t bytes) {
+    at_ = at;
+    n_ = bytes;
+    return Read(buffer_.data.get(), bytes, at);
+  }
+  // Offset just past the line that begins at `p`; npos when reading failed
+  // or the line (index `index` among those read) is beyond the bound.
+  std::size_t PastLine(std::size_t p, std::size_t index) {
+    if (p >= n_) {
+      out_.changed = true;
+      return std::string_view::npos;
+    }
+    const void* lf = std::memchr(buffer_.data.get() + p, '\n', n_ - p);
+    if (lf) return static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data.get()) + 1;
+    return PastRunningLine(p, index);
+  }
+  std::size_t Buffered() const { return n_; }
+  std::string_view Text(std::size_t from, std::size_t to) const {
+    return std::string_view(buffer_.data.get() + from, to - from);
+  }
+
+ private:
+  // False when reading `want` bytes at `at` failed or found the file shorter.
+  bool Read(char* to, std::size_t want, std::size_t at) {
+    const long long got = ReadAt(fd_, to, want, at);
+    if (got >= 0 && static_cast<std::size_t>(got) == want) return true;
+    if (got < 0)
+      out_.error = errno;
+    else
+      out_.changed = true;
+    return false;
+  }
+  // A line of `length` bytes ending at `end` (its CR, if any, not yet taken
+  // off): npos when it is beyond the bound, else `past`.
+  std::size_t Bounded(std::size_t length, std::size_t end, std::size_t past, std::size_t index) {
+    if (length > 0 && buffer_.data[end - 1] == '\r') --length;
+    if (length <= maxLine_) return past;
+    out_.longLine = index;
+    return std::string_view::npos;
+  }
+  // The line at `lineStart` runs on past the chunk: read on to its end, the
+  // end of the file or past the bound.
+  std::size_t PastRunningLine(std::size_t lineStart, std::size_t index) {
+    for (;;) {
+      const std::size_t pending = n_ - lineStart;
+      if (pending > maxLine_ + 1) {
+        out_.longLine = index;
+        return std::string_view::npos;
+      }
+      const std::size_t step = std::min(LineTailStep, fileEnd_ - (at_ + n_));
+      // The last line of the file, without its end.
+      if (step == 0) return Bounded(pending, n_, n_, index);
+      buffer_.Reserve(n_ + step);
+      if (!Read(buffer_.data.get() + n_, step, at_ + n_)) return std::string_view::npos;
+      const void* tail = std::memchr(buffer_.data.get() + n_, '\n', step);
+      n_ += step;
+      if (!tail) continue;
+      const std::size_t lfAt =
+          static_cast<std::size_t>(static_cast<const char*>(tail) - buffer_.data.get());
+      return Bounded(lfAt - lineStart, lfAt, lfAt + 1, index);
+    }
+  }
+
+  int fd_;
+  std::size_t fileEnd_, maxLine_;
+  ChunkBuffer& buffer_;
+  ChunkOutcome& out_;
+  std::size_t at_ = 0, n_ = 0;
+};
+
 }  // namespace
+
+// The chunks of the rest of the file, the workers' buffers and what each
+// chunk was found to hold.
+struct TextLineReader::ChunkPlan {
+  int fd = -1;
+  std::size_t start = 0, end = 0, chunkBytes = 0, chunkCount = 0;
+  int chunks = 0, workers = 1;
+  std::vector<ChunkBuffer> buffers;
+  std::vector<std::size_t> lineEnds;
+  std::vector<char> lastByte;
+  std::vector<ChunkOutcome> outcome;
+  // first[c]: the lines that begin before chunk c.
+  std::vector<std::size_t> first;
+
+  std::pair<std::size_t, std::size_t> Range(int c) const {
+    const std::size_t s = start + std::size_t(c) * chunkBytes;
+    return {s, std::min(s + chunkBytes, end)};
+  }
+};
 
 long long TextLineReader::RestSize() const {
   struct stat st;
@@ -172,114 +337,81 @@ void TextLineReader::FailChanged() {
   begin_ = end_ = 0;
 }
 
-bool TextLineReader::ReadRestInChunks(std::size_t limit, int workers, std::size_t chunkBytes,
-                                      const std::function<void(std::size_t lines)>& counted,
-                                      const ChunkVisit& visit, std::size_t& lines) {
-  lines = 0;
-  if (!file_ || failed_) return false;
-  const int fd = fileno(file_);
+bool TextLineReader::PlanChunks(std::size_t chunkBytes, int workers, ChunkPlan& plan) {
+  plan.fd = fileno(file_);
   struct stat st;
-  if (fstat(fd, &st) != 0) {
+  if (fstat(plan.fd, &st) != 0) {
     failed_ = true;
     errno_ = errno;
     return false;
   }
-  const std::size_t start = bufferAt_ + begin_;
-  const std::size_t end = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
-  if (end < start) {
+  plan.start = bufferAt_ + begin_;
+  plan.end = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+  if (plan.end < plan.start) {
     FailChanged();
     return false;
   }
   // A line that lies within one chunk is then never beyond the bound.
-  chunkBytes = std::clamp<std::size_t>(chunkBytes, 1, std::max<std::size_t>(maxLine_, 1));
-  const std::size_t chunkCount = (end - start + chunkBytes - 1) / chunkBytes;
-  if (chunkCount > std::size_t(std::numeric_limits<int>::max())) {
+  plan.chunkBytes =
+      std::clamp<std::size_t>(chunkBytes, 1, std::max<std::size_t>(rules_.maxLine, 1));
+  plan.chunkCount = (plan.end - plan.start + plan.chunkBytes - 1) / plan.chunkBytes;
+  if (plan.chunkCount > std::size_t(std::numeric_limits<int>::max())) {
     FailChanged();
     return false;
   }
-  const int chunks = static_cast<int>(chunkCount);
-  workers = std::clamp(workers, 1, std::max(chunks, 1));
-  auto range = [&](int c) {
-    const std::size_t s = start + std::size_t(c) * chunkBytes;
-    return std::pair{s, std::min(s + chunkBytes, end)};
-  };
+  plan.chunks = static_cast<int>(plan.chunkCount);
+  plan.workers = std::clamp(workers, 1, std::max(plan.chunks, 1));
   // Made here, so that the workers allocate nothing for an ordinary chunk.
-  std::vector<ChunkBuffer> buffers(static_cast<std::size_t>(workers));
-  for (ChunkBuffer& b : buffers) b.Reserve(std::min(chunkBytes, end - start) + LineTailStep);
+  plan.buffers.resize(static_cast<std::size_t>(plan.workers));
+  for (ChunkBuffer& b : plan.buffers)
+    b.Reserve(std::min(plan.chunkBytes, plan.end - plan.start) + LineTailStep);
+  plan.lineEnds.assign(plan.chunkCount, 0);
+  plan.lastByte.assign(plan.chunkCount, 0);
+  plan.outcome.assign(plan.chunkCount, {});
+  return true;
+}
 
-  // Counting: the line ends of each chunk and its last byte.
-  std::vector<std::size_t> lineEnds(chunkCount);
-  std::vector<char> lastByte(chunkCount);
-  std::vector<ChunkOutcome> outcome(chunkCount);
-  platform::ForEachPartOn(chunks, workers, [&](int c, int w) {
-    const auto [s, e] = range(c);
-    char* text = buffers[static_cast<std::size_t>(w)].data.get();
-    const long long got = ReadAt(fd, text, e - s, s);
+// The line ends of each chunk and its last byte, then the lines before each
+// chunk. A line belongs to the chunk it begins in; lines begin at the start
+// and after every line end but one at the end of the file.
+void TextLineReader::CountChunks(ChunkPlan& plan) {
+  platform::ForEachPartOn(plan.chunks, plan.workers, [&](int c, int w) {
+    const auto [s, e] = plan.Range(c);
+    const std::size_t k = static_cast<std::size_t>(c);
+    char* text = plan.buffers[static_cast<std::size_t>(w)].data.get();
+    const long long got = ReadAt(plan.fd, text, e - s, s);
     if (got < 0) {
-      outcome[static_cast<std::size_t>(c)].error = errno;
+      plan.outcome[k].error = errno;
     } else if (static_cast<std::size_t>(got) != e - s) {
-      outcome[static_cast<std::size_t>(c)].changed = true;
+      plan.outcome[k].changed = true;
     } else {
-      lineEnds[static_cast<std::size_t>(c)] = CountLineEnds(text, e - s);
-      lastByte[static_cast<std::size_t>(c)] = text[e - s - 1];
+      plan.lineEnds[k] = CountLineEnds(text, e - s);
+      plan.lastByte[k] = text[e - s - 1];
     }
   });
-  auto failed = [&]() {
-    for (const ChunkOutcome& o : outcome) {
-      if (o.error != 0) {
-        failed_ = true;
-        errno_ = o.error;
-        return true;
-      }
-      if (o.changed) {
-        FailChanged();
-        return true;
-      }
-      if (o.longLine != std::string_view::npos) {
-        failed_ = tooLong_ = true;
-        lineNumber_ += o.longLine + 1;
-        begin_ = end_ = 0;
-        return true;
-      }
-    }
-    return false;
-  };
-  if (failed()) return false;
-  // first[c]: the lines that begin before chunk c; a line belongs to the
-  // chunk it begins in. Lines begin at the start and after every line end
-  // but one at the end of the file.
-  std::vector<std::size_t> first(chunkCount + 1);
+  plan.first.assign(plan.chunkCount + 1, 0);
   std::size_t ends = 0;
-  for (std::size_t c = 1; c <= chunkCount; ++c) {
-    ends += lineEnds[c - 1];
-    first[c] = 1 + ends - (lastByte[c - 1] == '\n' ? 1 : 0);
+  for (std::size_t c = 1; c <= plan.chunkCount; ++c) {
+    ends += plan.lineEnds[c - 1];
+    plan.first[c] = 1 + ends - (plan.lastByte[c - 1] == '\n' ? 1 : 0);
   }
-  const std::size_t total = first[chunkCount];
-  const std::size_t wanted = std::min(limit, total);
-  if (counted) counted(total);
+}
 
-  platform::ForEachPartOn(chunks, workers, [&](int c, int w) {
+// Each chunk that holds some of the first `wanted` lines, read again and
+// handed to `visit` as the text of its whole lines.
+bool TextLineReader::VisitChunks(ChunkPlan& plan, std::size_t wanted, const ChunkVisit& visit) {
+  const std::vector<std::size_t>& first = plan.first;
+  platform::ForEachPartOn(plan.chunks, plan.workers, [&](int c, int w) {
     const std::size_t k = static_cast<std::size_t>(c);
     if (first[k] >= wanted || first[k + 1] == first[k]) return;
-    ChunkOutcome& out = outcome[k];
-    ChunkBuffer& buffer = buffers[static_cast<std::size_t>(w)];
-    const auto [s, e] = range(c);
-    // False when reading `want` bytes at `at` failed or found the file shorter.
-    auto read = [&](char* to, std::size_t want, std::size_t at) {
-      const long long got = ReadAt(fd, to, want, at);
-      if (got >= 0 && static_cast<std::size_t>(got) == want) return true;
-      if (got < 0)
-        out.error = errno;
-      else
-        out.changed = true;
-      return false;
-    };
-    std::size_t n = e - s;
-    if (!read(buffer.data.get(), n, s)) return;
-    std::string_view text(buffer.data.get(), n);
+    ChunkOutcome& out = plan.outcome[k];
+    ChunkLines chunk(plan.fd, plan.end, rules_.maxLine, plan.buffers[static_cast<std::size_t>(w)],
+                     out);
+    const auto [s, e] = plan.Range(c);
+    if (!chunk.Load(s, e - s)) return;
     std::size_t pos = 0;
-    if (c > 0 && lastByte[k - 1] != '\n') {  // the chunk begins within a line
-      const std::size_t lf = text.find('\n');
+    if (c > 0 && plan.lastByte[k - 1] != '\n') {  // the chunk begins within a line
+      const std::size_t lf = chunk.Text(0, e - s).find('\n');
       if (lf == std::string_view::npos) {
         out.changed = true;
         return;
@@ -290,64 +422,58 @@ bool TextLineReader::ReadRestInChunks(std::size_t limit, int workers, std::size_
     const std::size_t count = std::min(wanted, first[k + 1]) - first[k];
     std::size_t p = pos;
     for (std::size_t line = 0; line < count; ++line) {
-      if (p >= n) {
-        out.changed = true;
-        return;
-      }
-      const void* lf = std::memchr(buffer.data.get() + p, '\n', n - p);
-      if (lf) {
-        p = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer.data.get()) + 1;
-        continue;
-      }
-      // The line runs on past the chunk: read on to its end, the end of the
-      // file or past the bound.
-      const std::size_t lineStart = p;
-      for (;;) {
-        const std::size_t pending = n - lineStart;
-        if (pending > maxLine_ + 1) {
-          out.longLine = first[k] + line;
-          return;
-        }
-        const std::size_t step = std::min(LineTailStep, end - (s + n));
-        if (step == 0) {  // the last line of the file, without its end
-          std::size_t len = pending;
-          if (len > 0 && buffer.data[n - 1] == '\r') --len;
-          if (len > maxLine_) {
-            out.longLine = first[k] + line;
-            return;
-          }
-          p = n;
-          break;
-        }
-        buffer.Reserve(n + step);
-        if (!read(buffer.data.get() + n, step, s + n)) return;
-        const void* tail = std::memchr(buffer.data.get() + n, '\n', step);
-        n += step;
-        if (!tail) continue;
-        const std::size_t lfAt =
-            static_cast<std::size_t>(static_cast<const char*>(tail) - buffer.data.get());
-        std::size_t len = lfAt - lineStart;
-        if (len > 0 && buffer.data[lfAt - 1] == '\r') --len;
-        if (len > maxLine_) {
-          out.longLine = first[k] + line;
-          return;
-        }
-        p = lfAt + 1;
-        break;
-      }
+      p = chunk.PastLine(p, first[k] + line);
+      if (p == std::string_view::npos) return;
     }
     // Every line of the chunk taken: no further one may begin in it.
     if (count == own && p < e - s) {
       out.changed = true;
       return;
     }
-    visit(first[k], std::string_view(buffer.data.get() + pos, p - pos));
+    visit(first[k], chunk.Text(pos, p));
   });
-  if (failed()) return false;
+  return !ChunkFailed(plan);
+}
+
+// True, with the reader failed, when a chunk met an input error, a changed
+// file or a line beyond the bound (the first such chunk tells).
+bool TextLineReader::ChunkFailed(const ChunkPlan& plan) {
+  for (const ChunkOutcome& o : plan.outcome) {
+    if (o.error != 0) {
+      failed_ = true;
+      errno_ = o.error;
+      return true;
+    }
+    if (o.changed) {
+      FailChanged();
+      return true;
+    }
+    if (o.longLine != std::string_view::npos) {
+      failed_ = tooLong_ = true;
+      lineNumber_ += o.longLine + 1;
+      begin_ = end_ = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TextLineReader::ReadRestInChunks(std::size_t limit, int workers, std::size_t chunkBytes,
+                                      const std::function<void(std::size_t lines)>& counted,
+                                      const ChunkVisit& visit, std::size_t& lines) {
+  lines = 0;
+  if (!file_ || failed_) return false;
+  ChunkPlan plan;
+  if (!PlanChunks(chunkBytes, workers, plan)) return false;
+  CountChunks(plan);
+  if (ChunkFailed(plan)) return false;
+  const std::size_t total = plan.first[plan.chunkCount];
+  if (counted) counted(total);
+  if (!VisitChunks(plan, std::min(limit, total), visit)) return false;
   lineNumber_ += total;
   lines = total;
   // The reader stands at the end of the file.
-  bufferAt_ = end;
+  bufferAt_ = plan.end;
   begin_ = end_ = 0;
   eof_ = true;
   return true;
@@ -358,7 +484,7 @@ std::string TextLineReader::ErrorText() const {
   if (changed_) return "Cannot read file " + fileName_ + ": the file changed while it was read.";
   if (tooLong_)
     return "Cannot read file " + fileName_ + ": line " + std::to_string(lineNumber_) +
-           " is longer than " + std::to_string(maxLine_) + " characters.";
+           " is longer than " + std::to_string(rules_.maxLine) + " characters.";
   return "Cannot read file " + fileName_ + ": " + std::strerror(errno_);
 }
 

@@ -103,14 +103,14 @@ TConversion ConvertBurdick(const std::string& source, TBurdickOptions& options, 
   const std::vector<std::string> head = ReadFirstLines(source, 1);
   const char separator = head.empty() ? ',' : SeparatorOf(head[0]);
 
-  TLineReader in;
-  if (!in.Open(source)) return UnreadableSource(source);
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return UnreadableSource(source);
   std::string line;
-  for (int k = 0; k < options.Offset && in.ReadLine(line); ++k) {
+  for (int k = 0; k < options.Offset && in.Next(line); ++k) {
   }
   // The first data line must end in a number, or the offset is wrong.
   double number = 0;
-  if (!in.ReadLine(line) ||
+  if (!in.Next(line) ||
       !TryReadNumber(StrAfterLast(std::string(1, separator), CompactChar(line, ' ')), number))
     return FailedConversion("Selected file is not a Burdick\u2122 TXB compatible file!");
   const int columns = FieldCount(CompactChar(line, ' '), separator);
@@ -120,11 +120,11 @@ TConversion ConvertBurdick(const std::string& source, TBurdickOptions& options, 
   result.StoreOptions = true;
   double start = 0;
   if (TryReadNumber(preview.StartText, start)) out.WriteHeader("1/1/00", HeaderClockText(start));
-  if (!in.Open(source)) return UnreadableSource(source);
-  for (int k = 0; k < options.Offset && in.ReadLine(line); ++k) {
+  if (!OpenImportSource(in, source)) return UnreadableSource(source);
+  for (int k = 0; k < options.Offset && in.Next(line); ++k) {
   }
   double sum = 0, prevRR = preview.PrevRR;
-  while (in.ReadLine(line)) {
+  while (in.Next(line)) {
     if (progress) progress(in.Percent());
     const std::vector<std::string> fields = SplitFields(line, separator, columns);
     double x = 0;

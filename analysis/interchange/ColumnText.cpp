@@ -118,43 +118,32 @@ TConversion ConvertColumnText(const std::string& source, TColumnTextOptions& opt
     result.Message = "Cannot read file " + source + ".";
     return result;
   };
-  TLineReader in;
-  if (!in.Open(source)) return readFailed();
-  std::string line;
-  for (int k = 0; k < options.Offset && in.ReadLine(line); ++k) {
-  }
-  if (!in.ReadLine(line)) {
-    if (in.Failed()) return readFailed();
-    line.clear();
-  }
-  const std::string first = CompactLine(line);
-  const char separator = ColumnTextSeparator(first);
-  const int fieldCount =
-      separator == '\0'
-          ? 1
-          : std::min(kMaxFields,
-                     static_cast<int>(std::count(first.begin(), first.end(), separator)) + 1);
-  if (options.Column > fieldCount - 1) options.Column = fieldCount - 1;
-
-  bool found = false;
+  char separator = '\0';
+  int fieldCount = 1;
   double value = 0;
   std::string number;
-  for (int tried = 0; tried < kProbeLines && !found && in.ReadLine(line); ++tried)
-    found = ReadValue(CompactLine(line), separator, fieldCount, options.Column, number, value);
-  if (in.Failed()) return readFailed();
-  if (!found) {
-    result.Result = TConversion::Outcome::NotCompatible;
-    result.Message = "or the parameters were set incorrectly.";
-    return result;
-  }
-  result.StoreOptions = true;
-
-  if (!in.Open(source)) return readFailed();
-  for (int k = 0; k < options.Offset && in.ReadLine(line); ++k) {
-  }
+  platform::TextLineReader in;
+  result = ProbeColumns(
+      in, source, options.Offset, kProbeLines,
+      [&](const std::string& line) {
+        const std::string first = CompactLine(line);
+        separator = ColumnTextSeparator(first);
+        fieldCount =
+            separator == '\0'
+                ? 1
+                : std::min(kMaxFields,
+                           static_cast<int>(std::count(first.begin(), first.end(), separator)) + 1);
+        if (options.Column > fieldCount - 1) options.Column = fieldCount - 1;
+      },
+      [&](const std::string& line) {
+        return ReadValue(CompactLine(line), separator, fieldCount, options.Column, number, value);
+      },
+      UnreadableSource(source));
+  if (result.Result != TConversion::Outcome::Converted) return result;
+  std::string line;
   double cumulative = 0, previous = 0;
   bool hasPrevious = false;
-  while (in.ReadLine(line)) {
+  while (in.Next(line)) {
     std::string text = CompactLine(line);
     if (separator == '\t') text = StripChar(text, ' ');
     if (ReadValue(text, separator, fieldCount, options.Column, number, value)) {

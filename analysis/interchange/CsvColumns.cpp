@@ -98,10 +98,10 @@ std::optional<TCsvRun> BeginRun(int kind, const std::string& source,
   const auto layout = CsvLayout(kind, source);
   if (!layout) return std::nullopt;
   TCsvRun run{TCsvLines(kind, layout->Separator), layout->Fields};
-  TLineReader in;
-  if (!in.Open(source)) return std::nullopt;
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return std::nullopt;
   std::string line;
-  for (int k = 0; k < kPreviewLines && in.ReadLine(line); ++k) {
+  for (int k = 0; k < kPreviewLines && in.Next(line); ++k) {
     run.Lines.Prepare(line);
     if (rows) rows->push_back(run.Lines.Split(line, run.Fields));
   }
@@ -112,13 +112,13 @@ std::optional<TCsvRun> BeginRun(int kind, const std::string& source,
 // the start time of the kinds that have one. Empty when the options pass.
 std::string Probe(int kind, const std::string& source, TCsvRun& run,
                   const TCsvColumnOptions& options, std::optional<int64_t>& startMs) {
-  TLineReader in;
-  if (!in.Open(source)) return "Cannot read file " + source + ".";
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return "Cannot read file " + source + ".";
   std::string line;
   const int64_t offset = std::max(0, options.Offset);
   int64_t skipped = 0;
-  while (skipped < offset && in.ReadLine(line)) ++skipped;
-  if (skipped < offset || !in.ReadLine(line)) return ProbeFailedText(kind);
+  while (skipped < offset && in.Next(line)) ++skipped;
+  if (skipped < offset || !in.Next(line)) return ProbeFailedText(kind);
   std::string first = line;
   CompactBlanks(first);
   run.Lines.Prepare(first);
@@ -129,7 +129,7 @@ std::string Probe(int kind, const std::string& source, TCsvRun& run,
   }
   auto value = [&](double& v) {
     v = 0;
-    if (!in.ReadLine(line)) return false;
+    if (!in.Next(line)) return false;
     CompactBlanks(line);
     run.Lines.Prepare(line);
     return TryStrToFloat(run.Lines.Field(line, run.Fields, options.Column), v);
@@ -306,18 +306,18 @@ std::vector<std::string> TCsvLines::Split(const std::string& prepared, int field
 }
 
 std::optional<TCsvLayout> CsvLayout(int kind, const std::string& source) {
-  TLineReader in;
-  if (!in.Open(source)) return std::nullopt;
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return std::nullopt;
   std::string line;
   if (kind == FinometerKind) {
-    if (!in.ReadLine(line) || !FinometerSignature(line)) return std::nullopt;
+    if (!in.Next(line) || !FinometerSignature(line)) return std::nullopt;
     // The line after the first one that begins with a digit shows the separator.
-    for (int looked = 0; looked < kTitleLines && in.ReadLine(line);) {
+    for (int looked = 0; looked < kTitleLines && in.Next(line);) {
       ++looked;
       CompactBlanks(line);
       if (!line.empty() && line[0] >= '0' && line[0] <= '9') break;
     }
-    if (!in.ReadLine(line)) return std::nullopt;
+    if (!in.Next(line)) return std::nullopt;
     CompactBlanks(line);
     line = CompactChar(line, '\t');
     const char separator = FinometerSeparator(line);
@@ -326,7 +326,7 @@ std::optional<TCsvLayout> CsvLayout(int kind, const std::string& source) {
                       static_cast<int>(std::count(line.begin(), line.end(), separator)) + 1};
   }
   for (int k = 0; k < kSignatureLine; ++k)
-    if (!in.ReadLine(line)) line.clear();
+    if (!in.Next(line)) line.clear();
   char separator = '\0';
   for (char c : line)
     if (c == ',' || c == ';') separator = c;
@@ -444,10 +444,10 @@ TConversion ConvertCsvColumns(int kind, const std::string& source, TRRIWriter& o
     return failed(refusal);
   if (startMs) out.WriteHeader(kind == NexfinKind ? "0/0/00" : "1/1/00", ClockTimeText(*startMs));
 
-  TLineReader in;
-  if (!in.Open(source)) return failed("Cannot read file " + source + ".");
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return failed("Cannot read file " + source + ".");
   std::string line;
-  for (int64_t k = 0; k < options.Offset && in.ReadLine(line); ++k) {
+  for (int64_t k = 0; k < options.Offset && in.Next(line); ++k) {
   }
   // What the spreadsheet lines lose before a value is read.
   static const CharSet stripped =
@@ -458,7 +458,7 @@ TConversion ConvertCsvColumns(int kind, const std::string& source, TRRIWriter& o
   int markerCount = 0;
   double cumulative = 0, previous = 0;
   bool hasPrevious = false;
-  while (in.ReadLine(line)) {
+  while (in.Next(line)) {
     CompactBlanks(line);
     run->Lines.Prepare(line);
     if (kind != FinometerKind) StripInPlace(line, stripped);

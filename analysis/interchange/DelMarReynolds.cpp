@@ -198,16 +198,16 @@ bool TextLayoutFits(const std::vector<std::string>& lines) {
 }
 
 TConversion ConvertText(const std::string& source, TRRIWriter& out, const TProgress& progress) {
-  TLineReader in;
-  if (!in.Open(source)) return FailedConversion(ReadErrorMessage(source));
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return FailedConversion(ReadErrorMessage(source));
   const TReynoldsOptions o = ReynoldsOptions();
   TConversion result;
   result.StoreOptions = true;
   std::string line, f1, f2, f3;
   int64_t number = 1;
-  in.ReadLine(line);
+  in.Next(line);
   double sum = 0;
-  while (in.ReadLine(line)) {
+  while (in.Next(line)) {
     ++number;
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     int32_t code = 0;

@@ -479,98 +479,56 @@ bool TRRIWriter::Commit(std::string* error) {
   return file_.Commit(error);
 }
 
-// ---- TLineReader ------------------------------------------------------------------------------
+// ---- Line reading ------------------------------------------------------------------------------
 
-bool TLineReader::Open(const std::string& fileName) {
-  in_.close();
-  in_.clear();
-  position_ = size_ = 0;
-  next_ = end_ = 0;
-  failed_ = false;
-  std::error_code ec;
-  size_ = fs::file_size(fileName, ec);
-  if (ec) size_ = 0;
-  in_.open(fileName, std::ios::binary);
-  failed_ = !in_.is_open();
-  return !failed_;
-}
-
-// Reads the next block; false at the end of the file or on a read error.
-bool TLineReader::Fill() {
-  if (failed_ || !in_.is_open()) return false;
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(BlockBytes);
-  in_.read(buffer_.get(), static_cast<std::streamsize>(BlockBytes));
-  next_ = 0;
-  end_ = static_cast<size_t>(in_.gcount());
-  if (end_ == 0 && in_.bad()) failed_ = true;
-  return end_ > 0;
-}
-
-bool TLineReader::ReadLine(std::string& line) {
-  line.clear();
-  bool any = false;
-  for (;;) {
-    if (next_ == end_ && !Fill()) return any && !failed_;
-    any = true;
-    const char* begin = buffer_.get() + next_;
-    const char* stop = buffer_.get() + end_;
-    // The first LF, then the first CR before it: two library scans instead
-    // of a test per character.
-    const void* lf = std::memchr(begin, '\n', static_cast<size_t>(stop - begin));
-    const char* lineEnd = lf ? static_cast<const char*>(lf) : stop;
-    const void* cr = std::memchr(begin, '\r', static_cast<size_t>(lineEnd - begin));
-    const char* p = cr ? static_cast<const char*>(cr) : lineEnd;
-    const size_t n = static_cast<size_t>(p - begin);
-    line.append(begin, std::min(n, MaxLineLength - std::min(MaxLineLength, line.size())));
-    next_ += n;
-    position_ += n;
-    if (p == stop) continue;
-    ++next_;
-    ++position_;
-    if (*p == '\r' && (next_ < end_ || Fill()) && buffer_[next_] == '\n') {
-      ++next_;
-      ++position_;
-    }
-    return true;
-  }
-}
-
-bool TLineReader::ReadLine(std::string_view& line) {
-  if (next_ < end_) {
-    const char* begin = buffer_.get() + next_;
-    const void* lf = std::memchr(begin, '\n', end_ - next_);
-    if (lf) {
-      const char* lineEnd = static_cast<const char*>(lf);
-      const void* cr = std::memchr(begin, '\r', static_cast<size_t>(lineEnd - begin));
-      // A CR before the LF has its next byte in the block too.
-      const char* p = cr ? static_cast<const char*>(cr) : lineEnd;
-      const auto n = static_cast<size_t>(p - begin);
-      line = std::string_view(begin, std::min(n, MaxLineLength));
-      size_t used = n + 1;
-      if (*p == '\r' && p[1] == '\n') ++used;
-      next_ += used;
-      position_ += used;
-      return true;
-    }
-  }
-  // A line that reaches past the block: the copying way.
-  if (!ReadLine(spanning_)) return false;
-  line = spanning_;
-  return true;
-}
-
-int TLineReader::Percent() const {
-  if (size_ == 0) return 100;
-  return static_cast<int>(std::min<uint64_t>(100, position_ * 100 / size_));
+bool OpenImportSource(platform::TextLineReader& in, const std::string& source) {
+  in.SetRules(ImportLineRules);
+  std::string error;
+  return in.Open(source, error);
 }
 
 std::vector<std::string> ReadFirstLines(const std::string& fileName, int count) {
   std::vector<std::string> lines;
-  TLineReader reader;
-  if (!reader.Open(fileName)) return lines;
-  std::string line;
-  while (static_cast<int>(lines.size()) < count && reader.ReadLine(line)) lines.push_back(line);
+  platform::TextLineReader reader;
+  if (!OpenImportSource(reader, fileName)) return lines;
+  std::string_view line;
+  while (static_cast<int>(lines.size()) < count && reader.Next(line)) lines.emplace_back(line);
   return lines;
+}
+
+namespace {
+// Opens `in` on `source` and passes over `offset` lines.
+bool OpenAfterOffset(platform::TextLineReader& in, const std::string& source, int64_t offset) {
+  if (!OpenImportSource(in, source)) return false;
+  std::string_view line;
+  for (int64_t k = 0; k < offset && in.Next(line); ++k) {
+  }
+  return true;
+}
+}  // namespace
+
+TConversion ProbeColumns(platform::TextLineReader& in, const std::string& source, int64_t offset,
+                         int probeLines,
+                         const std::function<void(const std::string& first)>& layout,
+                         const std::function<bool(const std::string& line)>& probe,
+                         const TConversion& unreadable) {
+  if (!OpenAfterOffset(in, source, offset)) return unreadable;
+  std::string line;
+  if (!in.Next(line) && in.Failed()) return unreadable;
+  layout(line);
+  bool found = false;
+  for (int tried = 0; (probeLines < 0 || tried < probeLines) && !found && in.Next(line); ++tried)
+    found = probe(line);
+  if (in.Failed()) return unreadable;
+  TConversion result;
+  if (!found) {
+    result.Result = TConversion::Outcome::NotCompatible;
+    result.Message = "or the parameters were set incorrectly.";
+    return result;
+  }
+  result.StoreOptions = true;
+  if (!OpenAfterOffset(in, source, offset)) return unreadable;
+  return result;
 }
 
 std::string InvalidEntryText(const std::string& name, double minimum, double maximum) {

@@ -5,7 +5,6 @@
 // finished RRI file. An importer itself is only a signature test and a
 // conversion (and, where it has options, a dialog in the window half).
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,6 +14,7 @@
 
 #include "analysis/core/ExMessage.h"
 #include "platform/AtomicFile.h"
+#include "platform/TextLines.h"
 
 namespace platform {
 class TBiggerIniFile;
@@ -148,36 +148,14 @@ class TRRIWriter {
 // True when the RRI reader takes "dateText TAB timeText" as the header line.
 bool HeaderReadsBack(const std::string& dateText, const std::string& timeText);
 
-// ---- Line reader ---------------------------------------------------------------------
-// Reads a text file line by line; CR LF, LF and a lone CR end a line. A line
-// longer than MaxLineLength keeps its first MaxLineLength bytes. ReadLine is
-// false at the end of the file or after a read error (Failed() tells which).
-class TLineReader {
- public:
-  static constexpr std::size_t MaxLineLength = 1 << 20;
-  bool Open(const std::string& fileName);
-  bool ReadLine(std::string& line);
-  // The same line as a view, valid until the next read: without a copy when
-  // the line lies in the block read.
-  bool ReadLine(std::string_view& line);
-  bool Failed() const { return failed_; }
-  // Bytes read so far and the file's size, for progress.
-  uint64_t Position() const { return position_; }
-  uint64_t Size() const { return size_; }
-  // Percent of the file read, 0..100.
-  int Percent() const;
+// ---- Line reading --------------------------------------------------------------------
+// The line rules of every importer: CR LF, LF and a lone CR end a line; a
+// line longer than 1 MiB keeps its first 1 MiB.
+inline constexpr platform::TextLineRules ImportLineRules{true, true, std::size_t{1} << 20};
 
- private:
-  bool Fill();
-  static constexpr std::size_t BlockBytes = 1 << 16;
-  std::ifstream in_;
-  // One block, made at the first read and not cleared: Fill overwrites it.
-  std::unique_ptr<char[]> buffer_;
-  size_t next_ = 0, end_ = 0;  // unread bytes of buffer_
-  std::string spanning_;       // a line read across blocks, for the view
-  uint64_t position_ = 0, size_ = 0;
-  bool failed_ = false;
-};
+// Opens `in` on an import source with ImportLineRules; false when the file
+// cannot be opened.
+bool OpenImportSource(platform::TextLineReader& in, const std::string& source);
 
 // The first `count` lines of a file (fewer when it is shorter), as they stand.
 std::vector<std::string> ReadFirstLines(const std::string& fileName, int count);
@@ -236,6 +214,20 @@ struct TImporter {
 // (counted from 1).
 TConversion BadLineFailure(const std::string& source, int64_t lineNumber,
                            const std::string& what = "is not a number");
+
+// The first pass of a column importer: `in` is opened on `source` and passes
+// over `offset` lines; the next line (empty when none) goes to `layout`, which
+// takes the file's columns from it; then up to `probeLines` further lines (-1:
+// all) go to `probe` until one holds a value. When one does, `in` is opened
+// again and stands after the offset lines, ready for the conversion, and the
+// result is a conversion that stores its options; when none does, the file is
+// not compatible ("or the parameters were set incorrectly."); when it cannot
+// be read, `unreadable`.
+TConversion ProbeColumns(platform::TextLineReader& in, const std::string& source, int64_t offset,
+                         int probeLines,
+                         const std::function<void(const std::string& first)>& layout,
+                         const std::function<bool(const std::string& line)>& probe,
+                         const TConversion& unreadable);
 
 // What the program around the import provides.
 struct TImportHost {

@@ -91,12 +91,12 @@ bool MibSignature(const std::string& source) {
 }
 
 TConversion ConvertMib(const std::string& source, TRRIWriter& out, const TProgress& progress) {
-  TLineReader in;
-  if (!in.Open(source)) return FailedConversion(ReadErrorMessage(source));
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return FailedConversion(ReadErrorMessage(source));
   std::string line;
   int64_t number = 0;
   auto next = [&] {
-    if (!in.ReadLine(line)) return false;
+    if (!in.Next(line)) return false;
     ++number;
     if (line.size() > kMibLine) line.resize(kMibLine);
     return true;

@@ -57,11 +57,12 @@ void SetMiniMitterOptions(const TMiniMitterOptions& o) {
 
 TMiniMitterHead ReadMiniMitterHead(const std::string& source) {
   TMiniMitterHead head;
-  TLineReader in;
+  platform::TextLineReader in;
   std::string line;
-  if (!in.Open(source) || !in.ReadLine(line) || line.empty() || line[0] != '#') return head;
+  if (!OpenImportSource(in, source) || !in.Next(line) || line.empty() || line[0] != '#')
+    return head;
   int read = 0;
-  for (bool more = true; more; more = in.ReadLine(line)) {
+  for (bool more = true; more; more = in.Next(line)) {
     ++read;
     head.Preview.push_back(line);
     if (CompactChar(StrBefore(":", line), ' ') == "# ON time") {
@@ -78,10 +79,10 @@ TMiniMitterHead ReadMiniMitterHead(const std::string& source) {
   head.Offset = read;
 
   bool found = false;
-  if (in.ReadLine(line)) {
+  if (in.Next(line)) {
     head.Separator = CharInStr(';', line) ? ';' : ',';
     do found = CharInStr(head.Separator, line) || IsNumber(Unquoted(line));
-    while (!found && in.ReadLine(line));
+    while (!found && in.Next(line));
   }
   if (found) {
     const std::vector<std::string> fields = Fields(line, head.Separator);
@@ -89,7 +90,7 @@ TMiniMitterHead ReadMiniMitterHead(const std::string& source) {
     for (int k = 0; k < head.Fields; ++k)
       if (IsNumber(Unquoted(fields[static_cast<size_t>(k)]))) head.Column = k;
     head.Preview.push_back(PreviewRow(line, head.Separator));
-    for (int k = 1; k < kPreviewRows && in.ReadLine(line); ++k)
+    for (int k = 1; k < kPreviewRows && in.Next(line); ++k)
       head.Preview.push_back(PreviewRow(line, head.Separator));
   }
   head.Preview.push_back("... etc. ...");
@@ -106,11 +107,11 @@ TConversion ConvertMiniMitter(const std::string& source, const TMiniMitterOption
   TConversion result;
   const TMiniMitterHead head = ReadMiniMitterHead(source);
   out.WriteHeader(head.DateText, head.TimeText);
-  TLineReader in;
-  if (!in.Open(source)) return BadLineFailure(source, 1, "cannot be read");
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return BadLineFailure(source, 1, "cannot be read");
   std::string line;
   int64_t lineNumber = 0;
-  for (; lineNumber < options.Offset && in.ReadLine(line); ++lineNumber) {
+  for (; lineNumber < options.Offset && in.Next(line); ++lineNumber) {
   }
   int timeouts = 0;
   double sum = 0;
@@ -118,7 +119,7 @@ TConversion ConvertMiniMitter(const std::string& source, const TMiniMitterOption
     ++timeouts;
     result.MarkerFileText += FloatStr(sum, 0, 2) + separator + std::to_string(timeouts) + "\r\n";
   };
-  while (in.ReadLine(line)) {
+  while (in.Next(line)) {
     ++lineNumber;
     if (CompactChar(Unquoted(line), ' ').empty()) {
       timeout(" ");

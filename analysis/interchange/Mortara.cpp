@@ -159,30 +159,30 @@ TConversion ConvertMortara(const std::string& source, const TMortaraOptions& opt
         "RRI\") is " +
         std::to_string(options.NrRRI) + "; nothing was converted.\r\nSet it in the settings file.");
   const TMortaraHeader header = MortaraHeader(source);
-  TLineReader in;
-  if (!in.Open(source)) return UnreadableSource(source);
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return UnreadableSource(source);
   std::string line;
   bool table = false;
-  while (!table && in.ReadLine(line)) table = CompactChar(line, ' ') == kTableHead;
+  while (!table && in.Next(line)) table = CompactChar(line, ' ') == kTableHead;
   if (in.Failed()) return UnreadableSource(source);
   if (!table)
     return FailedConversion("The file " + source + " holds no beat table (the line \"" +
                             kTableHead + "\"); nothing was converted.");
-  in.ReadLine(line);
+  in.Next(line);
 
   // The first beat, then the reference: the mean of the next intervals. Their
   // rows are kept to be converted with the rest.
   const double rate = options.SamplingRate;
   bool haveT0 = false;
   double t0 = 0;
-  while (!haveT0 && in.ReadLine(line)) {
+  while (!haveT0 && in.Next(line)) {
     const TRow row = ReadRow(line);
     haveT0 = row.HasTime;
     t0 = row.Time;
   }
   std::vector<TRow> kept;
   double sumRef = 0, last = t0;
-  while (static_cast<int>(kept.size()) < options.NrRRI && in.ReadLine(line)) {
+  while (static_cast<int>(kept.size()) < options.NrRRI && in.Next(line)) {
     const TRow row = ReadRow(line);
     if (!row.HasTime) continue;
     sumRef += (row.Time - last) * 1000 / rate;
@@ -228,7 +228,7 @@ TConversion ConvertMortara(const std::string& source, const TMortaraOptions& opt
   };
   for (const TRow& row : kept)
     if (!full) convert(row);
-  while (!full && in.ReadLine(line)) {
+  while (!full && in.Next(line)) {
     if (progress) progress(in.Percent());
     const TRow row = ReadRow(line);
     if (row.HasTime) convert(row);

@@ -23,17 +23,17 @@ bool NerveExpressSignature(const std::string& source) {
 
 TConversion ConvertNerveExpress(const std::string& source, TRRIWriter& out,
                                 const TProgress& progress) {
-  TLineReader in;
-  if (!in.Open(source)) return FailedConversion(ReadErrorMessage(source));
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return FailedConversion(ReadErrorMessage(source));
   std::string line;
   bool dated = false;
-  while (!dated && in.ReadLine(line)) dated = StrBefore(">", line) == "<date";
+  while (!dated && in.Next(line)) dated = StrBefore(">", line) == "<date";
   if (in.Failed()) return FailedConversion(ReadErrorMessage(source));
   if (!dated) return FailedConversion(MissingLineMessage(source, "<date"));
   // A date alone would read back as a first beat, so the RRI file carries no
   // header line; the date has no time of day to give it.
   bool data = false;
-  while (!data && in.ReadLine(line)) data = line == "<DATA>";
+  while (!data && in.Next(line)) data = line == "<DATA>";
   if (in.Failed()) return FailedConversion(ReadErrorMessage(source));
   if (!data) return FailedConversion(MissingLineMessage(source, "<DATA>"));
 
@@ -49,7 +49,7 @@ TConversion ConvertNerveExpress(const std::string& source, TRRIWriter& out,
     result.MarkerFileText += sumText + "\t" + state + "\r\n";
   };
   bool closed = false;
-  while (!closed && in.ReadLine(line)) {
+  while (!closed && in.Next(line)) {
     if (line == "</DATA>") {
       closed = true;
     } else if (line.find('s') != std::string::npos) {
@@ -83,14 +83,14 @@ bool FreezeFramerSignature(const std::string& source) {
 
 TConversion ConvertFreezeFramer(const std::string& source, TRRIWriter& out,
                                 const TProgress& progress) {
-  TLineReader in;
-  if (!in.Open(source)) return FailedConversion(ReadErrorMessage(source));
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return FailedConversion(ReadErrorMessage(source));
   std::string line;
-  for (int k = 0; k < 2 && in.ReadLine(line); ++k) {
+  for (int k = 0; k < 2 && in.Next(line); ++k) {
   }
   double sum = 0;
   bool closed = false;
-  while (!closed && in.ReadLine(line)) {
+  while (!closed && in.Next(line)) {
     if (ContainsWord("faTrendTRG", line)) {
       closed = true;
       continue;
@@ -156,8 +156,8 @@ bool MiniAnalysisSignature(const std::string& source) {
 TConversion ConvertMiniAnalysis(const std::string& source, TRRIWriter& out,
                                 const TProgress& progress) {
   const std::string noTime = "holds no beat time in ms in its second field.";
-  TLineReader in;
-  if (!in.Open(source)) return FailedConversion(ReadErrorMessage(source));
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return FailedConversion(ReadErrorMessage(source));
   std::string line;
   int64_t number = 0;
   // A title row of 18 fields gives way to the first beat line for the
@@ -165,7 +165,7 @@ TConversion ConvertMiniAnalysis(const std::string& source, TRRIWriter& out,
   bool first = true;
   TMiniLayout layout;
   double t0 = 0;
-  while (in.ReadLine(line)) {
+  while (in.Next(line)) {
     ++number;
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     layout = MiniLayoutOf(line);
@@ -179,7 +179,7 @@ TConversion ConvertMiniAnalysis(const std::string& source, TRRIWriter& out,
   if (in.Failed()) return FailedConversion(ReadErrorMessage(source));
   if (first) return NotCompatibleConversion();
   double sum = 0, previous = 0;
-  while (in.ReadLine(line)) {
+  while (in.Next(line)) {
     ++number;
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     double t = 0;

@@ -40,10 +40,10 @@ void SetPolarDataFormat(int format) { Slot(Common::Import::PolarDataFormat) = fo
 
 TPolarHead ReadPolarHead(const std::string& source) {
   TPolarHead head;
-  TLineReader in;
-  if (!in.Open(source)) return head;
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return head;
   std::string raw;
-  while (in.ReadLine(raw)) {
+  while (in.Next(raw)) {
     const std::string line = MonitorLine(raw);
     const std::string key = LineKey(line);
     if (key == "Date") head.DateText = DateText(LineValue(line));
@@ -72,13 +72,13 @@ std::string PolarSampledDataRefusal(const std::string& source, const TPolarHead&
 
 std::vector<std::string> PolarPreview(const std::string& source) {
   std::vector<std::string> lines;
-  TLineReader in;
+  platform::TextLineReader in;
   std::string line;
-  if (in.Open(source))
-    while (in.ReadLine(line))
+  if (OpenImportSource(in, source))
+    while (in.Next(line))
       if (MonitorLine(line) == kDataSection) break;
   lines.push_back(kDataSection);
-  for (int k = 0; k < kPreviewLines && in.ReadLine(line); ++k) lines.push_back(line);
+  for (int k = 0; k < kPreviewLines && in.Next(line); ++k) lines.push_back(line);
   lines.push_back("... etc. ...");
   return lines;
 }
@@ -86,8 +86,8 @@ std::vector<std::string> PolarPreview(const std::string& source) {
 TConversion ConvertPolar(const std::string& source, int format, TRRIWriter& out,
                          const TProgress& progress) {
   TConversion result;
-  TLineReader in;
-  if (!in.Open(source)) return BadLineFailure(source, 1, "cannot be read");
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return BadLineFailure(source, 1, "cannot be read");
   const TPolarHead head = ReadPolarHead(source);
   if (std::string refusal = PolarSampledDataRefusal(source, head); !refusal.empty())
     return FailedConversion(std::move(refusal));
@@ -100,7 +100,7 @@ TConversion ConvertPolar(const std::string& source, int format, TRRIWriter& out,
   int64_t lineNumber = 0;
   std::string raw, line;
   auto next = [&] {
-    if (!in.ReadLine(raw)) return false;
+    if (!in.Next(raw)) return false;
     ++lineNumber;
     line = MonitorLine(raw);
     return true;

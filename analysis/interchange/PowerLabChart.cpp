@@ -87,39 +87,28 @@ TChartHead ReadChartHead(const std::string& source) {
 TConversion ConvertChart(const std::string& source, TChartOptions& options, TRRIWriter& out,
                          const TProgress& progress) {
   TConversion result;
-  TLineReader in;
   auto readFailed = [&] { return BadLineFailure(source, 1, "cannot be read"); };
-  if (!in.Open(source)) return readFailed();
-  std::string line;
-  for (int k = 0; k < options.Offset && in.ReadLine(line); ++k) {
-  }
-  if (!in.ReadLine(line)) line.clear();
-  const std::string first = CompactChar(line, ' ');
-  const int fields = static_cast<int>(std::count(first.begin(), first.end(), '\t')) + 1;
-  options.Column = std::min(options.Column, fields - 1);
-
+  int fields = 1;
   auto valueOf = [&](const std::string& l, std::string& text, double& value) {
     text = ChartFields(l, fields)[static_cast<size_t>(options.Column)];
     return TryStrToFloat(text, value);
   };
   std::string text;
   double value = 0;
-  bool found = false;
-  while (!found && in.ReadLine(line)) found = valueOf(line, text, value);
-  if (in.Failed()) return readFailed();
-  if (!found) {
-    result.Result = TConversion::Outcome::NotCompatible;
-    result.Message = "or the parameters were set incorrectly.";
-    return result;
-  }
-  result.StoreOptions = true;
-
-  if (!in.Open(source)) return readFailed();
-  for (int k = 0; k < options.Offset && in.ReadLine(line); ++k) {
-  }
+  platform::TextLineReader in;
+  result = ProbeColumns(
+      in, source, options.Offset, -1,
+      [&](const std::string& line) {
+        const std::string first = CompactChar(line, ' ');
+        fields = static_cast<int>(std::count(first.begin(), first.end(), '\t')) + 1;
+        options.Column = std::min(options.Column, fields - 1);
+      },
+      [&](const std::string& line) { return valueOf(line, text, value); }, readFailed());
+  if (result.Result != TConversion::Outcome::Converted) return result;
+  std::string line;
   double cumulative = 0;
   std::string previous;
-  while (in.ReadLine(line)) {
+  while (in.Next(line)) {
     if (valueOf(line, text, value) && text != previous) {
       if (options.ValueKind == ValueHeartRate) {
         value = value > 0 ? 60000 / value : 0;

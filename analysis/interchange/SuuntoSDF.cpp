@@ -26,10 +26,10 @@ std::string DigitRun(const std::string& t, size_t& pos) {
 
 // The STARTTIME value of the file, when it has the line.
 bool FindStartValue(const std::string& source, std::string& value) {
-  TLineReader in;
-  if (!in.Open(source)) return false;
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return false;
   std::string line;
-  while (in.ReadLine(line)) {
+  while (in.Next(line)) {
     line = MonitorLine(line);
     if (LineKey(line) == "STARTTIME") {
       value = LineValue(line);
@@ -85,14 +85,14 @@ TConversion ConvertSuunto(const std::string& source, TRRIWriter& out, const TPro
   const TSuuntoStart start = SuuntoStart(value);
   if (!start.TimeText.empty()) out.WriteHeader(start.DateText, start.TimeText);
 
-  TLineReader in;
-  if (!in.Open(source)) return BadLineFailure(source, 1, "cannot be read");
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return BadLineFailure(source, 1, "cannot be read");
   int64_t lineNumber = 0;
   std::string line;
   double x = 0;
   bool started = false;
   // The data begin with the first line that is a non-zero number as a whole.
-  while (!started && in.ReadLine(line)) {
+  while (!started && in.Next(line)) {
     ++lineNumber;
     started = TryStrToFloat(MonitorLine(line), x) && x != 0;
   }
@@ -109,7 +109,7 @@ TConversion ConvertSuunto(const std::string& source, TRRIWriter& out, const TPro
     }
     if (progress) progress(in.Percent());
     do {
-      if (!in.ReadLine(line)) {
+      if (!in.Next(line)) {
         if (in.Failed()) return BadLineFailure(source, lineNumber + 1, "cannot be read");
         return result;
       }

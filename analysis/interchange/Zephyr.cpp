@@ -90,14 +90,14 @@ TConversion ConvertZephyr(const std::string& source, TRRIWriter& out, const TPro
   RecordStartTime = static_cast<double>(stamp.Ms) / kMsPerDay;
   out.WriteHeader(stamp.Date, stamp.Time);
 
-  TLineReader in;
-  if (!in.Open(source)) return failed(ReadErrorMessage(source));
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return failed(ReadErrorMessage(source));
   std::string line;
   int64_t number = 0;
   // Titles, column names and the row that gave the time stamp are not converted.
-  while (number < 3 && in.ReadLine(line)) ++number;
+  while (number < 3 && in.Next(line)) ++number;
   int64_t running = 0;
-  while (in.ReadLine(line)) {
+  while (in.Next(line)) {
     ++number;
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     const std::string field = FirstField(StrAfter(Sep(separator), line), separator);

@@ -106,13 +106,13 @@ TConversion ConvertZymedTxt(const std::string& source, const TZymedOptions& opti
         ") must be greater than 0; nothing was converted.\r\nSet it in the options.");
   TConversion result;
   result.StoreOptions = true;
-  TLineReader in;
-  if (!in.Open(source)) return UnreadableSource(source);
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return UnreadableSource(source);
   std::string line;
   int lineNumber = 0;
   // The header runs to the first line that begins with "Q"; its value is not used.
   bool headerDone = false;
-  while (!headerDone && in.ReadLine(line)) {
+  while (!headerDone && in.Next(line)) {
     ++lineNumber;
     headerDone = !line.empty() && line[0] == 'Q';
   }
@@ -125,7 +125,7 @@ TConversion ConvertZymedTxt(const std::string& source, const TZymedOptions& opti
   const bool heartRate = options.ECGFormatOne == 1;
   double sum = 0;
   int32_t pending = 0;
-  while (in.ReadLine(line)) {
+  while (in.Next(line)) {
     ++lineNumber;
     if (line.size() > kTxtLineLength) line.resize(kTxtLineLength);
     const char tag = line.empty() ? '\0' : line[0];
@@ -238,14 +238,14 @@ TConversion ConvertZymedBea(const std::string& source, const TZymedOptions& opti
     full = !out.WriteBeat(sum, static_cast<double>(rr));
   };
 
-  TLineReader in;
-  if (!in.Open(source)) return UnreadableSource(source);
+  platform::TextLineReader in;
+  if (!OpenImportSource(in, source)) return UnreadableSource(source);
   std::string_view line;
   double prev = 0, subTime = 0, day = 0, last = 0;
   bool started = false, apcPending = false, subPending = false;
   int shown = -1;
   uint64_t nextPercentAt = 0;  // the first position whose percent may differ from the last
-  while (!full && in.ReadLine(line)) {
+  while (!full && in.Next(line)) {
     // Told once per percent, not once per line.
     if (progress && in.Position() >= nextPercentAt) {
       if (const int percent = in.Percent(); percent != shown) {

@@ -1,8 +1,21 @@
 #include "prep/readers/SampleLines.h"
 
-#include "prep/readers/TextFormat.h"
+#include "platform/TextLines.h"
 
 namespace prep {
+
+bool ForEachRecordingLine(const fs::path& file,
+                          const std::function<bool(const std::string&)>& visit,
+                          std::string& error) {
+  std::string line;
+  return platform::ForEachTextLine(
+      file.string(), kRecordingLineLength,
+      [&](std::string_view l) {
+        line.assign(l);
+        return visit(line);
+      },
+      error);
+}
 
 bool TSampleLines::ForEach(
     const std::function<bool(std::int64_t line, const std::vector<double>& values)>& visit,

@@ -13,6 +13,17 @@ namespace prep {
 
 namespace fs = std::filesystem;
 
+// The longest line the text-based recording readers take, in bytes: far
+// beyond any real recording's line, and a file without line ends is refused
+// after reading this much.
+inline constexpr std::size_t kRecordingLineLength = std::size_t{1} << 20;
+
+// Calls `visit` with each line of a recording (without its line end, LF or
+// CR LF) until it returns false. False with a message naming the file when it
+// cannot be read or holds a line beyond kRecordingLineLength.
+bool ForEachRecordingLine(const fs::path& file,
+                          const std::function<bool(const std::string&)>& visit, std::string& error);
+
 // Turns a line into its values; false when the line holds no samples.
 using TSampleLineParser = std::function<bool(const std::string& line, std::vector<double>& values)>;
 

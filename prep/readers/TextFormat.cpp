@@ -66,19 +66,6 @@ bool ReadsAsNumber(std::string text) {
 
 }  // namespace
 
-bool ForEachRecordingLine(const fs::path& file,
-                          const std::function<bool(const std::string&)>& visit,
-                          std::string& error) {
-  std::string line;
-  return platform::ForEachTextLine(
-      file.string(), kRecordingLineLength,
-      [&](std::string_view l) {
-        line.assign(l);
-        return visit(line);
-      },
-      error);
-}
-
 std::string CleanTextDataLine(const std::string& line) {
   std::string s = RemoveChars(CompactBlanks(line), ":;");
   std::replace(s.begin(), s.end(), ',', '.');

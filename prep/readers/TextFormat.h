@@ -18,18 +18,8 @@ enum TextSeparator : int { kTextTab = 0, kTextComma = 1, kTextBlank = 2, kTextNo
 inline constexpr int kTextMaxColumns = 64;
 inline constexpr int kTextMaxHeaderLines = 10000;
 
-// The longest line the text-based recording readers take, in bytes: far
-// beyond any real recording's line, and a file without line ends is refused
-// after reading this much.
-inline constexpr std::size_t kRecordingLineLength = std::size_t{1} << 20;
 // The first window shows each of its lines cut to this many bytes.
 inline constexpr std::size_t kShownTextLineLength = 4096;
-
-// Calls `visit` with each line of a recording (without its line end, LF or
-// CR LF) until it returns false. False with a message naming the file when it
-// cannot be read or holds a line beyond kRecordingLineLength.
-bool ForEachRecordingLine(const fs::path& file,
-                          const std::function<bool(const std::string&)>& visit, std::string& error);
 
 // The cleaning of a data line: blanks compacted, ':' and ';' removed, ','
 // made a decimal point, then the edges trimmed when the line starts with a TAB.

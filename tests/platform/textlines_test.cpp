@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/TempFolder.h"
+#include "shared/XorShift.h"
 
 namespace {
 
@@ -52,6 +53,111 @@ TEST(TextLines, LinesBeyondTheBoundEndReading) {
       EXPECT_FALSE(reader.Next(line)) << "reading stays ended";
     }
   }
+}
+
+// The lines of `text` under `rules`, each with the bytes taken after it, as
+// the rules describe them, one byte at a time; `failed` when reading ends at
+// a line beyond the bound.
+struct SplitText {
+  std::vector<std::string> lines;
+  std::vector<std::uint64_t> positions;
+  bool failed = false;
+};
+SplitText Split(const std::string& text, const platform::TextLineRules& rules) {
+  SplitText r;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t j = i;
+    while (j < text.size() && text[j] != '\n' && !(rules.loneCr && text[j] == '\r')) ++j;
+    std::string line = text.substr(i, j - i);
+    if (!rules.loneCr && !line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t next = j < text.size() ? j + 1 : j;
+    if (j + 1 < text.size() && text[j] == '\r' && text[j + 1] == '\n') ++next;
+    if (line.size() > rules.maxLine) {
+      if (!rules.cutLongLines) {
+        r.failed = true;
+        break;
+      }
+      line.resize(rules.maxLine);
+    }
+    r.lines.push_back(line);
+    r.positions.push_back(next);
+    i = next;
+  }
+  return r;
+}
+
+// Every combination of the line-end and long-line rules, on texts of random
+// line ends (LF, CR LF, a lone CR, CR CR LF) and lines from empty to several
+// blocks long: the reader gives the lines and positions that the rules
+// describe, and fails exactly where they say.
+TEST(TextLines, EveryRuleGivesTheLinesItDescribes) {
+  TempFolder folder;
+  belvaro::testing::XorShift64 random(5454);
+  const char* ends[] = {"\n", "\r\n", "\r", "\r\r\n"};
+  for (int file = 0; file < 6; ++file) {
+    std::string text;
+    while (text.size() < 300000) {
+      const std::size_t length =
+          random.Next() % 9 == 0 ? random.Next() % 150000 : random.Next() % 50;
+      text.append(length, static_cast<char>('a' + random.Next() % 26));
+      text += ends[random.Next() % 4];
+    }
+    if (file % 2 == 1) text += "last\r";
+    if (file == 4) text += std::string(200000, 'q');  // a long last line without an end
+    const std::string path = WriteFile(folder, "rules" + std::to_string(file) + ".txt", text);
+    for (const std::size_t maxLine :
+         {std::size_t{16}, std::size_t{100000}, platform::kMaxTextLineLength})
+      for (const bool loneCr : {false, true})
+        for (const bool cut : {false, true}) {
+          const platform::TextLineRules rules{loneCr, cut, maxLine};
+          const SplitText expected = Split(text, rules);
+          TextLineReader reader;
+          reader.SetRules(rules);
+          std::string error;
+          ASSERT_TRUE(reader.Open(path, error)) << error;
+          SplitText got;
+          std::string_view line;
+          while (reader.Next(line)) {
+            got.lines.emplace_back(line);
+            got.positions.push_back(reader.Position());
+          }
+          const std::string what = "file " + std::to_string(file) + " maxLine " +
+                                   std::to_string(maxLine) + (loneCr ? " loneCr" : "") +
+                                   (cut ? " cut" : "");
+          ASSERT_EQ(got.lines.size(), expected.lines.size()) << what;
+          EXPECT_TRUE(got.lines == expected.lines) << what;
+          EXPECT_TRUE(got.positions == expected.positions) << what;
+          EXPECT_EQ(reader.Failed(), expected.failed) << what;
+          if (!expected.failed) {
+            EXPECT_EQ(reader.Position(), text.size()) << what;
+            EXPECT_EQ(reader.Percent(), 100) << what;
+          }
+        }
+  }
+}
+
+// A reader opened again starts afresh at the new file's first line, with its
+// rules kept; a file that cannot be opened leaves it failed, reading nothing.
+TEST(TextLines, OpenedAgainReadsFromTheStart) {
+  TempFolder folder;
+  TextLineReader reader;
+  reader.SetRules({true, true, 3});
+  std::string error;
+  std::string line;
+  ASSERT_TRUE(reader.Open(WriteFile(folder, "one.txt", "abcdef\rb\r\nc"), error));
+  ASSERT_TRUE(reader.Next(line));
+  EXPECT_EQ(line, "abc");
+  EXPECT_EQ(reader.Percent(), 7 * 100 / 11);
+  ASSERT_TRUE(reader.Open(WriteFile(folder, "two.txt", "xy\rz"), error));
+  std::vector<std::string> lines;
+  while (reader.Next(line)) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"xy", "z"}));
+  EXPECT_EQ(reader.LineNumber(), 2u);
+  EXPECT_FALSE(reader.Open((folder.Path() / "none.txt").string(), error));
+  EXPECT_TRUE(reader.Failed());
+  EXPECT_FALSE(reader.Next(line));
+  EXPECT_TRUE(line.empty());
 }
 
 // Lines of every length from empty to past the short-line search, ending in

@@ -257,14 +257,14 @@ class FrameTest : public ImportTest {
       return !lines.empty() && lines[0] == "BEATS";
     };
     imp.Convert = [this](const std::string& s, TRRIWriter& out, const TProgress& progress) {
-      TLineReader in;
-      in.Open(s);
+      platform::TextLineReader in;
+      OpenImportSource(in, s);
       std::string line;
-      in.ReadLine(line);
+      in.Next(line);
       double t = 0;
       TConversion result;
       result.StoreOptions = true;
-      while (in.ReadLine(line)) {
+      while (in.Next(line)) {
         if (line == "FAIL") {
           result.Result = TConversion::Outcome::Failed;
           result.Message = "broken at FAIL";
@@ -424,22 +424,22 @@ TEST_F(FrameTest, BeatsPastTheCapacityAreLeftOutWithAWarning) {
   TImportHost host;
   ASSERT_FALSE(RunImport(imp, host));
   EXPECT_NE(prompt.LastText().find("only the first 1000001"), std::string::npos);
-  TLineReader in;
-  in.Open(CurrentFileName);
+  platform::TextLineReader in;
+  OpenImportSource(in, CurrentFileName);
   std::string line;
   int64_t lines = 0;
-  while (in.ReadLine(line)) ++lines;
+  while (in.Next(line)) ++lines;
   EXPECT_EQ(lines, RRIBeatCapacity);
 }
 
 // Every line of a file as the reader gives it, in the copying form or as
 // views; the position after each line goes with it.
-std::vector<std::string> ReadAllLines(TLineReader& in, bool views,
+std::vector<std::string> ReadAllLines(platform::TextLineReader& in, bool views,
                                       std::vector<uint64_t>* positions = nullptr) {
   std::vector<std::string> lines;
   std::string line;
   std::string_view view;
-  while (views ? in.ReadLine(view) : in.ReadLine(line)) {
+  while (views ? in.Next(view) : in.Next(line)) {
     lines.push_back(views ? std::string(view) : line);
     if (positions) positions->push_back(in.Position());
   }
@@ -450,8 +450,8 @@ TEST(LineReader, EveryLineEndAndAMissingLastOne) {
   const std::string path = (fs::temp_directory_path() / "belvaro_line_reader.txt").string();
   std::ofstream(path, std::ios::binary) << "a\r\nb\nc\rd\n\ne";
   for (bool views : {false, true}) {
-    TLineReader in;
-    ASSERT_TRUE(in.Open(path));
+    platform::TextLineReader in;
+    ASSERT_TRUE(OpenImportSource(in, path));
     EXPECT_EQ(ReadAllLines(in, views), (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
     EXPECT_EQ(in.Percent(), 100);
     EXPECT_FALSE(in.Failed());
@@ -475,8 +475,8 @@ TEST(LineReader, ViewsAreTheCopiedLines) {
   text += "last";
   std::ofstream(path, std::ios::binary) << text;
   std::vector<uint64_t> copiedAt, viewedAt;
-  TLineReader copied, viewed;
-  ASSERT_TRUE(copied.Open(path) && viewed.Open(path));
+  platform::TextLineReader copied, viewed;
+  ASSERT_TRUE(OpenImportSource(copied, path) && OpenImportSource(viewed, path));
   const auto a = ReadAllLines(copied, false, &copiedAt);
   const auto b = ReadAllLines(viewed, true, &viewedAt);
   EXPECT_GT(a.size(), 1000u);
@@ -491,16 +491,16 @@ TEST(LineReader, LinesAcrossBlocks) {
   const std::string path = (fs::temp_directory_path() / "belvaro_line_blocks.txt").string();
   const std::string first((1 << 16) - 1, 'x');  // its CR ends the first block
   const std::string wide(200000, 'y');
-  const std::string huge(TLineReader::MaxLineLength + 10, 'z');
+  const std::string huge(ImportLineRules.maxLine + 10, 'z');
   std::ofstream(path, std::ios::binary) << first << "\r\n" << wide << "\r" << huge << "\nend";
   for (bool views : {false, true}) {
-    TLineReader in;
-    ASSERT_TRUE(in.Open(path));
+    platform::TextLineReader in;
+    ASSERT_TRUE(OpenImportSource(in, path));
     const std::vector<std::string> lines = ReadAllLines(in, views);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], first);
     EXPECT_EQ(lines[1], wide);
-    EXPECT_EQ(lines[2], huge.substr(0, TLineReader::MaxLineLength));
+    EXPECT_EQ(lines[2], huge.substr(0, ImportLineRules.maxLine));
     EXPECT_EQ(lines[3], "end");
     EXPECT_EQ(in.Position(), fs::file_size(path));
   }
