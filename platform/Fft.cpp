@@ -248,10 +248,13 @@ bool StartPending(std::size_t n, std::string* error) {
   MakeSecondInput(p, n, nullptr, Populate::Later);
   if (!pending.planner.Start([&p, n] { p.plan = MakePlan(Kind::RealForward, n, p); }))
     p.plan = MakePlan(Kind::RealForward, n, p);  // no thread to be had
-  // Without a thread to be had, the first writes fault the pages in.
-  pending.populator.Start([in = p.inBuffer, out = p.outBuffer, second = p.second] {
-    for (const Buffer& b : {in, out, second}) PopulateBuffer(b);
-  });
+  // Only mapped buffers have pages to bring in: short transforms keep their
+  // worker free for the second fill. Without a thread to be had, the first
+  // writes fault the pages in.
+  if (p.inBuffer.mapped || p.outBuffer.mapped || p.second.mapped)
+    pending.populator.Start([in = p.inBuffer, out = p.outBuffer, second = p.second] {
+      for (const Buffer& b : {in, out, second}) PopulateBuffer(b);
+    });
   return true;
 }
 
