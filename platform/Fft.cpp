@@ -133,8 +133,7 @@ PlanCache& Cache() {
 
 // Plans work on their own aligned buffers; callers' arrays are copied in and
 // out, which costs far less than the transform and keeps any alignment legal.
-Plan NewBuffers(Kind kind, std::size_t n, std::string* error,
-                Populate writtenWhole = Populate::No) {
+Plan NewBuffers(Kind kind, std::size_t n, std::string* error, Populate populate = Populate::No) {
   Plan p;
   const std::size_t complexDoubles = 2 * (n / 2 + 1);
   std::size_t inSize = 0, outSize = 0;
@@ -155,8 +154,8 @@ Plan NewBuffers(Kind kind, std::size_t n, std::string* error,
       inSize = outSize = 2 * n;
       break;
   }
-  p.inBuffer = Allocate(inSize, writtenWhole);
-  p.outBuffer = Allocate(outSize, writtenWhole);
+  p.inBuffer = Allocate(inSize, populate);
+  p.outBuffer = Allocate(outSize, populate);
   p.in = p.inBuffer.data;
   p.out = p.outBuffer.data;
   p.inZero = p.inBuffer.mapped;
