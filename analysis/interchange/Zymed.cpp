@@ -38,16 +38,14 @@ TWords SplitWords(const std::string& compacted) {
 
 // The first two blank-separated words of a line, without copying it.
 void FirstTwoWords(std::string_view line, std::string_view& first, std::string_view& second) {
-  auto word = [&line]() {
-    const size_t b = line.find_first_not_of(' ');
-    if (b == std::string_view::npos) {
-      line = {};
-      return std::string_view{};
-    }
-    const size_t e = std::min(line.find(' ', b), line.size());
-    const std::string_view w = line.substr(b, e - b);
-    line.remove_prefix(e);
-    return w;
+  // Lines are short: a plain scan beats the library's searches.
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  auto word = [&p, end]() {
+    while (p != end && *p == ' ') ++p;
+    const char* const start = p;
+    while (p != end && *p != ' ') ++p;
+    return std::string_view(start, static_cast<std::size_t>(p - start));
   };
   first = word();
   second = word();
@@ -56,14 +54,40 @@ void FirstTwoWords(std::string_view line, std::string_view& first, std::string_v
 // A beat time: whole milliseconds, read digit by digit (exact below 2^53, the
 // value the general reader gives); anything else the general way.
 bool ReadBeatTime(std::string_view text, double& value) {
-  if (!text.empty() && text.size() <= 15 &&
-      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (!text.empty() && text.size() <= 15) {
     int64_t whole = 0;
-    for (char c : text) whole = whole * 10 + (c - '0');
-    value = static_cast<double>(whole);
-    return true;
+    bool digits = true;
+    for (const char c : text) {
+      const auto digit = static_cast<unsigned char>(c - '0');
+      digits = digits && digit <= 9;
+      whole = whole * 10 + digit;
+    }
+    if (digits) {
+      value = static_cast<double>(whole);
+      return true;
+    }
   }
   return TryReadNumber(text, value);
+}
+
+// The class words of a beat list the conversion tells apart.
+enum class TBeaWord { Other, Normal, Apc, Subtype, Rhythm, Aux, Arfct };
+TBeaWord BeaWordOf(std::string_view word) {
+  // One comparison per line at most: the length picks the candidate.
+  switch (word.size()) {
+    case 3:
+      return word == "APC" ? TBeaWord::Apc : word == "AUX" ? TBeaWord::Aux : TBeaWord::Other;
+    case 5:
+      return word == "ARFCT" ? TBeaWord::Arfct : TBeaWord::Other;
+    case 6:
+      return word == "NORMAL"   ? TBeaWord::Normal
+             : word == "RHYTHM" ? TBeaWord::Rhythm
+                                : TBeaWord::Other;
+    case 7:
+      return word == "SUBTYPE" ? TBeaWord::Subtype : TBeaWord::Other;
+    default:
+      return TBeaWord::Other;
+  }
 }
 
 }  // namespace
@@ -256,8 +280,8 @@ TConversion ConvertZymedBea(const std::string& source, const TZymedOptions& opti
                           ? UINT64_MAX
                           : ((static_cast<uint64_t>(shown) + 1) * in.Size() + 99) / 100;
     }
-    std::string_view time, word;
-    FirstTwoWords(line, time, word);
+    std::string_view time, text;
+    FirstTwoWords(line, time, text);
     double v = 0;
     // The list ends at the first line without a beat time (an empty last line).
     if (!ReadBeatTime(time, v)) break;
@@ -274,13 +298,14 @@ TConversion ConvertZymedBea(const std::string& source, const TZymedOptions& opti
       if (started) write(half);
       prev += half;
     }
-    if (word == "APC" && options.APC) {
+    const TBeaWord word = BeaWordOf(text);
+    if (word == TBeaWord::Apc && options.APC) {
       apcPending = true;
       continue;
     }
     if (subPending) {
       subPending = false;
-      if (word != "NORMAL") {
+      if (word != TBeaWord::Normal) {
         if (started) write(subTime - prev);
         prev = subTime;
         started = true;
@@ -291,13 +316,13 @@ TConversion ConvertZymedBea(const std::string& source, const TZymedOptions& opti
         continue;
       }
     }
-    if (word == "SUBTYPE" && options.SUBTYPE) {
+    if (word == TBeaWord::Subtype && options.SUBTYPE) {
       subTime = v;
       subPending = true;
       continue;
     }
-    if (word == "RHYTHM" || word == "AUX") continue;
-    if (word == "ARFCT" && options.ARFCT) continue;
+    if (word == TBeaWord::Rhythm || word == TBeaWord::Aux) continue;
+    if (word == TBeaWord::Arfct && options.ARFCT) continue;
     if (started) write(v - prev);
     prev = v;
     started = true;
