@@ -1,21 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string_view>
-#include <thread>
 
 #include "ImportHarness.h"
 #include "analysis/core/Editions.h"
 #include "analysis/core/ExMessage.h"
 #include "analysis/core/Help.h"
 #include "platform/OutputFolder.h"
-#include "platform/Parallel.h"
 #include "shared/XorShift.h"
 
 namespace belvaro {
@@ -157,91 +154,74 @@ TEST_F(RRIWriterTest, NumbersAreWrittenAsTheStandardFormsGiveThem) {
   }
 }
 
-// A write failing half-way, on the calling thread or on the writing thread
-// of a hand-over, stops the beats, and the commit fails leaving no file.
+// A write failing half-way stops the beats, and the commit fails leaving no
+// file.
 TEST_F(RRIWriterTest, AWriteFailingHalfWayStopsTheBeatsAndLeavesNoFile) {
-  for (const bool handedOver : {false, true}) {
-    // Far more lines than one block of the writer; the disk fills after the
-    // first few blocks.
-    const std::string path = PathOf("full.RRI");
-    TRRIWriter writer;
-    std::string error;
-    ASSERT_TRUE(writer.Open(path, {}, &error)) << error;
-    bool refused = false;
-    {
-      FileSizeLimit limit(600000);
-      auto convert = [&] {
-        double t = 0;
-        for (int i = 0; i < 200000 && !refused; ++i) refused = !writer.WriteBeat(t += 812.5, 812.5);
-      };
-      if (handedOver) {
-        writer.StartHandOver();
-        platform::ForEachPart(2, [&](int part) {
-          if (part == 1) return writer.WriteHandedOver();
-          convert();
-          writer.EndHandOver();
-        });
-      } else {
-        convert();
-      }
-      EXPECT_TRUE(refused) << handedOver;
-      EXPECT_FALSE(writer.Commit(&error)) << handedOver;
-    }
-    EXPECT_NE(error.find("full.RRI"), std::string::npos) << error;
-    EXPECT_FALSE(fs::exists(path));
-    EXPECT_EQ(FileCount(), 0u);
+  // Far more lines than one block of the writer; the disk fills after the
+  // first two blocks.
+  const std::string path = PathOf("full.RRI");
+  TRRIWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Open(path, {}, &error)) << error;
+  bool refused = false;
+  {
+    FileSizeLimit limit(2500000);
+    double t = 0;
+    int written = 0;
+    for (; written < 200000 && !refused; ++written) refused = !writer.WriteBeat(t += 812.5, 812.5);
+    EXPECT_TRUE(refused);
+    EXPECT_LT(written, 200000);
+    EXPECT_FALSE(writer.Commit(&error));
   }
+  EXPECT_NE(error.find("full.RRI"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(FileCount(), 0u);
 }
 
-// The same calls give the same bytes whether the lines are written on the
-// calling thread or handed over to a writing thread: one that runs
-// alongside, one that starts late, one that starts only once the
-// conversion has ended (no thread to be had). A header first, and a change
-// of form half-way through a batch, keep their places.
-TEST_F(RRIWriterTest, HandedOverLinesAreTheSameBytes) {
+// A header first, and a change of form half-way through a block, keep their
+// places; the lines run over more than one of the writer's blocks. The expected
+// text comes from the C library's formatting.
+TEST_F(RRIWriterTest, AHeaderAndAChangeOfFormKeepTheirPlaces) {
   const TRRILineForm first{TRRINumberForm::Real23, TRRINumberForm::Whole, ' '};
   const TRRILineForm second{TRRINumberForm::TwoDecimals, TRRINumberForm::TwoDecimals, '\t'};
-  auto convert = [&](TRRIWriter& w) {
-    w.WriteHeader("1/1/00", "8:0:0");
-    double t = 0;
-    for (int i = 0; i < 50000; ++i) {
-      if (i == 20001) w.SetForm(second);
-      const double rr = 700 + (i * 7919 % 401) + (i % 3) * 0.25;
-      ASSERT_TRUE(w.WriteBeat(t += rr, rr));
-    }
+  auto real23 = [](double v) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.14E", v);
+    std::string s = text;
+    const auto e = s.find('E');
+    const int exponent = std::stoi(s.substr(e + 1));
+    std::snprintf(text, sizeof text, "%c%04d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return " " + s.substr(0, e + 1) + text;
   };
   std::string error;
-  TRRIWriter plain;
-  ASSERT_TRUE(plain.Open(PathOf("plain.RRI"), first, &error)) << error;
-  convert(plain);
-  ASSERT_TRUE(plain.Commit(&error)) << error;
-  const std::string expected = Read(PathOf("plain.RRI"));
-  ASSERT_GT(expected.size(), 1000000u);
-
-  enum class Writer { Alongside, Late, AfterTheEnd };
-  for (const Writer how : {Writer::Alongside, Writer::Late, Writer::AfterTheEnd}) {
-    const std::string path = PathOf("handed.RRI");
-    TRRIWriter w;
-    ASSERT_TRUE(w.Open(path, first, &error)) << error;
-    w.StartHandOver();
-    if (how == Writer::AfterTheEnd) {
-      convert(w);
-      w.EndHandOver();
-      w.WriteHandedOver();
-    } else {
-      platform::ForEachPart(2, [&](int part) {
-        if (part == 1) {
-          if (how == Writer::Late) std::this_thread::sleep_for(std::chrono::milliseconds(30));
-          w.WriteHandedOver();
-          return;
-        }
-        convert(w);
-        w.EndHandOver();
-      });
-    }
-    ASSERT_TRUE(w.Commit(&error)) << error;
-    EXPECT_TRUE(Read(path) == expected) << static_cast<int>(how);
+  TRRIWriter w;
+  const std::string path = PathOf("forms.RRI");
+  ASSERT_TRUE(w.Open(path, first, &error)) << error;
+  ASSERT_TRUE(w.WriteHeader("1/1/00", "8:0:0"));
+  std::string expected = "1/1/00\t8:0:0\r\n";
+  double t = 36000000;
+  for (int i = 0; i < 60000; ++i) {
+    if (i == 40001) w.SetForm(second);
+    // Whole, quarter and half intervals: whole times and others, halves to even.
+    const double rr = 700 + (i * 7919 % 401) + (i % 3) * 0.25 + (i % 5 == 0 ? 0.25 : 0);
+    ASSERT_TRUE(w.WriteBeat(t += rr, rr));
+    char text[96];
+    if (i < 40001)
+      std::snprintf(text, sizeof text, "%s %.0f\r\n", real23(t).c_str(), std::nearbyint(rr));
+    else
+      std::snprintf(text, sizeof text, "%.2f\t%.2f\r\n", t, rr);
+    expected += text;
   }
+  ASSERT_TRUE(w.Commit(&error)) << error;
+  const std::string written = Read(path);
+  ASSERT_GT(expected.size(), std::size_t{3} << 19);
+  // Line by line, so that a difference names its line.
+  for (std::size_t a = 0, line = 0; a < expected.size(); ++line) {
+    const std::size_t end = expected.find('\n', a) + 1;
+    ASSERT_EQ(written.substr(a, end - a), expected.substr(a, end - a)) << "line " << line;
+    a = end;
+  }
+  EXPECT_EQ(written.size(), expected.size());
 }
 
 class FrameTest : public ImportTest {
