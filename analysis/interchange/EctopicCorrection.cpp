@@ -50,7 +50,7 @@ int64_t TRunningMeanCorrection::Correct(int64_t rr) {
       // The tenth rounded, halves to the even neighbour, without a division.
       const auto sum = static_cast<int64_t>(sum_);
       const int64_t tenth = sum / Window, rest = sum % Window;
-      reference_ = tenth + (rest > Window / 2 || (rest == Window / 2 && (tenth & 1) != 0));
+      reference_ = tenth + (rest + (tenth & 1) > Window / 2 ? 1 : 0);
     } else {
       // A sum within 64 bits converts to the same double by the short way.
       const double sum = sum_ >= INT64_MIN && sum_ <= INT64_MAX

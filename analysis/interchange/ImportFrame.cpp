@@ -89,6 +89,13 @@ constexpr std::array<std::uint64_t, 16> kPowersOfTen = [] {
   return powers;
 }();
 
+// The number of decimal digits of `v` (below 10^15): from the number of its
+// bits, corrected by one power.
+int DigitCount(std::uint64_t v) {
+  const int guess = std::bit_width(v | 1) * 1233 >> 12;
+  return guess + ((v | 1) >= kPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
+
 // The digits of `v`, which has `count` of them, into `p`; returns the end.
 char* PutDigits(char* p, std::uint64_t v, int count) {
   char* e = p + count;
@@ -124,10 +131,7 @@ char* PutReal23(char* p, double x) {
   const double a = std::fabs(x);
   if (const std::uint64_t whole = a < 1e15 ? static_cast<std::uint64_t>(a) : 0;
       a < 1e15 && static_cast<double>(whole) == a) {
-    // The count of digits from the count of bits, corrected by one power.
-    const int guess = std::bit_width(whole | 1) * 1233 >> 12;
-    const int count =
-        guess + ((whole | 1) >= kPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
+    const int count = DigitCount(whole);
     // The digits go over zeros one place to the right, from p[1]; then the
     // first moves before the point. Narrow stores only, and no wide load of
     // them, which would wait for them.
@@ -193,8 +197,14 @@ char* PutTwoDecimals(char* p, double x) {
 // One number of a data line into `p` (room for 340 characters); returns the end.
 char* PutNumber(char* p, double x, TRRINumberForm form) {
   switch (form) {
-    case TRRINumberForm::Whole:
-      return std::to_chars(p, p + 32, Round(x)).ptr;
+    case TRRINumberForm::Whole: {
+      const std::int64_t whole = Round(x);
+      // Intervals of a beat list, the usual case, without the general path.
+      if (whole >= 0 && whole < 1000000000000000)
+        return PutDigits(p, static_cast<std::uint64_t>(whole),
+                         DigitCount(static_cast<std::uint64_t>(whole)));
+      return std::to_chars(p, p + 32, whole).ptr;
+    }
     case TRRINumberForm::Real23:
       return PutReal23(p, x);
     case TRRINumberForm::TwoDecimals:

@@ -38,36 +38,44 @@ TWords SplitWords(const std::string& compacted) {
 
 // The first two blank-separated words of a line, without copying it.
 void FirstTwoWords(std::string_view line, std::string_view& first, std::string_view& second) {
-  // Lines are short: a plain scan beats the library's searches.
-  const char* p = line.data();
-  const char* const end = p + line.size();
-  auto word = [&p, end]() {
-    while (p != end && *p == ' ') ++p;
-    const char* const start = p;
-    while (p != end && *p != ' ') ++p;
-    return std::string_view(start, static_cast<std::size_t>(p - start));
+  auto word = [&line]() {
+    const size_t b = line.find_first_not_of(' ');
+    if (b == std::string_view::npos) {
+      line = {};
+      return std::string_view{};
+    }
+    const size_t e = std::min(line.find(' ', b), line.size());
+    const std::string_view w = line.substr(b, e - b);
+    line.remove_prefix(e);
+    return w;
   };
   first = word();
   second = word();
 }
 
-// A beat time: whole milliseconds, read digit by digit (exact below 2^53, the
-// value the general reader gives); anything else the general way.
-bool ReadBeatTime(std::string_view text, double& value) {
-  if (!text.empty() && text.size() <= 15) {
-    int64_t whole = 0;
-    bool digits = true;
-    for (const char c : text) {
-      const auto digit = static_cast<unsigned char>(c - '0');
-      digits = digits && digit <= 9;
-      whole = whole * 10 + digit;
-    }
-    if (digits) {
-      value = static_cast<double>(whole);
-      return true;
-    }
+// The beat time of a line and its class word (the second word). A time of
+// whole milliseconds is read digit by digit as the line is scanned (exact
+// below 2^53, the value the general reader gives); anything else the general
+// way. False when the line holds no beat time.
+bool ReadBeatLine(std::string_view line, double& time, std::string_view& word) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (p != end && *p == ' ') ++p;
+  const char* const digits = p;
+  int64_t whole = 0;
+  for (; p != end && static_cast<unsigned char>(*p - '0') <= 9; ++p)
+    whole = whole * 10 + (*p - '0');
+  if (p == digits || p - digits > 15 || (p != end && *p != ' ')) {
+    std::string_view text;
+    FirstTwoWords(line, text, word);
+    return TryReadNumber(text, time);
   }
-  return TryReadNumber(text, value);
+  time = static_cast<double>(whole);
+  while (p != end && *p == ' ') ++p;
+  const char* const start = p;
+  while (p != end && *p != ' ') ++p;
+  word = std::string_view(start, static_cast<std::size_t>(p - start));
+  return true;
 }
 
 // The class words of a beat list the conversion tells apart.
@@ -280,11 +288,10 @@ TConversion ConvertZymedBea(const std::string& source, const TZymedOptions& opti
                           ? UINT64_MAX
                           : ((static_cast<uint64_t>(shown) + 1) * in.Size() + 99) / 100;
     }
-    std::string_view time, text;
-    FirstTwoWords(line, time, text);
+    std::string_view text;
     double v = 0;
     // The list ends at the first line without a beat time (an empty last line).
-    if (!ReadBeatTime(time, v)) break;
+    if (!ReadBeatLine(line, v, text)) break;
     v = std::max(v, 1.0) + day;
     if (last > 0 && v < last - kMsPerDay / 2) {
       day += kMsPerDay;
