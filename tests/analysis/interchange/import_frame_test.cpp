@@ -82,6 +82,30 @@ TEST(RealDefaultText, TwentyThreeCharacterForm) {
 // zero, the smallest and the largest magnitudes of each route.
 class RRIWriterTest : public ImportTest {};
 
+// The 23-character real form as the library's scientific form with 14
+// decimals gives it: sign or blank, the digits, 'E', the exponent's sign and
+// four digits.
+std::string Real23Text(double v) {
+  char sci[40];
+  const auto r =
+      std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 14);
+  const std::string text(sci, r.ptr);
+  const auto e = text.find('e');
+  const int exponent = std::stoi(text.substr(e + 1));
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "%c%04d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  return (v < 0 ? "-" : " ") + text.substr(0, e) + "E" + tail;
+}
+
+// The whole form: the nearest whole number, halves to the even one, as
+// printf writes it (no "-0").
+std::string WholeText(double v) {
+  const double whole = std::nearbyint(v);
+  char text[48];
+  std::snprintf(text, sizeof text, "%.0f", whole == 0 ? 0.0 : whole);
+  return text;
+}
+
 TEST_F(RRIWriterTest, NumbersAreWrittenAsTheStandardFormsGiveThem) {
   std::vector<double> values = {0.0,
                                 -0.0,
@@ -114,30 +138,28 @@ TEST_F(RRIWriterTest, NumbersAreWrittenAsTheStandardFormsGiveThem) {
     values.push_back(static_cast<double>(random.Next() % 200000000));                // whole ms
     values.push_back((static_cast<double>(random.Next() % 2000000) - 1000000) / 8);  // eighths
   }
-  for (TRRINumberForm form : {TRRINumberForm::TwoDecimals, TRRINumberForm::Real23}) {
+  for (TRRINumberForm form :
+       {TRRINumberForm::TwoDecimals, TRRINumberForm::Real23, TRRINumberForm::Whole}) {
     TRRIWriter writer;
     std::string error;
     const std::string path = PathOf("numbers.RRI");
     ASSERT_TRUE(writer.Open(path, {form, form, '\t'}, &error)) << error;
+    // Beyond 2^62 the whole form is the 64-bit range's end: left out here.
+    std::vector<double> given;
+    for (double v : values)
+      if (form != TRRINumberForm::Whole || std::fabs(v) < 0x1p62) given.push_back(v);
     std::string expected;
-    for (double v : values) {
+    for (double v : given) {
       ASSERT_TRUE(writer.WriteBeat(v, 1));
       if (form == TRRINumberForm::TwoDecimals) {
         char text[400];
         expected.append(
             text, std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2).ptr);
         expected += "\t1.00\r\n";
+      } else if (form == TRRINumberForm::Real23) {
+        expected += Real23Text(v) + "\t" + Real23Text(1) + "\r\n";
       } else {
-        char sci[40];
-        const auto r =
-            std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 14);
-        const std::string text(sci, r.ptr);
-        const auto e = text.find('e');
-        const int exponent = std::stoi(text.substr(e + 1));
-        char tail[16];
-        std::snprintf(tail, sizeof tail, "%c%04d", exponent < 0 ? '-' : '+', std::abs(exponent));
-        expected += (v < 0 ? "-" : " ") + text.substr(0, e) + "E" + tail;
-        expected += "\t 1.00000000000000E+0000\r\n";
+        expected += WholeText(v) + "\t1\r\n";
       }
     }
     ASSERT_TRUE(writer.Commit(&error)) << error;
@@ -145,13 +167,36 @@ TEST_F(RRIWriterTest, NumbersAreWrittenAsTheStandardFormsGiveThem) {
     ASSERT_EQ(written.size(), expected.size());
     // Line by line, so that a difference names its value.
     std::size_t a = 0;
-    for (double v : values) {
+    for (double v : given) {
       const std::size_t end = written.find('\n', a) + 1;
       ASSERT_EQ(written.substr(a, end - a), expected.substr(a, end - a))
           << static_cast<int>(form) << " " << v;
       a = end;
     }
   }
+}
+
+// The lines reach the file a MiB at a time: the disk is asked to start
+// writing once per block, and asked every 128 KiB a day's import spent more
+// time in those requests than in forming its lines.
+TEST_F(RRIWriterTest, LinesReachTheFileAMebibyteAtATime) {
+  const std::string path = PathOf("blocks.RRI");
+  TRRIWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Open(path, {}, &error)) << error;
+  fs::path temporary;
+  for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+    if (entry.path().filename().string().starts_with(".blocks.RRI.")) temporary = entry.path();
+  ASSERT_FALSE(temporary.empty());
+  // Lines of 14 bytes ("1000.00\t1.00\r\n"): 60,000 of them fill less than a
+  // block, 80,000 more than one.
+  int lines = 0;
+  for (; lines < 60000; ++lines) ASSERT_TRUE(writer.WriteBeat(1000, 1));
+  EXPECT_EQ(fs::file_size(temporary), 0u);
+  for (; lines < 80000; ++lines) ASSERT_TRUE(writer.WriteBeat(1000, 1));
+  EXPECT_GE(fs::file_size(temporary), (std::uintmax_t{1} << 20) - 4096);
+  ASSERT_TRUE(writer.Commit(&error)) << error;
+  EXPECT_EQ(fs::file_size(path), 80000u * 14);
 }
 
 // A write failing half-way stops the beats, and the commit fails leaving no
@@ -184,15 +229,6 @@ TEST_F(RRIWriterTest, AWriteFailingHalfWayStopsTheBeatsAndLeavesNoFile) {
 TEST_F(RRIWriterTest, AHeaderAndAChangeOfFormKeepTheirPlaces) {
   const TRRILineForm first{TRRINumberForm::Real23, TRRINumberForm::Whole, ' '};
   const TRRILineForm second{TRRINumberForm::TwoDecimals, TRRINumberForm::TwoDecimals, '\t'};
-  auto real23 = [](double v) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.14E", v);
-    std::string s = text;
-    const auto e = s.find('E');
-    const int exponent = std::stoi(s.substr(e + 1));
-    std::snprintf(text, sizeof text, "%c%04d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return " " + s.substr(0, e + 1) + text;
-  };
   std::string error;
   TRRIWriter w;
   const std::string path = PathOf("forms.RRI");
@@ -207,7 +243,7 @@ TEST_F(RRIWriterTest, AHeaderAndAChangeOfFormKeepTheirPlaces) {
     ASSERT_TRUE(w.WriteBeat(t += rr, rr));
     char text[96];
     if (i < 40001)
-      std::snprintf(text, sizeof text, "%s %.0f\r\n", real23(t).c_str(), std::nearbyint(rr));
+      std::snprintf(text, sizeof text, "%s %s\r\n", Real23Text(t).c_str(), WholeText(rr).c_str());
     else
       std::snprintf(text, sizeof text, "%.2f\t%.2f\r\n", t, rr);
     expected += text;
