@@ -17,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "platform/OutputFolder.h"
 #include "platform/Prompt.h"
+#include "shared/DigitPairs.h"
 #include "shared/Numbers.h"
 #include "shared/StrCon.h"
 
@@ -68,16 +69,6 @@ const std::array<KindRow, 21> kKindRows{{
     {"a TEXT format", "RRI-TEXT_example.TXT", "RRI-L_TEXT_example.TXT", "SARRI-TEXT_example.TXT",
      ""},
 }};
-
-// The two digits of each number below 100.
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
 
 constexpr std::array<std::uint64_t, 16> kPowersOfTen = [] {
   std::array<std::uint64_t, 16> powers{};
@@ -278,9 +269,9 @@ std::string HeaderClockText(double msOfDay) {
 // ---- TRRIWriter ----------------------------------------------------------------------------
 
 namespace {
-// The lines of an RRI file go to the disk in blocks of this size. The disk is
-// asked to start writing once per block: asked per 128 KiB, a day's file
-// spent more time in those requests than in forming its lines.
+// The lines of an RRI file go to the disk in blocks of this size, each one
+// write and one request that the disk start on it. Measured on a day's beat
+// list, the import's CPU falls as the block grows, up to about 1 MiB.
 constexpr std::size_t kWriteBlock = std::size_t{1} << 20;
 // The longest data line: two numbers of at most 330 characters, the
 // separator, CR LF.

@@ -176,9 +176,9 @@ TEST_F(RRIWriterTest, NumbersAreWrittenAsTheStandardFormsGiveThem) {
   }
 }
 
-// The lines reach the file a MiB at a time: the disk is asked to start
-// writing once per block, and asked every 128 KiB a day's import spent more
-// time in those requests than in forming its lines.
+// The lines reach the file a MiB at a time: each block is one write and one
+// request that the disk start on it, and smaller blocks made a day's import
+// cost more CPU.
 TEST_F(RRIWriterTest, LinesReachTheFileAMebibyteAtATime) {
   const std::string path = PathOf("blocks.RRI");
   TRRIWriter writer;
