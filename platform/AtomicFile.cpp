@@ -347,16 +347,6 @@ void AtomicFileWriter::Discard() {
   }
 }
 
-void AtomicFileWriter::DropReplacedFromCache() const {
-#if defined(__linux__)
-  if (resolved_.empty()) return;
-  const int fd = ::open(resolved_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return;
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  ::close(fd);
-#endif
-}
-
 void AtomicFileWriter::Reserve(std::uint64_t bytes) {
 #if defined(__linux__)
   if (file_ && bytes > 0)

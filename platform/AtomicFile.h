@@ -65,12 +65,6 @@ class AtomicFileWriter {
   // whether or not it was granted.
   void Reserve(std::uint64_t bytes);
 
-  // Lets the cached pages of the file that Commit will replace go. Whatever
-  // frees the old file, the rename or (for a large one) the thread after
-  // Commit, then has less to do; a thread with nothing else to do can take
-  // that work. The file itself stays as it is. Only a request.
-  void DropReplacedFromCache() const;
-
   bool IsOpen() const { return file_ != nullptr; }
   const std::filesystem::path& Target() const { return target_; }
   const std::filesystem::path& TemporaryPath() const { return temporary_; }

@@ -18,10 +18,22 @@ int64_t RoundMean(double x) {
   if (x >= 0 && x < 0x1p52) return static_cast<int64_t>((x + 0x1p52) - 0x1p52);
   return Round(x);
 }
+
+// Up to here the sum of the window, the reference and 100 times an interval
+// are small enough for whole-number arithmetic to give what the rule's
+// doubles give: the tenth of a sum below 2^50 and a band bound below 2^41 are
+// never closer to a half or a whole number than the doubles' spacing, so
+// rounding the exact quotient is rounding the double quotient, and comparing
+// 100 rr with 100 bound is comparing rr with the bound.
+constexpr int64_t kExactSum = int64_t{1} << 50;
+constexpr int64_t kExactInterval = int64_t{1} << 40;
 }  // namespace
 
 TRunningMeanCorrection::TRunningMeanCorrection(bool enabled, int maxPercent, double firstReference)
-    : enabled_(enabled), maxPercent_(maxPercent), firstReference_(Round(firstReference)) {}
+    : enabled_(enabled),
+      maxPercent_(maxPercent),
+      exactPercent_(maxPercent >= 0 && maxPercent <= 100),
+      firstReference_(Round(firstReference)) {}
 
 int64_t TRunningMeanCorrection::Correct(int64_t rr) {
   if (count_ < Window) {
@@ -34,21 +46,30 @@ int64_t TRunningMeanCorrection::Correct(int64_t rr) {
     sum_ += rr;
     sum_ -= window_[slot];
     window_[slot] = rr;
-    // A sum within 64 bits converts to the same double by the short way.
-    const double sum = sum_ >= INT64_MIN && sum_ <= INT64_MAX
-                           ? static_cast<double>(static_cast<int64_t>(sum_))
-                           : static_cast<double>(sum_);
-    reference_ = RoundMean(sum / Window);
+    if (sum_ >= 0 && sum_ < kExactSum) {
+      // The tenth rounded, halves to the even neighbour, without a division.
+      const auto sum = static_cast<int64_t>(sum_);
+      const int64_t tenth = sum / Window, rest = sum % Window;
+      reference_ = tenth + (rest + (tenth & 1) > Window / 2 ? 1 : 0);
+    } else {
+      // A sum within 64 bits converts to the same double by the short way.
+      const double sum = sum_ >= INT64_MIN && sum_ <= INT64_MAX
+                             ? static_cast<double>(static_cast<int64_t>(sum_))
+                             : static_cast<double>(sum_);
+      reference_ = RoundMean(sum / Window);
+    }
   }
   if (!enabled_ || reference_ <= 0) return rr;
-  // Neighbouring intervals mostly share their reference: its band is made
-  // once for them.
-  if (reference_ != bandReference_) {
-    // A whole reference makes whole products; the division is exact.
-    band_ = DeviationBand(static_cast<double>(reference_), maxPercent_);
-    bandReference_ = reference_;
+  if (exactPercent_ && reference_ < kExactInterval && rr > 0 && rr < kExactInterval) {
+    const int64_t rr100 = rr * 100;
+    return rr100 >= reference_ * (100 - maxPercent_) && rr100 <= reference_ * (100 + maxPercent_)
+               ? rr
+               : reference_;
   }
-  return band_.Holds(static_cast<double>(rr)) ? rr : reference_;
+  // Beyond the whole numbers' range (a damaged beat time) the band the rule's way.
+  return DeviationBand(static_cast<double>(reference_), maxPercent_).Holds(static_cast<double>(rr))
+             ? rr
+             : reference_;
 }
 
 }  // namespace belvaro

@@ -36,6 +36,7 @@ class TRunningMeanCorrection {
  private:
   bool enabled_;
   int maxPercent_;
+  bool exactPercent_;  // a percentage whose band whole numbers can check
   int64_t firstReference_;
   std::array<int64_t, Window> window_{};
   int count_ = 0;
@@ -43,8 +44,6 @@ class TRunningMeanCorrection {
   // gives one) overflow 64 bits.
   __int128 sum_ = 0;
   int64_t reference_ = 0;
-  int64_t bandReference_ = 0;  // the reference band_ was made for (0: none)
-  TDeviationBand band_;
 };
 
 }  // namespace belvaro

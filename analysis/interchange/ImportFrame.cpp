@@ -2,17 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <limits>
-#include <mutex>
 
 #include "analysis/core/Help.h"
 #include "analysis/core/RRIFile.h"
@@ -20,8 +16,8 @@
 #include "analysis/core/Variable.h"
 #include "platform/IniFile.h"
 #include "platform/OutputFolder.h"
-#include "platform/Parallel.h"
 #include "platform/Prompt.h"
+#include "shared/DigitPairs.h"
 #include "shared/Numbers.h"
 #include "shared/StrCon.h"
 
@@ -74,6 +70,46 @@ const std::array<KindRow, 21> kKindRows{{
      ""},
 }};
 
+constexpr std::array<std::uint64_t, 16> kPowersOfTen = [] {
+  std::array<std::uint64_t, 16> powers{};
+  std::uint64_t power = 1;
+  for (auto& x : powers) {
+    x = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// The number of decimal digits of `v` (below 10^15): from the number of its
+// bits, corrected by one power.
+int DigitCount(std::uint64_t v) {
+  const int guess = std::bit_width(v | 1) * 1233 >> 12;
+  return guess + ((v | 1) >= kPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
+
+// The digits of `v`, which has `count` of them, into `p`; returns the end.
+char* PutDigits(char* p, std::uint64_t v, int count) {
+  char* e = p + count;
+  while (v >= 100000000) {
+    auto low = static_cast<std::uint32_t>(v % 100000000);
+    v /= 100000000;
+    for (int k = 0; k < 4; ++k, low /= 100) {
+      e -= 2;
+      std::memcpy(e, &kDigitPairs[2 * (low % 100)], 2);
+    }
+  }
+  auto w = static_cast<std::uint32_t>(v);
+  for (; w >= 100; w /= 100) {
+    e -= 2;
+    std::memcpy(e, &kDigitPairs[2 * (w % 100)], 2);
+  }
+  if (w >= 10)
+    std::memcpy(e - 2, &kDigitPairs[2 * w], 2);
+  else
+    e[-1] = static_cast<char>('0' + w);
+  return p + count;
+}
+
 // The real form into `p` (room for 32 characters); returns the end.
 char* PutReal23(char* p, double x) {
   if (!std::isfinite(x)) {
@@ -83,21 +119,26 @@ char* PutReal23(char* p, double x) {
   *p++ = x < 0 ? '-' : ' ';
   // Whole numbers below 10^15, as the times of beat lists are, have all their
   // digits in the form: the digits, zeros after them, the exponent.
-  if (const double a = std::fabs(x); a < 1e15 && a == std::floor(a)) {
-    char d[16] = {};
-    const int count =
-        static_cast<int>(std::to_chars(d, d + sizeof d, static_cast<std::uint64_t>(a)).ptr - d);
-    *p++ = d[0];
-    *p++ = '.';
-    p = std::copy(d + 1, d + count, p);
-    p = std::fill_n(p, 15 - count, '0');
-    *p++ = 'E';
-    *p++ = '+';
-    *p++ = '0';
-    *p++ = '0';
-    *p++ = static_cast<char>('0' + (count - 1) / 10);
-    *p++ = static_cast<char>('0' + (count - 1) % 10);
-    return p;
+  const double a = std::fabs(x);
+  if (const std::uint64_t whole = a < 1e15 ? static_cast<std::uint64_t>(a) : 0;
+      a < 1e15 && static_cast<double>(whole) == a) {
+    const int count = DigitCount(whole);
+    // The digits go over zeros one place to the right, from p[1]; then the
+    // first moves before the point. Narrow stores only, and no wide load of
+    // them, which would wait for them.
+    std::memcpy(p + 1, "0000000000000000", 16);
+    PutDigits(p + 1, whole, count);
+    p[0] = p[1];
+    p[1] = '.';
+    p += 16;
+    const char exponent[6] = {'E',
+                              '+',
+                              '0',
+                              '0',
+                              static_cast<char>('0' + (count - 1) / 10),
+                              static_cast<char>('0' + (count - 1) % 10)};
+    std::memcpy(p, exponent, 6);
+    return p + 6;
   }
   char sci[40];
   const auto r =
@@ -147,8 +188,14 @@ char* PutTwoDecimals(char* p, double x) {
 // One number of a data line into `p` (room for 340 characters); returns the end.
 char* PutNumber(char* p, double x, TRRINumberForm form) {
   switch (form) {
-    case TRRINumberForm::Whole:
-      return std::to_chars(p, p + 32, Round(x)).ptr;
+    case TRRINumberForm::Whole: {
+      const std::int64_t whole = Round(x);
+      // Intervals of a beat list, the usual case, without the general path.
+      if (whole >= 0 && whole < 1000000000000000)
+        return PutDigits(p, static_cast<std::uint64_t>(whole),
+                         DigitCount(static_cast<std::uint64_t>(whole)));
+      return std::to_chars(p, p + 32, whole).ptr;
+    }
     case TRRINumberForm::Real23:
       return PutReal23(p, x);
     case TRRINumberForm::TwoDecimals:
@@ -222,14 +269,15 @@ std::string HeaderClockText(double msOfDay) {
 // ---- TRRIWriter ----------------------------------------------------------------------------
 
 namespace {
-// The lines of an RRI file go to the disk in blocks of this size: a long
-// import writes a million of them.
-constexpr std::size_t kWriteBlock = std::size_t{1} << 16;
-// Beats gathered before their lines are formed.
-constexpr std::size_t kBeatBatch = 1024;
+// The lines of an RRI file go to the disk in blocks of this size, each one
+// write and one request that the disk start on it. Measured on a day's beat
+// list, the import's CPU falls as the block grows, up to about 1 MiB.
+constexpr std::size_t kWriteBlock = std::size_t{1} << 20;
 // The longest data line: two numbers of at most 330 characters, the
 // separator, CR LF.
 constexpr std::size_t kMaxLine = 720;
+// The block holds a line more than it writes at once.
+constexpr std::size_t kBlockRoom = kWriteBlock + kMaxLine;
 
 // One data line into `p`; returns the end.
 char* PutBeatLine(char* p, double timeMs, double rrMs, const TRRILineForm& form) {
@@ -242,176 +290,37 @@ char* PutBeatLine(char* p, double timeMs, double rrMs, const TRRILineForm& form)
 }
 }  // namespace
 
-// The batches on their way from the conversion to the writing thread.
-// The batches on their way from the conversion to the file. Whoever writes
-// takes the oldest batch, one writer at a time, so that the file gets them
-// in order.
-struct TRRIWriter::THandOver {
-  std::mutex Guard;
-  std::condition_variable Changed;
-  std::deque<TBatch> Queue;
-  bool Ended = false;  // no more batches come
-  bool Busy = false;   // a batch is being written
-  std::atomic<bool> Failed{false};
-};
-
-namespace {
-// Batches waiting at most: beyond them the converting thread writes the
-// oldest itself when nobody else is writing, so that neither a writing
-// thread that is late (or never starts) nor a slow one lets them pile up.
-constexpr std::size_t kQueuedBatches = 4;
-}  // namespace
-
-bool TRRIWriter::Put(std::string_view text) {
-  if (handOver_) {
-    if (!beatBatch_.empty() && !HandOverBatch()) return false;
-    pending_.append(text);
-    return !handOver_->Failed;
-  }
-  if (!PutBeats()) return false;
-  pending_.append(text);
-  if (pending_.size() < kWriteBlock) return true;
-  const bool ok = file_.Write(pending_);
-  pending_.clear();
-  return ok;
-}
-
-void TRRIWriter::AppendLines(const std::vector<TBeatLine>& beats, const TRRILineForm& form,
-                             std::string& lines) {
-  char line[kMaxLine];
-  for (const TBeatLine& b : beats)
-    lines.append(line, static_cast<std::size_t>(PutBeatLine(line, b.TimeMs, b.RRMs, form) - line));
-}
-
-bool TRRIWriter::WriteBatch(std::string_view text, const std::vector<TBeatLine>& beats,
-                            const TRRILineForm& form, std::string& lines) {
-  const bool ok = text.empty() || file_.Write(text);
-  if (beats.empty()) return ok;
-  lines.clear();
-  AppendLines(beats, form, lines);
-  return file_.Write(lines) && ok;
-}
-
-bool TRRIWriter::PutBeats() {
-  if (beatBatch_.empty()) return true;
-  const bool ok = WriteBatch(pending_, beatBatch_, form_, lines_);
-  pending_.clear();
-  beatBatch_.clear();
-  return ok;
-}
-
-TRRIWriter::TRRIWriter() = default;
+TRRIWriter::TRRIWriter() : block_(std::make_unique_for_overwrite<char[]>(kBlockRoom)) {}
 TRRIWriter::~TRRIWriter() = default;
 
+bool TRRIWriter::Put(std::string_view text) {
+  if (text.size() > kBlockRoom - blockUsed_) {
+    if (!WriteBlock()) return false;
+    if (text.size() > kBlockRoom) return file_.Write(text);
+  }
+  std::memcpy(block_.get() + blockUsed_, text.data(), text.size());
+  blockUsed_ += text.size();
+  return blockUsed_ < kWriteBlock || WriteBlock();
+}
+
+bool TRRIWriter::WriteBlock() {
+  const bool ok = file_.Write(std::string_view(block_.get(), blockUsed_));
+  blockUsed_ = 0;
+  return ok;
+}
+
 void TRRIWriter::SetForm(const TRRILineForm& form) {
-  // The lines given so far keep their form.
-  if (!handOver_)
-    PutBeats();
-  else if (!beatBatch_.empty())
-    HandOverBatch();
+  // The lines given so far are formed already and keep their form.
   form_ = form;
 }
 
 void TRRIWriter::Discard() {
-  handOver_.reset();
-  pending_.clear();
-  beatBatch_.clear();
+  blockUsed_ = 0;
   file_.Discard();
 }
 
-bool TRRIWriter::WriteOldestBatch(std::unique_lock<std::mutex>& lock, std::string& lines) {
-  THandOver& h = *handOver_;
-  TBatch batch = std::move(h.Queue.front());
-  h.Queue.pop_front();
-  h.Busy = true;
-  lock.unlock();
-  bool ok = false;
-  try {
-    ok = WriteBatch(batch.Text, batch.Beats, batch.Form, lines);
-  } catch (...) {
-    lock.lock();
-    h.Busy = false;
-    h.Changed.notify_all();
-    throw;
-  }
-  if (!ok) h.Failed = true;
-  lock.lock();
-  h.Busy = false;
-  h.Changed.notify_all();
-  return ok;
-}
-
-bool TRRIWriter::HandOverBatch() {
-  THandOver& h = *handOver_;
-  TBatch batch{std::move(pending_), std::move(beatBatch_), form_};
-  pending_.clear();
-  beatBatch_.clear();
-  beatBatch_.reserve(kBeatBatch);
-  std::unique_lock<std::mutex> lock(h.Guard);
-  if (h.Queue.size() >= kQueuedBatches && h.Busy) {
-    // The writer is behind: this thread forms the batch's lines now rather
-    // than wait for it, so that the writer has only to write them.
-    lock.unlock();
-    AppendLines(batch.Beats, batch.Form, batch.Text);
-    batch.Beats.clear();
-    lock.lock();
-  }
-  h.Queue.push_back(std::move(batch));
-  h.Changed.notify_all();
-  while (h.Queue.size() > kQueuedBatches) {
-    if (h.Busy)
-      h.Changed.wait(lock);
-    else
-      WriteOldestBatch(lock, lines_);
-  }
-  return !h.Failed;
-}
-
-void TRRIWriter::StartHandOver() {
-  handOver_ = std::make_unique<THandOver>();
-  // The text before it goes first.
-  if (!pending_.empty() || !beatBatch_.empty()) HandOverBatch();
-}
-
-void TRRIWriter::EndHandOver() {
-  if (!handOver_) return;
-  if (!pending_.empty() || !beatBatch_.empty()) HandOverBatch();
-  THandOver& h = *handOver_;
-  std::unique_lock<std::mutex> lock(h.Guard);
-  h.Ended = true;
-  h.Changed.notify_all();
-  // The conversion is done: this thread writes what is left alongside the
-  // writing thread rather than wait for a thread that may not be running.
-  while (!h.Queue.empty()) {
-    if (h.Busy)
-      h.Changed.wait(lock);
-    else
-      WriteOldestBatch(lock, lines_);
-  }
-}
-
-void TRRIWriter::WriteHandedOver() {
-  THandOver& h = *handOver_;
-  // This thread's own buffer: none of its writes share a cache line with
-  // the converting thread's data.
-  std::string lines;
-  // The file this one replaces lets its cached pages go meanwhile: the
-  // commit's rename then has little left to free.
-  file_.DropReplacedFromCache();
-  std::unique_lock<std::mutex> lock(h.Guard);
-  for (;;) {
-    h.Changed.wait(lock, [&] { return (!h.Queue.empty() || h.Ended) && !h.Busy; });
-    if (h.Queue.empty()) break;
-    WriteOldestBatch(lock, lines);
-  }
-}
-
 bool TRRIWriter::Open(const std::string& fileName, const TRRILineForm& form, std::string* error) {
-  handOver_.reset();
-  pending_.clear();
-  beatBatch_.clear();
-  beatBatch_.reserve(kBeatBatch);
-  pending_.reserve(kWriteBlock + 1024);
+  blockUsed_ = 0;
   form_ = form;
   fileName_ = fileName;
   beats_ = 0;
@@ -451,11 +360,9 @@ bool TRRIWriter::WriteBeat(double timeMs, double rrMs) {
   }
   ++beats_;
   if (!loadable_) loadable_ = rrMs > 0 && !WritesAsZero(rrMs);
-  // The lines are formed a batch at a time: a long import writes a million
-  // of them.
-  beatBatch_.push_back({timeMs, rrMs});
-  if (beatBatch_.size() < kBeatBatch) return !handOver_ || !handOver_->Failed;
-  return handOver_ ? HandOverBatch() : PutBeats();
+  blockUsed_ = static_cast<std::size_t>(
+      PutBeatLine(block_.get() + blockUsed_, timeMs, rrMs, form_) - block_.get());
+  return blockUsed_ < kWriteBlock || WriteBlock();
 }
 
 bool TRRIWriter::WritesAsZero(double rrMs) const {
@@ -472,10 +379,7 @@ bool TRRIWriter::Commit(std::string* error) {
       *error = "The file " + fileName_ + " holds an RR interval beyond what an RRI file can hold.";
     return false;
   }
-  handOver_.reset();  // its batches were all written when it ended
-  PutBeats();
-  file_.Write(pending_);  // a failed write is reported by Commit
-  pending_.clear();
+  WriteBlock();  // a failed write is reported by Commit
   return file_.Commit(error);
 }
 
@@ -622,18 +526,10 @@ bool RunImport(const TImporter& importer, TImportHost& host) {
     if (percent > shown && host.Progress) host.Progress(percent);
     shown = std::max(shown, percent);
   };
-  // The lines are formed and written on a second thread while the source
-  // is read and converted on this one.
-  TConversion result;
-  writer.StartHandOver();
-  platform::ForEachPart(2, [&](int part) {
-    if (part == 1) return writer.WriteHandedOver();
-    struct TEnd {
-      TRRIWriter& W;
-      ~TEnd() { W.EndHandOver(); }
-    } end{writer};
-    result = importer.Convert(source, writer, progress);
-  });
+  // The lines are formed and written on this thread as the source is
+  // converted: a second thread's hand-over cost more than it saved, whatever
+  // the size, since the disk sets the pace.
+  TConversion result = importer.Convert(source, writer, progress);
   if (result.StoreOptions && importer.StoreOptions && host.Settings)
     importer.StoreOptions(*host.Settings);
   switch (result.Result) {

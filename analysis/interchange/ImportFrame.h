@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,49 +93,19 @@ class TRRIWriter {
   bool Commit(std::string* error);
   void Discard();
 
-  // Writing on another thread while a conversion goes on: between
-  // StartHandOver and EndHandOver the lines and beats given go to
-  // WriteHandedOver, which forms and writes them in order on the thread that
-  // runs it until EndHandOver. Either may come first; a conversion never
-  // waits for a WriteHandedOver that has not started.
-  void StartHandOver();
-  void EndHandOver();
-  void WriteHandedOver();
   const std::string& FileName() const { return fileName_; }
 
  private:
   // Adds text to the lines not yet written; they go to the file in large
   // blocks. False once a write has failed.
   bool Put(std::string_view text);
-  // Writes the text waiting and the lines of the beats gathered. False once
-  // a write has failed.
-  bool PutBeats();
+  // Writes the block. False once a write has failed.
+  bool WriteBlock();
   platform::AtomicFileWriter file_;
-  std::string pending_;
-  struct TBeatLine {
-    double TimeMs, RRMs;
-  };
-  std::vector<TBeatLine> beatBatch_;  // accepted beats whose lines are not formed yet
-  std::string lines_;                 // the lines of a batch being formed
-  // The lines of `beats` in `form` appended to `lines`.
-  static void AppendLines(const std::vector<TBeatLine>& beats, const TRRILineForm& form,
-                          std::string& lines);
-  // Writes `text`, then the lines of `beats` in `form`, formed in `lines`.
-  bool WriteBatch(std::string_view text, const std::vector<TBeatLine>& beats,
-                  const TRRILineForm& form, std::string& lines);
-  // The hand-over: text, then beats in their form, per batch, in the order given.
-  struct TBatch {
-    std::string Text;
-    std::vector<TBeatLine> Beats;
-    TRRILineForm Form;
-  };
-  struct THandOver;
-  std::unique_ptr<THandOver> handOver_;
-  // Gives the text waiting and the beats gathered to the writing thread.
-  bool HandOverBatch();
-  // Writes the oldest batch handed over; `lock` holds the hand-over's guard
-  // and holds it again on return.
-  bool WriteOldestBatch(std::unique_lock<std::mutex>& lock, std::string& lines);
+  // The text and lines not yet written: the lines are formed in it as the
+  // beats come, and it goes to the file when full.
+  std::unique_ptr<char[]> block_;
+  std::size_t blockUsed_ = 0;
   TRRILineForm form_;
   std::string fileName_;
   int64_t beats_ = 0;

@@ -53,17 +53,49 @@ void FirstTwoWords(std::string_view line, std::string_view& first, std::string_v
   second = word();
 }
 
-// A beat time: whole milliseconds, read digit by digit (exact below 2^53, the
-// value the general reader gives); anything else the general way.
-bool ReadBeatTime(std::string_view text, double& value) {
-  if (!text.empty() && text.size() <= 15 &&
-      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    int64_t whole = 0;
-    for (char c : text) whole = whole * 10 + (c - '0');
-    value = static_cast<double>(whole);
-    return true;
+// The beat time of a line and its class word (the second word). A time of
+// whole milliseconds is read digit by digit as the line is scanned (exact
+// below 2^53, the value the general reader gives); anything else the general
+// way. False when the line holds no beat time.
+bool ReadBeatLine(std::string_view line, double& time, std::string_view& word) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (p != end && *p == ' ') ++p;
+  const char* const digits = p;
+  int64_t whole = 0;
+  for (; p != end && static_cast<unsigned char>(*p - '0') <= 9; ++p)
+    whole = whole * 10 + (*p - '0');
+  if (p == digits || p - digits > 15 || (p != end && *p != ' ')) {
+    std::string_view text;
+    FirstTwoWords(line, text, word);
+    return TryReadNumber(text, time);
   }
-  return TryReadNumber(text, value);
+  time = static_cast<double>(whole);
+  while (p != end && *p == ' ') ++p;
+  const char* const start = p;
+  while (p != end && *p != ' ') ++p;
+  word = std::string_view(start, static_cast<std::size_t>(p - start));
+  return true;
+}
+
+// The class words of a beat list the conversion tells apart.
+enum class TBeaWord { Other, Normal, Apc, Subtype, Rhythm, Aux, Arfct };
+TBeaWord BeaWordOf(std::string_view word) {
+  // One comparison per line at most: the length picks the candidate.
+  switch (word.size()) {
+    case 3:
+      return word == "APC" ? TBeaWord::Apc : word == "AUX" ? TBeaWord::Aux : TBeaWord::Other;
+    case 5:
+      return word == "ARFCT" ? TBeaWord::Arfct : TBeaWord::Other;
+    case 6:
+      return word == "NORMAL"   ? TBeaWord::Normal
+             : word == "RHYTHM" ? TBeaWord::Rhythm
+                                : TBeaWord::Other;
+    case 7:
+      return word == "SUBTYPE" ? TBeaWord::Subtype : TBeaWord::Other;
+    default:
+      return TBeaWord::Other;
+  }
 }
 
 }  // namespace
@@ -256,11 +288,10 @@ TConversion ConvertZymedBea(const std::string& source, const TZymedOptions& opti
                           ? UINT64_MAX
                           : ((static_cast<uint64_t>(shown) + 1) * in.Size() + 99) / 100;
     }
-    std::string_view time, word;
-    FirstTwoWords(line, time, word);
+    std::string_view text;
     double v = 0;
     // The list ends at the first line without a beat time (an empty last line).
-    if (!ReadBeatTime(time, v)) break;
+    if (!ReadBeatLine(line, v, text)) break;
     v = std::max(v, 1.0) + day;
     if (last > 0 && v < last - kMsPerDay / 2) {
       day += kMsPerDay;
@@ -274,13 +305,14 @@ TConversion ConvertZymedBea(const std::string& source, const TZymedOptions& opti
       if (started) write(half);
       prev += half;
     }
-    if (word == "APC" && options.APC) {
+    const TBeaWord word = BeaWordOf(text);
+    if (word == TBeaWord::Apc && options.APC) {
       apcPending = true;
       continue;
     }
     if (subPending) {
       subPending = false;
-      if (word != "NORMAL") {
+      if (word != TBeaWord::Normal) {
         if (started) write(subTime - prev);
         prev = subTime;
         started = true;
@@ -291,13 +323,13 @@ TConversion ConvertZymedBea(const std::string& source, const TZymedOptions& opti
         continue;
       }
     }
-    if (word == "SUBTYPE" && options.SUBTYPE) {
+    if (word == TBeaWord::Subtype && options.SUBTYPE) {
       subTime = v;
       subPending = true;
       continue;
     }
-    if (word == "RHYTHM" || word == "AUX") continue;
-    if (word == "ARFCT" && options.ARFCT) continue;
+    if (word == TBeaWord::Rhythm || word == TBeaWord::Aux) continue;
+    if (word == TBeaWord::Arfct && options.ARFCT) continue;
     if (started) write(v - prev);
     prev = v;
     started = true;

@@ -277,6 +277,7 @@ TEST_F(HolterTest, ZymedBeaTimeSpellings) {
       {"0001000", "000000000001800", "0000000000002600", "3400", "4200"},
       {"1000.0", "1800.00", "2600", "3.4e3", "+4200"},
       {"1000,0", "1800", "2600,00", "3400", "4200.000000000000000001"},
+      {"1000", " 1800", "  2600", "3400 ", "4200  "},
   };
   for (const auto& times : spellings) {
     std::vector<std::string> lines;
@@ -584,10 +585,33 @@ TEST(EctopicCorrection, BandAndRunningMean) {
   EXPECT_EQ(off.Correct(5000), 5000);
 }
 
-// Against the rule written out plainly (once ten have come, the rounded mean
-// of the last ten raw intervals, this one included, its band made anew for
-// every interval): references that come
-// back after changing, bounds hit exactly, sums past 64 bits, several limits.
+// Checks every interval of `rr` against the rule written out plainly (once
+// ten have come, the rounded mean of the last ten raw intervals, this one
+// included, its band made anew for every interval), with a first reference
+// of 800.
+void ExpectTheRule(const std::vector<int64_t>& rr, int percent) {
+  TRunningMeanCorrection mean(true, percent, 800);
+  std::vector<int64_t> window;
+  for (std::size_t i = 0; i < rr.size(); ++i) {
+    int64_t reference = 800;
+    const bool full = window.size() == 10;
+    window.push_back(rr[i]);
+    if (full) {
+      window.erase(window.begin());
+      __int128 sum = 0;
+      for (int64_t w : window) sum += w;
+      reference = Round(static_cast<double>(sum) / 10);
+    }
+    const int64_t want =
+        DeviationBand(static_cast<double>(reference), percent).Holds(static_cast<double>(rr[i]))
+            ? rr[i]
+            : reference;
+    ASSERT_EQ(mean.Correct(rr[i]), want) << "interval " << i << ", " << percent << " %";
+  }
+}
+
+// References that come back after changing, bounds hit exactly, sums past 64
+// bits, several limits.
 TEST(EctopicCorrection, EveryIntervalAsTheRuleGivesIt) {
   testing::XorShift64 random(4242);
   std::vector<int64_t> rr;
@@ -597,25 +621,30 @@ TEST(EctopicCorrection, EveryIntervalAsTheRuleGivesIt) {
                  : r % 7 == 0 ? std::numeric_limits<int64_t>::max() / 3
                               : 780 + static_cast<int64_t>(r % 41));
   }
-  for (const int percent : {0, 5, 20, 100}) {
-    TRunningMeanCorrection mean(true, percent, 800);
-    std::vector<int64_t> window;
-    for (std::size_t i = 0; i < rr.size(); ++i) {
-      int64_t reference = 800;
-      const bool full = window.size() == 10;
-      window.push_back(rr[i]);
-      if (full) {
-        window.erase(window.begin());
-        __int128 sum = 0;
-        for (int64_t w : window) sum += w;
-        reference = Round(static_cast<double>(sum) / 10);
+  for (const int percent : {0, 5, 20, 100}) ExpectTheRule(rr, percent);
+}
+
+// The whole-number shortcut ends at window sums of 2^50 and intervals of
+// 2^40; on either side of those limits, and for limits outside 0..100 %, the
+// answers are the rule's: means that end in a half (odd and even), bounds
+// hit exactly and missed by one.
+TEST(EctopicCorrection, TheRulesAnswersAcrossTheWholeNumberLimits) {
+  constexpr int64_t interval = int64_t{1} << 40, sum = int64_t{1} << 50;
+  const int64_t bases[] = {800,           interval - 76, interval - 1, interval,
+                           interval + 24, sum / 10 - 3,  sum / 10,     sum / 10 + 7};
+  for (const int percent : {0, 5, 20, 100, 101}) {
+    std::vector<int64_t> rr;
+    for (const int64_t base : bases) {
+      rr.insert(rr.end(), 10, base);
+      for (int64_t d = -2; d <= 2; ++d) {
+        rr.push_back(base / 100 * (100 - percent) + d);
+        rr.push_back(base / 100 * (100 + percent) + d);
       }
-      const int64_t want =
-          DeviationBand(static_cast<double>(reference), percent).Holds(static_cast<double>(rr[i]))
-              ? rr[i]
-              : reference;
-      ASSERT_EQ(mean.Correct(rr[i]), want) << "interval " << i << ", " << percent << " %";
+      // The window's sum ends in 5: its tenth a half.
+      for (int64_t d = 0; d < 20; ++d) rr.push_back(base + (d % 2 == 0 ? 5 : -5) + d / 2);
     }
+    SCOPED_TRACE(percent);
+    ExpectTheRule(rr, percent);
   }
 }
 

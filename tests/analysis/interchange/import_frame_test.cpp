@@ -1,21 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string_view>
-#include <thread>
 
 #include "ImportHarness.h"
 #include "analysis/core/Editions.h"
 #include "analysis/core/ExMessage.h"
 #include "analysis/core/Help.h"
 #include "platform/OutputFolder.h"
-#include "platform/Parallel.h"
 #include "shared/XorShift.h"
 
 namespace belvaro {
@@ -85,6 +82,30 @@ TEST(RealDefaultText, TwentyThreeCharacterForm) {
 // zero, the smallest and the largest magnitudes of each route.
 class RRIWriterTest : public ImportTest {};
 
+// The 23-character real form as the library's scientific form with 14
+// decimals gives it: sign or blank, the digits, 'E', the exponent's sign and
+// four digits.
+std::string Real23Text(double v) {
+  char sci[40];
+  const auto r =
+      std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 14);
+  const std::string text(sci, r.ptr);
+  const auto e = text.find('e');
+  const int exponent = std::stoi(text.substr(e + 1));
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "%c%04d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  return (v < 0 ? "-" : " ") + text.substr(0, e) + "E" + tail;
+}
+
+// The whole form: the nearest whole number, halves to the even one, as
+// printf writes it (no "-0").
+std::string WholeText(double v) {
+  const double whole = std::nearbyint(v);
+  char text[48];
+  std::snprintf(text, sizeof text, "%.0f", whole == 0 ? 0.0 : whole);
+  return text;
+}
+
 TEST_F(RRIWriterTest, NumbersAreWrittenAsTheStandardFormsGiveThem) {
   std::vector<double> values = {0.0,
                                 -0.0,
@@ -117,30 +138,28 @@ TEST_F(RRIWriterTest, NumbersAreWrittenAsTheStandardFormsGiveThem) {
     values.push_back(static_cast<double>(random.Next() % 200000000));                // whole ms
     values.push_back((static_cast<double>(random.Next() % 2000000) - 1000000) / 8);  // eighths
   }
-  for (TRRINumberForm form : {TRRINumberForm::TwoDecimals, TRRINumberForm::Real23}) {
+  for (TRRINumberForm form :
+       {TRRINumberForm::TwoDecimals, TRRINumberForm::Real23, TRRINumberForm::Whole}) {
     TRRIWriter writer;
     std::string error;
     const std::string path = PathOf("numbers.RRI");
     ASSERT_TRUE(writer.Open(path, {form, form, '\t'}, &error)) << error;
+    // Beyond 2^62 the whole form is the 64-bit range's end: left out here.
+    std::vector<double> given;
+    for (double v : values)
+      if (form != TRRINumberForm::Whole || std::fabs(v) < 0x1p62) given.push_back(v);
     std::string expected;
-    for (double v : values) {
+    for (double v : given) {
       ASSERT_TRUE(writer.WriteBeat(v, 1));
       if (form == TRRINumberForm::TwoDecimals) {
         char text[400];
         expected.append(
             text, std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2).ptr);
         expected += "\t1.00\r\n";
+      } else if (form == TRRINumberForm::Real23) {
+        expected += Real23Text(v) + "\t" + Real23Text(1) + "\r\n";
       } else {
-        char sci[40];
-        const auto r =
-            std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 14);
-        const std::string text(sci, r.ptr);
-        const auto e = text.find('e');
-        const int exponent = std::stoi(text.substr(e + 1));
-        char tail[16];
-        std::snprintf(tail, sizeof tail, "%c%04d", exponent < 0 ? '-' : '+', std::abs(exponent));
-        expected += (v < 0 ? "-" : " ") + text.substr(0, e) + "E" + tail;
-        expected += "\t 1.00000000000000E+0000\r\n";
+        expected += WholeText(v) + "\t1\r\n";
       }
     }
     ASSERT_TRUE(writer.Commit(&error)) << error;
@@ -148,7 +167,7 @@ TEST_F(RRIWriterTest, NumbersAreWrittenAsTheStandardFormsGiveThem) {
     ASSERT_EQ(written.size(), expected.size());
     // Line by line, so that a difference names its value.
     std::size_t a = 0;
-    for (double v : values) {
+    for (double v : given) {
       const std::size_t end = written.find('\n', a) + 1;
       ASSERT_EQ(written.substr(a, end - a), expected.substr(a, end - a))
           << static_cast<int>(form) << " " << v;
@@ -157,91 +176,88 @@ TEST_F(RRIWriterTest, NumbersAreWrittenAsTheStandardFormsGiveThem) {
   }
 }
 
-// A write failing half-way, on the calling thread or on the writing thread
-// of a hand-over, stops the beats, and the commit fails leaving no file.
-TEST_F(RRIWriterTest, AWriteFailingHalfWayStopsTheBeatsAndLeavesNoFile) {
-  for (const bool handedOver : {false, true}) {
-    // Far more lines than one block of the writer; the disk fills after the
-    // first few blocks.
-    const std::string path = PathOf("full.RRI");
-    TRRIWriter writer;
-    std::string error;
-    ASSERT_TRUE(writer.Open(path, {}, &error)) << error;
-    bool refused = false;
-    {
-      FileSizeLimit limit(600000);
-      auto convert = [&] {
-        double t = 0;
-        for (int i = 0; i < 200000 && !refused; ++i) refused = !writer.WriteBeat(t += 812.5, 812.5);
-      };
-      if (handedOver) {
-        writer.StartHandOver();
-        platform::ForEachPart(2, [&](int part) {
-          if (part == 1) return writer.WriteHandedOver();
-          convert();
-          writer.EndHandOver();
-        });
-      } else {
-        convert();
-      }
-      EXPECT_TRUE(refused) << handedOver;
-      EXPECT_FALSE(writer.Commit(&error)) << handedOver;
-    }
-    EXPECT_NE(error.find("full.RRI"), std::string::npos) << error;
-    EXPECT_FALSE(fs::exists(path));
-    EXPECT_EQ(FileCount(), 0u);
-  }
+// The lines reach the file a MiB at a time: each block is one write and one
+// request that the disk start on it, and smaller blocks made a day's import
+// cost more CPU.
+TEST_F(RRIWriterTest, LinesReachTheFileAMebibyteAtATime) {
+  const std::string path = PathOf("blocks.RRI");
+  TRRIWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Open(path, {}, &error)) << error;
+  fs::path temporary;
+  for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+    if (entry.path().filename().string().starts_with(".blocks.RRI.")) temporary = entry.path();
+  ASSERT_FALSE(temporary.empty());
+  // Lines of 14 bytes ("1000.00\t1.00\r\n"): 60,000 of them fill less than a
+  // block, 80,000 more than one.
+  int lines = 0;
+  for (; lines < 60000; ++lines) ASSERT_TRUE(writer.WriteBeat(1000, 1));
+  EXPECT_EQ(fs::file_size(temporary), 0u);
+  for (; lines < 80000; ++lines) ASSERT_TRUE(writer.WriteBeat(1000, 1));
+  EXPECT_GE(fs::file_size(temporary), (std::uintmax_t{1} << 20) - 4096);
+  ASSERT_TRUE(writer.Commit(&error)) << error;
+  EXPECT_EQ(fs::file_size(path), 80000u * 14);
 }
 
-// The same calls give the same bytes whether the lines are written on the
-// calling thread or handed over to a writing thread: one that runs
-// alongside, one that starts late, one that starts only once the
-// conversion has ended (no thread to be had). A header first, and a change
-// of form half-way through a batch, keep their places.
-TEST_F(RRIWriterTest, HandedOverLinesAreTheSameBytes) {
+// A write failing half-way stops the beats, and the commit fails leaving no
+// file.
+TEST_F(RRIWriterTest, AWriteFailingHalfWayStopsTheBeatsAndLeavesNoFile) {
+  // Far more lines than one block of the writer; the disk fills after the
+  // first two blocks.
+  const std::string path = PathOf("full.RRI");
+  TRRIWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Open(path, {}, &error)) << error;
+  bool refused = false;
+  {
+    FileSizeLimit limit(2500000);
+    double t = 0;
+    int written = 0;
+    for (; written < 200000 && !refused; ++written) refused = !writer.WriteBeat(t += 812.5, 812.5);
+    EXPECT_TRUE(refused);
+    EXPECT_LT(written, 200000);
+    EXPECT_FALSE(writer.Commit(&error));
+  }
+  EXPECT_NE(error.find("full.RRI"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(FileCount(), 0u);
+}
+
+// A header first, and a change of form half-way through a block, keep their
+// places; the lines run over more than one of the writer's blocks. The expected
+// text comes from the C library's formatting.
+TEST_F(RRIWriterTest, AHeaderAndAChangeOfFormKeepTheirPlaces) {
   const TRRILineForm first{TRRINumberForm::Real23, TRRINumberForm::Whole, ' '};
   const TRRILineForm second{TRRINumberForm::TwoDecimals, TRRINumberForm::TwoDecimals, '\t'};
-  auto convert = [&](TRRIWriter& w) {
-    w.WriteHeader("1/1/00", "8:0:0");
-    double t = 0;
-    for (int i = 0; i < 50000; ++i) {
-      if (i == 20001) w.SetForm(second);
-      const double rr = 700 + (i * 7919 % 401) + (i % 3) * 0.25;
-      ASSERT_TRUE(w.WriteBeat(t += rr, rr));
-    }
-  };
   std::string error;
-  TRRIWriter plain;
-  ASSERT_TRUE(plain.Open(PathOf("plain.RRI"), first, &error)) << error;
-  convert(plain);
-  ASSERT_TRUE(plain.Commit(&error)) << error;
-  const std::string expected = Read(PathOf("plain.RRI"));
-  ASSERT_GT(expected.size(), 1000000u);
-
-  enum class Writer { Alongside, Late, AfterTheEnd };
-  for (const Writer how : {Writer::Alongside, Writer::Late, Writer::AfterTheEnd}) {
-    const std::string path = PathOf("handed.RRI");
-    TRRIWriter w;
-    ASSERT_TRUE(w.Open(path, first, &error)) << error;
-    w.StartHandOver();
-    if (how == Writer::AfterTheEnd) {
-      convert(w);
-      w.EndHandOver();
-      w.WriteHandedOver();
-    } else {
-      platform::ForEachPart(2, [&](int part) {
-        if (part == 1) {
-          if (how == Writer::Late) std::this_thread::sleep_for(std::chrono::milliseconds(30));
-          w.WriteHandedOver();
-          return;
-        }
-        convert(w);
-        w.EndHandOver();
-      });
-    }
-    ASSERT_TRUE(w.Commit(&error)) << error;
-    EXPECT_TRUE(Read(path) == expected) << static_cast<int>(how);
+  TRRIWriter w;
+  const std::string path = PathOf("forms.RRI");
+  ASSERT_TRUE(w.Open(path, first, &error)) << error;
+  ASSERT_TRUE(w.WriteHeader("1/1/00", "8:0:0"));
+  std::string expected = "1/1/00\t8:0:0\r\n";
+  double t = 36000000;
+  for (int i = 0; i < 60000; ++i) {
+    if (i == 40001) w.SetForm(second);
+    // Whole, quarter and half intervals: whole times and others, halves to even.
+    const double rr = 700 + (i * 7919 % 401) + (i % 3) * 0.25 + (i % 5 == 0 ? 0.25 : 0);
+    ASSERT_TRUE(w.WriteBeat(t += rr, rr));
+    char text[96];
+    if (i < 40001)
+      std::snprintf(text, sizeof text, "%s %s\r\n", Real23Text(t).c_str(), WholeText(rr).c_str());
+    else
+      std::snprintf(text, sizeof text, "%.2f\t%.2f\r\n", t, rr);
+    expected += text;
   }
+  ASSERT_TRUE(w.Commit(&error)) << error;
+  const std::string written = Read(path);
+  ASSERT_GT(expected.size(), std::size_t{3} << 19);
+  // Line by line, so that a difference names its line.
+  for (std::size_t a = 0, line = 0; a < expected.size(); ++line) {
+    const std::size_t end = expected.find('\n', a) + 1;
+    ASSERT_EQ(written.substr(a, end - a), expected.substr(a, end - a)) << "line " << line;
+    a = end;
+  }
+  EXPECT_EQ(written.size(), expected.size());
 }
 
 class FrameTest : public ImportTest {
