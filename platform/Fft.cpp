@@ -4,11 +4,15 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <tuple>
 
+#include "platform/AtomicFile.h"
+#include "platform/LargePages.h"
 #include "platform/Parallel.h"
 
 namespace platform {
@@ -49,10 +53,7 @@ Buffer Allocate(std::size_t doubles, Populate populate = Populate::No) {
   Buffer b;
   b.bytes = sizeof(double) * doubles;
   if (b.bytes >= kMappedFrom) {
-    void* at =
-        ::mmap(nullptr, b.bytes, PROT_READ | PROT_WRITE,
-               MAP_PRIVATE | MAP_ANONYMOUS | (populate == Populate::Now ? MAP_POPULATE : 0), -1, 0);
-    if (at != MAP_FAILED) {
+    if (void* at = MapLargePages(b.bytes, populate == Populate::Now)) {
       b.data = static_cast<double*>(at);
       b.mapped = true;
       return b;
@@ -71,7 +72,7 @@ void PopulateBuffer(const Buffer& b) {
 
 void Release(Buffer& b) {
   if (b.mapped)
-    ::munmap(b.data, b.bytes);
+    UnmapLargePages(b.data, b.bytes);
   else
     fftw_free(b.data);
   b = {};
@@ -113,8 +114,19 @@ struct PendingPlan {
   }
 };
 
+// The wisdom file (KeepFftWisdomIn) and what the planner knew when it was
+// last read or written. Used only by whoever plans: the planning is one at a
+// time (under planMutex, or on the pending plan's thread while every other
+// planner waits for it).
+struct WisdomFile {
+  std::filesystem::path path;
+  bool read = false;
+  std::string known;
+};
+
 struct PlanCache : std::map<std::tuple<Kind, std::size_t>, Plan> {
   PendingPlan pending;
+  WisdomFile wisdom;
   ~PlanCache() { FreeAll(); }
   void FreeAll() {
     pending.Join();
@@ -123,6 +135,9 @@ struct PlanCache : std::map<std::tuple<Kind, std::size_t>, Plan> {
     for (auto& [key, p] : *this) p.Free();
     clear();
     fftw_cleanup();
+    // The cleanup forgot what the planner knew.
+    wisdom.read = false;
+    wisdom.known.clear();
   }
 };
 
@@ -130,6 +145,8 @@ PlanCache& Cache() {
   static PlanCache cache;
   return cache;
 }
+
+WisdomFile& Wisdom() { return Cache().wisdom; }
 
 // Plans work on their own aligned buffers; callers' arrays are copied in and
 // out, which costs far less than the transform and keeps any alignment legal.
@@ -166,9 +183,63 @@ Plan NewBuffers(Kind kind, std::size_t n, std::string* error, Populate populate 
   return p;
 }
 
-// FFTW_ESTIMATE plans never touch the arrays, so a plan can be made while its
-// input is being written.
-fftw_plan MakePlan(Kind kind, std::size_t n, const Plan& p) {
+// A file that grew past this from many lengths starts afresh.
+constexpr std::size_t kWisdomMaxBytes = 256 << 10;
+
+// The first line of a wisdom file: the FFTW build and the instruction sets
+// its plans were chosen for.
+std::string WisdomIdentity() {
+  std::string id = "FFT wisdom of ";
+  id += fftw_version;
+  id += ", ";
+  id += fftw_cc;
+#if defined(__x86_64__) || defined(__i386__)
+  id += ", for";
+  if (__builtin_cpu_supports("sse2")) id += " sse2";
+  if (__builtin_cpu_supports("avx")) id += " avx";
+  if (__builtin_cpu_supports("avx2")) id += " avx2";
+  if (__builtin_cpu_supports("fma")) id += " fma";
+  if (__builtin_cpu_supports("fma4")) id += " fma4";
+  if (__builtin_cpu_supports("avx512f")) id += " avx512f";
+#endif
+  for (char& c : id)
+    if (c == '\n' || c == '\r') c = ' ';
+  return id;
+}
+
+void ReadWisdomOnce() {
+  WisdomFile& w = Wisdom();
+  if (w.path.empty() || w.read) return;
+  w.read = true;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(w.path, ec);
+  if (ec || size > kWisdomMaxBytes) return;
+  std::ifstream in(w.path, std::ios::binary);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  const std::size_t eol = text.find('\n');
+  if (eol == std::string::npos || text.compare(0, eol, WisdomIdentity()) != 0) return;
+  text.erase(0, eol + 1);
+  if (fftw_import_wisdom_from_string(text.c_str())) w.known = std::move(text);
+}
+
+// After a plan: the file is written when the planner learnt something.
+void WriteWisdomIfNew() {
+  WisdomFile& w = Wisdom();
+  if (w.path.empty()) return;
+  char* text = fftw_export_wisdom_to_string();
+  if (!text) return;
+  if (w.known != text) {
+    w.known = text;
+    std::error_code ec;
+    std::filesystem::create_directories(w.path.parent_path(), ec);
+    WriteFileAtomically(w.path, WisdomIdentity() + "\n" + w.known);
+  }
+  std::free(text);
+}
+
+fftw_plan NewFftwPlan(Kind kind, std::size_t n, const Plan& p) {
   const int ni = static_cast<int>(n);
   switch (kind) {
     case Kind::RealForward:
@@ -186,6 +257,15 @@ fftw_plan MakePlan(Kind kind, std::size_t n, const Plan& p) {
           ni, p.in, p.out, kind == Kind::DctForward ? FFTW_REDFT10 : FFTW_REDFT01, FFTW_ESTIMATE);
   }
   return nullptr;
+}
+
+// FFTW_ESTIMATE plans never touch the arrays, so a plan can be made while its
+// input is being written.
+fftw_plan MakePlan(Kind kind, std::size_t n, const Plan& p) {
+  ReadWisdomOnce();
+  fftw_plan plan = NewFftwPlan(kind, n, p);
+  if (plan) WriteWisdomIfNew();
+  return plan;
 }
 
 Plan* Keep(Kind kind, std::size_t n, Plan p, std::string* error) {
@@ -428,6 +508,14 @@ bool RealDct(const double* in, double* out, std::size_t n, bool backward, std::s
   fftw_execute(p->plan);
   std::memcpy(out, p->out, sizeof(double) * n);
   return true;
+}
+
+void KeepFftWisdomIn(const std::filesystem::path& file) {
+  std::lock_guard<std::mutex> lock(planMutex);
+  SettlePending(true);
+  WisdomFile& w = Wisdom();
+  w.path = file;
+  w.read = false;
 }
 
 void ReleaseFftMemory() {

@@ -1,0 +1,21 @@
+#pragma once
+// Long arrays written once, straight from the system. On a virtual machine a
+// first touch of a fresh 4 KB page can cost ten microseconds or more; backed
+// by 2 MB pages the same memory comes in at a fraction of that.
+#include <cstddef>
+
+namespace platform {
+
+// A zeroed mapping of `bytes`, aligned to the large page and, when the system
+// has free large blocks for all of it, asked to be backed by large pages.
+// Without free blocks it is not asked: the system would defragment memory on
+// the first touch, which can stall for hundreds of milliseconds. nullptr when
+// no memory is to be had. `populate`: its pages are brought in at once.
+void* MapLargePages(std::size_t bytes, bool populate = false);
+void UnmapLargePages(void* data, std::size_t bytes);
+
+// Whether free blocks of the large page's size cover `bytes` with room to
+// spare (read from the system's free lists; false where they cannot be read).
+bool LargePagesAtHand(std::size_t bytes);
+
+}  // namespace platform
