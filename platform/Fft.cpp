@@ -1,12 +1,15 @@
 #include "platform/Fft.h"
 
 #include <fftw3.h>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -211,13 +214,22 @@ void ReadWisdomOnce() {
   WisdomFile& w = Wisdom();
   if (w.path.empty() || w.read) return;
   w.read = true;
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(w.path, ec);
-  if (ec || size > kWisdomMaxBytes) return;
-  std::ifstream in(w.path, std::ios::binary);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  const int fd = ::open(w.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::string text;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      static_cast<std::uintmax_t>(st.st_size) <= kWisdomMaxBytes) {
+    text.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    for (ssize_t r; got < text.size() && (r = ::read(fd, text.data() + got, text.size() - got)) != 0;) {
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    text.resize(got);
+  }
+  ::close(fd);
   const std::size_t eol = text.find('\n');
   if (eol == std::string::npos || text.compare(0, eol, WisdomIdentity()) != 0) return;
   text.erase(0, eol + 1);
