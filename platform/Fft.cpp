@@ -1,18 +1,21 @@
 #include "platform/Fft.h"
 
-#include <fftw3.h>
 #include <fcntl.h>
+#include <fftw3.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 #include "platform/LargePages.h"
@@ -124,8 +127,23 @@ struct PendingPlan {
 struct WisdomFile {
   std::filesystem::path path;
   bool read = false;
+  // Its lines in order: the planner lists what it knows in an order of its own.
   std::string known;
 };
+
+// The lines of a wisdom text, sorted.
+std::string WisdomLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t eol = std::min(text.find('\n'), text.size());
+    lines.push_back(text.substr(0, eol));
+    text.remove_prefix(std::min(eol + 1, text.size()));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string sorted;
+  for (std::string_view line : lines) (sorted += line) += '\n';
+  return sorted;
+}
 
 struct PlanCache : std::map<std::tuple<Kind, std::size_t>, Plan> {
   PendingPlan pending;
@@ -222,7 +240,8 @@ void ReadWisdomOnce() {
       static_cast<std::uintmax_t>(st.st_size) <= kWisdomMaxBytes) {
     text.resize(static_cast<std::size_t>(st.st_size));
     std::size_t got = 0;
-    for (ssize_t r; got < text.size() && (r = ::read(fd, text.data() + got, text.size() - got)) != 0;) {
+    for (ssize_t r;
+         got < text.size() && (r = ::read(fd, text.data() + got, text.size() - got)) != 0;) {
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) break;
       got += static_cast<std::size_t>(r);
@@ -233,7 +252,7 @@ void ReadWisdomOnce() {
   const std::size_t eol = text.find('\n');
   if (eol == std::string::npos || text.compare(0, eol, WisdomIdentity()) != 0) return;
   text.erase(0, eol + 1);
-  if (fftw_import_wisdom_from_string(text.c_str())) w.known = std::move(text);
+  if (fftw_import_wisdom_from_string(text.c_str())) w.known = WisdomLines(text);
 }
 
 // After a plan: the file is written when the planner learnt something.
@@ -242,11 +261,11 @@ void WriteWisdomIfNew() {
   if (w.path.empty()) return;
   char* text = fftw_export_wisdom_to_string();
   if (!text) return;
-  if (w.known != text) {
-    w.known = text;
+  if (std::string lines = WisdomLines(text); lines != w.known) {
+    w.known = std::move(lines);
     std::error_code ec;
     std::filesystem::create_directories(w.path.parent_path(), ec);
-    WriteFileAtomically(w.path, WisdomIdentity() + "\n" + w.known);
+    WriteFileAtomically(w.path, WisdomIdentity() + "\n" + text);
   }
   std::free(text);
 }

@@ -4,9 +4,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 namespace platform {
 namespace {
@@ -17,42 +18,48 @@ constexpr int kLargeOrder = 9;
 
 }  // namespace
 
+std::uint64_t FreeLargePages(std::string_view buddyInfo) {
+  std::uint64_t large = 0;
+  while (!buddyInfo.empty()) {
+    const std::size_t eol = std::min(buddyInfo.find('\n'), buddyInfo.size());
+    std::string_view line = buddyInfo.substr(0, eol);
+    buddyInfo.remove_prefix(std::min(eol + 1, buddyInfo.size()));
+    // "Node 0, zone   Normal  c0 c1 ...": the counts follow the zone's name.
+    const std::size_t zone = line.find("zone");
+    if (zone == std::string_view::npos) continue;
+    line.remove_prefix(zone + 4);
+    const auto skip = [&line](bool blank) {
+      while (!line.empty() && (line.front() == ' ' || line.front() == '\t') == blank)
+        line.remove_prefix(1);
+    };
+    skip(true);
+    skip(false);  // the zone's name
+    for (int order = 0;; ++order) {
+      skip(true);
+      std::uint64_t count = 0;
+      const auto [next, ec] = std::from_chars(line.data(), line.data() + line.size(), count);
+      if (ec != std::errc() || next == line.data()) break;
+      line.remove_prefix(static_cast<std::size_t>(next - line.data()));
+      if (order >= kLargeOrder && order - kLargeOrder < 32) large += count << (order - kLargeOrder);
+    }
+  }
+  return large;
+}
+
 bool LargePagesAtHand(std::size_t bytes) {
-  // Lines "Node 0, zone   Normal  c0 c1 ... c10": column k counts free blocks
-  // of 2^k pages.
   const int fd = ::open("/proc/buddyinfo", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char text[4096];
   std::size_t size = 0;
-  for (ssize_t r; size < sizeof text - 1 && (r = ::read(fd, text + size, sizeof text - 1 - size)) != 0;) {
-    if (r < 0) {
-      ::close(fd);
-      return false;
-    }
+  for (ssize_t r; size < sizeof text && (r = ::read(fd, text + size, sizeof text - size)) != 0;) {
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) break;
     size += static_cast<std::size_t>(r);
   }
   ::close(fd);
-  text[size] = '\0';
-  std::uint64_t large = 0;
-  for (char* line = text; line && *line;) {
-    char* end = std::strchr(line, '\n');
-    if (end) *end = '\0';
-    if (char* counts = std::strstr(line, "zone")) {
-      counts += 4;
-      while (*counts == ' ') ++counts;
-      while (*counts && *counts != ' ') ++counts;  // the zone's name
-      for (int order = 0;; ++order) {
-        char* next = nullptr;
-        const unsigned long long n = std::strtoull(counts, &next, 10);
-        if (next == counts) break;
-        counts = next;
-        if (order >= kLargeOrder) large += n << (order - kLargeOrder);
-      }
-    }
-    line = end ? end + 1 : nullptr;
-  }
   // Twice what is asked: others may take blocks meanwhile.
-  return large >= 2 * ((bytes + kLargePage - 1) / kLargePage);
+  return FreeLargePages(std::string_view(text, size)) >=
+         2 * ((bytes + kLargePage - 1) / kLargePage);
 }
 
 void* MapLargePages(std::size_t bytes, bool populate) {

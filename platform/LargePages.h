@@ -3,6 +3,8 @@
 // first touch of a fresh 4 KB page can cost ten microseconds or more; backed
 // by 2 MB pages the same memory comes in at a fraction of that.
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 namespace platform {
 
@@ -17,5 +19,10 @@ void UnmapLargePages(void* data, std::size_t bytes);
 // Whether free blocks of the large page's size cover `bytes` with room to
 // spare (read from the system's free lists; false where they cannot be read).
 bool LargePagesAtHand(std::size_t bytes);
+
+// The large pages that the free blocks listed in `buddyInfo` (the text of
+// /proc/buddyinfo: per zone, the count of free blocks of 2^k pages, k = 0, 1,
+// ...) could back.
+std::uint64_t FreeLargePages(std::string_view buddyInfo);
 
 }  // namespace platform

@@ -50,8 +50,8 @@ extern "C" void fftw_kernel_free(void* p) {
   {
     std::lock_guard<std::mutex> lock(mappedMutex);
     auto& blocks = MappedBlocks();
-    const auto it = std::find_if(blocks.begin(), blocks.end(),
-                                 [p](const Mapped& m) { return m.data == p; });
+    const auto it =
+        std::find_if(blocks.begin(), blocks.end(), [p](const Mapped& m) { return m.data == p; });
     if (it != blocks.end()) {
       platform::UnmapLargePages(it->data, it->bytes);
       blocks.erase(it);
