@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kLargePage = std::size_t{2} << 20;
+constexpr std::size_t kLargePage = kLargePageBytes;
 // The order of the free lists that holds blocks of the large page's size.
 constexpr int kLargeOrder = 9;
 

@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// The size of a large page.
+constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
+
 // A zeroed mapping of `bytes`, aligned to the large page and, when the system
 // has free large blocks for all of it, asked to be backed by large pages.
 // Without free blocks it is not asked: the system would defragment memory on

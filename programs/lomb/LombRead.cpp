@@ -1,6 +1,5 @@
 // Reading the beat file: the parser of its lines, and the whole-file and
 // block-by-block reads that feed it.
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <new>
 
 #include "platform/Fft.h"
+#include "platform/LargePages.h"
 #include "platform/TextLines.h"
 #include "programs/lomb/Lomb.h"
 #include "programs/lomb/LombSteps.h"
@@ -168,21 +168,21 @@ void PlanAheadFor(std::string_view text, std::size_t lines) {
 }
 
 // The text of a whole input file, in pages brought in by one call rather
-// than by a fault each.
+// than by a fault each. From half a large page on, the text is given whole
+// large pages: a day's beats (1.4 MB) then come in as one page instead of
+// 340 (the memory is freed once the beats are parsed).
 class WholeFile {
  public:
   WholeFile() = default;
   WholeFile(const WholeFile&) = delete;
   WholeFile& operator=(const WholeFile&) = delete;
-  ~WholeFile() {
-    if (data_) ::munmap(data_, capacity_);
-  }
+  ~WholeFile() { platform::UnmapLargePages(data_, capacity_); }
   void Allocate(std::size_t bytes) {
-    capacity_ = std::max<std::size_t>(bytes, 1);
-    void* at = ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (at == MAP_FAILED) throw std::bad_alloc();
-    data_ = static_cast<char*>(at);
+    constexpr std::size_t large = platform::kLargePageBytes;
+    capacity_ =
+        bytes >= large / 2 ? (bytes + large - 1) / large * large : std::max<std::size_t>(bytes, 1);
+    data_ = static_cast<char*>(platform::MapLargePages(capacity_, true));
+    if (!data_) throw std::bad_alloc();
   }
   char* data() { return data_; }
   std::size_t size = 0;
