@@ -144,7 +144,9 @@ BENCHMARK(BM_Lomb24hWholeRun)
 
 // The add1 program as a process of its own, started as the Lomb window starts
 // it (working directory the beat file's folder), against the periodogram in
-// this process in the same iterations. The counter "x_periodogram" is the
+// this process in the same iterations. One untimed run comes first: it leaves
+// the planner's wisdom in the user's cache folder, as every run but a
+// machine's first finds it. The counter "x_periodogram" is the
 // ratio of the medians; the goal is at most 1.3. add1_cpu_ms and
 // periodogram_cpu_ms are the medians of their CPU times (user + system, every
 // thread of the process).
@@ -165,13 +167,17 @@ void BM_Lomb24hProcess(benchmark::State& state) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, DayFolder().c_str());
   std::vector<double> runs, periodograms, runCpu, periodogramCpu;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+  const auto run = [&](rusage* usage) {
     pid_t pid = 0;
     int status = 0;
-    rusage usage{};
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 ||
-        wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+           wait4(pid, &status, 0, usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  rusage usage{};
+  if (!run(&usage)) state.SkipWithError("add1 failed");
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (!run(&usage)) {
       state.SkipWithError("add1 failed");
       break;
     }

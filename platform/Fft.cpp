@@ -1,14 +1,24 @@
 #include "platform/Fft.h"
 
+#include <fcntl.h>
 #include <fftw3.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
+#include "platform/AtomicFile.h"
+#include "platform/LargePages.h"
 #include "platform/Parallel.h"
 
 namespace platform {
@@ -49,10 +59,7 @@ Buffer Allocate(std::size_t doubles, Populate populate = Populate::No) {
   Buffer b;
   b.bytes = sizeof(double) * doubles;
   if (b.bytes >= kMappedFrom) {
-    void* at =
-        ::mmap(nullptr, b.bytes, PROT_READ | PROT_WRITE,
-               MAP_PRIVATE | MAP_ANONYMOUS | (populate == Populate::Now ? MAP_POPULATE : 0), -1, 0);
-    if (at != MAP_FAILED) {
+    if (void* at = MapLargePages(b.bytes, populate == Populate::Now)) {
       b.data = static_cast<double*>(at);
       b.mapped = true;
       return b;
@@ -71,7 +78,7 @@ void PopulateBuffer(const Buffer& b) {
 
 void Release(Buffer& b) {
   if (b.mapped)
-    ::munmap(b.data, b.bytes);
+    UnmapLargePages(b.data, b.bytes);
   else
     fftw_free(b.data);
   b = {};
@@ -113,8 +120,34 @@ struct PendingPlan {
   }
 };
 
+// The wisdom file (KeepFftWisdomIn) and what the planner knew when it was
+// last read or written. Used only by whoever plans: the planning is one at a
+// time (under planMutex, or on the pending plan's thread while every other
+// planner waits for it).
+struct WisdomFile {
+  std::filesystem::path path;
+  bool read = false;
+  // Its lines in order: the planner lists what it knows in an order of its own.
+  std::string known;
+};
+
+// The lines of a wisdom text, sorted.
+std::string WisdomLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t eol = std::min(text.find('\n'), text.size());
+    lines.push_back(text.substr(0, eol));
+    text.remove_prefix(std::min(eol + 1, text.size()));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string sorted;
+  for (std::string_view line : lines) (sorted += line) += '\n';
+  return sorted;
+}
+
 struct PlanCache : std::map<std::tuple<Kind, std::size_t>, Plan> {
   PendingPlan pending;
+  WisdomFile wisdom;
   ~PlanCache() { FreeAll(); }
   void FreeAll() {
     pending.Join();
@@ -123,6 +156,9 @@ struct PlanCache : std::map<std::tuple<Kind, std::size_t>, Plan> {
     for (auto& [key, p] : *this) p.Free();
     clear();
     fftw_cleanup();
+    // The cleanup forgot what the planner knew.
+    wisdom.read = false;
+    wisdom.known.clear();
   }
 };
 
@@ -130,6 +166,8 @@ PlanCache& Cache() {
   static PlanCache cache;
   return cache;
 }
+
+WisdomFile& Wisdom() { return Cache().wisdom; }
 
 // Plans work on their own aligned buffers; callers' arrays are copied in and
 // out, which costs far less than the transform and keeps any alignment legal.
@@ -166,9 +204,73 @@ Plan NewBuffers(Kind kind, std::size_t n, std::string* error, Populate populate 
   return p;
 }
 
-// FFTW_ESTIMATE plans never touch the arrays, so a plan can be made while its
-// input is being written.
-fftw_plan MakePlan(Kind kind, std::size_t n, const Plan& p) {
+// A file that grew past this from many lengths starts afresh.
+constexpr std::size_t kWisdomMaxBytes = 256 << 10;
+
+// The first line of a wisdom file: the FFTW build and the instruction sets
+// its plans were chosen for.
+std::string WisdomIdentity() {
+  std::string id = "FFT wisdom of ";
+  id += fftw_version;
+  id += ", ";
+  id += fftw_cc;
+#if defined(__x86_64__) || defined(__i386__)
+  id += ", for";
+  if (__builtin_cpu_supports("sse2")) id += " sse2";
+  if (__builtin_cpu_supports("avx")) id += " avx";
+  if (__builtin_cpu_supports("avx2")) id += " avx2";
+  if (__builtin_cpu_supports("fma")) id += " fma";
+  if (__builtin_cpu_supports("fma4")) id += " fma4";
+  if (__builtin_cpu_supports("avx512f")) id += " avx512f";
+#endif
+  for (char& c : id)
+    if (c == '\n' || c == '\r') c = ' ';
+  return id;
+}
+
+void ReadWisdomOnce() {
+  WisdomFile& w = Wisdom();
+  if (w.path.empty() || w.read) return;
+  w.read = true;
+  const int fd = ::open(w.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::string text;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      static_cast<std::uintmax_t>(st.st_size) <= kWisdomMaxBytes) {
+    text.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    for (ssize_t r;
+         got < text.size() && (r = ::read(fd, text.data() + got, text.size() - got)) != 0;) {
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    text.resize(got);
+  }
+  ::close(fd);
+  const std::size_t eol = text.find('\n');
+  if (eol == std::string::npos || text.compare(0, eol, WisdomIdentity()) != 0) return;
+  text.erase(0, eol + 1);
+  if (fftw_import_wisdom_from_string(text.c_str())) w.known = WisdomLines(text);
+}
+
+// After a plan: the file is written when the planner learnt something.
+void WriteWisdomIfNew() {
+  WisdomFile& w = Wisdom();
+  if (w.path.empty()) return;
+  char* text = fftw_export_wisdom_to_string();
+  if (!text) return;
+  if (std::string lines = WisdomLines(text); lines != w.known) {
+    w.known = std::move(lines);
+    std::error_code ec;
+    std::filesystem::create_directories(w.path.parent_path(), ec);
+    WriteFileAtomically(w.path, WisdomIdentity() + "\n" + text);
+  }
+  std::free(text);
+}
+
+fftw_plan NewFftwPlan(Kind kind, std::size_t n, const Plan& p) {
   const int ni = static_cast<int>(n);
   switch (kind) {
     case Kind::RealForward:
@@ -186,6 +288,15 @@ fftw_plan MakePlan(Kind kind, std::size_t n, const Plan& p) {
           ni, p.in, p.out, kind == Kind::DctForward ? FFTW_REDFT10 : FFTW_REDFT01, FFTW_ESTIMATE);
   }
   return nullptr;
+}
+
+// FFTW_ESTIMATE plans never touch the arrays, so a plan can be made while its
+// input is being written.
+fftw_plan MakePlan(Kind kind, std::size_t n, const Plan& p) {
+  ReadWisdomOnce();
+  fftw_plan plan = NewFftwPlan(kind, n, p);
+  if (plan) WriteWisdomIfNew();
+  return plan;
 }
 
 Plan* Keep(Kind kind, std::size_t n, Plan p, std::string* error) {
@@ -428,6 +539,14 @@ bool RealDct(const double* in, double* out, std::size_t n, bool backward, std::s
   fftw_execute(p->plan);
   std::memcpy(out, p->out, sizeof(double) * n);
   return true;
+}
+
+void KeepFftWisdomIn(const std::filesystem::path& file) {
+  std::lock_guard<std::mutex> lock(planMutex);
+  SettlePending(true);
+  WisdomFile& w = Wisdom();
+  w.path = file;
+  w.read = false;
 }
 
 void ReleaseFftMemory() {

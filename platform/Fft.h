@@ -4,6 +4,7 @@
 // size (the time-frequency analysis runs thousands) cost only the transform.
 #include <complex>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -57,6 +58,15 @@ bool PrepareRealForwardFft(std::size_t n, std::string* error = nullptr);
 // backward(forward(x)) = 2n * x.
 bool RealDct(const double* in, double* out, std::size_t n, bool backward,
              std::string* error = nullptr);
+
+// Keeps what the planner learns in `file` (FFTW's wisdom), so that a later
+// process planning a length planned before skips the planner's search, most
+// of a long plan's making. The file is read before the process's first plan
+// and written, whole or not at all, after a plan that added to it. It serves
+// only the FFTW build and the processor's instruction sets that wrote it, for
+// which its plans are the ones the search makes: the results do not change.
+// A file that cannot be read or written only costs the search.
+void KeepFftWisdomIn(const std::filesystem::path& file);
 
 // Number of plans held; for tests and benchmarks of the cache.
 std::size_t FftPlanCount();

@@ -14,6 +14,7 @@
 #include <new>
 
 #include "platform/Fft.h"
+#include "platform/LargePages.h"
 #include "platform/TextLines.h"
 #include "programs/lomb/Lomb.h"
 #include "programs/lomb/LombSteps.h"
@@ -126,15 +127,33 @@ bool LombInputParser::Finish(std::string* error) const {
   return true;
 }
 
-bool ParseLombInput(std::string_view text, LombSeries* series, std::string* error) {
+namespace {
+
+// Parses `text`; parsed(bytes) is called, when given, each time another
+// `step` bytes from the start have been parsed.
+template <class Parsed>
+bool ParseLines(std::string_view text, LombSeries* series, std::string* error, std::size_t step,
+                const Parsed& parsed) {
   LombInputParser parser(series);
+  const char* const start = text.data();
+  std::size_t next = step;
   while (!text.empty()) {
     const std::size_t nl = text.find('\n');
     if (!parser.AddLine(text.substr(0, nl), error)) return false;
     if (nl == std::string_view::npos) break;
     text.remove_prefix(nl + 1);
+    if (static_cast<std::size_t>(text.data() - start) >= next) {
+      parsed(static_cast<std::size_t>(text.data() - start));
+      next += step;
+    }
   }
   return parser.Finish(error);
+}
+
+}  // namespace
+
+bool ParseLombInput(std::string_view text, LombSeries* series, std::string* error) {
+  return ParseLines(text, series, error, SIZE_MAX, [](std::size_t) {});
 }
 
 namespace {
@@ -144,6 +163,8 @@ namespace {
 // periodogram's transform be made while the parsing goes on. A million beats
 // take about 15 MB.
 constexpr std::size_t kWholeReadBytes = std::size_t{64} << 20;
+// The parsed part of a whole text goes back to the system in steps of this.
+constexpr std::size_t kReleaseStep = std::size_t{128} << 10;
 
 // Guesses the beats of a whole input text from its line count and its first
 // and last times, and has the FFT layer plan the periodogram's transform for
@@ -168,28 +189,46 @@ void PlanAheadFor(std::string_view text, std::size_t lines) {
 }
 
 // The text of a whole input file, in pages brought in by one call rather
-// than by a fault each.
+// than by a fault each. From half a large page on, the text is given whole
+// large pages: a day's beats (1.4 MB) then come in as one page instead of
+// 340 (the memory is freed once the beats are parsed).
 class WholeFile {
  public:
   WholeFile() = default;
   WholeFile(const WholeFile&) = delete;
   WholeFile& operator=(const WholeFile&) = delete;
-  ~WholeFile() {
-    if (data_) ::munmap(data_, capacity_);
-  }
+  ~WholeFile() { platform::UnmapLargePages(data_, capacity_); }
   void Allocate(std::size_t bytes) {
-    capacity_ = std::max<std::size_t>(bytes, 1);
-    void* at = ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (at == MAP_FAILED) throw std::bad_alloc();
-    data_ = static_cast<char*>(at);
+    constexpr std::size_t large = platform::kLargePageBytes;
+    capacity_ =
+        bytes >= large / 2 ? (bytes + large - 1) / large * large : std::max<std::size_t>(bytes, 1);
+    data_ = static_cast<char*>(platform::MapLargePages(capacity_, true));
+    if (!data_) throw std::bad_alloc();
   }
   char* data() { return data_; }
+  // Hands the whole pages of the first `bytes` back to the system.
+  void Release(std::size_t bytes) {
+    const std::size_t upTo = bytes / Page() * Page();
+    if (upTo > released_) {
+      ::madvise(data_ + released_, upTo - released_, MADV_DONTNEED);
+      released_ = upTo;
+    }
+  }
+  // Hands back the pages after the text (the room up to a whole large page).
+  void ReleaseRoom() {
+    const std::size_t end = (size + Page() - 1) / Page() * Page();
+    if (end < capacity_) ::madvise(data_ + end, capacity_ - end, MADV_DONTNEED);
+  }
   std::size_t size = 0;
 
  private:
+  static std::size_t Page() {
+    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return page;
+  }
   char* data_ = nullptr;
   std::size_t capacity_ = 0;
+  std::size_t released_ = 0;
 };
 
 // Reads a regular file of at most kWholeReadBytes whole; false when it is not
@@ -213,6 +252,7 @@ bool ReadWhole(std::FILE* f, WholeFile* file, bool* failed) {
     if (r == 0) break;
     file->size += static_cast<std::size_t>(r);
   }
+  file->ReleaseRoom();
   return true;
 }
 
@@ -241,7 +281,12 @@ bool ReadInput(const std::string& path, LombSeries* series, std::string* error, 
     if (planAhead) PlanAheadFor(whole, lines);
     series->timeMs.reserve(std::min(lines, kMaxBeats));
     series->rrMs.reserve(std::min(lines, kMaxBeats));
-    if (ParseLombInput(whole, series, error)) return true;
+    // The parsed text goes back to the system as the beats take its place:
+    // the transform's plan and memory may well be there before the parsing
+    // ends.
+    if (ParseLines(whole, series, error, kReleaseStep,
+                   [&file](std::size_t parsed) { file.Release(parsed); }))
+      return true;
     *error = "\"" + path + "\", " + *error;
     return false;
   }

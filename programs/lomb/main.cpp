@@ -3,10 +3,29 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/Fft.h"
 #include "programs/lomb/Lomb.h"
+
+namespace {
+
+// Where the transform's planner keeps what it learns for the next run: the
+// user's cache folder. Empty when there is none.
+std::filesystem::path FftWisdomFile() {
+  std::filesystem::path folder;
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/')
+    folder = cache;
+  else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+    folder = std::filesystem::path(home) / ".cache";
+  else
+    return {};
+  return folder / "Veltrasin" / "add1" / "fft-wisdom";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The transform is planned on one thread while others start, map and fill
@@ -15,6 +34,10 @@ int main(int argc, char** argv) {
   // a new heap starts with room for all of them instead. Untouched, the room
   // costs no memory.
   mallopt(M_TOP_PAD, 4 << 20);
+  // A day's transform is planned in a third of the time when the planner's
+  // search of an earlier run is at hand.
+  if (const std::filesystem::path wisdom = FftWisdomFile(); !wisdom.empty())
+    platform::KeepFftWisdomIn(wisdom);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string out, err;
   const int code = lomb::RunAdd1(args, &out, &err, true);

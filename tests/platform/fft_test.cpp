@@ -1,6 +1,7 @@
 #include "platform/Fft.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -8,9 +9,12 @@
 #include <cmath>
 #include <complex>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/TempFolder.h"
 
 namespace {
 
@@ -247,6 +251,58 @@ TEST(Fft, TransformsAfterTheMemoryIsHandedBackAreTheSame) {
   platform::ReleaseFftMemory();  // nothing held: nothing to do
   EXPECT_TRUE(transform() == before);
   EXPECT_EQ(platform::FftPlanCount(), 1u);
+}
+
+// What the planner learnt is kept in the wisdom file and serves the next plan
+// of the length once the layer has forgotten it (as a new process would):
+// the bins stay the same to the last bit, and a file that already holds the
+// plan is not written again. A damaged file, or one written for another
+// build or processor, only costs the search and is replaced.
+TEST(Fft, WisdomFileServesTheNextPlanWithTheSameBins) {
+  // The planner lists what it knows in an order of its own.
+  const auto Lines = [](const std::string& text) {
+    std::multiset<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.insert(line);
+    return lines;
+  };
+  TempFolder folder;
+  const std::filesystem::path file = folder / "cache" / "fft-wisdom";
+  const std::size_t n = 3 * 5 * 4096;
+  std::vector<double> x(n);
+  for (std::size_t j = 0; j < n; ++j) x[j] = std::sin(0.007 * j) + 1e-7 * j;
+  const auto transform = [&] {
+    std::vector<std::complex<double>> bins(n / 2 + 1);
+    EXPECT_TRUE(platform::RealForwardFft(x.data(), bins.data(), n));
+    return bins;
+  };
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  platform::ReleaseFftMemory();
+  platform::KeepFftWisdomIn(file);
+  const auto bins = transform();
+  const std::string written = TempFolder::Read(file);
+  const std::string identity = written.substr(0, written.find('\n'));
+  EXPECT_EQ(identity.rfind("FFT wisdom of fftw-", 0), 0u) << identity;
+  EXPECT_NE(written.find("fftw_wisdom"), std::string::npos);
+
+  platform::ReleaseFftMemory();
+  const ino_t before = inode();
+  EXPECT_TRUE(transform() == bins);
+  EXPECT_EQ(inode(), before) << "the plan was in the file: nothing to write";
+
+  for (const std::string& bad :
+       {std::string("(fftw-3 fftw_wisdom #x1 damaged"), identity + "\n(garbage",
+        "FFT wisdom of another build\n" + written.substr(identity.size() + 1)}) {
+    TempFolder::Write(file, bad);
+    platform::ReleaseFftMemory();
+    EXPECT_TRUE(transform() == bins);
+    EXPECT_EQ(Lines(TempFolder::Read(file)), Lines(written)) << "replaced: " << bad.substr(0, 40);
+  }
+  platform::ReleaseFftMemory();
+  platform::KeepFftWisdomIn({});
 }
 
 }  // namespace

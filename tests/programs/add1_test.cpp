@@ -46,11 +46,16 @@ void WriteText(const fs::path& path, const std::string& text) {
 class Add1 : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "add1_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    for (fs::path* dir : {&dir_, &cache_}) {
+      std::string pattern = (fs::temp_directory_path() / "add1_XXXXXX").string();
+      ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+      *dir = pattern;
+    }
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    fs::remove_all(cache_);
+  }
 
   // Starts BIN_DIR/add1 with args in dir_ and waits for it; fileLimit, when
   // set, is the largest file the program may write (a disk that fills).
@@ -67,7 +72,7 @@ class Add1 : public ::testing::Test {
       const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-          ::chdir(dir_.c_str()) != 0)
+          ::chdir(dir_.c_str()) != 0 || ::setenv("XDG_CACHE_HOME", cache_.c_str(), 1) != 0)
         ::_exit(127);
       if (fileLimit > 0) {
         std::signal(SIGXFSZ, SIG_IGN);
@@ -123,6 +128,8 @@ class Add1 : public ::testing::Test {
   }
 
   fs::path dir_;
+  // The user's cache folder of the runs (the transform's wisdom file).
+  fs::path cache_;
 };
 
 TEST_F(Add1, WritesTheSpectrumIntoTheWorkingFolder) {
@@ -417,6 +424,25 @@ TEST_F(Add1, OutputOfTheRealSeriesIsUnchanged) {
     EXPECT_TRUE(ReadText(dir_ / "templ.tmp") == ReadText(fixtures + "/" + c.expected))
         << c.expected;
   }
+}
+
+// The planner's wisdom is kept in the user's cache folder between runs; the
+// output of a run that plans from it is the same to the byte, and a damaged
+// file is replaced.
+TEST_F(Add1, TheWisdomOfAnEarlierRunLeavesTheOutputAsItWas) {
+  WriteText(dir_ / "templ.$$$", BeatFile());
+  const fs::path wisdom = cache_ / "Veltrasin" / "add1" / "fft-wisdom";
+  std::string first;
+  for (const char* before : {"", "kept", "(damaged"}) {
+    if (*before == '(') WriteText(wisdom, before);
+    const RunResult r = Run({"-P", (dir_ / "templ.$$$").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.stdErr;
+    const std::string output = ReadText(dir_ / "templ.tmp");
+    if (first.empty()) first = output;
+    EXPECT_EQ(output, first) << "wisdom file: " << (*before ? before : "none");
+    EXPECT_EQ(ReadText(wisdom).rfind("FFT wisdom of fftw-", 0), 0u);
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"templ.$$$", "templ.tmp"}));
 }
 
 }  // namespace
