@@ -13,8 +13,9 @@
 #include <mutex>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
+
+#include "platform/Parallel.h"
 
 namespace platform {
 namespace {
@@ -148,10 +149,11 @@ std::filesystem::path SetReplacedAside(const std::filesystem::path& target) {
   return {};
 }
 
-// The threads removing replaced files' second names. Each is joined once it
-// has ended (when the next starts), by WaitForReplacedRemovals, or at the
-// latest when the program ends, so that no name outlives the program and no
-// removal runs on behind someone who removes the folder.
+// The removals of replaced files' second names, on workers of the pool. Each
+// is waited for once it has ended (when the next starts), by
+// WaitForReplacedRemovals, or at the latest when the program ends, so that no
+// name outlives the program and no removal runs on behind someone who
+// removes the folder.
 class TReplacedRemovals {
  public:
   ~TReplacedRemovals() { WaitAll(); }
@@ -162,24 +164,25 @@ class TReplacedRemovals {
       std::filesystem::remove(aside, ignored);
       done->store(true, std::memory_order_release);
     };
-    std::vector<std::thread> ended;
+    std::vector<TRemoval> ended;
     {
       std::lock_guard<std::mutex> hold(lock_);
       for (auto it = running_.begin(); it != running_.end();) {
         if (it->done->load(std::memory_order_acquire)) {
-          ended.push_back(std::move(it->thread));
+          ended.push_back(std::move(*it));
           it = running_.erase(it);
         } else {
           ++it;
         }
       }
-      try {
-        running_.push_back({std::thread(remove), done});
-      } catch (const std::system_error&) {
-        remove();
-      }
+      TRemoval removal{Task(), done};
+      if (removal.task.Start(remove))
+        running_.push_back(std::move(removal));
+      else
+        remove();  // no worker to be had
     }
-    for (std::thread& t : ended) t.join();
+    // Destroying the ended tasks waits for them: they are over.
+    ended.clear();
   }
   void WaitAll() {
     std::vector<TRemoval> all;
@@ -187,12 +190,12 @@ class TReplacedRemovals {
       std::lock_guard<std::mutex> hold(lock_);
       all.swap(running_);
     }
-    for (TRemoval& r : all) r.thread.join();
+    all.clear();
   }
 
  private:
   struct TRemoval {
-    std::thread thread;
+    Task task;
     std::shared_ptr<std::atomic<bool>> done;
   };
   std::mutex lock_;
@@ -204,8 +207,8 @@ TReplacedRemovals& ReplacedRemovals() {
   return removals;
 }
 
-// Removes the replaced file's second name on a thread of its own: nobody
-// waits for its blocks to be freed.
+// Removes the replaced file's second name on a worker: nobody waits for its
+// blocks to be freed.
 void RemoveReplaced(const std::filesystem::path& aside) { ReplacedRemovals().Start(aside); }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "shared/DigitPairs.h"
+
 namespace lomb {
 
 namespace {
@@ -81,16 +83,6 @@ bool LeadingDigits(double x, int precision, std::uint64_t* digits, int* exponent
 }  // namespace
 
 namespace {
-
-// Two decimal digits per entry, "00" to "99".
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> t{};
-  for (int i = 0; i < 100; ++i) {
-    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-  }
-  return t;
-}();
 
 // The eight decimal digits of v < 10^8, leading zeros included. Four
 // independent pairs, not a chain of divisions: most of the formatting time
