@@ -1,13 +1,9 @@
 #include "platform/Fft.h"
 
-#include <fcntl.h>
 #include <fftw3.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +16,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/LargePages.h"
 #include "platform/Parallel.h"
+#include "platform/TextLines.h"
 
 namespace platform {
 namespace {
@@ -36,10 +33,9 @@ enum class Kind {
 // FFTW's planner is not thread-safe; the cache and planning share one lock.
 std::mutex planMutex;
 
-// Buffers of long transforms come straight from the system, so the memory
-// arrives zeroed and page-aligned. They are not asked to be backed by large
-// pages: where the system defragments for such a request, a first touch could
-// stall for hundreds of milliseconds. Short ones come from fftw_malloc.
+// Buffers of long transforms come straight from the system (MapLargePages),
+// so the memory arrives zeroed, in large pages where the system has them
+// free. Short ones come from fftw_malloc.
 // Buffers that will be written whole (those of pairs of transforms) have
 // their pages brought in by one call (Populate): a fault per page costs more,
 // and the fills and transforms would fault every page anyway.
@@ -134,11 +130,7 @@ struct WisdomFile {
 // The lines of a wisdom text, sorted.
 std::string WisdomLines(std::string_view text) {
   std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t eol = std::min(text.find('\n'), text.size());
-    lines.push_back(text.substr(0, eol));
-    text.remove_prefix(std::min(eol + 1, text.size()));
-  }
+  for (std::string_view line; CutLine(text, line);) lines.push_back(line);
   std::sort(lines.begin(), lines.end());
   std::string sorted;
   for (std::string_view line : lines) (sorted += line) += '\n';
@@ -204,7 +196,7 @@ Plan NewBuffers(Kind kind, std::size_t n, std::string* error, Populate populate 
   return p;
 }
 
-// A file that grew past this from many lengths starts afresh.
+// The largest wisdom file read.
 constexpr std::size_t kWisdomMaxBytes = 256 << 10;
 
 // The first line of a wisdom file: the FFTW build and the instruction sets
@@ -232,23 +224,10 @@ void ReadWisdomOnce() {
   WisdomFile& w = Wisdom();
   if (w.path.empty() || w.read) return;
   w.read = true;
-  const int fd = ::open(w.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  std::string text;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-      static_cast<std::uintmax_t>(st.st_size) <= kWisdomMaxBytes) {
-    text.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    for (ssize_t r;
-         got < text.size() && (r = ::read(fd, text.data() + got, text.size() - got)) != 0;) {
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) break;
-      got += static_cast<std::size_t>(r);
-    }
-    text.resize(got);
-  }
-  ::close(fd);
+  // A file that cannot be read, or one grown past the bound from many
+  // lengths, only costs the search: it is written afresh after the plan.
+  std::string text, error;
+  if (!ReadTextFile(w.path.string(), text, error, kWisdomMaxBytes)) return;
   const std::size_t eol = text.find('\n');
   if (eol == std::string::npos || text.compare(0, eol, WisdomIdentity()) != 0) return;
   text.erase(0, eol + 1);

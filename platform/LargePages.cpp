@@ -1,13 +1,12 @@
 #include "platform/LargePages.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <string>
+
+#include "platform/TextLines.h"
 
 namespace platform {
 namespace {
@@ -20,10 +19,7 @@ constexpr int kLargeOrder = 9;
 
 std::uint64_t FreeLargePages(std::string_view buddyInfo) {
   std::uint64_t large = 0;
-  while (!buddyInfo.empty()) {
-    const std::size_t eol = std::min(buddyInfo.find('\n'), buddyInfo.size());
-    std::string_view line = buddyInfo.substr(0, eol);
-    buddyInfo.remove_prefix(std::min(eol + 1, buddyInfo.size()));
+  for (std::string_view line; CutLine(buddyInfo, line);) {
     // "Node 0, zone   Normal  c0 c1 ...": the counts follow the zone's name.
     const std::size_t zone = line.find("zone");
     if (zone == std::string_view::npos) continue;
@@ -47,19 +43,10 @@ std::uint64_t FreeLargePages(std::string_view buddyInfo) {
 }
 
 bool LargePagesAtHand(std::size_t bytes) {
-  const int fd = ::open("/proc/buddyinfo", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char text[4096];
-  std::size_t size = 0;
-  for (ssize_t r; size < sizeof text && (r = ::read(fd, text + size, sizeof text - size)) != 0;) {
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) break;
-    size += static_cast<std::size_t>(r);
-  }
-  ::close(fd);
+  std::string text, error;
+  if (!ReadTextFile("/proc/buddyinfo", text, error)) return false;
   // Twice what is asked: others may take blocks meanwhile.
-  return FreeLargePages(std::string_view(text, size)) >=
-         2 * ((bytes + kLargePage - 1) / kLargePage);
+  return FreeLargePages(text) >= 2 * ((bytes + kLargePage - 1) / kLargePage);
 }
 
 void* MapLargePages(std::size_t bytes, bool populate) {
