@@ -250,7 +250,6 @@ class ChunkLines {
     if (lf) return static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data.get()) + 1;
     return PastRunningLine(p, index);
   }
-  std::size_t Buffered() const { return n_; }
   std::string_view Text(std::size_t from, std::size_t to) const {
     return std::string_view(buffer_.data.get() + from, to - from);
   }

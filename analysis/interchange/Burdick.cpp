@@ -104,10 +104,8 @@ TConversion ConvertBurdick(const std::string& source, TBurdickOptions& options, 
   const char separator = head.empty() ? ',' : SeparatorOf(head[0]);
 
   platform::TextLineReader in;
-  if (!OpenImportSource(in, source)) return UnreadableSource(source);
+  if (!OpenAfterOffset(in, source, options.Offset)) return UnreadableSource(source);
   std::string line;
-  for (int k = 0; k < options.Offset && in.Next(line); ++k) {
-  }
   // The first data line must end in a number, or the offset is wrong.
   double number = 0;
   if (!in.Next(line) ||
@@ -120,9 +118,7 @@ TConversion ConvertBurdick(const std::string& source, TBurdickOptions& options, 
   result.StoreOptions = true;
   double start = 0;
   if (TryReadNumber(preview.StartText, start)) out.WriteHeader("1/1/00", HeaderClockText(start));
-  if (!OpenImportSource(in, source)) return UnreadableSource(source);
-  for (int k = 0; k < options.Offset && in.Next(line); ++k) {
-  }
+  if (!OpenAfterOffset(in, source, options.Offset)) return UnreadableSource(source);
   double sum = 0, prevRR = preview.PrevRR;
   while (in.Next(line)) {
     if (progress) progress(in.Percent());

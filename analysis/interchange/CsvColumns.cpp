@@ -445,10 +445,9 @@ TConversion ConvertCsvColumns(int kind, const std::string& source, TRRIWriter& o
   if (startMs) out.WriteHeader(kind == NexfinKind ? "0/0/00" : "1/1/00", ClockTimeText(*startMs));
 
   platform::TextLineReader in;
-  if (!OpenImportSource(in, source)) return failed("Cannot read file " + source + ".");
+  if (!OpenAfterOffset(in, source, options.Offset))
+    return failed("Cannot read file " + source + ".");
   std::string line;
-  for (int64_t k = 0; k < options.Offset && in.Next(line); ++k) {
-  }
   // What the spreadsheet lines lose before a value is read.
   static const CharSet stripped =
       CharSet::Of("\t\"[\\]^_`") | CharSet::Range('A', 'Z') | CharSet::Range('a', 'z');

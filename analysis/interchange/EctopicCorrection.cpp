@@ -11,14 +11,6 @@ TDeviationBand DeviationBand(double reference, int maxPercent) {
 }
 
 namespace {
-// Round for a mean of intervals, without a call per interval: below 2^52 a
-// positive x is rounded to a whole number by adding and taking away 2^52,
-// which rounds as the current rounding mode does, as nearbyint does.
-int64_t RoundMean(double x) {
-  if (x >= 0 && x < 0x1p52) return static_cast<int64_t>((x + 0x1p52) - 0x1p52);
-  return Round(x);
-}
-
 // Up to here the sum of the window, the reference and 100 times an interval
 // are small enough for whole-number arithmetic to give what the rule's
 // doubles give: the tenth of a sum below 2^50 and a band bound below 2^41 are
@@ -52,11 +44,7 @@ int64_t TRunningMeanCorrection::Correct(int64_t rr) {
       const int64_t tenth = sum / Window, rest = sum % Window;
       reference_ = tenth + (rest + (tenth & 1) > Window / 2 ? 1 : 0);
     } else {
-      // A sum within 64 bits converts to the same double by the short way.
-      const double sum = sum_ >= INT64_MIN && sum_ <= INT64_MAX
-                             ? static_cast<double>(static_cast<int64_t>(sum_))
-                             : static_cast<double>(sum_);
-      reference_ = RoundMean(sum / Window);
+      reference_ = Round(static_cast<double>(sum_) / Window);
     }
   }
   if (!enabled_ || reference_ <= 0) return rr;

@@ -400,8 +400,6 @@ std::vector<std::string> ReadFirstLines(const std::string& fileName, int count) 
   return lines;
 }
 
-namespace {
-// Opens `in` on `source` and passes over `offset` lines.
 bool OpenAfterOffset(platform::TextLineReader& in, const std::string& source, int64_t offset) {
   if (!OpenImportSource(in, source)) return false;
   std::string_view line;
@@ -409,7 +407,6 @@ bool OpenAfterOffset(platform::TextLineReader& in, const std::string& source, in
   }
   return true;
 }
-}  // namespace
 
 TConversion ProbeColumns(platform::TextLineReader& in, const std::string& source, int64_t offset,
                          int probeLines,

@@ -125,6 +125,8 @@ inline constexpr platform::TextLineRules ImportLineRules{true, true, std::size_t
 // Opens `in` on an import source with ImportLineRules; false when the file
 // cannot be opened.
 bool OpenImportSource(platform::TextLineReader& in, const std::string& source);
+// The same, then passes over the first `offset` lines.
+bool OpenAfterOffset(platform::TextLineReader& in, const std::string& source, int64_t offset);
 
 // The first `count` lines of a file (fewer when it is shorter), as they stand.
 std::vector<std::string> ReadFirstLines(const std::string& fileName, int count);

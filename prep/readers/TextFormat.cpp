@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/TextLines.h"
 #include "prep/handover/TextNumbers.h"
 
 namespace prep {
