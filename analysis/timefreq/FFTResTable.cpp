@@ -316,6 +316,18 @@ std::string ResBandCaption(int band) {
   return name + " (" + FloatToStrDot(BandLow[b]) + " Hz to " + FloatToStrDot(BandHigh[b]) + " Hz)";
 }
 
+TResInfoInput ResInfoInputOf(const TSeqFFTSettings& settings, int fftPoints, int segmentsDone) {
+  TResInfoInput in;
+  in.SpectrumKind = settings.SpectrumKind;
+  in.WindowKind = settings.WindowKind;
+  in.Smoothing = settings.Smoothing;
+  in.SmoothIndex = settings.SmoothIndex;
+  in.FFTPoints = fftPoints;
+  in.SegmentsDone = segmentsDone;
+  in.ViewMode = ViewMode;
+  return in;
+}
+
 TResInfoGrid ResInfoGrid(const TResInfoInput& in) {
   TResInfoGrid g;
   const std::string blanks = "   ";

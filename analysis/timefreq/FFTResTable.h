@@ -63,6 +63,10 @@ struct TResInfoInput {
   int ViewMode = 1;
 };
 TResInfoGrid ResInfoGrid(const TResInfoInput& in);
+struct TSeqFFTSettings;
+// The block's input for a run with `settings` that used `fftPoints` points
+// over `segmentsDone` segments, in the view mode shown.
+TResInfoInput ResInfoInputOf(const TSeqFFTSettings& settings, int fftPoints, int segmentsDone);
 // A duration: "   3725.0 s", or with TimeAxisHMS "   1:02:05 (h:m:s)" (hours
 // in total, so 49 h is "49:00:00").
 std::string ResDurationText(double seconds);

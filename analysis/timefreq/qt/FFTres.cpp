@@ -360,15 +360,7 @@ std::array<bool, ResColumnCount> TFFTresForm::Selected() const {
 }
 
 void TFFTresForm::FillInfo() {
-  TResInfoInput in;
-  in.SpectrumKind = settings_.SpectrumKind;
-  in.WindowKind = settings_.WindowKind;
-  in.Smoothing = settings_.Smoothing;
-  in.SmoothIndex = settings_.SmoothIndex;
-  in.FFTPoints = run_.FFTPoints;
-  in.SegmentsDone = TimeFrequencyResults.SegmentsDone;
-  in.ViewMode = ViewMode;
-  info_ = ResInfoGrid(in);
+  info_ = ResInfoGrid(ResInfoInputOf(settings_, run_.FFTPoints, TimeFrequencyResults.SegmentsDone));
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 6; ++c) {
       auto* item =

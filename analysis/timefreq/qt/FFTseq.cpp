@@ -1505,7 +1505,6 @@ void TFFTseqForm::PercentScaleChosen(bool checked) {
   cbprcClick(checked);
   // Off again: the units chosen before, recomputed.
   if (!checked) RadioGroup1Click(NormalizedUnits ? 1 : 0);
-  SerijeChartiPaneli();
 }
 
 // ---- File commands -------------------------------------------------------------------------

@@ -46,15 +46,8 @@ bool& TFPreviewBusy(int layout) {
 std::unique_ptr<platform::TReportLayout> TFReportForm(TTFChartHost& form, int kind) {
   const int layoutNo = TFReportLayoutOf(kind);
   // PodatkiTabele: the results window's information block.
-  TResInfoInput in;
-  in.SpectrumKind = form.Settings().SpectrumKind;
-  in.WindowKind = form.Settings().WindowKind;
-  in.Smoothing = form.Settings().Smoothing;
-  in.SmoothIndex = form.Settings().SmoothIndex;
-  in.FFTPoints = form.Run().FFTPoints;
-  in.SegmentsDone = form.Run().Segments;
-  in.ViewMode = ViewMode;
-  const TResInfoGrid grid = ResInfoGrid(in);
+  const TResInfoGrid grid =
+      ResInfoGrid(ResInfoInputOf(form.Settings(), form.Run().FFTPoints, form.Run().Segments));
 
   auto layout = form.Shell()->NewReportForm("Time-frequency analysis", "", 80);
   const bool letter = layout->Paper() == ReportPaperSize::Letter;

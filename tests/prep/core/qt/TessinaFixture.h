@@ -3,7 +3,9 @@
 // settings of the edition and a memory registry.
 #include <qcustomplot.h>
 
+#include <QDialog>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -130,13 +132,30 @@ inline QPoint ECGPoint(TMainForm& form, double tS) {
           static_cast<int>(ecg->axisRect()->center().y())};
 }
 
-// Every reader window the form shows is handed to `act`, shown as the user
-// sees it; other dialogs are cancelled.
-inline void UseReader(TMainForm& form, const std::function<void(TReaderWindow&)>& act) {
-  form.ExecDialog = [act](QDialog& d) {
-    auto* w = qobject_cast<TReaderWindow*>(&d);
-    if (!w) return static_cast<int>(QDialog::Rejected);
+// Saves a picture of `w` as $BELVARO_SCREENSHOT_DIR/<folder's last name>/<name>
+// when that variable is set.
+inline void Shot(QWidget& w, const QString& folder, const QString& name) {
+  const char* root = std::getenv("BELVARO_SCREENSHOT_DIR");
+  if (!root) return;
+  const auto dir =
+      std::filesystem::path(root) / std::filesystem::path(folder.toStdString()).filename();
+  std::filesystem::create_directories(dir);
+  w.grab().save(QString::fromStdString((dir / name.toStdString()).string()));
+}
+
+// Runs the main window's modal dialogs of type W as a user would: shown
+// (at `size` when valid), looked at (a screenshot when `shot` is set), then
+// `act`; other dialogs are answered with `other`.
+template <typename W>
+void DriveDialog(TessinaStart& s, const QString& folder, QSize size, const QString& shot,
+                 const std::function<void(W&)>& act, int other = QDialog::Rejected) {
+  s.form->ExecDialog = [=](QDialog& d) {
+    auto* w = qobject_cast<W*>(&d);
+    if (!w) return other;
+    if (size.isValid()) w->resize(size);
     w->show();
+    QTest::qWait(20);
+    if (!shot.isEmpty()) Shot(*w, folder, shot + ".png");
     act(*w);
     const int result = w->result();
     w->hide();
@@ -152,19 +171,8 @@ inline void OpenRecord100(TessinaStart& s, platform::ScriptedPrompt& prompt) {
   RRIPathIsECGPath = false;
   RRFolder = (s.dir / "RRIsamples").string();
   prompt.ChooseFile((MitdbFolder() / "100.hea").string(), RowOfInputKind(12));
-  UseReader(*s.form, [](TReaderWindow& w) { w.OKBtnClick(); });
+  DriveDialog<TReaderWindow>(s, {}, QSize(), {}, [](TReaderWindow& w) { w.OKBtnClick(); });
   s.form->Open1Click();
-}
-
-// Saves a picture of `w` as $BELVARO_SCREENSHOT_DIR/<folder's last name>/<name>
-// when that variable is set.
-inline void Shot(QWidget& w, const QString& folder, const QString& name) {
-  const char* root = std::getenv("BELVARO_SCREENSHOT_DIR");
-  if (!root) return;
-  const auto dir =
-      std::filesystem::path(root) / std::filesystem::path(folder.toStdString()).filename();
-  std::filesystem::create_directories(dir);
-  w.grab().save(QString::fromStdString((dir / name.toStdString()).string()));
 }
 
 }  // namespace prep::test

@@ -128,10 +128,7 @@ class TstTessinaEditing : public QObject {
     WriteRecording(s.dir.path());
     const int beats = prep::BeatCount;
     const std::vector<double> rr(prep::RRIntervals.begin(), prep::RRIntervals.begin() + beats);
-    const std::string sampleBytes = [&] {
-      std::ifstream in(prep::ECGTempFile(s.dir.path()), std::ios::binary);
-      return std::string((std::istreambuf_iterator<char>(in)), {});
-    }();
+    const std::string sampleBytes = prep::test::FileBytes(prep::ECGTempFile(s.dir.path()));
 
     // Save: named after the recording; a second save asks and No keeps it.
     prep::SourceFileName = (s.dir / "EXAM01.ACQ").string();
@@ -170,10 +167,7 @@ class TstTessinaEditing : public QObject {
     QCOMPARE(s.form->CurrentView(), prep::TMainForm::View::Editor);
     QVERIFY(!s.form->Command("ime1")->isEnabled());  // no clock time from an entry
     QVERIFY(s.form->Control("sbPVC")->isEnabled());
-    {
-      std::ifstream in(prep::ECGTempFile(s.dir.path()), std::ios::binary);
-      QVERIFY(std::string((std::istreambuf_iterator<char>(in)), {}) == sampleBytes);
-    }
+    QVERIFY(prep::test::FileBytes(prep::ECGTempFile(s.dir.path())) == sampleBytes);
 
     // Left click inserts a beat between two beats; right click near it
     // removes it again.

@@ -67,7 +67,7 @@ using prep::test::Start;
 namespace {
 
 const fs::path kData = prep::test::ShippedDataFolder();
-const fs::path kMitdb = fs::path(SHARED_DATA_DIR) / "mitdb";
+const fs::path kMitdb = prep::test::MitdbFolder();
 
 }  // namespace
 

@@ -205,7 +205,7 @@ class TstTessinaReopen : public QObject {
       prompt_->Answer(PromptAnswer::No);
       prompt_->ChooseFile(e.file.string(), prep::RowOfInputKind(12));
       prompt_->ChooseFile(std::nullopt);
-      prep::test::UseReader(*s.form, e.reader);
+      prep::test::DriveDialog<prep::TReaderWindow>(s, {}, QSize(), {}, e.reader);
       s.form->Open1Click();
       const QByteArray at = e.name;
 

@@ -1,7 +1,6 @@
 #pragma once
-// Runs the main window's modal dialogs of one type as a user would: shown,
-// looked at (a screenshot when `shot` is set), then `act`; other dialogs are
-// answered with `other`.
+// Helpers of the reader windows' tests; DriveDialog, which runs the main
+// window's dialogs, is in TessinaFixture.h.
 #include <QDialog>
 #include <QTest>
 #include <cstdint>
@@ -29,23 +28,6 @@ inline int RowOfKind(int kind) {
   for (int row = 1; row <= InputKindCount; ++row)
     if (InputKindOfRow(row) == kind) return row;
   return 0;
-}
-
-template <typename W>
-void DriveDialog(TessinaStart& s, const QString& folder, QSize size, const QString& shot,
-                 const std::function<void(W&)>& act, int other = QDialog::Rejected) {
-  s.form->ExecDialog = [=](QDialog& d) {
-    auto* w = qobject_cast<W*>(&d);
-    if (!w) return other;
-    w->resize(size);
-    w->show();
-    QTest::qWait(20);
-    if (!shot.isEmpty()) Shot(*w, folder, shot + ".png");
-    act(*w);
-    const int result = w->result();
-    w->hide();
-    return result;
-  };
 }
 
 }  // namespace prep::test
