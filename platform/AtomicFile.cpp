@@ -92,8 +92,21 @@ std::filesystem::path FollowLinks(const std::filesystem::path& target) {
 // file, so the bits are looked at as well.
 bool IsReadOnly(const std::filesystem::path& file) {
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   return (st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0;
+}
+
+// Why `file` (its last name not followed) may not be replaced by a file:
+// empty when it is a regular file, a symbolic link or absent. A device, FIFO
+// or socket is never turned into a regular file behind whoever uses it.
+std::string NotReplaceable(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) return {};
+  if (S_ISDIR(st.st_mode)) return "it is a folder";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device, not a file";
+  if (S_ISFIFO(st.st_mode)) return "it is a named pipe, not a file";
+  if (S_ISSOCK(st.st_mode)) return "it is a socket, not a file";
+  return "it is not a regular file";
 }
 
 // The next name of a temporary of `target` (see RemoveStaleTemporaries).
@@ -115,7 +128,8 @@ std::filesystem::path NextTemporaryName(const std::filesystem::path& target) {
 // existing target passes its own permissions on.
 int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
   struct stat targetStat {};
-  const bool targetExists = ::stat(target.c_str(), &targetStat) == 0;
+  const bool targetExists =
+      ::lstat(target.c_str(), &targetStat) == 0 && S_ISREG(targetStat.st_mode);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = NextTemporaryName(target);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -221,29 +235,44 @@ void RemoveStaleTemporaries(const std::filesystem::path& target) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view content,
-                         std::string* error) {
+                         std::string* error, LinkRule links) {
   AtomicFileWriter writer;
-  if (!writer.Open(target, error)) return false;
+  if (!writer.Open(target, error, true, links)) return false;
   writer.Write(content);
   return writer.Commit(error);
 }
 
+bool WriteOwnFileAtomically(const std::filesystem::path& target, std::string_view content,
+                            std::string* error) {
+  return WriteFileAtomically(target, content, error, LinkRule::ReplaceName);
+}
+
+bool CreateOwnFolders(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (folder.empty() || std::filesystem::is_directory(folder, ec)) return !folder.empty();
+  const std::filesystem::path parent = folder.parent_path();
+  if (!parent.empty() && parent != folder && !CreateOwnFolders(parent)) return false;
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return std::filesystem::is_directory(folder, ec);
+}
+
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
-bool AtomicFileWriter::Open(const std::filesystem::path& target, std::string* error, bool synced) {
+bool AtomicFileWriter::Open(const std::filesystem::path& target, std::string* error, bool synced,
+                            LinkRule links) {
   Discard();
   target_ = target;
   synced_ = synced;
   writeErrno_ = 0;
   unstarted_ = 0;
-  std::error_code ec;
-  if (std::filesystem::is_directory(target, ec)) {
-    SetError(error, "Cannot create file " + target.string() + ": it is a folder");
-    return false;
-  }
-  resolved_ = FollowLinks(target);
+  resolved_ = links == LinkRule::ReplaceName ? target : FollowLinks(target);
   if (resolved_.empty()) {
     SetError(error, "Cannot create file " + target.string() + ": " + Describe(errno));
+    return false;
+  }
+  if (const std::string why = NotReplaceable(resolved_); !why.empty()) {
+    SetError(error, (why == "it is a folder" ? "Cannot create file " : "Cannot write file ") +
+                        target.string() + ": " + why);
     return false;
   }
   if (IsReadOnly(resolved_)) {
@@ -261,7 +290,8 @@ bool AtomicFileWriter::Open(const std::filesystem::path& target, std::string* er
   if (!file_) {
     const int err = errno;
     ::close(fd);
-    std::filesystem::remove(temporary_, ec);
+    std::error_code ignored;
+    std::filesystem::remove(temporary_, ignored);
     temporary_.clear();
     SetError(error, "Cannot create file " + target.string() + ": " + Describe(err));
     return false;

@@ -4,7 +4,9 @@
 // everything was written. A failure at any point leaves the old file as it was
 // and removes the temporary. A target that is a symbolic link is written
 // through: the file behind the link is replaced (its temporary beside it) and
-// the link stays. A read-only target is refused.
+// the link stays; files the program finds by itself replace the link instead
+// (LinkRule::ReplaceName). A read-only target is refused, and so is a folder,
+// device, FIFO or socket in the target's place: it is never replaced by a file.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -13,10 +15,27 @@
 
 namespace platform {
 
+// What a symbolic link at the target's place receives.
+enum class LinkRule {
+  WriteThrough,  // the file behind the link is replaced; the link stays
+  ReplaceName,   // the link itself is replaced (files the program finds by itself)
+};
+
 // Writes `content` to `target` whole or not at all. On failure returns false
 // and puts a message naming the file into *error (when given).
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view content,
-                         std::string* error = nullptr);
+                         std::string* error = nullptr, LinkRule links = LinkRule::WriteThrough);
+
+// The same for a file the program finds by itself at a fixed place (settings
+// and preference files, caches, marks; see ReadOwnFile): its own name is
+// replaced, never what a link there points to.
+bool WriteOwnFileAtomically(const std::filesystem::path& target, std::string_view content,
+                            std::string* error = nullptr);
+
+// Creates `folder` and the missing folders above it, each new one open to its
+// owner only (0700): what the program keeps there is the user's own. False
+// when the folder does not exist afterwards.
+bool CreateOwnFolders(const std::filesystem::path& folder);
 
 // Returns once the second names of the large files replaced so far (see
 // AtomicFileWriter::Commit) are removed: for whoever removes a folder right
@@ -42,7 +61,8 @@ class AtomicFileWriter {
   // synced: the content and the rename reach the disk before Commit returns
   // (a crash leaves the old file or the new one whole). A scratch file that a
   // waiting process reads at once and nobody keeps may skip it.
-  bool Open(const std::filesystem::path& target, std::string* error = nullptr, bool synced = true);
+  bool Open(const std::filesystem::path& target, std::string* error = nullptr, bool synced = true,
+            LinkRule links = LinkRule::WriteThrough);
   // False once any write has failed.
   bool Write(std::string_view chunk);
   // Ends the writing without replacing the target: the content reaches the
@@ -68,7 +88,8 @@ class AtomicFileWriter {
   bool IsOpen() const { return file_ != nullptr; }
   const std::filesystem::path& Target() const { return target_; }
   const std::filesystem::path& TemporaryPath() const { return temporary_; }
-  // The file the rename replaces: the target with its links followed.
+  // The file the rename replaces: the target with its links followed (the
+  // target itself under LinkRule::ReplaceName).
   const std::filesystem::path& ResolvedTarget() const { return resolved_; }
 
  private:

@@ -1,5 +1,6 @@
 #include "platform/TextLines.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,19 @@ TextLineReader::~TextLineReader() {
 }
 
 bool TextLineReader::Open(const std::string& fileName, std::string& error) {
+  return Adopt(fileName, fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb"), error);
+}
+
+bool TextLineReader::OpenOwn(const std::string& fileName, std::string& error) {
+  std::string reason;
+  const int fd = OpenOwnFile(fileName, reason);
+  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+  if (fd >= 0 && !file) ::close(fd);
+  if (!Adopt(fileName, file, error) && fd < 0) error = reason;
+  return file_ != nullptr;
+}
+
+bool TextLineReader::Adopt(const std::string& fileName, std::FILE* file, std::string& error) {
   if (file_) std::fclose(file_);
   fileName_ = fileName;
   begin_ = end_ = bufferAt_ = 0;
@@ -32,7 +46,7 @@ bool TextLineReader::Open(const std::string& fileName, std::string& error) {
   lineNumber_ = 0;
   eof_ = failed_ = tooLong_ = changed_ = false;
   errno_ = 0;
-  file_ = fileName.empty() ? nullptr : std::fopen(fileName.c_str(), "rb");
+  file_ = file;
   if (!file_) {
     errno_ = errno;
     failed_ = true;
@@ -506,11 +520,10 @@ std::string CannotOpenMessage(const std::string& fileName, const std::string& re
   return "Cannot open file " + fileName + ": " + reason;
 }
 
-bool ReadTextFile(const std::string& fileName, std::string& text, std::string& error,
-                  std::size_t maxBytes) {
-  text.clear();
-  TextLineReader reader;
-  if (!reader.Open(fileName, error)) return false;
+namespace {
+
+bool ReadWholeText(TextLineReader& reader, const std::string& fileName, std::string& text,
+                   std::string& error, std::size_t maxBytes) {
   reader.SetMaxLineLength(std::min(maxBytes, kMaxTextLineLength));
   std::string_view line;
   while (reader.Next(line)) {
@@ -529,6 +542,84 @@ bool ReadTextFile(const std::string& fileName, std::string& text, std::string& e
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadTextFile(const std::string& fileName, std::string& text, std::string& error,
+                  std::size_t maxBytes) {
+  text.clear();
+  TextLineReader reader;
+  return reader.Open(fileName, error) && ReadWholeText(reader, fileName, text, error, maxBytes);
+}
+
+bool ReadOwnTextFile(const std::string& fileName, std::string& text, std::string& error,
+                     std::size_t maxBytes) {
+  text.clear();
+  TextLineReader reader;
+  return reader.OpenOwn(fileName, error) && ReadWholeText(reader, fileName, text, error, maxBytes);
+}
+
+int OpenOwnFile(const std::string& fileName, std::string& error) {
+  if (fileName.empty()) {
+    error = CannotOpenMessage(fileName, "no file name");
+    return -1;
+  }
+  // No link is followed, and a FIFO or device cannot hold the open.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    struct stat st {};
+    error = CannotOpenMessage(
+        fileName, err == ELOOP && ::lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
+                      ? "it is a symbolic link, not a file of its own"
+                      : std::strerror(err));
+    errno = err;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = errno;
+    const bool folder = S_ISDIR(st.st_mode);
+    ::close(fd);
+    error = CannotOpenMessage(fileName, folder ? "it is a folder" : "it is not a regular file");
+    errno = folder ? EISDIR : (err != 0 ? err : EINVAL);
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+bool ReadOwnFile(const std::string& fileName, std::size_t maxBytes, std::string& bytes,
+                 std::string& error) {
+  bytes.clear();
+  const int fd = OpenOwnFile(fileName, error);
+  if (fd < 0) return false;
+  // One byte past the bound tells a file that is too long, whatever its size
+  // says while it grows.
+  char block[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = "Cannot read file " + fileName + ": " + std::strerror(errno);
+      break;
+    }
+    if (got == 0) {
+      ::close(fd);
+      return true;
+    }
+    if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) {
+      error = "Cannot read file " + fileName + ": it is longer than " + std::to_string(maxBytes) +
+              " bytes.";
+      break;
+    }
+    bytes.append(block, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  bytes.clear();
+  return false;
 }
 
 bool ForEachTextLine(const std::string& fileName, std::size_t maxLine,

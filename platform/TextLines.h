@@ -46,6 +46,8 @@ class TextLineReader {
   // False with `error` set (the platform's reason) when the file cannot be
   // opened; Failed is then true.
   bool Open(const std::string& fileName, std::string& error);
+  // The same for a file the program finds by itself (see OpenOwnFile).
+  bool OpenOwn(const std::string& fileName, std::string& error);
   void SetRules(const TextLineRules& rules) { rules_ = rules; }
   // The longest line accepted, in bytes without the line end.
   void SetMaxLineLength(std::size_t bytes) { rules_.maxLine = bytes; }
@@ -112,6 +114,8 @@ class TextLineReader {
   bool CountToEnd(std::size_t& lines);
 
  private:
+  // Starts reading `file` (null: it could not be opened, errno tells why).
+  bool Adopt(const std::string& fileName, std::FILE* file, std::string& error);
   bool NextSlow(std::string_view& line);
   // The line end within the next 32 bytes of the buffer, compared 16 at a
   // time (most lines of numbers are shorter); null when there is none, fewer
@@ -238,6 +242,26 @@ inline constexpr std::size_t kMaxWholeTextFileBytes = std::size_t{1} << 20;
 // is longer than `maxBytes`.
 bool ReadTextFile(const std::string& fileName, std::string& text, std::string& error,
                   std::size_t maxBytes = kMaxWholeTextFileBytes);
+
+// Files the programs find by themselves at a fixed place (settings and
+// preference files, caches, marks), as opposed to files a user names, are
+// read only when they are regular files themselves: a symbolic link, a
+// folder, a FIFO or a device at their place is refused without being opened
+// for reading, so nothing there can block the program or lead it elsewhere.
+// (They are written by replacing their own name: WriteOwnFileAtomically.)
+//
+// Opens such a file for reading: the descriptor (blocking from then on), or
+// -1 with "Cannot open file <name>: <reason>" in `error`.
+int OpenOwnFile(const std::string& fileName, std::string& error);
+
+// Such a file whole, as bytes. False with a message when it cannot be opened
+// or read, or holds more than `maxBytes` bytes.
+bool ReadOwnFile(const std::string& fileName, std::size_t maxBytes, std::string& bytes,
+                 std::string& error);
+
+// ReadTextFile for such a file.
+bool ReadOwnTextFile(const std::string& fileName, std::string& text, std::string& error,
+                     std::size_t maxBytes = kMaxWholeTextFileBytes);
 
 // Calls `visit` with each line (without its line end) until it returns false
 // or the file ends. False with a message when the file cannot be opened or

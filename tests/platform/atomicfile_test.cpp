@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +23,7 @@ namespace {
 
 using platform::AtomicFileWriter;
 using platform::WriteFileAtomically;
+using platform::WriteOwnFileAtomically;
 
 TEST(AtomicFile, WritesAndReplaces) {
   TempFolder folder;
@@ -315,6 +319,98 @@ TEST(AtomicFile, ReplacedFileKeepsItsPermissions) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Something in the target's place that is not a file (a FIFO or a socket,
+// reached by its name or through a link) is never replaced by a file, by
+// either writer: the message names the target, and it stays what it was.
+TEST(AtomicFile, NonFileTargetIsRefusedByName) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::filesystem::path&);
+    std::filesystem::file_type type;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       std::filesystem::file_type::fifo, "it is a named pipe, not a file"},
+      {"socket",
+       [](const std::filesystem::path& p) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(p.string().size(), sizeof address.sun_path);
+         std::strcpy(address.sun_path, p.c_str());
+         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         ::close(fd);
+       },
+       std::filesystem::file_type::socket, "it is a socket, not a file"},
+  };
+  for (const auto& c : cases)
+    for (const bool throughLink : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (throughLink ? " through a link" : ""));
+      TempFolder folder;
+      const auto special = folder / "special";
+      c.make(special);
+      const auto target = throughLink ? folder / "link.cfg" : special;
+      if (throughLink) std::filesystem::create_symlink(special, target);
+      std::string error;
+      EXPECT_FALSE(WriteFileAtomically(target, "x", &error));
+      EXPECT_EQ(error, "Cannot write file " + target.string() + ": " + c.why);
+      AtomicFileWriter writer;
+      EXPECT_FALSE(writer.Open(target, &error));
+      EXPECT_EQ(std::filesystem::symlink_status(special).type(), c.type);
+      EXPECT_EQ(folder.EntryCount(), throughLink ? 2u : 1u);
+    }
+}
+
+// A file the program finds by itself is written by replacing its own name: a
+// link there becomes the file, and whatever it pointed to (a user's file, a
+// FIFO, a folder) is left as it was.
+TEST(AtomicFile, OwnFileReplacesALinkNotWhatItPointsTo) {
+  TempFolder folder;
+  TempFolder::Write(folder / "notes.txt", "the user's notes");
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder / "dir");
+  for (const char* pointee : {"notes.txt", "pipe", "dir", "missing"}) {
+    SCOPED_TRACE(pointee);
+    const auto own = folder / "cache";
+    std::filesystem::create_symlink(folder / pointee, own);
+    std::string error;
+    ASSERT_TRUE(WriteOwnFileAtomically(own, "cached", &error)) << error;
+    EXPECT_FALSE(std::filesystem::is_symlink(own));
+    EXPECT_EQ(TempFolder::Read(own), "cached");
+    std::filesystem::remove(own);
+  }
+  EXPECT_EQ(TempFolder::Read(folder / "notes.txt"), "the user's notes");
+  EXPECT_TRUE(std::filesystem::is_fifo(folder / "pipe"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "dir"));
+  EXPECT_EQ(folder.EntryCount(), 3u);
+  // Its own name being a FIFO is refused all the same.
+  std::string error;
+  EXPECT_FALSE(WriteOwnFileAtomically(folder / "pipe", "x", &error));
+  EXPECT_TRUE(std::filesystem::is_fifo(folder / "pipe"));
+}
+
+TEST(AtomicFile, OwnFoldersAreTheOwnersOnly) {
+  TempFolder folder;
+  const mode_t umaskBefore = ::umask(022);
+  const bool created = platform::CreateOwnFolders(folder / "a" / "b" / "c");
+  ::umask(umaskBefore);
+  ASSERT_TRUE(created);
+  for (const char* f : {"a", "a/b", "a/b/c"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((folder / f).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << f;
+  }
+  // A folder that was there keeps its permissions.
+  ::chmod(folder.Path().c_str(), 0755);
+  EXPECT_TRUE(platform::CreateOwnFolders(folder.Path()));
+  struct stat st {};
+  ASSERT_EQ(::stat(folder.Path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  TempFolder::Write(folder / "file", "x");
+  EXPECT_FALSE(platform::CreateOwnFolders(folder / "file" / "sub"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/TextLines.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -347,6 +348,55 @@ TEST(TextLines, ChunksOfALongFile) {
   const RestRead longExpected = OneByOne(longPath, 0, std::size_t(-1), 20000);
   EXPECT_EQ(longExpected.lines.size(), 40u);
   EXPECT_EQ(InChunks(longPath, 0, std::size_t(-1), 20000, 3, 1000), longExpected);
+}
+
+// A file the program finds by itself is read only when it is a regular file
+// of its own: a link, a folder or a FIFO at its place is refused at once
+// (a FIFO with no writer would hold an ordinary open for ever), and a file
+// beyond the bound is refused whole.
+TEST(TextLines, OwnFilesAreReadOnlyWhenRegularAndWithinTheBound) {
+  TempFolder folder;
+  TempFolder::Write(folder / "own.cfg", "a=1\r\nb=2");
+  TempFolder::Write(folder / "elsewhere.txt", "not ours\n");
+  std::filesystem::create_symlink(folder / "elsewhere.txt", folder / "link.cfg");
+  std::filesystem::create_directory(folder / "dir.cfg");
+  ASSERT_EQ(::mkfifo((folder / "fifo.cfg").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    const char* reason;  // empty: read
+  };
+  const Case cases[] = {
+      {"own.cfg", ""},
+      {"link.cfg", "it is a symbolic link, not a file of its own"},
+      {"dir.cfg", "it is a folder"},
+      {"fifo.cfg", "it is not a regular file"},
+      {"missing.cfg", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (folder / c.name).string();
+    std::string text, bytes, error;
+    const bool asText = platform::ReadOwnTextFile(path, text, error);
+    EXPECT_EQ(asText, *c.reason == 0);
+    if (*c.reason) {
+      EXPECT_EQ(error, "Cannot open file " + path + ": " + c.reason);
+    }
+    error.clear();
+    EXPECT_EQ(platform::ReadOwnFile(path, 100, bytes, error), *c.reason == 0);
+    if (*c.reason) {
+      EXPECT_EQ(error, "Cannot open file " + path + ": " + c.reason);
+    } else {
+      EXPECT_EQ(text, "a=1\nb=2\n");
+      EXPECT_EQ(bytes, "a=1\r\nb=2");
+    }
+  }
+  std::string bytes, error;
+  const std::string own = (folder / "own.cfg").string();
+  EXPECT_TRUE(platform::ReadOwnFile(own, 8, bytes, error)) << error;
+  EXPECT_FALSE(platform::ReadOwnFile(own, 7, bytes, error));
+  EXPECT_EQ(error, "Cannot read file " + own + ": it is longer than 7 bytes.");
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_FALSE(platform::ReadOwnTextFile(own, bytes, error, 7));
 }
 
 }  // namespace
