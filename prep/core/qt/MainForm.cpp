@@ -105,6 +105,7 @@ TMainForm::TMainForm(const TTessinaStartup& input, QWidget* parent) : QMainWindo
   ShowExMessage = [this](bool isPlaceholder, const std::string& formatText, const std::string& note,
                          const shared::TExampleFiles& examples) {
     platform::TExForm box(this);
+    box.HelpMissingText = HelpNotInstalledMessage();
     box.Fill(shared::ExMessageLines(isPlaceholder, formatText, note, examples, EditionCode,
                                     (std::filesystem::path(WorkFolder) / "ECGsamples").string(),
                                     HelpDocumentPath(executableFolder_),
