@@ -149,10 +149,14 @@ TEST(RRIOutput, MessagesNameTheRecordingAsItIsOnDisk) {
 // the folders and the preferences page that sets the RRI folder.
 TEST(RRIOutput, ReadOnlySourceGoesToTheRRIFolderOnlyWhenThatCanBeWritten) {
   const std::string page = "Options/Preferences/General";
+  const std::string nothing = ".\r\nNo RRI file can be written until the RRI File Path in " + page +
+                              " names a folder that can be written to.";
+  const std::string neither =
+      "The folder {src} cannot be written to, nor can the RRI folder {rr}" + nothing;
   struct Case {
     const char* name;
     bool sourceWritable;
-    const char* fallback;  // "rr", "cd" (the source's own folder) or "none" (not there)
+    const char* fallback;  // "rr", "ro" (read-only), "cd" (the source's own) or "none" (not there)
     const char* source;    // the folder of the source file
     bool redirected, writable;
     std::string message;  // {src} and {rr} stand for the folders
@@ -164,18 +168,10 @@ TEST(RRIOutput, ReadOnlySourceGoesToTheRRIFolderOnlyWhenThatCanBeWritten) {
        "The folder {src} cannot be written to.\r\nThe RRI file will be written in {rr}.\r\n"
        "(The RRI File Path is set in " +
            page + ".)"},
-      {"neither writable", false, "ro", "cd", false, false,
-       "The folder {src} cannot be written to, nor can the RRI folder {rr}.\r\nNo RRI file can "
-       "be written until the RRI File Path in " +
-           page + " names a folder that can be written to."},
+      {"neither writable", false, "ro", "cd", false, false, neither},
       {"the RRI folder is the source's", false, "cd", "cd", false, false,
-       "The folder {src} cannot be written to.\r\nNo RRI file can be written until the RRI File "
-       "Path in " +
-           page + " names a folder that can be written to."},
-      {"no RRI folder", false, "none", "cd", false, false,
-       "The folder {src} cannot be written to, nor can the RRI folder {rr}.\r\nNo RRI file can "
-       "be written until the RRI File Path in " +
-           page + " names a folder that can be written to."},
+       "The folder {src} cannot be written to" + nothing},
+      {"no RRI folder", false, "none", "cd", false, false, neither},
       {"a source folder that is not there", true, "rr", "gone", false, true, ""},
   };
   for (const auto& c : cases) {
