@@ -238,9 +238,9 @@ FORMATS = [
      "uses its own detector settings (section &ldquo;medNATIC Format&rdquo;)."),
     (12, "MIT format (*.HEA/*.DAT)",
      "PhysioNet records: choose the header file (*.HEA); the signal file it names must lie "
-     "beside it. The storage formats 8, 16, 61, 80 and 212 are read, with any number of "
-     "signals in one file. The shipped Rescale of 4 brings the records of the MIT-BIH "
-     "databases to the detector's working amplitude."),
+     "beside it. The storage formats 8, 16, 61, 80 and 212 are read, with up to 32 signals "
+     "in one file; a record with more is refused. The shipped Rescale of 4 brings the "
+     "records of the MIT-BIH databases to the detector's working amplitude."),
     (22, "Mortara&trade; holter format (*.XML)",
      "Holter recordings exported as annotated-ECG XML text: every lead with its samples."),
     (15, "Poly5/TMS32&trade; format (*.S0*, *.POLY5)",

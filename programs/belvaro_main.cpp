@@ -20,20 +20,19 @@ int main(int argc, char** argv) {
   platform::QtPrompt prompt;
   platform::SetCurrentPrompt(&prompt);
 
-  belvaro::TStartupInput input;
-  input.Edition = BELVARO_EDITION;
-  belvaro::DecodeEdition(input.Edition);
-  const std::string key = belvaro::CurrentEdition().Key;
-  auto registry = std::make_unique<platform::QtRegistry>(QString::fromStdString(key));
-  QApplication::setApplicationName(QString::fromStdString(key));
-  const auto folders = platform::StandardProgramFolderInputs(*registry);
-  input.ExecutableFolder = folders.executableFolder.string();
-  input.ShippedDefaultsFolder = folders.defaultsFolder.string();
-  input.PerUserFolder = folders.perUserFolder.string();
-  for (int i = 1; i < argc; ++i) input.Arguments.emplace_back(argv[i]);
-  input.FileVersion = platform::ProgramVersion();
-
-  belvaro::TMainForm mainForm(input, std::move(registry));
-  mainForm.show();
-  return app.exec();
+  return app.Run([argc, argv]() -> std::unique_ptr<QWidget> {
+    belvaro::TStartupInput input;
+    input.Edition = BELVARO_EDITION;
+    belvaro::DecodeEdition(input.Edition);
+    const std::string key = belvaro::CurrentEdition().Key;
+    auto registry = std::make_unique<platform::QtRegistry>(QString::fromStdString(key));
+    QApplication::setApplicationName(QString::fromStdString(key));
+    const auto folders = platform::StandardProgramFolderInputs(*registry);
+    input.ExecutableFolder = folders.executableFolder.string();
+    input.ShippedDefaultsFolder = folders.defaultsFolder.string();
+    input.PerUserFolder = folders.perUserFolder.string();
+    for (int i = 1; i < argc; ++i) input.Arguments.emplace_back(argv[i]);
+    input.FileVersion = platform::ProgramVersion();
+    return std::make_unique<belvaro::TMainForm>(input, std::move(registry));
+  });
 }

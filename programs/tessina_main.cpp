@@ -22,21 +22,20 @@ int main(int argc, char** argv) {
   platform::QtPrompt prompt;
   platform::SetCurrentPrompt(&prompt);
 
-  prep::TTessinaStartup input;
-  input.Edition = TESSINA_EDITION;
-  for (int i = 1; i < argc; ++i) input.Arguments.emplace_back(argv[i]);
-  input.FileVersion = platform::ProgramVersion();
-  platform::QtRegistry editionKey(QString::fromStdString(key));
-  const auto folders = platform::StandardProgramFolderInputs(editionKey);
-  input.DefaultWorkFolder = platform::ChooseProgramFolder(folders).folder.string();
-  input.ExecutableFolder = QCoreApplication::applicationDirPath().toStdString();
-  input.OpenRegistryKey = [](const std::string& k) -> std::unique_ptr<platform::TRegistry> {
-    return std::make_unique<platform::QtRegistry>(QString::fromStdString(k));
-  };
-  QApplication::setApplicationDisplayName(prep::ApplicationTitle);
-
-  prep::RegisterReaders();
-  prep::TMainForm mainForm(input);
-  mainForm.show();
-  return app.exec();
+  return app.Run([argc, argv, key]() -> std::unique_ptr<QWidget> {
+    prep::TTessinaStartup input;
+    input.Edition = TESSINA_EDITION;
+    for (int i = 1; i < argc; ++i) input.Arguments.emplace_back(argv[i]);
+    input.FileVersion = platform::ProgramVersion();
+    platform::QtRegistry editionKey(QString::fromStdString(key));
+    const auto folders = platform::StandardProgramFolderInputs(editionKey);
+    input.DefaultWorkFolder = platform::ChooseProgramFolder(folders).folder.string();
+    input.ExecutableFolder = QCoreApplication::applicationDirPath().toStdString();
+    input.OpenRegistryKey = [](const std::string& k) -> std::unique_ptr<platform::TRegistry> {
+      return std::make_unique<platform::QtRegistry>(QString::fromStdString(k));
+    };
+    QApplication::setApplicationDisplayName(prep::ApplicationTitle);
+    prep::RegisterReaders();
+    return std::make_unique<prep::TMainForm>(input);
+  });
 }

@@ -58,7 +58,7 @@ TExMessageText ExMessageLines(bool isPlaceholder, const std::string& formatText,
       box.Lines[3] =
           "For technical reasons the full example file is not included in the downloaded "
           "package.";
-      box.Lines[4] = "To download this sample file ";
+      box.Lines[4] = "For this format's description in the Help file, ";
       box.LinkVisible = true;
       box.LinkCaption = "click here.";
       box.LinkDocument = helpDocument;

@@ -1,11 +1,14 @@
 #include "platform/qt/ExForm.h"
 
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include "platform/ProgramDocument.h"
 
 namespace platform {
 
@@ -28,7 +31,7 @@ TExForm::TExForm(QWidget* parent) : QDialog(parent) {
   link_ = new QLabel(this);
   link_->setObjectName("LinkLabel");
   link_->setTextFormat(Qt::RichText);
-  link_->setOpenExternalLinks(true);
+  connect(link_, &QLabel::linkActivated, this, [this] { LinkClick(); });
   memo_ = new QPlainTextEdit(this);
   memo_->setObjectName("Memo1");
   memo_->setReadOnly(true);
@@ -67,7 +70,14 @@ QUrl TExForm::LinkUrl(const shared::TExMessageText& text) {
   return url;
 }
 
+void TExForm::LinkClick() {
+  OpenProgramDocument(
+      text_.LinkDocument, HelpMissingText, HelpNotOpenedText(text_.LinkDocument),
+      [this](const std::string&) { return QDesktopServices::openUrl(LinkUrl(text_)); });
+}
+
 void TExForm::Fill(const shared::TExMessageText& text) {
+  text_ = text;
   for (std::size_t k = 0; k < lines_.size(); ++k) {
     lines_[k]->setText(QString::fromStdString(text.Lines[k]));
     QFont f = lines_[k]->font();

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QUrl>
 #include <array>
+#include <string>
 
 #include "shared/ExMessage.h"
 
@@ -25,8 +26,14 @@ class TExForm : public QDialog {
   QLabel* Line(int k) const { return lines_[static_cast<std::size_t>(k - 1)]; }
   QLabel* Link() const { return link_; }
   QPlainTextEdit* Memo() const { return memo_; }
+  // "click here.": opens the link's document as the help command does, with
+  // the same messages when it is missing or no viewer can show it.
+  void LinkClick();
+  // The message when the help document is missing: the program's own.
+  std::string HelpMissingText = "The Help file is NOT installed on this computer!";
 
  private:
+  shared::TExMessageText text_;
   std::array<QLabel*, 5> lines_{};
   QLabel* link_;
   QPlainTextEdit* memo_;

@@ -1,25 +1,57 @@
 #include "platform/qt/GuardedApplication.h"
 
+#include <QWidget>
 #include <exception>
 
 #include "platform/Prompt.h"
 
 namespace platform {
 
+namespace {
+
+// Runs `action`; an exception that escapes it is shown in an error box with
+// the text `message` makes of it, and the result is false.
+template <typename Action>
+bool RunReporting(Action&& action, std::string (*message)(const std::string&)) {
+  try {
+    action();
+    return true;
+  } catch (const std::exception& e) {
+    CurrentPrompt().Error(message(e.what()));
+  } catch (...) {
+    CurrentPrompt().Error(message("an exception of unknown kind"));
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string EscapedExceptionMessage(const std::string& what) {
   return "The action was stopped by an internal error:\r\n" + what +
          "\r\nThe program goes on; please report this error.";
 }
 
+std::string StartFailedMessage(const std::string& what) {
+  return "The program could not start because of an internal error:\r\n" + what +
+         "\r\nPlease report this error.";
+}
+
 bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const std::exception& e) {
-    CurrentPrompt().Error(EscapedExceptionMessage(e.what()));
-  } catch (...) {
-    CurrentPrompt().Error(EscapedExceptionMessage("an exception of unknown kind"));
-  }
-  return false;
+  bool handled = false;
+  RunReporting([&] { handled = QApplication::notify(receiver, event); }, EscapedExceptionMessage);
+  return handled;
+}
+
+int TGuardedApplication::Run(const std::function<std::unique_ptr<QWidget>()>& start) {
+  std::unique_ptr<QWidget> mainWindow;
+  if (!RunReporting(
+          [&] {
+            mainWindow = start();
+            mainWindow->show();
+          },
+          StartFailedMessage))
+    return 1;
+  return exec();
 }
 
 }  // namespace platform

@@ -109,23 +109,29 @@ std::string TooFewBeatsMessage(const std::string& recording) {
          "!\r\nThe RR series is empty: there is nothing to edit or to save.";
 }
 
-std::string JeCDPath(const std::string& fileName, const std::string& rrFolder, bool& redirected) {
-  redirected = false;
+OutputPlace JeCDPath(const std::string& fileName, const std::string& rrFolder) {
   const fs::path p(fileName);
   fs::path folder = p.parent_path();
   if (folder.empty()) folder = ".";
   std::error_code ec;
   // A source folder that does not exist is not a read-only drive: the
   // output simply goes where it was asked to.
-  if (!fs::is_directory(folder, ec) || platform::FolderIsWritable(folder)) return fileName;
-  redirected = true;
-  return (fs::path(rrFolder) / p.filename()).string();
-}
-
-std::string JeCDMessage(const std::string& rrFolder) {
-  return "A data file from the CD-ROM drive was selected!\r\nThe RRI file will be written on " +
-         rrFolder +
-         "\r\n(The Results File Path can be modified in the Options/System/Results menu)";
+  if (!fs::is_directory(folder, ec) || platform::FolderIsWritable(folder))
+    return {fileName, "", true};
+  // The preferences page where the user sets the folder the files go to.
+  const std::string page = "Options/Preferences/General";
+  const std::string locked = "The folder " + folder.string() + " cannot be written to";
+  if (platform::FolderIsWritable(rrFolder))
+    return {(fs::path(rrFolder) / p.filename()).string(),
+            locked + ".\r\nThe RRI file will be written in " + rrFolder +
+                ".\r\n(The RRI File Path is set in " + page + ".)",
+            true};
+  const bool same = fs::equivalent(folder, rrFolder, ec);
+  return {fileName,
+          locked + (same ? "" : ", nor can the RRI folder " + rrFolder) +
+              ".\r\nNo RRI file can be written until the RRI File Path in " + page +
+              " names a folder that can be written to.",
+          false};
 }
 
 fs::path MarkerCopyPath(const fs::path& rriFile) {

@@ -55,12 +55,16 @@ inline constexpr const char* NoRRSeriesLaunchMessage =
     "There is no RR series yet: open a recording first.\r\nNothing was saved and the analysis "
     "program was not started.";
 
-// The output path of a source file: when the source's folder cannot be
-// written (the stand-in for a CD-ROM drive), RRFolder/name, else the file
-// unchanged. `redirected` tells which.
-std::string JeCDPath(const std::string& fileName, const std::string& rrFolder, bool& redirected);
-// The information text shown when an output is redirected.
-std::string JeCDMessage(const std::string& rrFolder);
+// Where a file derived from a source goes. When the source's folder cannot
+// be written (the stand-in for a CD-ROM drive), the file goes to the RRI
+// folder instead; when that cannot be written either, nothing can be, and the
+// path stays the one asked for.
+struct OutputPlace {
+  std::string path;
+  std::string message;   // what the user is told first; empty when path is the one asked for
+  bool writable = true;  // false when neither folder can be written
+};
+OutputPlace JeCDPath(const std::string& fileName, const std::string& rrFolder);
 
 // The marker copy of an RRI file: the same folder and stem, extension "ema".
 std::filesystem::path MarkerCopyPath(const std::filesystem::path& rriFile);

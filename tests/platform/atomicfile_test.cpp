@@ -1,11 +1,9 @@
 #include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "platform/TempFolder.h"
+#include "platform/WithoutPermissionOverride.h"
 
 namespace {
 
@@ -185,31 +184,6 @@ TEST(AtomicFile, MissingFolderOrFolderTargetFails) {
   EXPECT_EQ(TempFolder::Read(folder / "dir" / "inside"), "kept");
   EXPECT_EQ(folder.EntryCount(), 1u);
 }
-
-// Root passes every permission check through its capabilities; this takes
-// the ones that override file permissions out of force for its lifetime, so
-// that root meets a read-only folder like any user (a no-op for others).
-class WithoutPermissionOverride {
- public:
-  WithoutPermissionOverride() {
-    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-      reduced[cap / 32].effective &= ~(1u << (cap % 32));
-    active_ = ::syscall(SYS_capset, &header_, reduced) == 0;
-  }
-  ~WithoutPermissionOverride() {
-    if (active_) ::syscall(SYS_capset, &header_, saved_);
-  }
-  WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
-  WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
-  bool Active() const { return active_; }
-
- private:
-  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct saved_[2]{};
-  bool active_ = false;
-};
 
 TEST(AtomicFile, ReadOnlyFolderFails) {
   TempFolder folder;

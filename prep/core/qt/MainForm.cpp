@@ -105,6 +105,7 @@ TMainForm::TMainForm(const TTessinaStartup& input, QWidget* parent) : QMainWindo
   ShowExMessage = [this](bool isPlaceholder, const std::string& formatText, const std::string& note,
                          const shared::TExampleFiles& examples) {
     platform::TExForm box(this);
+    box.HelpMissingText = HelpNotInstalledMessage();
     box.Fill(shared::ExMessageLines(isPlaceholder, formatText, note, examples, EditionCode,
                                     (std::filesystem::path(WorkFolder) / "ECGsamples").string(),
                                     HelpDocumentPath(executableFolder_),
@@ -778,12 +779,19 @@ void TMainForm::FileExit() {
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (!closing_) {
     closing_ = true;
-    FormClose();
+    if (!FormClose()) {
+      closing_ = false;
+      event->ignore();
+      return;
+    }
   }
   event->accept();
 }
 
-void TMainForm::FormClose() {
+bool TMainForm::FormClose() {
+  // Decided before anything else: a window that stays open keeps its
+  // settings, its placement and its temporaries as they are.
+  if (!SaveOnExit()) return false;
   SaveWindowPlacement();
   WriteExitKeys(settingsIni_);
   std::string error;
@@ -817,15 +825,31 @@ void TMainForm::FormClose() {
     default:
       break;
   }
-  if (!RRIFileName.empty()) {
-    if (AutosaveRRIMode == 0)
-      FileSave();
-    else if (AutosaveRRIMode == 2 &&
-             P().Message(platform::PromptKind::Confirmation, "Save RR Interval File?",
-                         platform::PromptButtons::YesNo) == platform::PromptAnswer::Yes)
-      FileSave();
-  }
   for (const auto& e : DeleteTemporaryFiles(WorkFolder)) P().Error(e);
+  return true;
+}
+
+bool TMainForm::SaveOnExit() {
+  if (RRIFileName.empty()) return true;
+  switch (AutosaveRRIMode) {
+    case 0:
+      break;
+    case 2:
+      switch (AskToSaveRRI()) {
+        case platform::PromptAnswer::Yes:
+          break;
+        case platform::PromptAnswer::No:
+          return true;
+        default:
+          return false;
+      }
+      break;
+    default:
+      return true;
+  }
+  // An empty series is never written, so there is nothing to keep the
+  // window open for; a series that could not be written keeps it open.
+  return !SeriesToSave(EmptyRRSeriesMessage, NoRRSeriesMessage) || FileSave();
 }
 
 void TMainForm::SaveWindowPlacement() {
@@ -844,12 +868,15 @@ void TMainForm::RestoreWindowPlacement() {
 
 // ---- RRI output and launch ----
 
+OutputPlace TMainForm::AnnouncedPlace(const std::string& fileName, bool showMessage) {
+  OutputPlace place = JeCDPath(fileName, RRFolder);
+  if (!place.message.empty() && showMessage)
+    P().Message(platform::PromptKind::Information, place.message);
+  return place;
+}
+
 std::string TMainForm::JeCD(const std::string& fileName, bool showMessage) {
-  bool redirected = false;
-  std::string path = JeCDPath(fileName, RRFolder, redirected);
-  if (redirected && showMessage)
-    P().Message(platform::PromptKind::Information, JeCDMessage(RRFolder));
-  return path;
+  return AnnouncedPlace(fileName, showMessage).path;
 }
 
 bool TMainForm::WriteRRI(const std::string& file, std::string& error) {
@@ -874,10 +901,14 @@ bool TMainForm::SeriesToSave(const char* emptyMessage, const char* noSeriesMessa
   return true;
 }
 
+platform::PromptAnswer TMainForm::AskToSaveRRI() {
+  return P().Message(platform::PromptKind::Confirmation, "Save RR Interval File?",
+                     platform::PromptButtons::YesNoCancel);
+}
+
 bool TMainForm::EditsMayGo() {
   if (!editsUnsaved_) return true;
-  switch (P().Message(platform::PromptKind::Confirmation, "Save RR Interval File?",
-                      platform::PromptButtons::YesNoCancel)) {
+  switch (AskToSaveRRI()) {
     case platform::PromptAnswer::Yes:
       // A refused replacement or a failed write keeps the edits on show.
       FileSave();
@@ -897,7 +928,9 @@ bool TMainForm::FileSave() {
   }
   if (std::filesystem::path(RRIFileName).extension() == ".rpr")
     RRIFileName = RepositoryRRIName(RRFolder, RepositoryStem(RepositoryName));
-  RRIFileName = JeCD(RRIFileName, true);
+  const OutputPlace place = AnnouncedPlace(RRIFileName, true);
+  if (!place.writable) return false;  // its message said why
+  RRIFileName = place.path;
   if (FileCanBeOpened(RRIFileName) &&
       P().Message(platform::PromptKind::Warning, ReplaceRRIQuestion(RRIFileName),
                   platform::PromptButtons::YesNo) != platform::PromptAnswer::Yes)

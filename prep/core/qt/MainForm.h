@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "platform/IniFile.h"
+#include "platform/Prompt.h"
 #include "platform/Registry.h"
 #include "prep/core/DetectionRun.h"
+#include "prep/core/RRIOutput.h"
 #include "prep/core/Variable.h"
 #include "shared/ExMessage.h"
 
@@ -226,7 +228,8 @@ class TMainForm : public QMainWindow {
 
  private:
   void FormCreate(const TTessinaStartup& input);
-  void FormClose();
+  // False when the window stays open.
+  bool FormClose();
   void BuildMenus();
   void BuildToolBar();
   void BuildCharts();
@@ -243,8 +246,15 @@ class TMainForm : public QMainWindow {
   bool WriteRRI(const std::string& file, std::string& error);
   // False, after saying why, when there is no series with RR intervals.
   bool SeriesToSave(const char* emptyMessage, const char* noSeriesMessage);
+  // "Save RR Interval File?" with Yes, No and Cancel.
+  platform::PromptAnswer AskToSaveRRI();
   // Asks about edited beats that no file holds yet; false: keep everything.
   bool EditsMayGo();
+  // Saves the RR series at exit as AutosaveRRIMode says; false when the
+  // window is to stay open (cancelled, or the series could not be written).
+  bool SaveOnExit();
+  // JeCD's place with whether anything can be written there.
+  OutputPlace AnnouncedPlace(const std::string& fileName, bool showMessage);
   // What an opening resets of the recording on show, and its hand-over
   // files moved aside, until the opening ends.
   struct TKeptRecording {

@@ -69,7 +69,8 @@ TEST(ExMessage, LinesByEditionAndExampleFile) {
        "",
        'a',
        false,
-       {bad + ".", "", identical + ".", technical, "To download this sample file "},
+       {bad + ".", "", identical + ".", technical,
+        "For this format's description in the Help file, "},
        false,
        true},
       {"placeholder, no example", true, "", 'g', false, {"", "", notIncl, "", ""}, true, false},
@@ -86,7 +87,7 @@ TEST(ExMessage, LinesByEditionAndExampleFile) {
        "",
        'a',
        false,
-       {"", "", identical + ".", technical, "To download this sample file "},
+       {"", "", identical + ".", technical, "For this format's description in the Help file, "},
        true,
        true},
   };

@@ -1,13 +1,19 @@
 // An exception that escapes an event handler stops that action only: an
 // error box names what went wrong, and the next event is handled as usual.
+// One that escapes while the main window is built is shown the same way, and
+// the program ends in order.
 #include <QAction>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "platform/Prompt.h"
 #include "platform/qt/GuardedApplication.h"
@@ -58,6 +64,52 @@ class TestGuardedApplication : public QObject {
     QCOMPARE(clicks, 2);
     QCOMPARE(prompt.Messages().size(), std::size_t(3));
     QVERIFY(window.isVisible());
+  }
+
+  // The main window is built before the event loop runs, outside any event.
+  void anExceptionWhileStartingIsShownAndTheProgramEnds() {
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scope(prompt);
+    auto* app = static_cast<platform::TGuardedApplication*>(QCoreApplication::instance());
+    using Start = std::function<std::unique_ptr<QWidget>()>;
+    const std::vector<std::pair<const char*, Start>> failing{
+        {"settings gone",
+         []() -> std::unique_ptr<QWidget> { throw std::runtime_error("settings gone"); }},
+        // Half built, as a window whose constructor asks for a name it never gave.
+        {"no control named \"Panel55\"",
+         [] {
+           auto window = std::make_unique<QMainWindow>();
+           const std::map<QString, QWidget*> controls{
+               {"Panel5", new QPushButton("OK", window.get())}};
+           platform::Named(controls, QString("Panel55"), "control");
+           return std::unique_ptr<QWidget>(std::move(window));
+         }},
+        {"an exception of unknown kind", []() -> std::unique_ptr<QWidget> { throw 42; }},
+    };
+    for (const auto& [what, start] : failing) {
+      const std::size_t shown = prompt.Messages().size();
+      QCOMPARE(app->Run(start), 1);
+      QCOMPARE(prompt.Messages().size(), shown + 1);
+      QVERIFY(prompt.Messages().back().kind == platform::PromptKind::Error);
+      QCOMPARE(QString::fromStdString(prompt.LastText()),
+               QString::fromStdString(platform::StartFailedMessage(what)));
+      QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+    // A window that is built is shown, and the event loop runs until it ends.
+    QWidget* built = nullptr;
+    bool visible = false;
+    QTimer::singleShot(0, [&] {
+      visible = built && built->isVisible();
+      QCoreApplication::exit(7);
+    });
+    QCOMPARE(app->Run([&] {
+      auto window = std::make_unique<QMainWindow>();
+      built = window.get();
+      return std::unique_ptr<QWidget>(std::move(window));
+    }),
+             7);
+    QVERIFY(visible);
+    QCOMPARE(prompt.Messages().size(), std::size_t(3));
   }
 };
 

@@ -1,5 +1,6 @@
 // The shipped help documents of the file-preparation program say what the
-// program does: its file names, units, mouse buttons and Rescale advice.
+// program does: its file names, units, mouse buttons, Rescale advice and the
+// MIT reader's signal bound.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "prep/core/RRIOutput.h"
 #include "prep/core/Variable.h"
 #include "prep/detect/Turbulence.h"
+#include "prep/readers/MitFormat.h"
 
 namespace {
 
@@ -103,6 +105,18 @@ TEST_P(HelpDocument, RescaleAdviceFollowsTheClippingMessage) {
   ASSERT_FALSE(detection.empty());
   EXPECT_EQ(detection.find("clipped in the preview, lower it"), std::string::npos) << path_;
   EXPECT_NE(detection.find("lower <b>Rescale</b> when it says so"), std::string::npos) << path_;
+}
+
+// The MIT format's paragraph gives the number of signals a record may hold
+// as the reader checks it.
+TEST_P(HelpDocument, MitSignalBoundIsTheReaders) {
+  const auto at = text_.find("id=\"format-12\"");
+  ASSERT_NE(at, std::string::npos) << path_;
+  const std::string mit = text_.substr(at, text_.find("</p>", at) - at);
+  EXPECT_NE(mit.find("up to " + std::to_string(prep::MaxMitSignals) + " signals"),
+            std::string::npos)
+      << mit;
+  EXPECT_EQ(mit.find("any number"), std::string::npos) << mit;
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, HelpDocument, ::testing::Values('a', 'b', 'f', 'g'));

@@ -5,10 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "PeakMemory.h"
 #include "analysis/core/RRIFile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/WithoutPermissionOverride.h"
 #include "prep/core/DetectionRun.h"
 #include "prep/core/RRIOutput.h"
 #include "prep/core/Settings.h"
@@ -140,21 +144,64 @@ TEST(RRIOutput, MessagesNameTheRecordingAsItIsOnDisk) {
             "nothing to edit or to save.");
 }
 
-TEST(RRIOutput, ReadOnlySourceIsRedirectedAndMarkersFollowTheRRIFile) {
-  prep::test::TestFolder dir;
-  fs::create_directories(dir / "cd");
-  fs::create_directories(dir / "rr");
-  const std::string source = (dir / "cd" / "rec.rri").string();
-  bool redirected = true;
-  EXPECT_EQ(prep::JeCDPath(source, (dir / "rr").string(), redirected), source);
-  EXPECT_FALSE(redirected);
-  fs::permissions(dir / "cd", fs::perms::owner_write, fs::perm_options::remove);
-  if (!platform::FolderIsWritable(dir / "cd")) {  // root writes anywhere
-    EXPECT_EQ(prep::JeCDPath(source, (dir / "rr").string(), redirected),
-              (dir / "rr" / "rec.rri").string());
-    EXPECT_TRUE(redirected);
+// A source folder that cannot be written sends the RRI file to the RRI
+// folder, never to a folder that cannot be written either; the message names
+// the folders and the preferences page that sets the RRI folder.
+TEST(RRIOutput, ReadOnlySourceGoesToTheRRIFolderOnlyWhenThatCanBeWritten) {
+  const std::string page = "Options/Preferences/General";
+  const std::string nothing = ".\r\nNo RRI file can be written until the RRI File Path in " + page +
+                              " names a folder that can be written to.";
+  const std::string neither =
+      "The folder {src} cannot be written to, nor can the RRI folder {rr}" + nothing;
+  struct Case {
+    const char* name;
+    bool sourceWritable;
+    const char* fallback;  // "rr", "ro" (read-only), "cd" (the source's own) or "none" (not there)
+    const char* source;    // the folder of the source file
+    bool redirected, writable;
+    std::string message;  // {src} and {rr} stand for the folders
+  };
+  const std::vector<Case> cases = {
+      {"both writable", true, "rr", "cd", false, true, ""},
+      {"only the source writable", true, "ro", "cd", false, true, ""},
+      {"only the RRI folder writable", false, "rr", "cd", true, true,
+       "The folder {src} cannot be written to.\r\nThe RRI file will be written in {rr}.\r\n"
+       "(The RRI File Path is set in " +
+           page + ".)"},
+      {"neither writable", false, "ro", "cd", false, false, neither},
+      {"the RRI folder is the source's", false, "cd", "cd", false, false,
+       "The folder {src} cannot be written to" + nothing},
+      {"no RRI folder", false, "none", "cd", false, false, neither},
+      {"a source folder that is not there", true, "rr", "gone", false, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prep::test::TestFolder dir;
+    for (const char* f : {"cd", "rr", "ro"}) fs::create_directories(dir / f);
+    const fs::path src = dir / c.source;
+    const fs::path rr = dir / c.fallback;
+    const std::string source = (src / "rec.rri").string();
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+    fs::permissions(dir / "ro", readOnly);
+    if (!c.sourceWritable) fs::permissions(dir / "cd", readOnly);
+    prep::OutputPlace place;
+    {
+      WithoutPermissionOverride asUser;
+      ASSERT_TRUE(asUser.Active() || geteuid() != 0);
+      place = prep::JeCDPath(source, rr.string());
+    }
+    for (const char* f : {"cd", "ro"}) fs::permissions(dir / f, fs::perms::owner_all);
+    EXPECT_EQ(place.path, c.redirected ? (rr / "rec.rri").string() : source);
+    EXPECT_EQ(place.writable, c.writable);
+    std::string expected = c.message;
+    for (const auto& [mark, folder] : {std::pair{"{src}", src}, std::pair{"{rr}", rr}})
+      if (const auto at = expected.find(mark); at != std::string::npos)
+        expected.replace(at, std::string_view(mark).size(), folder.string());
+    EXPECT_EQ(place.message, expected);
   }
-  fs::permissions(dir / "cd", fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST(RRIOutput, MarkersFollowTheRRIFileAndTheReplaceQuestionNamesIt) {
   EXPECT_EQ(prep::MarkerCopyPath("/out/rr/rec.rri"), fs::path("/out/rr/rec.ema"));
   // The path as it is on disk, which on Linux is the only spelling of it.
   EXPECT_EQ(prep::ReplaceRRIQuestion("/data/Rec/100.rri"),

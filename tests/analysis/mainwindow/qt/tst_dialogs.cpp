@@ -181,7 +181,7 @@ class TestDialogs : public QObject {
     EditionCode = 'a';
     WhenShown(box, [&] { box.accept(); });
     ExMessage(box, false, format, "", examples);
-    QCOMPARE(box.Line(5)->text(), QString("To download this sample file "));
+    QCOMPARE(box.Line(5)->text(), QString("For this format's description in the Help file, "));
     QVERIFY(!box.Link()->isHidden());
     QVERIFY(box.Link()->text().contains(
         QUrl::fromLocalFile(QString::fromStdString(ProgramFolder + "/" + HelpDocumentName()))

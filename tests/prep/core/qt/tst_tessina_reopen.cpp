@@ -2,7 +2,8 @@
 // that fails, a rejected file, then Cancel) leaves the recording on show
 // whole, edited beats included; edits no file holds are offered for saving
 // before anything can replace them; no save command is silent; and an
-// exception that escapes a command stops that command only. A change of
+// exception that escapes a command stops that command only; Exit with a
+// series that cannot be saved leaves the window open. A change of
 // the time axis format (seconds or h:m:s, elapsed or actual time) only
 // redraws: the edited beats stay in memory, on show and unsaved.
 #include <qcustomplot.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/Prompt.h"
+#include "platform/WithoutPermissionOverride.h"
 #include "platform/qt/GuardedApplication.h"
 #include "platform/qt/UnwoundEventLeaks.h"
 #include "prep/core/InputKinds.h"
@@ -260,6 +262,96 @@ class TstTessinaReopen : public QObject {
     prompt_->Answer(PromptAnswer::No);
     s.form->close();
     QCOMPARE(QString::fromStdString(prompt_->LastText()), QString("Save RR Interval File?"));
+  }
+
+  // Exit with a series that cannot be saved: the window stays open with the
+  // edited series, its temporaries, its settings file and its placement as
+  // they were; Cancel on the question does the same without saving. Once
+  // the folder can be written again, Exit saves and closes.
+  void aSaveThatFailsAtExitKeepsTheWindowOpen() {
+    if (!fs::exists(kMitdb / "100.hea")) QSKIP("shared data missing: mitdb/100");
+    Start s('a');
+    prep::test::OpenRecord100(s, *prompt_.get());
+    const fs::path folder = s.dir / "RRIsamples";
+    const fs::path rri = folder / "100.rri";
+    QCOMPARE(QString::fromStdString(prep::RRIFileName), QString::fromStdString(rri.string()));
+    if (fs::exists(rri)) prompt_->Answer(PromptAnswer::Yes);
+    QVERIFY(s.form->FileSave());
+    InsertBeat(s, 1);
+    const std::vector<double> edited(prep::BeatTimes.begin(),
+                                     prep::BeatTimes.begin() + prep::BeatCount);
+    const fs::path cfg = s.dir / prep::SystemSettingsFileName(prep::SmallAnimalEdition);
+    const std::vector<fs::path> temporaries = {prep::ECGTempFile(s.dir.path()),
+                                               prep::RRTempFile(s.dir.path())};
+    std::vector<std::string> kept;
+    for (const auto& f : std::vector<fs::path>{cfg, rri, temporaries[0], temporaries[1]})
+      kept.push_back(FileBytes(f));
+    for (const auto& k : kept) QVERIFY(!k.empty());
+    const platform::MemoryRegistry& placement = *s.stores.at(prep::RRWindowStateKey());
+    const auto Placed = [&] { return placement.Get(prep::RRWindowStateSubKey, "Geometry"); };
+    const auto placed = Placed();
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+
+    struct Case {
+      const char* name;
+      int autosave;
+      std::vector<PromptAnswer> answers;
+      fs::path locked;   // made read-only for the exit (none when empty)
+      std::string told;  // the last message
+    };
+    const std::string noFolder = "No RRI file can be written until";
+    const std::vector<Case> cases{
+        {"question, cancelled", 2, {PromptAnswer::Cancel}, {}, "Save RR Interval File?"},
+        {"question, folder read-only", 2, {PromptAnswer::Yes}, folder, noFolder},
+        {"autosave, folder read-only", 0, {}, folder, noFolder},
+        {"question, file read-only",
+         2,
+         {PromptAnswer::Yes, PromptAnswer::Yes},
+         rri,
+         "Cannot write file " + rri.string() + ": it is read-only"},
+    };
+    prep::SaveSettingsMode = 0;
+    for (const Case& c : cases) {
+      const QByteArray at = c.name;
+      prep::AutosaveRRIMode = c.autosave;
+      for (PromptAnswer a : c.answers) prompt_->Answer(a);
+      const std::size_t before = prompt_->Messages().size();
+      if (!c.locked.empty())
+        fs::permissions(c.locked, fs::is_directory(c.locked) ? readOnly : fs::perms::owner_read);
+      bool closed = true;
+      {
+        WithoutPermissionOverride asUser;
+        QVERIFY(asUser.Active() || geteuid() != 0);
+        closed = s.form->close();
+      }
+      if (!c.locked.empty()) fs::permissions(c.locked, fs::perms::owner_all);
+      QVERIFY2(!closed, at);
+      QVERIFY2(s.form->isVisible(), at);
+      QVERIFY2(prompt_->LastText().find(c.told) != std::string::npos, prompt_->LastText().c_str());
+      QVERIFY2(prompt_->Messages().size() > before, at);
+      const auto& first = prompt_->Messages()[before];
+      if (c.autosave == 2)
+        QVERIFY2(first.text == "Save RR Interval File?" &&
+                     first.buttons == platform::PromptButtons::YesNoCancel,
+                 at);
+      QCOMPARE(prep::BeatCount, static_cast<int>(edited.size()));
+      QVERIFY2(std::equal(edited.begin(), edited.end(), prep::BeatTimes.begin()), at);
+      QCOMPARE(QString::fromStdString(prep::RRIFileName), QString::fromStdString(rri.string()));
+      std::size_t k = 0;
+      for (const auto& f : std::vector<fs::path>{cfg, rri, temporaries[0], temporaries[1]})
+        QVERIFY2(FileBytes(f) == kept[k++], at + " " + f.filename().c_str());
+      QVERIFY2(Placed() == placed, at);
+    }
+
+    // A second Exit, with the folder writable again, saves and closes.
+    prep::AutosaveRRIMode = 2;
+    prompt_->Answer(PromptAnswer::Yes);
+    prompt_->Answer(PromptAnswer::Yes);
+    QVERIFY(s.form->close());
+    QVERIFY(!s.form->isVisible());
+    QCOMPARE(Lines(rri), BeatsWithInterval());
+    for (const auto& f : temporaries) QVERIFY2(!fs::exists(f), f.c_str());
+    QVERIFY(Placed() && Placed() != placed);
   }
 
   // A command that stops on an exception (here a reader handler asking for a
