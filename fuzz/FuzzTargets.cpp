@@ -481,11 +481,14 @@ void TessinaPreferenceEntry(const std::uint8_t* data, std::size_t size) {
 // The repository's open path: an entry of the bytes before a line "@RPD"
 // (.rpr), those up to a line "@RPE" (.rpd) and, when there is one, the rest
 // (.rpe) replaces the hand-over files, which are then read as after an open.
+// What follows a line "@SWAP" is the entry's swap mark.
 void RepositoryOpenEntry(const std::uint8_t* data, std::size_t size) {
   const fs::path work = FreshScratch();
   const fs::path folder = prep::RepositoryFolder(work);
   fs::create_directories(folder);
-  const TSplit first = SplitAt(data, size, "\n@RPD\n");
+  const TSplit swap = SplitAt(data, size, "\n@SWAP\n");
+  const TSplit first = SplitAt(reinterpret_cast<const std::uint8_t*>(swap.first.data()),
+                               swap.first.size(), "\n@RPD\n");
   const std::string_view rpr = first.first;
   std::string_view rpd, rpe;
   bool hasRpd = false, hasRpe = false;
@@ -503,6 +506,8 @@ void RepositoryOpenEntry(const std::uint8_t* data, std::size_t size) {
   WriteView(entry.rpr, rpr);
   if (hasRpd) WriteView(entry.rpd, rpd);
   if (hasRpe) WriteView(entry.rpe, rpe);
+  const fs::path mark = folder / ".EXAM01.swap";
+  if (swap.second) WriteView(mark, *swap.second);
   // The hand-over files of the recording shown before the open.
   const std::string before = "before";
   for (const fs::path& f :
@@ -510,7 +515,17 @@ void RepositoryOpenEntry(const std::uint8_t* data, std::size_t size) {
     WriteView(f, before);
   prep::TRepositoryOpenResult opened;
   std::string error;
-  if (!prep::OpenRepositoryEntry(work, entry, opened, error)) {
+  const bool ok = prep::OpenRepositoryEntry(work, entry, opened, error);
+  if (swap.second) {
+    // An entry opens only once its mark was completed, or set aside whole and
+    // reported.
+    Require(!ok || !fs::exists(fs::symlink_status(mark)), "an entry opened with its swap mark");
+    const fs::path aside = folder / ".EXAM01.swap.void";
+    if (fs::exists(fs::symlink_status(aside)))
+      Require(ReadBytes(aside) == *swap.second && !opened.warning.empty(),
+              "a swap mark set aside was changed or not reported");
+  }
+  if (!ok) {
     Require(!error.empty(), "a failed repository open gives no message");
     for (const fs::path& f :
          {prep::RRTempFile(work), prep::ECGTempFile(work), prep::EventMarkerFile(work)})
@@ -519,10 +534,18 @@ void RepositoryOpenEntry(const std::uint8_t* data, std::size_t size) {
     return;
   }
   Require(hasRpd, "an entry without its sample file opened");
-  Require(ReadBytes(prep::RRTempFile(work)) == rpr, "the RR temp file is not the entry's");
-  Require(ReadBytes(prep::ECGTempFile(work)) == rpd, "the sample file is not the entry's");
-  Require(opened.markersPresent == hasRpe, "markers present differs from the entry");
-  Require(fs::exists(prep::EventMarkerFile(work)) == hasRpe, "marker file differs from the entry");
+  // A completed swap mark's removals may have changed the entry before it opened.
+  if (!swap.second)
+    Require(ReadBytes(entry.rpr) == rpr && ReadBytes(entry.rpd) == rpd &&
+                fs::exists(entry.rpe) == hasRpe,
+            "the open changed the entry");
+  Require(ReadBytes(prep::RRTempFile(work)) == ReadBytes(entry.rpr),
+          "the RR temp file is not the entry's");
+  Require(ReadBytes(prep::ECGTempFile(work)) == ReadBytes(entry.rpd),
+          "the sample file is not the entry's");
+  Require(opened.markersPresent == fs::exists(entry.rpe), "markers present differs from the entry");
+  Require(fs::exists(prep::EventMarkerFile(work)) == opened.markersPresent,
+          "marker file differs from the entry");
   Require(std::isfinite(opened.rateFactor) && opened.rateFactor > 0,
           "the opened entry's rate factor is not positive");
   prep::TMarkerList markers;

@@ -70,23 +70,6 @@ void SyncFolder(const std::filesystem::path& target) {
   ::close(fd);
 }
 
-// The file a write of `target` lands in: a symbolic link is followed (a chain
-// of them too, also when its last target does not exist yet), so that the
-// link stays and the file behind it receives the content. Empty with errno
-// set on a loop.
-std::filesystem::path FollowLinks(const std::filesystem::path& target) {
-  std::filesystem::path file = target;
-  for (int hops = 0; hops < 40; ++hops) {
-    std::error_code ec;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) return file;
-    const std::filesystem::path next = std::filesystem::read_symlink(file, ec);
-    if (ec) return file;
-    file = next.is_absolute() ? next : file.parent_path() / next;
-  }
-  errno = ELOOP;
-  return {};
-}
-
 // A file nobody may write (no write permission bit, or none for this user)
 // is not replaced behind its owner's back; root passes access() for every
 // file, so the bits are looked at as well.
@@ -226,6 +209,19 @@ TReplacedRemovals& ReplacedRemovals() {
 void RemoveReplaced(const std::filesystem::path& aside) { ReplacedRemovals().Start(aside); }
 
 }  // namespace
+
+std::filesystem::path FollowLinks(const std::filesystem::path& target) {
+  std::filesystem::path file = target;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) return file;
+    const std::filesystem::path next = std::filesystem::read_symlink(file, ec);
+    if (ec) return file;
+    file = next.is_absolute() ? next : file.parent_path() / next;
+  }
+  errno = ELOOP;
+  return {};
+}
 
 void WaitForReplacedRemovals() { ReplacedRemovals().WaitAll(); }
 

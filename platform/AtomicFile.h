@@ -42,6 +42,12 @@ bool CreateOwnFolders(const std::filesystem::path& folder);
 // after writing into it. The program's end waits for them too.
 void WaitForReplacedRemovals();
 
+// The file a write of `target` lands in (LinkRule::WriteThrough): a symbolic
+// link is followed, a chain of them too, also when its last target does not
+// exist yet; a temporary of the write lies beside that file. Empty with errno
+// set on a loop.
+std::filesystem::path FollowLinks(const std::filesystem::path& target);
+
 // Removes the temporaries of `target` (its links followed) that processes no
 // longer running left behind, as every Open does. For whoever replaces several
 // files together and must first settle what a crash left (see Finish).

@@ -1,14 +1,16 @@
 #include "prep/core/Repository.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <fstream>
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+#include <utility>
 
 #include "platform/AtomicFile.h"
+#include "platform/TextLines.h"
 #include "prep/core/RRIOutput.h"
 #include "prep/handover/HandOverFiles.h"
 
@@ -39,60 +41,230 @@ namespace {
 // temporaries that the next look at the folder removes; one that dies after it
 // is completed by that look. Either way the entry is whole, old or new.
 //
-// The mark: the saving process's id, then for each file its temporary (empty:
-// the file is removed) and the file it replaces, every field ended by a NUL,
-// which no path holds.
+// The mark names nothing but its own entry's files, by their extensions, so
+// that it holds wherever the work folder is moved and cannot reach past the
+// entry. Lines, each ended by "\n":
+//   saver <pid> <start>     the saving process and its start (clock ticks
+//                           after boot): a process id alone is soon reused
+//   rename <ext> <pid>-<n>  the writer's temporary ".<name>.<pid>-<n>.tmp"
+//                           beside the file that <stem>.<ext> leads to (its
+//                           links followed when the swap is done) replaces it
+//   remove <ext>            <stem>.<ext> goes
+// Earlier versions wrote the process id and, NUL-ended, each temporary (empty
+// for a removal) and the file it replaces, by absolute paths. Such a mark is
+// completed when its paths are exactly those that steps of the entry name.
+// Any other mark is void: it is never followed.
+constexpr std::size_t kMaxSwapMarkBytes = 16 << 10;
+
 fs::path SwapMarkOf(const fs::path& folder, const std::string& stem) {
   return folder / ("." + stem + ".swap");
 }
 
+fs::path EntryFile(const fs::path& folder, const std::string& stem, std::string_view extension) {
+  return folder / (stem + "." + std::string(extension));
+}
+
+constexpr std::array<std::string_view, 3> kEntryExtensions{"rpr", "rpd", "rpe"};
+
 struct TSwapStep {
-  fs::path from, to;  // from empty: `to` is removed
+  std::string extension;
+  std::string tag;  // of the temporary that replaces the file; empty: the file is removed
 };
 
-std::string SwapMarkText(const std::vector<TSwapStep>& steps) {
-  std::string text = std::to_string(::getpid());
-  text += '\0';
-  for (const auto& s : steps) {
-    text += s.from.string();
-    text += '\0';
-    text += s.to.string();
-    text += '\0';
+struct TSwapMark {
+  pid_t pid = 0;
+  std::uint64_t start = 0;  // 0: not known (a mark of an earlier version)
+  std::vector<TSwapStep> steps;
+};
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = text.find(separator, at);
+    parts.push_back(text.substr(at, end == std::string_view::npos ? end : end - at));
+    if (end == std::string_view::npos) return parts;
+    at = end + 1;
   }
+}
+
+// A decimal number of at most `digits` digits, nothing else.
+bool ReadNumber(std::string_view text, std::size_t digits, std::uint64_t& value) {
+  if (text.empty() || text.size() > digits) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+// The start of process `pid` in clock ticks after boot (the 22nd field of
+// /proc/<pid>/stat); 0 when it does not run (a process that ended and was not
+// yet waited for included).
+std::uint64_t ProcessStart(pid_t pid) {
+  std::string stat, error;
+  if (!platform::ReadOwnFile("/proc/" + std::to_string(pid) + "/stat", 4096, stat, error)) return 0;
+  // The command name, in parentheses, may hold blanks: the fields after it
+  // start with the 3rd.
+  const std::size_t close = stat.rfind(") ");
+  if (close == std::string::npos) return 0;
+  const auto fields = Split(std::string_view(stat).substr(close + 2), ' ');
+  std::uint64_t start = 0;
+  const bool ended = !fields.empty() && (fields[0] == "Z" || fields[0] == "X");
+  return !ended && fields.size() > 19 && ReadNumber(fields[19], 20, start) ? start : 0;
+}
+
+// A save of this process has ended before anyone looks at the folder (saves
+// run one at a time and return when done); one of another process runs while
+// that process, the same one by its start, does.
+bool SaverRuns(const TSwapMark& mark) {
+  return mark.start != 0 && mark.pid != ::getpid() && ProcessStart(mark.pid) == mark.start;
+}
+
+// The shared writer's temporary of `file` numbered `tag` ("<pid>-<n>").
+fs::path TemporaryOf(const fs::path& file, std::string_view tag) {
+  return file.parent_path() / ("." + file.filename().string() + "." + std::string(tag) + ".tmp");
+}
+
+bool IsTemporaryTag(std::string_view tag) {
+  const auto dash = tag.find('-');
+  std::uint64_t n = 0;
+  return dash != std::string_view::npos && ReadNumber(tag.substr(0, dash), 9, n) &&
+         ReadNumber(tag.substr(dash + 1), 20, n);
+}
+
+// The tag of `temporary` when it is a temporary of `file`; empty otherwise.
+std::string TagOf(const fs::path& file, const fs::path& temporary) {
+  const std::string name = temporary.filename().string();
+  const std::string prefix = "." + file.filename().string() + ".";
+  if (temporary.parent_path() != file.parent_path() || !name.starts_with(prefix) ||
+      !name.ends_with(".tmp") || name.size() < prefix.size() + 4)
+    return {};
+  std::string tag = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+  return IsTemporaryTag(tag) ? tag : std::string();
+}
+
+std::string SwapMarkText(const std::vector<TSwapStep>& steps) {
+  std::string text =
+      "saver " + std::to_string(::getpid()) + " " + std::to_string(ProcessStart(::getpid())) + "\n";
+  for (const auto& s : steps)
+    text += s.tag.empty() ? "remove " + s.extension + "\n"
+                          : "rename " + s.extension + " " + s.tag + "\n";
   return text;
 }
 
-bool ReadSwapMark(const fs::path& mark, pid_t& pid, std::vector<TSwapStep>& steps) {
-  std::ifstream in(mark, std::ios::binary);
-  std::vector<std::string> fields;
-  for (std::string field; std::getline(in, field, '\0');) fields.push_back(field);
-  if (fields.empty() || fields.size() % 2 != 1 || fields[0].empty() || fields[0].size() > 9 ||
-      fields[0].find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  pid = static_cast<pid_t>(std::stol(fields[0]));
-  steps.clear();
-  for (std::size_t k = 1; k + 1 < fields.size(); k += 2)
-    steps.push_back({fields[k], fields[k + 1]});
+// Adds a step of one of the entry's files, each file at most once.
+bool AddStep(TSwapMark& mark, TSwapStep step) {
+  if (std::ranges::find(kEntryExtensions, step.extension) == kEntryExtensions.end()) return false;
+  for (const auto& s : mark.steps)
+    if (s.extension == step.extension) return false;
+  mark.steps.push_back(std::move(step));
   return true;
 }
 
-bool ProcessRuns(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH; }
+bool ParseSwapMark(std::string_view text, const fs::path& folder, const std::string& stem,
+                   TSwapMark& mark) {
+  std::uint64_t pid = 0;
+  if (text.starts_with("saver ")) {
+    if (!text.ends_with('\n')) return false;
+    const auto lines = Split(text.substr(0, text.size() - 1), '\n');
+    const auto saver = Split(lines[0], ' ');
+    if (saver.size() != 3 || !ReadNumber(saver[1], 9, pid) || !ReadNumber(saver[2], 20, mark.start))
+      return false;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+      const auto words = Split(lines[k], ' ');
+      const bool rename = words.size() == 3 && words[0] == "rename" && IsTemporaryTag(words[2]);
+      const bool remove = words.size() == 2 && words[0] == "remove";
+      if ((!rename && !remove) ||
+          !AddStep(mark, {std::string(words[1]), rename ? std::string(words[2]) : std::string()}))
+        return false;
+    }
+  } else {
+    // An earlier version's mark.
+    auto fields = Split(text, '\0');
+    if (fields.size() < 4 || fields.size() % 2 != 0 || !fields.back().empty() ||
+        !ReadNumber(fields[0], 9, pid))
+      return false;
+    for (std::size_t k = 1; k + 2 < fields.size(); k += 2) {
+      const fs::path from(fields[k]), to(fields[k + 1]);
+      bool added = false;
+      for (const std::string_view extension : kEntryExtensions) {
+        const fs::path file = EntryFile(folder, stem, extension);
+        if (from.empty() ? to == file : to == platform::FollowLinks(file)) {
+          const std::string tag = from.empty() ? std::string() : TagOf(to, from);
+          added = (from.empty() || !tag.empty()) && AddStep(mark, {std::string(extension), tag});
+          break;
+        }
+      }
+      if (!added) return false;
+    }
+  }
+  mark.pid = static_cast<pid_t>(pid);
+  return pid > 0 && !mark.steps.empty();
+}
 
 // Does what a swap mark records; what was done before is not done again.
-bool CompleteSwap(const std::vector<TSwapStep>& steps, std::string& error) {
-  std::error_code ec;
+bool CompleteSwap(const fs::path& folder, const std::string& stem,
+                  const std::vector<TSwapStep>& steps, std::string& error) {
   for (const auto& s : steps) {
-    if (s.from.empty()) {
-      if (fs::is_symlink(s.to, ec) || fs::exists(s.to, ec)) fs::remove(s.to, ec);
-    } else if (fs::exists(s.from, ec)) {
-      fs::rename(s.from, s.to, ec);
+    const fs::path file = EntryFile(folder, stem, s.extension);
+    std::error_code ec, probe;
+    if (s.tag.empty()) {
+      if (fs::is_symlink(file, probe) || fs::exists(file, probe)) fs::remove(file, ec);
+    } else if (const fs::path target = platform::FollowLinks(file); target.empty()) {
+      ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    } else if (const fs::path temporary = TemporaryOf(target, s.tag);
+               fs::is_regular_file(fs::symlink_status(temporary, probe))) {
+      fs::rename(temporary, target, ec);
     }
     if (ec) {
-      error = "Cannot replace " + s.to.string() + ": " + ec.message();
+      error = "Cannot replace " + file.string() + ": " + ec.message();
       return false;
     }
   }
   return true;
+}
+
+enum class TMarkState {
+  None,     // no mark, or one of a save that ended, now completed
+  Running,  // the save runs
+  Void,     // not a mark of the entry's own swap; left as it is
+  Failed,   // the swap could not be completed (message); the mark stays
+};
+
+// Settles the swap mark of the entry `stem`: a save that ended is completed
+// and its mark removed.
+TMarkState SettleSwapMark(const fs::path& folder, const std::string& stem, std::string& message) {
+  const fs::path markFile = SwapMarkOf(folder, stem);
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(markFile, ec))) return TMarkState::None;
+  std::string text, error;
+  TSwapMark mark;
+  if (!platform::ReadOwnFile(markFile.string(), kMaxSwapMarkBytes, text, error) ||
+      !ParseSwapMark(text, folder, stem, mark))
+    return TMarkState::Void;
+  if (SaverRuns(mark)) {
+    message = "The Repository entry " + stem + " is being saved by another program (process " +
+              std::to_string(mark.pid) + "). Try again when the save has ended.";
+    return TMarkState::Running;
+  }
+  if (!CompleteSwap(folder, stem, mark.steps, message)) return TMarkState::Failed;
+  fs::remove(markFile, ec);
+  for (const auto& s : mark.steps)
+    platform::RemoveStaleTemporaries(EntryFile(folder, stem, s.extension));
+  return TMarkState::None;
+}
+
+// Moves a void mark to a name that is never looked at again; the message
+// for the user.
+std::string SetSwapMarkAside(const fs::path& folder, const std::string& stem) {
+  const fs::path markFile = SwapMarkOf(folder, stem);
+  fs::path aside = markFile;
+  aside += ".void";
+  std::error_code ec;
+  fs::rename(markFile, aside, ec);
+  const std::string asideName = aside.filename().string();
+  return "The swap mark " + markFile.string() + " does not record a save of the Repository entry " +
+         stem + "; it was not followed" +
+         (ec ? ", and it cannot be set aside as " + asideName + ": " + ec.message()
+             : " and was set aside as " + asideName) +
+         ". The entry's files may come from two different saves.";
 }
 
 bool IsEntryFileName(const std::string& name) {
@@ -101,7 +273,7 @@ bool IsEntryFileName(const std::string& name) {
 
 }  // namespace
 
-void SettleRepository(const fs::path& folder) {
+std::string SettleRepository(const fs::path& folder) {
   std::error_code ec;
   std::vector<fs::path> marks, others;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -111,20 +283,28 @@ void SettleRepository(const fs::path& folder) {
     else
       others.push_back(it->path());
   }
+  std::string report;
+  auto tell = [&report](const std::string& message) {
+    if (!report.empty()) report += "\r\n\r\n";
+    report += message;
+  };
   // Saves that died after their mark are completed first: their temporaries
   // are the new entry.
   for (const fs::path& mark : marks) {
-    pid_t pid = 0;
-    std::vector<TSwapStep> steps;
-    std::string error;
-    if (!ReadSwapMark(mark, pid, steps)) {
-      fs::remove(mark, ec);
-      continue;
+    const std::string name = mark.filename().string();
+    const std::string stem = name.substr(1, name.size() - 6);
+    std::string message;
+    switch (SettleSwapMark(folder, stem, message)) {
+      case TMarkState::Void:
+        tell(SetSwapMarkAside(folder, stem));
+        break;
+      case TMarkState::Failed:
+        tell(message);
+        break;
+      case TMarkState::None:
+      case TMarkState::Running:
+        break;
     }
-    if (ProcessRuns(pid)) continue;
-    if (CompleteSwap(steps, error)) fs::remove(mark, ec);
-    // A linked file's temporaries lie beside the file behind the link.
-    for (const auto& s : steps) platform::RemoveStaleTemporaries(s.to);
   }
   // Then what dead saves left before their mark: the shared writer's
   // temporaries, and the ".new" and ".old" files of saves of earlier versions.
@@ -150,10 +330,12 @@ void SettleRepository(const fs::path& folder) {
     else
       fs::remove(p, ec);
   }
+  return report;
 }
 
-std::vector<std::string> RepositoryEntryNames(const fs::path& folder) {
-  SettleRepository(folder);
+std::vector<std::string> RepositoryEntryNames(const fs::path& folder, std::string* report) {
+  const std::string settled = SettleRepository(folder);
+  if (report) *report = settled;
   std::vector<std::string> names;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
@@ -173,9 +355,14 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
     return false;
   }
   const fs::path folder = entry.rpr.parent_path();
+  const std::string stem = RepositoryStem(entry.rpr.string());
   std::error_code ec;
   fs::create_directories(folder, ec);
-  SettleRepository(folder);
+  // A save of this entry that died is completed first, one that runs is not
+  // overtaken. A void mark is not followed; this save's mark replaces it.
+  if (const TMarkState state = SettleSwapMark(folder, stem, error);
+      state == TMarkState::Running || state == TMarkState::Failed)
+    return false;
   int step = 0;
   auto next = [&] {
     if (RepositorySaveStep) RepositorySaveStep(++step);
@@ -218,15 +405,23 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
     rpe.Discard();
   }
 
-  std::vector<TSwapStep> steps{{rpr.TemporaryPath(), rpr.ResolvedTarget()},
-                               {rpd.TemporaryPath(), rpd.ResolvedTarget()}};
-  if (hasMarkers)
-    steps.push_back({rpe.TemporaryPath(), rpe.ResolvedTarget()});
-  else if (fs::is_symlink(entry.rpe, ec) || fs::exists(entry.rpe, ec))
-    steps.push_back({{}, entry.rpe});
-  const fs::path mark = SwapMarkOf(folder, RepositoryStem(entry.rpr.string()));
+  const fs::path mark = SwapMarkOf(folder, stem);
+  std::vector<TSwapStep> steps;
+  for (const auto& [writer, extension] :
+       {std::pair{&rpr, "rpr"}, std::pair{&rpd, "rpd"}, std::pair{&rpe, "rpe"}}) {
+    if (writer->TemporaryPath().empty()) continue;
+    steps.push_back({extension, TagOf(writer->ResolvedTarget(), writer->TemporaryPath())});
+    if (steps.back().tag.empty()) {
+      error = "Cannot write file " + mark.string() + ": " + writer->TemporaryPath().string() +
+              " is not named as a temporary of " + writer->ResolvedTarget().string();
+      return false;
+    }
+  }
+  const bool removeMarkers =
+      !hasMarkers && (fs::is_symlink(entry.rpe, ec) || fs::exists(entry.rpe, ec));
+  if (removeMarkers) steps.push_back({"rpe", ""});
   next();
-  if (!platform::WriteFileAtomically(mark, SwapMarkText(steps), &error)) return false;
+  if (!platform::WriteOwnFileAtomically(mark, SwapMarkText(steps), &error)) return false;
   // From here on the new entry holds: should a step fail, the mark stays and
   // the next look at the folder completes the swap.
   for (platform::AtomicFileWriter* w : {&rpr, &rpd, &rpe}) {
@@ -234,9 +429,9 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
     next();
     if (!w->Commit(&error)) return false;
   }
-  if (!hasMarkers && steps.size() == 3) {
+  if (removeMarkers) {
     next();
-    if (!CompleteSwap({steps[2]}, error)) return false;
+    if (!CompleteSwap(folder, stem, {steps.back()}, error)) return false;
   }
   next();
   fs::remove(mark, ec);
@@ -245,7 +440,13 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
 
 bool OpenRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& entry,
                          TRepositoryOpenResult& result, std::string& error) {
-  SettleRepository(entry.rpr.parent_path());
+  const fs::path folder = entry.rpr.parent_path();
+  result.warning = SettleRepository(folder);
+  // An entry that a running save is replacing, or whose swap could not be
+  // completed, would open as a mix of two saves.
+  if (const TMarkState state = SettleSwapMark(folder, RepositoryStem(entry.rpr.string()), error);
+      state == TMarkState::Running || state == TMarkState::Failed)
+    return false;
   std::error_code ec;
   const bool hasMarkers = fs::exists(entry.rpe, ec);
   struct Copy {

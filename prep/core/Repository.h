@@ -31,19 +31,26 @@ TRepositoryEntry RepositoryEntryOf(const fs::path& rprPath);
 // Settles what saves that died left in a repository folder: a save that had
 // written all of its files is completed, what one left before that is
 // removed, so that every entry is whole, old or new, with no hidden files
-// beside it. Saves of running processes are left alone.
-void SettleRepository(const fs::path& folder);
+// beside it. Saves of running processes are left alone. A swap mark that
+// records anything but the swap of its own entry's files is not followed: it
+// is set aside as "." + stem + ".swap.void". Returns what the user is to be
+// told (marks set aside, swaps that could not be completed); empty mostly.
+std::string SettleRepository(const fs::path& folder);
 
-// The stems of the entries in a repository folder, sorted, once it is settled.
-std::vector<std::string> RepositoryEntryNames(const fs::path& folder);
+// The stems of the entries in a repository folder, sorted, once it is
+// settled; SettleRepository's report goes to *report when given.
+std::vector<std::string> RepositoryEntryNames(const fs::path& folder,
+                                              std::string* report = nullptr);
 
 // Writes an entry from the beat series, the sample file and the marker file
 // of the work folder, the entry whole or not at all: every file is written
 // beside its target first, and only then do they replace the old entry's
 // files; on a failure before that the old entry stays as it was, and a save
-// that dies is settled as SettleRepository says. The files follow the shared
-// writer's rules: a linked file is written through its link, a read-only file
-// or a folder in a file's place is refused with its name. A sample file without a
+// that dies is settled as SettleRepository says; an entry that a running save
+// is replacing, or whose swap could not be completed, is refused with a
+// message. The files follow the shared writer's rules: a linked file is
+// written through its link, a read-only file or a folder in a file's place is
+// refused with its name. A sample file without a
 // rate trailer gets one with the rate the detection used (rateFactor × 500),
 // so the entry opens at that rate. A marker file left from an earlier entry of
 // the same name is removed when the recording has none. An empty series
@@ -60,10 +67,13 @@ extern std::function<void(int step)> RepositorySaveStep;
 struct TRepositoryOpenResult {
   double rateFactor = 1.0;  // the trailer's rate / 500; 1.0 without trailer
   bool markersPresent = false;
+  std::string warning;  // SettleRepository's report of the folder
 };
 // Replaces the hand-over files of the work folder (RR temp file, sample file,
 // marker file) by the entry's, once the folder is settled. Every file is first copied to a
 // temporary name; the hand-over files change only when all copies succeeded.
+// An entry that a running save is replacing, or whose swap could not be
+// completed, is refused with a message.
 bool OpenRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& entry,
                          TRepositoryOpenResult& result, std::string& error);
 

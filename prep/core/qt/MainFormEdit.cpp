@@ -408,6 +408,7 @@ void TMainForm::Open2Click() {
   QApplication::restoreOverrideCursor();
   // A failed open leaves the hand-over files and the loaded recording as they were.
   if (!ok) return P().Error(error);
+  if (!opened.warning.empty()) P().Message(platform::PromptKind::Warning, opened.warning);
 
   editsUnsaved_ = false;
   RRIFileName = RepositoryName = selection.string();

@@ -72,10 +72,12 @@ void TRepositForm::Prepare(const std::filesystem::path& folder, bool forOpen) {
 
 void TRepositForm::Refresh() {
   FileListBox1->clear();
-  for (const auto& stem : RepositoryEntryNames(folder_))
+  std::string report;
+  for (const auto& stem : RepositoryEntryNames(folder_, &report))
     FileListBox1->addItem(QString::fromStdString(stem + ".rpr"));
   if (FileListBox1->count() > 0) FileListBox1->setCurrentRow(0);
   Spremeni();
+  if (!report.empty()) P().Message(platform::PromptKind::Warning, report);
 }
 
 void TRepositForm::Select(const QString& fileName) {

@@ -2,6 +2,7 @@
 // repository and the ECG text export, without the window.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,11 +10,13 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 #include <vector>
 
+#include "PeakMemory.h"
 #include "analysis/core/RRIFile.h"
 #include "prep/core/BeatEditing.h"
 #include "prep/core/ECGTextExport.h"
@@ -295,6 +298,23 @@ TEST(Turbulence, LongTermRecordsMatchTheReference) {
 
 // ---- Repository ----
 
+// The entry's files as they stand, by name.
+std::map<std::string, std::string> EntryFiles(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    files[name] = e.is_regular_file() ? ReadAll(e.path()) : "(not a file)";
+  }
+  return files;
+}
+
+// Puts a folder back as EntryFiles gave it.
+void RestoreFiles(const fs::path& folder, const std::map<std::string, std::string>& files) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (const auto& [name, bytes] : files) WriteAll(folder / name, bytes);
+}
+
 struct RepositoryCase : ::testing::Test {
   prep::test::TestFolder dir;
   fs::path folder() const { return prep::RepositoryFolder(dir.path()); }
@@ -305,6 +325,41 @@ struct RepositoryCase : ::testing::Test {
     return prep::SaveRepositoryEntry(dir.path(), prep::RepositoryEntryFiles(folder(), stem),
                                      std::span(prep::BeatTimes.data(), 4),
                                      std::span(prep::RRIntervals.data(), 4), rateFactor, error);
+  }
+  // Saves an entry EXAM01 (three samples, a marker "Old"), then sets the
+  // beats and the marker of a newer one; the old entry's files.
+  std::map<std::string, std::string> SaveOldEntryThenNewSeries() {
+    EXPECT_TRUE(
+        prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1, 2, 3}, 500, error));
+    WriteAll(dir / "Temp.ema", "1000\tOld\r\n");
+    EXPECT_TRUE(Save("EXAM01", 1.0)) << error;
+    SetBeats({0.5, 1.0, 1.5, 2.0});
+    WriteAll(dir / "Temp.ema", "2000\tNew\r\n");
+    return EntryFiles(folder());
+  }
+  // Starts a save of EXAM01 (the beats set, the hand-over files of the test
+  // folder) in a child process that calls `atStep` before each step of the
+  // save; the child ends with 2 when it saved, 3 when the save failed.
+  pid_t StartSave(const std::function<void(int)>& atStep) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      prep::RepositorySaveStep = atStep;
+      ::_exit(Save("EXAM01", 1.0) ? 2 : 3);
+    }
+    return child;
+  }
+  // The exit status of a child; -1 when it did not exit.
+  static int ExitStatus(pid_t child) {
+    int status = 0;
+    if (child <= 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+  // A save of EXAM01 that ends at step `killAt` as a crash would; 0 when it
+  // ended there.
+  int SaveKilledAt(int killAt) {
+    return ExitStatus(StartSave([killAt](int step) {
+      if (step == killAt) ::_exit(0);
+    }));
   }
 };
 
@@ -538,16 +593,6 @@ TEST_F(RepositoryCase, WriteFailureAtAnyFileLeavesTheOldEntryWhole) {
   }
 }
 
-// The entry's files as they stand, by name.
-std::map<std::string, std::string> EntryFiles(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(folder)) {
-    const std::string name = e.path().filename().string();
-    files[name] = e.is_regular_file() ? ReadAll(e.path()) : "(not a file)";
-  }
-  return files;
-}
-
 // A save killed at any of its steps (a child process that ends there, as a
 // crash would: while a file is being written, before or after the swap mark,
 // between the files moved into place) leaves, at the next listing or opening,
@@ -578,47 +623,52 @@ TEST_F(RepositoryCase, SaveKilledAtAnyStepLeavesTheEntryOldOrNew) {
     int oldSeen = 0, newSeen = 0;
     std::map<std::string, std::string> newEntry;
     for (int killAt = 1; !completed && killAt < 20; ++killAt) {
-      SCOPED_TRACE("killed at step " + std::to_string(killAt));
-      // Each run starts from the old entry.
-      fs::remove_all(folder());
-      fs::create_directories(folder());
-      for (const auto& [name, bytes] : oldEntry) WriteAll(folder() / name, bytes);
-      const pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        prep::RepositorySaveStep = [killAt](int step) {
-          if (step == killAt) ::_exit(0);
-        };
-        std::string childError;
-        const bool saved =
-            prep::SaveRepositoryEntry(dir.path(), prep::RepositoryEntryFiles(folder(), "EXAM01"),
-                                      std::span(prep::BeatTimes.data(), 4),
-                                      std::span(prep::RRIntervals.data(), 4), 1.0, childError);
-        ::_exit(saved ? 2 : 3);
-      }
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFEXITED(status));
-      ASSERT_NE(WEXITSTATUS(status), 3) << "the save failed";
-      completed = WEXITSTATUS(status) == 2;
-      if (completed) {
-        newEntry = EntryFiles(folder());
-        break;
-      }
-      // The next listing settles the folder.
-      EXPECT_EQ(prep::RepositoryEntryNames(folder()), std::vector<std::string>{"EXAM01"});
-      const auto now = EntryFiles(folder());
-      if (now == oldEntry) {
-        ++oldSeen;
-      } else {
-        ++newSeen;
-        EXPECT_EQ(now.count("EXAM01.rpe"), newMarkers ? 1u : 0u);
-        for (const auto& [name, bytes] : now) {
-          EXPECT_EQ(name.front() == '.', false) << name;
-          EXPECT_NE(bytes, oldEntry.count(name) ? oldEntry.at(name) : "") << name;
+      // The work folder is also moved elsewhere before the next look: the
+      // swap mark must hold there as well.
+      for (const bool moved : {false, true}) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt) +
+                     (moved ? ", work folder moved" : ""));
+        // Each run starts from the old entry.
+        RestoreFiles(folder(), oldEntry);
+        const int status = SaveKilledAt(killAt);
+        ASSERT_NE(status, -1);
+        ASSERT_NE(status, 3) << "the save failed";
+        completed = status == 2;
+        if (completed) {
+          newEntry = EntryFiles(folder());
+          break;
         }
-        // What a completed save leaves, compared below.
-        newEntry = now;
+        const fs::path work = moved ? dir / "moved" : dir.path();
+        if (moved) {
+          fs::create_directories(work);
+          fs::rename(folder(), prep::RepositoryFolder(work));
+        }
+        const fs::path repository = prep::RepositoryFolder(work);
+        // The next listing settles the folder.
+        EXPECT_EQ(prep::RepositoryEntryNames(repository), std::vector<std::string>{"EXAM01"});
+        const auto now = EntryFiles(repository);
+        if (now == oldEntry) {
+          ++oldSeen;
+        } else {
+          ++newSeen;
+          EXPECT_EQ(now.count("EXAM01.rpe"), newMarkers ? 1u : 0u);
+          for (const auto& [name, bytes] : now) {
+            EXPECT_EQ(name.front() == '.', false) << name;
+            EXPECT_NE(bytes, oldEntry.count(name) ? oldEntry.at(name) : "") << name;
+          }
+          // What a completed save leaves, compared below.
+          newEntry = now;
+        }
+        if (moved) {
+          // The entry opens there as it stands.
+          prep::TRepositoryOpenResult opened;
+          EXPECT_TRUE(prep::OpenRepositoryEntry(
+              work, prep::RepositoryEntryOf(repository / "EXAM01.rpr"), opened, error))
+              << error;
+          EXPECT_EQ(ReadAll(work / "Temp.tmp"), ReadAll(repository / "EXAM01.rpr"));
+          EXPECT_EQ(ReadAll(work / "Temp1.tmp"), ReadAll(repository / "EXAM01.rpd"));
+          fs::remove_all(work);
+        }
       }
     }
     ASSERT_TRUE(completed);
@@ -644,19 +694,7 @@ TEST_F(RepositoryCase, OpeningCompletesASaveKilledAfterItsSwapMark) {
   WriteAll(dir / "Temp.ema", "2000\tNew\r\n");
   // Steps: the three files ended (3), the mark (4), rpr moved in (5): killed
   // before the sample file moves in.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    prep::RepositorySaveStep = [](int step) {
-      if (step == 6) ::_exit(0);
-    };
-    std::string childError;
-    Save("EXAM01", 1.0);
-    ::_exit(2);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(SaveKilledAt(6), 0);
   WriteAll(dir / "Temp.ema", "unchanged");
   prep::TRepositoryOpenResult opened;
   ASSERT_TRUE(prep::OpenRepositoryEntry(
@@ -666,6 +704,264 @@ TEST_F(RepositoryCase, OpeningCompletesASaveKilledAfterItsSwapMark) {
             "500.00\t500.00\r\n1000.00\t500.00\r\n1500.00\t500.00\r\n2000.00\t500.00\r\n");
   EXPECT_EQ(ReadAll(dir / "Temp.ema"), "2000\tNew\r\n");
   EXPECT_EQ(Names(folder()), (std::set<std::string>{"EXAM01.rpd", "EXAM01.rpe", "EXAM01.rpr"}));
+}
+
+// The swap mark left by a save of EXAM01 that ended after it.
+fs::path MarkOf(const fs::path& folder) { return folder / ".EXAM01.swap"; }
+
+// Puts `pid` in place of the saving process's id in a swap mark.
+bool SetSaverId(const fs::path& mark, pid_t pid) {
+  std::string text = ReadAll(mark);
+  const auto end = text.find(' ', 6);
+  if (!text.starts_with("saver ") || end == std::string::npos) return false;
+  text.replace(6, end - 6, std::to_string(pid));
+  WriteAll(mark, text);
+  return true;
+}
+
+const char* const kNewRpr =
+    "500.00\t500.00\r\n1000.00\t500.00\r\n1500.00\t500.00\r\n2000.00\t500.00\r\n";
+
+// What the look at a folder tells of a mark it did not follow.
+std::string SetAsideReport(const fs::path& folder, const std::string& stem) {
+  return "The swap mark " + (folder / ("." + stem + ".swap")).string() +
+         " does not record a save of the Repository entry " + stem +
+         "; it was not followed and was set aside as ." + stem +
+         ".swap.void. The entry's files may come from two different saves.";
+}
+
+// Whether a save still runs is told by its process and that process's start,
+// not by a process id alone, which is soon used again: a mark whose id now
+// belongs to another running process (this test's parent, the first process)
+// is of a save that ended, and is completed. A running save is left alone:
+// its entry is neither opened nor saved over until the save has ended.
+TEST_F(RepositoryCase, OnlyARunningSaveKeepsItsMark) {
+  const auto oldEntry = SaveOldEntryThenNewSeries();
+  const std::set<std::string> entryNames{"EXAM01.rpd", "EXAM01.rpe", "EXAM01.rpr"};
+
+  const struct {
+    const char* what;
+    pid_t saverId;  // 0: the id of the save's own process, which ended
+  } ended[] = {{"the saver ended", 0},
+               {"its id now the parent's", ::getppid()},
+               {"its id now the first process's", 1}};
+  for (const auto& c : ended) {
+    SCOPED_TRACE(c.what);
+    RestoreFiles(folder(), oldEntry);
+    // Killed with the new .rpr in place, the old .rpd and .rpe not yet replaced.
+    ASSERT_EQ(SaveKilledAt(6), 0);
+    if (c.saverId != 0) {
+      ASSERT_TRUE(SetSaverId(MarkOf(folder()), c.saverId));
+    }
+    EXPECT_EQ(prep::RepositoryEntryNames(folder()), std::vector<std::string>{"EXAM01"});
+    EXPECT_EQ(Names(folder()), entryNames);
+    EXPECT_EQ(ReadAll(folder() / "EXAM01.rpr"), kNewRpr);
+    EXPECT_EQ(ReadAll(folder() / "EXAM01.rpe"), "2000\tNew\r\n");
+  }
+
+  SCOPED_TRACE("the saver runs");
+  RestoreFiles(folder(), oldEntry);
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t saver = StartSave([&](int step) {
+    char c = 0;
+    if (step == 6 && ::write(ready[1], "r", 1) == 1) (void)::read(release[0], &c, 1);
+  });
+  ASSERT_GT(saver, 0);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const auto during = EntryFiles(folder());
+  EXPECT_EQ(prep::RepositoryEntryNames(folder()), std::vector<std::string>{"EXAM01"});
+  EXPECT_EQ(EntryFiles(folder()), during);
+  const std::string running =
+      "The Repository entry EXAM01 is being saved by another program (process " +
+      std::to_string(saver) + "). Try again when the save has ended.";
+  WriteAll(dir / "Temp.tmp", "before");
+  prep::TRepositoryOpenResult opened;
+  EXPECT_FALSE(prep::OpenRepositoryEntry(
+      dir.path(), prep::RepositoryEntryOf(folder() / "EXAM01.rpr"), opened, error));
+  EXPECT_EQ(error, running);
+  EXPECT_EQ(ReadAll(dir / "Temp.tmp"), "before");
+  error.clear();
+  EXPECT_FALSE(Save("EXAM01", 1.0));
+  EXPECT_EQ(error, running);
+  EXPECT_EQ(EntryFiles(folder()), during);
+  // Once it goes on, the save ends as any other.
+  ASSERT_EQ(::write(release[1], "g", 1), 1);
+  EXPECT_EQ(ExitStatus(saver), 2);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+  EXPECT_EQ(prep::RepositoryEntryNames(folder()), std::vector<std::string>{"EXAM01"});
+  EXPECT_EQ(Names(folder()), entryNames);
+  EXPECT_EQ(ReadAll(folder() / "EXAM01.rpr"), kNewRpr);
+}
+
+// A swap mark records only the swap of its own entry's files. Any other mark
+// (paths of other files, a file from elsewhere moved in, steps of other
+// files, a link, a FIFO, a folder) is not followed: nothing outside the entry
+// changes and the entry stays as it was; the mark is set aside under a name
+// that is never looked at again, and reported, at the listing as at the
+// opening.
+TEST_F(RepositoryCase, AnyOtherSwapMarkIsSetAsideAndReported) {
+  const auto entry = SaveOldEntryThenNewSeries();
+  const std::map<std::string, std::string> outside{{"important.txt", "important"},
+                                                   {"a.txt", "a"},
+                                                   {"b.txt", "b"},
+                                                   {".a.txt.1-0.tmp", "moved in"}};
+  using namespace std::string_literals;
+  const std::string d = dir.path().string() + "/", r = folder().string() + "/";
+  enum Kind { File, Link, Fifo, Folder };
+  const struct {
+    const char* what;
+    std::string stem;
+    Kind kind;
+    std::string bytes;
+  } cases[] = {
+      {"paths of other files", "x", File,
+       "999999\0\0"s + d + "important.txt\0"s + d + "a.txt\0"s + d + "b.txt\0"s},
+      {"a file from elsewhere moved in", "EXAM01", File,
+       "999999\0"s + d + ".a.txt.1-0.tmp\0"s + r + "EXAM01.rpr\0"s},
+      {"a removal of another file", "EXAM01", File, "saver 999999 1\nremove txt\n"},
+      {"a temporary elsewhere", "EXAM01", File, "saver 999999 1\nrename rpr ../../a\n"},
+      {"a file name for an extension", "EXAM01", File, "saver 999999 1\nrename ../a.txt 1-0\n"},
+      {"a link to a file elsewhere", "EXAM01", Link, d + "important.txt"},
+      {"a FIFO", "EXAM01", Fifo, ""},
+      {"a folder", "EXAM01", Folder, ""},
+  };
+  for (const auto& c : cases) {
+    for (const bool opening : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (opening ? ", opening" : ", listing"));
+      RestoreFiles(folder(), entry);
+      for (const auto& [name, bytes] : outside) WriteAll(dir / name, bytes);
+      const fs::path mark = folder() / ("." + c.stem + ".swap");
+      if (c.kind == File) WriteAll(mark, c.bytes);
+      if (c.kind == Link) fs::create_symlink(c.bytes, mark);
+      if (c.kind == Fifo) {
+        ASSERT_EQ(::mkfifo(mark.c_str(), 0600), 0);
+      }
+      if (c.kind == Folder) fs::create_directories(mark / "inside");
+
+      std::string report;
+      if (opening) {
+        prep::TRepositoryOpenResult opened;
+        EXPECT_TRUE(prep::OpenRepositoryEntry(
+            dir.path(), prep::RepositoryEntryOf(folder() / "EXAM01.rpr"), opened, error))
+            << error;
+        report = opened.warning;
+      } else {
+        EXPECT_EQ(prep::RepositoryEntryNames(folder(), &report),
+                  std::vector<std::string>{"EXAM01"});
+      }
+      EXPECT_EQ(report, SetAsideReport(folder(), c.stem));
+      for (const auto& [name, bytes] : outside) EXPECT_EQ(ReadAll(dir / name), bytes) << name;
+      const fs::path aside = folder() / ("." + c.stem + ".swap.void");
+      auto now = EntryFiles(folder());
+      ASSERT_EQ(now.count(aside.filename().string()), 1u);
+      now.erase(aside.filename().string());
+      EXPECT_EQ(now, entry);
+      const auto status = fs::symlink_status(aside);
+      EXPECT_EQ(status.type(), c.kind == Link     ? fs::file_type::symlink
+                               : c.kind == Fifo   ? fs::file_type::fifo
+                               : c.kind == Folder ? fs::file_type::directory
+                                                  : fs::file_type::regular);
+      if (c.kind == File) {
+        EXPECT_EQ(ReadAll(aside), c.bytes);
+      }
+      // Set aside, it is not looked at again.
+      EXPECT_EQ(prep::RepositoryEntryNames(folder(), &report), std::vector<std::string>{"EXAM01"});
+      EXPECT_EQ(report, "");
+      EXPECT_TRUE(fs::exists(fs::symlink_status(aside)));
+    }
+  }
+}
+
+// A mark of an earlier version (the process id, then absolute paths) is
+// completed when every path is one of its entry's own: a file of the entry
+// and its temporary beside it; its process id alone says nothing of a
+// running save. Where the paths lead elsewhere, as after the work folder was
+// moved, the mark is set aside and reported instead of followed.
+TEST_F(RepositoryCase, MarksOfEarlierVersionsAreCompletedOnlyInTheirEntrysPlace) {
+  const auto oldEntry = SaveOldEntryThenNewSeries();
+  const struct {
+    const char* what;
+    bool parentsId;  // the mark's id is that of a running process
+    bool moved;
+  } cases[] = {{"in place, its process ended", false, false},
+               {"in place, its process id in use", true, false},
+               {"the work folder moved", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "moved");
+    RestoreFiles(folder(), oldEntry);
+    ASSERT_EQ(SaveKilledAt(6), 0);
+    // The same swap in the earlier form.
+    std::string earlier = std::to_string(c.parentsId ? ::getppid() : 999999);
+    earlier += '\0';
+    std::istringstream lines(ReadAll(MarkOf(folder())));
+    for (std::string verb, extension, tag; lines >> verb;) {
+      if (verb == "saver") {
+        lines >> tag >> tag;
+        continue;
+      }
+      lines >> extension;
+      const fs::path file = folder() / ("EXAM01." + extension);
+      if (verb == "rename") {
+        lines >> tag;
+        earlier += (folder() / (".EXAM01." + extension + "." + tag + ".tmp")).string();
+      }
+      earlier += '\0';
+      earlier += file.string();
+      earlier += '\0';
+    }
+    WriteAll(MarkOf(folder()), earlier);
+    fs::path repository = folder();
+    if (c.moved) {
+      fs::create_directories(dir / "moved");
+      repository = prep::RepositoryFolder(dir / "moved");
+      fs::rename(folder(), repository);
+    }
+    const auto before = EntryFiles(repository);
+    std::string report;
+    EXPECT_EQ(prep::RepositoryEntryNames(repository, &report), std::vector<std::string>{"EXAM01"});
+    if (c.moved) {
+      EXPECT_EQ(report, SetAsideReport(repository, "EXAM01"));
+      // The entry's files stay as they were (the temporaries, of a save
+      // that ended, go as such always do).
+      auto now = EntryFiles(repository);
+      EXPECT_EQ(now[".EXAM01.swap.void"], earlier);
+      std::erase_if(now, [](const auto& file) { return file.first.front() == '.'; });
+      auto expected = before;
+      std::erase_if(expected, [](const auto& file) { return file.first.front() == '.'; });
+      EXPECT_EQ(now, expected);
+    } else {
+      EXPECT_EQ(report, "");
+      EXPECT_EQ(Names(repository),
+                (std::set<std::string>{"EXAM01.rpd", "EXAM01.rpe", "EXAM01.rpr"}));
+      EXPECT_EQ(ReadAll(repository / "EXAM01.rpr"), kNewRpr);
+      EXPECT_EQ(ReadAll(repository / "EXAM01.rpe"), "2000\tNew\r\n");
+    }
+  }
+}
+
+// A stray file of any size under a mark's name is read no further than a
+// mark can reach: the listing's memory does not grow with it.
+TEST_F(RepositoryCase, AnOversizedMarkIsReadWithinABound) {
+  fs::create_directories(folder());
+  {
+    std::ofstream big(MarkOf(folder()), std::ios::binary);
+    const std::string block(1 << 20, 'a');
+    for (int i = 0; i < 64; ++i) big << block;
+  }
+  std::string report;
+  std::vector<std::string> names{"none yet"};
+  const auto cost =
+      test_support::MeasureWork([&] { names = prep::RepositoryEntryNames(folder(), &report); });
+  EXPECT_TRUE(names.empty());
+  if (cost.peakGrowthMb >= 0) {
+    EXPECT_LT(cost.peakGrowthMb, 8);
+  }
+  EXPECT_EQ(report, SetAsideReport(folder(), "EXAM01"));
+  EXPECT_EQ(fs::file_size(folder() / ".EXAM01.swap.void"), 64u << 20);
 }
 
 // The entry's files follow the shared writer's rules: a linked file is
