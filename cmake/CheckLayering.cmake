@@ -138,10 +138,15 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     get_filename_component(targetLayer "${target}" DIRECTORY)
-    if(NOT layer OR NOT targetLayer IN_LIST folders)
+    if(NOT layer)
       continue()
     endif()
-    if(targetLayer STREQUAL layer)
+    if(NOT targetLayer IN_LIST folders)
+      # A folder the table does not list (the tests', benchmarks' and fuzzers'
+      # helpers among them) stands above every layer.
+      list(APPEND offences
+           "${source}: ${shown}: ${layer} may not include ${targetLayer}, which has no place in ${tableName}")
+    elseif(targetLayer STREQUAL layer)
       # One folder's units: kept for the loop check.
       string(REGEX REPLACE "\\.[^./]*$" "" targetUnit "${target}")
       if(NOT targetUnit STREQUAL unit)

@@ -19,6 +19,9 @@ namespace {
 // for a longer line. A small first buffer keeps opening a file cheap (no large
 // block to map and clear for each file read).
 constexpr std::size_t BlockSize = 64 << 10;
+// The rules counting and chunked reading refuse, as ErrorText names them.
+constexpr const char* kLoneCrRule = "loneCr (a lone CR ends a line)";
+constexpr const char* kCutLongLinesRule = "cutLongLines (an overlong line is cut short)";
 }  // namespace
 
 TextLineReader::~TextLineReader() {
@@ -45,6 +48,7 @@ bool TextLineReader::Adopt(const std::string& fileName, std::FILE* file, std::st
   size_ = 0;
   lineNumber_ = 0;
   eof_ = failed_ = tooLong_ = changed_ = false;
+  refusedCall_ = refusedRule_ = nullptr;
   errno_ = 0;
   file_ = file;
   if (!file_) {
@@ -182,8 +186,18 @@ bool TextLineReader::AtEnd() {
   return !Fill();
 }
 
+bool TextLineReader::FailRules(const char* call, const char* rule) {
+  failed_ = true;
+  refusedCall_ = call;
+  refusedRule_ = rule;
+  begin_ = end_ = 0;
+  return false;
+}
+
 bool TextLineReader::CountToEnd(std::size_t& lines) {
+  lines = lineNumber_;
   if (failed_) return false;
+  if (rules_.loneCr) return FailRules("CountToEnd", kLoneCrRule);
   std::size_t count = lineNumber_;
   char last = '\n';
   do {
@@ -476,6 +490,8 @@ bool TextLineReader::ReadRestInChunks(std::size_t limit, int workers, std::size_
                                       const ChunkVisit& visit, std::size_t& lines) {
   lines = 0;
   if (!file_ || failed_) return false;
+  if (rules_.loneCr || rules_.cutLongLines)
+    return FailRules("ReadRestInChunks", rules_.loneCr ? kLoneCrRule : kCutLongLinesRule);
   ChunkPlan plan;
   if (!PlanChunks(chunkBytes, workers, plan)) return false;
   CountChunks(plan);
@@ -494,6 +510,9 @@ bool TextLineReader::ReadRestInChunks(std::size_t limit, int workers, std::size_
 
 std::string TextLineReader::ErrorText() const {
   if (!failed_) return {};
+  if (refusedCall_)
+    return "Cannot read file " + fileName_ + ": TextLineReader::" + refusedCall_ +
+           " cannot follow the rule " + refusedRule_ + "; this is a fault of the program.";
   if (changed_) return "Cannot read file " + fileName_ + ": the file changed while it was read.";
   if (tooLong_)
     return "Cannot read file " + fileName_ + ": line " + std::to_string(lineNumber_) +

@@ -87,9 +87,10 @@ class TextLineReader {
   // Bytes from the reader's position to the end of the file; -1 when the
   // file is not one that can be read in chunks (no regular file).
   long long RestSize() const;
-  // Counting and chunked reading follow the default line ends (LF or CR LF)
-  // and the default long-line rule; they are not for a reader with loneCr or
-  // cutLongLines.
+  // Counting and chunked reading know LF and CR LF as line ends only: with
+  // loneCr both fail at once (Failed, and ErrorText names the call and the
+  // rule). Chunked reading fails so with cutLongLines too; counting counts a
+  // cut line as one, as Next delivers it.
   //
   // The lines from the reader's position to the end of the file, read in
   // chunks of about `chunkBytes` on `workers` threads: first all of them are
@@ -189,6 +190,9 @@ class TextLineReader {
   bool Fill();  // reads one more block; false when nothing more came
   bool FailLongLine();
   void FailChanged();
+  // Ends reading: `call` cannot follow the reader's `rule` (a fault of the
+  // caller, told in ErrorText).
+  bool FailRules(const char* call, const char* rule);
   // The steps of ReadRestInChunks.
   struct ChunkPlan;
   bool PlanChunks(std::size_t chunkBytes, int workers, ChunkPlan& plan);
@@ -208,6 +212,7 @@ class TextLineReader {
   std::string cut_;  // a line cut short, for the view
   std::size_t lineNumber_ = 0;
   bool eof_ = false, failed_ = false, tooLong_ = false, changed_ = false;
+  const char *refusedCall_ = nullptr, *refusedRule_ = nullptr;
   int errno_ = 0;
 };
 

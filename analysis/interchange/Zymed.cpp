@@ -62,15 +62,18 @@ bool ReadBeatLine(std::string_view line, double& time, std::string_view& word) {
   const char* const end = p + line.size();
   while (p != end && *p == ' ') ++p;
   const char* const digits = p;
-  int64_t whole = 0;
+  // Summed without sign: the digits of a longer number may wrap round, which
+  // is harmless, since such a number is read the general way.
+  uint64_t whole = 0;
   for (; p != end && static_cast<unsigned char>(*p - '0') <= 9; ++p)
-    whole = whole * 10 + (*p - '0');
+    whole = whole * 10 + static_cast<unsigned char>(*p - '0');
   if (p == digits || p - digits > 15 || (p != end && *p != ' ')) {
     std::string_view text;
     FirstTwoWords(line, text, word);
     return TryReadNumber(text, time);
   }
-  time = static_cast<double>(whole);
+  // Below 10^15: the signed conversion, one instruction.
+  time = static_cast<double>(static_cast<int64_t>(whole));
   while (p != end && *p == ' ') ++p;
   const char* const start = p;
   while (p != end && *p != ' ') ++p;

@@ -350,6 +350,53 @@ TEST(TextLines, ChunksOfALongFile) {
   EXPECT_EQ(InChunks(longPath, 0, std::size_t(-1), 20000, 3, 1000), longExpected);
 }
 
+// Counting and chunked reading cut lines at LF only: a reader whose rules
+// they cannot follow fails at once, the error naming the call and the rule,
+// instead of giving lines or a count the rules do not give. Counting follows
+// the cutting of overlong lines (a cut line is one line).
+TEST(TextLines, CountingAndChunksRefuseRulesTheyCannotFollow) {
+  TempFolder folder;
+  // With a lone CR as a line end: "ab", "cd", "efghij" (cut to "efgh"), "x".
+  const std::string path = WriteFile(folder, "rules.txt", "ab\rcd\r\nefghij\nx");
+  struct Case {
+    bool loneCr, cut, chunks;
+    const char* refused;  // the rule the error names; null: read
+    std::size_t lines;    // the lines counted (refused: those read before)
+  };
+  const Case cases[] = {
+      {true, false, false, "loneCr", 1},      {false, true, false, nullptr, 3},
+      {true, true, false, "loneCr", 1},       {true, false, true, "loneCr", 0},
+      {false, true, true, "cutLongLines", 0}, {true, true, true, "loneCr", 0},
+  };
+  for (const Case& c : cases) {
+    const char* call = c.chunks ? "ReadRestInChunks" : "CountToEnd";
+    SCOPED_TRACE(std::string(call) + (c.loneCr ? " loneCr" : "") + (c.cut ? " cut" : ""));
+    TextLineReader reader;
+    reader.SetRules({c.loneCr, c.cut, 4});
+    std::string error;
+    ASSERT_TRUE(reader.Open(path, error)) << error;
+    std::string_view line;
+    ASSERT_TRUE(reader.Next(line));
+    std::size_t lines = 99;
+    bool visited = false;
+    const bool read = c.chunks ? reader.ReadRestInChunks(
+                                     std::size_t(-1), 2, 2, nullptr,
+                                     [&](std::size_t, std::string_view) { visited = true; }, lines)
+                               : reader.CountToEnd(lines);
+    EXPECT_EQ(read, c.refused == nullptr);
+    EXPECT_EQ(reader.Failed(), c.refused != nullptr);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_FALSE(visited);
+    if (c.refused) {
+      const std::string text = reader.ErrorText();
+      EXPECT_NE(text.find(path), std::string::npos) << text;
+      EXPECT_NE(text.find(std::string("TextLineReader::") + call), std::string::npos) << text;
+      EXPECT_NE(text.find(std::string("rule ") + c.refused), std::string::npos) << text;
+      EXPECT_FALSE(reader.Next(line)) << "reading ends with the refusal";
+    }
+  }
+}
+
 // A file the program finds by itself is read only when it is a regular file
 // of its own: a link, a folder or a FIFO at its place is refused at once
 // (a FIFO with no writer would hold an ordinary open for ever), and a file

@@ -310,16 +310,20 @@ TEST_F(HolterTest, ZymedBeaRefusals) {
 // Beat times far past a day (a damaged list) give intervals of the largest
 // whole number; a dozen of them, through the running mean, convert without
 // overflow, correction on or off, and the beats after them are whole again.
+// Written with an exponent or in 20 and more digits (beyond any whole number
+// of 64 bits).
 TEST_F(HolterTest, ZymedBeaHugeBeatTimes) {
-  std::vector<std::string> lines = {"0 X", "1 NORMAL"};
-  for (int k = 1; k <= 12; ++k) lines.push_back(std::to_string(k) + "e300 NORMAL");
-  for (const bool correct : {false, true}) {
-    SCOPED_TRACE(correct ? "correction on" : "correction off");
-    SetZymedOptions({0, false, false, false, false, correct, 20});
-    const ImportOutcome r = Run(ZymedBeaImporter(), "damaged.bea", Lines(lines));
-    ASSERT_FALSE(r.openAgain) << prompt.LastText();
-    ASSERT_EQ(r.rr.size(), 12u);
-    EXPECT_EQ(r.rr.back(), static_cast<float>(std::numeric_limits<int64_t>::max()));
+  for (const char* tail : {"e300", "0000000000000000000"}) {
+    std::vector<std::string> lines = {"0 X", "1 NORMAL"};
+    for (int k = 1; k <= 12; ++k) lines.push_back(std::to_string(k) + tail + " NORMAL");
+    for (const bool correct : {false, true}) {
+      SCOPED_TRACE(std::string(tail) + (correct ? " correction on" : " correction off"));
+      SetZymedOptions({0, false, false, false, false, correct, 20});
+      const ImportOutcome r = Run(ZymedBeaImporter(), "damaged.bea", Lines(lines));
+      ASSERT_FALSE(r.openAgain) << prompt.LastText();
+      ASSERT_EQ(r.rr.size(), 12u);
+      EXPECT_EQ(r.rr.back(), static_cast<float>(std::numeric_limits<int64_t>::max()));
+    }
   }
 }
 

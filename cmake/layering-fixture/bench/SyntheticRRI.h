@@ -1,0 +1,2 @@
+#pragma once
+// A helper of the benchmarks, a folder the table does not list.
