@@ -301,6 +301,35 @@ class TestAnalysisWindows : public QObject {
     RegisterWindows();
   }
 
+  // The Lomb launch holds the main window's commands while its program runs;
+  // "Export Results" is not among them: enabled in the Lomb window once it has
+  // computed, and in the windows opened from there without the tachogram.
+  void exportResultsEnabledInAndAfterTheLombWindow() {
+    int exports = 0;
+    TMainForm::RegisterResultsExport(nullptr, [&exports](TMainForm&) { ++exports; });
+    QAction* command = form_->Command("ExportResults2");
+    const struct {
+      Qt::Key key;
+      const char* window;
+    } steps[] = {{Qt::Key_F8, "belvaro::TLombAnForm"},
+                 {Qt::Key_F2, "belvaro::TStatForm"},
+                 {Qt::Key_F8, "belvaro::TLombAnForm"},
+                 {Qt::Key_F10, "belvaro::TFFTAnForm"}};
+    for (const auto& s : steps) {
+      Key(s.key);
+      QCOMPARE(ShownClass(*form_), QString(s.window));
+      QVERIFY2(command->isEnabled(), s.window);
+      if (s.key == Qt::Key_F8)
+        for (QAction* a : form_->menuBar()->actions())
+          if (a->isVisible() && a->text() == "&File") testing::Shot(*a->menu(), "lomb-file-menu");
+      const int before = exports;
+      QTest::keyClick(QApplication::activeWindow(), Qt::Key_E, Qt::ControlModifier);
+      QCOMPARE(exports, before + 1);
+    }
+    QVERIFY(AnalysisDone[Analysis::Lomb]);
+    RegisterWindows();
+  }
+
   // The data editor's F9 is its Preferences; its hidden navigation claims
   // no key.
   void dataEditorKeysHaveOneOwner() {
