@@ -26,6 +26,7 @@
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/ViewDialogs.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/spectral/qt/SpectrumView.h"
 #include "analysis/timefreq/qt/Chart3DEditor.h"
 #include "analysis/timefreq/qt/Chart3DView.h"
@@ -388,8 +389,7 @@ void TFFTseqForm::BuildCharts() {
 
   chartRRI_ = NewPlot(client_, "ChartRRI");
   // The segment bars first, so the tachogram lies over them.
-  auto* bars = chartRRI_->addGraph();
-  bars->setLineStyle(QCPGraph::lsImpulse);
+  QCPGraph* bars = NewSegmentLines(chartRRI_->xAxis, chartRRI_->yAxis);
   bars->setPen(QPen(QColor(192, 192, 192)));
   graphs_["Series65"] = bars;
   for (auto [name, color] :
