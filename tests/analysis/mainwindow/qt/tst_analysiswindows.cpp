@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
-#include <cmath>
-#include <fstream>
 
 #include "analysis/core/OpenFile.h"
 #include "analysis/core/Variable.h"
@@ -101,17 +99,7 @@ class TestAnalysisWindows : public QObject {
   // kinds of edition carries the same line in a row under all its tool bars.
   void intervalsOfZeroOrLessAreNamedOnOpeningAndInEveryWindow() {
     const std::string file = dir_->filePath("zeros.RRI").toStdString();
-    {
-      std::ofstream out(file, std::ios::binary);
-      double t = 0;
-      for (int i = 0; i < 1800; ++i) {
-        if (i == 900)
-          for (int z = 0; z < 3; ++z) out << int(t * 1000) << "\t0.00\r\n";
-        const double rr = 1000 + 50 * std::sin(2 * M_PI * 0.1 * t);
-        t += rr / 1000;
-        out << int(t * 1000) << "\t" << rr << "\r\n";
-      }
-    }
+    testing::WriteSeriesWithZeroIntervals(file);
     struct Edition {
       char letter;
       std::vector<std::function<void(TMainForm&)>> opens;
