@@ -853,12 +853,12 @@ void TFFTseqForm::Opcija() {
   boxes_["cbprc"] = Slot(Common::TimeFrequency::PercentScale) == 1;
   updating_ = false;
   if (!tfPanels_) return;
-  tfPanels_->Opcija();
+  tfPanels_->LoadControlsAndColours();
   PanelsOfKind(SequentialDisplayKind);
 }
 
 void TFFTseqForm::ShraniNastavitve() {
-  if (tfPanels_) tfPanels_->ShraniNastavitve(settings_);
+  if (tfPanels_) tfPanels_->SaveControlsAndColours(settings_);
   KeptChartTexts()[0] = TChartTexts::Of(*chartwf_);
   KeptChartTexts()[1] = TChartTexts::Of(*chartsur_);
 }
