@@ -25,7 +25,6 @@
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/ViewDialogs.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/spectral/qt/SpectrumView.h"
 #include "analysis/timefreq/qt/Chart3DEditor.h"
@@ -912,7 +911,7 @@ void TFFTseqForm::SeqFFT() {
   settings_.NormalizedUnits = NormalizedUnits;
   ReadSegmentSettings(settings_);
   run_ = RunSequentialFFT(settings_, &spectra_);
-  if (run_.FFTPointsReplaced) KeepFFTPoints(run_.FFTPoints);
+  KeepSequentialFFTRun(run_);
   hasRun_ = true;
   if (!run_.Status.empty()) platform::CurrentPrompt().Error(run_.Status);
   Fill3D();
