@@ -108,6 +108,18 @@ std::unique_ptr<TFFTseqForm> Open(FakeLauncher& launcher, int kind) {
   return w;
 }
 
+// The window of `kind` on a day's recording with the prompts scripted; no
+// window when 14046.RRI cannot be read.
+struct TDayWindow {
+  FakeLauncher launcher;
+  platform::ScriptedPrompt prompt;
+  platform::ScopedPrompt scoped{prompt};
+  std::unique_ptr<TFFTseqForm> w;
+  explicit TDayWindow(int kind) {
+    if (Load14046()) w = Open(launcher, kind);
+  }
+};
+
 }  // namespace
 
 class TestFFTseq : public QObject {
@@ -475,11 +487,9 @@ class TestFFTseq : public QObject {
   // marks as the screen shows them, thin lines under the trace, not a block
   // of the mark colour.
   void ReportSegmentMarksStayThin() {
-    if (!Load14046()) QSKIP("14046.RRI could not be read");
-    FakeLauncher launcher;
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scoped(prompt);
-    auto w = Open(launcher, 5);
+    TDayWindow day(5);
+    if (!day.w) QSKIP("14046.RRI could not be read");
+    auto& w = day.w;
     QVERIFY(w->Run().Valid);
     w->SetBox("CheckBox69", true);  // "Segments"
     QVERIFY(w->Graph("Series65")->dataCount() > 500);
@@ -511,11 +521,9 @@ class TestFFTseq : public QObject {
 
   // Every kind on a day's recording, for a look.
   void Kinds14046() {
-    if (!Load14046()) QSKIP("14046.RRI could not be read");
-    FakeLauncher launcher;
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scoped(prompt);
-    auto w = Open(launcher, 1);
+    TDayWindow day(1);
+    if (!day.w) QSKIP("14046.RRI could not be read");
+    auto& w = day.w;
     w->resize(1280, 800);
     w->show();
     QVERIFY(w->Run().Valid);
