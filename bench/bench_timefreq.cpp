@@ -88,6 +88,7 @@ void BM_DaySpectra(benchmark::State& state) {
   DayInFiveMinuteSegments();
   for (auto _ : state) {
     const TSeqFFTRun run = RunSequentialFFT(ReadSeqFFTSettings());
+    KeepSequentialFFTRun(run);
     if (!run.Valid) state.SkipWithError(run.Status.c_str());
     benchmark::DoNotOptimize(TimeFrequencyResults.TotalPower[0]);
   }
@@ -99,6 +100,7 @@ void BM_LargestRun(benchmark::State& state) {
   LargestRun();
   for (auto _ : state) {
     const TSeqFFTRun run = RunSequentialFFT(ReadSeqFFTSettings());
+    KeepSequentialFFTRun(run);
     if (!run.Valid) state.SkipWithError(run.Status.c_str());
   }
   state.counters["segments"] = TimeFrequencyResults.SegmentsDone;

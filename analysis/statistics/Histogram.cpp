@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/core/OpenFile.h"
 #include "analysis/core/Variable.h"
 #include "analysis/statistics/StatText.h"
 #include "shared/Numbers.h"
@@ -90,23 +91,43 @@ THistReadOut HistReadOut(double x, double n) {
   return r;
 }
 
-std::string HistogramRefusal(double w, double rangeMin, double rangeMax) {
+std::string HistogramRefusal(double w, double rangeMin, double rangeMax,
+                             const std::string& spreadCause) {
   if (!(w > 0) || !std::isfinite(w))
     return "Invalid class interval!\r\n(Class interval must be > 0)";
   if (!std::isfinite(rangeMin) || !std::isfinite(rangeMax)) return "Invalid histogram range!";
   const double reach = std::max(std::fabs(rangeMin), std::fabs(rangeMax));
   const double classes = (rangeMax - rangeMin) / w + 2;
   if (reach / w > MaxGridSteps || classes > HistMaxClasses)
-    return "Too many classes for this class interval!\r\n(at most " +
-           std::to_string(HistMaxClasses) + " classes: increase the class interval)";
+    return "Too many classes for this class interval!\r\n" +
+           (spreadCause.empty() ? "(at most " + std::to_string(HistMaxClasses) +
+                                      " classes: increase the class interval)"
+                                : spreadCause);
   return {};
 }
+
+namespace {
+// Intervals of 0 ms or less throw the resampled series far out around them,
+// so when the values' own spread is classified, a series that holds any has
+// them to thank for a spread too wide: no class interval helps, correcting
+// them does. Empty for a range of the user's choosing or a series without.
+std::string SpreadCause(int q) {
+  const auto own = static_cast<std::size_t>(q + 1);
+  if (HistRangeMin != HistAutoMin[own] || HistRangeMax != HistAutoMax[own]) return {};
+  const TNonPositiveIntervals found = CurrentNonPositiveIntervals();
+  if (found.Count == 0) return {};
+  return "The values spread from " + FloatStr(HistRangeMin, 0, 0) + " to " +
+         FloatStr(HistRangeMax, 0, 0) + " " + ViewModeUnits[own] + " because " +
+         NonPositiveIntervalsLine(found);
+}
+}  // namespace
 
 THistogramResult ComputeHistogram() {
   THistogramResult r;
   const int q = Quantity();
   const double w = HistClassInterval[static_cast<std::size_t>(q + 1)];
-  r.Status = HistogramRefusal(w, HistRangeMin, HistRangeMax);
+  const std::string cause = SpreadCause(q);
+  r.Status = HistogramRefusal(w, HistRangeMin, HistRangeMax, cause);
   if (!r.Status.empty()) return r;
 
   // Class grid by repeated addition, as the classes have always been placed.
@@ -117,7 +138,7 @@ THistogramResult ComputeHistogram() {
   while (high <= HistRangeMax) high += w;
   const int64_t k = Round((high - low) / w);
   if (k > HistMaxClasses) {
-    r.Status = HistogramRefusal(w, low, high + HistMaxClasses * w);
+    r.Status = HistogramRefusal(w, low, high + HistMaxClasses * w, cause);
     return r;
   }
   r.Computed = true;

@@ -65,8 +65,10 @@ struct THistogramResult {
 };
 
 // Checks the class width and the grid it needs before anything is changed:
-// empty when the computation can run.
-std::string HistogramRefusal(double classWidth, double rangeMin, double rangeMax);
+// empty when the computation can run. A grid of too many classes is refused
+// with `spreadCause` when given, else with the advice to widen the classes.
+std::string HistogramRefusal(double classWidth, double rangeMin, double rangeMax,
+                             const std::string& spreadCause = {});
 
 // The computation for ViewMode over the stretch StretchFirstIndex ..
 // StretchLastIndex with the engine's summary measures: rewrites the working

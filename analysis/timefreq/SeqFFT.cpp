@@ -213,18 +213,18 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
   if (spectra) *spectra = {};
   const int32_t L = settings.SegmentLength;
   const double dt = SamplingInterval;
-  SegmentsAvailable = L > 0 && 2.0 * L <= WindowEnd - WindowStart;
-  if (!SegmentsAvailable) return run;
+  run.SegmentsAvailable = L > 0 && 2.0 * L <= WindowEnd - WindowStart;
+  if (!run.SegmentsAvailable) return run;
   if (!(dt > 0)) {
-    SegmentsAvailable = false;
+    run.SegmentsAvailable = false;
     run.Status = "The resampled series has no sampling interval.";
     return run;
   }
 
   // The statistics engine's own grid, so that rows and segment statistics agree.
   int32_t stepPercent = settings.SegmentStepPercent;
-  SegmentCount = CountSegments(L, stepPercent);
-  const int32_t count = SegmentCount;
+  const int32_t count = CountSegments(L, stepPercent);
+  run.Counted = true;
   const double step = L * double(stepPercent) / 100.0;
   const int64_t first = FirstSegmentIndex(step);
   const int64_t P = stepPercent;
@@ -235,9 +235,9 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
   run.Segments = count;
 
   if (count <= 1) {  // one segment: nothing to compare it with
-    TimeFrequencyFirstSegment = run.FirstSegment;
-    TimeFrequencyResults.SegmentsDone = count;
-    SegmentsAvailable = false;
+    run.Stored = true;
+    run.SegmentsDone = count;
+    run.SegmentsAvailable = false;
     return run;
   }
   if (count > MaxTFSegments) {
@@ -253,8 +253,8 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
     return run;
   }
 
-  TimeFrequencyFirstSegment = run.FirstSegment;
-  TimeFrequencyResults.SegmentsDone = count;
+  run.Stored = true;
+  run.SegmentsDone = count;
 
   TSegmentInput in;
   in.NuLowLimit = settings.NuLowLimit;
@@ -364,12 +364,22 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
       std::min_element(failures.begin(), failures.end(),
                        [](const auto& a, const auto& b) { return a.Segment < b.Segment; });
   if (failed->Segment != INT32_MAX) {
-    store.SegmentsDone = failed->Segment;
+    run.SegmentsDone = failed->Segment;
     run.Status = failed->Text;
     return run;
   }
   run.Valid = true;
   return run;
+}
+
+void KeepSequentialFFTRun(const TSeqFFTRun& run) {
+  SegmentsAvailable = run.SegmentsAvailable;
+  if (run.Counted) SegmentCount = run.Segments;
+  if (run.Stored) {
+    TimeFrequencyFirstSegment = run.FirstSegment;
+    TimeFrequencyResults.SegmentsDone = run.SegmentsDone;
+  }
+  if (run.FFTPointsReplaced) KeepFFTPoints(run.FFTPoints);
 }
 
 }  // namespace belvaro

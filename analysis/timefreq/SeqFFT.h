@@ -83,25 +83,35 @@ struct TSeqFFTRun {
   int32_t Segments = 0;            // segments of the run
   int32_t FFTPoints = 0;           // M used: what the run's reports and tables show
   bool FFTPointsReplaced = false;  // the settings' count was none offered for L
+  // The segment state the run found, for the program's (KeepSequentialFFTRun).
+  bool SegmentsAvailable = false;  // the stretch holds two segments or more
+  bool Counted = false;            // Segments is the stretch's count
+  bool Stored = false;             // the results store is this run's:
+  int32_t SegmentsDone = 0;        // its segments from FirstSegment on
 };
 
 // Samples per segment spectrum for segments of `segmentLength` seconds:
 // `points` when the segment dialog offers it for that length, else the
-// dialog's default for it. Writes nothing: a window that keeps a replaced
-// count as the choice from then on does so itself (KeepFFTPoints).
+// dialog's default for it. Writes nothing: a window keeps a replaced count
+// as the choice from then on with its run (KeepSequentialFFTRun).
 int32_t CheckedFFTPoints(int32_t segmentLength, int32_t points, bool* replaced = nullptr);
 
 // The whole run for the current stretch and the segment settings of
-// `settings`. Sets
-// SegmentsAvailable, SegmentCount (by the statistics engine's rule),
-// TimeFrequencyFirstSegment and TimeFrequencyResults; fills `spectra` when
-// given. A stretch shorter than two segments, or holding one, computes
-// nothing. Bounds are checked before anything is stored: a run that cannot
-// be done whole stores nothing. The segments are computed in `parts` parts
-// side by side (0: as many as are worth it); the results are the same for
-// any number of parts.
+// `settings`: the segment values into TimeFrequencyResults, `spectra` filled
+// when given; the segment count (by the statistics engine's rule) and the
+// rest of the segment state in the run it returns. A stretch shorter than
+// two segments, or holding one, computes nothing. Bounds are checked before
+// anything is stored: a run that cannot be done whole stores nothing. The
+// segments are computed in `parts` parts side by side (0: as many as are
+// worth it); the results are the same for any number of parts.
 TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spectra = nullptr,
                             int parts = 0);
+
+// What a window keeps of its run: SegmentsAvailable; SegmentCount once the
+// run has counted; TimeFrequencyFirstSegment and the store's SegmentsDone
+// once it has stored (a run stopped before leaves the last run's); a
+// replaced FFT point count as the choice from then on (KeepFFTPoints).
+void KeepSequentialFFTRun(const TSeqFFTRun& run);
 
 // The centre of segment s (absolute number): s L P / 100 + L / 2 seconds
 // from the record start, with SegmentLength and SegmentStepPercent.

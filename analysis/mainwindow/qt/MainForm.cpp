@@ -718,7 +718,8 @@ void TMainForm::UpdateCommands() {
   for (auto& [name, widget] : controls_)
     if (qobject_cast<QToolButton*>(widget)) widget->setEnabled(enabled(name));
   Command("ExportResults1")->setEnabled(ready);
-  Command("ExportResults2")->setEnabled(ready && ExportEnabled);
+  // Exporting reads the results already made; the Lomb run's lock leaves it.
+  Command("ExportResults2")->setEnabled(fileLoaded_ && ExportEnabled);
   if (checkYAuto_) checkYAuto_->setEnabled(ready);
 }
 

@@ -286,7 +286,9 @@ THistForm::THistForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent)
   shell_->NarisiTimeDiagram();
   HistAutoRange(ViewMode);
   QApplication::restoreOverrideCursor();
-  IzracunajHist();
+  // sbRRClick computes again at once on the fresh range and says why if it
+  // cannot: a refusal here would only be said twice.
+  IzracunajHist(false);
   sbRRClick(ViewMode == 2);
   connect(CheckYAuto, &QCheckBox::clicked, this, &THistForm::CheckYAutoClick);
   connect(SpinEdit1, &QSpinBox::valueChanged, this, &THistForm::SpinEdit1Change);
@@ -367,11 +369,12 @@ void THistForm::Opcija() {
   Series1->setWidth(HistClassInterval[q] * static_cast<int>(HistBarWidthPercent) / 100.0);
 }
 
-void THistForm::IzracunajHist() {
+void THistForm::IzracunajHist(bool sayRefusal) {
   QApplication::setOverrideCursor(Qt::BusyCursor);
   THistogramResult r = ComputeHistogram();
   QApplication::restoreOverrideCursor();
   if (!r.Computed) {
+    if (!sayRefusal) return;
     auto& prompt = platform::CurrentPrompt();
     prompt.Beep();
     prompt.Message(platform::PromptKind::Error, r.Status);

@@ -36,7 +36,8 @@ class THistForm : public QMainWindow {
   TAnalysisShell* Shell() const { return shell_; }
   const THistogramResult& Result() const { return result_; }
 
-  void IzracunajHist();
+  // A refused computation is said to the user unless `sayRefusal` is off.
+  void IzracunajHist(bool sayRefusal = true);
   void NarisiHist();  // view-state update
   void sbRRClick(bool heartRate);
   void CheckYAutoClick();

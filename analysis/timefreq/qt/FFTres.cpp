@@ -21,7 +21,6 @@
 
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
-#include "analysis/core/ViewDialogs.h"
 #include "platform/AtomicFile.h"
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
@@ -132,7 +131,7 @@ TFFTresForm::TFFTresForm(TLauncher& launcher, QWidget* parent) : QMainWindow(par
     CalcAllStatistics();
     Opcija();
     run_ = RunSequentialFFT(settings_);
-    if (run_.FFTPointsReplaced) KeepFFTPoints(run_.FFTPoints);
+    KeepSequentialFFTRun(run_);
     FillInfo();
     shell_->NarisiTimeDiagram();
   }

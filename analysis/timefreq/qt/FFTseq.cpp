@@ -25,7 +25,7 @@
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
-#include "analysis/core/ViewDialogs.h"
+#include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/spectral/qt/SpectrumView.h"
 #include "analysis/timefreq/qt/Chart3DEditor.h"
 #include "analysis/timefreq/qt/Chart3DView.h"
@@ -388,8 +388,7 @@ void TFFTseqForm::BuildCharts() {
 
   chartRRI_ = NewPlot(client_, "ChartRRI");
   // The segment bars first, so the tachogram lies over them.
-  auto* bars = chartRRI_->addGraph();
-  bars->setLineStyle(QCPGraph::lsImpulse);
+  QCPGraph* bars = NewSegmentLines(chartRRI_->xAxis, chartRRI_->yAxis);
   bars->setPen(QPen(QColor(192, 192, 192)));
   graphs_["Series65"] = bars;
   for (auto [name, color] :
@@ -853,12 +852,12 @@ void TFFTseqForm::Opcija() {
   boxes_["cbprc"] = Slot(Common::TimeFrequency::PercentScale) == 1;
   updating_ = false;
   if (!tfPanels_) return;
-  tfPanels_->Opcija();
+  tfPanels_->LoadControlsAndColours();
   PanelsOfKind(SequentialDisplayKind);
 }
 
 void TFFTseqForm::ShraniNastavitve() {
-  if (tfPanels_) tfPanels_->ShraniNastavitve(settings_);
+  if (tfPanels_) tfPanels_->SaveControlsAndColours(settings_);
   KeptChartTexts()[0] = TChartTexts::Of(*chartwf_);
   KeptChartTexts()[1] = TChartTexts::Of(*chartsur_);
 }
@@ -912,7 +911,7 @@ void TFFTseqForm::SeqFFT() {
   settings_.NormalizedUnits = NormalizedUnits;
   ReadSegmentSettings(settings_);
   run_ = RunSequentialFFT(settings_, &spectra_);
-  if (run_.FFTPointsReplaced) KeepFFTPoints(run_.FFTPoints);
+  KeepSequentialFFTRun(run_);
   hasRun_ = true;
   if (!run_.Status.empty()) platform::CurrentPrompt().Error(run_.Status);
   Fill3D();

@@ -381,9 +381,9 @@ void TTFPanels::Build() {
   cbprc = new QCheckBox("% scale", UnitsPanel);
   cbprc->setObjectName("cbprc");
   u->addWidget(cbprc);
-  connect(Absolute, &QRadioButton::clicked, this, [this] { RadioGroup1Click(0); });
-  connect(Normalized, &QRadioButton::clicked, this, [this] { RadioGroup1Click(1); });
-  connect(cbprc, &QCheckBox::clicked, this, [this](bool c) { cbprcClick(c); });
+  connect(Absolute, &QRadioButton::clicked, this, [this] { ChooseUnits(0); });
+  connect(Normalized, &QRadioButton::clicked, this, [this] { ChooseUnits(1); });
+  connect(cbprc, &QCheckBox::clicked, this, [this](bool c) { ChoosePercentScale(c); });
   // Chart clicks.
   for (int kind : {1, 2, 3, 4, 5, 6, 7, 9})
     if (QWidget* w = charts_.OfKind(kind)) w->installEventFilter(this);
@@ -398,7 +398,9 @@ QSpinBox* TTFPanels::UpDown(const QString& n) const {
 QPushButton* TTFPanels::ColourButton(const QString& n) const {
   return platform::Named(colourButtons_, n, "colour button");
 }
-QLabel* TTFPanels::Label(const QString& n) const { return platform::Named(labels_, n, "label"); }
+QLabel* TTFPanels::ControlLabel(const QString& n) const {
+  return platform::Named(labels_, n, "label");
+}
 bool TTFPanels::HasCheck(const QString& n) const { return platform::HasNamed(checks_, n); }
 bool TTFPanels::HasUpDown(const QString& n) const { return platform::HasNamed(spins_, n); }
 bool TTFPanels::HasColourButton(const QString& n) const {
@@ -407,7 +409,7 @@ bool TTFPanels::HasColourButton(const QString& n) const {
 QWidget* TTFPanels::Panel(int kind) const {
   return platform::Named(panels_, kind, "control panel");
 }
-QCPGraph* TTFPanels::Graph(const char* name) const {
+QCPGraph* TTFPanels::SeriesGraph(const char* name) const {
   return platform::Named(charts_.Graphs, QString(name), "graph");
 }
 bool TTFPanels::Checked(const char* name) const { return Check(name)->isChecked(); }
@@ -499,7 +501,7 @@ void TTFPanels::Apply3DView(bool waterfall) {
 void TTFPanels::TrendLook(const std::vector<const char*>& series, const QString& points,
                           const QString& marks, const QString& thick) {
   for (const char* s : series) {
-    QCPGraph* g = Graph(s);
+    QCPGraph* g = SeriesGraph(s);
     SetValueMarks(g, Check(marks)->isChecked());
     g->setScatterStyle(Check(points)->isChecked() ? QCPScatterStyle(QCPScatterStyle::ssDisc, 4)
                                                   : QCPScatterStyle());
@@ -554,7 +556,7 @@ void TTFPanels::Effect(const QString& n) {
          con1->Stepped = !p.Checked("CheckBox1");
          con1->Steps = p.UpDown("UpDown1")->value();
          p.UpDown("UpDown1")->setEnabled(!p.Checked("CheckBox1"));
-         p.Label("Label7")->setEnabled(!p.Checked("CheckBox1"));
+         p.ControlLabel("Label7")->setEnabled(!p.Checked("CheckBox1"));
          con1->Rebuild();
          p.charts_.Contour->replot(QCustomPlot::rpQueuedReplot);
        }},
@@ -608,7 +610,7 @@ void TTFPanels::Effect(const QString& n) {
       // Peak frequencies.
       {{"CheckBox12"},
        [](TTFPanels& p) {
-         p.Label("Label9")->setEnabled(p.Checked("CheckBox12"));
+         p.ControlLabel("Label9")->setEnabled(p.Checked("CheckBox12"));
          p.EnableColourButtons();
        }},
       {{"CheckBox10", "CheckBox11", "CheckBox28"},
@@ -621,13 +623,13 @@ void TTFPanels::Effect(const QString& n) {
       {{"CheckBox15"},
        [](TTFPanels& p) {
          p.ScrollBar1->setEnabled(p.Checked("CheckBox15"));
-         p.Label("Label6")->setEnabled(p.Checked("CheckBox15"));
+         p.ControlLabel("Label6")->setEnabled(p.Checked("CheckBox15"));
          p.EnableColourButtons();
        }},
       {{"ScrollBar1"},
        [](TTFPanels& p) {
          // The tachogram fills that share of the chart's height from the bottom.
-         QCPGraph* g = p.Graph(ViewMode == 2 ? "Series57" : "Series17");
+         QCPGraph* g = p.SeriesGraph(ViewMode == 2 ? "Series57" : "Series17");
          bool found = false;
          const QCPRange r = g->getValueRange(found);
          if (found && r.size() > 0) {
@@ -764,7 +766,7 @@ void TTFPanels::ApplyColour(TPresetSlot slot) {
     if (e.Slot != slot) continue;
     painted = true;
     for (const char* series : e.Series)
-      if (QCPGraph* g = series ? Graph(series) : nullptr) {
+      if (QCPGraph* g = series ? SeriesGraph(series) : nullptr) {
         QPen p = g->pen();
         p.setColor(c);
         g->setPen(p);
@@ -809,7 +811,7 @@ void TTFPanels::ApplyStripColours(int kind) {
   const Strip* s = StripOfKind(kind);
   if (!s) return;
   const QColor tacho = ColorToQColor(Colours.Colour[s->tacho]);
-  for (const char* series : {"Series18", "Series56"}) Graph(series)->setPen(QPen(tacho));
+  for (const char* series : {"Series18", "Series56"}) SeriesGraph(series)->setPen(QPen(tacho));
   QCustomPlot* rri = charts_.Tachogram;
   rri->axisRect()->setBackground(ColorToQColor(Colours.Colour[s->back]));
   SetGridColour(rri, ColorToQColor(Colours.Colour[s->grid]));
@@ -851,7 +853,7 @@ void TTFPanels::EnableColourButtons() {
 
 // ---- Presets and saved states ---------------------------------------------------------------
 
-void TTFPanels::Opcija() {
+void TTFPanels::LoadControlsAndColours() {
   Colours.Load(PreferenceTables[CurrentPreferenceSet]);
   for (const TFColourBinding& b : TFColourBindings()) ApplyColour(b.Slot);
   LoadTFScaleLimits();
@@ -866,7 +868,7 @@ void TTFPanels::Opcija() {
   EnableColourButtons();
 }
 
-void TTFPanels::ShraniNastavitve(const TSeqFFTSettings& settings) {
+void TTFPanels::SaveControlsAndColours(const TSeqFFTSettings& settings) {
   TFControlStates states;
   for (const TFControlBinding& b : TFControlBindings()) {
     const QString n = b.Control;
@@ -924,7 +926,7 @@ void TTFPanels::ApplyScales(int spectrumKind) {
 // ---- Units and "% scale" -------------------------------------------------------------------
 
 // The window recomputes and titles the power axes by the units.
-void TTFPanels::RadioGroup1Click(int item) {
+void TTFPanels::ChooseUnits(int item) {
   Check("CheckBox19")->setEnabled(true);
   actions_.UnitsChosen(item);
   EnableColourButtons();
@@ -932,7 +934,7 @@ void TTFPanels::RadioGroup1Click(int item) {
 
 // The window rescales the power charts to 100 %, and off again recomputes
 // in the units chosen before.
-void TTFPanels::cbprcClick(bool checked) {
+void TTFPanels::ChoosePercentScale(bool checked) {
   cbprc->setChecked(checked);
   Absolute->parentWidget()->setEnabled(!checked);
   Check("CheckBox19")->setEnabled(!checked);

@@ -81,11 +81,11 @@ class TTFPanels : public QObject, public TTFPanelControls {
 
   // The current preset's colours and the saved control states, each control
   // followed by its effect; the window then shows its kind (KindShown).
-  void Opcija();
+  void LoadControlsAndColours();
   // The control states back into the common block, with the spectrum and
   // window kind of `settings`; under Custom the colours written on the way
   // out.
-  void ShraniNastavitve(const TSeqFFTSettings& settings);
+  void SaveControlsAndColours(const TSeqFFTSettings& settings);
   // The graph kind now shown: the units group, "% scale" and the strip
   // colours of that kind.
   void KindShown(int kind);
@@ -107,7 +107,7 @@ class TTFPanels : public QObject, public TTFPanelControls {
   QScrollBar* ScrollBar1 = nullptr;
   QComboBox* ComboBox2 = nullptr;
   QPushButton* ColourButton(const QString& name) const;
-  QLabel* Label(const QString& name) const;
+  QLabel* ControlLabel(const QString& name) const;
   QWidget* Panel(int kind) const;
   // The control panels by graph kind, for the window's panel dock.
   const std::map<int, QWidget*>& ControlPanels() const { return panels_; }
@@ -127,8 +127,10 @@ class TTFPanels : public QObject, public TTFPanelControls {
   std::optional<QColor> AskColour(const QColor& start) override;
   void WatchControl(const QString& name, QObject* context,
                     const std::function<void()>& changed) override;
-  void RadioGroup1Click(int item);
-  void cbprcClick(bool checked);
+  // The units group and "% scale" clicked: what the panels themselves
+  // enable, then the window told.
+  void ChooseUnits(int item);
+  void ChoosePercentScale(bool checked);
   // A click on a chart of the grouped view makes it the single graph.
   void ChartClick(int kind);
 
@@ -156,7 +158,7 @@ class TTFPanels : public QObject, public TTFPanelControls {
   void Apply3DView(bool waterfall);
   void TrendLook(const std::vector<const char*>& series, const QString& points,
                  const QString& marks, const QString& thick);
-  QCPGraph* Graph(const char* name) const;
+  QCPGraph* SeriesGraph(const char* name) const;
   bool Checked(const char* name) const;
   bool Custom() const;
 

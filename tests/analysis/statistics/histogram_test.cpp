@@ -5,9 +5,12 @@
 #include <cmath>
 #include <numeric>
 
+#include "analysis/core/OpenFile.h"
+#include "analysis/core/Resample.h"
 #include "analysis/core/Variable.h"
 #include "analysis/statistics/StatFixture.h"
 #include "analysis/statistics/StatText.h"
+#include "shared/Numbers.h"
 
 using namespace belvaro;
 using namespace belvaro::testing;
@@ -127,6 +130,50 @@ TEST(Histogram, RefusedWidthsAndGridsChangeNothing) {
   HistRangeMax = 900;
   EXPECT_TRUE(ComputeHistogram().Computed);
   EXPECT_LE(HistClassCount, HistMaxClasses);
+}
+
+// Intervals of 0 ms throw the resampled series far out, and with it the
+// range of the values; refused for too many classes, the message names them
+// where they are the cause, and keeps its advice where they are not.
+TEST(Histogram, TooManyClassesNamesIntervalsOfZeroOrLess) {
+  std::vector<float> rr;
+  for (int i = 0; i < 600; ++i) rr.push_back(static_cast<float>(1000 + 300 * std::sin(0.3 * i)));
+  std::vector<float> zeros = rr;
+  zeros.insert(zeros.begin() + 300, {0.0f, 0.0f});
+  const std::string advice =
+      "Too many classes for this class interval!\r\n(at most 4999 classes: increase the class "
+      "interval)";
+  struct Case {
+    const char* name;
+    const std::vector<float>* series;
+    double w;
+    bool ownRange;  // the values' own spread, else 0 .. 60000 ms
+    bool named;
+  };
+  for (const Case c : {Case{"own spread, zeros", &zeros, 7.8125, true, true},
+                       Case{"range chosen, zeros", &zeros, 7.8125, false, false},
+                       Case{"own spread, no zeros", &rr, 0.1, true, false}}) {
+    AnalyseWhole(*c.series);
+    SamplingInterval = 0.5;
+    ResampleRR(SamplingInterval);
+    HistAutoRange(1);
+    HistClassInterval[1] = c.w;
+    HistRangeMin = c.ownRange ? HistAutoMin[1] : 0;
+    HistRangeMax = c.ownRange ? HistAutoMax[1] : 60000;
+    const auto r = ComputeHistogram();
+    ASSERT_FALSE(r.Computed) << c.name;
+    const TNonPositiveIntervals found = CurrentNonPositiveIntervals();
+    if (!c.named) {
+      EXPECT_EQ(r.Status, advice) << c.name;
+      continue;
+    }
+    ASSERT_EQ(found.Count, 2);
+    EXPECT_EQ(r.Status, "Too many classes for this class interval!\r\nThe values spread from " +
+                            FloatStr(HistRangeMin, 0, 0) + " to " + FloatStr(HistRangeMax, 0, 0) +
+                            " ms because " + NonPositiveIntervalsLine(found))
+        << c.name;
+    EXPECT_LT(HistRangeMin, 0);  // the spread is the zeros', not the beats'
+  }
 }
 
 TEST(Histogram, ConstantOrEmptyStretchBlanksTheMoments) {

@@ -30,6 +30,13 @@ TSeqFFTSettings InForce() {
   return s;
 }
 
+// A run as the windows make it: computed, then kept in the program's state.
+bool RunAndKeep() {
+  const TSeqFFTRun run = RunSequentialFFT(InForce());
+  KeepSequentialFFTRun(run);
+  return run.Valid;
+}
+
 // Two or more segments of a known series with statistics and spectra.
 void Computed(double seconds = 1200, int32_t length = 300) {
   std::vector<double> rr(static_cast<std::size_t>(seconds / 0.5));
@@ -38,7 +45,7 @@ void Computed(double seconds = 1200, int32_t length = 300) {
   LoadSeries(rr, 0.5);
   SegmentLength = length;
   FFTPoints = 512;
-  ASSERT_TRUE(RunSequentialFFT(InForce()).Valid);
+  ASSERT_TRUE(RunAndKeep());
 }
 
 }  // namespace
@@ -140,7 +147,7 @@ TEST(ResTable, StretchOffTheGridAndClockTimes) {
   SegmentLength = 60;
   SegmentStepPercent = 50;
   FFTPoints = 64;
-  ASSERT_TRUE(RunSequentialFFT(InForce()).Valid);
+  ASSERT_TRUE(RunAndKeep());
   EXPECT_EQ(TimeFrequencyFirstSegment, 4);
   TResTable t = BuildResTable({}, 1);
   EXPECT_EQ(t.Cells[2][0], "  150");
@@ -150,7 +157,7 @@ TEST(ResTable, StretchOffTheGridAndClockTimes) {
   WindowStart = 0;
   SegmentLength = 240;
   SegmentStepPercent = 100;
-  ASSERT_TRUE(RunSequentialFFT(InForce()).Valid);
+  ASSERT_TRUE(RunAndKeep());
   t = BuildResTable({}, 1);
   EXPECT_EQ(t.Cells[1][0], "(h:m:s)");
   EXPECT_EQ(t.Cells[2][0], "0:01:00");

@@ -69,7 +69,7 @@ TEST(SeqFFT, OnBinSineGivesHandValues) {
   const TSeqFFTRun run = RunSequentialFFT(PowerRectangular(), &spectra);
   ASSERT_TRUE(run.Valid) << run.Status;
   EXPECT_EQ(run.Segments, 16);
-  EXPECT_EQ(TimeFrequencyResults.SegmentsDone, 16);
+  EXPECT_EQ(run.SegmentsDone, 16);
   ASSERT_EQ(spectra.Bins, 128);
   EXPECT_NEAR(spectra.PlainRow(3)[32], 0.0064, 1e-7);  // 0.25 Hz = bin 32
   for (int j = 0; j < 16; ++j) {
@@ -204,8 +204,9 @@ TEST(SeqFFT, PeaksAreResetPerSegment) {
   EXPECT_EQ(TimeFrequencyResults.BandPowerNU[3][7], 0);
   EXPECT_FALSE(std::isnan(TimeFrequencyResults.TotalPowerNU[7]));
   WindowStart = 512;  // now segment 4 (flat) lands in position 0
-  ASSERT_TRUE(RunSequentialFFT(PowerRectangular()).Valid);
-  EXPECT_EQ(TimeFrequencyFirstSegment, 4);
+  const TSeqFFTRun later = RunSequentialFFT(PowerRectangular());
+  ASSERT_TRUE(later.Valid);
+  EXPECT_EQ(later.FirstSegment, 4);
   EXPECT_FALSE(TimeFrequencyResults.PeakDefined[3][0]);
   EXPECT_EQ(TimeFrequencyResults.PeakFrequency[3][0], 0);
 }
@@ -250,6 +251,7 @@ TEST(SeqFFT, SegmentGrid) {
     FFTPoints = 64;
     const int32_t expected = CountSegments(c.length);
     const TSeqFFTRun run = RunSequentialFFT(PowerRectangular());
+    KeepSequentialFFTRun(run);
     ASSERT_TRUE(run.Valid) << c.start << " " << c.length << " " << run.Status;
     EXPECT_EQ(run.FirstSegment, c.first);
     EXPECT_EQ(TimeFrequencyFirstSegment, c.first);
@@ -269,7 +271,9 @@ TEST(SeqFFT, ShortStretchesComputeNothing) {
   TimeFrequencyResults.SegmentsDone = 5;
   TimeFrequencyResults.BandPower[0][0] = 42;
   SegmentLength = 101;  // 200 s hold less than two
-  EXPECT_FALSE(RunSequentialFFT(PowerRectangular()).Valid);
+  const TSeqFFTRun none = RunSequentialFFT(PowerRectangular());
+  KeepSequentialFFTRun(none);
+  EXPECT_FALSE(none.Valid);
   EXPECT_FALSE(SegmentsAvailable);
   EXPECT_EQ(TimeFrequencyFirstSegment, 7);
   EXPECT_EQ(TimeFrequencyResults.SegmentsDone, 5);
@@ -277,10 +281,53 @@ TEST(SeqFFT, ShortStretchesComputeNothing) {
   SegmentStepPercent = 100;
   WindowEnd = 250;
   WindowStart = 1;  // only segment 1 (100 .. 200) lies inside
-  EXPECT_FALSE(RunSequentialFFT(PowerRectangular()).Valid);
+  const TSeqFFTRun one = RunSequentialFFT(PowerRectangular());
+  KeepSequentialFFTRun(one);
+  EXPECT_FALSE(one.Valid);
   EXPECT_EQ(TimeFrequencyResults.SegmentsDone, 1);
   EXPECT_FALSE(SegmentsAvailable);
   EXPECT_EQ(TimeFrequencyResults.BandPower[0][0], 42);
+}
+
+// The run changes none of the program's segment state: it carries it, and
+// keeping it puts in what the run got to (a run stopped before it counted or
+// stored leaves the count or the last run's store as they were).
+TEST(SeqFFT, RunCarriesTheSegmentStateItsKeeperPutsIn) {
+  struct Case {
+    const char* name;
+    double start, end;
+    int32_t length;
+    bool available;
+    int32_t count, first, done;  // after keeping; -1: left as it was
+  } cases[] = {
+      {"whole run", 0, 2048, 128, true, 16, 0, 16},
+      {"less than two segments", 0, 200, 101, false, -1, -1, -1},
+      {"one segment", 1, 250, 100, false, 1, 1, 1},
+      {"past the samples", 0, 2200, 128, true, 17, -1, -1},
+  };
+  constexpr int32_t count0 = 333, first0 = 77, done0 = 55;
+  for (const Case& c : cases) {
+    LoadSeries(std::vector<double>(4096, 800), 0.5);  // 2048 s
+    WindowStart = c.start;
+    WindowEnd = c.end;
+    SegmentLength = c.length;
+    SegmentStepPercent = 100;
+    FFTPoints = 64;
+    SegmentsAvailable = !c.available;
+    SegmentCount = count0;
+    TimeFrequencyFirstSegment = first0;
+    TimeFrequencyResults.SegmentsDone = done0;
+    const TSeqFFTRun run = RunSequentialFFT(PowerRectangular());
+    EXPECT_EQ(SegmentsAvailable, !c.available) << c.name;
+    EXPECT_EQ(SegmentCount, count0) << c.name;
+    EXPECT_EQ(TimeFrequencyFirstSegment, first0) << c.name;
+    EXPECT_EQ(TimeFrequencyResults.SegmentsDone, done0) << c.name;
+    KeepSequentialFFTRun(run);
+    EXPECT_EQ(SegmentsAvailable, c.available) << c.name;
+    EXPECT_EQ(SegmentCount, c.count < 0 ? count0 : c.count) << c.name;
+    EXPECT_EQ(TimeFrequencyFirstSegment, c.first < 0 ? first0 : c.first) << c.name;
+    EXPECT_EQ(TimeFrequencyResults.SegmentsDone, c.done < 0 ? done0 : c.done) << c.name;
+  }
 }
 
 // A stretch beyond 10,000 segment steps from the record start (60-s segments
@@ -422,6 +469,7 @@ TEST(SeqFFT, BoundsAreCheckedBeforeTheRun) {
   TimeFrequencyResults.SegmentsDone = 9;
   TimeFrequencyResults.BandPower[2][0] = 5;
   const TSeqFFTRun run = RunSequentialFFT(PowerRectangular());
+  KeepSequentialFFTRun(run);
   EXPECT_FALSE(run.Valid);
   EXPECT_FALSE(run.Status.empty());
   EXPECT_EQ(TimeFrequencyResults.SegmentsDone, 9);
@@ -629,7 +677,7 @@ TEST(SeqFFT, RunInPartsEqualsRunInOne) {
       ASSERT_GT(run.Segments, 3000);
       const auto n = static_cast<std::size_t>(run.Segments);
       const auto& r = TimeFrequencyResults;
-      std::string all = bytes(&r.SegmentsDone, sizeof r.SegmentsDone);
+      std::string all = bytes(&run.SegmentsDone, sizeof run.SegmentsDone);
       for (std::size_t b = 0; b < BandCount; ++b)
         all += bytes(r.BandPower[b].data(), 8 * n) + bytes(r.BandPowerNU[b].data(), 8 * n) +
                bytes(r.PeakFrequency[b].data(), 8 * n) + bytes(r.PeakDefined[b].data(), n);

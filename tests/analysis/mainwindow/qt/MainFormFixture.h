@@ -4,8 +4,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,20 @@ inline std::string InstalledFolder(const QTemporaryDir& dir) {
     if (e.is_regular_file())
       fs::copy_file(e.path(), fs::path(dir.path().toStdString()) / e.path().filename());
   return dir.path().toStdString();
+}
+
+// Thirty minutes of a sine around 1 s as an RRI file, with three intervals of
+// 0 ms after beat 900.
+inline void WriteSeriesWithZeroIntervals(const std::string& file) {
+  std::ofstream out(file, std::ios::binary);
+  double t = 0;
+  for (int i = 0; i < 1800; ++i) {
+    if (i == 900)
+      for (int z = 0; z < 3; ++z) out << int(t * 1000) << "\t0.00\r\n";
+    const double rr = 1000 + 50 * std::sin(2 * M_PI * 0.1 * t);
+    t += rr / 1000;
+    out << int(t * 1000) << "\t" << rr << "\r\n";
+  }
 }
 
 // The main window as its constructor leaves it, before the start-up messages

@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
-#include <cmath>
-#include <fstream>
 
 #include "analysis/core/OpenFile.h"
 #include "analysis/core/Variable.h"
@@ -101,17 +99,7 @@ class TestAnalysisWindows : public QObject {
   // kinds of edition carries the same line in a row under all its tool bars.
   void intervalsOfZeroOrLessAreNamedOnOpeningAndInEveryWindow() {
     const std::string file = dir_->filePath("zeros.RRI").toStdString();
-    {
-      std::ofstream out(file, std::ios::binary);
-      double t = 0;
-      for (int i = 0; i < 1800; ++i) {
-        if (i == 900)
-          for (int z = 0; z < 3; ++z) out << int(t * 1000) << "\t0.00\r\n";
-        const double rr = 1000 + 50 * std::sin(2 * M_PI * 0.1 * t);
-        t += rr / 1000;
-        out << int(t * 1000) << "\t" << rr << "\r\n";
-      }
-    }
+    testing::WriteSeriesWithZeroIntervals(file);
     struct Edition {
       char letter;
       std::vector<std::function<void(TMainForm&)>> opens;
@@ -298,6 +286,35 @@ class TestAnalysisWindows : public QObject {
     QTest::keyClick(form_.get(), Qt::Key_E, Qt::ControlModifier);
     QCOMPARE(exports, int(std::size(steps)) + 1);
     QVERIFY2(!warnings.join('\n').contains("Ambiguous shortcut"), qPrintable(warnings.join('\n')));
+    RegisterWindows();
+  }
+
+  // The Lomb launch holds the main window's commands while its program runs;
+  // "Export Results" is not among them: enabled in the Lomb window once it has
+  // computed, and in the windows opened from there without the tachogram.
+  void exportResultsEnabledInAndAfterTheLombWindow() {
+    int exports = 0;
+    TMainForm::RegisterResultsExport(nullptr, [&exports](TMainForm&) { ++exports; });
+    QAction* command = form_->Command("ExportResults2");
+    const struct {
+      Qt::Key key;
+      const char* window;
+    } steps[] = {{Qt::Key_F8, "belvaro::TLombAnForm"},
+                 {Qt::Key_F2, "belvaro::TStatForm"},
+                 {Qt::Key_F8, "belvaro::TLombAnForm"},
+                 {Qt::Key_F10, "belvaro::TFFTAnForm"}};
+    for (const auto& s : steps) {
+      Key(s.key);
+      QCOMPARE(ShownClass(*form_), QString(s.window));
+      QVERIFY2(command->isEnabled(), s.window);
+      if (s.key == Qt::Key_F8)
+        for (QAction* a : form_->menuBar()->actions())
+          if (a->isVisible() && a->text() == "&File") testing::Shot(*a->menu(), "lomb-file-menu");
+      const int before = exports;
+      QTest::keyClick(QApplication::activeWindow(), Qt::Key_E, Qt::ControlModifier);
+      QCOMPARE(exports, before + 1);
+    }
+    QVERIFY(AnalysisDone[Analysis::Lomb]);
     RegisterWindows();
   }
 

@@ -208,7 +208,7 @@ class TestLookupNames : public QObject {
                });
     TTFPanels* panels = seq->Panels();
     ResolveAll({"analysis/timefreq/qt/TFPanels.cpp"},
-               {"Check", "UpDown", "ColourButton", "Label", "Graph"},
+               {"Check", "UpDown", "ColourButton", "ControlLabel", "SeriesGraph"},
                [&](const QString& lookup, const QString& name) {
                  if (lookup == "Check")
                    panels->Check(name);
@@ -216,8 +216,8 @@ class TestLookupNames : public QObject {
                    panels->UpDown(name);
                  else if (lookup == "ColourButton")
                    panels->ColourButton(name);
-                 else if (lookup == "Label")
-                   panels->Label(name);
+                 else if (lookup == "ControlLabel")
+                   panels->ControlLabel(name);
                  else
                    seq->Graph(name);
                });

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <fstream>
 
+#include "analysis/core/OpenFile.h"
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Variable.h"
 #include "analysis/shell/qt/AnalysisShell.h"
@@ -135,6 +136,36 @@ class TestHistForm : public QObject {
     dialog.BarEdit->setText("100");
     dialog.accept();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+  }
+
+  // A series with intervals of 0 ms: the histogram of its own spread is
+  // refused once, with the message naming them, not twice with the advice
+  // to widen the classes.
+  void intervalsOfZeroOrLessNamedOnceWhenTheSpreadIsTheirs() {
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("zeros.RRI").toStdString();
+    WriteSeriesWithZeroIntervals(file);
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto main = StartMainForm('a', InstalledFolder(dir), {file});
+    main->resize(1280, 800);
+    main->show();
+    const TNonPositiveIntervals found = CurrentNonPositiveIntervals();
+    QCOMPARE(found.Count, int64_t{3});
+    const size_t before = prompt.Messages().size();
+    main->Histogram1Click();
+    auto* form = main->findChild<THistForm*>();
+    QVERIFY(form);
+    SaveLook(form->window(), "histform-zero-intervals");
+    QCOMPARE(prompt.Messages().size(), before + 1);
+    const std::string& text = prompt.Messages().back().text;
+    QVERIFY2(
+        text.rfind("Too many classes for this class interval!\r\nThe values spread from ", 0) == 0,
+        text.c_str());
+    QVERIFY2(text.find(" ms because " + NonPositiveIntervalsLine(found)) != std::string::npos,
+             text.c_str());
+    main.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   void textFileAndReports() {

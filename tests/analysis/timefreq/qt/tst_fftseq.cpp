@@ -108,6 +108,18 @@ std::unique_ptr<TFFTseqForm> Open(FakeLauncher& launcher, int kind) {
   return w;
 }
 
+// The window of `kind` on a day's recording with the prompts scripted; no
+// window when 14046.RRI cannot be read.
+struct TDayWindow {
+  FakeLauncher launcher;
+  platform::ScriptedPrompt prompt;
+  platform::ScopedPrompt scoped{prompt};
+  std::unique_ptr<TFFTseqForm> w;
+  explicit TDayWindow(int kind) {
+    if (Load14046()) w = Open(launcher, kind);
+  }
+};
+
 }  // namespace
 
 class TestFFTseq : public QObject {
@@ -471,13 +483,47 @@ class TestFFTseq : public QObject {
     QCOMPARE(inkIn(gone, "gone"), 0);
   }
 
+  // A day of 5-minute segments: the report's tachogram prints the segment
+  // marks as the screen shows them, thin lines under the trace, not a block
+  // of the mark colour.
+  void ReportSegmentMarksStayThin() {
+    TDayWindow day(5);
+    if (!day.w) QSKIP("14046.RRI could not be read");
+    auto& w = day.w;
+    QVERIFY(w->Run().Valid);
+    w->SetBox("CheckBox69", true);  // "Segments"
+    QVERIFY(w->Graph("Series65")->dataCount() > 500);
+    const QColor mark = w->Graph("Series65")->pen().color();
+    const auto report = TFReportForm(*w, 5);
+    const platform::ReportItem* tachogram = report->Find("QRChart1");
+    QVERIFY(tachogram);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("report.pdf");
+    QVERIFY(platform::SaveReportPdf(*report, pdf));
+    const int dpi = 150;
+    QProcess::execute("pdftoppm", {"-png", "-r", QString::number(dpi), "-singlefile", pdf,
+                                   dir.filePath("report")});
+    const QImage page(dir.filePath("report.png"));
+    if (page.isNull()) QSKIP("pdftoppm is not installed");
+    const double px = dpi / 25.4;
+    const QRectF place(tachogram->mm.left() * px, tachogram->mm.top() * px,
+                       tachogram->mm.width() * px, tachogram->mm.height() * px);
+    Shot(*w, "fftseq_5_report_segments");
+    if (const char* shots = std::getenv("BELVARO_SCREENSHOT_DIR"))
+      page.save(QString("%1/fftseq_5_report_segments_page.png").arg(shots));
+    // Between the trace's strokes: paper with thin lines, not the lines' colour.
+    const double marks = testing::ColourShare(page, place, mark);
+    const double paper = testing::ColourShare(page, place, Qt::white);
+    QVERIFY2(marks < 0.5 * (marks + paper),
+             qPrintable(QString("%1 % of the chart's background in the mark colour")
+                            .arg(100 * marks / (marks + paper))));
+  }
+
   // Every kind on a day's recording, for a look.
   void Kinds14046() {
-    if (!Load14046()) QSKIP("14046.RRI could not be read");
-    FakeLauncher launcher;
-    platform::ScriptedPrompt prompt;
-    platform::ScopedPrompt scoped(prompt);
-    auto w = Open(launcher, 1);
+    TDayWindow day(1);
+    if (!day.w) QSKIP("14046.RRI could not be read");
+    auto& w = day.w;
     w->resize(1280, 800);
     w->show();
     QVERIFY(w->Run().Valid);

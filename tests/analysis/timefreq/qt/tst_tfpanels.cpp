@@ -188,15 +188,15 @@ class TestTFPanels : public QObject {
     platform::ScopedPrompt scoped(prompt);
     auto w = Open(launcher, 5);
     TTFPanels* p = w->Panels();
-    p->RadioGroup1Click(1);
+    p->ChooseUnits(1);
     QVERIFY(NormalizedUnits);
-    p->cbprcClick(true);
+    p->ChoosePercentScale(true);
     QVERIFY(!p->Absolute->parentWidget()->isEnabled());
     QVERIFY(!p->Check("CheckBox19")->isEnabled());
     QCOMPARE(w->ChartPower()->yAxis->label(), QString("Power (%)"));
     QVERIFY(!w->Graph("Series12")->visible());
     const int before = w->ComputeCount();
-    p->cbprcClick(false);
+    p->ChoosePercentScale(false);
     QCOMPARE(w->ComputeCount(), before + 1);
     QVERIFY(NormalizedUnits);  // the units chosen before
     QCOMPARE(w->ChartPower()->yAxis->label(), QString("Power (n.u.)"));
@@ -468,7 +468,7 @@ class TestTFPanels : public QObject {
     // Placed as the window places them.
     for (const auto& [kind, panel] : p.ControlPanels()) panel->setParent(&bare.window);
     p.UnitsPanel->setParent(&bare.window);
-    p.Opcija();
+    p.LoadControlsAndColours();
     p.KindShown(5);
     told.clear();
 
@@ -483,10 +483,10 @@ class TestTFPanels : public QObject {
 
     // What the window acts on is told, in the order it happened.
     p.SetControl("CheckBox25", 0);  // the power kind's "Tachogram"
-    p.RadioGroup1Click(1);
-    p.cbprcClick(true);
+    p.ChooseUnits(1);
+    p.ChoosePercentScale(true);
     QVERIFY(!p.Check("CheckBox19")->isEnabled());
-    p.cbprcClick(false);
+    p.ChoosePercentScale(false);
     QVERIFY(p.Check("CheckBox19")->isEnabled());
     p.ChooseColour("ButtonColor26", QColor(0, 128, 0));  // the power strip's RRI
     QCOMPARE(bare.charts.Graphs.at("Series18")->pen().color(), QColor(0, 128, 0));
@@ -504,7 +504,7 @@ class TestTFPanels : public QObject {
     TSeqFFTSettings settings;
     settings.SpectrumKind = 1;
     settings.WindowKind = 4;
-    p.ShraniNastavitve(settings);
+    p.SaveControlsAndColours(settings);
     QCOMPARE(Slot(Common::FFT::SpectrumKind), 1);
     QCOMPARE(Slot(Common::FFT::WindowKind), 4);
   }
