@@ -227,7 +227,8 @@ TEST_F(Add1, AmplitudeIsTheRootOfPower) {
 TEST_F(Add1, HelpDescribesTheContract) {
   const RunResult r = Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);
-  for (const char* text : {"Usage: add1 [-P] [-s] INPUT", "templ.tmp", "-P", "-s", "Exit status"})
+  for (const char* text : {"Usage: add1 [-P] [-s] INPUT", "templ.tmp", "-P", "-s", "Exit status",
+                           "Veltrasin/add1/fft-wisdom", "XDG_CACHE_HOME=/dev/null"})
     EXPECT_NE(r.stdOut.find(text), std::string::npos) << text;
   EXPECT_EQ(Files(), std::vector<std::string>{});
 }

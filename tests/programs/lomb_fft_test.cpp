@@ -54,6 +54,14 @@ std::vector<std::complex<double>> Copying(const std::vector<double>& x) {
   return out;
 }
 
+// The bins of a pair whose two inputs are both x: the same for both.
+std::vector<std::complex<double>> TwiceTheSame(const std::vector<double>& x) {
+  PairBins bins;
+  EXPECT_TRUE(Pair(x.size(), x, x, &bins));
+  EXPECT_TRUE(bins.second == bins.first);
+  return bins.first;
+}
+
 // Inputs a and b of length n, different from each other.
 std::vector<double> Input(std::size_t n, double w) {
   std::vector<double> x(n);
@@ -206,12 +214,7 @@ TEST(LombFft, TransformsAfterTheMemoryIsHandedBackAreTheSame) {
   const std::size_t n = 1u << 20;  // mapped buffers
   std::vector<double> x(n);
   for (std::size_t j = 0; j < n; ++j) x[j] = std::sin(0.013 * j) + 1e-6 * j;
-  const auto transform = [&] {
-    PairBins bins;
-    EXPECT_TRUE(Pair(n, x, x, &bins));
-    EXPECT_TRUE(bins.second == bins.first);
-    return bins.first;
-  };
+  const auto transform = [&] { return TwiceTheSame(x); };
   const auto before = transform();
   lomb::PlanRealForwardFftAhead(n + 2);  // pending: given up as well
   lomb::ReleaseFftMemory();
@@ -256,12 +259,7 @@ TEST(LombFft, WisdomFileServesTheNextPlanWithTheSameBins) {
   const std::size_t n = 3 * 5 * 4096;
   std::vector<double> x(n);
   for (std::size_t j = 0; j < n; ++j) x[j] = std::sin(0.007 * j) + 1e-7 * j;
-  const auto transform = [&] {
-    PairBins bins;
-    EXPECT_TRUE(Pair(n, x, x, &bins));
-    EXPECT_TRUE(bins.second == bins.first);
-    return bins.first;
-  };
+  const auto transform = [&] { return TwiceTheSame(x); };
   const auto inode = [&] {
     struct stat st {};
     return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
