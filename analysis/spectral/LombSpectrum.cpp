@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <span>
 
+#include "analysis/core/OpenFile.h"
 #include "analysis/core/PreferenceSlots.h"
 #include "shared/Numbers.h"
 
@@ -118,6 +120,21 @@ std::optional<std::string> LombExitText(int exitCode, const std::string& program
       return "The Lomb program ended with the error code " + std::to_string(exitCode) + "." +
              detail;
   }
+}
+
+std::string LombNonPositiveText(const TSpectralStretch& stretch) {
+  const auto [first, last] = Beats(stretch);
+  if (last < first) return {};
+  const std::span<const float> beats = stretch.Beats.subspan(
+      static_cast<std::size_t>(first), static_cast<std::size_t>(last - first) + 1);
+  if (FindNonPositiveIntervals(beats, {}).Count == 0) return {};
+  std::string text =
+      "The Lomb periodogram cannot be computed for the selected stretch: it holds RR intervals "
+      "of 0 ms or less, and the periodogram needs every beat later than the one before.";
+  if (const std::string found = NonPositiveIntervalsMessage(CurrentNonPositiveIntervals());
+      !found.empty())
+    text += "\r\n\r\n" + found;
+  return text;
 }
 
 // ---- The output file ----------------------------------------------------------------------

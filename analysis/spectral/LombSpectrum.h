@@ -58,6 +58,11 @@ double LombMeanNyquist(const TSpectralStretch& stretch);
 std::vector<std::string> LombArguments(bool power, bool smooth, const std::string& inputPath);
 // What an exit code of add1 means to the user; nothing for 0.
 std::optional<std::string> LombExitText(int exitCode, const std::string& programMessage);
+// Why add1 is not started on a stretch that holds RR intervals of 0 ms or
+// less (it needs every beat later than the one before): the message, which
+// names the series' intervals of 0 ms or less as every window's warning
+// does. Empty when the stretch holds none.
+std::string LombNonPositiveText(const TSpectralStretch& stretch);
 
 // ---- The output file -------------------------------------------------------------------
 // Reading scale of the values: power 1000 (x 1e6 small-animal), amplitude 10

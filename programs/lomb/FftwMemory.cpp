@@ -11,14 +11,16 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/LargePages.h"
+#include "programs/lomb/LargePages.h"
 
 namespace {
 
 // Below this FFTW's blocks come from the heap, as they would have.
 constexpr std::size_t kMappedFrom = std::size_t{2} << 20;
-// FFTW's own alignment of its blocks.
-constexpr std::size_t kAlignment = 32;
+// The alignment of every block: FFTW's vector code expects its blocks aligned
+// to the vectors of the widest instruction set it was built for, 64 bytes
+// with AVX-512.
+constexpr std::size_t kAlignment = 64;
 
 struct Mapped {
   void* data;
@@ -36,7 +38,7 @@ std::vector<Mapped>& MappedBlocks() {
 
 extern "C" void* fftw_kernel_malloc(std::size_t n) {
   if (n >= kMappedFrom) {
-    if (void* data = platform::MapLargePages(n)) {
+    if (void* data = lomb::MapLargePages(n)) {
       std::lock_guard<std::mutex> lock(mappedMutex);
       MappedBlocks().push_back({data, n});
       return data;
@@ -53,7 +55,7 @@ extern "C" void fftw_kernel_free(void* p) {
     const auto it =
         std::find_if(blocks.begin(), blocks.end(), [p](const Mapped& m) { return m.data == p; });
     if (it != blocks.end()) {
-      platform::UnmapLargePages(it->data, it->bytes);
+      lomb::UnmapLargePages(it->data, it->bytes);
       blocks.erase(it);
       return;
     }

@@ -1,6 +1,4 @@
 // The program: its arguments, the steps of a run and how a run ends.
-#include "programs/lomb/Lomb.h"
-
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -8,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Fft.h"
 #include "platform/Parallel.h"
+#include "programs/lomb/Lomb.h"
+#include "programs/lomb/LombFft.h"
 #include "programs/lomb/LombSteps.h"
 
 namespace lomb {
@@ -47,6 +46,12 @@ that of Lomb and Scargle for the RR values with their mean removed, computed
 with the fast method of Press and Rybicki. Integrated up to the mean Nyquist
 frequency, the density gives close to the variance of the RR values. The
 file is written whole or not at all.
+
+Cache: what the FFT planner learns is kept for the next run in
+$XDG_CACHE_HOME/Veltrasin/add1/fft-wisdom (without XDG_CACHE_HOME in
+~/.cache/...). It saves time and never changes the output; it is read only
+when it is a regular file and is replaced whole. It may be deleted at any
+time; with XDG_CACHE_HOME=/dev/null the program runs without it.
 
 Exit status: 0 done; 1 input missing, unreadable or invalid; 2 wrong
 arguments; 3 the periodogram or the output file could not be made. On any
@@ -126,7 +131,7 @@ int RunAdd1(const std::vector<std::string>& args, std::string* out, std::string*
           if (part == 0)
             written = output.Finish(&error);
           else
-            platform::ReleaseFftMemory();
+            ReleaseFftMemory();
         });
         if (!written) return Fail(kExitFailed, error, err);
         return kExitOk;

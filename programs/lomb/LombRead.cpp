@@ -13,10 +13,10 @@
 #include <cstring>
 #include <new>
 
-#include "platform/Fft.h"
-#include "platform/LargePages.h"
 #include "platform/TextLines.h"
+#include "programs/lomb/LargePages.h"
 #include "programs/lomb/Lomb.h"
+#include "programs/lomb/LombFft.h"
 #include "programs/lomb/LombSteps.h"
 
 namespace lomb {
@@ -185,7 +185,7 @@ void PlanAheadFor(std::string_view text, std::size_t lines) {
   if (!(end - first >= kMinSpanMs)) return;
   const double spanS = end / 1000.0 - first / 1000.0;  // as DensityOf forms it
   if (lines < kMinBeats || lines > kMaxBeats || !(spanS > 0) || !std::isfinite(spanS)) return;
-  platform::PlanRealForwardFftAhead(detail::GridFftLength(ChooseLombGrid(lines, spanS)));
+  PlanRealForwardFftAhead(detail::GridFftLength(ChooseLombGrid(lines, spanS)));
 }
 
 // The text of a whole input file, in pages brought in by one call rather
@@ -197,12 +197,12 @@ class WholeFile {
   WholeFile() = default;
   WholeFile(const WholeFile&) = delete;
   WholeFile& operator=(const WholeFile&) = delete;
-  ~WholeFile() { platform::UnmapLargePages(data_, capacity_); }
+  ~WholeFile() { UnmapLargePages(data_, capacity_); }
   void Allocate(std::size_t bytes) {
-    constexpr std::size_t large = platform::kLargePageBytes;
+    constexpr std::size_t large = kLargePageBytes;
     capacity_ =
         bytes >= large / 2 ? (bytes + large - 1) / large * large : std::max<std::size_t>(bytes, 1);
-    data_ = static_cast<char*>(platform::MapLargePages(capacity_, true));
+    data_ = static_cast<char*>(MapLargePages(capacity_, true));
     if (!data_) throw std::bad_alloc();
   }
   char* data() { return data_; }

@@ -1,6 +1,8 @@
 #pragma once
 // The steps of add1 that its files share: the program's own, not an interface
 // for others (Lomb.h is that).
+#include <fftw3.h>
+
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -32,6 +34,20 @@ using Progress = std::function<void(double* values, std::size_t done)>;
 bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const LombGrid& grid,
                    std::vector<double>* periodogram, std::string* error,
                    const Progress& progress = {});
+
+// Planning the transforms of LombFftPair.cpp (LombFftWisdom.cpp), each under
+// the FFT layer's planner lock.
+
+// The plan of the real forward transform of length n from in to out, with
+// the wisdom file of KeepFftWisdomIn read before the first one and written
+// after one that added to it. FFTW_ESTIMATE plans never touch the arrays,
+// so a plan can be made while its input is being written. nullptr when FFTW
+// cannot plan it.
+fftw_plan PlanRealForward(std::size_t n, double* in, fftw_complex* out);
+void DestroyPlan(fftw_plan plan);
+// The planner forgets what it learnt; the file is read again before the
+// next plan.
+void ForgetWisdom();
 
 // The band walk (LombBands.cpp).
 

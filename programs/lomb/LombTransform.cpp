@@ -6,8 +6,8 @@
 #include <complex>
 #include <cstring>
 
-#include "platform/Fft.h"
 #include "programs/lomb/Lomb.h"
+#include "programs/lomb/LombFft.h"
 #include "programs/lomb/LombSteps.h"
 
 namespace lomb {
@@ -99,7 +99,7 @@ bool PeriodogramAt(std::vector<double>& pos, const std::vector<double>& y, const
   std::vector<double>& out = *periodogram;
   out.clear();
   out.reserve(m);
-  return platform::RealForwardFftPairWith(
+  return RealForwardFftPairWith(
       len,
       [&](int which, double* grid) {
         if (which == 0) {

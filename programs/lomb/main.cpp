@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Fft.h"
 #include "programs/lomb/Lomb.h"
+#include "programs/lomb/LombFft.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   // A day's transform is planned in a third of the time when the planner's
   // search of an earlier run is at hand.
   if (const std::filesystem::path wisdom = FftWisdomFile(); !wisdom.empty())
-    platform::KeepFftWisdomIn(wisdom);
+    lomb::KeepFftWisdomIn(wisdom);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string out, err;
   const int code = lomb::RunAdd1(args, &out, &err, true);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -58,8 +59,10 @@ class Add1 : public ::testing::Test {
   }
 
   // Starts BIN_DIR/add1 with args in dir_ and waits for it; fileLimit, when
-  // set, is the largest file the program may write (a disk that fills).
-  RunResult Run(const std::vector<std::string>& args, rlim_t fileLimit = 0) {
+  // set, is the largest file the program may write (a disk that fills). A
+  // run still going after `limit` is killed and gives the exit code -2.
+  RunResult Run(const std::vector<std::string>& args, rlim_t fileLimit = 0,
+                std::chrono::seconds limit = std::chrono::seconds(600)) {
     const std::string program = BIN_DIR "/add1";
     const fs::path outPath = dir_ / ".stdout", errPath = dir_ / ".stderr";
     std::vector<char*> argv;
@@ -83,8 +86,18 @@ class Add1 : public ::testing::Test {
       ::_exit(127);
     }
     int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-      r.exitCode = WEXITSTATUS(status);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    pid_t done = 0;
+    while (pid > 0 && (done = ::waitpid(pid, &status, WNOHANG)) == 0) {
+      if (std::chrono::steady_clock::now() > end) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        r.exitCode = -2;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (done == pid && WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
     r.stdOut = ReadText(outPath);
     r.stdErr = ReadText(errPath);
     fs::remove(outPath);
@@ -214,7 +227,8 @@ TEST_F(Add1, AmplitudeIsTheRootOfPower) {
 TEST_F(Add1, HelpDescribesTheContract) {
   const RunResult r = Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);
-  for (const char* text : {"Usage: add1 [-P] [-s] INPUT", "templ.tmp", "-P", "-s", "Exit status"})
+  for (const char* text : {"Usage: add1 [-P] [-s] INPUT", "templ.tmp", "-P", "-s", "Exit status",
+                           "Veltrasin/add1/fft-wisdom", "XDG_CACHE_HOME=/dev/null"})
     EXPECT_NE(r.stdOut.find(text), std::string::npos) << text;
   EXPECT_EQ(Files(), std::vector<std::string>{});
 }
@@ -443,6 +457,51 @@ TEST_F(Add1, TheWisdomOfAnEarlierRunLeavesTheOutputAsItWas) {
     EXPECT_EQ(ReadText(wisdom).rfind("FFT wisdom of fftw-", 0), 0u);
   }
   EXPECT_EQ(Files(), (std::vector<std::string>{"templ.$$$", "templ.tmp"}));
+}
+
+// The wisdom file is the program's own: the folders made for it are open to
+// the user alone; a link at its place is replaced by the file, never written
+// through (to a file of the user's or to where a dangling link leads); a FIFO
+// there is neither waited on nor replaced. The output stays as it was.
+TEST_F(Add1, TheWisdomFileIsReadAndWrittenOnlyAsAFileOfItsOwn) {
+  WriteText(dir_ / "templ.$$$", BeatFile());
+  const fs::path folder = cache_ / "Veltrasin" / "add1", wisdom = folder / "fft-wisdom";
+  const fs::path notes = cache_ / "notes.txt", missing = cache_ / "missing.txt";
+  const auto run = [&] {
+    const RunResult r = Run({"-P", (dir_ / "templ.$$$").string()}, 0, std::chrono::seconds(60));
+    EXPECT_EQ(r.exitCode, 0) << r.stdErr;
+    return ReadText(dir_ / "templ.tmp");
+  };
+  const std::string output = run();
+  for (const fs::path& made : {cache_ / "Veltrasin", folder})
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+  EXPECT_EQ(ReadText(wisdom).rfind("FFT wisdom of fftw-", 0), 0u);
+
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    fs::file_type left;
+  } cases[] = {
+      {"a link to the user's file",
+       [&] {
+         WriteText(notes, "my notes\n");
+         fs::create_symlink(notes, wisdom);
+       },
+       fs::file_type::regular},
+      {"a dangling link", [&] { fs::create_symlink(missing, wisdom); }, fs::file_type::regular},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(wisdom.c_str(), 0600), 0); }, fs::file_type::fifo},
+  };
+  for (const auto& c : cases) {
+    fs::remove(wisdom);
+    c.make();
+    EXPECT_TRUE(run() == output) << c.what;
+    EXPECT_EQ(fs::symlink_status(wisdom).type(), c.left) << c.what;
+    if (c.left == fs::file_type::regular) {
+      EXPECT_EQ(ReadText(wisdom).rfind("FFT wisdom of fftw-", 0), 0u) << c.what;
+    }
+  }
+  EXPECT_EQ(ReadText(notes), "my notes\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(missing)));
 }
 
 }  // namespace

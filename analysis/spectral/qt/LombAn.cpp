@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolBar>
@@ -46,6 +47,10 @@ namespace belvaro {
 namespace {
 
 using platform::Q;
+
+// How long add1 runs before the window offers to stop it: a day's beats take
+// a fraction of a second, a million about a second on a busy machine.
+constexpr int LombCancelOfferedAfterMs = 1500;
 
 TFFTLook LombChartLook() {
   namespace P = Preset::Lomb;
@@ -93,10 +98,13 @@ TLombAnForm::TLombAnForm(TLauncher& launcher, QWidget* parent) : TSpectralWindow
     ZbrisiTemp(LombOutputName);
     std::string error;
     platform::BusyCursor busy;
-    if (!platform::WriteFileAtomically(inputPath_, LombInputText(CurrentSpectralStretch()), &error))
+    if (!platform::WriteFileAtomically(inputPath_, LombInputText(CurrentSpectralStretch()),
+                                       &error)) {
       platform::CurrentPrompt().Error(error);
-    else
+      runFailed_ = true;
+    } else {
       RunLomb();
+    }
     LombWaitShown = false;
   }
 
@@ -329,7 +337,16 @@ void TLombAnForm::UpdateControls() {
 // ---- The outside program --------------------------------------------------------------------
 
 bool TLombAnForm::RunLomb() {
+  runFailed_ = !RunLombProgram();
+  return !runFailed_;
+}
+
+bool TLombAnForm::RunLombProgram() {
   auto& prompt = platform::CurrentPrompt();
+  if (const std::string refused = LombNonPositiveText(CurrentSpectralStretch()); !refused.empty()) {
+    prompt.Error(refused);
+    return false;
+  }
   const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(LombProgramName);
   QStringList arguments;
   for (const std::string& a : LombArguments(LombPower, LombSmooth, inputPath_)) arguments << Q(a);
@@ -340,11 +357,36 @@ bool TLombAnForm::RunLomb() {
   QEventLoop wait;
   connect(&process, &QProcess::finished, &wait, &QEventLoop::quit);
   connect(&process, &QProcess::errorOccurred, &wait, &QEventLoop::quit);
+  // A run that takes longer than a moment (a day's beats take a fraction of
+  // a second) offers to stop it: whatever holds the program up, the user is
+  // never left waiting without a way out.
+  QProgressDialog progress("The Lomb program is computing the periodogram ...", "Cancel", 0, 0,
+                           isVisible() ? this : QApplication::activeWindow());
+  progress.setObjectName("LombProgress");
+  progress.setWindowTitle("Lomb Periodogram");
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setAutoReset(false);
+  progress.setAutoClose(false);
+  progress.setMinimumDuration(LombCancelOfferedAfterMs);
+  bool cancelled = false;
+  connect(&progress, &QProgressDialog::canceled, &process, [&] {
+    cancelled = true;
+    process.kill();
+  });
   process.start();
   // The interface stays alive while the program runs; the commands that
   // could start another run are disabled by the caller.
-  if (process.state() != QProcess::NotRunning && !process.waitForFinished(0)) wait.exec();
+  if (process.state() != QProcess::NotRunning && !process.waitForFinished(0)) {
+    progress.setValue(0);  // from here the dialog appears after the moment
+    wait.exec();
+  }
   if (process.state() != QProcess::NotRunning) process.waitForFinished(-1);
+  progress.reset();
+  if (cancelled) {
+    // Nothing of an earlier run may pass for this one's result.
+    ZbrisiTemp(LombOutputName);
+    return false;
+  }
   if (process.error() == QProcess::FailedToStart) {
     prompt.Error("The Lomb program \"" + program.toStdString() + "\" cannot be started.");
     return false;
@@ -433,7 +475,8 @@ void TLombAnForm::NarisiFFT() {
   NarediVidno();
   if (!read.Error.empty()) {
     ClearSpectrum();
-    platform::CurrentPrompt().Error(read.Error);
+    // A run that failed has said why, and leaves no output to read.
+    if (!runFailed_) platform::CurrentPrompt().Error(read.Error);
     return;
   }
   pass_ =

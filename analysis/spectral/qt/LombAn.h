@@ -66,8 +66,10 @@ class TLombAnForm : public TSpectralWindow {
   void UpdateControls();
   void ClearSpectrum();
   // Starts add1 on the beat file in the program folder and waits for it;
-  // false (after a message) when it could not run or refused the input.
+  // false when it could not run, refused the input (after a message) or the
+  // user stopped it.
   bool RunLomb();
+  bool RunLombProgram();
   void SetChoice(const std::function<void()>& change);
   void SetPower(bool power);
 
@@ -75,6 +77,7 @@ class TLombAnForm : public TSpectralWindow {
   TLombPass pass_;
   bool valid_ = false;
   bool spectrumDrawn_ = false;  // LombSpectrumDrawn
+  bool runFailed_ = false;      // the last run gave no output (and said why)
   std::string inputPath_;
   QCPGraph* series1_ = nullptr;
   QCPGraph* series9_ = nullptr;

@@ -4,13 +4,18 @@
 #include <qcustomplot.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,6 +41,26 @@ namespace {
 const QString ShotFolder = "/tmp/i15";
 
 void Shot(QWidget* w, const QString& name) { belvaro::testing::Shot(w, ShotFolder, name); }
+
+// A child process of the test by the name of its program; 0 when none runs.
+pid_t ChildNamed(const std::string& name) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // "pid (comm) state ppid ...": the name may hold blanks, the parent follows it.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos ||
+        text.substr(text.find('(') + 1, close - text.find('(') - 1) != name)
+      continue;
+    std::istringstream rest(text.substr(close + 1));
+    std::string state;
+    pid_t parent = 0;
+    if (rest >> state >> parent && parent == ::getpid()) return static_cast<pid_t>(std::stol(pid));
+  }
+  return 0;
+}
 
 // A recording from an RRI file as the main window leaves it: resampled, the
 // whole record as the stretch.
@@ -193,19 +218,92 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
     LombSmooth = false;
   }
 
-  void aStretchTheProgramRefusesIsReported() {
-    RRIntervals[5] = 0;  // an interval of 0 ms: times that do not increase
+  // A stretch the program cannot take gives one message that says why, when
+  // the window opens and when an option runs the program again, and no
+  // periodogram. Intervals of 0 ms or less are named as the series' warning
+  // names them; anything else add1 refuses is told in its own words.
+  void aStretchTheProgramRefusesIsReportedOnce() {
+    const struct {
+      float rr;  // the 6th interval
+      std::vector<std::string> told;
+    } cases[] = {
+        {0,
+         {"cannot be computed for the selected stretch", "RR intervals of 0 ms or less",
+          "1 RR interval of 0 ms or less, at beat 6,"}},
+        {-300, {"cannot be computed for the selected stretch", "at beat 6,"}},
+        // Whole milliseconds in the beat file: an interval of 0 ms there.
+        {0.3f, {"cannot be computed for the selected stretch", "add1:", "line 6"}},
+    };
+    for (const auto& c : cases) {
+      Load(std::string(FIXTURE_DIR) + "/../lomb_synthetic.RRI");
+      RRIntervals[5] = c.rr;
+      const std::size_t before = prompt_->Messages().size();
+      std::unique_ptr<TLombAnForm> form(NewForm());
+      QVERIFY(!form->SpectrumValid());
+      // Rerun with the other option: the same single message.
+      form->Button("sbA")->click();
+      QVERIFY(!form->SpectrumValid());
+      const auto& shown = prompt_->Messages();
+      QCOMPARE(shown.size(), before + 2);
+      for (std::size_t m = before; m < shown.size(); ++m)
+        for (const std::string& text : c.told)
+          QVERIFY2(shown[m].text.find(text) != std::string::npos,
+                   (std::to_string(c.rr) + ": " + shown[m].text).c_str());
+      QVERIFY(!std::filesystem::exists(ProgramFile("templ.tmp")));
+      QCOMPARE(form->Series1()->dataCount(), 0);
+      QVERIFY(form->Command("FileSaveAsItem")->isEnabled());
+      QVERIFY(form->Button("sbA")->isEnabled());
+      LombPower = true;
+    }
+  }
+
+  // A run of the program that does not end offers, after a moment, to stop
+  // it; the busy cursor shows meanwhile. Cancel ends the program and leaves
+  // the window without a periodogram and without an error message.
+  void aRunThatDoesNotEndCanBeCancelled() {
+    Load(SourceRoot + "/data/RRIsamples/14046.RRI");
+    // The program is held as soon as it starts, as a program waiting on
+    // something that never comes would be.
+    pid_t held = 0;
+    bool offered = false, busy = false;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 offeredAfter = 0;
+    QTimer watch;
+    watch.setInterval(1);
+    connect(&watch, &QTimer::timeout, [&] {
+      if (held == 0 && (held = ChildNamed("add1")) > 0) ::kill(held, SIGSTOP);
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* progress = w->objectName() == "LombProgress"
+                             ? qobject_cast<QProgressDialog*>(w)
+                             : w->findChild<QProgressDialog*>("LombProgress");
+        if (!offered && progress && progress->isVisible()) {
+          offered = true;
+          offeredAfter = clock.elapsed();
+          busy = QApplication::overrideCursor() &&
+                 QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+          progress->findChild<QPushButton*>()->click();
+        }
+      }
+      // Without the offer the window would wait for ever: the test ends it.
+      if (!offered && held > 0 && clock.elapsed() > 30000) ::kill(held, SIGKILL);
+    });
+    watch.start();
     std::unique_ptr<TLombAnForm> form(NewForm());
+    watch.stop();
+    QVERIFY(held > 0);
+    QVERIFY(offered);
+    QVERIFY2(offeredAfter >= 1000, std::to_string(offeredAfter).c_str());
+    QVERIFY(busy);
+    QCOMPARE(::kill(held, 0), -1);  // ended and collected
     QVERIFY(!form->SpectrumValid());
-    bool reported = false;
-    for (const auto& m : prompt_->Messages())
-      reported |= m.text.find("cannot be computed for the selected stretch") != std::string::npos &&
-                  m.text.find("add1:") != std::string::npos;
-    QVERIFY(reported);
-    QVERIFY(!std::filesystem::exists(ProgramFile("templ.tmp")));
     QCOMPARE(form->Series1()->dataCount(), 0);
-    QVERIFY(form->Command("FileSaveAsItem")->isEnabled());
-    QVERIFY(form->Button("sbA")->isEnabled());
+    QVERIFY2(prompt_->Messages().empty(), prompt_->LastText().c_str());
+    QVERIFY(!std::filesystem::exists(ProgramFile("templ.tmp")));
+    // The next run is an ordinary one.
+    form->Button("sbA")->click();
+    QVERIFY2(form->SpectrumValid(), prompt_->LastText().c_str());
+    LombPower = true;
   }
 
   void smoothedAreasAndTheReadout() {

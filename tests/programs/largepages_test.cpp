@@ -1,4 +1,4 @@
-#include "platform/LargePages.h"
+#include "programs/lomb/LargePages.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(LargePages, FreeBlocksAreCountedInLargePages) {
       {"", 0},
       {"Node 0, zone   Normal 1 2 x 4\n", 0},  // damaged: counts end at the word
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::FreeLargePages(c.text), c.large) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(lomb::FreeLargePages(c.text), c.large) << c.text;
 }
 
 // A mapping starts on a large page's boundary, arrives zeroed, and can be
@@ -37,15 +37,15 @@ TEST(LargePages, MappingIsAlignedZeroedAndWritable) {
   const std::size_t large = std::size_t{2} << 20;
   for (const bool populate : {false, true}) {
     const std::size_t bytes = 5 * large / 2 + 123;
-    auto* data = static_cast<unsigned char*>(platform::MapLargePages(bytes, populate));
+    auto* data = static_cast<unsigned char*>(lomb::MapLargePages(bytes, populate));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(data) % large, 0u);
     for (std::size_t at : {std::size_t{0}, large - 1, large, bytes - 1}) EXPECT_EQ(data[at], 0);
     std::memset(data, 0x5a, bytes);
     EXPECT_EQ(data[bytes - 1], 0x5a);
-    platform::UnmapLargePages(data, bytes);
+    lomb::UnmapLargePages(data, bytes);
   }
-  EXPECT_EQ(platform::MapLargePages(0), nullptr);
+  EXPECT_EQ(lomb::MapLargePages(0), nullptr);
 }
 
 }  // namespace

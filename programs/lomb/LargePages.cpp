@@ -1,4 +1,4 @@
-#include "platform/LargePages.h"
+#include "programs/lomb/LargePages.h"
 
 #include <sys/mman.h>
 
@@ -8,7 +8,7 @@
 
 #include "platform/TextLines.h"
 
-namespace platform {
+namespace lomb {
 namespace {
 
 constexpr std::size_t kLargePage = kLargePageBytes;
@@ -19,7 +19,7 @@ constexpr int kLargeOrder = 9;
 
 std::uint64_t FreeLargePages(std::string_view buddyInfo) {
   std::uint64_t large = 0;
-  for (std::string_view line; CutLine(buddyInfo, line);) {
+  for (std::string_view line; platform::CutLine(buddyInfo, line);) {
     // "Node 0, zone   Normal  c0 c1 ...": the counts follow the zone's name.
     const std::size_t zone = line.find("zone");
     if (zone == std::string_view::npos) continue;
@@ -44,7 +44,7 @@ std::uint64_t FreeLargePages(std::string_view buddyInfo) {
 
 bool LargePagesAtHand(std::size_t bytes) {
   std::string text, error;
-  if (!ReadTextFile("/proc/buddyinfo", text, error)) return false;
+  if (!platform::ReadTextFile("/proc/buddyinfo", text, error)) return false;
   // Twice what is asked: others may take blocks meanwhile.
   return FreeLargePages(text) >= 2 * ((bytes + kLargePage - 1) / kLargePage);
 }
@@ -73,4 +73,4 @@ void UnmapLargePages(void* data, std::size_t bytes) {
   if (data) ::munmap(data, bytes);
 }
 
-}  // namespace platform
+}  // namespace lomb

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace platform {
+namespace lomb {
 
 // The size of a large page.
 constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
@@ -28,4 +28,4 @@ bool LargePagesAtHand(std::size_t bytes);
 // ...) could back.
 std::uint64_t FreeLargePages(std::string_view buddyInfo);
 
-}  // namespace platform
+}  // namespace lomb
