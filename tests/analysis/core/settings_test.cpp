@@ -434,10 +434,10 @@ TEST_F(SettingsTest, RefusedFilesAreNamedAtStartAndLeftAsTheyAreAtExit) {
 
       platform::MemoryRegistry registry;
       TStartupState state = Start(folder, registry);
-      EXPECT_TRUE(AnyHolds(state.Messages, "\"" + settings.string() + "\" cannot be read; defaults",
-                           c.reason));
-      EXPECT_TRUE(AnyHolds(state.Messages, "\"" + std::string(e.CustomFile) + "\"",
-                           "default copy is used"));
+      EXPECT_TRUE(
+          AnyHolds(state.Messages, settings.string() + "\" cannot be read; defaults", c.reason));
+      EXPECT_TRUE(
+          AnyHolds(state.Messages, std::string(e.CustomFile) + "\" ", "default copy is used"));
       EXPECT_EQ(CurrentBands(), shipped);
 
       SaveSettingsMode = mode;
