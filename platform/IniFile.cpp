@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 #include "platform/AtomicFile.h"
 #include "platform/TextLines.h"
@@ -63,13 +64,10 @@ TBiggerIniFile::TBiggerIniFile(std::filesystem::path path, std::string_view text
 }
 
 TBiggerIniFile::TBiggerIniFile(std::filesystem::path path) : path_(std::move(path)) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path_, ec)) return;
-  // Read line by line up to what a settings file holds: neither a line
-  // without end nor a file of endless lines takes memory without bound.
   std::string text;
-  if (!ReadTextFile(path_.string(), text, loadError_)) return;
-  SetText(text);
+  const SettingsFileRead read = ReadSettingsFile(path_, text, loadError_);
+  if (read == SettingsFileRead::Missing) loadError_.clear();
+  if (read == SettingsFileRead::Read) SetText(text);
 }
 
 void TBiggerIniFile::SetText(std::string_view text) {
@@ -266,9 +264,58 @@ bool TBiggerIniFile::Save(std::string* error) {
     if (error) *error = "Cannot save settings: no file name";
     return false;
   }
-  if (!WriteFileAtomically(path_, Text(), error)) return false;
+  if (!WriteSettingsFile(path_, Text(), error)) return false;
   modified_ = false;
   return true;
+}
+
+namespace {
+
+// Why each settings or preference file was refused when last read, by its
+// path as written by the program.
+std::map<std::string, std::string>& Refusals() {
+  static std::map<std::string, std::string> refusals;
+  return refusals;
+}
+
+}  // namespace
+
+SettingsFileRead ReadSettingsFile(const std::filesystem::path& file, std::string& text,
+                                  std::string& error) {
+  auto& refusals = Refusals();
+  // Read line by line up to what a settings file holds: neither a line
+  // without end nor a file of endless lines takes memory without bound.
+  if (ReadOwnTextFile(file.string(), text, error)) {
+    refusals.erase(file.lexically_normal().string());
+    return SettingsFileRead::Read;
+  }
+  std::error_code ec;
+  if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) {
+    refusals.erase(file.lexically_normal().string());
+    return SettingsFileRead::Missing;
+  }
+  refusals[file.lexically_normal().string()] = error;
+  return SettingsFileRead::Refused;
+}
+
+void RefuseSettingsFile(const std::filesystem::path& file, const std::string& reason) {
+  Refusals()[file.lexically_normal().string()] = reason;
+}
+
+bool SettingsFileRefused(const std::filesystem::path& file, std::string* message) {
+  const auto& refusals = Refusals();
+  const auto it = refusals.find(file.lexically_normal().string());
+  if (it == refusals.end()) return false;
+  if (message)
+    *message = "Settings not saved: " + file.string() +
+               " could not be read when the program started, and it is left as it is.\r\n(" +
+               it->second + ")";
+  return true;
+}
+
+bool WriteSettingsFile(const std::filesystem::path& file, std::string_view text,
+                       std::string* error) {
+  return !SettingsFileRefused(file, error) && WriteOwnFileAtomically(file, text, error);
 }
 
 }  // namespace platform

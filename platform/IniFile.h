@@ -21,9 +21,9 @@ namespace platform {
 class TBiggerIniFile {
  public:
   TBiggerIniFile() = default;
-  // Loads `path`. A missing file gives an empty object (Save creates it); a
-  // file that exists but cannot be read leaves the object empty and sets
-  // LoadError().
+  // Loads `path` (ReadSettingsFile). A missing file gives an empty object
+  // (Save creates it); a file that exists but cannot be read leaves the
+  // object empty and sets LoadError(), and Save then keeps it as it is.
   explicit TBiggerIniFile(std::filesystem::path path);
   // Holds `text` as the contents of `path` (not read; Save writes there).
   TBiggerIniFile(std::filesystem::path path, std::string_view text);
@@ -65,8 +65,8 @@ class TBiggerIniFile {
 
   // True after any change since loading or the last successful Save().
   bool Modified() const { return modified_; }
-  // Writes the whole file whole-or-nothing to FileName(). On failure returns
-  // false with a message in *error and keeps the old file.
+  // Writes the whole file whole-or-nothing to FileName() (WriteSettingsFile).
+  // On failure returns false with a message in *error and keeps the old file.
   bool Save(std::string* error = nullptr);
 
  private:
@@ -110,5 +110,29 @@ class TBiggerIniFile {
   NameIndex sectionIndex_;
   bool modified_ = false;
 };
+
+// ---- Settings and preference files ----------------------------------------------
+// The programs find these files by themselves: they are read only when they
+// are regular files of their own, within kMaxWholeTextFileBytes, and written
+// by replacing their own name. A file that is there but was refused when it
+// was read (or that its reader found of no use: RefuseSettingsFile) is the
+// user's, and the defaults that stood in for it never replace it: until it
+// is read again, writing it is refused with a message that says so.
+
+enum class SettingsFileRead { Read, Missing, Refused };
+
+// Reads `file` whole into `text` (LF line ends). Missing or Refused, with a
+// message naming the file and the reason in `error`, when it was not read.
+SettingsFileRead ReadSettingsFile(const std::filesystem::path& file, std::string& text,
+                                  std::string& error);
+// Marks `file`, read but of no use, as refused; `reason` says why.
+void RefuseSettingsFile(const std::filesystem::path& file, const std::string& reason);
+// True when `file` was refused when last read; *message then tells the user
+// that it was not saved, why, and that it is left as it is.
+bool SettingsFileRefused(const std::filesystem::path& file, std::string* message = nullptr);
+// Writes `text` to `file` whole or not at all, replacing its own name. False
+// with *error when the file was refused or cannot be written.
+bool WriteSettingsFile(const std::filesystem::path& file, std::string_view text,
+                       std::string* error = nullptr);
 
 }  // namespace platform

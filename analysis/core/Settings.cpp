@@ -11,8 +11,6 @@
 
 #include "analysis/core/Editions.h"
 #include "analysis/core/Variable.h"
-#include "platform/AtomicFile.h"
-#include "platform/TextLines.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
@@ -232,12 +230,24 @@ void WriteKey(TBiggerIniFile& ini, const char* section, const char* key) {
   }
 }
 
-// Read line by line: a line without end cannot take memory without bound.
 std::string ReadWholeFile(const std::string& path, bool& ok, std::string* error = nullptr) {
   std::string text, reason;
-  ok = platform::ReadTextFile(path, text, reason);
+  ok = platform::ReadSettingsFile(path, text, reason) == platform::SettingsFileRead::Read;
   if (!ok && error) *error = reason;
   return text;
+}
+
+std::string CannotReadMessage(const std::string& path, const std::string& reason) {
+  return "The settings file \"" + path + "\" cannot be read; defaults are used.\r\n(" + reason +
+         ")";
+}
+
+// A file without a single key the program knows is no settings file (random
+// bytes, a truncated or foreign file): its keys would all be missing.
+bool HoldsSettings(const TBiggerIniFile& ini) {
+  for (const auto& k : KeyTable())
+    if (ini.ValueExists(k.Section, k.Key)) return true;
+  return ini.ValueExists("AR", "resolution");
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -268,6 +278,7 @@ bool LoadTableFile(const std::string& name, PreferenceTable& table, SettingsMess
     table = read;
     return true;
   }
+  if (ok) platform::RefuseSettingsFile(ProgramFile(name), "A line holds no integer.");
   const std::string copy = DefaultCopyName(name);
   bool copyOk = false;
   const std::string copyText = ReadWholeFile(ProgramFile(copy), copyOk);
@@ -296,18 +307,23 @@ bool ParsePreferenceTable(const std::string& text, PreferenceTable& table) {
   return true;
 }
 
-bool ReadSettingsLines(const std::string& path, SettingsMessages& messages) {
+bool ReadSettingsLines(const std::string& path, SettingsMessages& messages, std::string* whole) {
   bool ok = false;
   std::string reason;
   const std::string text = ReadWholeFile(path, ok, &reason);
   for (auto& l : SettingsFileLines) l.clear();
   SettingsFileLineCount = 0;
   settingsLinesSource.clear();
+  if (ok && !HoldsSettings(TBiggerIniFile(path, text))) {
+    reason = "It holds no valid setting.";
+    platform::RefuseSettingsFile(path, reason);
+    ok = false;
+  }
   if (!ok) {
-    messages.push_back("The settings file \"" + path + "\" cannot be read; defaults are used.");
-    if (!reason.empty()) messages.back() += "\r\n(" + reason + ")";
+    messages.push_back(CannotReadMessage(path, reason));
     return false;
   }
+  if (whole) *whole = text;
   const auto lines = SplitLines(text);
   const int count = static_cast<int>(std::min<std::size_t>(lines.size(), MaxSettingsLines));
   for (int i = 0; i < count; ++i) SettingsFileLines[i + 1] = lines[i];
@@ -321,14 +337,20 @@ bool ReadSettingsLines(const std::string& path, SettingsMessages& messages) {
   return true;
 }
 
-void ReadSettingsKeys(const TBiggerIniFile& ini, SettingsMessages& messages) {
+void ReadSettingsKeys(const TBiggerIniFile& ini, SettingsMessages& messages,
+                      const TBiggerIniFile* defaults) {
+  // The file that holds a key: the settings, else the defaults.
+  auto source = [&](const char* section, const char* key) -> const TBiggerIniFile& {
+    return defaults && !ini.ValueExists(section, key) ? *defaults : ini;
+  };
   for (const auto& k : KeyTable()) {
-    ReadKey(ini, k, messages);
+    ReadKey(source(k.Section, k.Key), k, messages);
     if (std::string(k.Section) == "Scale" && std::string(k.Key) == "HRmax") {
       // "AR" sits between "Scale" and "Edit" in the read order.
       double resolution = kDefaultARResolutionHz;
-      if (ini.ValueExists("AR", "resolution")) {
-        const double v = StrToFloatAnyDecimal(ini.ReadString("AR", "resolution", ""));
+      const TBiggerIniFile& ar = source("AR", "resolution");
+      if (ar.ValueExists("AR", "resolution")) {
+        const double v = StrToFloatAnyDecimal(ar.ReadString("AR", "resolution", ""));
         // The range the preferences page offers; a finer one would not fit
         // the integer it is kept in.
         if (v >= kMinARResolutionHz && v <= kMaxARResolutionHz)
@@ -400,14 +422,15 @@ void WriteExitKeys(TBiggerIniFile& ini) {
 
 bool RestoreSettingsFile(const std::string& path, std::string* error) {
   if (SettingsFileLineCount == 0) return true;  // nothing was read: nothing to restore
-  // Lines that came from the default copy never replace a file of the user's
-  // (one that exists but could not be read).
+  // The user's file that was refused at start stays as it is, and is named.
+  if (platform::SettingsFileRefused(path, error)) return false;
+  // Lines that came from the default copy never replace a file of the user's.
   std::error_code ec;
   if (settingsLinesSource != path && std::filesystem::exists(path, ec)) return true;
   std::string text = SettingsFileLines[1] + "\r\n";
   text += "savesett.=" + std::to_string(SaveSettingsMode) + "\r\n";
   for (int i = 3; i <= SettingsFileLineCount; ++i) text += SettingsFileLines[i] + "\r\n";
-  return platform::WriteFileAtomically(path, text, error);
+  return platform::WriteSettingsFile(path, text, error);
 }
 
 bool LoadSettingsTable(const std::string& name, int set, SettingsMessages& messages) {
@@ -428,7 +451,7 @@ bool SaveSettingsTables(SettingsMessages& messages) {
   bool all = true;
   for (const auto& [name, table] : files) {
     std::string error;
-    if (!platform::WriteFileAtomically(ProgramFile(name), PreferenceText(*table), &error)) {
+    if (!platform::WriteSettingsFile(ProgramFile(name), PreferenceText(*table), &error)) {
       messages.push_back(error);
       all = false;
     }
@@ -469,7 +492,7 @@ void RefreshSettingsFile(const std::string& name) {
   const auto lines = SplitLines(copy);
   for (std::size_t i = 0; i < lines.size() && i < PreferenceSlots; ++i) text += lines[i] + "\r\n";
   std::string error;
-  platform::WriteFileAtomically(path, text, &error);
+  platform::WriteSettingsFile(path, text, &error);
 }
 
 void RefreshSettingsFiles() {

@@ -27,19 +27,27 @@ using SettingsMessages = std::vector<std::string>;
 std::string ProgramFile(const std::string& name);
 
 // ---- Settings file -------------------------------------------------------------
-// Reads the settings file as plain lines into SettingsFileLines (at most 200).
-bool ReadSettingsLines(const std::string& path, SettingsMessages& messages);
+// Reads the settings file as plain lines into SettingsFileLines (at most 200)
+// and, when asked, its whole text into *whole. A file that cannot be read, or
+// holds no key the program knows, is refused (never replaced at exit) with
+// a message; false then.
+bool ReadSettingsLines(const std::string& path, SettingsMessages& messages,
+                       std::string* whole = nullptr);
 // Reads every key into its global in the order of the key table, then the
 // importers' sections, then decodes the export selections, the AR resolution
-// and the segment step. A missing key keeps the start value, except where the
-// start value would leave the program unusable (segment length, view mode, AR
-// resolution and the like): those take a working default. A value out of its
-// range is reported and replaced by the same default.
-void ReadSettingsKeys(const TBiggerIniFile& ini, SettingsMessages& messages);
+// and the segment step. A key missing from `ini` is read from `defaults` (the
+// default copy) when given. A key missing from both keeps the start value,
+// except where the start value would leave the program unusable (segment
+// length, view mode, AR resolution and the like): those take a working
+// default. A value out of its range is reported and replaced by the same
+// default.
+void ReadSettingsKeys(const TBiggerIniFile& ini, SettingsMessages& messages,
+                      const TBiggerIniFile* defaults = nullptr);
 // Writes the keys that change while the program runs, in the exit order.
 void WriteExitKeys(TBiggerIniFile& ini);
 // Rewrites the settings file from SettingsFileLines with the current save mode
-// in line 2; everything else changed while the program ran is dropped.
+// in line 2; everything else changed while the program ran is dropped. A file
+// refused at start is left as it is: false with a message saying so.
 bool RestoreSettingsFile(const std::string& path, std::string* error);
 
 // Decodes ExportSelectionText into ExportItems (czf only outside the
@@ -51,10 +59,12 @@ void AdjustSegmentStep();
 
 // ---- Preference sets ------------------------------------------------------------
 // Reads 320 integers (one per line) into PreferenceTables[set]; a missing or
-// malformed file falls back to its default copy, then to zeros, with a message.
+// malformed file falls back to its default copy, then to zeros, with a message
+// (a malformed or unreadable one is never replaced at exit).
 bool LoadSettingsTable(const std::string& name, int set, SettingsMessages& messages);
 bool LoadCommonSettings(SettingsMessages& messages);
-// Writes the custom, standard, presentation sets and the common block.
+// Writes the custom, standard, presentation sets and the common block; one
+// refused at start is left as it is, with a message.
 bool SaveSettingsTables(SettingsMessages& messages);
 // Parses a preference file's text; false on a line that holds no integer.
 bool ParsePreferenceTable(const std::string& text, PreferenceTable& table);

@@ -96,19 +96,19 @@ TStartupState StartProgram(const TStartupInput& input) {
   LoadCommonSettings(messages);
 
   state.SettingsPath = ProgramFile(e.SettingsFile);
-  if (!ReadSettingsLines(state.SettingsPath, messages)) {
+  const std::string copyPath = ProgramFile(DefaultCopyName(e.SettingsFile));
+  std::string text;
+  if (!ReadSettingsLines(state.SettingsPath, messages, &text)) {
     // Without its file the program still needs working settings: take the
     // default copy's keys (the file itself is written only at exit).
-    ReadSettingsLines(ProgramFile(DefaultCopyName(e.SettingsFile)), messages);
-  }
-  state.Settings = std::make_unique<platform::TBiggerIniFile>(state.SettingsPath);
-  if (!state.Settings->LoadError().empty()) messages.push_back(state.Settings->LoadError());
-  if (state.Settings->ReadSections().empty() && SettingsFileLineCount > 0) {
-    std::string text;
+    ReadSettingsLines(copyPath, messages);
+    text.clear();
     for (int i = 1; i <= SettingsFileLineCount; ++i) text += SettingsFileLines[i] + "\r\n";
-    state.Settings->SetText(text);
   }
-  ReadSettingsKeys(*state.Settings, messages);
+  state.Settings = std::make_unique<platform::TBiggerIniFile>(state.SettingsPath, text);
+  // A key the file lacks takes the default copy's value.
+  const platform::TBiggerIniFile defaults(copyPath);
+  ReadSettingsKeys(*state.Settings, messages, &defaults);
 
   state.Settings->WriteInteger("System", "default format", InputKind);
 

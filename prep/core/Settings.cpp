@@ -5,9 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/AtomicFile.h"
 #include "platform/Registry.h"
-#include "platform/TextLines.h"
 #include "prep/core/TessinaDefaults.h"
 #include "shared/Numbers.h"
 
@@ -387,10 +385,9 @@ void WriteSettingKeys(platform::TBiggerIniFile& ini, std::span<const SettingKey>
 
 namespace {
 
-// Read line by line: a line without end cannot take memory without bound.
 bool ReadWholeFile(const fs::path& path, std::string& text) {
   std::string error;
-  return platform::ReadTextFile(path.string(), text, error);
+  return platform::ReadSettingsFile(path, text, error) == platform::SettingsFileRead::Read;
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -406,18 +403,41 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-// A settings text the program can use: text without NUL bytes that holds the
-// section header of the save mode.
-bool LooksLikeSettings(std::string_view text) {
-  if (text.find('\0') != std::string_view::npos) return false;
+// Why a settings text is of no use to the program; empty when it is text
+// without NUL bytes that holds the section header of the save mode.
+std::string SettingsTextFault(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return "It holds NUL bytes.";
   while (!text.empty()) {
     const auto nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line == "[settings]") return true;
+    if (line == "[settings]") return {};
     if (nl == std::string_view::npos) break;
     text.remove_prefix(nl + 1);
   }
+  return "It has no [settings] section.";
+}
+
+// Reads a settings file the program can use into `text`. Otherwise false,
+// with what it is ("is missing", "cannot be read", "is damaged") in `state`
+// and why in `reason`; a damaged file is refused like an unreadable one.
+bool ReadUsableSettings(const fs::path& path, std::string& text, std::string& state,
+                        std::string& reason) {
+  switch (platform::ReadSettingsFile(path, text, reason)) {
+    case platform::SettingsFileRead::Missing:
+      state = "is missing";
+      reason.clear();
+      return false;
+    case platform::SettingsFileRead::Refused:
+      state = "cannot be read";
+      return false;
+    case platform::SettingsFileRead::Read:
+      break;
+  }
+  reason = SettingsTextFault(text);
+  if (reason.empty()) return true;
+  state = "is damaged";
+  platform::RefuseSettingsFile(path, reason);
   return false;
 }
 
@@ -471,17 +491,18 @@ std::string LoadSystemSettings(platform::TBiggerIniFile& ini) {
   const std::string name = SystemSettingsFileName(SmallAnimalEdition);
   const fs::path path = fs::path(WorkFolder) / name;
   const fs::path copy = fs::path(WorkFolder) / DefaultCopyName(name);
-  std::string text, message;
-  if (!ReadWholeFile(path, text) || !LooksLikeSettings(text)) {
-    if (ReadWholeFile(copy, text) && LooksLikeSettings(text)) {
-      message = "The settings file " + name + " is missing or damaged; the default settings of " +
+  std::string text, message, state, reason, copyState, copyReason;
+  if (!ReadUsableSettings(path, text, state, reason)) {
+    if (ReadUsableSettings(copy, text, copyState, copyReason)) {
+      message = "The settings file " + name + " " + state + "; the default settings of " +
                 DefaultCopyName(name) + " are used.";
     } else {
       text = std::string(BuiltInSettingsText(SmallAnimalEdition));
-      message = "The settings file " + name +
-                " and its default copy are missing or damaged; the built-in default settings "
-                "are used.";
+      message = "The settings file " + name + " " + state + ", and its default copy " +
+                DefaultCopyName(name) + " " + copyState +
+                "; the built-in default settings are used.";
     }
+    if (!reason.empty()) message += "\r\n(" + reason + ")";
   }
   KeepSettingsLines(text);
   ini = platform::TBiggerIniFile(path, text);
@@ -501,10 +522,16 @@ std::string LoadSettingsTable(std::string_view name, int table) {
   const fs::path path = fs::path(WorkFolder) / std::string(name);
   std::string text, reason;
   PresetTable& target = PresetTables[table];
-  if (ReadWholeFile(path, text)) {
-    if (ParsePresetTable(text, target, reason)) return {};
-  } else {
-    reason = "it cannot be read";
+  switch (platform::ReadSettingsFile(path, text, reason)) {
+    case platform::SettingsFileRead::Read:
+      if (ParsePresetTable(text, target, reason)) return {};
+      platform::RefuseSettingsFile(path, reason);
+      break;
+    case platform::SettingsFileRead::Missing:
+      reason = "it is missing";
+      break;
+    case platform::SettingsFileRead::Refused:
+      break;
   }
   const std::string copyName = DefaultCopyName(name);
   std::string why =
@@ -525,7 +552,7 @@ bool SaveSettingsTables(std::vector<std::string>& errors) {
   for (const auto& [name, table] : files) {
     std::string text, error;
     for (int slot = 1; slot <= PresetSlots; ++slot) text += std::to_string((*table)[slot]) + "\r\n";
-    if (!platform::WriteFileAtomically(fs::path(WorkFolder) / name, text, &error)) {
+    if (!platform::WriteSettingsFile(fs::path(WorkFolder) / name, text, &error)) {
       errors.push_back(error);
       all = false;
     }
@@ -561,7 +588,7 @@ bool RestoreSettingsFile(std::string& error) {
     *it = saveKey;
   else
     lines.insert(lines.begin() + std::min<std::size_t>(1, lines.size()), saveKey);
-  return platform::WriteFileAtomically(
+  return platform::WriteSettingsFile(
       fs::path(WorkFolder) / SystemSettingsFileName(SmallAnimalEdition), JoinLines(lines), &error);
 }
 
@@ -572,7 +599,7 @@ void RefreshSettingsFile(const fs::path& folder, std::string_view name) {
   if (lines.size() > static_cast<std::size_t>(PresetSlots)) lines.resize(PresetSlots);
   std::string error;
   // Written whole over the old file: a failure keeps the old one.
-  platform::WriteFileAtomically(folder / std::string(name), JoinLines(lines), &error);
+  platform::WriteSettingsFile(folder / std::string(name), JoinLines(lines), &error);
 }
 
 void RefreshSettingsFiles(const fs::path& folder) {

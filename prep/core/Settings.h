@@ -4,7 +4,8 @@
 // start-up reading, the writers' key lists, the save modes and the refresh
 // from the shipped default copies. A missing or unreadable file never stops
 // start-up: its default copy, else the built-in defaults, take its place and
-// the routine returns a message for the window to show.
+// the routine returns a message for the window to show. A file that is there
+// but unreadable or damaged stays as it is at exit, with a message.
 #include <filesystem>
 #include <span>
 #include <string>
@@ -63,7 +64,7 @@ void WriteSettingKeys(platform::TBiggerIniFile& ini, std::span<const SettingKey>
 // Reads WorkFolder's system settings file of the edition into SettingsFileLines
 // and into `ini` (bound to that file), then every key into its variable, and
 // sets ActiveDetector, the cut-offs and ActivePreset. Returns a message when a
-// fallback was needed, else an empty text.
+// fallback was needed (naming why), else an empty text.
 std::string LoadSystemSettings(platform::TBiggerIniFile& ini);
 
 // Reads WorkFolder\name into PresetTables[table]. Returns a message when the

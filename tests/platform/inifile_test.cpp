@@ -199,6 +199,38 @@ TEST(IniFile, UnreadableFileGivesAnError) {
   EXPECT_NE(error.find("settings.cfg"), std::string::npos) << error;
 }
 
+// The settings file is the program's own: a link at its place is refused at
+// load, and Save then leaves the link and the user's file it leads to as
+// they are; a link put there after the load is replaced by the file, never
+// written through.
+TEST(IniFile, ALinkAtTheFilesPlaceIsNeverFollowed) {
+  TempFolder folder;
+  const auto path = folder / "settings.cfg";
+  const auto mine = folder / "notes.txt";
+  const std::string notes = "[A]\r\nk=mine\r\n";
+  TempFolder::Write(mine, notes);
+  std::filesystem::create_symlink(mine, path);
+  TBiggerIniFile linked(path);
+  EXPECT_NE(linked.LoadError().find("symbolic link"), std::string::npos) << linked.LoadError();
+  EXPECT_FALSE(linked.ValueExists("A", "k"));
+  linked.WriteString("A", "k", "new");
+  std::string error;
+  EXPECT_FALSE(linked.Save(&error));
+  EXPECT_NE(error.find(path.string() + " could not be read"), std::string::npos) << error;
+  EXPECT_NE(error.find("left as it is"), std::string::npos) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(TempFolder::Read(mine), notes);
+
+  std::filesystem::remove(path);
+  TBiggerIniFile missing(path);
+  std::filesystem::create_symlink(mine, path);
+  missing.WriteString("A", "k", "new");
+  ASSERT_TRUE(missing.Save(&error)) << error;
+  EXPECT_FALSE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(TempFolder::Read(path), "[A]\r\nk=new\r\n\r\n");
+  EXPECT_EQ(TempFolder::Read(mine), notes);
+}
+
 // Settings and preference files hold a few hundred lines. One of 64 MB of
 // key lines is refused, by the INI object and by the whole-file reader that
 // the settings and preference loads use, with a message naming it and within

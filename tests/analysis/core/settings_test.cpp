@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "SettingsRefusals.h"
 #include "analysis/core/Editions.h"
 #include "analysis/core/Startup.h"
 #include "analysis/core/Variable.h"
@@ -360,6 +361,117 @@ TEST_F(SettingsTest, ExitNamesEachFileNotSaved) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++entries;
   EXPECT_EQ(entries, 5u) << "no temporary is left";
+}
+
+// The band limits of the shipped settings file, as the FFT window uses them.
+struct Bands {
+  std::array<double, BandCount> low, high;
+  std::array<bool, BandCount> enabled;
+  bool operator==(const Bands&) const = default;
+};
+Bands CurrentBands() { return {BandLow, BandHigh, BandEnabled}; }
+
+Bands ShippedBands() {
+  ResetVariables();
+  DecodeEdition('a');
+  SettingsMessages messages;
+  ReadSettingsKeys(TBiggerIniFile(FIXTURE_DIR "/../../../data/DUDAraziv.cfg"), messages);
+  return CurrentBands();
+}
+
+std::string Shipped(const std::string& name) {
+  return test_support::ReadBytes(FIXTURE_DIR "/../../../data/" + name);
+}
+
+TStartupState Start(const fs::path& folder, platform::MemoryRegistry& registry) {
+  registry.WriteString("ProgramDir", folder.string());
+  TStartupInput input;
+  input.Edition = 'a';
+  input.Registry = &registry;
+  input.ExecutableFolder = folder.string();
+  return StartProgram(input);
+}
+
+bool AnyHolds(const SettingsMessages& messages, const std::string& a, const std::string& b) {
+  for (const auto& m : messages)
+    if (m.find(a) != std::string::npos && m.find(b) != std::string::npos) return true;
+  return false;
+}
+
+// A settings or preference file that is there but cannot be used is said so
+// at start, the default copy stands in for it (the FFT window's bands as
+// shipped), and the exit leaves it as it is, in both save modes, and says so.
+TEST_F(SettingsTest, RefusedFilesAreNamedAtStartAndLeftAsTheyAreAtExit) {
+  using test_support::Refused;
+  const Bands shipped = ShippedBands();
+  const struct {
+    Refused kind;
+    const char* reason;  // in the start message of the settings file
+  } cases[] = {
+      {Refused::Oversized, "longer than 1048576"}, {Refused::RandomBytes, "no valid setting"},
+      {Refused::Folder, "it is a folder"},         {Refused::LinkToUsersFile, "symbolic link"},
+      {Refused::Fifo, "not a regular file"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    for (int mode : {0, 1}) {
+      SCOPED_TRACE(std::string(test_support::RefusedName(c.kind)) + ", save mode " +
+                   std::to_string(mode));
+      ResetVariables();
+      DecodeEdition('a');
+      const auto& e = CurrentEdition();
+      const fs::path folder = dir_ / ("case" + std::to_string(++n));
+      fs::create_directories(folder);
+      for (const char* name :
+           {e.SettingsFile, e.CustomFile, e.StandardFile, e.PresentationFile, e.CommonFile})
+        fs::copy_file(FIXTURE_DIR "/../../../data/" + DefaultCopyName(name),
+                      folder / DefaultCopyName(name));
+      const fs::path settings = folder / e.SettingsFile, custom = folder / e.CustomFile;
+      test_support::MakeRefused(c.kind, settings, Shipped(e.SettingsFile));
+      test_support::MakeRefused(c.kind, custom, Shipped(e.CustomFile));
+      const std::string settingsBefore = test_support::Snapshot(settings);
+      const std::string customBefore = test_support::Snapshot(custom);
+
+      platform::MemoryRegistry registry;
+      TStartupState state = Start(folder, registry);
+      EXPECT_TRUE(
+          AnyHolds(state.Messages, settings.string() + "\" cannot be read; defaults", c.reason));
+      EXPECT_TRUE(
+          AnyHolds(state.Messages, std::string(e.CustomFile) + "\" ", "default copy is used"));
+      EXPECT_EQ(CurrentBands(), shipped);
+
+      SaveSettingsMode = mode;
+      platform::ScriptedPrompt prompt;
+      const SettingsMessages messages = CloseProgram(state, prompt, {});
+      EXPECT_TRUE(AnyHolds(messages, "not saved: " + settings.string(), "left as it is"));
+      EXPECT_EQ(AnyHolds(messages, "not saved: " + custom.string(), "left as it is"), mode == 0);
+      EXPECT_EQ(test_support::Snapshot(settings), settingsBefore);
+      EXPECT_EQ(test_support::Snapshot(custom), customBefore);
+      if (mode == 0) {
+        EXPECT_TRUE(fs::exists(folder / e.StandardFile)) << "the other files are saved";
+      }
+    }
+  }
+}
+
+// A key the settings file lacks takes the default copy's value, not the
+// variable's start value: the FFT window's bands are those shipped.
+TEST_F(SettingsTest, KeysTheFileLacksTakeTheDefaultCopysValues) {
+  ShippedBands();
+  BandLow[2] = 0.05;
+  const Bands expected = CurrentBands();
+  ResetVariables();
+  DecodeEdition('a');
+  Write("DUDAraziv.cfg",
+        "[settings]\r\nsavesett.=1\r\n[System]\r\ntsegment=240\r\n"
+        "[Freq. Limits]\r\nf-lf-min=0.05\r\n");
+  Write("DUDAraziv.dfl", Shipped("DUDAraziv.dfl"));
+  platform::MemoryRegistry registry;
+  TStartupState state = Start(dir_, registry);
+  EXPECT_TRUE(std::none_of(state.Messages.begin(), state.Messages.end(),
+                           [](const auto& m) { return m.find("DUDAraziv") != std::string::npos; }));
+  EXPECT_EQ(SegmentLength, 240);
+  EXPECT_EQ(CurrentBands(), expected);
 }
 
 }  // namespace

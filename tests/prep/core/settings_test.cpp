@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "SettingsRefusals.h"
 #include "platform/Registry.h"
 #include "prep/core/TestFolder.h"
 #include "prep/core/Variable.h"
@@ -175,17 +176,19 @@ TEST_F(SettingsTest, MissingOrDamagedFilesFallBackWithAMessage) {
     prep::ResetVariables();
     prep::SetEdition('a');
     prep::WorkFolder = dir.path().string();
-    if (c.damageFile) WriteFile(dir / "DIrizuru.cfg", std::string("\0\x01garbage", 9));
+    const std::string damaged("\0\x01garbage", 9);
+    if (c.damageFile) WriteFile(dir / "DIrizuru.cfg", damaged);
     if (c.removeCopy) fs::remove(dir / "DIrizuru.dfl");
     platform::TBiggerIniFile ini;
     const std::string message = prep::LoadSystemSettings(ini);
     EXPECT_NE(message.find(c.expect), std::string::npos) << message;
     EXPECT_EQ(prep::StandardDetector.zak, 500);
     EXPECT_EQ(prep::SettingsFileLines[1], "[settings]");
-    // Saving writes a sound file in place of the damaged one.
+    // The damaged file is the user's: saving leaves it as it is and says so.
     std::string error;
-    ASSERT_TRUE(ini.Save(&error)) << error;
-    EXPECT_NE(ReadAll(dir / "DIrizuru.cfg").find("[R-wave Detector]"), std::string::npos);
+    EXPECT_FALSE(ini.Save(&error));
+    EXPECT_NE(error.find((dir / "DIrizuru.cfg").string()), std::string::npos) << error;
+    EXPECT_EQ(ReadAll(dir / "DIrizuru.cfg"), damaged);
   }
   fs::remove(dir / "DIrizuru.cfg");
   platform::TBiggerIniFile ini;
@@ -218,6 +221,67 @@ TEST_F(SettingsTest, SaveModeOneRestoresTheFileAsRead) {
   EXPECT_EQ(prep::SettingsLineCount, 300);
   ASSERT_TRUE(prep::RestoreSettingsFile(error));
   EXPECT_EQ(ReadAll(dir / "DIrizuru.cfg"), longFile);
+}
+
+// A settings or preference file that is there but cannot be used: start-up
+// names why, and saving or restoring at exit leaves it as it is and says so.
+TEST_F(SettingsTest, RefusedFilesAreNamedAtStartAndLeftAsTheyAreAtExit) {
+  using test_support::Refused;
+  const struct {
+    Refused kind;
+    const char* settingsReason;  // in the start-up texts
+    const char* tableReason;
+  } cases[] = {
+      {Refused::Oversized, "longer than 1048576", "longer than 1048576"},
+      {Refused::RandomBytes, "is damaged", "does not start with a number"},
+      {Refused::Folder, "it is a folder", "it is a folder"},
+      {Refused::LinkToUsersFile, "symbolic link", "symbolic link"},
+      {Refused::Fifo, "not a regular file", "not a regular file"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    for (bool save : {true, false}) {
+      SCOPED_TRACE(std::string(test_support::RefusedName(c.kind)) +
+                   (save ? ", save" : ", restore"));
+      prep::ResetVariables();
+      prep::SetEdition('a');
+      const fs::path folder = dir / ("case" + std::to_string(++n));
+      fs::create_directory(folder);
+      prep::WorkFolder = folder.string();
+      for (const char* name : {"DIrizuru", "RRcustom", "RRstand"})
+        fs::copy_file(kData / (std::string(name) + ".dfl"), folder / (std::string(name) + ".dfl"));
+      const fs::path settings = folder / "DIrizuru.cfg", custom = folder / "RRcustom.cfg";
+      test_support::MakeRefused(c.kind, settings, ReadAll(kData / "DIrizuru.cfg"));
+      test_support::MakeRefused(c.kind, custom, ReadAll(kData / "RRcustom.cfg"));
+      const std::string settingsBefore = test_support::Snapshot(settings);
+      const std::string customBefore = test_support::Snapshot(custom);
+
+      const std::string tableMessage = prep::LoadSettingsTable("RRcustom.cfg", 3);
+      EXPECT_NE(tableMessage.find(c.tableReason), std::string::npos) << tableMessage;
+      platform::TBiggerIniFile ini;
+      const std::string message = prep::LoadSystemSettings(ini);
+      EXPECT_NE(message.find("DIrizuru.dfl are used"), std::string::npos) << message;
+      EXPECT_NE(message.find(c.settingsReason), std::string::npos) << message;
+      EXPECT_EQ(message.find("missing"), std::string::npos) << message;
+      EXPECT_EQ(prep::StandardDetector.zak, 500);
+
+      std::vector<std::string> errors;
+      if (save) {
+        errors = prep::SaveAllSettings(ini);
+      } else if (std::string error; !prep::RestoreSettingsFile(error)) {
+        errors.push_back(error);
+      }
+      ASSERT_EQ(errors.size(), save ? 2u : 1u);
+      for (const auto& e : errors) EXPECT_NE(e.find("left as it is"), std::string::npos) << e;
+      EXPECT_NE(errors.back().find(settings.string()), std::string::npos) << errors.back();
+      if (save) {
+        EXPECT_NE(errors.front().find(custom.string()), std::string::npos) << errors.front();
+        EXPECT_TRUE(fs::exists(folder / "RRstand.cfg")) << "the other file is saved";
+      }
+      EXPECT_EQ(test_support::Snapshot(settings), settingsBefore);
+      EXPECT_EQ(test_support::Snapshot(custom), customBefore);
+    }
+  }
 }
 
 TEST_F(SettingsTest, ChosenFolderAndHandlerKeysSurviveARestart) {
