@@ -6,7 +6,11 @@ namespace platform {
 
 class BusyCursor {
  public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+  // Another shape where a window has always shown it (the hourglass of the
+  // text-file saves).
+  explicit BusyCursor(Qt::CursorShape shape = Qt::BusyCursor) {
+    QApplication::setOverrideCursor(shape);
+  }
   ~BusyCursor() { QApplication::restoreOverrideCursor(); }
   BusyCursor(const BusyCursor&) = delete;
   BusyCursor& operator=(const BusyCursor&) = delete;

@@ -2,7 +2,6 @@
 
 #include <qcustomplot.h>
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
 #include <QGroupBox>
@@ -12,10 +11,12 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <map>
+#include <optional>
 
 #include "analysis/core/Variable.h"
 #include "analysis/mainwindow/qt/MainForm.h"
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
@@ -56,9 +57,10 @@ bool RunImporterInWindow(TMainForm& form, const TImporter& importer,
   // The tachogram, its tool bar and read-out make way for the progress bar
   // and come back as they were.
   std::vector<std::pair<QWidget*, bool>> hidden;
+  std::optional<platform::BusyCursor> cursor;
   host.Busy = [&](bool busy) {
     if (busy) {
-      QApplication::setOverrideCursor(Qt::BusyCursor);
+      cursor.emplace();
       for (QWidget* w :
            {static_cast<QWidget*>(form.Chart1()),
             static_cast<QWidget*>(form.findChild<QToolBar*>("SpeedBar")), form.Control("Panel5")})
@@ -76,7 +78,7 @@ bool RunImporterInWindow(TMainForm& form, const TImporter& importer,
       bar = nullptr;
       for (auto [w, shown] : hidden) w->setVisible(shown);
       hidden.clear();
-      QApplication::restoreOverrideCursor();
+      cursor.reset();
     }
   };
   host.Progress = [&](int percent) {

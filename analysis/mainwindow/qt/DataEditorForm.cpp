@@ -24,6 +24,7 @@
 #include "analysis/shell/qt/SlotColour.h"
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/NamedLookup.h"
 #include "platform/qt/QtColors.h"
 #include "shared/Numbers.h"
@@ -596,9 +597,8 @@ void TDataEditorForm::SpeedButton4Click() {
   rule.SDFactor = check.Values.SDFactor;
   rule.Identification = EditIdentification;
   rule.Correction = EditCorrection;
-  QApplication::setOverrideCursor(Qt::BusyCursor);
+  const platform::BusyCursor busy;
   Push(ApplyCommand(rule));
-  QApplication::restoreOverrideCursor();
 }
 
 void TDataEditorForm::Close(const std::function<void()>& then) {

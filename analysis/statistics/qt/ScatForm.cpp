@@ -2,7 +2,6 @@
 
 #include <qcustomplot.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -22,6 +21,7 @@
 #include "analysis/shell/qt/TimeDiagramChart.h"
 #include "analysis/statistics/StatText.h"
 #include "analysis/statistics/qt/ChartCross.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/NamedLookup.h"
 #include "platform/qt/QtColors.h"
 #include "shared/Numbers.h"
@@ -276,9 +276,10 @@ void TScatForm::Opcija() {
 }
 
 void TScatForm::NafilajSerije() {
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  SetData(Series1, PoincarePoints(StretchFirstIndex, StretchLastIndex));
-  QApplication::restoreOverrideCursor();
+  {
+    const platform::BusyCursor busy;
+    SetData(Series1, PoincarePoints(StretchFirstIndex, StretchLastIndex));
+  }
   values_ = ComputePoincare(StretchFirstIndex, StretchLastIndex);
   const TPoincareLines l = values_.Defined
                                ? PoincareLines(values_.Centroid, values_.SD1, values_.SD2)
@@ -399,11 +400,9 @@ void TScatForm::FileSaveAsItemClick() {
       "Poincare Analysis files (*.txt)|*.txt|Poincare Plot files (*.txt)|*.txt|"
       "Poincare Plot files - NO Header (*.txt)|*.txt",
       &type, [this](int chosen) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const platform::BusyCursor busy(Qt::WaitCursor);
         Chart3->replot();
-        auto lines = PoincareTextLines(chosen, values_, StretchFirstIndex, StretchLastIndex);
-        QApplication::restoreOverrideCursor();
-        return lines;
+        return PoincareTextLines(chosen, values_, StretchFirstIndex, StretchLastIndex);
       });
   if (saved) Slot(C::FileType) = type;
 }

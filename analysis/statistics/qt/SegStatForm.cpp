@@ -2,7 +2,6 @@
 
 #include <qcustomplot.h>
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
@@ -31,6 +30,7 @@
 #include "analysis/statistics/qt/SegmentChart.h"
 #include "analysis/statistics/qt/WindowControls.h"
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/QtColors.h"
 #include "platform/qt/QtStrings.h"
 
@@ -139,24 +139,25 @@ TSegStatForm::TSegStatForm(TLauncher& launcher, QWidget* parent) : QMainWindow(p
   connect(shell_->Command("FileExitItem"), &QAction::triggered, this,
           [this] { leavingByExit_ = true; });
 
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  shell_->Opcija();
   {
-    const QSignalBlocker block(nEdit1_);
-    nEdit1_->setValue(NNThresholdTable[2]);
+    const platform::BusyCursor busy;
+    shell_->Opcija();
+    {
+      const QSignalBlocker block(nEdit1_);
+      nEdit1_->setValue(NNThresholdTable[2]);
+    }
+    radio_[static_cast<size_t>(std::clamp(NNThresholdIndex, 0, 2))]->setChecked(true);
+    nEdit1_->setEnabled(NNThresholdIndex == 2);
+    measureMode_ = tTestMode_ = false;
+    ApplyModeEnabling(false);
+    panel13_->hide();
+    sidePages_->setCurrentIndex(0);
+    sbRR_->setChecked(ViewMode == 1);
+    sbHR_->setChecked(ViewMode == 2);
+    ready_ = true;
+    CalcAllStatistics();
+    sbRRClick(ViewMode);
   }
-  radio_[static_cast<size_t>(std::clamp(NNThresholdIndex, 0, 2))]->setChecked(true);
-  nEdit1_->setEnabled(NNThresholdIndex == 2);
-  measureMode_ = tTestMode_ = false;
-  ApplyModeEnabling(false);
-  panel13_->hide();
-  sidePages_->setCurrentIndex(0);
-  sbRR_->setChecked(ViewMode == 1);
-  sbHR_->setChecked(ViewMode == 2);
-  ready_ = true;
-  CalcAllStatistics();
-  sbRRClick(ViewMode);
-  QApplication::restoreOverrideCursor();
 
   const std::string refusal = SegStatTooManySegmentsText(SegStatSegmentCount());
   if (!refusal.empty()) {
@@ -806,11 +807,10 @@ void TSegStatForm::RadioGroup2Click(int index) {
   radio_[static_cast<size_t>(NNThresholdIndex)]->setChecked(true);
   nEdit1_->setEnabled(NNThresholdIndex == 2);
   NNThresholdTable[2] = static_cast<uint16_t>(std::abs(nEdit1_->value()));
-  QApplication::setOverrideCursor(Qt::BusyCursor);
+  const platform::BusyCursor busy;
   CalcAllStatistics();
   IzracunajGraf();
   NarisiGraf();
-  QApplication::restoreOverrideCursor();
 }
 
 void TSegStatForm::FileSaveAsItemClick() {
@@ -819,11 +819,13 @@ void TSegStatForm::FileSaveAsItemClick() {
       prompt.SaveFileName("Save As", ResultsFolder, "Segmented Statistics files (*.txt)|*.txt");
   if (!name || name->empty()) return;
   if (std::filesystem::path(*name).extension().empty()) *name += ".txt";
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  chart_->replot();
   std::string error;
-  const bool ok = SaveSegStatText(*name, firstSegment_, count_, &error);
-  QApplication::restoreOverrideCursor();
+  bool ok = false;
+  {
+    const platform::BusyCursor busy(Qt::WaitCursor);
+    chart_->replot();
+    ok = SaveSegStatText(*name, firstSegment_, count_, &error);
+  }
   if (!ok) prompt.Error(error);
 }
 

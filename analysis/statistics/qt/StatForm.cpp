@@ -3,7 +3,6 @@
 #include <qcustomplot.h>
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +22,7 @@
 #include "analysis/statistics/StatSummary.h"
 #include "analysis/statistics/StatText.h"
 #include "analysis/statistics/qt/StatDlg.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/QtColors.h"
 
 namespace belvaro {
@@ -174,10 +174,11 @@ TStatForm::TStatForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent)
   connect(RadioGroup1, &QButtonGroup::idClicked, this, &TStatForm::RadioGroup1Click);
   connect(NEdit1, &QLineEdit::textEdited, this, &TStatForm::NEdit1Change);
 
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  if (!AnalysisDone[Analysis::Statistics]) CalcAllStatistics();
-  shell_->Opcija();
-  QApplication::restoreOverrideCursor();
+  {
+    const platform::BusyCursor busy;
+    if (!AnalysisDone[Analysis::Statistics]) CalcAllStatistics();
+    shell_->Opcija();
+  }
   LabelTitle->setText("SUMMARY STATISTICS");
   NarisiStat();
   ready_ = true;
@@ -276,9 +277,10 @@ void TStatForm::RadioGroup1Click(int item) {
   NEdit1->setEnabled(item == 2);
   ChooseNNThreshold(item, NEdit1->text().toDouble());
   NEdit1->setText(QString::number(NNThresholdTable[2]));
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  CalcAllStatistics();
-  QApplication::restoreOverrideCursor();
+  {
+    const platform::BusyCursor busy;
+    CalcAllStatistics();
+  }
   NarisiStat();
 }
 
@@ -309,10 +311,8 @@ void TStatForm::DecimalPlaces1Click() {
 void TStatForm::FileSaveAsItemClick() {
   int type = 1;
   SaveTextFileAs("Statistics files (*.txt)|*.txt", &type, [](int) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto lines = StatTextLines();
-    QApplication::restoreOverrideCursor();
-    return lines;
+    const platform::BusyCursor busy(Qt::WaitCursor);
+    return StatTextLines();
   });
 }
 

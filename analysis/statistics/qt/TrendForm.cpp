@@ -2,7 +2,6 @@
 
 #include <qcustomplot.h>
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
@@ -26,6 +25,7 @@
 #include "analysis/statistics/qt/SegmentChart.h"
 #include "analysis/statistics/qt/WindowControls.h"
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/QtStrings.h"
 
 namespace belvaro {
@@ -100,11 +100,10 @@ TTrendForm::TTrendForm(TLauncher& launcher, QWidget* parent) : QMainWindow(paren
   sbHR_->setChecked(ViewMode == 2);
   checkYAuto_->setChecked(YAutoScale == 1);
   WindowReady = true;
-  QApplication::setOverrideCursor(Qt::BusyCursor);
+  const platform::BusyCursor busy;
   DefinirajSerije();
   shell_->Opcija();
   NarisiTrend();
-  QApplication::restoreOverrideCursor();
 }
 
 TTrendForm::~TTrendForm() = default;
@@ -447,10 +446,9 @@ void TTrendForm::sbRRClick(int viewMode) {
     TachoFixedYMax = ViewMode == 1 ? RRScaleMax : HRScaleMax;
   }
   chart_->yAxis->setLabel(Q(ViewModeNames[ViewMode] + " (" + ViewModeUnits[ViewMode] + ")"));
-  QApplication::setOverrideCursor(Qt::BusyCursor);
+  const platform::BusyCursor busy;
   DefinirajSerije();
   NarisiTrend();
-  QApplication::restoreOverrideCursor();
 }
 
 void TTrendForm::CheckYAutoClick(bool checked) {
@@ -476,11 +474,13 @@ void TTrendForm::FileSaveAsItemClick() {
   auto name = prompt.SaveFileName("Save As", ResultsFolder, "Trend Analysis files (*.txt)|*.txt");
   if (!name || name->empty()) return;
   if (std::filesystem::path(*name).extension().empty()) *name += ".txt";
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  chart_->replot();
   std::string error;
-  const bool ok = SaveTrendText(*name, &error);
-  QApplication::restoreOverrideCursor();
+  bool ok = false;
+  {
+    const platform::BusyCursor busy(Qt::WaitCursor);
+    chart_->replot();
+    ok = SaveTrendText(*name, &error);
+  }
   if (!ok) prompt.Error(error);
 }
 

@@ -2,7 +2,6 @@
 
 #include <qcustomplot.h>
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QLabel>
@@ -19,6 +18,7 @@
 
 #include "platform/ProgramDocument.h"
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/ExForm.h"
 #include "platform/qt/NamedLookup.h"
 #include "platform/qt/QtColors.h"
@@ -880,10 +880,8 @@ std::string TMainForm::JeCD(const std::string& fileName, bool showMessage) {
 }
 
 bool TMainForm::WriteRRI(const std::string& file, std::string& error) {
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  const bool ok = WriteRRIFile(file, error);
-  QApplication::restoreOverrideCursor();
-  return ok;
+  const platform::BusyCursor busy;
+  return WriteRRIFile(file, error);
 }
 
 bool TMainForm::SeriesToSave(const char* emptyMessage, const char* noSeriesMessage) {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/MarkerDlg.h"
 #include "platform/qt/QtColors.h"
 #include "prep/core/BeatEditing.h"
@@ -379,12 +380,14 @@ void TMainForm::Save1Click() {
       P().Message(platform::PromptKind::Warning, RepositoryReplaceQuestion(entry.rpr),
                   platform::PromptButtons::YesNo) != platform::PromptAnswer::Yes)
     return;
-  QApplication::setOverrideCursor(Qt::BusyCursor);
   std::string error;
-  const bool ok = SaveRepositoryEntry(
-      WorkFolder, entry, std::span(BeatTimes.data(), static_cast<std::size_t>(BeatCount)),
-      std::span(RRIntervals.data(), static_cast<std::size_t>(BeatCount)), RateFactor, error);
-  QApplication::restoreOverrideCursor();
+  bool ok = false;
+  {
+    const platform::BusyCursor busy;
+    ok = SaveRepositoryEntry(
+        WorkFolder, entry, std::span(BeatTimes.data(), static_cast<std::size_t>(BeatCount)),
+        std::span(RRIntervals.data(), static_cast<std::size_t>(BeatCount)), RateFactor, error);
+  }
   if (!ok) return P().Error(error);
   editsUnsaved_ = false;
   P().Message(platform::PromptKind::Information, RepositorySavedMessage);
@@ -403,9 +406,11 @@ void TMainForm::Open2Click() {
   }
   std::string error;
   TRepositoryOpenResult opened;
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  const bool ok = OpenRepositoryEntry(WorkFolder, RepositoryEntryOf(selection), opened, error);
-  QApplication::restoreOverrideCursor();
+  bool ok = false;
+  {
+    const platform::BusyCursor busy;
+    ok = OpenRepositoryEntry(WorkFolder, RepositoryEntryOf(selection), opened, error);
+  }
   // A failed open leaves the hand-over files and the loaded recording as they were.
   if (!ok) return P().Error(error);
   if (!opened.warning.empty()) P().Message(platform::PromptKind::Warning, opened.warning);
@@ -474,18 +479,20 @@ void TMainForm::FileSaveECGItemClick() {
   std::filesystem::path target = *name;
   if (target.extension().empty()) target += ".TXT";
   chart1_->replot();
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  progress_->setValue(0);
-  progress_->show();
-  int calls = 0;
   std::string error;
-  const bool ok = ExportECGText(ECGFileName, target, RateFactor, error, [&](double done) {
-    if (++calls % 16 != 0) return;
-    progress_->setValue(static_cast<int>(100 * done));
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  });
-  progress_->hide();
-  QApplication::restoreOverrideCursor();
+  bool ok = false;
+  {
+    const platform::BusyCursor busy;
+    progress_->setValue(0);
+    progress_->show();
+    int calls = 0;
+    ok = ExportECGText(ECGFileName, target, RateFactor, error, [&](double done) {
+      if (++calls % 16 != 0) return;
+      progress_->setValue(static_cast<int>(100 * done));
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    progress_->hide();
+  }
   if (!ok) P().Error(error);
 }
 

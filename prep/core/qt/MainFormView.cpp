@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/QtColors.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/RRIOutput.h"
@@ -163,7 +164,6 @@ void TMainForm::ApplyRRYAxis() {
 // ---- Detection run ----
 
 void TMainForm::ReportRunError(const std::string& message) {
-  QApplication::restoreOverrideCursor();
   panel7_->hide();
   progress_->hide();
   P().Error(message);
@@ -178,20 +178,21 @@ void TMainForm::RRDClick(bool) {
   uvod1_->hide();
   (void)DeleteHandOverFile(UnfilteredECGFile(WorkFolder));
   if (FilterEnabled) {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    chart3_->show();
-    for (QCPAxis* a : {chart3_->xAxis, chart3_->yAxis}) a->setVisible(false);
-    series5_->setVisible(false);
-    chart3_->setBackground(palette().button());
-    panel7_->setText("Wait, filtering data ...");
-    panel7_->show();
-    panel7_->raise();
-    Velikost();
-    chart3_->replot();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const FilterStatus st =
-        FilterSampleFile(WorkFolder, FilterLowCutoff, FilterHighCutoff, SamplingRate);
-    QApplication::restoreOverrideCursor();
+    FilterStatus st;
+    {
+      const platform::BusyCursor busy;
+      chart3_->show();
+      for (QCPAxis* a : {chart3_->xAxis, chart3_->yAxis}) a->setVisible(false);
+      series5_->setVisible(false);
+      chart3_->setBackground(palette().button());
+      panel7_->setText("Wait, filtering data ...");
+      panel7_->show();
+      panel7_->raise();
+      Velikost();
+      chart3_->replot();
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      st = FilterSampleFile(WorkFolder, FilterLowCutoff, FilterHighCutoff, SamplingRate);
+    }
     if (!st.Message.empty()) P().Error(st.Message);
   }
   Control("Panel5")->hide();
@@ -233,24 +234,26 @@ void TMainForm::RR() {
     progress_->setValue(0);
     progress_->show();
     Velikost();
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    int blocks = 0;
     const DetectionOptions options = CurrentDetectionOptions();
-    const auto result =
-        Data2RR(ECGFileName, CurrentRRFile, options, [this, &blocks](const DetectionProgress& p) {
-          if (ShowRWaveGraph)
-            for (const RRLine& l : p.newLines)
-              if (l.rrMs != 0) series5_->addData(l.timeMs / 1000.0, l.rrMs);
-          if (++blocks % 64 != 0) return;
-          progress_->setValue(
-              p.samplesTotal ? static_cast<int>(100.0 * p.samplesDone / p.samplesTotal) : 0);
-          if (ShowRWaveGraph) {
-            series5_->rescaleAxes();
-            chart3_->replot(QCustomPlot::rpImmediateRefresh);
-          }
-          QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
-    QApplication::restoreOverrideCursor();
+    DetectionResult result;
+    {
+      const platform::BusyCursor busy;
+      int blocks = 0;
+      result =
+          Data2RR(ECGFileName, CurrentRRFile, options, [this, &blocks](const DetectionProgress& p) {
+            if (ShowRWaveGraph)
+              for (const RRLine& l : p.newLines)
+                if (l.rrMs != 0) series5_->addData(l.timeMs / 1000.0, l.rrMs);
+            if (++blocks % 64 != 0) return;
+            progress_->setValue(
+                p.samplesTotal ? static_cast<int>(100.0 * p.samplesDone / p.samplesTotal) : 0);
+            if (ShowRWaveGraph) {
+              series5_->rescaleAxes();
+              chart3_->replot(QCustomPlot::rpImmediateRefresh);
+            }
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+          });
+    }
     progress_->hide();
     panel7_->hide();
     chart3_->hide();
@@ -300,11 +303,13 @@ void TMainForm::DrawBeats(QCPGraph* graph, const double* timesS, const double* r
 }
 
 void TMainForm::FileNalozi() {
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  CurrentRRFile = JeCD(CurrentRRFile, false);
-  clockStart_ = ClockStartDays();
-  const auto r = LoadRRSeries(CurrentRRFile, RRIHeaderWanted());
-  QApplication::restoreOverrideCursor();
+  RRLoadResult r;
+  {
+    const platform::BusyCursor busy;
+    CurrentRRFile = JeCD(CurrentRRFile, false);
+    clockStart_ = ClockStartDays();
+    r = LoadRRSeries(CurrentRRFile, RRIHeaderWanted());
+  }
   series1_->data()->clear();
   loadedTimesS_.clear();
   loadedRRMs_.clear();
@@ -353,7 +358,6 @@ void TMainForm::FileNarisi() {
 }
 
 void TMainForm::NaloziSource() {
-  QApplication::setOverrideCursor(Qt::BusyCursor);
   const PresetTable& t = PresetTables[static_cast<std::size_t>(std::clamp(ActivePreset, 1, 3))];
   const double seconds =
       view_ == View::Viewer ? std::clamp(t[23], 2, 60) : std::clamp(t[21], 2, 20);
@@ -362,8 +366,11 @@ void TMainForm::NaloziSource() {
                       : InputFormat == 21 ? 1.0 / std::max(1.0, WAVDisplayDivisor)
                                           : 1.0;
   std::string error;
-  const bool ok = ReadECGWindow(ECGFileName, cursorTime_, SamplesPerMs, n, gain, ecgWindow_, error);
-  QApplication::restoreOverrideCursor();
+  bool ok = false;
+  {
+    const platform::BusyCursor busy;
+    ok = ReadECGWindow(ECGFileName, cursorTime_, SamplesPerMs, n, gain, ecgWindow_, error);
+  }
   ecg_->data()->clear();
   if (!ok) return ReportRunError(error);
   const std::size_t count = std::min(ecgWindow_.samples.size(), ECGSamples.size());

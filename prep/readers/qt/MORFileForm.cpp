@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include "platform/qt/BusyCursor.h"
+
 namespace prep {
 
 TMORFileForm::TMORFileForm(TMortaraReader& reader, TFormatSettings& settings, QWidget* parent)
@@ -38,16 +40,17 @@ void TMORFileForm::FormCreate() {
   cover_->setGeometry(rect());
   cover_->show();
   cover_->raise();
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  // The lead count grows on the cover while the file is read.
-  mortara_.OnLead = [this](int lead) {
-    cover_->setText("Wait, processing data ...\n\nlead " + QString::number(lead));
+  {
+    const platform::BusyCursor busy;
+    // The lead count grows on the cover while the file is read.
+    mortara_.OnLead = [this](int lead) {
+      cover_->setText("Wait, processing data ...\n\nlead " + QString::number(lead));
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  };
-  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  TReaderWindow::FormCreate();
-  mortara_.OnLead = nullptr;
-  QApplication::restoreOverrideCursor();
+    TReaderWindow::FormCreate();
+    mortara_.OnLead = nullptr;
+  }
   cover_->hide();
   cover_->setText("Wait, processing data ...");
   setWindowTitle(title);

@@ -128,6 +128,23 @@ void DeleteSourceAsChosen(int index, const fs::path& source) {
   if (erase && !fs::remove(source, ec)) P().Error("Cannot delete " + source.string() + ".");
 }
 
+TConversionProgress::TConversionProgress(QWidget* window, QBoxLayout* layout)
+    : bar_(std::make_unique<QProgressBar>(window)) {
+  bar_->setObjectName("ProgressBar");
+  bar_->setRange(0, 100);
+  layout->addWidget(bar_.get());
+  bar_->show();
+}
+
+TConversionProgress::~TConversionProgress() = default;
+
+ProgressFn TConversionProgress::Callback() {
+  return [bar = bar_.get()](int percent) {
+    bar->setValue(percent);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
+}
+
 TReaderWindow::TReaderWindow(TRecordingReader& reader, TFormatSettings& settings, QWidget* parent)
     : QDialog(parent), reader_(reader), settings_(settings) {
   setObjectName("ReaderWindow");
@@ -384,19 +401,11 @@ void TReaderWindow::OKBtnClick() {
   settings_.ECGGain = gainEdit_->Value();
   selectedChannel_ = ShownChannel(channelLabel_->text().toInt());
   if (!BeforeConversion()) return;
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  auto* bar = new QProgressBar(this);
-  bar->setObjectName("ProgressBar");
-  bar->setRange(0, 100);
-  main_->addWidget(bar);
-  bar->show();
-  conversion_ =
-      ConvertChannel(reader_, selectedChannel_, View(), ECGTempFile(WorkFolder), [bar](int p) {
-        bar->setValue(p);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-      });
-  delete bar;
-  QApplication::restoreOverrideCursor();
+  {
+    TConversionProgress progress(this, main_);
+    conversion_ = ConvertChannel(reader_, selectedChannel_, View(), ECGTempFile(WorkFolder),
+                                 progress.Callback());
+  }
   if (!conversion_.ok) {
     // The source stays; the user may change the settings or go back.
     P().Error(conversion_.message);

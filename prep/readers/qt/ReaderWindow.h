@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/BusyCursor.h"
 #include "prep/core/Variable.h"
 #include "prep/readers/ReaderFrame.h"
 
@@ -22,6 +23,7 @@ class QButtonGroup;
 class QPushButton;
 class QVBoxLayout;
 class QBoxLayout;
+class QProgressBar;
 
 namespace prep {
 
@@ -34,6 +36,24 @@ void StyleReaderChart(QCustomPlot* chart);
 QButtonGroup* AddDeleteSourceGroup(QWidget* parent, QBoxLayout* into);
 // Applies that choice to `source` once the conversion is complete.
 void DeleteSourceAsChosen(int index, const fs::path& source);
+
+// The busy cursor and a progress bar at the foot of a reader window's
+// layout while it converts; both go however the conversion ends, so a
+// window whose conversion threw is left as it was.
+class TConversionProgress {
+ public:
+  TConversionProgress(QWidget* window, QBoxLayout* layout);
+  ~TConversionProgress();
+  TConversionProgress(const TConversionProgress&) = delete;
+  TConversionProgress& operator=(const TConversionProgress&) = delete;
+  // What the conversion reports to: the bar moves and the window is
+  // painted, user input waits.
+  ProgressFn Callback();
+
+ private:
+  platform::BusyCursor busy_;
+  std::unique_ptr<QProgressBar> bar_;
+};
 
 class TReaderWindow : public QDialog {
   Q_OBJECT

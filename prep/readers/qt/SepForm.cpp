@@ -1,6 +1,5 @@
 #include "prep/readers/qt/SepForm.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,8 +13,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 #include "prep/core/InputKinds.h"
 #include "prep/core/Variable.h"
 #include "prep/core/qt/MainForm.h"
@@ -282,19 +283,20 @@ bool SepClick(TMainForm& form) {
   const std::string stem = AdcStem(adc);
   std::array<fs::path, kAdcMaxChannels + 1> targets;
   for (int n = 1; n <= channels; ++n) targets[static_cast<std::size_t>(n)] = ChannelFile(n, stem);
-  auto* bar = new QProgressBar(&form);
-  bar->setObjectName("SeparatorProgress");
-  bar->setRange(0, 100);
-  bar->setGeometry(0, form.height() - 20, form.width(), 20);
-  bar->show();
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  const TAdcSplitResult split =
-      SeparateAdcFile(adc, targets, channels, ECGChannelIndex + 1, SystemInvert, [bar](int p) {
-        bar->setValue(p);
-        bar->repaint();
-      });
-  QApplication::restoreOverrideCursor();
-  delete bar;
+  TAdcSplitResult split;
+  {
+    const auto bar = std::make_unique<QProgressBar>(&form);
+    bar->setObjectName("SeparatorProgress");
+    bar->setRange(0, 100);
+    bar->setGeometry(0, form.height() - 20, form.width(), 20);
+    bar->show();
+    const platform::BusyCursor busy;
+    split =
+        SeparateAdcFile(adc, targets, channels, ECGChannelIndex + 1, SystemInvert, [&bar](int p) {
+          bar->setValue(p);
+          bar->repaint();
+        });
+  }
   if (!split.ok) {
     prompt.Error(split.message);
     return true;

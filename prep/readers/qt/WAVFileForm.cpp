@@ -2,13 +2,11 @@
 
 #include <qcustomplot.h>
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -220,19 +218,11 @@ void TWAVFileForm::FnpNumericEdit1Change() {
 
 void TWAVFileForm::OKBtnClick() {
   if (!headerLoaded_ || !preview_.beatFound) return;
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  auto* bar = new QProgressBar(this);
-  bar->setObjectName("ProgressBar");
-  bar->setRange(0, 100);
-  main_->addWidget(bar);
-  bar->show();
-  conversion_ = ConvertWav(file_, header_, Search(), ECGTempFile(WorkFolder),
-                           RRTempFile(WorkFolder), [bar](int p) {
-                             bar->setValue(p);
-                             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                           });
-  delete bar;
-  QApplication::restoreOverrideCursor();
+  {
+    TConversionProgress progress(this, main_);
+    conversion_ = ConvertWav(file_, header_, Search(), ECGTempFile(WorkFolder),
+                             RRTempFile(WorkFolder), progress.Callback());
+  }
   if (!conversion_.ok) {
     platform::CurrentPrompt().Error(conversion_.message);
     return;

@@ -11,11 +11,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/GuardedApplication.h"
 #include "platform/qt/NamedLookup.h"
 #include "platform/qt/UnwoundEventLeaks.h"
@@ -64,6 +66,44 @@ class TestGuardedApplication : public QObject {
     QCOMPARE(clicks, 2);
     QCOMPARE(prompt.Messages().size(), std::size_t(3));
     QVERIFY(window.isVisible());
+  }
+
+  // A handler that holds the busy cursor shows the shape it asked for, and
+  // the cursor is gone once an exception out of it has been reported.
+  void theBusyCursorEndsWithAHandlerThatThrows() {
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scope(prompt);
+    QPushButton button("Save");
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    std::optional<Qt::CursorShape> shown;
+    const auto seeAndThrow = [&shown] {
+      shown = QApplication::overrideCursor()->shape();
+      throw std::runtime_error("disk gone");
+    };
+    const std::vector<std::pair<Qt::CursorShape, std::function<void()>>> handlers{
+        {Qt::BusyCursor,
+         [&] {
+           const platform::BusyCursor busy;
+           seeAndThrow();
+         }},
+        {Qt::WaitCursor,
+         [&] {
+           const platform::BusyCursor busy(Qt::WaitCursor);
+           seeAndThrow();
+         }},
+    };
+    for (const auto& [shape, handler] : handlers) {
+      shown.reset();
+      const auto connection = QObject::connect(&button, &QPushButton::clicked, handler);
+      QTest::mouseClick(&button, Qt::LeftButton);
+      QObject::disconnect(connection);
+      QCOMPARE(shown, std::optional(shape));
+      QCOMPARE(QString::fromStdString(prompt.LastText()),
+               QString::fromStdString(platform::EscapedExceptionMessage("disk gone")));
+      QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+    QCOMPARE(prompt.Messages().size(), handlers.size());
   }
 
   // The main window is built before the event loop runs, outside any event.
