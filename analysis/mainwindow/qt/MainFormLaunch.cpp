@@ -1,7 +1,6 @@
 // The analysis launchers of the main window and the return to the tachogram.
 #include <qcustomplot.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,6 +15,7 @@
 #include "analysis/core/Variable.h"
 #include "analysis/mainwindow/qt/MainForm.h"
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 
 namespace belvaro {
 
@@ -234,28 +234,29 @@ void TMainForm::RestoreOwnMenus() {
 void TMainForm::sbHRVresClick() {}
 
 void TMainForm::Timedomainplot1Click() {
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  // The window that returns releases itself; its menus leave the bar now.
-  analysisSub_ = nullptr;
-  RestoreOwnMenus();
-  panel16_->hide();
-  NerediVidneUkaze();
-  Control("sbLomb")->setStyleSheet(kNormalLook);
-  Control("sbTD")->setStyleSheet(kCurrentLook);
-  speedBarMar_->setVisible(ShowMarkers && MarkerFileFound && MarkerCount != 0);
-  Opcija();
-  chart1_->show();
-  setWindowTitle(QString::fromStdString(ProgramDescription + " - " + DataFileTitle));
-  speedBar_->setEnabled(true);
-  speedBar_->show();
-  panel5_->setVisible(!LombWaitShown);
-  SetPressed("sb27", true);
-  for (const char* name : {"Statistics1", "StatGraph1", "Trend1", "Histogram1", "Scatterogram1",
-                           "CZFAnalysis1", "Lomb1", "AR1", "FFT1", "Results2"})
-    if (HasCommand(name)) Command(name)->setChecked(false);
-  SetPressed(ViewMode == 1 ? "sbRR" : "sbHR", true);
-  checkYAuto_->setChecked(YAutoScale == 1);
-  QApplication::restoreOverrideCursor();
+  {
+    const platform::BusyCursor busy;
+    // The window that returns releases itself; its menus leave the bar now.
+    analysisSub_ = nullptr;
+    RestoreOwnMenus();
+    panel16_->hide();
+    NerediVidneUkaze();
+    Control("sbLomb")->setStyleSheet(kNormalLook);
+    Control("sbTD")->setStyleSheet(kCurrentLook);
+    speedBarMar_->setVisible(ShowMarkers && MarkerFileFound && MarkerCount != 0);
+    Opcija();
+    chart1_->show();
+    setWindowTitle(QString::fromStdString(ProgramDescription + " - " + DataFileTitle));
+    speedBar_->setEnabled(true);
+    speedBar_->show();
+    panel5_->setVisible(!LombWaitShown);
+    SetPressed("sb27", true);
+    for (const char* name : {"Statistics1", "StatGraph1", "Trend1", "Histogram1", "Scatterogram1",
+                             "CZFAnalysis1", "Lomb1", "AR1", "FFT1", "Results2"})
+      if (HasCommand(name)) Command(name)->setChecked(false);
+    SetPressed(ViewMode == 1 ? "sbRR" : "sbHR", true);
+    checkYAuto_->setChecked(YAutoScale == 1);
+  }
   sbRRClick();
   Velikost();
 }

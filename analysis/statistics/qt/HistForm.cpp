@@ -2,7 +2,6 @@
 
 #include <qcustomplot.h>
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
@@ -28,6 +27,7 @@
 #include "analysis/statistics/qt/BarDlg.h"
 #include "analysis/statistics/qt/ChartCross.h"
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/NamedLookup.h"
 #include "platform/qt/QtColors.h"
 #include "shared/Numbers.h"
@@ -274,18 +274,19 @@ THistForm::THistForm(TLauncher& launcher, QWidget* parent) : QMainWindow(parent)
 
   // Creation, in the order the window has always followed.
   WindowReady = false;
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  sbRR->setChecked(ViewMode != 2);
-  sbHR->setChecked(ViewMode == 2);
-  CheckYAuto->setChecked(YAutoScale == 1);
-  shell_->Opcija();
-  SGrid1->hide();
-  SelectStretch();
-  WindowReady = true;
-  CalcMedian();
-  shell_->NarisiTimeDiagram();
-  HistAutoRange(ViewMode);
-  QApplication::restoreOverrideCursor();
+  {
+    const platform::BusyCursor busy;
+    sbRR->setChecked(ViewMode != 2);
+    sbHR->setChecked(ViewMode == 2);
+    CheckYAuto->setChecked(YAutoScale == 1);
+    shell_->Opcija();
+    SGrid1->hide();
+    SelectStretch();
+    WindowReady = true;
+    CalcMedian();
+    shell_->NarisiTimeDiagram();
+    HistAutoRange(ViewMode);
+  }
   // sbRRClick computes again at once on the fresh range and says why if it
   // cannot: a refusal here would only be said twice.
   IzracunajHist(false);
@@ -370,9 +371,11 @@ void THistForm::Opcija() {
 }
 
 void THistForm::IzracunajHist(bool sayRefusal) {
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  THistogramResult r = ComputeHistogram();
-  QApplication::restoreOverrideCursor();
+  THistogramResult r;
+  {
+    const platform::BusyCursor busy;
+    r = ComputeHistogram();
+  }
   if (!r.Computed) {
     if (!sayRefusal) return;
     auto& prompt = platform::CurrentPrompt();
@@ -588,11 +591,9 @@ void THistForm::ChartMouseMove(const QPoint& pos) {
 void THistForm::FileSaveAsItemClick() {
   int type = 1;
   SaveTextFileAs("Histogram Analysis files (*.txt)|*.txt", &type, [this](int) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const platform::BusyCursor busy(Qt::WaitCursor);
     ChartHist->replot();
-    auto lines = HistogramTextLines(result_);
-    QApplication::restoreOverrideCursor();
-    return lines;
+    return HistogramTextLines(result_);
   });
 }
 
