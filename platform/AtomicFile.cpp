@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,34 +25,18 @@ void SetError(std::string* error, const std::string& text) {
 
 std::string Describe(int err) { return std::strerror(err); }
 
-// Our temporaries are named ".<target name>.<pid>-<n>.tmp". One left by a
-// process that no longer runs (killed while writing) is removed the next time
-// its target is written; those of running processes are left alone.
+// A temporary left by a process that no longer runs (killed while writing)
+// is removed the next time its target is written; those of running processes
+// are left alone.
 void RemoveStaleTemporariesOf(const std::filesystem::path& target) {
-  std::string prefix(1, '.');
-  prefix += target.filename().string();
-  prefix += '.';
   const std::filesystem::path folder =
       target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
-        !name.ends_with(".tmp"))
-      continue;
-    const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
-    const auto dash = middle.find('-');
-    if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() ||
-        middle.find_first_not_of("0123456789-") != std::string::npos ||
-        middle.find('-', dash + 1) != std::string::npos)
-      continue;
-    pid_t pid = 0;
-    try {
-      pid = static_cast<pid_t>(std::stol(middle.substr(0, dash)));
-    } catch (const std::exception&) {
-      continue;
-    }
+    const std::string tag = TemporaryTagOf(target, target.parent_path() / it->path().filename());
+    if (tag.empty()) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(tag.substr(0, tag.find('-'))));
     if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
     std::error_code ignored;
     std::filesystem::remove(it->path(), ignored);
@@ -95,15 +78,7 @@ std::string NotReplaceable(const std::filesystem::path& file) {
 // The next name of a temporary of `target` (see RemoveStaleTemporaries).
 std::filesystem::path NextTemporaryName(const std::filesystem::path& target) {
   static std::atomic<unsigned> counter{0};
-  const std::filesystem::path folder = target.parent_path();
-  std::string name = ".";
-  name += target.filename().string();
-  name += '.';
-  name += std::to_string(::getpid());
-  name += '-';
-  name += std::to_string(counter++);
-  name += ".tmp";
-  return folder.empty() ? std::filesystem::path(name) : folder / name;
+  return TemporaryPathOf(target, std::to_string(::getpid()) + '-' + std::to_string(counter++));
 }
 
 // Creates a new, unique temporary beside `target`. open() with O_EXCL and mode
@@ -221,6 +196,35 @@ std::filesystem::path FollowLinks(const std::filesystem::path& target) {
   }
   errno = ELOOP;
   return {};
+}
+
+bool IsTemporaryTag(std::string_view tag) {
+  const auto digits = [](std::string_view d, std::size_t most) {
+    return !d.empty() && d.size() <= most && d.find_first_not_of("0123456789") == d.npos;
+  };
+  const auto dash = tag.find('-');
+  return dash != std::string_view::npos && digits(tag.substr(0, dash), 9) &&
+         digits(tag.substr(dash + 1), 20);
+}
+
+std::filesystem::path TemporaryPathOf(const std::filesystem::path& file, std::string_view tag) {
+  std::string name = ".";
+  name += file.filename().string();
+  name += '.';
+  name += tag;
+  name += ".tmp";
+  return file.parent_path().empty() ? std::filesystem::path(name) : file.parent_path() / name;
+}
+
+std::string TemporaryTagOf(const std::filesystem::path& file,
+                           const std::filesystem::path& temporary) {
+  const std::string name = temporary.filename().string();
+  const std::string prefix = "." + file.filename().string() + ".";
+  if (temporary.parent_path() != file.parent_path() || !name.starts_with(prefix) ||
+      !name.ends_with(".tmp") || name.size() < prefix.size() + 4)
+    return {};
+  std::string tag = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+  return IsTemporaryTag(tag) ? tag : std::string();
 }
 
 void WaitForReplacedRemovals() { ReplacedRemovals().WaitAll(); }

@@ -48,6 +48,16 @@ void WaitForReplacedRemovals();
 // set on a loop.
 std::filesystem::path FollowLinks(const std::filesystem::path& target);
 
+// The writer's temporaries of a file lie beside it, named
+// ".<file name>.<tag>.tmp", where the tag "<pid>-<n>" names the writing
+// process and its n-th temporary. For whoever must find them again.
+bool IsTemporaryTag(std::string_view tag);
+std::filesystem::path TemporaryPathOf(const std::filesystem::path& file, std::string_view tag);
+// The tag of `temporary` when it is a temporary of `file` in the same folder;
+// empty otherwise.
+std::string TemporaryTagOf(const std::filesystem::path& file,
+                           const std::filesystem::path& temporary);
+
 // Removes the temporaries of `target` (its links followed) that processes no
 // longer running left behind, as every Open does. For whoever replaces several
 // files together and must first settle what a crash left (see Finish).

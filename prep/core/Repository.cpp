@@ -117,29 +117,6 @@ bool SaverRuns(const TSwapMark& mark) {
   return mark.start != 0 && mark.pid != ::getpid() && ProcessStart(mark.pid) == mark.start;
 }
 
-// The shared writer's temporary of `file` numbered `tag` ("<pid>-<n>").
-fs::path TemporaryOf(const fs::path& file, std::string_view tag) {
-  return file.parent_path() / ("." + file.filename().string() + "." + std::string(tag) + ".tmp");
-}
-
-bool IsTemporaryTag(std::string_view tag) {
-  const auto dash = tag.find('-');
-  std::uint64_t n = 0;
-  return dash != std::string_view::npos && ReadNumber(tag.substr(0, dash), 9, n) &&
-         ReadNumber(tag.substr(dash + 1), 20, n);
-}
-
-// The tag of `temporary` when it is a temporary of `file`; empty otherwise.
-std::string TagOf(const fs::path& file, const fs::path& temporary) {
-  const std::string name = temporary.filename().string();
-  const std::string prefix = "." + file.filename().string() + ".";
-  if (temporary.parent_path() != file.parent_path() || !name.starts_with(prefix) ||
-      !name.ends_with(".tmp") || name.size() < prefix.size() + 4)
-    return {};
-  std::string tag = name.substr(prefix.size(), name.size() - prefix.size() - 4);
-  return IsTemporaryTag(tag) ? tag : std::string();
-}
-
 std::string SwapMarkText(const std::vector<TSwapStep>& steps) {
   std::string text =
       "saver " + std::to_string(::getpid()) + " " + std::to_string(ProcessStart(::getpid())) + "\n";
@@ -169,7 +146,8 @@ bool ParseSwapMark(std::string_view text, const fs::path& folder, const std::str
       return false;
     for (std::size_t k = 1; k < lines.size(); ++k) {
       const auto words = Split(lines[k], ' ');
-      const bool rename = words.size() == 3 && words[0] == "rename" && IsTemporaryTag(words[2]);
+      const bool rename =
+          words.size() == 3 && words[0] == "rename" && platform::IsTemporaryTag(words[2]);
       const bool remove = words.size() == 2 && words[0] == "remove";
       if ((!rename && !remove) ||
           !AddStep(mark, {std::string(words[1]), rename ? std::string(words[2]) : std::string()}))
@@ -187,7 +165,7 @@ bool ParseSwapMark(std::string_view text, const fs::path& folder, const std::str
       for (const std::string_view extension : kEntryExtensions) {
         const fs::path file = EntryFile(folder, stem, extension);
         if (from.empty() ? to == file : to == platform::FollowLinks(file)) {
-          const std::string tag = from.empty() ? std::string() : TagOf(to, from);
+          const std::string tag = from.empty() ? std::string() : platform::TemporaryTagOf(to, from);
           added = (from.empty() || !tag.empty()) && AddStep(mark, {std::string(extension), tag});
           break;
         }
@@ -209,7 +187,7 @@ bool CompleteSwap(const fs::path& folder, const std::string& stem,
       if (fs::is_symlink(file, probe) || fs::exists(file, probe)) fs::remove(file, ec);
     } else if (const fs::path target = platform::FollowLinks(file); target.empty()) {
       ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
-    } else if (const fs::path temporary = TemporaryOf(target, s.tag);
+    } else if (const fs::path temporary = platform::TemporaryPathOf(target, s.tag);
                fs::is_regular_file(fs::symlink_status(temporary, probe))) {
       fs::rename(temporary, target, ec);
     }
@@ -410,7 +388,8 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
   for (const auto& [writer, extension] :
        {std::pair{&rpr, "rpr"}, std::pair{&rpd, "rpd"}, std::pair{&rpe, "rpe"}}) {
     if (writer->TemporaryPath().empty()) continue;
-    steps.push_back({extension, TagOf(writer->ResolvedTarget(), writer->TemporaryPath())});
+    steps.push_back(
+        {extension, platform::TemporaryTagOf(writer->ResolvedTarget(), writer->TemporaryPath())});
     if (steps.back().tag.empty()) {
       error = "Cannot write file " + mark.string() + ": " + writer->TemporaryPath().string() +
               " is not named as a temporary of " + writer->ResolvedTarget().string();
