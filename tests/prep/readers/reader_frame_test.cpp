@@ -7,52 +7,17 @@
 
 #include "prep/core/TestFolder.h"
 #include "prep/handover/HandOverFiles.h"
+#include "prep/readers/MemoryReader.h"
 #include "prep/readers/MitReader.h"
 #include "prep/readers/ReaderFrame.h"
 #include "shared/Numbers.h"
 
 namespace {
 
+using prep::test::MemoryReader;
+
 namespace fs = std::filesystem;
 const fs::path kMitdb = fs::path(SHARED_DATA_DIR) / "mitdb";
-
-// A reader of values held in memory.
-class MemoryReader : public prep::TRecordingReader {
- public:
-  std::vector<double> values;
-  bool failAfterHalf = false;
-
-  MemoryReader() { channels_.resize(1); }
-  prep::TReaderChannel& channel() { return channels_[0]; }
-
-  std::string Title() const override { return "Memory - "; }
-  prep::TReaderCheck Check(const fs::path&) const override { return {true, {}, -1, {}, {}}; }
-  bool Open(const fs::path& f, std::string&) override {
-    file_ = f;
-    channels_[0].sampleCount = static_cast<std::int64_t>(values.size());
-    return true;
-  }
-  prep::TPreviewScale Scale(int) const override { return {-1000, 1000, 1000}; }
-  bool ReadPreview(std::vector<std::vector<double>>& p, std::string&) override {
-    p = {values};
-    return true;
-  }
-  bool StreamChannel(int, std::int64_t& total, const std::function<void(double)>& sink,
-                     std::string& error) override {
-    total = static_cast<std::int64_t>(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      if (failAfterHalf && i == values.size() / 2) {
-        error = "Cannot read the recording.";
-        return false;
-      }
-      sink(values[i]);
-    }
-    return true;
-  }
-  std::string InfoCaption() const override { return ""; }
-  std::vector<prep::TInfoRow> FileInfoRows() const override { return {}; }
-  std::vector<prep::TInfoRow> ChannelInfoRows(int) const override { return {}; }
-};
 
 std::vector<std::int16_t> Words(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -20,6 +20,7 @@
 #include "prep/core/Variable.h"
 #include "prep/core/qt/TessinaFixture.h"
 #include "prep/handover/HandOverFiles.h"
+#include "prep/readers/MemoryReader.h"
 #include "prep/readers/ReaderFrame.h"
 #include "prep/readers/qt/ReaderWindow.h"
 
@@ -29,45 +30,13 @@ namespace {
 
 const QString kShots = "/tmp/i60";
 
-// One channel of a sine wave held in memory; its stream calls `atHalf` half
-// way through.
-class MemoryReader : public prep::TRecordingReader {
- public:
-  std::function<void()> atHalf;
-
-  MemoryReader() {
-    channels_.resize(1);
-    channels_[0].id = "ECG";
-    channels_[0].rateHz = 250;
-    for (int i = 0; i < 5000; ++i) values_.push_back(500 * std::sin(i * 0.05));
+// One channel of a sine wave held in memory.
+struct SineReader : prep::test::MemoryReader {
+  SineReader() {
+    channel().id = "ECG";
+    channel().rateHz = 250;
+    for (int i = 0; i < 5000; ++i) values.push_back(500 * std::sin(i * 0.05));
   }
-  std::string Title() const override { return "Memory - "; }
-  prep::TReaderCheck Check(const fs::path&) const override { return {true, {}, -1, {}, {}}; }
-  bool Open(const fs::path& f, std::string&) override {
-    file_ = f;
-    channels_[0].sampleCount = static_cast<std::int64_t>(values_.size());
-    return true;
-  }
-  prep::TPreviewScale Scale(int) const override { return {-1000, 1000, 1000}; }
-  bool ReadPreview(std::vector<std::vector<double>>& p, std::string&) override {
-    p = {values_};
-    return true;
-  }
-  bool StreamChannel(int, std::int64_t& total, const std::function<void(double)>& sink,
-                     std::string&) override {
-    total = static_cast<std::int64_t>(values_.size());
-    for (std::size_t i = 0; i < values_.size(); ++i) {
-      if (i == values_.size() / 2 && atHalf) atHalf();
-      sink(values_[i]);
-    }
-    return true;
-  }
-  std::string InfoCaption() const override { return ""; }
-  std::vector<prep::TInfoRow> FileInfoRows() const override { return {}; }
-  std::vector<prep::TInfoRow> ChannelInfoRows(int) const override { return {}; }
-
- private:
-  std::vector<double> values_;
 };
 
 }  // namespace
@@ -82,7 +51,7 @@ class TstReaderWindowException : public QObject {
     prep::test::TestFolder dir;
     prep::WorkFolder = dir.path().string();
     prep::SourceFileName = (dir / "memory.dat").string();
-    MemoryReader reader;
+    SineReader reader;
     reader.atHalf = [] { throw std::runtime_error("the disk went away"); };
     prep::TFormatSettings settings;
     settings.ECGGain = 1;
