@@ -219,7 +219,9 @@ std::filesystem::path TemporaryPathOf(const std::filesystem::path& file, std::st
 std::string TemporaryTagOf(const std::filesystem::path& file,
                            const std::filesystem::path& temporary) {
   const std::string name = temporary.filename().string();
-  const std::string prefix = "." + file.filename().string() + ".";
+  std::string prefix = ".";
+  prefix += file.filename().string();
+  prefix += '.';
   if (temporary.parent_path() != file.parent_path() || !name.starts_with(prefix) ||
       !name.ends_with(".tmp") || name.size() < prefix.size() + 4)
     return {};
