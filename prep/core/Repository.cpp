@@ -332,6 +332,9 @@ std::string SettleFolder(const fs::path& folder) {
     else
       others.push_back(it->path());
   }
+  // In the order of their names, so that the report's first messages are the
+  // same however the folder lists them.
+  std::sort(marks.begin(), marks.end());
   std::vector<std::string> messages;
   auto tell = [&messages](std::string message) { messages.push_back(std::move(message)); };
   // Saves that died after their mark are completed first: their temporaries
@@ -378,7 +381,7 @@ std::string SettleFolder(const fs::path& folder) {
   }
   // The first messages whole, the others counted: however many marks a
   // folder holds, the report fits a message box on the screen.
-  constexpr std::size_t kMessagesShown = 5;
+  constexpr std::size_t kMessagesShown = 3;
   std::string report;
   for (std::size_t k = 0; k < messages.size() && k < kMessagesShown; ++k)
     report += (k > 0 ? "\r\n\r\n" : "") + messages[k];

@@ -736,12 +736,15 @@ bool SetSaverId(const fs::path& mark, pid_t pid) {
 const char* const kNewRpr =
     "500.00\t500.00\r\n1000.00\t500.00\r\n1500.00\t500.00\r\n2000.00\t500.00\r\n";
 
-// What the look at a folder tells of a mark it did not follow.
-std::string SetAsideReport(const fs::path& folder, const std::string& stem) {
+// What the look at a folder tells of a mark it did not follow and set aside
+// as `aside` (by default ".<stem>.swap.void").
+std::string SetAsideReport(const fs::path& folder, const std::string& stem,
+                           const std::string& aside = "") {
   return "The swap mark " + (folder / ("." + stem + ".swap")).string() +
          " does not record a save of the Repository entry " + stem +
-         "; it was not followed and was set aside as ." + stem +
-         ".swap.void. The entry's files may come from two different saves.";
+         "; it was not followed and was set aside as " +
+         (aside.empty() ? "." + stem + ".swap.void" : aside) +
+         ". The entry's files may come from two different saves.";
 }
 
 // The start of a running process (the 22nd field of /proc/<pid>/stat), as a
@@ -931,9 +934,10 @@ TEST_F(RepositoryCase, TwoSavesOfOneEntryAtOnceNeverMix) {
   ::close(go[1]);
 }
 
-// A swap mark records only the swap of its own entry's files. Any other mark
-// (paths of other files, a file from elsewhere moved in, steps of other
-// files, a link, a FIFO, a folder) is not followed: nothing outside the entry
+// A swap mark records only the steps a save of its own entry writes. Any
+// other mark (paths of other files, a file from elsewhere moved in, steps of
+// other files, removals of the entry's files that no save makes, a link, a
+// FIFO, a folder) is not followed: nothing outside the entry
 // changes and the entry stays as it was; the mark is set aside under a name
 // that is never looked at again, and reported, at the listing as at the
 // opening.
@@ -959,6 +963,11 @@ TEST_F(RepositoryCase, AnyOtherSwapMarkIsSetAsideAndReported) {
       {"a removal of another file", "EXAM01", File, "saver 999999 1\nremove txt\n"},
       {"a temporary elsewhere", "EXAM01", File, "saver 999999 1\nrename rpr ../../a\n"},
       {"a file name for an extension", "EXAM01", File, "saver 999999 1\nrename ../a.txt 1-0\n"},
+      {"the whole entry removed", "EXAM01", File,
+       "saver 999999 1\nremove rpr\nremove rpd\nremove rpe\n"},
+      {"the samples removed", "EXAM01", File, "saver 999999 1\nrename rpr 999999-0\nremove rpd\n"},
+      {"the markers removed alone", "EXAM01", File, "saver 999999 1\nremove rpe\n"},
+      {"the beats removed, earlier form", "EXAM01", File, "999999\0\0"s + r + "EXAM01.rpr\0"s},
       {"a link to a file elsewhere", "EXAM01", Link, d + "important.txt"},
       {"a FIFO", "EXAM01", Fifo, ""},
       {"a folder", "EXAM01", Folder, ""},
@@ -1008,6 +1017,31 @@ TEST_F(RepositoryCase, AnyOtherSwapMarkIsSetAsideAndReported) {
       EXPECT_TRUE(fs::exists(fs::symlink_status(aside)));
     }
   }
+}
+
+// Each void mark of an entry is kept for whoever looks into it: one set aside
+// before is not replaced by the next, which takes a name not yet taken.
+TEST_F(RepositoryCase, VoidMarksOfOneEntryAreAllKept) {
+  const auto entry = SaveOldEntryThenNewSeries();
+  using namespace std::string_literals;
+  const struct {
+    std::string bytes, aside;
+  } marks[] = {{"saver 999999 1\nremove txt\n", ".EXAM01.swap.void"},
+               {"saver 999999 1\nrename rpr ../../a\n", ".EXAM01.swap.2.void"},
+               {"999999\0\0/elsewhere/EXAM01.rpr\0"s, ".EXAM01.swap.3.void"}};
+  for (const auto& m : marks) {
+    SCOPED_TRACE(m.aside);
+    WriteAll(MarkOf(folder()), m.bytes);
+    std::string report;
+    EXPECT_EQ(prep::RepositoryEntryNames(folder(), &report), std::vector<std::string>{"EXAM01"});
+    EXPECT_EQ(report, SetAsideReport(folder(), "EXAM01", m.aside));
+  }
+  auto now = EntryFiles(folder());
+  for (const auto& m : marks) {
+    EXPECT_EQ(now[m.aside], m.bytes) << m.aside;
+    now.erase(m.aside);
+  }
+  EXPECT_EQ(now, entry);
 }
 
 // A mark of an earlier version (the process id, then absolute paths) is
