@@ -193,7 +193,7 @@ std::string SwapMarkText(const std::vector<TSwapStep>& steps) {
 
 // The steps are those a save writes, in its order; no other mark is of a
 // save, whatever else it may do to the entry.
-bool IsStepsOfASave(const std::vector<TSwapStep>& steps) {
+bool AreStepsOfASave(const std::vector<TSwapStep>& steps) {
   const auto renames = [&steps](std::size_t k, std::string_view extension) {
     return steps[k].extension == extension && !steps[k].tag.empty();
   };
@@ -240,7 +240,7 @@ bool ParseSwapMark(std::string_view text, const fs::path& folder, const std::str
     }
   }
   mark.pid = static_cast<pid_t>(pid);
-  return pid > 0 && IsStepsOfASave(mark.steps);
+  return pid > 0 && AreStepsOfASave(mark.steps);
 }
 
 // Does what a swap mark records; what was done before is not done again.
@@ -401,11 +401,6 @@ std::string SettleRepository(const fs::path& folder) {
 }
 
 std::vector<std::string> RepositoryEntryNames(const fs::path& folder, std::string* report) {
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) {
-    if (report) report->clear();
-    return {};
-  }
   // Settled under the lock, and listed before another save or opening can
   // change it; when the lock is not had, the entries are listed as they stand.
   TRepositoryLock lock;
@@ -413,6 +408,7 @@ std::vector<std::string> RepositoryEntryNames(const fs::path& folder, std::strin
   if (lock.Take(folder, settled)) settled = SettleFolder(folder);
   if (report) *report = settled;
   std::vector<std::string> names;
+  std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     if (it->is_regular_file(ec) && it->path().extension() == ".rpr")
       names.push_back(it->path().stem().string());

@@ -934,6 +934,37 @@ TEST_F(RepositoryCase, TwoSavesOfOneEntryAtOnceNeverMix) {
   ::close(go[1]);
 }
 
+// The lock is taken on a file of its own only: a link, a FIFO or a folder at
+// the lock file's place is not opened, followed or waited on; the save is
+// refused with the lock file's name and nothing changes, here or elsewhere.
+TEST_F(RepositoryCase, ALockFileThatIsNoFileOfItsOwnRefusesTheSave) {
+  const auto entry = SaveOldEntryThenNewSeries();
+  const fs::path lock = prep::RepositoryLockFile(folder()), elsewhere = dir / "elsewhere";
+  enum Kind { Link, Fifo, Folder };
+  const struct {
+    Kind kind;
+    const char* reason;
+  } cases[] = {{Link, "it is a symbolic link, not a file of its own"},
+               {Fifo, "it is not a regular file"},
+               {Folder, "it is a folder"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    RestoreFiles(folder(), entry);
+    fs::remove_all(lock);
+    if (c.kind == Link) fs::create_symlink(elsewhere, lock);
+    if (c.kind == Fifo) {
+      ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+    }
+    if (c.kind == Folder) fs::create_directories(lock);
+    error.clear();
+    EXPECT_FALSE(Save("EXAM01", 1.0));
+    EXPECT_EQ(error, "Cannot open file " + lock.string() + ": " + c.reason);
+    EXPECT_EQ(EntryFiles(folder()), entry);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere)));
+  }
+  fs::remove_all(lock);
+}
+
 // A swap mark records only the steps a save of its own entry writes. Any
 // other mark (paths of other files, a file from elsewhere moved in, steps of
 // other files, removals of the entry's files that no save makes, a link, a
