@@ -79,8 +79,8 @@ class TstRepositoryMarks : public QObject {
     QVERIFY(prep::FromRepository);
   }
 
-  // Many void marks at once (60 entries' marks from elsewhere): each is set
-  // aside, and the report names the first few and counts the rest, so that
+  // Many void marks at once (60 marks that would remove their entries'
+  // files): each is set aside, and the report names the first few and counts the rest, so that
   // its box, OK included, stays on the screen.
   void manyVoidMarksGiveABoxOnTheScreen() {
     Start s('g');
@@ -113,8 +113,10 @@ class TstRepositoryMarks : public QObject {
 
     // The box as the program shows it.
     int boxHeight = 0, okBottom = 0;
-    QTimer::singleShot(0, [&] {
+    QTimer look;
+    connect(&look, &QTimer::timeout, [&] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        look.stop();
         prep::test::Shot(*box, "repository", "void_marks_report.png");
         boxHeight = box->frameGeometry().height();
         if (QAbstractButton* ok = box->button(QMessageBox::Ok))
@@ -122,6 +124,7 @@ class TstRepositoryMarks : public QObject {
         box->accept();
       }
     });
+    look.start(10);
     platform::QtPrompt().Message(platform::PromptKind::Warning, report);
     const int screen = QGuiApplication::primaryScreen()->availableGeometry().height();
     qInfo("60 void marks: a box %d px tall, OK ends at %d px; screen %d px", boxHeight, okBottom,
