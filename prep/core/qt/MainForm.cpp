@@ -848,8 +848,10 @@ bool TMainForm::SaveOnExit() {
       return true;
   }
   // An empty series is never written, so there is nothing to keep the
-  // window open for; a series that could not be written keeps it open.
-  return !SeriesToSave(EmptyRRSeriesMessage, NoRRSeriesMessage) || FileSave();
+  // window open for; a series that could not be written keeps it open, and
+  // so do edits the file there still lacks after its replacement was refused.
+  if (!SeriesToSave(EmptyRRSeriesMessage, NoRRSeriesMessage)) return true;
+  return FileSave() && !editsUnsaved_;
 }
 
 void TMainForm::SaveWindowPlacement() {

@@ -251,7 +251,8 @@ class TMainForm : public QMainWindow {
   // Asks about edited beats that no file holds yet; false: keep everything.
   bool EditsMayGo();
   // Saves the RR series at exit as AutosaveRRIMode says; false when the
-  // window is to stay open (cancelled, or the series could not be written).
+  // window is to stay open (cancelled, the series could not be written, or
+  // edited beats stay unsaved because replacing the file was refused).
   bool SaveOnExit();
   // JeCD's place with whether anything can be written there.
   OutputPlace AnnouncedPlace(const std::string& fileName, bool showMessage);
