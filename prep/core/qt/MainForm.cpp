@@ -139,13 +139,14 @@ bool TMainForm::HasControl(const QString& name) const {
 }
 
 void TMainForm::SetEnabled(const char* name, bool enabled) {
-  if (HasCommand(name)) Command(name)->setEnabled(enabled);
-  if (HasControl(name)) Control(name)->setEnabled(enabled);
+  const bool command = HasCommand(name), control = HasControl(name);
+  // A misspelt name would leave its command as it was without anyone noticing.
+  if (!command && !control) platform::ThrowNotNamed("command or control", name);
+  if (command) Command(name)->setEnabled(enabled);
+  if (control) Control(name)->setEnabled(enabled);
 }
 
-void TMainForm::SetChecked(const char* name, bool checked) {
-  if (HasCommand(name)) Command(name)->setChecked(checked);
-}
+void TMainForm::SetChecked(const char* name, bool checked) { Command(name)->setChecked(checked); }
 
 QAction* TMainForm::AddCommand(QMenu* menu, const char* name, const QString& caption,
                                const QKeySequence& shortcut) {

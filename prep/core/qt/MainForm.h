@@ -77,6 +77,11 @@ class TMainForm : public QMainWindow {
   // std::logic_error for a name never given; these say whether there is one.
   bool HasCommand(const QString& name) const;
   bool HasControl(const QString& name) const;
+  // The command, the control or both of that name (a tool button has both);
+  // std::logic_error for a name that is neither.
+  void SetEnabled(const char* name, bool enabled);
+  // The command of that name; std::logic_error for a name never given.
+  void SetChecked(const char* name, bool checked);
 
   // ---- Where the readers plug in ----
   // The format-open handler of an input kind (0..22); true means "show the
@@ -240,8 +245,6 @@ class TMainForm : public QMainWindow {
                       const QKeySequence& shortcut = {});
   QAction* AddButton(const char* name, const QString& caption, const QString& hint,
                      QAction* command = nullptr);
-  void SetEnabled(const char* name, bool enabled);
-  void SetChecked(const char* name, bool checked);
   void Launch(int kind);
   bool WriteRRI(const std::string& file, std::string& error);
   // False, after saying why, when there is no series with RR intervals.
