@@ -202,13 +202,9 @@ void TMainForm::FormCreate(const TTessinaStartup& input) {
   };
   EnsureRRWindowState(registry_);
   VersionText = VersionTextOf(input.FileVersion);
-  std::string folder;
-  if (ReadInstallInfo(registry_, folder) && !folder.empty()) {
-    while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-    WorkFolder = folder;
-  } else {
-    WorkFolder = input.DefaultWorkFolder;
-  }
+  std::string programDir;
+  ReadInstallInfo(registry_, programDir);
+  WorkFolder = WorkFolderOf(programDir, input.DefaultWorkFolder);
   GetAnalysisProgramDir(registry_, AnalysisProgramFolder);
   GetLongTermAnalysisProgramDir(registry_, LongTermAnalysisProgramFolder);
   GetNodraProgramDir(registry_, NodraProgramFolder);
