@@ -405,10 +405,11 @@ TEST(SeqFFT, ShippedSmallAnimalSegmentsAreTakenWhole) {
   EXPECT_EQ(SegmentLength, 60);
   EXPECT_EQ(run.FFTPoints, 512);
   ASSERT_EQ(run.Segments, 20);
-  const double df = 1 / (run.FFTPoints * dt);
+  const double df = 1 / (512 * dt);  // the bin width of the whole segment
   for (int j = 0; j < run.Segments; ++j) {
     const auto s = static_cast<std::size_t>(run.FirstSegment + j);
-    EXPECT_GT(TimeFrequencyResults.BandPower[2][s], 2.0) << "segment " << s;
+    // A 4-ms sine holds 8 ms².
+    EXPECT_NEAR(TimeFrequencyResults.BandPower[2][s], 8, 1) << "segment " << s;
     EXPECT_NEAR(TimeFrequencyResults.PeakFrequency[2][s], 0.4, df) << "segment " << s;
   }
 }
