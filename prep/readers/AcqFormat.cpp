@@ -247,37 +247,35 @@ bool TAcqReader::ForEachSample(const std::function<bool(int, double)>& visit,
   // laid out: one cycle of the dividers can span a million ticks of 128
   // channels. `next` holds the tick of each channel's next sample.
   const std::size_t n = header_.channels.size();
-  std::vector<std::int64_t> left(n), next(n, 0);
+  std::vector<std::int64_t> left(n), next(n, 0), step(n);
   std::int64_t remaining = 0;
   for (std::size_t c = 0; c < n; ++c) {
     left[c] = header_.channels[c].bufferLength;
+    step[c] = header_.channels[c].divider;
     remaining += left[c];
   }
   bool failed = false;
   for (std::int64_t tick = 0; remaining > 0 && !failed;) {
     std::int64_t following = std::numeric_limits<std::int64_t>::max();
     for (std::size_t c = 0; c < n; ++c) {
+      if (left[c] == 0) continue;
       if (next[c] == tick) {
-        next[c] += header_.channels[c].divider;
-        if (left[c] > 0) {
-          const AcqChannel& a = header_.channels[c];
-          double v = 0;
-          if (a.sampleSize == 2) {
-            std::int16_t s = 0;
-            failed = !in.Read(&s, 2);
-            v = s;
-          } else {
-            failed = !in.Read(&v, 8);
-            if (!std::isfinite(v)) v = 0;
-          }
-          if (failed) break;
-          --left[c];
-          --remaining;
-          if (!visit(static_cast<int>(c) + 1, v)) return true;
-          if (remaining == 0) break;
+        next[c] += step[c];
+        double v = 0;
+        if (header_.channels[c].sampleSize == 2) {
+          std::int16_t s = 0;
+          failed = !in.Read(&s, 2);
+          v = s;
+        } else {
+          failed = !in.Read(&v, 8);
+          if (!std::isfinite(v)) v = 0;
         }
+        if (failed) break;
+        --remaining;
+        if (!visit(static_cast<int>(c) + 1, v)) return true;
+        if (--left[c] == 0) continue;
       }
-      if (left[c] > 0) following = std::min(following, next[c]);
+      following = std::min(following, next[c]);
     }
     tick = following;
   }
