@@ -300,9 +300,8 @@ bool ReadSamples(TBlockReader& in, std::int64_t count, bool littleEndian,
     const auto n = static_cast<std::size_t>(std::min(count, kPieceSamples));
     piece.resize(2 * n);
     if (!in.Read(piece.data(), piece.size())) return false;
-    for (std::size_t m = 0; m < n; ++m)
-      take(littleEndian ? EdfLittleSample(piece[2 * m], piece[2 * m + 1])
-                        : EdfBigSample(piece[2 * m], piece[2 * m + 1]));
+    for (const unsigned char* b = piece.data(); b != piece.data() + piece.size(); b += 2)
+      take(littleEndian ? EdfLittleSample(b[0], b[1]) : EdfBigSample(b[0], b[1]));
     count -= static_cast<std::int64_t>(n);
   }
   return true;
