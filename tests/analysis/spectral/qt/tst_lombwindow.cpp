@@ -25,6 +25,7 @@
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Resample.h"
 #include "analysis/core/Settings.h"
+#include "analysis/core/Startup.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/LombAn.h"
@@ -122,7 +123,7 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
 
   // The launcher's cache decision, then the window.
   TLombAnForm* NewForm() {
-    DecideLombRecompute(ProgramFile(LombOutputName));
+    DecideLombRecompute(WorkFile(LombOutputName));
     return TWindowTest::NewForm();
   }
 
@@ -159,8 +160,8 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
     std::unique_ptr<TLombAnForm> form(NewForm());
     QVERIFY2(form->SpectrumValid(), prompt_->LastText().c_str());
     QVERIFY(AnalysisDone[Analysis::Lomb]);
-    QVERIFY(std::filesystem::exists(ProgramFile("templ.$$$")));
-    QVERIFY(std::filesystem::exists(ProgramFile("templ.tmp")));
+    QVERIFY(std::filesystem::exists(WorkFile(LombInputName)));
+    QVERIFY(std::filesystem::exists(WorkFile(LombOutputName)));
     QVERIFY(std::abs(LombResults.BandPower[2] / 450 - 1) < 0.02);
     QVERIFY(std::abs(LombResults.BandPower[3] / 200 - 1) < 0.02);
     QVERIFY(std::abs(LombResults.BandPowerNU[2] + LombResults.BandPowerNU[3] - 100) < 2);
@@ -185,15 +186,15 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
     std::unique_ptr<TLombAnForm> first(NewForm());
     const TSpectrumResults results = LombResults;
     first.reset();
-    const auto stamp = std::filesystem::last_write_time(ProgramFile("templ.$$$"));
-    QVERIFY(!DecideLombRecompute(ProgramFile(LombOutputName)));
+    const auto stamp = std::filesystem::last_write_time(WorkFile(LombInputName));
+    QVERIFY(!DecideLombRecompute(WorkFile(LombOutputName)));
     std::unique_ptr<TLombAnForm> second(NewForm());
-    QCOMPARE(std::filesystem::last_write_time(ProgramFile("templ.$$$")), stamp);
+    QCOMPARE(std::filesystem::last_write_time(WorkFile(LombInputName)), stamp);
     QCOMPARE(LombResults.BandPower[2], results.BandPower[2]);
     // An edit of the recording forces a new run.
     second.reset();
     NoteRecordingChanged();
-    QVERIFY(DecideLombRecompute(ProgramFile(LombOutputName)));
+    QVERIFY(DecideLombRecompute(WorkFile(LombOutputName)));
   }
 
   void powerAndAmplitudeRerunTheProgram() {
@@ -249,7 +250,7 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
         for (const std::string& text : c.told)
           QVERIFY2(shown[m].text.find(text) != std::string::npos,
                    (std::to_string(c.rr) + ": " + shown[m].text).c_str());
-      QVERIFY(!std::filesystem::exists(ProgramFile("templ.tmp")));
+      QVERIFY(!std::filesystem::exists(WorkFile(LombOutputName)));
       QCOMPARE(form->Series1()->dataCount(), 0);
       QVERIFY(form->Command("FileSaveAsItem")->isEnabled());
       QVERIFY(form->Button("sbA")->isEnabled());
@@ -299,7 +300,7 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
     QVERIFY(!form->SpectrumValid());
     QCOMPARE(form->Series1()->dataCount(), 0);
     QVERIFY2(prompt_->Messages().empty(), prompt_->LastText().c_str());
-    QVERIFY(!std::filesystem::exists(ProgramFile("templ.tmp")));
+    QVERIFY(!std::filesystem::exists(WorkFile(LombOutputName)));
     // The next run is an ordinary one.
     form->Button("sbA")->click();
     QVERIFY2(form->SpectrumValid(), prompt_->LastText().c_str());
