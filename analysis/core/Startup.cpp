@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -141,8 +142,10 @@ bool PrepareWorkFolder(std::string* error) {
     return false;
   }
   held.Folder = folder;
-  // What lies there was left by a copy that died with this process id.
+  // What lies there was left by a copy that died with this process id; the
+  // folder becomes the user's own again.
   EmptyWorkFolder(folder, false);
+  ::fchmod(held.Fd, 0700);
   return true;
 }
 

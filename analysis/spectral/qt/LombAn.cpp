@@ -366,12 +366,14 @@ bool TLombAnForm::RunLombProgram() {
   progress.setAutoClose(false);
   progress.setMinimumDuration(LombCancelOfferedAfterMs);
   bool cancelled = false;
-  connect(&progress, &QProgressDialog::canceled, &process, [&] {
+  auto cancel = [&] {
     cancelled = true;
     process.kill();
-  });
+  };
+  connect(&progress, &QProgressDialog::canceled, &process, cancel);
   StopLombRun = [&] {
-    progress.cancel();
+    progress.cancel();  // hidden, and not shown later
+    cancel();
     process.waitForFinished(-1);
   };
   const struct TRunStopGone {
