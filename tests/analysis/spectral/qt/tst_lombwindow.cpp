@@ -669,6 +669,7 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
         QVERIFY2(form->Label(label)->text().isEmpty(), (std::string(c.path) + " " + label).c_str());
       if (*c.told)
         QVERIFY2(prompt.LastText().find(c.told) != std::string::npos, prompt.LastText().c_str());
+      Shot(main.get(), QString("lomb_not_performed_") + c.path);
 
       for (auto& group : ExportItems) group.fill(false);
       ExportItems[GroupInfo][1] = true;  // File
@@ -714,8 +715,10 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
         progressShown = ShownLombProgress() != nullptr;
       };
       prompt.Answer(leave);
-      THeldLombRun held([&main](pid_t) {
+      THeldLombRun held([&main](pid_t program) {
         main->Command("FileExitItem")->trigger();
+        // A program the exit left running would be held for ever.
+        if (ChildNamed("add1") == program) ::kill(program, SIGKILL);
         return true;
       });
       main->sbLombClick();
