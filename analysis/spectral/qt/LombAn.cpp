@@ -371,14 +371,18 @@ bool TLombAnForm::RunLombProgram() {
     process.kill();
   };
   connect(&progress, &QProgressDialog::canceled, &process, cancel);
-  StopLombRun = [&] {
+  // A run started while another waits (the Lomb button stays usable) ends
+  // that one too; once over, the stop is the other's again.
+  const struct TRunStop {
+    std::function<void()> outer;
+    ~TRunStop() { StopLombRun = outer; }
+  } runStop{StopLombRun};
+  StopLombRun = [&, outer = runStop.outer] {
     progress.cancel();  // hidden, and not shown later
     cancel();
     process.waitForFinished(-1);
+    if (outer) outer();
   };
-  const struct TRunStopGone {
-    ~TRunStopGone() { StopLombRun = nullptr; }
-  } runStopGone;
   process.start();
   // The interface stays alive while the program runs; the commands that
   // could start another run are disabled by the caller.
