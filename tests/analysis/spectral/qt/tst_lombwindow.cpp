@@ -573,6 +573,10 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
     const auto [done, low, high] = powersOf(answer());
     QCOMPARE(done, std::string("done"));
     QVERIFY2(dominates(high, low), (std::to_string(low) + " " + std::to_string(high)).c_str());
+    // Another start on the folder sweeps nothing of a running copy's.
+    const std::string theirs = folder + "/belvaro-" + std::to_string(other.processId());
+    SweepStaleWorkFolders();
+    QVERIFY(std::filesystem::exists(theirs + "/" + LombOutputName));
     // This copy's cache is its own run.
     main->sbLombClick();
     QVERIFY(!LombRecompute);
@@ -590,7 +594,6 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
     QVERIFY(dominates(high2, low2));
 
     // The other copy's exit takes its own files only.
-    const std::string theirs = folder + "/belvaro-" + std::to_string(other.processId());
     QVERIFY(std::filesystem::exists(theirs + "/" + LombOutputName));
     other.write("exit\n");
     QVERIFY(other.waitForFinished(60000));
