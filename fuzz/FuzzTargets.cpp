@@ -521,9 +521,19 @@ void RepositoryOpenEntry(const std::uint8_t* data, std::size_t size) {
     // reported.
     Require(!ok || !fs::exists(fs::symlink_status(mark)), "an entry opened with its swap mark");
     const fs::path aside = folder / ".EXAM01.swap.void";
-    if (fs::exists(fs::symlink_status(aside)))
+    const bool setAside = fs::exists(fs::symlink_status(aside));
+    if (setAside)
       Require(ReadBytes(aside) == *swap.second && !opened.warning.empty(),
               "a swap mark set aside was changed or not reported");
+    // No temporary of a save lies beside the entry: a mark followed can only
+    // remove the markers, as a save does; one set aside changes nothing.
+    auto kept = [](const fs::path& file, bool had, std::string_view bytes) {
+      return fs::exists(fs::symlink_status(file)) == had && (!had || ReadBytes(file) == bytes);
+    };
+    Require(kept(entry.rpr, true, rpr) && kept(entry.rpd, hasRpd, rpd),
+            "a swap mark removed or changed the beats or the samples");
+    if (setAside)
+      Require(kept(entry.rpe, hasRpe, rpe), "a swap mark set aside changed the markers");
   }
   if (!ok) {
     Require(!error.empty(), "a failed repository open gives no message");

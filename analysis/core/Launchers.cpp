@@ -1,11 +1,13 @@
 #include "analysis/core/Launchers.h"
 
+#include "analysis/core/Startup.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 
 namespace belvaro {
 
 uint64_t RecordingVersion = 0;
+std::function<void()> StopLombRun;
 
 namespace {
 const char* const kRecordDuration = "\r\n\r\nRecord Duration must be more than 32 seconds!";
@@ -69,6 +71,11 @@ void ChooseSequentialDisplayKind(const std::array<bool, 10>& down) {
 }
 
 void NoteRecordingChanged() { ++RecordingVersion; }
+
+void DeleteLombFiles() {
+  ZbrisiTemp(LombOutputName);
+  ZbrisiTemp(LombInputName);
+}
 
 bool DecideLombRecompute(const std::string& outputFile) {
   SelectStretch();

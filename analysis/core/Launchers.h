@@ -4,6 +4,7 @@
 // and shows the refusal they return.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/Prompt.h"
@@ -58,12 +59,23 @@ void ChooseSequentialDisplayKind(const std::array<bool, 10>& down);
 extern uint64_t RecordingVersion;
 void NoteRecordingChanged();
 
+// The Lomb program's exchange files, work files of this copy (WorkFile).
+inline constexpr const char* LombInputName = "templ.$$$";
+inline constexpr const char* LombOutputName = "templ.tmp";
+// Deletes both: the next Lomb launch runs the program again.
+void DeleteLombFiles();
+
 // The Lomb cache rule: fixes the stretch (SelectStretch) and sets
 // LombRecompute unless the cached run covers the same beats, the same data
 // version and the same options and its output file can still be read.
-// outputFile is the Lomb program's output in the program folder.
+// outputFile is the Lomb program's output among this copy's work files.
 bool DecideLombRecompute(const std::string& outputFile);
 // What the Lomb window stores after a run of the outside program.
 void StoreLombCache();
+
+// Set while the Lomb program runs: ends the run as its Cancel does and
+// returns once the program has ended. Whoever leaves the program (Exit, the
+// main window closed) calls it first, so that no run outlives its files.
+extern std::function<void()> StopLombRun;
 
 }  // namespace belvaro

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <variant>
 
+#include "analysis/core/BelvaroDefaults.h"
 #include "analysis/core/Editions.h"
 #include "analysis/core/Variable.h"
 #include "shared/Numbers.h"
@@ -26,16 +27,27 @@ std::string settingsLinesSource;
 using VarPtr = std::variant<std::string*, int32_t*, uint8_t*, uint16_t*, bool*, double*>;
 
 // One key of the settings file. Min/Max bound integer keys (the variable's
-// type range unless the program needs less); Fallback is the working value
-// used when the key is out of range, or absent where Required.
+// type range unless the program needs less); a value out of them takes the
+// shipped one.
 struct SettingKey {
   const char* Section;
   const char* Key;
   VarPtr Var;
   long long Min = 0, Max = 0;
-  double Fallback = 0;
-  bool Required = false;  // absent or invalid: take Fallback
 };
+
+// The shipped settings of the edition, built in: what a key takes when
+// neither the settings file nor its default copy holds it, or holds a value
+// the program cannot use. Parsed once; the texts never change.
+const TBiggerIniFile& ShippedSettings() {
+  static const auto parsed = [](bool smallAnimal) {
+    TBiggerIniFile ini;
+    ini.SetText(BuiltInSettingsText(smallAnimal));
+    return ini;
+  };
+  static const TBiggerIniFile shipped[2] = {parsed(false), parsed(true)};
+  return shipped[SmallAnimalEdition ? 1 : 0];
+}
 
 constexpr long long kInt32Min = INT32_MIN, kInt32Max = INT32_MAX;
 
@@ -51,24 +63,23 @@ std::vector<SettingKey> KeyTable() {
   };
   for (int g = 0; g < ExportGroups; ++g)
     t.push_back({"System", ExportGroupKeys[g], &ExportSelectionText[g]});
-  const double defaultSegment = SmallAnimalEdition ? 60 : 300;
   std::vector<SettingKey> rest = {
       {"System", "export", &ExportEnabled},
       {"System", "onexit", &ExportOnExit},
-      {"System", "default format", &InputKind, 1, 21, 1, true},
-      {"System", "screen", &CurrentPreferenceSet, 1, 3, 1, true},
-      {"System", "Report format", &ReportPaper, 0, 1, 0},
+      {"System", "default format", &InputKind, 1, 21},
+      {"System", "screen", &CurrentPreferenceSet, 1, 3},
+      {"System", "Report format", &ReportPaper, 0, 1},
       {"System", "time format", &ActualTimeFormat},
       {"System", "time axis", &TimeAxisHMS},
-      {"System", "tsegment", &SegmentLength, 1, 86400, defaultSegment, true},
-      {"System", "ol", &SegmentStepSetting, 0, 100, 50},
+      {"System", "tsegment", &SegmentLength, 1, 86400},
+      {"System", "ol", &SegmentStepSetting, 0, 100},
       {"System", "overlap", &OverlapEnabled},
       {"System", "nu", &NormalizedUnits},
-      {"System", "max. segments", &MaxSegments, 2, MaxTFSegments, 1000, true},
-      {"Statistics", "NN", &NNThresholdIndex, 0, 2, 0},
-      {"Statistics", "NNcustom", &NNThresholdTable[2], 0, 65535, 100},
-      {"Statistics", "decimals1", &Decimals1, 0, 9, 1},
-      {"Statistics", "decimals2", &Decimals2, 0, 9, 2},
+      {"System", "max. segments", &MaxSegments, 2, MaxTFSegments},
+      {"Statistics", "NN", &NNThresholdIndex, 0, 2},
+      {"Statistics", "NNcustom", &NNThresholdTable[2], 0, 65535},
+      {"Statistics", "decimals1", &Decimals1, 0, 9},
+      {"Statistics", "decimals2", &Decimals2, 0, 9},
       {"Lomb", "Power", &LombPower},
       {"Lomb", "Smooth", &LombSmooth},
       {"CSV Format", "RRI column", &io.CSVRRIColumn, 0, 255},
@@ -113,7 +124,7 @@ std::vector<SettingKey> KeyTable() {
       {"Reynolds Dat Format", "hrvexc", &io.ReynoldsHrvexc},
       {"Markers", "show", &ShowMarkers},
       // 0 is what the time-frequency window leaves behind: no graph kind chosen.
-      {"Sequential FFT", "default screen", &SequentialDisplayKind, 0, 10, 1, true},
+      {"Sequential FFT", "default screen", &SequentialDisplayKind, 0, 10},
   };
   t.insert(t.end(), rest.begin(), rest.end());
   static const char* bandKeys[BandCount] = {"ulf", "vlf", "lf", "hf", "vhf"};
@@ -136,7 +147,7 @@ std::vector<SettingKey> KeyTable() {
   for (auto& k : t)
     if (k.Key == nullptr) k.Key = bandNames[bandIndex++].c_str();
   std::vector<SettingKey> tail = {
-      {"Scale", "RRI/HR", &ViewMode, 1, 2, 1, true},
+      {"Scale", "RRI/HR", &ViewMode, 1, 2},
       {"Scale", "auto", &YAutoScale, kInt32Min, kInt32Max},
       {"Scale", "RRImin", &RRScaleMin, kInt32Min, kInt32Max},
       {"Scale", "RRImax", &RRScaleMax, kInt32Min, kInt32Max},
@@ -144,10 +155,10 @@ std::vector<SettingKey> KeyTable() {
       {"Scale", "HRmax", &HRScaleMax, kInt32Min, kInt32Max},
       // "AR" "resolution" is handled on its own (it is stored as 1 / value).
       {"Edit", "auto", &EditAutomatic},
-      {"Edit", "ID", &EditIdentification, 0, 1, 0},
-      {"Edit", "corr", &EditCorrection, 0, 1, 0},
-      {"Edit", "nr rri", &EditPrecedingBeats, 2, 1000, 10},
-      {"Edit", "proc", &EditPercent, 1, 100, 20},
+      {"Edit", "ID", &EditIdentification, 0, 1},
+      {"Edit", "corr", &EditCorrection, 0, 1},
+      {"Edit", "nr rri", &EditPrecedingBeats, 2, 1000},
+      {"Edit", "proc", &EditPercent, 1, 100},
       {"Edit", "sd", &EditSDFactor},
       {"Chart Format", "offset", &io.ChartOffset, kInt32Min, kInt32Max},
       {"Chart Format", "RRI column", &io.ChartRRIColumn, 0, 255},
@@ -162,7 +173,6 @@ std::vector<SettingKey> KeyTable() {
   return t;
 }
 
-constexpr double kDefaultARResolutionHz = 0.001;
 constexpr double kMinARResolutionHz = 0.0001, kMaxARResolutionHz = 1;
 
 std::string Where(const SettingKey& k) {
@@ -186,22 +196,20 @@ void ReadKey(const TBiggerIniFile& ini, const SettingKey& k, SettingsMessages& m
         } else if constexpr (std::is_same_v<T, bool>) {
           *p = ini.ReadBool(k.Section, k.Key, *p);
         } else {
-          if (!present) {
-            if (k.Required) SetInteger(p, static_cast<long long>(k.Fallback));
-            return;
-          }
+          if (!present) return;
           const int32_t invalid = INT32_MIN;
           const long long v = ini.ReadInteger(k.Section, k.Key, invalid);
+          const long long shipped = ShippedSettings().ReadInteger(k.Section, k.Key, 0);
           if (v == invalid && k.Min != kInt32Min) {
             messages.push_back("Invalid value of " + Where(k) + " in the settings file; " +
-                               std::to_string(static_cast<long long>(k.Fallback)) + " is used.");
-            SetInteger(p, static_cast<long long>(k.Fallback));
+                               std::to_string(shipped) + " is used.");
+            SetInteger(p, shipped);
           } else if (v < k.Min || v > k.Max) {
             messages.push_back("Value " + std::to_string(v) + " of " + Where(k) +
                                " is out of range (" + std::to_string(k.Min) + ".." +
-                               std::to_string(k.Max) + "); " +
-                               std::to_string(static_cast<long long>(k.Fallback)) + " is used.");
-            SetInteger(p, static_cast<long long>(k.Fallback));
+                               std::to_string(k.Max) + "); " + std::to_string(shipped) +
+                               " is used.");
+            SetInteger(p, shipped);
           } else {
             SetInteger(p, v);
           }
@@ -248,6 +256,33 @@ bool HoldsSettings(const TBiggerIniFile& ini) {
   for (const auto& k : KeyTable())
     if (ini.ValueExists(k.Section, k.Key)) return true;
   return ini.ValueExists("AR", "resolution");
+}
+
+// The start message when keys took their shipped values: the default copy
+// that failed to provide them, and the first few keys (a message box must
+// fit the screen).
+std::string ShippedValuesMessage(const TBiggerIniFile& ini, const TBiggerIniFile& defaults,
+                                 const std::vector<std::pair<std::string, std::string>>& keys) {
+  constexpr std::size_t kNamed = 5;
+  std::string named;
+  for (std::size_t i = 0; i < keys.size() && i < kNamed; ++i) {
+    if (i > 0) named += i + 1 == keys.size() ? " and " : ", ";
+    if (i == 0 || keys[i].first != keys[i - 1].first) named += "[" + keys[i].first + "] ";
+    named += "\"" + keys[i].second + "\"";
+  }
+  if (keys.size() > kNamed) named += " and " + std::to_string(keys.size() - kNamed) + " more";
+  const std::string settings = "\"" + ini.FileName().string() + "\"";
+  const std::string copy = "\"" + defaults.FileName().string() + "\"";
+  std::error_code ec;
+  if (!std::filesystem::exists(defaults.FileName(), ec))
+    return "The default settings file " + copy +
+           " is missing; shipped defaults are used for what " + settings + " lacks: " + named + ".";
+  if (!defaults.LoadError().empty())
+    return "The default settings file " + copy +
+           " cannot be read; shipped defaults are used for what " + settings + " lacks: " + named +
+           ".\r\n(" + defaults.LoadError() + ")";
+  return "Neither " + settings + " nor its default copy " + copy + " holds " + named +
+         "; shipped defaults are used.";
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -339,31 +374,39 @@ bool ReadSettingsLines(const std::string& path, SettingsMessages& messages, std:
 
 void ReadSettingsKeys(const TBiggerIniFile& ini, SettingsMessages& messages,
                       const TBiggerIniFile* defaults) {
-  // The file that holds a key: the settings, else the defaults.
+  const TBiggerIniFile& shipped = ShippedSettings();
+  std::vector<std::pair<std::string, std::string>> takenFromShipped;
+  // The file that holds a key: the settings, else the defaults, else the
+  // shipped values.
   auto source = [&](const char* section, const char* key) -> const TBiggerIniFile& {
-    return defaults && !ini.ValueExists(section, key) ? *defaults : ini;
+    if (ini.ValueExists(section, key)) return ini;
+    if (defaults && defaults->ValueExists(section, key)) return *defaults;
+    if (shipped.ValueExists(section, key)) takenFromShipped.emplace_back(section, key);
+    return shipped;
   };
   for (const auto& k : KeyTable()) {
     ReadKey(source(k.Section, k.Key), k, messages);
     if (std::string(k.Section) == "Scale" && std::string(k.Key) == "HRmax") {
       // "AR" sits between "Scale" and "Edit" in the read order.
-      double resolution = kDefaultARResolutionHz;
-      const TBiggerIniFile& ar = source("AR", "resolution");
-      if (ar.ValueExists("AR", "resolution")) {
-        const double v = StrToFloatAnyDecimal(ar.ReadString("AR", "resolution", ""));
-        // The range the preferences page offers; a finer one would not fit
-        // the integer it is kept in.
-        if (v >= kMinARResolutionHz && v <= kMaxARResolutionHz)
-          resolution = v;
-        else
-          messages.push_back(
-              "Value " + FloatToStrDot(v) + " of [AR] \"resolution\" is out of range (" +
-              FloatToStrDot(kMinARResolutionHz) + ".." + FloatToStrDot(kMaxARResolutionHz) + "); " +
-              FloatToStrDot(kDefaultARResolutionHz) + " is used.");
+      const auto read = [](const TBiggerIniFile& file) {
+        return StrToFloatAnyDecimal(file.ReadString("AR", "resolution", ""));
+      };
+      const double v = read(source("AR", "resolution"));
+      // The range the preferences page offers; a finer one would not fit
+      // the integer it is kept in.
+      double resolution = v;
+      if (!(v >= kMinARResolutionHz && v <= kMaxARResolutionHz)) {
+        resolution = read(shipped);
+        messages.push_back(
+            "Value " + FloatToStrDot(v) + " of [AR] \"resolution\" is out of range (" +
+            FloatToStrDot(kMinARResolutionHz) + ".." + FloatToStrDot(kMaxARResolutionHz) + "); " +
+            FloatToStrDot(resolution) + " is used.");
       }
       ARResolution = static_cast<int32_t>(Round(1 / resolution));
     }
   }
+  if (defaults && !takenFromShipped.empty())
+    messages.push_back(ShippedValuesMessage(ini, *defaults, takenFromShipped));
   DecodeExportSelections(messages);
   AdjustSegmentStep();
 }
@@ -385,7 +428,7 @@ void DecodeExportSelections(SettingsMessages& messages) {
 }
 
 void AdjustSegmentStep() {
-  if (SegmentLength <= 0) SegmentLength = SmallAnimalEdition ? 60 : 300;
+  if (SegmentLength <= 0) SegmentLength = ShippedSettings().ReadInteger("System", "tsegment", 0);
   if (SegmentStepSetting < 0) SegmentStepSetting = 0;
   SegmentStepSetting -= 1;
   do {

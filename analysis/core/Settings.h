@@ -36,11 +36,10 @@ bool ReadSettingsLines(const std::string& path, SettingsMessages& messages,
 // Reads every key into its global in the order of the key table, then the
 // importers' sections, then decodes the export selections, the AR resolution
 // and the segment step. A key missing from `ini` is read from `defaults` (the
-// default copy) when given. A key missing from both keeps the start value,
-// except where the start value would leave the program unusable (segment
-// length, view mode, AR resolution and the like): those take a working
-// default. A value out of its range is reported and replaced by the same
-// default.
+// default copy) when given; a key missing from both takes the value shipped
+// for the edition (BuiltInSettingsText), and when `defaults` is given a
+// message names the default copy and those keys. A value out of its range is
+// reported and replaced by the shipped one.
 void ReadSettingsKeys(const TBiggerIniFile& ini, SettingsMessages& messages,
                       const TBiggerIniFile* defaults = nullptr);
 // Writes the keys that change while the program runs, in the exit order.

@@ -44,8 +44,33 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments);
 // characters replaced by "ema".
 std::string MarkerFileFor(const std::string& dataFile);
 
-// Deletes a temporary file of the program folder when it exists.
+// ---- Work files ---------------------------------------------------------------------
+// Several copies of the program may run on one program folder (the
+// preparation program starts the analysis program of its edition there, and
+// two editions may run side by side). Each copy keeps its work files (the
+// Lomb program's input and output, the resampling's file) in a folder of its
+// own in the program folder, named after its process and held under a lock
+// while it runs, so that no copy reads, replaces or deletes another's files.
+
+// The folder of this copy's work files (made by PrepareWorkFolder).
+std::string WorkFolder();
+// A work file of this copy by its name.
+std::string WorkFile(const std::string& name);
+// Makes this copy's work folder and takes its lock, once: a folder of the same
+// name left by a copy that died is emptied first. False with a message when
+// it cannot be made.
+bool PrepareWorkFolder(std::string* error);
+// Deletes this copy's work files and its folder and gives up the lock (exit).
+void ReleaseWorkFolder();
+// Deletes the work folders in the program folder of copies that no longer
+// run: the process named in the folder's name is gone and nobody holds the
+// folder's lock. Another copy's folder is never touched.
+void SweepStaleWorkFolders();
+
+// Deletes a work file of this copy when it exists.
 void ZbrisiTemp(const std::string& name);
+// The resampling's work file, deleted around every resampling.
+inline constexpr const char* ResampleWorkName = "temp.$$$";
 
 // The window-free part of closing the main window: temporary files, the exit
 // keys, the question about edited data (saveEditedData runs on Yes) and the

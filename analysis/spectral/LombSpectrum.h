@@ -8,15 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/Launchers.h"
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/spectral/FFTScale.h"
 #include "analysis/spectral/FFTSpectrum.h"
 
 namespace belvaro {
 
-// The exchange files in the program folder (one spelling everywhere).
-inline constexpr const char* LombInputName = "templ.$$$";
-inline constexpr const char* LombOutputName = "templ.tmp";
+// The exchange files are LombInputName and LombOutputName (Launchers.h).
 inline constexpr const char* LombProgramName = "add1";
 inline constexpr int LombMaxLines = 1000000;
 

@@ -196,10 +196,11 @@ TSegmentResult ComputeSegment(const TSpectrumData& spectrum, const TSegmentInput
                        false);
 }
 
-int32_t CheckedFFTPoints(int32_t segmentLength, int32_t points, bool* replaced) {
-  const bool offered = SegFFTPointsOffered(segmentLength, points);
+int32_t CheckedFFTPoints(int32_t segmentLength, int32_t points, double samplingInterval,
+                         bool* replaced) {
+  const bool offered = SegFFTPointsOffered(segmentLength, points, samplingInterval);
   if (replaced) *replaced = !offered;
-  return offered ? points : SegFFTDefaultPoints(segmentLength);
+  return offered ? points : SegFFTDefaultPoints(segmentLength, samplingInterval);
 }
 
 double SegmentCentre(int64_t s) {
@@ -229,7 +230,7 @@ TSeqFFTRun RunSequentialFFT(const TSeqFFTSettings& settings, TSeqFFTSpectra* spe
   const int64_t first = FirstSegmentIndex(step);
   const int64_t P = stepPercent;
   const int64_t n = Round(L / dt);
-  run.FFTPoints = CheckedFFTPoints(L, settings.FFTPoints, &run.FFTPointsReplaced);
+  run.FFTPoints = CheckedFFTPoints(L, settings.FFTPoints, dt, &run.FFTPointsReplaced);
   const int32_t M = run.FFTPoints;
   run.FirstSegment = static_cast<int32_t>(std::min<int64_t>(first, INT32_MAX));
   run.Segments = count;

@@ -90,11 +90,13 @@ struct TSeqFFTRun {
   int32_t SegmentsDone = 0;        // its segments from FirstSegment on
 };
 
-// Samples per segment spectrum for segments of `segmentLength` seconds:
-// `points` when the segment dialog offers it for that length, else the
-// dialog's default for it. Writes nothing: a window keeps a replaced count
-// as the choice from then on with its run (KeepSequentialFFTRun).
-int32_t CheckedFFTPoints(int32_t segmentLength, int32_t points, bool* replaced = nullptr);
+// Samples per segment spectrum for segments of `segmentLength` seconds
+// sampled every `samplingInterval` seconds: `points` when the segment dialog
+// offers it for that length, else the dialog's default for it. Writes
+// nothing: a window keeps a replaced count as the choice from then on with
+// its run (KeepSequentialFFTRun).
+int32_t CheckedFFTPoints(int32_t segmentLength, int32_t points, double samplingInterval,
+                         bool* replaced = nullptr);
 
 // The whole run for the current stretch and the segment settings of
 // `settings`: the segment values into TimeFrequencyResults, `spectra` filled

@@ -1,12 +1,17 @@
 #include "prep/core/Repository.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "platform/AtomicFile.h"
@@ -30,7 +35,65 @@ TRepositoryEntry RepositoryEntryOf(const fs::path& rprPath) {
   return RepositoryEntryFiles(rprPath.parent_path(), RepositoryStem(rprPath.string()));
 }
 
+fs::path RepositoryLockFile(const fs::path& folder) { return folder / ".Repository.lock"; }
+
+std::chrono::milliseconds RepositoryLockWait{5000};
+
 namespace {
+
+// The lock of a repository folder, held while this lives: an advisory lock on
+// a file of its own in the folder, which holds nothing and is never replaced
+// or removed (a process that waits for the lock of one file while another
+// process locks a new file of the same name would not be kept out). The
+// kernel releases the lock when its process ends, however it ends, so no
+// lock outlives a crash.
+class TRepositoryLock {
+ public:
+  TRepositoryLock() = default;
+  TRepositoryLock(const TRepositoryLock&) = delete;
+  TRepositoryLock& operator=(const TRepositoryLock&) = delete;
+  ~TRepositoryLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // Waits up to RepositoryLockWait while another process holds the lock;
+  // false with a message when it still does, or when something other than a
+  // file of its own is at the lock file's place. A folder that is missing or
+  // that this user cannot write to has nothing to guard: no save of this
+  // user can change it, so it is taken as it is (true, no lock).
+  bool Take(const fs::path& folder, std::string& error) {
+    const fs::path file = RepositoryLockFile(folder);
+    // O_EXCL never follows a link: the file is made here or was made before.
+    if (const int made =
+            ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        made >= 0)
+      ::close(made);
+    else if (errno == ENOENT || errno == EACCES || errno == EPERM || errno == EROFS)
+      return true;
+    fd_ = platform::OpenOwnFile(file.string(), error);
+    if (fd_ < 0) return false;
+    const auto until = std::chrono::steady_clock::now() + RepositoryLockWait;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      if (err != EWOULDBLOCK && err != EINTR) {
+        error = "Cannot lock file " + file.string() + ": " + std::strerror(err);
+      } else if (std::chrono::steady_clock::now() >= until) {
+        error = "The Repository " + folder.string() +
+                " is in use by another program. Try again when it has finished.";
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      ::close(fd_);
+      fd_ = -1;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 // A save replaces the entry's files together. Each new file is written whole
 // under a temporary name beside the file it replaces (the shared writer's
@@ -50,10 +113,12 @@ namespace {
 //                           beside the file that <stem>.<ext> leads to (its
 //                           links followed when the swap is done) replaces it
 //   remove <ext>            <stem>.<ext> goes
+// A save writes the steps in one order: rpr renamed, rpd renamed, then rpe
+// renamed, removed, or (no markers before or after) left out.
 // Earlier versions wrote the process id and, NUL-ended, each temporary (empty
-// for a removal) and the file it replaces, by absolute paths. Such a mark is
-// completed when its paths are exactly those that steps of the entry name.
-// Any other mark is void: it is never followed.
+// for a removal) and the file it replaces, by absolute paths, for the same
+// steps. Such a mark is completed when its paths are exactly those that steps
+// of the entry name. Any other mark is void: it is never followed.
 constexpr std::size_t kMaxSwapMarkBytes = 16 << 10;
 
 fs::path SwapMarkOf(const fs::path& folder, const std::string& stem) {
@@ -126,13 +191,14 @@ std::string SwapMarkText(const std::vector<TSwapStep>& steps) {
   return text;
 }
 
-// Adds a step of one of the entry's files, each file at most once.
-bool AddStep(TSwapMark& mark, TSwapStep step) {
-  if (std::ranges::find(kEntryExtensions, step.extension) == kEntryExtensions.end()) return false;
-  for (const auto& s : mark.steps)
-    if (s.extension == step.extension) return false;
-  mark.steps.push_back(std::move(step));
-  return true;
+// The steps are those a save writes, in its order; no other mark is of a
+// save, whatever else it may do to the entry.
+bool AreStepsOfASave(const std::vector<TSwapStep>& steps) {
+  const auto renames = [&steps](std::size_t k, std::string_view extension) {
+    return steps[k].extension == extension && !steps[k].tag.empty();
+  };
+  return (steps.size() == 2 || steps.size() == 3) && renames(0, "rpr") && renames(1, "rpd") &&
+         (steps.size() == 2 || steps[2].extension == "rpe");
 }
 
 bool ParseSwapMark(std::string_view text, const fs::path& folder, const std::string& stem,
@@ -149,9 +215,8 @@ bool ParseSwapMark(std::string_view text, const fs::path& folder, const std::str
       const bool rename =
           words.size() == 3 && words[0] == "rename" && platform::IsTemporaryTag(words[2]);
       const bool remove = words.size() == 2 && words[0] == "remove";
-      if ((!rename && !remove) ||
-          !AddStep(mark, {std::string(words[1]), rename ? std::string(words[2]) : std::string()}))
-        return false;
+      if (!rename && !remove) return false;
+      mark.steps.push_back({std::string(words[1]), rename ? std::string(words[2]) : std::string()});
     }
   } else {
     // An earlier version's mark.
@@ -166,7 +231,8 @@ bool ParseSwapMark(std::string_view text, const fs::path& folder, const std::str
         const fs::path file = EntryFile(folder, stem, extension);
         if (from.empty() ? to == file : to == platform::FollowLinks(file)) {
           const std::string tag = from.empty() ? std::string() : platform::TemporaryTagOf(to, from);
-          added = (from.empty() || !tag.empty()) && AddStep(mark, {std::string(extension), tag});
+          added = from.empty() || !tag.empty();
+          if (added) mark.steps.push_back({std::string(extension), tag});
           break;
         }
       }
@@ -174,7 +240,7 @@ bool ParseSwapMark(std::string_view text, const fs::path& folder, const std::str
     }
   }
   mark.pid = static_cast<pid_t>(pid);
-  return pid > 0 && !mark.steps.empty();
+  return pid > 0 && AreStepsOfASave(mark.steps);
 }
 
 // Does what a swap mark records; what was done before is not done again.
@@ -229,14 +295,20 @@ TMarkState SettleSwapMark(const fs::path& folder, const std::string& stem, std::
   return TMarkState::None;
 }
 
-// Moves a void mark to a name that is never looked at again; the message
-// for the user.
+// Moves a void mark to a name that is never looked at again and that no mark
+// set aside before holds (".<stem>.swap.void", then ".<stem>.swap.2.void",
+// ...); the message for the user. Run under the folder's lock, so that no
+// other process takes the name between the look and the rename.
 std::string SetSwapMarkAside(const fs::path& folder, const std::string& stem) {
+  constexpr int kAsideNames = 1000;
   const fs::path markFile = SwapMarkOf(folder, stem);
-  fs::path aside = markFile;
-  aside += ".void";
-  std::error_code ec;
-  fs::rename(markFile, aside, ec);
+  fs::path aside;
+  std::error_code ec = std::make_error_code(std::errc::file_exists);
+  for (int n = 1; n <= kAsideNames && ec == std::errc::file_exists; ++n) {
+    aside = folder / ("." + stem + ".swap" + (n > 1 ? "." + std::to_string(n) : "") + ".void");
+    std::error_code probe;
+    if (!fs::exists(fs::symlink_status(aside, probe))) fs::rename(markFile, aside, ec);
+  }
   const std::string asideName = aside.filename().string();
   return "The swap mark " + markFile.string() + " does not record a save of the Repository entry " +
          stem + "; it was not followed" +
@@ -249,9 +321,8 @@ bool IsEntryFileName(const std::string& name) {
   return name.ends_with(".rpr") || name.ends_with(".rpd") || name.ends_with(".rpe");
 }
 
-}  // namespace
-
-std::string SettleRepository(const fs::path& folder) {
+// SettleRepository under the folder's lock.
+std::string SettleFolder(const fs::path& folder) {
   std::error_code ec;
   std::vector<fs::path> marks, others;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -261,11 +332,11 @@ std::string SettleRepository(const fs::path& folder) {
     else
       others.push_back(it->path());
   }
-  std::string report;
-  auto tell = [&report](const std::string& message) {
-    if (!report.empty()) report += "\r\n\r\n";
-    report += message;
-  };
+  // In the order of their names, so that the report's first messages are the
+  // same however the folder lists them.
+  std::sort(marks.begin(), marks.end());
+  std::vector<std::string> messages;
+  auto tell = [&messages](std::string message) { messages.push_back(std::move(message)); };
   // Saves that died after their mark are completed first: their temporaries
   // are the new entry.
   for (const fs::path& mark : marks) {
@@ -308,11 +379,33 @@ std::string SettleRepository(const fs::path& folder) {
     else
       fs::remove(p, ec);
   }
+  // The first messages whole, the others counted: however many marks a
+  // folder holds, the report fits a message box on the screen.
+  constexpr std::size_t kMessagesShown = 3;
+  std::string report;
+  for (std::size_t k = 0; k < messages.size() && k < kMessagesShown; ++k)
+    report += (k > 0 ? "\r\n\r\n" : "") + messages[k];
+  if (messages.size() > kMessagesShown)
+    report += "\r\n\r\nAnd " + std::to_string(messages.size() - kMessagesShown) +
+              " more swap marks in " + folder.string() +
+              " were not followed or could not be completed.";
   return report;
 }
 
+}  // namespace
+
+std::string SettleRepository(const fs::path& folder) {
+  TRepositoryLock lock;
+  std::string error;
+  return lock.Take(folder, error) ? SettleFolder(folder) : error;
+}
+
 std::vector<std::string> RepositoryEntryNames(const fs::path& folder, std::string* report) {
-  const std::string settled = SettleRepository(folder);
+  // Settled under the lock, and listed before another save or opening can
+  // change it; when the lock is not had, the entries are listed as they stand.
+  TRepositoryLock lock;
+  std::string settled;
+  if (lock.Take(folder, settled)) settled = SettleFolder(folder);
   if (report) *report = settled;
   std::vector<std::string> names;
   std::error_code ec;
@@ -336,8 +429,12 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
   const std::string stem = RepositoryStem(entry.rpr.string());
   std::error_code ec;
   fs::create_directories(folder, ec);
-  // A save of this entry that died is completed first, one that runs is not
-  // overtaken. A void mark is not followed; this save's mark replaces it.
+  // Held to the end: no other save or opening of the folder runs meanwhile.
+  TRepositoryLock lock;
+  if (!lock.Take(folder, error)) return false;
+  // A save of this entry that died is completed first, one that runs (of a
+  // version that takes no lock) is not overtaken. A void mark is not
+  // followed; this save's mark replaces it.
   if (const TMarkState state = SettleSwapMark(folder, stem, error);
       state == TMarkState::Running || state == TMarkState::Failed)
     return false;
@@ -420,7 +517,9 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
 bool OpenRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& entry,
                          TRepositoryOpenResult& result, std::string& error) {
   const fs::path folder = entry.rpr.parent_path();
-  result.warning = SettleRepository(folder);
+  TRepositoryLock lock;
+  if (!lock.Take(folder, error)) return false;
+  result.warning = SettleFolder(folder);
   // An entry that a running save is replacing, or whose swap could not be
   // completed, would open as a mix of two saves.
   if (const TMarkState state = SettleSwapMark(folder, RepositoryStem(entry.rpr.string()), error);
@@ -473,6 +572,8 @@ bool OpenRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
 }
 
 bool DeleteRepositoryEntry(const TRepositoryEntry& entry, std::string& error) {
+  TRepositoryLock lock;
+  if (!lock.Take(entry.rpr.parent_path(), error)) return false;
   for (const fs::path& p : {entry.rpr, entry.rpd, entry.rpe})
     if (const std::string e = DeleteHandOverFile(p); !e.empty()) {
       error = e;
@@ -482,10 +583,14 @@ bool DeleteRepositoryEntry(const TRepositoryEntry& entry, std::string& error) {
 }
 
 bool DeleteAllRepositoryFiles(const fs::path& folder, std::string& error) {
+  TRepositoryLock lock;
+  if (!lock.Take(folder, error)) return false;
   std::error_code ec;
   std::vector<fs::path> files;
+  // The lock file stays: another process may be waiting on it.
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec)) files.push_back(it->path());
+    if (it->is_regular_file(ec) && it->path() != RepositoryLockFile(folder))
+      files.push_back(it->path());
   for (const auto& f : files)
     if (const std::string e = DeleteHandOverFile(f); !e.empty()) {
       error = e;

@@ -4,6 +4,7 @@
 // without converting and detecting again. An entry is up to three files with
 // one stem: ".rpr" the beats, ".rpd" the sample file with its rate trailer,
 // ".rpe" the event markers.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -28,13 +29,24 @@ TRepositoryEntry RepositoryEntryFiles(const fs::path& folder, const std::string&
 // The entry a ".rpr" path belongs to.
 TRepositoryEntry RepositoryEntryOf(const fs::path& rprPath);
 
+// Saves, openings, listings and deletions of one repository folder run one at
+// a time, in this process and across processes: each holds the folder's lock
+// (on this file in it, empty, never an entry's) for its whole length. One
+// that finds the lock held waits up to RepositoryLockWait, then gives up with
+// a message; a save or an opening then fails, a listing lists the entries as
+// they stand and tells the message.
+fs::path RepositoryLockFile(const fs::path& folder);
+extern std::chrono::milliseconds RepositoryLockWait;
+
 // Settles what saves that died left in a repository folder: a save that had
 // written all of its files is completed, what one left before that is
 // removed, so that every entry is whole, old or new, with no hidden files
 // beside it. Saves of running processes are left alone. A swap mark that
-// records anything but the swap of its own entry's files is not followed: it
-// is set aside as "." + stem + ".swap.void". Returns what the user is to be
-// told (marks set aside, swaps that could not be completed); empty mostly.
+// records anything but the steps a save of its own entry writes is not
+// followed: it is set aside as "." + stem + ".swap.void" (".swap.2.void", ...
+// when that name is taken). Returns what the user is to be told (marks set
+// aside, swaps that could not be completed, the first few whole and the
+// others counted); empty mostly.
 std::string SettleRepository(const fs::path& folder);
 
 // The stems of the entries in a repository folder, sorted, once it is

@@ -96,6 +96,19 @@ void WriteExitKeys(platform::TBiggerIniFile& ini) {
   WriteSettingKeys(ini, keys);
 }
 
+std::string WorkFolderOf(std::string programDir, const std::string& defaultFolder) {
+  if (programDir.empty()) return defaultFolder;
+  while (programDir.size() > 1 && (programDir.back() == '\\' || programDir.back() == '/'))
+    programDir.pop_back();
+  return programDir;
+}
+
+std::string FolderInUseMessage(const std::string& folder, long long pid) {
+  const std::string holder = pid > 0 ? " (process " + std::to_string(pid) + ")" : "";
+  return "The folder " + folder + " is in use by another copy of the program" + holder +
+         ".\r\nOnly one copy can work in a folder at a time: close that copy first.";
+}
+
 std::vector<std::string> DeleteTemporaryFiles(const std::filesystem::path& workFolder) {
   std::vector<std::string> errors;
   for (const auto& file :

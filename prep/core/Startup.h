@@ -2,6 +2,7 @@
 // Start-up and close of the file-preparation program without its window: the
 // edition tables, the command line, the version text, the texts of the start
 // panels and the steps of the close sequence.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,6 +53,20 @@ std::string StartPanelLine2();  // "and start the ... Analysis (...A) module."
 // "2,097,152 kB" and "45 %" with the locale's thousands separator.
 std::string PhysicalMemoryKB(const platform::MemoryStatus& status, const std::string& separator);
 std::string MemoryLoadText(const platform::MemoryStatus& status);
+
+// ---- Work folder ----
+// The folder of the settings and hand-over files, as the main window decides
+// it: the edition's "ProgramDir" without its trailing separators when it is
+// set, otherwise `defaultFolder`.
+std::string WorkFolderOf(std::string programDir, const std::string& defaultFolder);
+// The lock a running copy holds in its work folder, whatever its edition: a
+// second copy there would rename and delete the first one's hand-over files.
+inline constexpr const char* WorkFolderLockName = "Tessina.lock";
+// A lock file holds a few short lines; anything larger is no lock of ours.
+inline constexpr std::size_t MaxWorkFolderLockBytes = 4096;
+// Why a copy does not start: the folder, and the process that holds it when
+// known (pid above 0).
+std::string FolderInUseMessage(const std::string& folder, long long pid);
 
 // ---- Close ----
 // Writes the folders, extensions, ECG index, text extension and header flag

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <numeric>
 
 #include "prep/core/InputKinds.h"
@@ -17,7 +18,9 @@ namespace {
 constexpr std::int32_t kFirstDividerVersion = 38;  // "3.7.x"
 constexpr std::int32_t kChannelFieldsBytes = 108;
 constexpr std::int32_t kDividerOffset = 250;
-constexpr std::int64_t kMaxPattern = 1 << 20;
+// The dividers' common cycle in ticks of the base rate; a longer one is
+// taken for a damaged header.
+constexpr std::int64_t kMaxCycle = 1 << 20;
 constexpr std::size_t kMaxMarkerText = 256;
 
 // The characters a comment or units text keeps.
@@ -29,18 +32,6 @@ T Get(const std::string& b, std::size_t at) {
   T v{};
   if (at + sizeof(T) <= b.size()) std::memcpy(&v, b.data() + at, sizeof(T));
   return v;
-}
-
-// The channel order of one cycle of the interleave: at each base tick every
-// channel whose divider divides the tick contributes one sample.
-std::vector<int> InterleavePattern(const AcqHeader& h) {
-  std::int64_t cycle = 1;
-  for (const auto& c : h.channels) cycle = std::lcm(cycle, static_cast<std::int64_t>(c.divider));
-  std::vector<int> pattern;
-  for (std::int64_t tick = 0; tick < cycle; ++tick)
-    for (int c = 0; c < h.channelCount; ++c)
-      if (tick % h.channels[static_cast<std::size_t>(c)].divider == 0) pattern.push_back(c);
-  return pattern;
 }
 
 }  // namespace
@@ -139,7 +130,7 @@ bool ReadAcqHeader(const fs::path& file, AcqHeader& h, std::string& error) {
   std::int64_t cycle = 1;
   for (const auto& c : h.channels) {
     cycle = std::lcm(cycle, static_cast<std::int64_t>(c.divider));
-    if (cycle > kMaxPattern) return damaged("its channels' rate dividers are out of range.");
+    if (cycle > kMaxCycle) return damaged("its channels' rate dividers are out of range.");
   }
   h.dataStart = p;
   h.dataEnd = p;
@@ -251,34 +242,42 @@ bool TAcqReader::ForEachSample(const std::function<bool(int, double)>& visit,
     error = "Cannot read " + file_.string() + ".";
     return false;
   }
-  const std::vector<int> pattern = InterleavePattern(header_);
-  std::vector<std::int64_t> left;
+  // At each tick of the base rate every channel whose divider divides the
+  // tick gives one sample, in channel order. The ticks are counted, never
+  // laid out: one cycle of the dividers can span a million ticks of 128
+  // channels. `next` holds the tick of each channel's next sample.
+  const std::size_t n = header_.channels.size();
+  std::vector<std::int64_t> left(n), next(n, 0), step(n);
   std::int64_t remaining = 0;
-  for (const auto& c : header_.channels) {
-    left.push_back(c.bufferLength);
-    remaining += c.bufferLength;
+  for (std::size_t c = 0; c < n; ++c) {
+    left[c] = header_.channels[c].bufferLength;
+    step[c] = header_.channels[c].divider;
+    remaining += left[c];
   }
   bool failed = false;
-  while (remaining > 0 && !failed) {
-    for (int c : pattern) {
-      auto& l = left[static_cast<std::size_t>(c)];
-      if (l == 0) continue;
-      const AcqChannel& a = header_.channels[static_cast<std::size_t>(c)];
-      double v = 0;
-      if (a.sampleSize == 2) {
-        std::int16_t s = 0;
-        failed = !in.Read(&s, 2);
-        v = s;
-      } else {
-        failed = !in.Read(&v, 8);
-        if (!std::isfinite(v)) v = 0;
+  for (std::int64_t tick = 0; remaining > 0 && !failed;) {
+    std::int64_t following = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t c = 0; c < n; ++c) {
+      if (left[c] == 0) continue;
+      if (next[c] == tick) {
+        next[c] += step[c];
+        double v = 0;
+        if (header_.channels[c].sampleSize == 2) {
+          std::int16_t s = 0;
+          failed = !in.Read(&s, 2);
+          v = s;
+        } else {
+          failed = !in.Read(&v, 8);
+          if (!std::isfinite(v)) v = 0;
+        }
+        if (failed) break;
+        --remaining;
+        if (!visit(static_cast<int>(c) + 1, v)) return true;
+        if (--left[c] == 0) continue;
       }
-      if (failed) break;
-      --l;
-      --remaining;
-      if (!visit(c + 1, v)) return true;
-      if (remaining == 0) break;
+      following = std::min(following, next[c]);
     }
+    tick = following;
   }
   if (failed) {
     error = "The AcqKnowledge file ends inside its data.";

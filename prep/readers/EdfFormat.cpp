@@ -284,6 +284,31 @@ std::string TEdfReader::ShiftedStartTime() const {
   return text;
 }
 
+namespace {
+
+// A record holds every signal's block and its size comes from the header (a
+// day in one record is hundreds of MB): the reader takes only the chosen
+// signal's samples, this many at a time, and passes over the other blocks.
+constexpr std::int64_t kPieceSamples = 32768;
+
+// Reads `count` samples from where `in` stands, a piece at a time, and hands
+// each to `take` decoded; false when the file ends first.
+template <typename Take>
+bool ReadSamples(TBlockReader& in, std::int64_t count, bool littleEndian,
+                 std::vector<unsigned char>& piece, Take&& take) {
+  while (count > 0) {
+    const auto n = static_cast<std::size_t>(std::min(count, kPieceSamples));
+    piece.resize(2 * n);
+    if (!in.Read(piece.data(), piece.size())) return false;
+    for (const unsigned char* b = piece.data(); b != piece.data() + piece.size(); b += 2)
+      take(littleEndian ? EdfLittleSample(b[0], b[1]) : EdfBigSample(b[0], b[1]));
+    count -= static_cast<std::int64_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool TEdfReader::ReadPreview(std::vector<std::vector<double>>& preview, std::string& error) {
   const int n = PreviewLength();
   preview.assign(static_cast<std::size_t>(ChannelCount()), {});
@@ -294,25 +319,28 @@ bool TEdfReader::ReadPreview(std::vector<std::vector<double>>& preview, std::str
   }
   const std::int64_t recordBytes = header_.recordSamples * 2;
   if (!in.Seek(header_.headerBytes + SkippedRecords() * recordBytes)) return true;
-  // The record's size comes from the header: allocated only once the file
-  // holds a whole record of it.
-  if (RecordCount() - SkippedRecords() <= 0) return true;
-  std::vector<unsigned char> record(static_cast<std::size_t>(recordBytes));
+  // Only whole records are read.
+  const std::int64_t records = RecordCount() - SkippedRecords();
   auto full = [&] {
     for (const auto& p : preview)
       if (static_cast<int>(p.size()) < n) return false;
     return true;
   };
-  while (!full() && in.Read(record.data(), record.size())) {
-    std::size_t at = 0;
+  std::vector<unsigned char> piece;
+  std::int64_t pass = 0;  // bytes to pass over before the next read
+  for (std::int64_t r = 0; r < records && !full(); ++r) {
     for (int s = 0; s < ChannelCount(); ++s) {
       auto& out = preview[static_cast<std::size_t>(s)];
       const int count = header_.signalHeaders[static_cast<std::size_t>(s)].samplesPerRecord;
       // A block longer than the preview is skipped to its end.
-      for (int m = 0; m < count && static_cast<int>(out.size()) < n; ++m)
-        out.push_back(littleEndian ? EdfLittleSample(record[at + 2 * m], record[at + 2 * m + 1])
-                                   : EdfBigSample(record[at + 2 * m], record[at + 2 * m + 1]));
-      at += 2 * static_cast<std::size_t>(count);
+      const std::int64_t take = std::min<std::int64_t>(count, n - static_cast<int>(out.size()));
+      if (take > 0) {
+        if (pass > 0 && !in.Skip(pass)) return true;
+        pass = 0;
+        if (!ReadSamples(in, take, littleEndian, piece, [&](int v) { out.push_back(v); }))
+          return true;
+      }
+      pass += 2 * (count - take);
     }
   }
   return true;
@@ -330,24 +358,22 @@ bool TEdfReader::StreamChannel(int channel, std::int64_t& total,
   const std::int64_t records = RecordCount() - SkippedRecords();
   const auto s = static_cast<std::size_t>(channel - 1);
   const int count = header_.signalHeaders[s].samplesPerRecord;
-  std::size_t first = 0;
+  std::int64_t first = 0;
   for (std::size_t i = 0; i < s; ++i)
-    first += 2 * static_cast<std::size_t>(header_.signalHeaders[i].samplesPerRecord);
+    first += 2 * std::int64_t{header_.signalHeaders[i].samplesPerRecord};
   total = records * count;
   if (!in.Seek(header_.headerBytes + SkippedRecords() * recordBytes)) {
     error = "Cannot read " + file_.string() + ".";
     return false;
   }
   if (records <= 0) return true;
-  std::vector<unsigned char> record(static_cast<std::size_t>(recordBytes));
+  std::vector<unsigned char> piece;
+  // From the channel's block in one record to its block in the next.
+  const std::int64_t between = recordBytes - 2 * std::int64_t{count};
   for (std::int64_t r = 0; r < records; ++r) {
-    if (!in.Read(record.data(), record.size())) {
+    if (!in.Skip(r == 0 ? first : between) || !ReadSamples(in, count, littleEndian, piece, sink)) {
       error = "Cannot read " + file_.string() + ".";
       return false;
-    }
-    for (int m = 0; m < count; ++m) {
-      const unsigned char* b = record.data() + first + 2 * m;
-      sink(littleEndian ? EdfLittleSample(b[0], b[1]) : EdfBigSample(b[0], b[1]));
     }
   }
   // A file cut while it was copied or recorded: what the header promised

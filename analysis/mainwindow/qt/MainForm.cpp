@@ -755,8 +755,10 @@ void TMainForm::HelpContents1Click() {
 }
 
 void TMainForm::FileExit() {
-  ZbrisiTemp("templ.tmp");
-  ZbrisiTemp("templ.$$$");
+  // A Lomb run is ended first, as its Cancel does: its program must not lose
+  // its files under it, nor its progress open over the question.
+  if (StopLombRun) StopLombRun();
+  DeleteLombFiles();
   if (platform::CurrentPrompt().Message(platform::PromptKind::Information, "Do you wish to exit?",
                                         platform::PromptButtons::YesNo) ==
       platform::PromptAnswer::Yes)
@@ -769,6 +771,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   closing_ = true;
+  if (StopLombRun) StopLombRun();
   if (panel16_) panel16_->hide();
   auto& prompt = platform::CurrentPrompt();
   if (ExportEnabled && ExportOnExit) ExportResults2Click();

@@ -94,8 +94,7 @@ void TMainForm::FileOpen() {
       state_.Settings->WriteString("System", "Data directory", DataFolder);
       state_.Settings->WriteInteger("System", "default format", InputKind);
     }
-    ZbrisiTemp("templ.tmp");
-    ZbrisiTemp("templ.$$$");
+    DeleteLombFiles();
     DataEdited = false;
     RecordStartTime = 0;
     VrstaVhoda(InputKind);
@@ -152,7 +151,7 @@ void TMainForm::FileNalozi() {
   if (!ActualTimeFormat) RecordStartTime = 0;
   Command("Elapsed1")->setChecked(RecordStartTime == 0 || !ActualTimeFormat);
   Command("Actual1")->setChecked(RecordStartTime != 0 && ActualTimeFormat);
-  ZbrisiTemp("temp.$$$");
+  ZbrisiTemp(ResampleWorkName);
   if (InputKind != 8) {
     const TResampleStatus resampled = ResampleRR(SamplingInterval);
     if (!resampled.Complete)
@@ -163,7 +162,7 @@ void TMainForm::FileNalozi() {
     for (int32_t i = 0; i < ResampledCount; ++i)
       ResampledRR[static_cast<size_t>(i)] = RRIntervals[static_cast<size_t>(i)];
   }
-  ZbrisiTemp("temp.$$$");
+  ZbrisiTemp(ResampleWorkName);
   NoteRecordingChanged();
   MarkerCount = 0;
   if (MarkerFileFound) ShowFileStatus(LoadMarkerFile(MarkerFileName));

@@ -99,7 +99,7 @@ void TMainForm::FFT1Click() {
 
 void TMainForm::sbLombClick() {
   if (!PassesLaunchCheck(AnalysisTarget::Lomb)) return;
-  if (DecideLombRecompute(ProgramFile("templ.tmp"))) {
+  if (DecideLombRecompute(WorkFile(LombOutputName))) {
     NerediNeVidneUkaze();
     LombWaitShown = true;
     Control("sbTD")->setStyleSheet(kNormalLook);
@@ -266,7 +266,7 @@ void TMainForm::TimedomainNewplot() {
     const TResampleStatus resampled = ResampleRR(SamplingInterval);
     if (!resampled.Complete)
       platform::CurrentPrompt().Message(platform::PromptKind::Warning, resampled.Message);
-    ZbrisiTemp("temp.$$$");
+    ZbrisiTemp(ResampleWorkName);
     NoteRecordingChanged();
     FileNarisi();
   });

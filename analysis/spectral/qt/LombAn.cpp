@@ -22,8 +22,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <fstream>
-#include <sstream>
 #include <tuple>
 
 #include "analysis/core/Launchers.h"
@@ -37,6 +35,7 @@
 #include "analysis/spectral/qt/YscSpect.h"
 #include "platform/AtomicFile.h"
 #include "platform/Prompt.h"
+#include "platform/TextLines.h"
 #include "platform/qt/BusyCursor.h"
 #include "platform/qt/QtColors.h"
 #include "platform/qt/QtStrings.h"
@@ -64,14 +63,9 @@ TFFTLook LombChartLook() {
                             BELVARO_BAND_AREA_SLOTS(P)});
 }
 
-bool ReadText(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return !in.bad();
-}
+// The most the program's output is read in: a million lines of two numbers
+// take about 40 MB.
+constexpr std::size_t LombOutputMaxBytes = std::size_t{128} << 20;
 
 }  // namespace
 
@@ -90,16 +84,16 @@ TLombAnForm::TLombAnForm(TLauncher& launcher, QWidget* parent) : TSpectralWindow
   HookSpectralShell(
       *shell_, this, [this] { return view_->Chart(); }, &TLombAnForm::NarisiFFT);
 
-  inputPath_ = ProgramFile(LombInputName);
+  inputPath_ = WorkFile(LombInputName);
   if (LombRecompute) {
     SelectStretch();
     StoreLombCache();
-    ZbrisiTemp(LombInputName);
-    ZbrisiTemp(LombOutputName);
+    DeleteLombFiles();
     std::string error;
     platform::BusyCursor busy;
-    if (!platform::WriteFileAtomically(inputPath_, LombInputText(CurrentSpectralStretch()),
-                                       &error)) {
+    if (!PrepareWorkFolder(&error) ||
+        !platform::WriteOwnFileAtomically(inputPath_, LombInputText(CurrentSpectralStretch()),
+                                          &error)) {
       platform::CurrentPrompt().Error(error);
       runFailed_ = true;
     } else {
@@ -110,7 +104,6 @@ TLombAnForm::TLombAnForm(TLauncher& launcher, QWidget* parent) : TSpectralWindow
 
   // The mean RR of the stretch feeds the coefficients of variation.
   if (!AnalysisDone[Analysis::Statistics]) CalcAllStatistics();
-  AnalysisDone[Analysis::Lomb] = true;
   platform::BusyCursor busy;
   shell_->Opcija();
   shell_->NarisiTimeDiagram();
@@ -337,7 +330,11 @@ void TLombAnForm::UpdateControls() {
 // ---- The outside program --------------------------------------------------------------------
 
 bool TLombAnForm::RunLomb() {
+  // Until this run has given a periodogram, the Lomb analysis is not done.
+  AnalysisDone[Analysis::Lomb] = false;
   runFailed_ = !RunLombProgram();
+  // Nothing of an earlier run may pass for this one's result.
+  if (runFailed_) ZbrisiTemp(LombOutputName);
   return !runFailed_;
 }
 
@@ -353,7 +350,7 @@ bool TLombAnForm::RunLombProgram() {
   QProcess process;
   process.setProgram(program);
   process.setArguments(arguments);
-  process.setWorkingDirectory(Q(ProgramFolder));
+  process.setWorkingDirectory(Q(WorkFolder()));
   QEventLoop wait;
   connect(&process, &QProcess::finished, &wait, &QEventLoop::quit);
   connect(&process, &QProcess::errorOccurred, &wait, &QEventLoop::quit);
@@ -369,10 +366,23 @@ bool TLombAnForm::RunLombProgram() {
   progress.setAutoClose(false);
   progress.setMinimumDuration(LombCancelOfferedAfterMs);
   bool cancelled = false;
-  connect(&progress, &QProgressDialog::canceled, &process, [&] {
+  auto cancel = [&] {
     cancelled = true;
     process.kill();
-  });
+  };
+  connect(&progress, &QProgressDialog::canceled, &process, cancel);
+  // A run started while another waits (the Lomb button stays usable) ends
+  // that one too; once over, the stop is the other's again.
+  const struct TRunStop {
+    std::function<void()> outer;
+    ~TRunStop() { StopLombRun = outer; }
+  } runStop{StopLombRun};
+  StopLombRun = [&, outer = runStop.outer] {
+    progress.cancel();  // hidden, and not shown later
+    cancel();
+    process.waitForFinished(-1);
+    if (outer) outer();
+  };
   process.start();
   // The interface stays alive while the program runs; the commands that
   // could start another run are disabled by the caller.
@@ -382,11 +392,7 @@ bool TLombAnForm::RunLombProgram() {
   }
   if (process.state() != QProcess::NotRunning) process.waitForFinished(-1);
   progress.reset();
-  if (cancelled) {
-    // Nothing of an earlier run may pass for this one's result.
-    ZbrisiTemp(LombOutputName);
-    return false;
-  }
+  if (cancelled) return false;
   if (process.error() == QProcess::FailedToStart) {
     prompt.Error("The Lomb program \"" + program.toStdString() + "\" cannot be started.");
     return false;
@@ -453,6 +459,10 @@ void TLombAnForm::NarediVidno() {
 
 void TLombAnForm::ClearSpectrum() {
   valid_ = false;
+  // No periodogram: nothing of an earlier one is shown, stored or exported.
+  AnalysisDone[Analysis::Lomb] = false;
+  LombResults = TSpectrumResults{};
+  ShowRatios(TFFTRatioTexts{}, SpectrumRatioNames, labels_);
   pass_ = TLombPass{};
   series1_->data()->clear();
   series9_->data()->clear();
@@ -465,10 +475,10 @@ void TLombAnForm::ClearSpectrum() {
 void TLombAnForm::NarisiFFT() {
   spectrumDrawn_ = true;
   platform::BusyCursor busy;
-  const std::string output = ProgramFile(LombOutputName);
-  std::string text;
+  const std::string output = WorkFile(LombOutputName);
+  std::string text, error;
   TLombRead read;
-  if (!ReadText(output, text))
+  if (!platform::ReadOwnFile(output, LombOutputMaxBytes, text, error))
     read.Error = "The Lomb periodogram \"" + output + "\" cannot be read.";
   else
     read = ParseLombOutput(text, LombValueScale(LombPower, SmallAnimalEdition));
@@ -483,6 +493,7 @@ void TLombAnForm::NarisiFFT() {
       ComputeLombPass(read, LombPassInputOf(Settings, LombMeanNyquist(CurrentSpectralStretch())));
   valid_ = true;
   LombResults = pass_.Results;
+  AnalysisDone[Analysis::Lomb] = true;
 
   WriteLombViewSlots(Settings);
   Slot(LombShowResultsSlot) = Settings.ResultsShown ? 1 : 0;

@@ -426,7 +426,7 @@ void TFFTseqForm::BuildPanels() {
   TTFPanelActions actions;
   actions.BoxSet = [this](const QString& box, bool checked) { SetBox(box, checked); };
   actions.UnitsChosen = [this](int item) { RadioGroup1Click(item); };
-  actions.PercentScaleChosen = [this](bool checked) { PercentScaleChosen(checked); };
+  actions.PercentScaleSet = [this](bool checked) { PercentScaleChosen(checked); };
   actions.ChartChosen = [this](int kind) {
     ShowKind(kind);
     unsetCursor();

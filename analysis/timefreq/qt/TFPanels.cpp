@@ -725,7 +725,7 @@ void TTFPanels::ApplyColour(TPresetSlot slot) {
   };
   struct TSeriesColour {
     TPresetSlot Slot;
-    std::array<const char*, 2> Series;  // the second may be missing
+    std::array<const char*, 2> SeriesNames;  // the second may be missing
   };
   // Slots that colour series: the pen, and the fill of a filled series.
   static constexpr TSeriesColour seriesColours[] = {
@@ -765,7 +765,7 @@ void TTFPanels::ApplyColour(TPresetSlot slot) {
   for (const TSeriesColour& e : seriesColours) {
     if (e.Slot != slot) continue;
     painted = true;
-    for (const char* series : e.Series)
+    for (const char* series : e.SeriesNames)
       if (QCPGraph* g = series ? SeriesGraph(series) : nullptr) {
         QPen p = g->pen();
         p.setColor(c);
@@ -938,7 +938,7 @@ void TTFPanels::ChoosePercentScale(bool checked) {
   cbprc->setChecked(checked);
   Absolute->parentWidget()->setEnabled(!checked);
   Check("CheckBox19")->setEnabled(!checked);
-  actions_.PercentScaleChosen(checked);
+  actions_.PercentScaleSet(checked);
   EnableColourButtons();
 }
 

@@ -65,7 +65,7 @@ struct TTFPanelActions {
   // The units group: 0 absolute, 1 normalised.
   std::function<void(int item)> UnitsChosen;
   // "% scale" set by the user.
-  std::function<void(bool checked)> PercentScaleChosen;
+  std::function<void(bool checked)> PercentScaleSet;
   // A chart of the grouped view clicked: that kind alone.
   std::function<void(int kind)> ChartChosen;
   // The tachogram strip took the colours of another kind.

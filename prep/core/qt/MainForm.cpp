@@ -139,13 +139,14 @@ bool TMainForm::HasControl(const QString& name) const {
 }
 
 void TMainForm::SetEnabled(const char* name, bool enabled) {
-  if (HasCommand(name)) Command(name)->setEnabled(enabled);
-  if (HasControl(name)) Control(name)->setEnabled(enabled);
+  const bool command = HasCommand(name), control = HasControl(name);
+  // A misspelt name would leave its command as it was without anyone noticing.
+  if (!command && !control) platform::ThrowNotNamed("command or control", name);
+  if (command) Command(name)->setEnabled(enabled);
+  if (control) Control(name)->setEnabled(enabled);
 }
 
-void TMainForm::SetChecked(const char* name, bool checked) {
-  if (HasCommand(name)) Command(name)->setChecked(checked);
-}
+void TMainForm::SetChecked(const char* name, bool checked) { Command(name)->setChecked(checked); }
 
 QAction* TMainForm::AddCommand(QMenu* menu, const char* name, const QString& caption,
                                const QKeySequence& shortcut) {
@@ -201,13 +202,9 @@ void TMainForm::FormCreate(const TTessinaStartup& input) {
   };
   EnsureRRWindowState(registry_);
   VersionText = VersionTextOf(input.FileVersion);
-  std::string folder;
-  if (ReadInstallInfo(registry_, folder) && !folder.empty()) {
-    while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-    WorkFolder = folder;
-  } else {
-    WorkFolder = input.DefaultWorkFolder;
-  }
+  std::string programDir;
+  ReadInstallInfo(registry_, programDir);
+  WorkFolder = WorkFolderOf(programDir, input.DefaultWorkFolder);
   GetAnalysisProgramDir(registry_, AnalysisProgramFolder);
   GetLongTermAnalysisProgramDir(registry_, LongTermAnalysisProgramFolder);
   GetNodraProgramDir(registry_, NodraProgramFolder);
@@ -848,8 +845,10 @@ bool TMainForm::SaveOnExit() {
       return true;
   }
   // An empty series is never written, so there is nothing to keep the
-  // window open for; a series that could not be written keeps it open.
-  return !SeriesToSave(EmptyRRSeriesMessage, NoRRSeriesMessage) || FileSave();
+  // window open for; a series that could not be written keeps it open, and
+  // so do edits the file there still lacks after its replacement was refused.
+  if (!SeriesToSave(EmptyRRSeriesMessage, NoRRSeriesMessage)) return true;
+  return FileSave() && !editsUnsaved_;
 }
 
 void TMainForm::SaveWindowPlacement() {

@@ -77,6 +77,11 @@ class TMainForm : public QMainWindow {
   // std::logic_error for a name never given; these say whether there is one.
   bool HasCommand(const QString& name) const;
   bool HasControl(const QString& name) const;
+  // The command, the control or both of that name (a tool button has both);
+  // std::logic_error for a name that is neither.
+  void SetEnabled(const char* name, bool enabled);
+  // The command of that name; std::logic_error for a name never given.
+  void SetChecked(const char* name, bool checked);
 
   // ---- Where the readers plug in ----
   // The format-open handler of an input kind (0..22); true means "show the
@@ -240,8 +245,6 @@ class TMainForm : public QMainWindow {
                       const QKeySequence& shortcut = {});
   QAction* AddButton(const char* name, const QString& caption, const QString& hint,
                      QAction* command = nullptr);
-  void SetEnabled(const char* name, bool enabled);
-  void SetChecked(const char* name, bool checked);
   void Launch(int kind);
   bool WriteRRI(const std::string& file, std::string& error);
   // False, after saying why, when there is no series with RR intervals.
@@ -251,7 +254,8 @@ class TMainForm : public QMainWindow {
   // Asks about edited beats that no file holds yet; false: keep everything.
   bool EditsMayGo();
   // Saves the RR series at exit as AutosaveRRIMode says; false when the
-  // window is to stay open (cancelled, or the series could not be written).
+  // window is to stay open (cancelled, the series could not be written, or
+  // edited beats stay unsaved because replacing the file was refused).
   bool SaveOnExit();
   // JeCD's place with whether anything can be written there.
   OutputPlace AnnouncedPlace(const std::string& fileName, bool showMessage);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Prompt.h"
+#include "platform/qt/BusyCursor.h"
 #include "prep/core/Repository.h"
 
 namespace prep {
@@ -73,8 +74,13 @@ void TRepositForm::Prepare(const std::filesystem::path& folder, bool forOpen) {
 void TRepositForm::Refresh() {
   FileListBox1->clear();
   std::string report;
-  for (const auto& stem : RepositoryEntryNames(folder_, &report))
-    FileListBox1->addItem(QString::fromStdString(stem + ".rpr"));
+  std::vector<std::string> names;
+  {
+    // The listing settles what saves left and may wait for one that runs.
+    const platform::BusyCursor busy;
+    names = RepositoryEntryNames(folder_, &report);
+  }
+  for (const auto& stem : names) FileListBox1->addItem(QString::fromStdString(stem + ".rpr"));
   if (FileListBox1->count() > 0) FileListBox1->setCurrentRow(0);
   Spremeni();
   if (!report.empty()) P().Message(platform::PromptKind::Warning, report);

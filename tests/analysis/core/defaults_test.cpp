@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/core/BelvaroDefaults.h"
+
 namespace {
 
 const std::string kDataDir = FIXTURE_DIR "/../../../data/";
@@ -118,6 +120,17 @@ TEST(ShippedDefaults, DefaultCopiesEqualTheirFiles) {
     const std::string file = ReadBytes(name);
     ASSERT_FALSE(file.empty()) << name << " missing or empty";
     EXPECT_TRUE(file == ReadBytes(DefaultCopyName(name))) << name << " differs from its copy";
+  }
+}
+
+// The program's built-in copy of the settings files stands in for a key both
+// files lack: it must say what the files say.
+TEST(ShippedDefaults, BuiltInSettingsEqualTheFiles) {
+  for (const auto& [smallAnimal, name] :
+       {std::pair{false, "DUDAraziv.dfl"}, {true, "sKorvSys.dfl"}}) {
+    std::string file = ReadBytes(name);
+    std::erase(file, '\r');
+    EXPECT_EQ(file, belvaro::BuiltInSettingsText(smallAnimal)) << name;
   }
 }
 

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <tuple>
 
 #include "SettingsRefusals.h"
 #include "analysis/core/Editions.h"
@@ -95,21 +97,25 @@ TEST_F(SettingsTest, KeysAreReadWithEitherDecimalSeparator) {
   EXPECT_EQ(out.ReadString("System", "tsegment", ""), "120");
 }
 
-TEST_F(SettingsTest, MissingKeysKeepStartValuesExceptThoseTheProgramCannotRunWithout) {
-  SettingsMessages messages;
-  ReadSettingsKeys(Ini(""), messages);
-  EXPECT_TRUE(messages.empty());
-  EXPECT_EQ(NNThresholdTable[2], 100);
-  EXPECT_EQ(Decimals1, 0);
-  EXPECT_FALSE(ExportEnabled);
-  // Working values where a zero would divide by zero or index out of range.
-  EXPECT_EQ(ViewMode, 1);
-  EXPECT_EQ(CurrentPreferenceSet, 1);
-  EXPECT_EQ(InputKind, 1);
-  EXPECT_EQ(SegmentLength, 300);
-  EXPECT_GE(MaxSegments, 2);
-  EXPECT_GT(ARResolution, 0);
-  EXPECT_EQ(SequentialDisplayKind, 1);
+// A key the file lacks, with no default copy to read, takes the value the
+// edition ships: what the exit writes is what the shipped file would give.
+TEST_F(SettingsTest, MissingKeysTakeTheShippedValues) {
+  const std::string shipped = FIXTURE_DIR "/../../../data/";
+  for (char edition : {'a', 'b', 'f', 'g'}) {
+    SCOPED_TRACE(edition);
+    const auto read = [&](const TBiggerIniFile& ini) {
+      ResetVariables();
+      DecodeEdition(edition);
+      SettingsMessages messages;
+      ReadSettingsKeys(ini, messages);
+      EXPECT_TRUE(messages.empty());
+      TBiggerIniFile written;
+      WriteExitKeys(written);
+      return std::tuple(written.Text(), MaxSegments, InputKind, ImportOptions.TextScale);
+    };
+    const auto fromNothing = read(Ini(""));
+    EXPECT_EQ(fromNothing, read(TBiggerIniFile(shipped + CurrentEdition().SettingsFile)));
+  }
 }
 
 TEST_F(SettingsTest, OutOfRangeValuesAreReportedAndReplaced) {
@@ -140,6 +146,10 @@ TEST_F(SettingsTest, OutOfRangeValuesAreReportedAndReplaced) {
     EXPECT_GT(ARResolution, 0) << c.text;
     EXPECT_LE(ARResolution, 10000) << c.text;
   }
+  // "stat" 101: the items it lacks are off.
+  EXPECT_EQ(ExportItems[1][0], true);
+  EXPECT_EQ(ExportItems[1][3], false);
+  EXPECT_EQ(ExportSelectionText[1].size(), 24u);
   // The ends of the offered range are taken as they are.
   for (const auto& [text, expected] : {std::pair{"[AR]\r\nresolution=0.0001\r\n", 10000},
                                        std::pair{"[AR]\r\nresolution=1\r\n", 1}}) {
@@ -148,9 +158,6 @@ TEST_F(SettingsTest, OutOfRangeValuesAreReportedAndReplaced) {
     EXPECT_TRUE(messages.empty()) << text;
     EXPECT_EQ(ARResolution, expected) << text;
   }
-  EXPECT_EQ(ExportItems[1][0], true);
-  EXPECT_EQ(ExportItems[1][3], false);
-  EXPECT_EQ(ExportSelectionText[1].size(), 24u);
 }
 
 // What the exit writes, the next start reads without a message: starting from
@@ -472,6 +479,71 @@ TEST_F(SettingsTest, KeysTheFileLacksTakeTheDefaultCopysValues) {
                            [](const auto& m) { return m.find("DUDAraziv") != std::string::npos; }));
   EXPECT_EQ(SegmentLength, 240);
   EXPECT_EQ(CurrentBands(), expected);
+}
+
+// Keys that neither the settings file nor its default copy holds take the
+// shipped values, whether the copy is missing or lacks them too; the start
+// message names the default copy and the keys, and the exit writes the
+// values in use (not zeros).
+TEST_F(SettingsTest, KeysNeitherFileHoldsTakeTheShippedValues) {
+  const Bands shipped = ShippedBands();
+  const struct {
+    const char* what;
+    std::function<bool(const std::string& line)> dropped;
+    const char* named;  // in the start message
+  } keys[] = {
+      {"bands",
+       [](const std::string& l) {
+         return l.starts_with("f-") || l.find("-enable=") != std::string::npos;
+       },
+       "[Freq. Limits] \"f-ulf-min\", \"f-ulf-max\", \"f-vlf-min\", \"f-vlf-max\", "
+       "\"f-lf-min\" and 10 more"},
+      {"NNcustom", [](const std::string& l) { return l.starts_with("NNcustom="); },
+       "[Statistics] \"NNcustom\""},
+  };
+  int n = 0;
+  for (const bool copyPresent : {false, true}) {
+    for (const auto& k : keys) {
+      SCOPED_TRACE(std::string(k.what) + (copyPresent ? ", default copy lacks them" : ", no copy"));
+      ResetVariables();
+      DecodeEdition('a');
+      const fs::path folder = dir_ / ("case" + std::to_string(++n));
+      fs::create_directories(folder);
+      const auto& e = CurrentEdition();
+      for (const char* name : {e.CustomFile, e.StandardFile, e.PresentationFile, e.CommonFile})
+        fs::copy_file(FIXTURE_DIR "/../../../data/" + std::string(name), folder / name);
+      std::string lacking;
+      std::istringstream lines(Shipped(e.SettingsFile));
+      for (std::string line; std::getline(lines, line);)
+        if (!k.dropped(line)) lacking += line + "\n";
+      std::ofstream(folder / e.SettingsFile, std::ios::binary) << lacking;
+      const fs::path copy = folder / DefaultCopyName(e.SettingsFile);
+      if (copyPresent) std::ofstream(copy, std::ios::binary) << lacking;
+
+      platform::MemoryRegistry registry;
+      TStartupState state = Start(folder, registry);
+      const std::string settings = "\"" + (folder / e.SettingsFile).string() + "\"";
+      const std::string expected =
+          copyPresent ? "Neither " + settings + " nor its default copy \"" + copy.string() +
+                            "\" holds " + k.named + "; shipped defaults are used."
+                      : "The default settings file \"" + copy.string() +
+                            "\" is missing; shipped defaults are used for what " + settings +
+                            " lacks: " + k.named + ".";
+      EXPECT_EQ(state.Messages, SettingsMessages{expected});
+      EXPECT_EQ(CurrentBands(), shipped);
+      EXPECT_EQ(NNThresholdTable[2], 20);
+
+      SaveSettingsMode = 0;
+      platform::ScriptedPrompt prompt;
+      EXPECT_TRUE(CloseProgram(state, prompt, {}).empty());
+      const TBiggerIniFile saved(folder / e.SettingsFile);
+      EXPECT_EQ(saved.ReadString("Freq. Limits", "f-lf-min", ""), "0.04");
+      EXPECT_EQ(saved.ReadString("Freq. Limits", "f-lf-max", ""), "0.15");
+      EXPECT_EQ(saved.ReadString("Freq. Limits", "lf-enable", ""), "1");
+      EXPECT_EQ(saved.ReadString("Freq. Limits", "vhf-enable", ""), "0");
+      EXPECT_EQ(saved.ReadString("Statistics", "NNcustom", ""), "20");
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace {
 // A 1000 s stretch analysed as a whole.
 void Stretch(double seconds) {
   belvaro::testing::LoadSeries(std::vector<float>(static_cast<size_t>(seconds * 2) + 1, 500.0f));
+  SamplingInterval = 0.5;
   WindowStart = 0;
   WindowEnd = seconds;
   MaxSegments = 5000;
@@ -19,27 +20,33 @@ void Stretch(double seconds) {
 }
 }  // namespace
 
+// The largest count is the largest power of two the segment's samples fill:
+// twice the length at the human 0.5 s, ten times at the small-animal 0.1 s.
 TEST(LongTermSegmentDialog, LengthGivesTheFFTPointChoices) {
   Stretch(1000);
   struct Case {
-    double length;
+    double dt, length;
     int maxExponent, points;
     const char* label6;
   };
-  const Case cases[] = {{32, 5, 64, "64)"},       {63, 5, 64, "64)"},
-                        {64, 6, 128, "128)"},     {300, 8, 512, "512)"},
-                        {1023, 9, 1024, "1024)"}, {1024, 10, 2048, "2048)"},
-                        {5000, 10, 2048, "2048)"}};
+  const Case cases[] = {
+      {0.5, 32, 5, 64, "64)"},        {0.5, 63, 5, 64, "64)"},       {0.5, 64, 6, 128, "128)"},
+      {0.5, 300, 8, 512, "512)"},     {0.5, 1023, 9, 1024, "1024)"}, {0.5, 1024, 10, 2048, "2048)"},
+      {0.5, 5000, 10, 2048, "2048)"}, {0.1, 32, 7, 256, "256)"},     {0.1, 51, 7, 256, "256)"},
+      {0.1, 52, 8, 512, "512)"},      {0.1, 60, 8, 512, "512)"},     {0.1, 204, 9, 1024, "1024)"},
+      {0.1, 205, 10, 2048, "2048)"},  {0.1, 5000, 10, 2048, "2048)"}};
   for (const auto& c : cases) {
+    SamplingInterval = c.dt;
     TSegFFTState s;
     s.Length = c.length;
     SegFFTLengthRule(s);
-    EXPECT_EQ(s.FFTMaxExponent, c.maxExponent) << c.length;
+    EXPECT_EQ(s.FFTMaxExponent, c.maxExponent) << c.dt << " " << c.length;
     EXPECT_EQ(s.FFTExponent, c.maxExponent);
     EXPECT_EQ(s.FFTMinExponent, 5);
     EXPECT_EQ(s.FFTPointsShown, c.points);
     EXPECT_EQ(s.MaxLabel, c.label6);
   }
+  SamplingInterval = 0.5;
   // Typing 3, then 30: nothing changes until the value reaches 32.
   TSegFFTState s;
   s.FFTPointsShown = 777;

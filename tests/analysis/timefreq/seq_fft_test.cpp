@@ -9,7 +9,9 @@
 #include <tuple>
 #include <vector>
 
+#include "analysis/core/Editions.h"
 #include "analysis/core/PreferenceSlots.h"
+#include "analysis/core/Settings.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/ViewDialogs.h"
@@ -354,24 +356,61 @@ TEST(SeqFFT, LateStretchIsStoredWhole) {
 // preference changes.
 TEST(SeqFFT, FFTPointsTable) {
   struct Case {
-    int32_t length, points, used;
-  } cases[] = {{32, 64, 64},       {32, 128, 64},      {64, 64, 64},    {64, 128, 128},
-               {300, 256, 256},    {300, 1024, 512},   {300, 100, 512}, {300, 32, 512},
-               {5000, 2048, 2048}, {5000, 4096, 2048}, {1024, 0, 2048}, {1023, 2048, 1024}};
+    double dt;
+    int32_t length, points, used, byDefault;
+  } cases[] = {
+      {0.5, 32, 64, 64, 64},         {0.5, 32, 128, 64, 64},     {0.5, 64, 64, 64, 128},
+      {0.5, 64, 128, 128, 128},      {0.5, 300, 256, 256, 512},  {0.5, 300, 1024, 512, 512},
+      {0.5, 300, 100, 512, 512},     {0.5, 300, 32, 512, 512},   {0.5, 5000, 2048, 2048, 2048},
+      {0.5, 5000, 4096, 2048, 2048}, {0.5, 1024, 0, 2048, 2048}, {0.5, 1023, 2048, 1024, 1024},
+      {0.1, 60, 64, 64, 512},        {0.1, 60, 512, 512, 512},   {0.1, 60, 1024, 512, 512},
+      {0.1, 300, 2048, 2048, 2048}};
   for (const Case& c : cases) {
     FFTPoints = 777;
     Slot(Common::Tachogram::FFTPoints) = 777;
     bool replaced = false;
-    EXPECT_EQ(CheckedFFTPoints(c.length, c.points, &replaced), c.used)
-        << c.length << " " << c.points;
+    EXPECT_EQ(CheckedFFTPoints(c.length, c.points, c.dt, &replaced), c.used)
+        << c.dt << " " << c.length << " " << c.points;
     EXPECT_EQ(replaced, c.used != c.points);
     EXPECT_EQ(FFTPoints, 777);
     EXPECT_EQ(Slot(Common::Tachogram::FFTPoints), 777);
-    EXPECT_EQ(SegFFTDefaultPoints(c.length), c.length == 32     ? 64
-                                             : c.length == 64   ? 128
-                                             : c.length == 300  ? 512
-                                             : c.length == 1023 ? 1024
-                                                                : 2048);
+    EXPECT_EQ(SegFFTDefaultPoints(c.length, c.dt), c.byDefault);
+  }
+}
+
+// The small-animal long-term edition as shipped (60-s segments at 0.1 s): a
+// 4-ms oscillation at 0.4 Hz that leaves the first 10 s of every segment flat
+// is found in every segment, at its frequency. A spectrum of the segment's
+// first 6.4 s would see none of it.
+TEST(SeqFFT, ShippedSmallAnimalSegmentsAreTakenWhole) {
+  constexpr double dt = 0.1, flat = 10;
+  std::vector<double> rr(12000);
+  for (std::size_t i = 0; i < rr.size(); ++i) {
+    const double t = double(i) * dt;
+    rr[i] = 150 + (std::fmod(t, 60) >= flat ? 4 * std::sin(2 * Pi * 0.4 * t) : 0);
+  }
+  LoadSeries(rr, dt);
+  DecodeEdition('g');
+  ProgramFolder = FIXTURE_DIR "/../../../data";
+  SettingsMessages messages;
+  LoadCommonSettings(messages);
+  ReadSettingsKeys(TBiggerIniFile(ProgramFile(CurrentEdition().SettingsFile)), messages);
+  ASSERT_TRUE(messages.empty()) << messages.front();
+  FFTPoints = Slot(Common::Tachogram::FFTPoints);  // as the main window takes it
+
+  TSeqFFTSettings settings = PowerRectangular();
+  settings.WindowKind = 1;  // Hanning, as shipped
+  const TSeqFFTRun run = RunSequentialFFT(settings);
+  ASSERT_TRUE(run.Valid) << run.Status;
+  EXPECT_EQ(SegmentLength, 60);
+  EXPECT_EQ(run.FFTPoints, 512);
+  ASSERT_EQ(run.Segments, 20);
+  const double df = 1 / (512 * dt);  // the bin width of the whole segment
+  for (int j = 0; j < run.Segments; ++j) {
+    const auto s = static_cast<std::size_t>(run.FirstSegment + j);
+    // A 4-ms sine holds 8 ms².
+    EXPECT_NEAR(TimeFrequencyResults.BandPower[2][s], 8, 1) << "segment " << s;
+    EXPECT_NEAR(TimeFrequencyResults.PeakFrequency[2][s], 0.4, df) << "segment " << s;
   }
 }
 

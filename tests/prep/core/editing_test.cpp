@@ -299,10 +299,17 @@ TEST(Turbulence, LongTermRecordsMatchTheReference) {
 
 // ---- Repository ----
 
+// The folder's lock file is no file of an entry: the helpers below leave it
+// out (it is made again when it is missing).
+bool IsLockFile(const fs::path& file) {
+  return file == prep::RepositoryLockFile(file.parent_path());
+}
+
 // The entry's files as they stand, by name.
 std::map<std::string, std::string> EntryFiles(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::directory_iterator(folder)) {
+    if (IsLockFile(e.path())) continue;
     const std::string name = e.path().filename().string();
     files[name] = e.is_regular_file() ? ReadAll(e.path()) : "(not a file)";
   }
@@ -322,6 +329,8 @@ struct RepositoryCase : ::testing::Test {
   std::string error;
 
   void SetUp() override { SetBeats({0.8, 1.6, 2.45, 3.2}); }
+  void TearDown() override { prep::RepositoryLockWait = kLockWait; }
+  static inline const std::chrono::milliseconds kLockWait = prep::RepositoryLockWait;
   bool Save(const std::string& stem, double rateFactor) {
     return prep::SaveRepositoryEntry(dir.path(), prep::RepositoryEntryFiles(folder(), stem),
                                      std::span(prep::BeatTimes.data(), 4),
@@ -511,7 +520,11 @@ TEST_F(RepositoryCase, NamesAndDeletion) {
   ASSERT_TRUE(prep::DeleteAllRepositoryFiles(folder(), error));
   EXPECT_TRUE(prep::RepositoryEntryNames(folder()).empty());
   EXPECT_TRUE(fs::exists(folder() / "sub" / "inner.rpr"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1);
+  // The lock file stays, empty, and is no entry.
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(folder())) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{".Repository.lock", "sub"}));
+  EXPECT_EQ(fs::file_size(prep::RepositoryLockFile(folder())), 0u);
 
   // Saving anew without markers leaves no marker file of the old entry.
   ASSERT_TRUE(Save("EXAM02", 1.0));
@@ -544,7 +557,8 @@ class FileSizeLimit {
 
 std::set<std::string> Names(const fs::path& folder) {
   std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder))
+    if (!IsLockFile(e.path())) names.insert(e.path().filename().string());
   return names;
 }
 
@@ -723,19 +737,34 @@ bool SetSaverId(const fs::path& mark, pid_t pid) {
 const char* const kNewRpr =
     "500.00\t500.00\r\n1000.00\t500.00\r\n1500.00\t500.00\r\n2000.00\t500.00\r\n";
 
-// What the look at a folder tells of a mark it did not follow.
-std::string SetAsideReport(const fs::path& folder, const std::string& stem) {
+// What the look at a folder tells of a mark it did not follow and set aside
+// as `aside` (by default ".<stem>.swap.void").
+std::string SetAsideReport(const fs::path& folder, const std::string& stem,
+                           const std::string& aside = "") {
   return "The swap mark " + (folder / ("." + stem + ".swap")).string() +
          " does not record a save of the Repository entry " + stem +
-         "; it was not followed and was set aside as ." + stem +
-         ".swap.void. The entry's files may come from two different saves.";
+         "; it was not followed and was set aside as " +
+         (aside.empty() ? "." + stem + ".swap.void" : aside) +
+         ". The entry's files may come from two different saves.";
+}
+
+// The start of a running process (the 22nd field of /proc/<pid>/stat), as a
+// swap mark records its saver.
+std::string ProcessStartOf(pid_t pid) {
+  const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  std::istringstream fields(stat.substr(stat.rfind(") ") + 2));
+  std::string field;
+  for (int k = 3; k <= 22; ++k) fields >> field;
+  return field;
 }
 
 // Whether a save still runs is told by its process and that process's start,
 // not by a process id alone, which is soon used again: a mark whose id now
 // belongs to another running process (this test's parent, the first process)
 // is of a save that ended, and is completed. A running save is left alone:
-// its entry is neither opened nor saved over until the save has ended.
+// its entry is neither opened nor saved over until the save has ended; a
+// save of this version holds the folder's lock meanwhile, and one of a
+// version without the lock is known by its mark.
 TEST_F(RepositoryCase, OnlyARunningSaveKeepsItsMark) {
   const auto oldEntry = SaveOldEntryThenNewSeries();
   const std::set<std::string> entryNames{"EXAM01.rpd", "EXAM01.rpe", "EXAM01.rpr"};
@@ -760,46 +789,187 @@ TEST_F(RepositoryCase, OnlyARunningSaveKeepsItsMark) {
     EXPECT_EQ(ReadAll(folder() / "EXAM01.rpe"), "2000\tNew\r\n");
   }
 
-  SCOPED_TRACE("the saver runs");
-  RestoreFiles(folder(), oldEntry);
+  // A process that runs until it is told to end: a saver stopped at the
+  // step given (holding the folder's lock), or with -1 one that saves nothing.
   int ready[2], release[2];
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(release), 0);
-  const pid_t saver = StartSave([&](int step) {
+  auto startHeld = [&](int atStep) {
+    const auto hold = [&](int step) {
+      char c = 0;
+      if (step == atStep && ::write(ready[1], "r", 1) == 1) (void)::read(release[0], &c, 1);
+    };
+    const pid_t child = atStep > 0 ? StartSave(hold) : ::fork();
+    if (child == 0) {
+      hold(-1);
+      ::_exit(0);
+    }
     char c = 0;
-    if (step == 6 && ::write(ready[1], "r", 1) == 1) (void)::read(release[0], &c, 1);
-  });
-  ASSERT_GT(saver, 0);
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  const auto during = EntryFiles(folder());
-  EXPECT_EQ(prep::RepositoryEntryNames(folder()), std::vector<std::string>{"EXAM01"});
-  EXPECT_EQ(EntryFiles(folder()), during);
-  const std::string running =
-      "The Repository entry EXAM01 is being saved by another program (process " +
-      std::to_string(saver) + "). Try again when the save has ended.";
-  WriteAll(dir / "Temp.tmp", "before");
-  prep::TRepositoryOpenResult opened;
-  EXPECT_FALSE(prep::OpenRepositoryEntry(
-      dir.path(), prep::RepositoryEntryOf(folder() / "EXAM01.rpr"), opened, error));
-  EXPECT_EQ(error, running);
-  EXPECT_EQ(ReadAll(dir / "Temp.tmp"), "before");
-  error.clear();
-  EXPECT_FALSE(Save("EXAM01", 1.0));
-  EXPECT_EQ(error, running);
-  EXPECT_EQ(EntryFiles(folder()), during);
-  // Once it goes on, the save ends as any other.
-  ASSERT_EQ(::write(release[1], "g", 1), 1);
-  EXPECT_EQ(ExitStatus(saver), 2);
+    EXPECT_EQ(::read(ready[0], &c, 1), 1);
+    return child;
+  };
+  // Nothing of the entry changes, the hand-over files neither, and each of
+  // the listing, the opening and a save tells `message`; the opening and the
+  // save fail.
+  auto leftAlone = [&](const std::string& message) {
+    // Temporaries aside: those the stand-in's mark names are of a process
+    // that ended, and go as such always do.
+    const auto kept = [this] {
+      auto files = EntryFiles(folder());
+      std::erase_if(files, [](const auto& file) { return file.first.ends_with(".tmp"); });
+      return files;
+    };
+    const auto during = kept();
+    std::string report;
+    EXPECT_EQ(prep::RepositoryEntryNames(folder(), &report), std::vector<std::string>{"EXAM01"});
+    EXPECT_EQ(report, message.find("in use") != std::string::npos ? message : "");
+    EXPECT_EQ(kept(), during);
+    WriteAll(dir / "Temp.tmp", "before");
+    prep::TRepositoryOpenResult opened;
+    EXPECT_FALSE(prep::OpenRepositoryEntry(
+        dir.path(), prep::RepositoryEntryOf(folder() / "EXAM01.rpr"), opened, error));
+    EXPECT_EQ(error, message);
+    EXPECT_EQ(ReadAll(dir / "Temp.tmp"), "before");
+    error.clear();
+    EXPECT_FALSE(Save("EXAM01", 1.0));
+    EXPECT_EQ(error, message);
+    EXPECT_EQ(kept(), during);
+  };
+  {
+    SCOPED_TRACE("the saver runs");
+    prep::RepositoryLockWait = std::chrono::milliseconds(200);
+    RestoreFiles(folder(), oldEntry);
+    const pid_t saver = startHeld(6);
+    ASSERT_GT(saver, 0);
+    leftAlone("The Repository " + folder().string() +
+              " is in use by another program. Try again when it has finished.");
+    // Once it goes on, the save ends as any other.
+    ASSERT_EQ(::write(release[1], "g", 1), 1);
+    EXPECT_EQ(ExitStatus(saver), 2);
+    EXPECT_EQ(prep::RepositoryEntryNames(folder()), std::vector<std::string>{"EXAM01"});
+    EXPECT_EQ(Names(folder()), entryNames);
+    EXPECT_EQ(ReadAll(folder() / "EXAM01.rpr"), kNewRpr);
+  }
+  {
+    SCOPED_TRACE("a saver that takes no lock runs");
+    RestoreFiles(folder(), oldEntry);
+    ASSERT_EQ(SaveKilledAt(6), 0);
+    const pid_t saver = startHeld(-1);
+    ASSERT_GT(saver, 0);
+    std::string mark = ReadAll(MarkOf(folder()));
+    mark.replace(0, mark.find('\n'),
+                 "saver " + std::to_string(saver) + " " + ProcessStartOf(saver));
+    WriteAll(MarkOf(folder()), mark);
+    leftAlone("The Repository entry EXAM01 is being saved by another program (process " +
+              std::to_string(saver) + "). Try again when the save has ended.");
+    ASSERT_EQ(::write(release[1], "g", 1), 1);
+    EXPECT_EQ(ExitStatus(saver), 0);
+  }
   for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
-  EXPECT_EQ(prep::RepositoryEntryNames(folder()), std::vector<std::string>{"EXAM01"});
-  EXPECT_EQ(Names(folder()), entryNames);
-  EXPECT_EQ(ReadAll(folder() / "EXAM01.rpr"), kNewRpr);
 }
 
-// A swap mark records only the swap of its own entry's files. Any other mark
-// (paths of other files, a file from elsewhere moved in, steps of other
-// files, a link, a FIFO, a folder) is not followed: nothing outside the entry
+// Two programs save one entry at the same moment, each from its own work
+// folder with its own recording (one with markers, one without, over an
+// entry with markers or without), their steps paced differently in each
+// round: both report success, and the entry is then one of the two saves
+// whole, with no file of the other and nothing beside it.
+TEST_F(RepositoryCase, TwoSavesOfOneEntryAtOnceNeverMix) {
+  struct Saver {
+    fs::path work;
+    std::vector<double> times, rr;
+    bool markers;
+    std::map<std::string, std::string> entry;  // what it leaves when it saves alone
+  };
+  Saver savers[2] = {{dir / "a", {0.8, 1.6, 2.4, 3.2}, {800, 800, 800, 800}, true, {}},
+                     {dir / "b", {0.5, 1.0, 1.5, 2.0}, {500, 500, 500, 500}, false, {}}};
+  auto save = [this](const Saver& s) {
+    return prep::SaveRepositoryEntry(s.work, prep::RepositoryEntryFiles(folder(), "EXAM01"),
+                                     s.times, s.rr, 1.0, error);
+  };
+  for (int k = 0; k < 2; ++k) {
+    Saver& s = savers[k];
+    fs::create_directories(s.work);
+    ASSERT_TRUE(prep::WriteSampleFile(
+        prep::ECGTempFile(s.work), std::vector<std::int16_t>(3000 + 1000 * k, k + 1), 500, error));
+    if (s.markers) WriteAll(prep::EventMarkerFile(s.work), "1000\tA\r\n");
+    fs::remove_all(folder());
+    ASSERT_TRUE(save(s)) << error;
+    s.entry = EntryFiles(folder());
+  }
+  ASSERT_EQ(savers[0].entry.size(), 3u);
+  ASSERT_EQ(savers[1].entry.size(), 2u);
+  // Which save each file comes from, for a failure's message.
+  auto origins = [&](const std::map<std::string, std::string>& files) {
+    std::string text;
+    for (const auto& [name, bytes] : files) {
+      const bool a = savers[0].entry.count(name) && savers[0].entry.at(name) == bytes;
+      const bool b = savers[1].entry.count(name) && savers[1].entry.at(name) == bytes;
+      text += name + (a ? " (a)" : b ? " (b)" : " (neither)") + "; ";
+    }
+    return text;
+  };
+
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    RestoreFiles(folder(), savers[round % 2].entry);
+    pid_t children[2];
+    for (int k = 0; k < 2; ++k) {
+      children[k] = ::fork();
+      if (children[k] == 0) {
+        char c = 0;
+        if (::read(go[0], &c, 1) != 1) ::_exit(4);
+        prep::RepositorySaveStep = [round, k](int step) {
+          ::usleep(step == 1 ? 1000 : 300 * ((step + round + k) % 3));
+        };
+        ::_exit(save(savers[k]) ? 2 : 3);
+      }
+    }
+    ASSERT_EQ(::write(go[1], "gg", 2), 2);
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(ExitStatus(children[k]), 2) << "saver " << k;
+    const auto now = EntryFiles(folder());
+    EXPECT_TRUE(now == savers[0].entry || now == savers[1].entry) << origins(now);
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+}
+
+// The lock is taken on a file of its own only: a link, a FIFO or a folder at
+// the lock file's place is not opened, followed or waited on; the save is
+// refused with the lock file's name and nothing changes, here or elsewhere.
+TEST_F(RepositoryCase, ALockFileThatIsNoFileOfItsOwnRefusesTheSave) {
+  const auto entry = SaveOldEntryThenNewSeries();
+  const fs::path lock = prep::RepositoryLockFile(folder()), elsewhere = dir / "elsewhere";
+  enum Kind { Link, Fifo, Folder };
+  const struct {
+    Kind kind;
+    const char* reason;
+  } cases[] = {{Link, "it is a symbolic link, not a file of its own"},
+               {Fifo, "it is not a regular file"},
+               {Folder, "it is a folder"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    RestoreFiles(folder(), entry);
+    fs::remove_all(lock);
+    if (c.kind == Link) fs::create_symlink(elsewhere, lock);
+    if (c.kind == Fifo) {
+      ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+    }
+    if (c.kind == Folder) fs::create_directories(lock);
+    error.clear();
+    EXPECT_FALSE(Save("EXAM01", 1.0));
+    EXPECT_EQ(error, "Cannot open file " + lock.string() + ": " + c.reason);
+    EXPECT_EQ(EntryFiles(folder()), entry);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(elsewhere)));
+  }
+  fs::remove_all(lock);
+}
+
+// A swap mark records only the steps a save of its own entry writes. Any
+// other mark (paths of other files, a file from elsewhere moved in, steps of
+// other files, removals of the entry's files that no save makes, a link, a
+// FIFO, a folder) is not followed: nothing outside the entry
 // changes and the entry stays as it was; the mark is set aside under a name
 // that is never looked at again, and reported, at the listing as at the
 // opening.
@@ -825,6 +995,11 @@ TEST_F(RepositoryCase, AnyOtherSwapMarkIsSetAsideAndReported) {
       {"a removal of another file", "EXAM01", File, "saver 999999 1\nremove txt\n"},
       {"a temporary elsewhere", "EXAM01", File, "saver 999999 1\nrename rpr ../../a\n"},
       {"a file name for an extension", "EXAM01", File, "saver 999999 1\nrename ../a.txt 1-0\n"},
+      {"the whole entry removed", "EXAM01", File,
+       "saver 999999 1\nremove rpr\nremove rpd\nremove rpe\n"},
+      {"the samples removed", "EXAM01", File, "saver 999999 1\nrename rpr 999999-0\nremove rpd\n"},
+      {"the markers removed alone", "EXAM01", File, "saver 999999 1\nremove rpe\n"},
+      {"the beats removed, earlier form", "EXAM01", File, "999999\0\0"s + r + "EXAM01.rpr\0"s},
       {"a link to a file elsewhere", "EXAM01", Link, d + "important.txt"},
       {"a FIFO", "EXAM01", Fifo, ""},
       {"a folder", "EXAM01", Folder, ""},
@@ -874,6 +1049,31 @@ TEST_F(RepositoryCase, AnyOtherSwapMarkIsSetAsideAndReported) {
       EXPECT_TRUE(fs::exists(fs::symlink_status(aside)));
     }
   }
+}
+
+// Each void mark of an entry is kept for whoever looks into it: one set aside
+// before is not replaced by the next, which takes a name not yet taken.
+TEST_F(RepositoryCase, VoidMarksOfOneEntryAreAllKept) {
+  const auto entry = SaveOldEntryThenNewSeries();
+  using namespace std::string_literals;
+  const struct {
+    std::string bytes, aside;
+  } marks[] = {{"saver 999999 1\nremove txt\n", ".EXAM01.swap.void"},
+               {"saver 999999 1\nrename rpr ../../a\n", ".EXAM01.swap.2.void"},
+               {"999999\0\0/elsewhere/EXAM01.rpr\0"s, ".EXAM01.swap.3.void"}};
+  for (const auto& m : marks) {
+    SCOPED_TRACE(m.aside);
+    WriteAll(MarkOf(folder()), m.bytes);
+    std::string report;
+    EXPECT_EQ(prep::RepositoryEntryNames(folder(), &report), std::vector<std::string>{"EXAM01"});
+    EXPECT_EQ(report, SetAsideReport(folder(), "EXAM01", m.aside));
+  }
+  auto now = EntryFiles(folder());
+  for (const auto& m : marks) {
+    EXPECT_EQ(now[m.aside], m.bytes) << m.aside;
+    now.erase(m.aside);
+  }
+  EXPECT_EQ(now, entry);
 }
 
 // A mark of an earlier version (the process id, then absolute paths) is

@@ -85,7 +85,8 @@ struct RawEdf {
   int ns = 1;
   std::string physMin = "-1000", physMax = "1000", digMin = "-32768", digMax = "32767";
   std::string samplesPerRecord = "100";
-  std::vector<std::string> labels;  // per signal; "ECG" for those not given
+  std::vector<std::string> samplesOf;  // per signal; samplesPerRecord for those not given
+  std::vector<std::string> labels;     // per signal; "ECG" for those not given
   std::size_t dataBytes = 0;
   std::vector<unsigned char> data;  // used instead of zeros when not empty
 
@@ -112,7 +113,10 @@ struct RawEdf {
     each(digMin, 8);
     each(digMax, 8);
     each("", 80);
-    each(samplesPerRecord, 8);
+    for (int i = 0; i < ns; ++i)
+      h += field(i < static_cast<int>(samplesOf.size()) ? samplesOf[static_cast<std::size_t>(i)]
+                                                        : samplesPerRecord,
+                 8);
     each("", 32);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;

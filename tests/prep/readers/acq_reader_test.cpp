@@ -3,12 +3,14 @@
 // for the checks, the interleave of int16 and double channels, and markers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "PeakMemory.h"
 #include "prep/core/TestFolder.h"
 #include "prep/handover/HandOverFiles.h"
 #include "prep/readers/AcqFormat.h"
@@ -148,6 +150,7 @@ struct AcqBuilder {
     std::vector<double> values;
     double ascale = 0.5, aoffset = 1, vscale = 100, voffset = 0;
     std::string comment = "ECG lead II", units = "mV";
+    std::int16_t divider = 0;  // written when above 0 (needs a channel header of 252 bytes)
   };
   std::vector<Channel> channels;
   struct Marker {
@@ -190,6 +193,7 @@ struct AcqBuilder {
       Put<double>(c.ascale);
       Put<double>(c.aoffset);
       bytes.resize(start + static_cast<std::size_t>(channelHeaderLength), '\x7f');
+      if (c.divider > 0) std::memcpy(&bytes[start + 250], &c.divider, sizeof c.divider);
     }
     Put<std::int16_t>(12);  // foreign data
     Put<std::int16_t>(0);
@@ -198,14 +202,24 @@ struct AcqBuilder {
       Put<std::int16_t>(static_cast<std::int16_t>(c.size));
       Put<std::int16_t>(c.size == 8 ? 1 : 2);
     }
-    for (std::size_t k = 0; k < channels.front().values.size(); ++k)
-      for (const auto& c : channels) {
-        if (k >= c.values.size()) continue;
+    // At each tick every channel whose divider (1 when none) divides it gives
+    // its next value, until every channel has given all of them.
+    std::vector<std::size_t> next(channels.size(), 0);
+    for (std::int64_t tick = 0;; ++tick) {
+      bool more = false;
+      for (std::size_t i = 0; i < channels.size(); ++i) {
+        const auto& c = channels[i];
+        if (next[i] >= c.values.size()) continue;
+        more = true;
+        if (tick % std::max<int>(1, c.divider) != 0) continue;
+        const double v = c.values[next[i]++];
         if (c.size == 2)
-          Put<std::int16_t>(static_cast<std::int16_t>(c.values[k]));
+          Put<std::int16_t>(static_cast<std::int16_t>(v));
         else
-          Put<double>(c.values[k]);
+          Put<double>(v);
       }
+      if (!more) break;
+    }
     Put<std::int32_t>(0);
     Put<std::int32_t>(static_cast<std::int32_t>(markers.size()));
     for (const auto& m : markers) {
@@ -272,6 +286,53 @@ TEST(AcqReader, ChannelsOfDifferentLengthsWithoutDividersConvertWithoutMarkers) 
   EXPECT_EQ(PhysicalValues(r, 1).size(), 5000u);
   EXPECT_TRUE(r.WriteMarkers(dir.path(), 500).empty());
   EXPECT_FALSE(fs::exists(dir / "Temp.ema"));
+}
+
+// 126 channels at the base rate and two at 1/1024 and 1/1023 of it repeat
+// their interleave only after 1,047,552 ticks: it is followed tick by tick,
+// never laid out, so opening, the preview and reading the channels grow the
+// peak memory by at most 64 MB.
+TEST(AcqReader, DividersOfALongCycleAreFollowedTickByTick) {
+  prep::test::TestFolder dir;
+  AcqBuilder b;
+  b.version = 38;
+  b.channelHeaderLength = 260;
+  auto value = [](int c, int i) { return c * 100 + i % 50 - 6000; };
+  for (int c = 1; c <= 128; ++c) {
+    AcqBuilder::Channel ch;
+    ch.divider = static_cast<std::int16_t>(c == 127 ? 1024 : c == 128 ? 1023 : 1);
+    for (int i = 0; i < (ch.divider == 1 ? 3000 : 3); ++i) ch.values.push_back(value(c, i));
+    b.channels.push_back(ch);
+  }
+  ASSERT_TRUE(b.Write(dir / "cycle.acq"));
+  prep::TAcqReader r;
+  std::string error;
+  std::vector<std::vector<double>> preview;
+  std::vector<double> first, slow, slower;
+  const auto cost = test_support::MeasureWork([&] {
+    ASSERT_TRUE(r.Open(dir / "cycle.acq", error)) << error;
+    ASSERT_TRUE(r.ReadPreview(preview, error)) << error;
+    first = PhysicalValues(r, 1);
+    slow = PhysicalValues(r, 127);
+    slower = PhysicalValues(r, 128);
+  });
+  if (cost.peakGrowthMb >= 0) {
+    EXPECT_LE(cost.peakGrowthMb, 64);
+  }
+  EXPECT_DOUBLE_EQ(r.Channel(127).rateHz, 500.0 / 1024);
+  ASSERT_EQ(preview.size(), 128u);
+  EXPECT_EQ(preview[0].size(), 3000u);
+  EXPECT_EQ(preview[127].size(), 3u);
+  EXPECT_EQ(preview[126][2], value(127, 2));
+  ASSERT_EQ(first.size(), 3000u);
+  ASSERT_EQ(slow.size(), 3u);
+  ASSERT_EQ(slower.size(), 3u);
+  for (int i = 0; i < 3000; ++i)
+    ASSERT_EQ(first[static_cast<std::size_t>(i)], value(1, i) * 0.5 + 1);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(slow[static_cast<std::size_t>(i)], value(127, i) * 0.5 + 1);
+    EXPECT_EQ(slower[static_cast<std::size_t>(i)], value(128, i) * 0.5 + 1);
+  }
 }
 
 TEST(AcqReader, ChecksAndDamagedFilesEndInMessages) {

@@ -3,9 +3,12 @@
 // encodings; the offset; and the conversion into the sample file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "PeakMemory.h"
 #include "prep/core/TestFolder.h"
 #include "prep/handover/HandOverFiles.h"
 #include "prep/readers/EdfFormat.h"
@@ -315,6 +318,95 @@ TEST(EdfReader, PreviewSkipsTheRestOfALongBlock) {
   ASSERT_EQ(preview[0].size(), 4000u);
   ASSERT_EQ(preview[1].size(), 300u);
   for (int i = 0; i < 300; ++i) ASSERT_EQ(preview[1][static_cast<std::size_t>(i)], i);
+}
+
+// A record's size comes from the header: a recording in one long record, or a
+// header whose blocks (at most 99,999,999 samples each) add up to more than 2
+// or 4 GiB over a sparse file, is read a piece of one signal at a time.
+// Opening, the preview and the conversion of the ECG grow the peak memory by
+// at most 64 MB and give the samples written.
+TEST(EdfReader, LongRecordsAreReadAPieceOfOneSignalAtATime) {
+  prep::test::TestFolder dir;
+  struct Case {
+    const char* what;
+    std::vector<std::int64_t> samples;  // per record, of each signal
+    int ecg;                            // the signal converted
+  };
+  auto withEcg = [](int at, int blocks, std::int64_t ecg, std::int64_t other) {
+    std::vector<std::int64_t> v(static_cast<std::size_t>(blocks), other);
+    v.insert(v.begin() + at - 1, ecg);
+    return v;
+  };
+  const Case cases[] = {
+      {"eight signals in one record of 600 s, the ECG at 250 Hz, the others at 20 kHz",
+       withEcg(2, 7, 150000, 12000000), 2},
+      {"the ECG before eleven blocks of 99,999,999 samples (2.05 GiB)",
+       withEcg(1, 11, 500, 99999999), 1},
+      {"the ECG after 22 blocks of 99,999,999 samples (4.1 GiB)", withEcg(23, 22, 500, 99999999),
+       23},
+  };
+  // Every value of the ECG is written, the first 4000 of each other signal.
+  auto value = [](int s, std::int64_t i) {
+    return static_cast<std::int16_t>((i * 37 + s * 1000) % 24000 - 12000);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int ns = static_cast<int>(c.samples.size());
+    RawEdf e;
+    e.ns = ns;
+    e.duration = std::to_string(c.samples[static_cast<std::size_t>(c.ecg - 1)] / 250);
+    for (std::int64_t n : c.samples) e.samplesOf.push_back(std::to_string(n));
+    const fs::path file = dir / "long.edf";
+    ASSERT_TRUE(e.Write(file));
+    const std::int64_t header = 256 * (ns + 1);
+    std::int64_t at = header;
+    std::FILE* f = std::fopen(file.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    for (int s = 1; s <= ns; ++s) {
+      const std::int64_t n = c.samples[static_cast<std::size_t>(s - 1)];
+      std::vector<std::int16_t> block(static_cast<std::size_t>(s == c.ecg ? n : 4000));
+      for (std::size_t i = 0; i < block.size(); ++i) block[i] = value(s, i);
+      ASSERT_EQ(fseeko(f, at, SEEK_SET), 0);
+      ASSERT_EQ(std::fwrite(block.data(), 2, block.size(), f), block.size());
+      at += 2 * n;
+    }
+    ASSERT_EQ(std::fclose(f), 0);
+    fs::resize_file(file, static_cast<std::uintmax_t>(at));
+
+    prep::TEdfReader r;
+    std::string error;
+    std::vector<std::vector<double>> preview;
+    prep::TConversionResult result;
+    const auto cost = test_support::MeasureWork([&] {
+      ASSERT_TRUE(r.Open(file, error)) << error;
+      ASSERT_TRUE(r.ReadPreview(preview, error)) << error;
+      result = prep::ConvertChannel(r, c.ecg, {}, dir / "Temp1.tmp", nullptr);
+    });
+    std::printf("%s: %.3f s, peak +%.1f MB\n", c.what, cost.seconds, cost.peakGrowthMb);
+    if (cost.peakGrowthMb >= 0) {
+      EXPECT_LE(cost.peakGrowthMb, 64);
+    }
+    ASSERT_EQ(preview.size(), static_cast<std::size_t>(ns));
+    for (int s = 1; s <= ns; ++s) {
+      const auto& p = preview[static_cast<std::size_t>(s - 1)];
+      ASSERT_EQ(p.size(), std::min<std::size_t>(4000, c.samples[static_cast<std::size_t>(s - 1)]))
+          << "signal " << s;
+      for (std::size_t i = 0; i < p.size(); ++i)
+        ASSERT_EQ(p[i], value(s, i)) << "signal " << s << " value " << i;
+    }
+    ASSERT_TRUE(result.ok) << result.message;
+    const std::int64_t n = c.samples[static_cast<std::size_t>(c.ecg - 1)];
+    ASSERT_EQ(result.samples, n);
+    EXPECT_EQ(result.samplingRateHz, 250);
+    std::vector<std::int16_t> words(static_cast<std::size_t>(n + 4));
+    prep::SampleFileReader in;
+    ASSERT_TRUE(in.Open(dir / "Temp1.tmp", error)) << error;
+    ASSERT_EQ(in.Read(words), words.size());
+    for (std::int64_t i = 0; i < n; ++i) {
+      const double y = std::clamp(r.OutputValue(value(c.ecg, i), c.ecg, {}), -32760.0, 32760.0);
+      ASSERT_EQ(words[static_cast<std::size_t>(i)], std::nearbyint(y)) << "sample " << i;
+    }
+  }
 }
 
 TEST(EdfReader, ConversionMapsThePreviewSpanTo4096) {

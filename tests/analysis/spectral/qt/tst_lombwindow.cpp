@@ -15,9 +15,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "analysis/core/Editions.h"
@@ -25,7 +28,11 @@
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Resample.h"
 #include "analysis/core/Settings.h"
+#include "analysis/core/Startup.h"
 #include "analysis/core/Statistics.h"
+#include "analysis/core/Variable.h"
+#include "analysis/interchange/ResultsExport.h"
+#include "analysis/mainwindow/qt/MainForm.h"
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/spectral/qt/LombAn.h"
 #include "analysis/spectral/qt/SpectralWindowFixture.h"
@@ -60,6 +67,115 @@ pid_t ChildNamed(const std::string& name) {
     if (rest >> state >> parent && parent == ::getpid()) return static_cast<pid_t>(std::stol(pid));
   }
   return 0;
+}
+
+// The progress the Lomb window offers while its program runs, when shown.
+QProgressDialog* ShownLombProgress() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* progress = w->objectName() == "LombProgress"
+                         ? qobject_cast<QProgressDialog*>(w)
+                         : w->findChild<QProgressDialog*>("LombProgress");
+    if (progress && progress->isVisible()) return progress;
+  }
+  return nullptr;
+}
+
+// Holds the Lomb program as soon as it starts, as a program waiting on
+// something that never comes would be, then calls `step` with it on every
+// tick until it returns true. A program still held when the test no longer
+// needs it is ended, so that nothing waits for ever.
+class THeldLombRun {
+ public:
+  explicit THeldLombRun(std::function<bool(pid_t)> step) : step_(std::move(step)) {
+    watch_.setInterval(1);
+    QObject::connect(&watch_, &QTimer::timeout, [this] {
+      if (held_ == 0 && (held_ = ChildNamed("add1")) > 0) ::kill(held_, SIGSTOP);
+      if (ShownLombProgress()) progressSeen_ = true;
+      if (held_ > 0 && !done_) done_ = step_(held_);
+      if (!done_ && clock_.elapsed() > 30000) EndHeld();
+    });
+    clock_.start();
+    watch_.start();
+  }
+  ~THeldLombRun() { EndHeld(); }
+  bool Done() const { return done_; }
+  bool ProgressSeen() const { return progressSeen_; }
+  void EndHeld() {
+    if (held_ > 0 && ChildNamed("add1") == held_) ::kill(held_, SIGKILL);
+  }
+
+ private:
+  std::function<bool(pid_t)> step_;
+  QTimer watch_;
+  QElapsedTimer clock_;
+  pid_t held_ = 0;
+  bool done_ = false, progressSeen_ = false;
+};
+
+// Scripted answers that also call `asked` with each text, while it is asked.
+class TWatchingPrompt : public platform::ScriptedPrompt {
+ public:
+  std::function<void(const std::string&)> asked;
+  platform::PromptAnswer Message(platform::PromptKind kind, const std::string& text,
+                                 platform::PromptButtons buttons,
+                                 const std::string& caption) override {
+    if (asked) asked(text);
+    return ScriptedPrompt::Message(kind, text, buttons, caption);
+  }
+};
+
+// 1200 beats of 800 ms with a 40-ms sine of `hz`: a series of that many
+// beats, whose Lomb power lies in one band.
+std::string WriteSineSeries(const std::string& file, double hz) {
+  std::ofstream out(file, std::ios::binary);
+  double t = 0;
+  for (int i = 0; i < 1200; ++i) {
+    const double rr = 800 + 40 * std::sin(2 * M_PI * hz * t);
+    t += rr / 1000;
+    out << std::lround(t * 1000) << "\t" << rr << "\r\n";
+  }
+  return file;
+}
+
+// The LF and HF power of the Lomb analysis as one line.
+std::string LombPowers() {
+  char line[128];
+  std::snprintf(line, sizeof line, "%s %.6f %.6f", AnalysisDone[Analysis::Lomb] ? "done" : "none",
+                LombResults.BandPower[2], LombResults.BandPower[3]);
+  return line;
+}
+
+// The main window on `series` in `folder`, shown.
+std::unique_ptr<TMainForm> MainWindowOn(const std::string& folder, const std::string& series) {
+  auto main = StartMainForm('a', folder, {series});
+  main->resize(1280, 800);
+  main->show();
+  QCoreApplication::processEvents();
+  return main;
+}
+
+// A second copy of the program on `folder` for the test of two copies: this
+// test program started again as "--second-copy folder series". It opens
+// the series in its own main window, says "ready" and then follows the lines
+// of its input: "lomb 0" or "lomb 1" opens the Lomb window with smoothing off
+// or on and answers with LombPowers(); "exit" leaves through Exit.
+int RunSecondCopy(const std::string& folder, const std::string& series) {
+  platform::ScriptedPrompt prompt;
+  platform::ScopedPrompt scoped(prompt);
+  auto main = MainWindowOn(folder, series);
+  std::cout << "ready" << std::endl;
+  for (std::string line; std::getline(std::cin, line);) {
+    if (line.rfind("lomb ", 0) == 0) {
+      LombSmooth = line == "lomb 1";
+      main->sbLombClick();
+      std::cout << LombPowers() << std::endl;
+    } else if (line == "exit") {
+      prompt.Answer(platform::PromptAnswer::Yes);
+      main->FileExit();
+      return main->isVisible() || !prompt.Failures().empty();
+    }
+  }
+  return 1;
 }
 
 // A recording from an RRI file as the main window leaves it: resampled, the
@@ -122,7 +238,7 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
 
   // The launcher's cache decision, then the window.
   TLombAnForm* NewForm() {
-    DecideLombRecompute(ProgramFile(LombOutputName));
+    DecideLombRecompute(WorkFile(LombOutputName));
     return TWindowTest::NewForm();
   }
 
@@ -159,8 +275,8 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
     std::unique_ptr<TLombAnForm> form(NewForm());
     QVERIFY2(form->SpectrumValid(), prompt_->LastText().c_str());
     QVERIFY(AnalysisDone[Analysis::Lomb]);
-    QVERIFY(std::filesystem::exists(ProgramFile("templ.$$$")));
-    QVERIFY(std::filesystem::exists(ProgramFile("templ.tmp")));
+    QVERIFY(std::filesystem::exists(WorkFile(LombInputName)));
+    QVERIFY(std::filesystem::exists(WorkFile(LombOutputName)));
     QVERIFY(std::abs(LombResults.BandPower[2] / 450 - 1) < 0.02);
     QVERIFY(std::abs(LombResults.BandPower[3] / 200 - 1) < 0.02);
     QVERIFY(std::abs(LombResults.BandPowerNU[2] + LombResults.BandPowerNU[3] - 100) < 2);
@@ -185,15 +301,15 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
     std::unique_ptr<TLombAnForm> first(NewForm());
     const TSpectrumResults results = LombResults;
     first.reset();
-    const auto stamp = std::filesystem::last_write_time(ProgramFile("templ.$$$"));
-    QVERIFY(!DecideLombRecompute(ProgramFile(LombOutputName)));
+    const auto stamp = std::filesystem::last_write_time(WorkFile(LombInputName));
+    QVERIFY(!DecideLombRecompute(WorkFile(LombOutputName)));
     std::unique_ptr<TLombAnForm> second(NewForm());
-    QCOMPARE(std::filesystem::last_write_time(ProgramFile("templ.$$$")), stamp);
+    QCOMPARE(std::filesystem::last_write_time(WorkFile(LombInputName)), stamp);
     QCOMPARE(LombResults.BandPower[2], results.BandPower[2]);
     // An edit of the recording forces a new run.
     second.reset();
     NoteRecordingChanged();
-    QVERIFY(DecideLombRecompute(ProgramFile(LombOutputName)));
+    QVERIFY(DecideLombRecompute(WorkFile(LombOutputName)));
   }
 
   void powerAndAmplitudeRerunTheProgram() {
@@ -249,7 +365,7 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
         for (const std::string& text : c.told)
           QVERIFY2(shown[m].text.find(text) != std::string::npos,
                    (std::to_string(c.rr) + ": " + shown[m].text).c_str());
-      QVERIFY(!std::filesystem::exists(ProgramFile("templ.tmp")));
+      QVERIFY(!std::filesystem::exists(WorkFile(LombOutputName)));
       QCOMPARE(form->Series1()->dataCount(), 0);
       QVERIFY(form->Command("FileSaveAsItem")->isEnabled());
       QVERIFY(form->Button("sbA")->isEnabled());
@@ -299,7 +415,7 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
     QVERIFY(!form->SpectrumValid());
     QCOMPARE(form->Series1()->dataCount(), 0);
     QVERIFY2(prompt_->Messages().empty(), prompt_->LastText().c_str());
-    QVERIFY(!std::filesystem::exists(ProgramFile("templ.tmp")));
+    QVERIFY(!std::filesystem::exists(WorkFile(LombOutputName)));
     // The next run is an ordinary one.
     form->Button("sbA")->click();
     QVERIFY2(form->SpectrumValid(), prompt_->LastText().c_str());
@@ -418,6 +534,219 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
     ReportPaper = 0;
   }
 
+  // Two copies of the program on one folder (as the preparation program
+  // starts them), each on its own series: each shows its own periodogram,
+  // also from its cache and when both compute at once, and one's exit
+  // leaves the other's files.
+  void twoCopiesOnOneFolderEachShowTheirOwnSeries() {
+    QTemporaryDir dir;
+    const std::string folder = InstalledFolder(dir);
+    const std::string lf = WriteSineSeries(folder + "/lf.RRI", 0.1);
+    const std::string hf = WriteSineSeries(folder + "/hf.RRI", 0.3);
+    QProcess other;
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    other.start(QCoreApplication::applicationFilePath(),
+                {"--second-copy", QString::fromStdString(folder), QString::fromStdString(hf)});
+    auto answer = [&other]() -> std::string {
+      while (!other.canReadLine())
+        if (!other.waitForReadyRead(60000)) return "no answer";
+      return other.readLine().trimmed().toStdString();
+    };
+    // One band's power is more than 20 times the other's.
+    auto dominates = [](double one, double other) { return one > 20 * other && other >= 0; };
+    auto powersOf = [](const std::string& line) {
+      std::istringstream in(line);
+      std::string done;
+      double low = -1, high = -1;
+      in >> done >> low >> high;
+      return std::tuple{done, low, high};
+    };
+    QCOMPARE(answer(), std::string("ready"));
+    auto main = MainWindowOn(folder, lf);
+    LombSmooth = false;
+    main->sbLombClick();
+    QVERIFY2(dominates(LombResults.BandPower[2], LombResults.BandPower[3]), LombPowers().c_str());
+    const TSpectrumResults mine = LombResults;
+
+    // The other copy computes its series after this one.
+    other.write("lomb 0\n");
+    const auto [done, low, high] = powersOf(answer());
+    QCOMPARE(done, std::string("done"));
+    QVERIFY2(dominates(high, low), (std::to_string(low) + " " + std::to_string(high)).c_str());
+    // Another start on the folder sweeps nothing of a running copy's.
+    const std::string theirs = folder + "/belvaro-" + std::to_string(other.processId());
+    SweepStaleWorkFolders();
+    QVERIFY(std::filesystem::exists(theirs + "/" + LombOutputName));
+    // This copy's cache is its own run.
+    main->sbLombClick();
+    QVERIFY(!LombRecompute);
+    QCOMPARE(LombResults.BandPower[2], mine.BandPower[2]);
+    QCOMPARE(LombResults.BandPower[3], mine.BandPower[3]);
+
+    // Both compute at the same moment.
+    other.write("lomb 1\n");
+    LombSmooth = true;
+    main->sbLombClick();
+    QVERIFY(LombRecompute);
+    QVERIFY2(dominates(LombResults.BandPower[2], LombResults.BandPower[3]), LombPowers().c_str());
+    const auto [done2, low2, high2] = powersOf(answer());
+    QCOMPARE(done2, std::string("done"));
+    QVERIFY(dominates(high2, low2));
+
+    // The other copy's exit takes its own files only.
+    QVERIFY(std::filesystem::exists(theirs + "/" + LombOutputName));
+    other.write("exit\n");
+    QVERIFY(other.waitForFinished(60000));
+    QCOMPARE(other.exitCode(), 0);
+    QVERIFY(!std::filesystem::exists(theirs));
+    QVERIFY(std::filesystem::exists(WorkFile(LombInputName)));
+    QVERIFY(std::filesystem::exists(WorkFile(LombOutputName)));
+    main->sbLombClick();
+    QVERIFY(!LombRecompute);
+    QVERIFY2(prompt_->Messages().empty(), prompt_->LastText().c_str());
+    LombSmooth = false;
+    main->close();
+  }
+
+  // A Lomb run that gives no periodogram (the stretch is refused, the
+  // program fails, the user cancels a rerun) leaves the Lomb analysis not
+  // performed: the window shows no values, and the export asks about it and
+  // writes blank cells, not the values of the run before.
+  void aRunWithoutPeriodogramIsExportedAsNotPerformed() {
+    QTemporaryDir dir;
+    const std::string folder = InstalledFolder(dir);
+    const std::string lf = WriteSineSeries(folder + "/lf.RRI", 0.1);
+    // A day of beats: the program runs long enough to be caught running.
+    const std::string day = folder + "/14046.RRI";
+    std::filesystem::copy_file(SourceRoot + "/data/RRIsamples/14046.RRI", day);
+    const std::string zero = folder + "/zero.RRI";
+    WriteSeriesWithZeroIntervals(zero);
+    // An interval the beat file writes as 0 ms: the program refuses the line.
+    const std::string tiny = folder + "/tiny.RRI";
+    {
+      std::ifstream in(lf, std::ios::binary);
+      std::ofstream out(tiny, std::ios::binary);
+      int n = 0;
+      for (std::string line; std::getline(in, line); ++n)
+        out << (n == 600 ? line.substr(0, line.find('\t')) + "\t0.30\r" : line) << "\n";
+    }
+    const struct {
+      const char* path;
+      std::string open;  // the file opened after the first run
+      bool cancelRerun;  // its first run succeeds, a rerun is cancelled
+      const char* told;  // what the failure says
+    } cases[] = {
+        {"refused", zero, false, "RR intervals of 0 ms or less"},
+        {"failed", tiny, false, "add1:"},
+        {"cancelled", day, true, ""},
+    };
+    for (const auto& c : cases) {
+      platform::ScriptedPrompt prompt;
+      platform::ScopedPrompt scoped(prompt);
+      auto main = MainWindowOn(folder, lf);
+      main->sbLombClick();
+      QVERIFY(AnalysisDone[Analysis::Lomb]);
+      QVERIFY(LombResults.BandPower[2] > 0);
+      prompt.ChooseFile(c.open, 1);
+      main->FileOpen();
+      main->sbLombClick();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      auto* form = main->findChild<TLombAnForm*>();
+      QVERIFY(form);
+      QCOMPARE(AnalysisDone[Analysis::Lomb], c.cancelRerun);
+      if (c.cancelRerun) {
+        THeldLombRun held([](pid_t) {
+          QProgressDialog* progress = ShownLombProgress();
+          if (progress) progress->findChild<QPushButton*>()->click();
+          return progress != nullptr;
+        });
+        form->Button("sbA")->click();
+        QVERIFY(held.Done());
+        LombPower = true;
+      }
+      QVERIFY2(!form->SpectrumValid(), c.path);
+      QVERIFY2(!AnalysisDone[Analysis::Lomb], c.path);
+      QCOMPARE(form->Series1()->dataCount(), 0);
+      QVERIFY(!form->View()->Grid()->isVisible());
+      for (const char* label : SpectrumRatioNames)
+        QVERIFY2(form->Label(label)->text().isEmpty(), (std::string(c.path) + " " + label).c_str());
+      if (*c.told)
+        QVERIFY2(prompt.LastText().find(c.told) != std::string::npos, prompt.LastText().c_str());
+      Shot(main.get(), QString("lomb_not_performed_") + c.path);
+
+      for (auto& group : ExportItems) group.fill(false);
+      ExportItems[GroupInfo][1] = true;  // File
+      ExportItems[GroupLo][21] = true;   // Total
+      ExportItems[GroupLo][23] = true;   // LF/HF
+      ExportEnabled = true;
+      ExportFileName = folder + "/" + c.path + ".csv";
+      const std::size_t asked = prompt.Messages().size();
+      prompt.Answer(platform::PromptAnswer::Yes);  // save incomplete results
+      prompt.Answer(platform::PromptAnswer::Yes);  // to a new file
+      main->ExportResults2Click();
+      QVERIFY2(prompt.Messages().size() > asked, c.path);
+      QCOMPARE(prompt.Messages()[asked].text,
+               std::string("Lomb Analysis not performed.\r\n\r\nDo you wish to save incomplete "
+                           "results?"));
+      const std::string row = ReadFile(ExportFileName);
+      const std::string sep = ExportSeparator.empty() ? "," : ExportSeparator;
+      QCOMPARE(row, "\r\n" + DataFileTitle + sep + " " + sep + " " + sep);
+      QVERIFY2(prompt.Failures().empty() && prompt.Unused() == 0, c.path);
+      main->close();
+    }
+  }
+
+  // Exit while the Lomb program runs ends the run first, as Cancel does: the
+  // program is gone and its progress not shown when the exit question is
+  // asked; No keeps the program with the Lomb window and no periodogram, Yes
+  // leaves with the copy's work files gone.
+  void exitDuringARunEndsTheRunFirst() {
+    QTemporaryDir dir;
+    const std::string folder = InstalledFolder(dir);
+    // A day of beats: the program runs long enough to be caught running.
+    const std::string day = folder + "/14046.RRI";
+    std::filesystem::copy_file(SourceRoot + "/data/RRIsamples/14046.RRI", day);
+    for (const auto leave : {platform::PromptAnswer::No, platform::PromptAnswer::Yes}) {
+      TWatchingPrompt prompt;
+      platform::ScopedPrompt scoped(prompt);
+      auto main = MainWindowOn(folder, day);
+      bool asked = false, programRan = true, progressShown = true;
+      prompt.asked = [&](const std::string& text) {
+        if (text != "Do you wish to exit?") return;
+        asked = true;
+        programRan = ChildNamed("add1") != 0;
+        progressShown = ShownLombProgress() != nullptr;
+      };
+      prompt.Answer(leave);
+      THeldLombRun held([&main](pid_t program) {
+        main->Command("FileExitItem")->trigger();
+        // A program the exit left running would be held for ever.
+        if (ChildNamed("add1") == program) ::kill(program, SIGKILL);
+        return true;
+      });
+      main->sbLombClick();
+      QVERIFY(held.Done());
+      held.EndHeld();
+      QVERIFY(asked);
+      QVERIFY(!programRan);
+      QVERIFY(!progressShown);
+      QVERIFY(!held.ProgressSeen());
+      QVERIFY(!AnalysisDone[Analysis::Lomb]);
+      QVERIFY2(prompt.Messages().size() == 1, prompt.LastText().c_str());  // the question only
+      QVERIFY(prompt.Failures().empty() && prompt.Unused() == 0);
+      if (leave == platform::PromptAnswer::No) {
+        QVERIFY(main->isVisible());
+        auto* form = main->findChild<TLombAnForm*>();
+        QVERIFY(form && !form->SpectrumValid());
+        QVERIFY(!std::filesystem::exists(WorkFile(LombOutputName)));
+        main->close();
+      } else {
+        QVERIFY(!main->isVisible());
+        QVERIFY(!std::filesystem::exists(WorkFolder()));
+      }
+    }
+  }
+
   void navigationLeavesTheWindow() {
     QPointer<TLombAnForm> form(NewForm());
     form->Command("SbAR")->trigger();
@@ -428,5 +757,12 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
   }
 };
 
-QTEST_MAIN(TestLombWindow)
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc == 4 && std::string(argv[1]) == "--second-copy") return RunSecondCopy(argv[2], argv[3]);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  TestLombWindow test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_lombwindow.moc"

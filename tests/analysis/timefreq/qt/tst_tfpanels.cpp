@@ -461,7 +461,7 @@ class TestTFPanels : public QObject {
       told << QString("box %1 %2").arg(box).arg(on);
     };
     actions.UnitsChosen = [&](int item) { told << QString("units %1").arg(item); };
-    actions.PercentScaleChosen = [&](bool on) { told << QString("percent %1").arg(on); };
+    actions.PercentScaleSet = [&](bool on) { told << QString("percent %1").arg(on); };
     actions.ChartChosen = [&](int kind) { told << QString("chart %1").arg(kind); };
     actions.StripRecoloured = [&] { told << "strip"; };
     TTFPanels p(&bare.window, bare.charts, actions);

@@ -264,10 +264,11 @@ class TstTessinaReopen : public QObject {
     QCOMPARE(QString::fromStdString(prompt_->LastText()), QString("Save RR Interval File?"));
   }
 
-  // Exit with a series that cannot be saved: the window stays open with the
-  // edited series, its temporaries, its settings file and its placement as
-  // they were; Cancel on the question does the same without saving. Once
-  // the folder can be written again, Exit saves and closes.
+  // Exit with a series that cannot be saved, or whose file may not be
+  // replaced: the window stays open with the edited series, its temporaries,
+  // its settings file and its placement as they were; Cancel on the question
+  // does the same without saving. Once the folder can be written again,
+  // Exit saves and closes.
   void aSaveThatFailsAtExitKeepsTheWindowOpen() {
     if (!fs::exists(kMitdb / "100.hea")) QSKIP("shared data missing: mitdb/100");
     Start s('a');
@@ -309,6 +310,16 @@ class TstTessinaReopen : public QObject {
          {PromptAnswer::Yes, PromptAnswer::Yes},
          rri,
          "Cannot write file " + rri.string() + ": it is read-only"},
+        {"question, replacement refused",
+         2,
+         {PromptAnswer::Yes, PromptAnswer::No},
+         {},
+         prep::ReplaceRRIQuestion(rri.string())},
+        {"autosave, replacement refused",
+         0,
+         {PromptAnswer::No},
+         {},
+         prep::ReplaceRRIQuestion(rri.string())},
     };
     prep::SaveSettingsMode = 0;
     for (const Case& c : cases) {
