@@ -89,6 +89,17 @@ std::string FloatToStrDot(double x) {
   return out;
 }
 
+std::string GeneralStr(double x, int precision) {
+  // to_chars with a precision is printf in the "C" locale by definition.
+  if (precision < 1) precision = 1;  // as printf takes "%.0g"
+  // The digits, a sign, a point, "0.000" before small values or an exponent.
+  std::string text(static_cast<std::size_t>(precision) + 16, '\0');
+  const auto result = std::to_chars(text.data(), text.data() + text.size(), x,
+                                    std::chars_format::general, precision);
+  text.resize(static_cast<std::size_t>(result.ptr - text.data()));
+  return text;
+}
+
 bool TryStrToFloat(std::string_view text, double& value) {
   text = TrimBlanks(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -103,14 +114,18 @@ bool TryStrToFloat(std::string_view text, double& value) {
   return true;
 }
 
-double StrToFloatAnyDecimal(std::string_view text) {
-  double value = 0;
-  if (TryStrToFloat(text, value)) return value;
-  if (text.find(',') == std::string_view::npos) return 0;
+bool TryStrToFloatAnyDecimal(std::string_view text, double& value) {
+  if (TryStrToFloat(text, value)) return true;
+  if (text.find(',') == std::string_view::npos) return false;
   std::string dotted(text);
   for (char& c : dotted)
     if (c == ',') c = '.';
-  return TryStrToFloat(dotted, value) ? value : 0;
+  return TryStrToFloat(dotted, value);
+}
+
+double StrToFloatAnyDecimal(std::string_view text) {
+  double value = 0;
+  return TryStrToFloatAnyDecimal(text, value) ? value : 0;
 }
 
 bool TryStrToInt(std::string_view text, std::int32_t& value) {

@@ -1,7 +1,8 @@
 #pragma once
 // Number rounding, formatting and parsing shared by both programs. None of it
-// follows the C locale: files always carry '.' as the decimal point, and
-// readers accept ',' only where the caller asks for it.
+// follows the process locale (a Qt program sets it from LANG): files always
+// carry '.' as the decimal point, and readers accept ',' only where the
+// caller asks for it.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,10 +38,18 @@ std::string FloatStr(double x, int width, int decimals);
 // written in. FloatToStrDot(0.04) == "0.04".
 std::string FloatToStrDot(double x);
 
+// x as printf("%.<precision>g") writes it in the "C" locale, whatever locale
+// the process runs in: GeneralStr(0.000125, 15) == "0.000125",
+// GeneralStr(1e20, 15) == "1e+20".
+std::string GeneralStr(double x, int precision);
+
 // The whole of `text` (blanks around it allowed) read as a number with '.' as
 // the decimal point and an optional exponent. False for anything else,
 // including an empty text.
 bool TryStrToFloat(std::string_view text, double& value);
+// As TryStrToFloat, then, when that fails, with every ',' taken as the
+// decimal point ("0,25" -> 0.25).
+bool TryStrToFloatAnyDecimal(std::string_view text, double& value);
 // A number written with either '.' or ',' as decimal separator ("0,25" ->
 // 0.25); 0 when it is no number either way.
 double StrToFloatAnyDecimal(std::string_view text);

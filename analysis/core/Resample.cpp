@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "analysis/core/Variable.h"
@@ -19,11 +18,7 @@ namespace {
 // the compiler's choice of evaluation order or width.
 using Ext = long double;
 
-std::string Seconds(double t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", t);
-  return text;
-}
+std::string Seconds(double t) { return FloatStr(t, 0, 1); }
 
 inline float Piece(const TSplineCoef& Coef, float u) {
   float s = Coef.d;

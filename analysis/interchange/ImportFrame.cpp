@@ -251,11 +251,7 @@ std::string RealDefaultText(double x) {
 }
 
 bool TryReadNumber(std::string_view text, double& value) {
-  if (TryStrToFloat(text, value)) return true;
-  if (text.find(',') == std::string_view::npos) return false;
-  std::string dotted(text);
-  std::replace(dotted.begin(), dotted.end(), ',', '.');
-  return TryStrToFloat(dotted, value);
+  return TryStrToFloatAnyDecimal(text, value);
 }
 
 std::string HeaderClockText(double msOfDay) {

@@ -1,7 +1,7 @@
 #include "analysis/timefreq/TFSeries.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -152,18 +152,18 @@ std::string SeriesFileName(const std::string& chosen, bool excel) {
   return p.string();
 }
 
-std::string SeriesText(const std::vector<const TTFSeries*>& series) {
+std::string SeriesText(const std::vector<const TTFSeries*>& series, char decimalPoint) {
   std::string out;
   const bool xColumns = HasXColumns(series);
   const std::size_t rows = RowCount(series);
-  char buf[40];
   for (std::size_t r = 0; r < rows; ++r) {
     const auto cells = RowCells(series, r, xColumns);
     for (std::size_t c = 0; c < cells.size(); ++c) {
       if (c > 0) out += '\t';
       if (std::isfinite(cells[c])) {
-        std::snprintf(buf, sizeof buf, "%.15g", cells[c]);
-        out += buf;
+        std::string number = GeneralStr(cells[c], 15);
+        std::replace(number.begin(), number.end(), '.', decimalPoint);
+        out += number;
       }
     }
     out += "\r\n";

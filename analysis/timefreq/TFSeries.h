@@ -56,7 +56,9 @@ std::string SeriesFileName(const std::string& chosen, bool excel);
 
 // The series of a chart as TAB text: one line per point index, X (when
 // written), Y and Z per series, CR LF ends and one more CR LF at the end.
-std::string SeriesText(const std::vector<const TTFSeries*>& series);
+// Numbers carry `decimalPoint` (the locale's, as the user's spreadsheet
+// reads them), whatever locale the process runs in.
+std::string SeriesText(const std::vector<const TTFSeries*>& series, char decimalPoint = '.');
 // The same cells as an XLS (BIFF) stream; false with a message when the rows
 // do not fit the format's 16-bit row numbers.
 bool SeriesXls(const std::vector<const TTFSeries*>& series, std::string& bytes,

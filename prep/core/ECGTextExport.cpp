@@ -1,8 +1,8 @@
 #include "prep/core/ECGTextExport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "platform/AtomicFile.h"
@@ -23,6 +23,10 @@ char* PutUnsigned(char* p, std::uint64_t v, int minDigits) {
   while (n > 0) *p++ = digits[--n];
   return p;
 }
+
+constexpr std::size_t kMaxLine = 40;
+// Room for the time: the line less a TAB, a sample of six characters and CR LF.
+constexpr std::size_t kMaxTime = kMaxLine - 9;
 
 // The lines of the export from line `first` on. Whole rates (every
 // trailer's) are formatted from the exact quotient i × 10000 / rate, kept as
@@ -49,7 +53,13 @@ class TLineWriter {
       *p++ = '.';
       p = PutUnsigned(p, q % 10000, 4);
     } else {
-      p += std::snprintf(p, 32, "%.4f", static_cast<double>(i_) / rate_);
+      // printf's "%.4f" in the "C" locale; a time too long for the line (only
+      // an absurd rate gives one) in exponent form rather than cut.
+      const double t = static_cast<double>(i_) / rate_;
+      auto put = std::to_chars(p, p + kMaxTime, t, std::chars_format::fixed, 4);
+      if (put.ec != std::errc())
+        put = std::to_chars(p, p + kMaxTime, t, std::chars_format::scientific, 4);
+      p = put.ptr;
     }
     *p++ = '\t';
     int v = sample;
@@ -78,8 +88,6 @@ class TLineWriter {
   bool whole_ = false;
   std::uint64_t fs_ = 1, q_ = 0, r_ = 0, stepQ_ = 0, stepR_ = 0;
 };
-
-constexpr std::size_t kMaxLine = 40;
 
 }  // namespace
 

@@ -40,8 +40,9 @@ std::string Text(const std::string& s, std::size_t at, std::size_t size) {
 
 // Seven significant digits, as the information window shows scale and offset.
 std::string General7(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.7G", v);
+  std::string text = GeneralStr(v, 7);  // printf's "%.7G"
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return text;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "prep/handover/TextNumbers.h"
+#include "shared/Numbers.h"
 
 namespace prep {
 
@@ -53,14 +54,8 @@ bool ReadsAsNumber(std::string text) {
   // '.' first, then ',' as the decimal separator.
   text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
   if (text.empty()) return false;
-  for (int pass = 0; pass < 2; ++pass) {
-    std::string t = text;
-    if (pass == 1) std::replace(t.begin(), t.end(), ',', '.');
-    char* end = nullptr;
-    std::strtod(t.c_str(), &end);
-    if (end && *end == '\0' && end != t.c_str()) return true;
-  }
-  return false;
+  double value = 0;
+  return TryStrToFloatAnyDecimal(text, value);
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <vector>
+
+#include "NumberLocales.h"
 
 namespace {
 
@@ -100,6 +104,48 @@ TEST(Numbers, TryStrToFloatTakesTheWholeTextOnly) {
   EXPECT_EQ(v, 42);
   EXPECT_TRUE(TryStrToFloat("+.5", v));
   EXPECT_EQ(v, 0.5);
+}
+
+// The formatters and readers give the same in a decimal-comma locale as in
+// the "C" locale: GeneralStr is printf's "%.*g" there, and the readers take
+// '.' (and ',' where asked) whatever the locale.
+TEST(Numbers, SameResultsInADecimalCommaLocale) {
+  struct General {
+    double x;
+    int precision;
+    std::string expected;  // printf in the "C" locale
+  };
+  std::vector<General> general;
+  for (double x : {0.0, -0.0, 0.5, -3.75, 1.0 / 3, 0.000125, 0.0000125, 123456789012345.0, 1e15,
+                   2.5e20, -1e-300, 5e-324, std::numeric_limits<double>::max(),
+                   std::numeric_limits<double>::infinity(), std::nan("")}) {
+    for (int precision : {0, 1, 7, 15, 17, 25}) {
+      char text[128];
+      std::snprintf(text, sizeof text, "%.*g", precision, x);
+      general.push_back({x, precision, text});
+    }
+  }
+  const struct {
+    const char* text;
+    bool ok;
+    double value;
+  } reads[] = {{"0,25", true, 0.25}, {" -3,75 ", true, -3.75}, {"1.5", true, 1.5},
+               {"2e3", true, 2000},  {"1.234,5", false, 0},    {"1,5 kg", false, 0},
+               {"abc", false, 0},    {"", false, 0},           {"inf", false, 0}};
+
+  for (const char* locale : test_support::kNumberLocales) {
+    ENTER_NUMBER_LOCALE(locale);
+    for (const General& g : general)
+      EXPECT_EQ(GeneralStr(g.x, g.precision), g.expected) << g.x << " " << g.precision;
+    for (const auto& r : reads) {
+      double v = 42;
+      EXPECT_EQ(TryStrToFloatAnyDecimal(r.text, v), r.ok) << r.text;
+      EXPECT_EQ(v, r.ok ? r.value : 42) << r.text;
+      EXPECT_EQ(StrToFloatAnyDecimal(r.text), r.value) << r.text;
+    }
+    EXPECT_EQ(FloatStr(-3.75, 8, 3), "  -3.750");
+    EXPECT_EQ(FloatToStrDot(0.04), "0.04");
+  }
 }
 
 TEST(Numbers, TryStrToInt) {

@@ -17,6 +17,7 @@
 #include "analysis/mainwindow/qt/MainForm.h"
 #include "platform/Prompt.h"
 #include "platform/qt/NamedLookup.h"
+#include "platform/qt/QtStrings.h"
 
 namespace belvaro {
 
@@ -239,8 +240,7 @@ void ExportResults1Click(TMainForm& form) {
 void ExportResultsCommand(TMainForm&) {
   const QLocale locale = QLocale::system();
   TExportFormat format;
-  const QString point = locale.decimalPoint();
-  format.DecimalPoint = point.size() == 1 && point[0].unicode() < 128 ? point[0].toLatin1() : '.';
+  format.DecimalPoint = platform::LocaleDecimalPoint();
   format.Separator =
       ExportSeparator.empty() ? (format.DecimalPoint == ',' ? ";" : ",") : ExportSeparator;
   format.Today = locale.toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();

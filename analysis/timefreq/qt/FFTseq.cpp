@@ -1634,7 +1634,7 @@ void TFFTseqForm::ExportData1Click() {
         return;
       }
     } else {
-      bytes = SeriesText(series);
+      bytes = SeriesText(series, platform::LocaleDecimalPoint());
     }
   }
   std::string error;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "NumberLocales.h"
 #include "analysis/core/RRSeries.h"
 #include "analysis/core/Variable.h"
 
@@ -212,19 +213,26 @@ TEST(Resample, LongPauseHoldsTheValueOfTheBeatAfterIt) {
 }
 
 TEST(Resample, CapacityLimitsStopWithAMessage) {
-  // Too many beats in one window.
-  LoadSeries(std::vector<float>(3000, 10.0f));
-  TResampleStatus status = ResampleRR(0.5);
-  EXPECT_FALSE(status.Complete);
-  EXPECT_NE(status.Message.find("1601"), std::string::npos) << status.Message;
-  EXPECT_EQ(ResampledCount, 0);
+  // The times in the messages are written with '.' in a decimal-comma locale too.
+  for (const char* locale : test_support::kNumberLocales) {
+    ENTER_NUMBER_LOCALE(locale);
+    // Too many beats in one window.
+    LoadSeries(std::vector<float>(3000, 10.0f));
+    TResampleStatus status = ResampleRR(0.5);
+    EXPECT_FALSE(status.Complete);
+    EXPECT_EQ(status.Message,
+              "More than 1601 beats lie within one resampling window (near 16.0 s); the resampled "
+              "series ends before them.");
+    EXPECT_EQ(ResampledCount, 0);
 
-  // More grid points than the resampled series holds.
-  LoadSeries(std::vector<float>(300000, 2000.0f));  // 600000 s, 1.2 million grid points
-  status = ResampleRR(0.5);
-  EXPECT_FALSE(status.Complete);
-  EXPECT_NE(status.Message.find("1000001"), std::string::npos) << status.Message;
-  EXPECT_EQ(ResampledCount, MaxBeats + 1);
+    // More grid points than the resampled series holds.
+    LoadSeries(std::vector<float>(300000, 2000.0f));  // 600000 s, 1.2 million grid points
+    status = ResampleRR(0.5);
+    EXPECT_FALSE(status.Complete);
+    EXPECT_EQ(status.Message,
+              "The resampled series is limited to 1000001 samples; it ends at 500002.0 s.");
+    EXPECT_EQ(ResampledCount, MaxBeats + 1);
+  }
 }
 
 namespace {

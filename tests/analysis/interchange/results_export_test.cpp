@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "NumberLocales.h"
 #include "PeakMemory.h"
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/TempFiles.h"
@@ -302,11 +303,16 @@ TEST_F(ExportTest, NothingWithoutAFile) {
 
 // Every column at once against the row computed independently by
 // make_export_fixture.py, which also reads the file back with Python's csv
-// module and finds one cell per label.
+// module and finds one cell per label. The row's form is the one asked for,
+// whatever locale the process runs in.
 TEST_F(ExportTest, AllColumnsMatchTheCheckedFixture) {
   SelectAll();
-  ASSERT_TRUE(Export());
-  EXPECT_EQ(Read(ExportFileName), Read(std::string(FIXTURE_DIR) + "/export_all_columns.csv"));
+  for (const char* locale : test_support::kNumberLocales) {
+    ENTER_NUMBER_LOCALE(locale);
+    fs::remove(ExportFileName);
+    ASSERT_TRUE(Export());
+    EXPECT_EQ(Read(ExportFileName), Read(std::string(FIXTURE_DIR) + "/export_all_columns.csv"));
+  }
   EXPECT_EQ(ExportColumns().size(), 5u + 24 + 6 + 16 + 14 + 3 * 27);
 }
 

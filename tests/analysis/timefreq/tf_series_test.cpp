@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "NumberLocales.h"
 #include "analysis/core/StatTypes.h"
 #include "analysis/core/Variable.h"
 #include "analysis/timefreq/TFSeries.h"
@@ -189,4 +190,13 @@ TEST(SeriesExport, GoldenFilesReadBackByAnIndependentReader) {
   EXPECT_EQ(xls, ReadFixture("series_2x4.xls"));
   // What the independent reader found in the XLS file, written as text.
   EXPECT_EQ(ReadFixture("series_2x4_xlrd.txt") + "\r\n", text);
+
+  // The decimal point is the one asked for, whatever the process locale.
+  std::string withCommas = text;
+  std::replace(withCommas.begin(), withCommas.end(), '.', ',');
+  for (const char* locale : test_support::kNumberLocales) {
+    ENTER_NUMBER_LOCALE(locale);
+    EXPECT_EQ(SeriesText(chart), text);
+    EXPECT_EQ(SeriesText(chart, ','), withCommas);
+  }
 }

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <vector>
 
+#include "NumberLocales.h"
 #include "PeakMemory.h"
 #include "analysis/core/RRIFile.h"
 #include "prep/core/BeatEditing.h"
@@ -1238,26 +1239,48 @@ TEST_F(RepositoryCase, EntryFilesFollowTheWritersRules) {
 // ---- ECG text export and marker list ----
 
 TEST(ECGTextExport, LinesAndRates) {
+  // The lines agree with printf's rounding in the "C" locale, exact halves
+  // included, whether the rate is whole or not.
+  struct Line {
+    double rate;
+    std::uint64_t i;
+    std::string expected;
+  };
+  std::vector<Line> lines;
+  for (double rate : {360.0, 128.0, 1000.0, 20000.0, 32767.0, 499.5}) {
+    for (std::uint64_t i : {1ull, 2ull, 3ull, 7ull, 999ull, 43200000ull, 123456789ull}) {
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%.4f\t-7\r\n", static_cast<double>(i) / rate);
+      lines.push_back({rate, i, expected});
+    }
+  }
+  // A time too long for a line, from an absurd rate, is not cut.
+  lines.push_back({1e-300, 1, "1.0000e+300\t-7\r\n"});
+
   prep::test::TestFolder dir;
   std::string error;
   ASSERT_TRUE(
       prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{10, -20, 30}, 500, error));
-  ASSERT_TRUE(prep::ExportECGText(dir / "Temp1.tmp", dir / "ecg.TXT", 2.0, error)) << error;
-  EXPECT_EQ(ReadAll(dir / "ecg.TXT"), "0.0020\t10\r\n0.0040\t-20\r\n0.0060\t30\r\n");
-
-  // Without a trailer every sample is written, at the rate of the detection.
   WriteAll(dir / "raw.tmp", std::string("\x0a\x00\xec\xff\x1e\x00\x0b\x00", 8));
-  ASSERT_TRUE(prep::ExportECGText(dir / "raw.tmp", dir / "raw.TXT", 0.5, error)) << error;
-  EXPECT_EQ(ReadAll(dir / "raw.TXT"), "0.0040\t10\r\n0.0080\t-20\r\n0.0120\t30\r\n0.0160\t11\r\n");
+  // The same bytes in a decimal-comma locale.
+  for (const char* locale : test_support::kNumberLocales) {
+    ENTER_NUMBER_LOCALE(locale);
+    ASSERT_TRUE(prep::ExportECGText(dir / "Temp1.tmp", dir / "ecg.TXT", 2.0, error)) << error;
+    EXPECT_EQ(ReadAll(dir / "ecg.TXT"), "0.0020\t10\r\n0.0040\t-20\r\n0.0060\t30\r\n");
 
-  // The integer formatting agrees with printf's rounding, exact halves included.
-  for (double rate : {360.0, 128.0, 1000.0, 20000.0, 32767.0, 499.5}) {
-    for (std::uint64_t i : {1ull, 2ull, 3ull, 7ull, 999ull, 43200000ull, 123456789ull}) {
+    // Without a trailer every sample is written, at the rate of the detection.
+    ASSERT_TRUE(prep::ExportECGText(dir / "raw.tmp", dir / "raw.TXT", 0.5, error)) << error;
+    EXPECT_EQ(ReadAll(dir / "raw.TXT"),
+              "0.0040\t10\r\n0.0080\t-20\r\n0.0120\t30\r\n0.0160\t11\r\n");
+    // A rate that is not whole.
+    ASSERT_TRUE(prep::ExportECGText(dir / "raw.tmp", dir / "raw.TXT", 0.999, error)) << error;
+    EXPECT_EQ(ReadAll(dir / "raw.TXT"),
+              "0.0020\t10\r\n0.0040\t-20\r\n0.0060\t30\r\n0.0080\t11\r\n");
+
+    for (const Line& l : lines) {
       std::string line;
-      prep::AppendECGTextLine(line, i, rate, -7);
-      char expected[64];
-      std::snprintf(expected, sizeof expected, "%.4f\t-7\r\n", static_cast<double>(i) / rate);
-      EXPECT_EQ(line, expected) << rate << " " << i;
+      prep::AppendECGTextLine(line, l.i, l.rate, -7);
+      EXPECT_EQ(line, l.expected) << l.rate << " " << l.i;
     }
   }
 

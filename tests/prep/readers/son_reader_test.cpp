@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "NumberLocales.h"
 #include "prep/core/TestFolder.h"
 #include "prep/detect/IIRFILDelf.h"
 #include "prep/detect/RWaveDetector.h"
@@ -221,14 +222,19 @@ TEST(SonReader, InformationWindowRows) {
   EXPECT_NE(rows[0].value.find("       "), std::string::npos);
   EXPECT_EQ(rows[1].value, "generated");
   EXPECT_EQ(rows[2].value, "4");
-  const auto memo = r.InfoComments();
-  ASSERT_EQ(memo.size(), 40u);
-  EXPECT_EQ(memo[0], "Channel: \t\t1");
-  EXPECT_EQ(memo[4], "Sampling rate: \t10000.00 Hz");
-  EXPECT_EQ(memo[13], "Data Type: \tEventRise");
-  EXPECT_EQ(memo[23], "Data Type: \tMarker");
-  EXPECT_EQ(memo[36], "Scale: \t\t2.5");
-  EXPECT_EQ(memo[38], "Range: \t\t-12 to 13 V");
+  // The numbers keep their '.' in a decimal-comma locale.
+  for (const char* locale : test_support::kNumberLocales) {
+    ENTER_NUMBER_LOCALE(locale);
+    const auto memo = r.InfoComments();
+    ASSERT_EQ(memo.size(), 40u);
+    EXPECT_EQ(memo[0], "Channel: \t\t1");
+    EXPECT_EQ(memo[4], "Sampling rate: \t10000.00 Hz");
+    EXPECT_EQ(memo[13], "Data Type: \tEventRise");
+    EXPECT_EQ(memo[23], "Data Type: \tMarker");
+    EXPECT_EQ(memo[36], "Scale: \t\t2.5");
+    EXPECT_EQ(memo[37], "Offset: \t\t0.5");
+    EXPECT_EQ(memo[38], "Range: \t\t-12 to 13 V");
+  }
 }
 
 // ---- Real ECG: the first minute of MIT-BIH record 100 written as SON ----

@@ -4,9 +4,11 @@
 
 #include <cmath>
 
+#include "NumberLocales.h"
 #include "prep/core/TestFolder.h"
 #include "prep/readers/ReaderTestFiles.h"
 #include "prep/readers/TextFormat.h"
+#include "shared/Numbers.h"
 
 namespace {
 
@@ -38,38 +40,50 @@ TEST(TextReader, SeparatorKindsCleaningAndConversion) {
       {"several blanks", [](int i) { return std::to_string(i) + "   7    8"; }, prep::kTextBlank, 3,
        7},
       {"comma decimals", [](int) { return std::string("0,25 0,30"); }, prep::kTextBlank, 2, 0.30},
+      {"decimal points",
+       [](int i) { return FloatStr(i / 250.0, 0, 3) + "\t" + FloatStr(0.125 + i % 7 / 8.0, 0, 4); },
+       prep::kTextTab, 2, 0.125},
   };
   prep::test::TestFolder dir;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path file = dir / "rec.txt";
-    WriteFile(file, TextFile("% comment\r\n", 10000, c.make));
-    int channel = 2;
-    prep::TTextLayout layout;
-    ASSERT_EQ(prep::CheckTextFile(file, 1, channel, layout), TextCheck::Ok);
-    EXPECT_EQ(layout.separatorKind, c.kind);
-    EXPECT_EQ(layout.columnCount, c.columns);
-    EXPECT_EQ(channel, 2);
+  // A user's decimal-comma locale changes nothing: the same checks pass and
+  // the same samples are written.
+  std::vector<std::vector<std::int16_t>> firstSamples;
+  for (const char* locale : test_support::kNumberLocales) {
+    ENTER_NUMBER_LOCALE(locale);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const fs::path file = dir / "rec.txt";
+      WriteFile(file, TextFile("% comment\r\n", 10000, c.make));
+      int channel = 2;
+      prep::TTextLayout layout;
+      ASSERT_EQ(prep::CheckTextFile(file, 1, channel, layout), TextCheck::Ok);
+      EXPECT_EQ(layout.separatorKind, c.kind);
+      EXPECT_EQ(layout.columnCount, c.columns);
+      EXPECT_EQ(channel, 2);
 
-    prep::TTextReader r;
-    r.headerLines = 1;
-    r.rateHz = 250;
-    std::string error;
-    ASSERT_TRUE(r.Open(file, error)) << error;
-    ASSERT_EQ(r.ChannelCount(), c.columns);
-    EXPECT_EQ(r.Channel(2).sampleCount, 10000);
-    std::vector<std::vector<double>> preview;
-    ASSERT_TRUE(r.ReadPreview(preview, error)) << error;
-    ASSERT_EQ(preview[1].size(), 4000u);
-    EXPECT_DOUBLE_EQ(preview[1][0], c.column2Of0);
+      prep::TTextReader r;
+      r.headerLines = 1;
+      r.rateHz = 250;
+      std::string error;
+      ASSERT_TRUE(r.Open(file, error)) << error;
+      ASSERT_EQ(r.ChannelCount(), c.columns);
+      EXPECT_EQ(r.Channel(2).sampleCount, 10000);
+      std::vector<std::vector<double>> preview;
+      ASSERT_TRUE(r.ReadPreview(preview, error)) << error;
+      ASSERT_EQ(preview[1].size(), 4000u);
+      EXPECT_DOUBLE_EQ(preview[1][0], c.column2Of0);
 
-    // Gain 100 and zero line 10 %: v × 100 + 409.6, rounded.
-    prep::TViewSettings view;
-    view.gain = 100;
-    view.zeroAdjust = 10;
-    const auto w = Converted(r, 2, view, dir / "Temp1.tmp", 250);
-    ASSERT_EQ(w.size(), 10000u);
-    EXPECT_EQ(w[0], std::lround(c.column2Of0 * 100 + 409.6));
+      // Gain 100 and zero line 10 %: v × 100 + 409.6, rounded.
+      prep::TViewSettings view;
+      view.gain = 100;
+      view.zeroAdjust = 10;
+      const auto w = Converted(r, 2, view, dir / "Temp1.tmp", 250);
+      ASSERT_EQ(w.size(), 10000u);
+      EXPECT_EQ(w[0], std::lround(c.column2Of0 * 100 + 409.6));
+      const auto k = static_cast<std::size_t>(&c - cases);
+      if (firstSamples.size() <= k) firstSamples.push_back(w);
+      EXPECT_EQ(w, firstSamples[k]);
+    }
   }
 }
 

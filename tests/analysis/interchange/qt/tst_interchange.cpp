@@ -298,7 +298,10 @@ class TestInterchange : public QObject {
     QVERIFY2(prompt.Failures().empty(), prompt.LastText().c_str());
     QFile written(QString::fromStdString(results));
     QVERIFY(written.open(QIODevice::ReadOnly));
-    QCOMPARE(written.readAll(), QByteArray("File,Samples,\r\nrec.RRI,400,"));
+    // Separated as the start-up chose from the locale (',' in the "C" locale).
+    QByteArray row = "File,Samples,\r\nrec.RRI,400,";
+    row.replace(',', ExportSeparator.c_str());
+    QCOMPARE(written.readAll(), row);
   }
 };
 

@@ -39,6 +39,7 @@
 #include "analysis/spectral/qt/SpectrumView.h"
 #include "platform/Prompt.h"
 #include "platform/qt/Report.h"
+#include "shared/Numbers.h"
 
 using namespace belvaro;
 using namespace belvaro::testing;
@@ -137,12 +138,11 @@ std::string WriteSineSeries(const std::string& file, double hz) {
   return file;
 }
 
-// The LF and HF power of the Lomb analysis as one line.
+// The LF and HF power of the Lomb analysis as one line, with '.' whatever LANG
+// the copy runs under: the copy that asks reads it in the "C" locale.
 std::string LombPowers() {
-  char line[128];
-  std::snprintf(line, sizeof line, "%s %.6f %.6f", AnalysisDone[Analysis::Lomb] ? "done" : "none",
-                LombResults.BandPower[2], LombResults.BandPower[3]);
-  return line;
+  return std::string(AnalysisDone[Analysis::Lomb] ? "done " : "none ") +
+         FloatStr(LombResults.BandPower[2], 0, 6) + " " + FloatStr(LombResults.BandPower[3], 0, 6);
 }
 
 // The main window on `series` in `folder`, shown.

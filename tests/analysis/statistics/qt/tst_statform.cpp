@@ -16,6 +16,7 @@
 #include "analysis/statistics/qt/StatDlg.h"
 #include "analysis/statistics/qt/StatForm.h"
 #include "analysis/statistics/qt/StatWindowFixture.h"
+#include "shared/Numbers.h"
 
 using namespace belvaro;
 using namespace belvaro::testing;
@@ -156,11 +157,7 @@ class TestStatForm : public QObject {
   }
 
  private:
-  static std::string FloatToStr1(double v) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%.1f", v);
-    return b;
-  }
+  static std::string FloatToStr1(double v) { return FloatStr(v, 0, 1); }
 };
 
 QTEST_MAIN(TestStatForm)

@@ -31,6 +31,7 @@
 #include "analysis/timefreq/qt/TFPanels.h"
 #include "analysis/timefreq/qt/TFReports.h"
 #include "platform/Prompt.h"
+#include "platform/qt/QtStrings.h"
 #include "platform/qt/Report.h"
 
 using namespace belvaro;
@@ -302,7 +303,7 @@ class TestFFTseq : public QObject {
     prompt.ChooseFile(base.toStdString(), 1);
     w->ExportData1Click();
     const std::string text = ReadFile(base + ".txt");
-    QCOMPARE(text, SeriesText(w->ExportSeries(7)));
+    QCOMPARE(text, SeriesText(w->ExportSeries(7), platform::LocaleDecimalPoint()));
     // 20 segments, LF/HF first: X columns, five series.
     QCOMPARE(std::count(text.begin(), text.end(), '\n'), 21L);
     // The FSDmax export carries the tachogram, one row per sample: with more
