@@ -59,21 +59,23 @@ int main(int argc, char** argv) {
   platform::QtPrompt prompt;
   platform::SetCurrentPrompt(&prompt);
 
-  platform::QtRegistry editionKey(QString::fromStdString(key));
-  const auto folders = platform::StandardProgramFolderInputs(editionKey);
-  const std::string defaultWorkFolder = platform::ChooseProgramFolder(folders).folder.string();
-  // The folder the main window will work in, decided as it decides it, and
-  // taken before anything there is read or written.
-  const std::string workFolder =
-      prep::WorkFolderOf(platform::QtRegistry(QString::fromStdString(prep::EditionRegistryKey()))
-                             .ReadString("ProgramDir"),
-                         defaultWorkFolder);
-  const std::filesystem::path lockFile =
-      std::filesystem::path(workFolder) / prep::WorkFolderLockName;
-  QLockFile lock(QString::fromStdString(lockFile.string()));
-  if (!HoldWorkFolder(lock, lockFile, workFolder)) return 1;
+  // Held for the program's life, once the start has taken it.
+  std::unique_ptr<QLockFile> lock;
+  return app.Run([argc, argv, key, &lock]() -> std::unique_ptr<QWidget> {
+    platform::QtRegistry editionKey(QString::fromStdString(key));
+    const auto folders = platform::StandardProgramFolderInputs(editionKey);
+    const std::string defaultWorkFolder = platform::ChooseProgramFolder(folders).folder.string();
+    // The folder the main window will work in, decided as it decides it, and
+    // taken before anything there is read or written.
+    const std::string workFolder =
+        prep::WorkFolderOf(platform::QtRegistry(QString::fromStdString(prep::EditionRegistryKey()))
+                               .ReadString("ProgramDir"),
+                           defaultWorkFolder);
+    const std::filesystem::path lockFile =
+        std::filesystem::path(workFolder) / prep::WorkFolderLockName;
+    lock = std::make_unique<QLockFile>(QString::fromStdString(lockFile.string()));
+    if (!HoldWorkFolder(*lock, lockFile, workFolder)) return nullptr;
 
-  return app.Run([argc, argv, defaultWorkFolder]() -> std::unique_ptr<QWidget> {
     prep::TTessinaStartup input;
     input.Edition = TESSINA_EDITION;
     for (int i = 1; i < argc; ++i) input.Arguments.emplace_back(argv[i]);

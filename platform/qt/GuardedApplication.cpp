@@ -47,10 +47,12 @@ int TGuardedApplication::Run(const std::function<std::unique_ptr<QWidget>()>& st
   if (!RunReporting(
           [&] {
             mainWindow = start();
-            mainWindow->show();
+            if (mainWindow) mainWindow->show();
           },
           StartFailedMessage))
     return 1;
+  // A start that declined has said why.
+  if (!mainWindow) return 1;
   return exec();
 }
 

@@ -22,7 +22,8 @@ class TGuardedApplication : public QApplication {
   // Builds the main window with `start`, shows it and runs the event loop.
   // The window is built outside any event, so an exception that escapes the
   // building is caught here and reported the same way; without a main window
-  // there is nothing to go on with, so the program then ends with 1.
+  // there is nothing to go on with, so the program then ends with 1. A start
+  // that returns no window (having said why) ends it with 1 too.
   int Run(const std::function<std::unique_ptr<QWidget>()>& start);
 };
 

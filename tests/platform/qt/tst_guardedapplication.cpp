@@ -135,6 +135,10 @@ class TestGuardedApplication : public QObject {
                QString::fromStdString(platform::StartFailedMessage(what)));
       QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }
+    // A start that declines (having said why itself) ends the program with no
+    // second box and no event loop.
+    QCOMPARE(app->Run([]() -> std::unique_ptr<QWidget> { return nullptr; }), 1);
+    QCOMPARE(prompt.Messages().size(), failing.size());
     // A window that is built is shown, and the event loop runs until it ends.
     QWidget* built = nullptr;
     bool visible = false;
