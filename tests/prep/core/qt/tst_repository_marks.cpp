@@ -89,9 +89,12 @@ class TstRepositoryMarks : public QObject {
     const fs::path work = s.dir.path(), repository = prep::RepositoryFolder(work);
     QVERIFY(SaveEntry(work));
     constexpr int kMarks = 60;
-    auto stem = [](int k) { return QString("record%1").arg(k, 2, 10, QChar('0')).toStdString(); };
+    // The hidden name of entry k's mark, with `tail` after ".swap".
+    auto mark = [](int k, const char* tail) {
+      return QString(".record%1.swap%2").arg(k, 2, 10, QChar('0')).arg(tail).toStdString();
+    };
     for (int k = 1; k <= kMarks; ++k)
-      std::ofstream(repository / ("." + stem(k) + ".swap"), std::ios::binary)
+      std::ofstream(repository / mark(k, ""), std::ios::binary)
           << "saver 999999 1\nremove rpr\nremove rpd\nremove rpe\n";
 
     prep::test::DriveDialog<prep::TRepositForm>(s, "", QSize(), "", [](prep::TRepositForm& w) {
@@ -102,8 +105,7 @@ class TstRepositoryMarks : public QObject {
     const auto& shown = prompt_->Messages();
     QCOMPARE(shown.size(), std::size_t{1});
     const std::string& report = shown[0].text;
-    for (int k = 1; k <= kMarks; ++k)
-      QVERIFY(fs::exists(repository / ("." + stem(k) + ".swap.void")));
+    for (int k = 1; k <= kMarks; ++k) QVERIFY(fs::exists(repository / mark(k, ".void")));
     const std::string first = "The swap mark " + (repository / ".record01.swap").string() +
                               " does not record a save of the Repository entry record01;";
     QVERIFY2(report.starts_with(first), report.c_str());
