@@ -579,13 +579,13 @@ bool ReadOwnTextFile(const std::string& fileName, std::string& text, std::string
   return reader.OpenOwn(fileName, error) && ReadWholeText(reader, fileName, text, error, maxBytes);
 }
 
-int OpenOwnFile(const std::string& fileName, std::string& error) {
+int OpenOwnFile(const std::string& fileName, std::string& error, int access) {
   if (fileName.empty()) {
     error = CannotOpenMessage(fileName, "no file name");
     return -1;
   }
   // No link is followed, and a FIFO or device cannot hold the open.
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(fileName.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
     struct stat st {};

@@ -6,6 +6,8 @@
 // the file holds; the importers also take a lone CR as a line end and cut an
 // overlong line short instead (TextLineRules). A line end at the end of the
 // file gives no extra empty line.
+#include <fcntl.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -255,9 +257,10 @@ bool ReadTextFile(const std::string& fileName, std::string& text, std::string& e
 // for reading, so nothing there can block the program or lead it elsewhere.
 // (They are written by replacing their own name: WriteOwnFileAtomically.)
 //
-// Opens such a file for reading: the descriptor (blocking from then on), or
-// -1 with "Cannot open file <name>: <reason>" in `error`.
-int OpenOwnFile(const std::string& fileName, std::string& error);
+// Opens such a file for reading (or with the access mode `access`, O_RDWR
+// for a lock file): the descriptor (blocking from then on), or -1 with
+// "Cannot open file <name>: <reason>" in `error`.
+int OpenOwnFile(const std::string& fileName, std::string& error, int access = O_RDONLY);
 
 // Such a file whole, as bytes. False with a message when it cannot be opened
 // or read, or holds more than `maxBytes` bytes.

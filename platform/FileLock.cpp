@@ -1,0 +1,73 @@
+#include "platform/FileLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/TextLines.h"
+
+namespace platform {
+
+std::function<int()> InjectedLockFailure;
+
+LockOutcome TryLockDescriptor(int fd, int* err) {
+  int e = InjectedLockFailure ? InjectedLockFailure() : 0;
+  if (e == 0) {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      e = errno;
+      break;
+    }
+  }
+  if (err) *err = e;
+  switch (e) {
+    case 0:
+      return LockOutcome::Held;
+    case EWOULDBLOCK:
+      return LockOutcome::Busy;
+    case ENOLCK:
+    case EOPNOTSUPP:
+    case EBADF:
+    case EINVAL:
+      return LockOutcome::Unsupported;
+    default:
+      return LockOutcome::Failed;
+  }
+}
+
+LockFileHandle OpenLockFile(const std::filesystem::path& file, mode_t mode, std::string& error) {
+  LockFileHandle handle;
+  // O_EXCL never follows a link: the file is made here, or it was there.
+  handle.fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (handle.fd >= 0) {
+    // The umask of whoever made it first must not lock the others out.
+    ::fchmod(handle.fd, mode);
+    handle.created = true;
+    return handle;
+  }
+  if (errno != EEXIST) {
+    const int err = errno;
+    error = CannotOpenMessage(file.string(), std::strerror(err));
+    errno = err;
+    return handle;
+  }
+  handle.fd = OpenOwnFile(file.string(), error, O_RDWR);
+  if (handle.fd < 0 && (errno == EACCES || errno == EPERM))
+    handle.fd = OpenOwnFile(file.string(), error, O_RDONLY);
+  return handle;
+}
+
+mode_t LockFileModeFor(const std::filesystem::path& folder) {
+  struct stat st {};
+  mode_t mode = S_IRUSR | S_IWUSR;
+  if (::stat(folder.c_str(), &st) != 0) return mode;
+  if (st.st_mode & S_IWGRP) mode |= S_IRGRP | S_IWGRP;
+  if (st.st_mode & S_IWOTH) mode |= S_IROTH | S_IWOTH;
+  return mode;
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+// Advisory locks that keep two copies of the programs from working on the
+// same files at once, and never shut a user out: where the file system keeps
+// no locks, the work goes on without one, as it did before locks were taken.
+//
+// The lock is flock(2) on a file opened for writing: network file systems
+// (NFS, CIFS) carry flock out as a lock on a byte range, which they grant
+// only on a descriptor open for writing. The kernel releases the lock when
+// its process ends, however it ends.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+enum class LockOutcome {
+  Held,         // this process holds the lock
+  Busy,         // another process holds it
+  Unsupported,  // the file system keeps no locks here: go on without one
+  Failed,       // the lock file is not a file of its own, or cannot be opened (message)
+};
+
+// Takes the exclusive lock on `fd` without waiting. The refusals of a file
+// system that keeps no locks (ENOLCK, EOPNOTSUPP, EBADF, EINVAL) give
+// Unsupported; `*err` receives the errno of any refusal.
+LockOutcome TryLockDescriptor(int fd, int* err = nullptr);
+
+// For tests: when set, each TryLockDescriptor first asks it; a non-zero
+// answer is taken as the errno of a refused lock.
+extern std::function<int()> InjectedLockFailure;
+
+// A lock file: the regular file of its own at `file` (never a link, FIFO,
+// device or folder), created when missing with `mode` whatever the umask,
+// opened for writing. Where this user may only read it (made by another user
+// before), it is opened for reading, which still locks on local file
+// systems. The descriptor is not inherited by programs started.
+struct LockFileHandle {
+  int fd = -1;
+  bool created = false;  // this call made the file
+};
+// -1 with a message "Cannot open file <name>: <reason>" (errno set) when no
+// such file can be had; EACCES/EPERM/EROFS mean this user cannot make or open
+// it at all.
+LockFileHandle OpenLockFile(const std::filesystem::path& file, mode_t mode, std::string& error);
+
+// The mode that lets everyone who may write `folder` open a lock file in it
+// for writing: read and write for the owner, and for the group and the others
+// where the folder gives them write permission.
+mode_t LockFileModeFor(const std::filesystem::path& folder);
+
+}  // namespace platform

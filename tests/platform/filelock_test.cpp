@@ -1,0 +1,110 @@
+#include "platform/FileLock.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "tests/platform/TempFolder.h"
+#include "tests/platform/WithoutPermissionOverride.h"
+
+namespace {
+
+struct InjectedFailure {
+  explicit InjectedFailure(int err) {
+    platform::InjectedLockFailure = [err] { return err; };
+  }
+  ~InjectedFailure() { platform::InjectedLockFailure = nullptr; }
+};
+
+TEST(FileLock, ASecondOpeningWaitsForTheFirstAndTakesItOnceClosed) {
+  TempFolder dir;
+  std::string error;
+  const auto first = platform::OpenLockFile(dir / "x.lock", 0600, error);
+  ASSERT_GE(first.fd, 0) << error;
+  EXPECT_TRUE(first.created);
+  const auto second = platform::OpenLockFile(dir / "x.lock", 0600, error);
+  ASSERT_GE(second.fd, 0) << error;
+  EXPECT_FALSE(second.created);
+  EXPECT_EQ(platform::TryLockDescriptor(first.fd), platform::LockOutcome::Held);
+  int err = 0;
+  EXPECT_EQ(platform::TryLockDescriptor(second.fd, &err), platform::LockOutcome::Busy);
+  EXPECT_EQ(err, EWOULDBLOCK);
+  ::close(first.fd);
+  EXPECT_EQ(platform::TryLockDescriptor(second.fd), platform::LockOutcome::Held);
+  ::close(second.fd);
+}
+
+TEST(FileLock, AFileSystemThatKeepsNoLocksLetsTheWorkGoOn) {
+  TempFolder dir;
+  std::string error;
+  const auto lock = platform::OpenLockFile(dir / "x.lock", 0600, error);
+  ASSERT_GE(lock.fd, 0) << error;
+  for (const int err : {ENOLCK, EOPNOTSUPP, EBADF, EINVAL}) {
+    InjectedFailure failure(err);
+    int seen = 0;
+    EXPECT_EQ(platform::TryLockDescriptor(lock.fd, &seen), platform::LockOutcome::Unsupported)
+        << std::strerror(err);
+    EXPECT_EQ(seen, err);
+  }
+  InjectedFailure io(EIO);
+  EXPECT_EQ(platform::TryLockDescriptor(lock.fd), platform::LockOutcome::Failed);
+  ::close(lock.fd);
+}
+
+TEST(FileLock, TheLockFileIsAFileOfItsOwnOpenForWritingWhateverTheUmask) {
+  TempFolder dir;
+  std::string error;
+  const mode_t old = ::umask(077);
+  const auto lock = platform::OpenLockFile(dir / "x.lock", 0660, error);
+  ::umask(old);
+  ASSERT_GE(lock.fd, 0) << error;
+  struct stat st {};
+  ASSERT_EQ(::fstat(lock.fd, &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+  EXPECT_EQ(::fcntl(lock.fd, F_GETFL) & O_ACCMODE, O_RDWR);
+  EXPECT_NE(::fcntl(lock.fd, F_GETFD) & FD_CLOEXEC, 0);
+  ::close(lock.fd);
+
+  TempFolder::Write(dir / "target", "keep");
+  std::filesystem::create_symlink(dir / "target", dir / "link.lock");
+  std::filesystem::create_directory(dir / "folder.lock");
+  ASSERT_EQ(::mkfifo((dir / "fifo.lock").c_str(), 0600), 0);
+  for (const char* name : {"link.lock", "folder.lock", "fifo.lock"}) {
+    error.clear();
+    EXPECT_LT(platform::OpenLockFile(dir / name, 0600, error).fd, 0) << name;
+    EXPECT_NE(error.find("Cannot open file"), std::string::npos) << name;
+  }
+  EXPECT_EQ(TempFolder::Read(dir / "target"), "keep");
+}
+
+TEST(FileLock, ALockFileThisUserMayOnlyReadIsOpenedForReading) {
+  TempFolder dir;
+  TempFolder::Write(dir / "x.lock", "");
+  ::chmod((dir / "x.lock").c_str(), 0444);
+  WithoutPermissionOverride asUser;
+  std::string error;
+  const auto lock = platform::OpenLockFile(dir / "x.lock", 0600, error);
+  ASSERT_GE(lock.fd, 0) << error;
+  EXPECT_EQ(::fcntl(lock.fd, F_GETFL) & O_ACCMODE, O_RDONLY);
+  EXPECT_EQ(platform::TryLockDescriptor(lock.fd), platform::LockOutcome::Held);
+  ::close(lock.fd);
+}
+
+TEST(FileLock, TheModeLetsEveryoneWhoMayWriteTheFolderWriteTheLock) {
+  TempFolder dir;
+  const struct {
+    mode_t folder, lock;
+  } cases[] = {{0700, 0600},  {0755, 0600}, {0770, 0660},
+               {02775, 0660}, {0777, 0666}, {01733, 0666}};
+  for (const auto& c : cases) {
+    ::chmod(dir.Path().c_str(), c.folder);
+    EXPECT_EQ(platform::LockFileModeFor(dir.Path()), c.lock) << std::oct << c.folder;
+  }
+  ::chmod(dir.Path().c_str(), 0700);
+}
+
+}  // namespace
