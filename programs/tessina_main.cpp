@@ -2,48 +2,45 @@
 // letter is fixed at compile time (TESSINA_EDITION).
 #include <QApplication>
 #include <QDir>
-#include <QLockFile>
-#include <filesystem>
+#include <QSysInfo>
 #include <iostream>
 
 #include "platform/Prompt.h"
 #include "platform/SystemInfo.h"
-#include "platform/TextLines.h"
 #include "platform/qt/GuardedApplication.h"
 #include "platform/qt/QtPaths.h"
 #include "platform/qt/QtPrompt.h"
 #include "platform/qt/QtRegistry.h"
 #include "prep/core/Startup.h"
 #include "prep/core/Variable.h"
+#include "prep/core/WorkFolderLock.h"
 #include "prep/core/qt/MainForm.h"
 #include "prep/readers/qt/RegisterReaders.h"
 
 namespace {
 
+// This copy as its lock file names it: the lines QLockFile writes, with the
+// host name, machine id and boot id as Qt tells them, so that a copy of an
+// earlier version, which held the folder with QLockFile, reads it as its own.
+prep::TLockHolder ThisCopy() {
+  return prep::ThisProcessHolder(QSysInfo::machineHostName().toStdString(),
+                                 QSysInfo::machineUniqueId().toStdString(),
+                                 QSysInfo::bootUniqueId().toStdString());
+}
+
 // Takes the work folder for this copy. False, after saying so, when another
-// running copy holds it; a folder where no lock can be made (one that cannot
-// be written) is used as before. A lock left by a copy that died is taken
-// over by QLockFile's rules: its process no longer runs.
-bool HoldWorkFolder(QLockFile& lock, const std::filesystem::path& lockFile,
-                    const std::string& folder) {
-  // QLockFile reads what stands at its name; anything but a small file of its
-  // own is no lock of ours, and goes unread.
-  std::error_code ec;
-  if (std::filesystem::symlink_status(lockFile, ec).type() !=
-      std::filesystem::file_type::not_found) {
-    std::string bytes, error;
-    if (!platform::ReadOwnFile(lockFile.string(), prep::MaxWorkFolderLockBytes, bytes, error))
-      std::filesystem::remove(lockFile, ec);
+// copy holds it. What was set aside at the lock's name is said once.
+bool HoldWorkFolder(prep::TWorkFolderLock& lock, const std::string& folder) {
+  const prep::TWorkFolderLockStart start = lock.Take(folder, ThisCopy());
+  // Started from a terminal or a script, the copy says there too what it did
+  // and why it ended.
+  if (!start.Notice.empty()) {
+    std::cerr << platform::DisplayText(start.Notice) << std::endl;
+    platform::CurrentPrompt().Message(start.NoticeKind, start.Notice);
   }
-  // Held for the program's life: only a holder that no longer runs is stale.
-  lock.setStaleLockTime(0);
-  if (lock.tryLock(0) || lock.error() != QLockFile::LockFailedError) return true;
-  qint64 pid = 0;
-  if (!lock.getLockInfo(&pid, nullptr, nullptr)) pid = 0;
-  const std::string message = prep::FolderInUseMessage(folder, pid);
-  // Started from a terminal or a script, the copy says there too why it ended.
-  std::cerr << platform::DisplayText(message) << std::endl;
-  platform::CurrentPrompt().Error(message);
+  if (start.Start) return true;
+  std::cerr << platform::DisplayText(start.Refusal) << std::endl;
+  platform::CurrentPrompt().Error(start.Refusal);
   return false;
 }
 
@@ -60,7 +57,7 @@ int main(int argc, char** argv) {
   platform::SetCurrentPrompt(&prompt);
 
   // Held for the program's life, once the start has taken it.
-  std::unique_ptr<QLockFile> lock;
+  prep::TWorkFolderLock lock;
   return app.Run([argc, argv, key, &lock]() -> std::unique_ptr<QWidget> {
     platform::QtRegistry editionKey(QString::fromStdString(key));
     const auto folders = platform::StandardProgramFolderInputs(editionKey);
@@ -71,10 +68,7 @@ int main(int argc, char** argv) {
         prep::WorkFolderOf(platform::QtRegistry(QString::fromStdString(prep::EditionRegistryKey()))
                                .ReadString("ProgramDir"),
                            defaultWorkFolder);
-    const std::filesystem::path lockFile =
-        std::filesystem::path(workFolder) / prep::WorkFolderLockName;
-    lock = std::make_unique<QLockFile>(QString::fromStdString(lockFile.string()));
-    if (!HoldWorkFolder(*lock, lockFile, workFolder)) return nullptr;
+    if (!HoldWorkFolder(lock, workFolder)) return nullptr;
 
     prep::TTessinaStartup input;
     input.Edition = TESSINA_EDITION;

@@ -103,10 +103,32 @@ std::string WorkFolderOf(std::string programDir, const std::string& defaultFolde
   return programDir;
 }
 
-std::string FolderInUseMessage(const std::string& folder, long long pid) {
-  const std::string holder = pid > 0 ? " (process " + std::to_string(pid) + ")" : "";
+std::string FolderInUseMessage(const std::string& folder, long long pid, const std::string& host) {
+  std::string holder = pid > 0 ? "process " + std::to_string(pid) : "";
+  if (!host.empty()) holder += (holder.empty() ? "on the computer " : " on the computer ") + host;
+  if (!holder.empty()) holder = " (" + holder + ")";
   return "The folder " + folder + " is in use by another copy of the program" + holder +
          ".\r\nOnly one copy can work in a folder at a time: close that copy first.";
+}
+
+std::string FolderHeldElsewhereMessage(const std::string& folder, long long pid,
+                                       const std::string& host, const std::string& lockFile) {
+  return FolderInUseMessage(folder, pid, host) + "\r\nIf no copy runs on the computer " + host +
+         ", delete the file " + lockFile + ", then start the program again.";
+}
+
+std::string LockPlaceSetAsideMessage(const std::string& what, const std::string& place,
+                                     const std::string& aside) {
+  return "The " + what + " " + place + " stood in the place of the program's lock." +
+         "\r\nIt has been renamed " + aside + ", with nothing in it changed.";
+}
+
+std::string LockPlaceBlockedMessage(const std::string& what, const std::string& place,
+                                    const std::string& reason, const std::string& folder) {
+  return "The " + what + " " + place + " stands in the place of the program's lock" +
+         " and cannot be moved out of the way: " + reason + "." +
+         "\r\nThe program works without its lock: nothing keeps a second copy out of the folder " +
+         folder + " until " + place + " is removed or renamed.";
 }
 
 std::vector<std::string> DeleteTemporaryFiles(const std::filesystem::path& workFolder) {

@@ -64,9 +64,24 @@ std::string WorkFolderOf(std::string programDir, const std::string& defaultFolde
 inline constexpr const char* WorkFolderLockName = "Tessina.lock";
 // A lock file holds a few short lines; anything larger is no lock of ours.
 inline constexpr std::size_t MaxWorkFolderLockBytes = 4096;
-// Why a copy does not start: the folder, and the process that holds it when
-// known (pid above 0).
-std::string FolderInUseMessage(const std::string& folder, long long pid);
+// Why a copy does not start: the folder, the process that holds it when known
+// (pid above 0), and the computer that process runs on when it is another one
+// (`host` not empty).
+std::string FolderInUseMessage(const std::string& folder, long long pid,
+                               const std::string& host = "");
+// The same for a lock that another computer wrote and nothing on this one
+// holds (a program folder on a network share): the lock file to delete when
+// no copy runs there.
+std::string FolderHeldElsewhereMessage(const std::string& folder, long long pid,
+                                       const std::string& host, const std::string& lockFile);
+// Something that is no lock of the program (`what`: "folder", "file", ...)
+// stood at the lock's name `place` and has been renamed `aside`.
+std::string LockPlaceSetAsideMessage(const std::string& what, const std::string& place,
+                                     const std::string& aside);
+// ... or could not be moved out of the way (`reason`): the copy works in
+// `folder` without its lock.
+std::string LockPlaceBlockedMessage(const std::string& what, const std::string& place,
+                                    const std::string& reason, const std::string& folder);
 
 // ---- Close ----
 // Writes the folders, extensions, ECG index, text extension and header flag

@@ -1,10 +1,13 @@
 // Copies of the built program on one work folder, as real processes: a
-// second copy (of the same edition or another) says which folder and which
-// process hold it and does not start, leaving the first copy's files as they
-// are; a lock whose copy no longer runs, or a link at the lock's name, is
-// taken over. The registry's "ProgramDir" points every edition to the folder.
+// second copy (of the same edition or another, or of the earlier version
+// that held the folder with QLockFile) says which folder and which process
+// hold it and does not start, leaving the first copy's files as they are;
+// whatever else stands at the lock's name never keeps a copy out for good.
+// The registry's "ProgramDir" points every edition to the folder.
 #include <QDeadlineTimer>
+#include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +87,37 @@ class TstTessinaWorkFolder : public QObject {
     p.waitForFinished(30000);
   }
 
+  // Starts `program` and waits until it has said `text` on standard error
+  // and, with `holds`, holds the lock, or until it has ended; what it said.
+  QString StartAndListen(QProcess& p, const char* program, const std::string& text,
+                         bool holds = false, const QStringList& arguments = {}) {
+    StartCopy(p, program, arguments);
+    const fs::path lock = work_ / prep::WorkFolderLockName;
+    QString said;
+    const QString wanted = QString::fromStdString(platform::DisplayText(text));
+    WaitUntil([&] {
+      said += QString::fromLocal8Bit(p.readAllStandardError());
+      return (said.contains(wanted) && (!holds || LockHolder(lock) == p.processId())) ||
+             p.state() == QProcess::NotRunning;
+    });
+    return said;
+  }
+
+  // What is wrong, if anything, with a start of `program` that `refusal`
+  // should refuse. A refused copy says why and ends with 1 once its box is
+  // closed; nobody closes a box offscreen.
+  QString RefusalFault(const char* program, const std::string& refusal,
+                       const QStringList& arguments = {}) {
+    QProcess p;
+    const QString said = StartAndListen(p, program, refusal, false, arguments);
+    const bool refused = p.state() == QProcess::Running ||
+                         (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 1);
+    Stop(p);
+    if (!said.contains(QString::fromStdString(platform::DisplayText(refusal))))
+      return program + QString(" said: ") + said;
+    return refused ? QString() : program + QString(" ended otherwise than with 1");
+  }
+
  private slots:
   void initTestCase() {
     work_ = dir_ / "work";
@@ -115,33 +149,25 @@ class TstTessinaWorkFolder : public QObject {
     // would move the first one's files aside before its reader came up.
     const fs::path edf = dir_ / "rec.edf";
     std::ofstream(edf) << "0       ";
-    const std::string refusal =
-        platform::DisplayText(prep::FolderInUseMessage(work_.string(), first.processId()));
+    const std::string refusal = prep::FolderInUseMessage(work_.string(), first.processId());
 
     for (const char* second : {"tessina-a", "tessina-b"}) {
-      QProcess p;
-      StartCopy(p, second, {QString::fromStdString(edf.string())});
-      QString said;
-      const bool ended = WaitUntil([&] {
-        said += QString::fromLocal8Bit(p.readAllStandardError());
-        return said.contains(QString::fromStdString(refusal)) || p.state() == QProcess::NotRunning;
-      });
-      // It says so in its box and ends with 1 once that is closed; nobody
-      // closes a box offscreen.
-      const bool refused = p.state() == QProcess::Running ||
-                           (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 1);
-      Stop(p);
-      QVERIFY2(ended && said.contains(QString::fromStdString(refusal)), qPrintable(second + said));
-      QVERIFY2(refused, second);
+      const QString fault = RefusalFault(second, refusal, {QString::fromStdString(edf.string())});
+      QVERIFY2(fault.isEmpty(), qPrintable(fault));
       QVERIFY2(Contents(work_) == before, second);
     }
     QCOMPARE(first.state(), QProcess::Running);
 
     // A copy that dies leaves its lock behind; the next copy takes it over,
-    // and so it does with a link at the lock's name, whose target stays.
+    // and so it does with whatever else no copy holds, and it writes its lock
+    // as QLockFile does. A link at the lock's name goes, its target stays.
     Stop(first);
     const fs::path elsewhere = dir_ / "elsewhere.txt";
     std::ofstream(elsewhere) << "not a lock";
+    const auto write = [&](const std::string& bytes) {
+      fs::remove_all(lock);
+      std::ofstream(lock, std::ios::binary) << bytes;
+    };
     struct Leftover {
       const char* name;
       std::function<void()> make;
@@ -153,16 +179,94 @@ class TstTessinaWorkFolder : public QObject {
            fs::remove(lock);
            fs::create_symlink(elsewhere, lock);
          }},
+        {"empty lock (a copy killed before it wrote)", [&] { write(""); }},
+        {"damaged lock", [&] { write(std::string("\0\xff\x01\n", 4)); }},
+        {"other text", [&] { write("shopping list\n"); }},
     };
     for (const Leftover& l : leftovers) {
       l.make();
       QProcess next;
       StartCopy(next, "tessina");
-      const bool taken = WaitUntil([&] { return LockHolder(lock) == next.processId(); });
+      const qint64 pid = next.processId();
+      const bool taken = WaitUntil([&] { return LockHolder(lock) == pid; });
       Stop(next);
       QVERIFY2(taken, l.name);
       QCOMPARE(FileBytes(elsewhere), std::string("not a lock"));
+      // The lines QLockFile writes, so that a copy of the earlier version
+      // sees this one run.
+      const QByteArray text = QByteArray::number(pid) + "\ntessina\n" +
+                              QSysInfo::machineHostName().toUtf8() + "\n" +
+                              QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n";
+      QCOMPARE(QByteArray::fromStdString(FileBytes(lock)), text);
     }
+    fs::remove(lock);
+  }
+
+  // A folder at the lock's name is renamed, never deleted, and the user is
+  // told where it went.
+  void aFolderAtTheLocksNameIsSetAside() {
+    const fs::path lock = work_ / prep::WorkFolderLockName;
+    const fs::path aside = work_ / (std::string(prep::WorkFolderLockName) + ".1.void");
+    fs::remove_all(lock);
+    fs::create_directories(lock);
+    std::ofstream(lock / "notes.txt") << "the user's";
+    QProcess p;
+    const std::string notice =
+        prep::LockPlaceSetAsideMessage("folder", lock.string(), aside.string());
+    const QString said = StartAndListen(p, "tessina", notice, true);
+    const bool held = LockHolder(lock) == p.processId();
+    Stop(p);
+    QVERIFY2(said.contains(QString::fromStdString(platform::DisplayText(notice))),
+             qPrintable(said));
+    QVERIFY(held);
+    QCOMPARE(FileBytes(aside / "notes.txt"), std::string("the user's"));
+    fs::remove_all(aside);
+    fs::remove(lock);
+  }
+
+  // A lock another computer wrote (the program folder on a network share) is
+  // neither taken over nor left unexplained.
+  void aLockOfAnotherComputerIsReported() {
+    const fs::path lock = work_ / prep::WorkFolderLockName;
+    const std::string text = "4242\ntessina\nanother-computer.example\n";
+    std::ofstream(lock, std::ios::binary) << text;
+    const QString fault = RefusalFault(
+        "tessina-b", prep::FolderHeldElsewhereMessage(work_.string(), 4242,
+                                                      "another-computer.example", lock.string()));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(FileBytes(lock), text);
+    fs::remove(lock);
+  }
+
+  // A copy of the earlier version, which held the folder with QLockFile, and
+  // a copy of this one keep each other out, each naming the other.
+  void theEarlierVersionAndThisOneKeepEachOtherOut() {
+    const QString lockName = QString::fromStdString((work_ / prep::WorkFolderLockName).string());
+    {
+      QLockFile earlier(lockName);
+      earlier.setStaleLockTime(0);
+      QVERIFY(earlier.tryLock(0));
+      const QString fault = RefusalFault(
+          "tessina-a",
+          prep::FolderInUseMessage(work_.string(), QCoreApplication::applicationPid()));
+      QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+    QProcess p;
+    StartAndListen(p, "tessina", "", true);
+    QLockFile earlier(lockName);
+    earlier.setStaleLockTime(0);
+    const bool locked = earlier.tryLock(0);
+    qint64 pid = 0;
+    QString host, program;
+    earlier.getLockInfo(&pid, &host, &program);
+    const qint64 holder = p.processId();
+    Stop(p);
+    QVERIFY(!locked);
+    QCOMPARE(earlier.error(), QLockFile::LockFailedError);
+    QCOMPARE(pid, holder);
+    QCOMPARE(host, QSysInfo::machineHostName());
+    QCOMPARE(program, QString("tessina"));
+    fs::remove(work_ / prep::WorkFolderLockName);
   }
 };
 

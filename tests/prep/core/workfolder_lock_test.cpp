@@ -1,0 +1,412 @@
+// The work folder's lock: whatever a copy that ended, a user or another
+// computer left at the lock's name, a start either takes the folder or says
+// who holds it and what to remove; it never deletes what is not its own.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/FileLock.h"
+#include "prep/core/Startup.h"
+#include "prep/core/WorkFolderLock.h"
+#include "tests/platform/TempFolder.h"
+#include "tests/platform/WithoutPermissionOverride.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::PromptKind;
+using prep::TLockHolder;
+using prep::TWorkFolderLock;
+using prep::TWorkFolderLockStart;
+
+constexpr const char* kThisHost = "this-host";
+constexpr const char* kOtherHost = "far-host";
+
+TLockHolder Self() { return prep::ThisProcessHolder(kThisHost, "machine-1", "boot-1"); }
+
+std::string Text(long long pid, const std::string& program, const std::string& host,
+                 const std::string& machine = "", const std::string& boot = "") {
+  return prep::LockFileText({pid, program, host, machine, boot});
+}
+
+// A process id that names no running process: a child that ended and was
+// waited for.
+pid_t DeadPid() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// A running process of this test's own program, as a running copy would be.
+class RunningCopy {
+ public:
+  RunningCopy() : pid_(::fork()) {
+    if (pid_ == 0) {
+      for (;;) ::pause();
+    }
+  }
+  ~RunningCopy() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_;
+};
+
+struct InjectedFailure {
+  explicit InjectedFailure(std::function<int()> failure) {
+    platform::InjectedLockFailure = std::move(failure);
+  }
+  ~InjectedFailure() { platform::InjectedLockFailure = nullptr; }
+};
+
+class WorkFolderLockCase : public ::testing::Test {
+ protected:
+  TempFolder dir_;
+  const std::string folder_ = dir_.Path().string();
+  const fs::path lock_ = dir_ / prep::WorkFolderLockName;
+
+  std::string OwnText() const { return prep::LockFileText(Self()); }
+
+  // A second copy of this machine on the folder is refused, naming this one:
+  // the lock is held, and by the kernel.
+  void ExpectHeldByThisCopy(const std::string& name) {
+    EXPECT_EQ(TempFolder::Read(lock_), OwnText()) << name;
+    TWorkFolderLock second;
+    const TWorkFolderLockStart refused = second.Take(folder_, Self());
+    EXPECT_FALSE(refused.Start) << name;
+    EXPECT_EQ(refused.Refusal, prep::FolderInUseMessage(folder_, ::getpid())) << name;
+  }
+};
+
+TEST_F(WorkFolderLockCase, ALockNoCopyOfThisMachineHoldsIsTakenOver) {
+  RunningCopy running;
+  const pid_t dead = DeadPid();
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty (a copy killed before it wrote)", ""},
+      {"damaged bytes", std::string("\0\xff\x12\n\xfe", 5)},
+      {"other text", "shopping list\r\nmilk\r\n"},
+      {"a process id and nothing else", std::to_string(dead)},
+      {"a dead process of this machine", Text(dead, "tessina", kThisHost)},
+      {"a running process whose lock is free (its id taken again)",
+       Text(running.Pid(), Self().ProgramName, kThisHost, "machine-1", "boot-1")},
+      {"this process's own id, from before", Text(::getpid(), "tessina", kThisHost)},
+      {"another host name with this machine's id", Text(dead, "tessina", "renamed", "machine-1")},
+      {"a lock without a host name", Text(dead, "tessina", "")},
+  };
+  for (const auto& c : cases) {
+    TempFolder::Write(lock_, c.bytes);
+    {
+      TWorkFolderLock lock;
+      const TWorkFolderLockStart start = lock.Take(folder_, Self());
+      EXPECT_TRUE(start.Start) << c.name << ": " << start.Refusal;
+      EXPECT_EQ(start.Notice, "") << c.name;
+      EXPECT_TRUE(lock.Holds()) << c.name;
+      ExpectHeldByThisCopy(c.name);
+    }
+    // Its holder removes it when it ends.
+    EXPECT_FALSE(fs::exists(fs::symlink_status(lock_))) << c.name;
+  }
+}
+
+TEST_F(WorkFolderLockCase, ALockWrittenOnAnotherComputerIsReportedWithItsFileAndKept) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string host;  // as the message names it
+  } cases[] = {
+      {"another host name", Text(4242, "tessina", kOtherHost), kOtherHost},
+      {"another host name, the long form", Text(4242, "tessina-b", kOtherHost, "m9", "b9"),
+       kOtherHost},
+      {"this host name with another machine's id", Text(4242, "tessina", kThisHost, "machine-2"),
+       kThisHost},
+      {"another machine's id alone", Text(4242, "tessina", "", "machine-2"),
+       "with the machine id machine-2"},
+  };
+  for (const bool fileSystemKeepsLocks : {true, false}) {
+    InjectedFailure failure([fileSystemKeepsLocks] { return fileSystemKeepsLocks ? 0 : ENOLCK; });
+    for (const auto& c : cases) {
+      TempFolder::Write(lock_, c.bytes);
+      TWorkFolderLock lock;
+      const TWorkFolderLockStart start = lock.Take(folder_, Self());
+      EXPECT_FALSE(start.Start) << c.name;
+      EXPECT_EQ(start.Refusal,
+                prep::FolderHeldElsewhereMessage(folder_, 4242, c.host, lock_.string()))
+          << c.name;
+      EXPECT_FALSE(lock.Holds()) << c.name;
+      EXPECT_EQ(TempFolder::Read(lock_), c.bytes) << c.name;
+    }
+  }
+  EXPECT_EQ(prep::FolderHeldElsewhereMessage("/w", 4242, kOtherHost, "/w/Tessina.lock"),
+            "The folder /w is in use by another copy of the program (process 4242 on the "
+            "computer far-host).\r\nOnly one copy can work in a folder at a time: close that copy "
+            "first.\r\nIf no copy runs on the computer far-host, delete the file /w/Tessina.lock, "
+            "then start the program again.");
+}
+
+TEST_F(WorkFolderLockCase, ALockHeldByTheKernelRefusesTheStartNamingItsHolder) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string refusal;
+  } cases[] = {
+      {"a copy of this machine", Text(4242, "tessina", kThisHost),
+       prep::FolderInUseMessage(folder_, 4242)},
+      {"a copy of another computer", Text(4242, "tessina", kOtherHost),
+       prep::FolderInUseMessage(folder_, 4242, kOtherHost)},
+      {"a copy that has not written its text yet", "", prep::FolderInUseMessage(folder_, 0)},
+  };
+  for (const auto& c : cases) {
+    TempFolder::Write(lock_, c.bytes);
+    const int holder = ::open(lock_.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    {
+      TWorkFolderLock lock;
+      const TWorkFolderLockStart start = lock.Take(folder_, Self());
+      EXPECT_FALSE(start.Start) << c.name;
+      EXPECT_EQ(start.Refusal, c.refusal) << c.name;
+      EXPECT_FALSE(lock.Holds()) << c.name;
+    }
+    EXPECT_EQ(TempFolder::Read(lock_), c.bytes) << c.name;
+    ::close(holder);
+  }
+  EXPECT_EQ(prep::FolderInUseMessage("/w", 4242, kOtherHost),
+            "The folder /w is in use by another copy of the program (process 4242 on the computer "
+            "far-host).\r\nOnly one copy can work in a folder at a time: close that copy first.");
+}
+
+TEST_F(WorkFolderLockCase, WithoutLocksOnTheFileSystemItsTextKeepsOutACopyThatRuns) {
+  InjectedFailure failure([] { return ENOLCK; });
+  RunningCopy running;
+  const pid_t dead = DeadPid();
+  const std::string program = Self().ProgramName;
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool refused;
+  } cases[] = {
+      {"a running copy of this machine", Text(running.Pid(), program, kThisHost), true},
+      {"a running copy, the long form",
+       Text(running.Pid(), program, kThisHost, "machine-1", "boot-1"), true},
+      {"a copy that ended", Text(dead, program, kThisHost), false},
+      {"a running process of another program", Text(running.Pid(), "notepad", kThisHost), false},
+      {"a copy of an earlier boot", Text(running.Pid(), program, kThisHost, "machine-1", "boot-0"),
+       false},
+      {"empty", "", false},
+      {"other text", "shopping list\n", false},
+  };
+  for (const auto& c : cases) {
+    TempFolder::Write(lock_, c.bytes);
+    {
+      TWorkFolderLock lock;
+      const TWorkFolderLockStart start = lock.Take(folder_, Self());
+      EXPECT_EQ(start.Start, !c.refused) << c.name;
+      EXPECT_EQ(start.Refusal, c.refused ? prep::FolderInUseMessage(folder_, running.Pid()) : "")
+          << c.name;
+      EXPECT_EQ(TempFolder::Read(lock_), c.refused ? c.bytes : OwnText()) << c.name;
+    }
+    EXPECT_EQ(fs::exists(lock_), c.refused) << c.name;
+  }
+}
+
+TEST_F(WorkFolderLockCase, WhatIsNoLockOfTheProgramIsSetAsideUnchanged) {
+  const fs::path elsewhere = dir_ / "notes.txt";
+  struct Case {
+    const char* name;
+    const char* what;
+    std::function<void()> make;
+    std::function<bool(const fs::path& aside)> unchanged;
+  };
+  const std::string big(prep::MaxWorkFolderLockBytes + 1, 'x');
+  const std::vector<Case> cases{
+      {"an empty folder", "folder", [&] { fs::create_directory(lock_); },
+       [](const fs::path& aside) { return fs::is_directory(aside) && fs::is_empty(aside); }},
+      {"a folder of files", "folder",
+       [&] {
+         fs::create_directories(lock_ / "sub");
+         TempFolder::Write(lock_ / "a.txt", "a");
+         TempFolder::Write(lock_ / "sub" / "b.txt", "b");
+       },
+       [](const fs::path& aside) {
+         return TempFolder::Read(aside / "a.txt") == "a" &&
+                TempFolder::Read(aside / "sub" / "b.txt") == "b";
+       }},
+      {"a named pipe", "named pipe", [&] { ::mkfifo(lock_.c_str(), 0600); },
+       [](const fs::path& aside) { return fs::is_fifo(aside); }},
+      {"a file too large for a lock", "file", [&] { TempFolder::Write(lock_, big); },
+       [&](const fs::path& aside) { return TempFolder::Read(aside) == big; }},
+      {"a second name of a user's file", "file",
+       [&] {
+         TempFolder::Write(elsewhere, "keep");
+         fs::create_hard_link(elsewhere, lock_);
+       },
+       [&](const fs::path& aside) {
+         return TempFolder::Read(aside) == "keep" && TempFolder::Read(elsewhere) == "keep";
+       }},
+  };
+  // Names earlier set-asides hold, and the first free one.
+  const struct {
+    std::vector<int> taken;
+    int free;
+  } names[] = {{{}, 1}, {{1, 3}, 2}, {{1, 2}, 3}};
+  const auto asideName = [&](int n) {
+    return dir_ / (std::string(prep::WorkFolderLockName) + "." + std::to_string(n) + ".void");
+  };
+  for (const Case& c : cases) {
+    for (const auto& n : names) {
+      for (const int k : n.taken) TempFolder::Write(asideName(k), "earlier");
+      c.make();
+      {
+        TWorkFolderLock lock;
+        const TWorkFolderLockStart start = lock.Take(folder_, Self());
+        EXPECT_TRUE(start.Start) << c.name;
+        EXPECT_EQ(start.Notice, prep::LockPlaceSetAsideMessage(c.what, lock_.string(),
+                                                               asideName(n.free).string()))
+            << c.name;
+        EXPECT_EQ(start.NoticeKind, PromptKind::Information) << c.name;
+        EXPECT_TRUE(c.unchanged(asideName(n.free))) << c.name;
+        for (const int k : n.taken) EXPECT_EQ(TempFolder::Read(asideName(k)), "earlier") << c.name;
+        ExpectHeldByThisCopy(c.name);
+      }
+      for (const auto& e : fs::directory_iterator(dir_.Path()))
+        if (e.path() != elsewhere) fs::remove_all(e.path());
+    }
+  }
+  EXPECT_EQ(prep::LockPlaceSetAsideMessage("folder", "/w/Tessina.lock", "/w/Tessina.lock.1.void"),
+            "The folder /w/Tessina.lock stood in the place of the program's lock.\r\nIt has been "
+            "renamed /w/Tessina.lock.1.void, with nothing in it changed.");
+}
+
+TEST_F(WorkFolderLockCase, ALinkAtTheLocksNameIsRemovedNeverFollowed) {
+  const fs::path target = dir_ / "notes.txt";
+  const fs::path missing = dir_ / "missing.txt";
+  const fs::path folder = dir_ / "data";
+  fs::create_directory(folder);
+  for (const fs::path& to : {target, missing, folder}) {
+    TempFolder::Write(target, "keep");
+    fs::create_symlink(to, lock_);
+    {
+      TWorkFolderLock lock;
+      const TWorkFolderLockStart start = lock.Take(folder_, Self());
+      EXPECT_TRUE(start.Start) << to;
+      EXPECT_EQ(start.Notice, "") << to;
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock_))) << to;
+      ExpectHeldByThisCopy(to.string());
+    }
+    EXPECT_EQ(TempFolder::Read(target), "keep") << to;
+    EXPECT_FALSE(fs::exists(missing)) << to;
+    EXPECT_TRUE(fs::is_empty(folder)) << to;
+  }
+}
+
+TEST_F(WorkFolderLockCase, ALockFileChangedBetweenItsOpeningAndItsLockIsLookedAtAgain) {
+  const fs::path elsewhere = dir_ / "notes.txt";
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::string notice;
+  } cases[] = {
+      // The holder ended just after this copy opened its file: the lock would
+      // be taken on a file that no longer has the name.
+      {"removed and made anew",
+       [&] {
+         fs::remove(lock_);
+         TempFolder::Write(lock_, "");
+       },
+       ""},
+      // A user's file now: it is not written.
+      {"given a second name", [&] { fs::create_hard_link(lock_, elsewhere); },
+       prep::LockPlaceSetAsideMessage("file", lock_.string(), lock_.string() + ".1.void")},
+  };
+  for (const auto& c : cases) {
+    int calls = 0;
+    InjectedFailure change([&] {
+      if (calls++ == 0) c.change();
+      return 0;
+    });
+    {
+      TWorkFolderLock lock;
+      const TWorkFolderLockStart start = lock.Take(folder_, Self());
+      EXPECT_TRUE(start.Start) << c.name;
+      EXPECT_EQ(start.Notice, c.notice) << c.name;
+      EXPECT_EQ(calls, 2) << c.name;
+      ExpectHeldByThisCopy(c.name);
+    }
+    for (const auto& e : fs::directory_iterator(dir_.Path()))
+      EXPECT_EQ(TempFolder::Read(e.path()), "") << c.name << ": " << e.path();
+  }
+}
+
+TEST_F(WorkFolderLockCase, TheHolderRemovesOnlyTheLockItWrote) {
+  {
+    // Replaced by someone else's file while the copy ran.
+    TWorkFolderLock lock;
+    ASSERT_TRUE(lock.Take(folder_, Self()).Start);
+    TempFolder::Write(dir_ / "other", "someone else's");
+    fs::rename(dir_ / "other", lock_);
+  }
+  EXPECT_EQ(TempFolder::Read(lock_), "someone else's");
+  fs::remove(lock_);
+  {
+    // Taken over by another copy where the file system keeps no locks.
+    InjectedFailure failure([] { return ENOLCK; });
+    TWorkFolderLock lock;
+    ASSERT_TRUE(lock.Take(folder_, Self()).Start);
+    TempFolder::Write(lock_, Text(4242, "tessina", kThisHost));
+  }
+  EXPECT_EQ(TempFolder::Read(lock_), Text(4242, "tessina", kThisHost));
+}
+
+TEST_F(WorkFolderLockCase, AFolderThatCannotBeWrittenIsUsedWithoutALock) {
+  const fs::path readOnly = dir_ / "ro";
+  fs::create_directories(readOnly / prep::WorkFolderLockName);
+  TempFolder::Write(readOnly / prep::WorkFolderLockName / "a.txt", "a");
+  const fs::path empty = dir_ / "ro-empty";
+  fs::create_directory(empty);
+  ::chmod(readOnly.c_str(), 0555);
+  ::chmod(empty.c_str(), 0555);
+  WithoutPermissionOverride asUser;
+  {
+    TWorkFolderLock lock;
+    const TWorkFolderLockStart start = lock.Take(empty.string(), Self());
+    EXPECT_TRUE(start.Start);
+    EXPECT_EQ(start.Notice, "");
+    EXPECT_FALSE(lock.Holds());
+    EXPECT_TRUE(fs::is_empty(empty));
+  }
+  {
+    // What stands at the lock's name cannot be moved: the user is told what
+    // to remove, and the copy starts.
+    const fs::path place = readOnly / prep::WorkFolderLockName;
+    TWorkFolderLock lock;
+    const TWorkFolderLockStart start = lock.Take(readOnly.string(), Self());
+    EXPECT_TRUE(start.Start);
+    EXPECT_EQ(start.Notice,
+              prep::LockPlaceBlockedMessage("folder", place.string(), std::strerror(EACCES),
+                                            readOnly.string()));
+    EXPECT_EQ(start.NoticeKind, PromptKind::Warning);
+    EXPECT_FALSE(lock.Holds());
+    EXPECT_EQ(TempFolder::Read(place / "a.txt"), "a");
+  }
+  ::chmod(readOnly.c_str(), 0755);
+  ::chmod(empty.c_str(), 0755);
+}
+
+}  // namespace
