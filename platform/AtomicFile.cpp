@@ -185,6 +185,8 @@ void RemoveReplaced(const std::filesystem::path& aside) { ReplacedRemovals().Sta
 
 }  // namespace
 
+std::function<int(const std::filesystem::path& target)> InjectedRenameFailure;
+
 std::filesystem::path FollowLinks(const std::filesystem::path& target) {
   std::filesystem::path file = target;
   for (int hops = 0; hops < 40; ++hops) {
@@ -352,18 +354,21 @@ bool AtomicFileWriter::Commit(std::string* error) {
   if (!Finish(error)) return false;
   std::error_code ec;
   const std::filesystem::path aside = SetReplacedAside(resolved_);
-  std::filesystem::rename(temporary_, resolved_, ec);
+  if (const int injected = InjectedRenameFailure ? InjectedRenameFailure(resolved_) : 0)
+    ec = std::error_code(injected, std::generic_category());
+  else
+    std::filesystem::rename(temporary_, resolved_, ec);
   if (ec && !aside.empty()) {
     std::error_code ignored;
     std::filesystem::remove(aside, ignored);
   }
   if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary_, ignored);
+    Discard();
     SetError(error, "Cannot write file " + target_.string() + ": " + ec.message());
     return false;
   }
   temporary_.clear();
+  keep_ = false;
   if (synced_) SyncFolder(resolved_);
   // After the folder's sync, which would otherwise wait for the freeing.
   if (!aside.empty()) RemoveReplaced(aside);
@@ -375,11 +380,12 @@ void AtomicFileWriter::Discard() {
     std::fclose(file_);
     file_ = nullptr;
   }
-  if (!temporary_.empty()) {
+  if (!temporary_.empty() && !keep_) {
     std::error_code ec;
     std::filesystem::remove(temporary_, ec);
-    temporary_.clear();
   }
+  temporary_.clear();
+  keep_ = false;
 }
 
 void AtomicFileWriter::Reserve(std::uint64_t bytes) {

@@ -2,14 +2,16 @@
 // Files are written whole or not at all: the content goes to a temporary file
 // in the target's folder, which replaces the target by a rename only once
 // everything was written. A failure at any point leaves the old file as it was
-// and removes the temporary. A target that is a symbolic link is written
-// through: the file behind the link is replaced (its temporary beside it) and
-// the link stays; files the program finds by itself replace the link instead
-// (LinkRule::ReplaceName). A read-only target is refused, and so is a folder,
-// device, FIFO or socket in the target's place: it is never replaced by a file.
+// and removes the temporary (unless the writer keeps it, see KeepTemporary). A
+// target that is a symbolic link is written through: the file behind the link
+// is replaced (its temporary beside it) and the link stays; files the program
+// finds by itself replace the link instead (LinkRule::ReplaceName). A
+// read-only target is refused, and so is a folder, device, FIFO or socket in
+// the target's place: it is never replaced by a file.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +65,11 @@ std::string TemporaryTagOf(const std::filesystem::path& file,
 // files together and must first settle what a crash left (see Finish).
 void RemoveStaleTemporaries(const std::filesystem::path& target);
 
+// For tests: when set, each rename of a temporary onto its target (Commit)
+// first asks it with the target; a non-zero answer is taken as the errno of
+// a failed rename.
+extern std::function<int(const std::filesystem::path& target)> InjectedRenameFailure;
+
 // Streaming form for large files: Open, Write any number of chunks, Commit.
 // Destroying the writer (or calling Discard) before Commit removes the
 // temporary and leaves the target untouched. Write errors are remembered and
@@ -93,6 +100,11 @@ class AtomicFileWriter {
   // after a crash, until the target is next written).
   bool Commit(std::string* error = nullptr);
   void Discard();
+  // After Finish: the temporary is no longer this writer's to remove, not
+  // when the rename fails nor when the writer is discarded. For files
+  // replaced together whose swap is recorded elsewhere: whoever completes
+  // that record needs every temporary not yet renamed.
+  void KeepTemporary() { keep_ = !temporary_.empty() && file_ == nullptr; }
 
   // Sets aside disk space for `bytes` of content where the file system can,
   // without changing the file's length. Space allocated up front is not
@@ -115,6 +127,7 @@ class AtomicFileWriter {
   std::filesystem::path temporary_;
   int writeErrno_ = 0;
   bool synced_ = true;
+  bool keep_ = false;          // the temporary stays whatever happens (KeepTemporary)
   std::size_t unstarted_ = 0;  // bytes written since the disk was last asked to take them
 };
 

@@ -58,6 +58,12 @@ LockFileHandle OpenLockFile(const std::filesystem::path& file, mode_t mode, std:
   handle.fd = OpenOwnFile(file.string(), error, O_RDWR);
   if (handle.fd < 0 && (errno == EACCES || errno == EPERM))
     handle.fd = OpenOwnFile(file.string(), error, O_RDONLY);
+  // One made with fewer permissions (a narrower umask, an earlier version)
+  // is widened by its owner, so that the others can take it from then on.
+  struct stat st {};
+  if (handle.fd >= 0 && ::fstat(handle.fd, &st) == 0 && st.st_uid == ::geteuid() &&
+      (st.st_mode & mode) != mode)
+    ::fchmod(handle.fd, (st.st_mode & 07777) | mode);
   return handle;
 }
 

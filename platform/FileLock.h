@@ -33,7 +33,8 @@ extern std::function<int()> InjectedLockFailure;
 
 // A lock file: the regular file of its own at `file` (never a link, FIFO,
 // device or folder), created when missing with `mode` whatever the umask,
-// opened for writing. Where this user may only read it (made by another user
+// opened for writing; one of this user's with fewer permissions than `mode`
+// gets them. Where this user may only read it (made by another user
 // before), it is opened for reading, which still locks on local file
 // systems. The descriptor is not inherited by programs started.
 struct LockFileHandle {

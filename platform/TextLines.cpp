@@ -589,8 +589,10 @@ int OpenOwnFile(const std::string& fileName, std::string& error, int access) {
   if (fd < 0) {
     const int err = errno;
     struct stat st {};
+    // A folder refuses an opening for writing before its type is looked at.
     error = CannotOpenMessage(
-        fileName, err == ELOOP && ::lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
+        fileName, err == EISDIR ? "it is a folder"
+                  : err == ELOOP && ::lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
                       ? "it is a symbolic link, not a file of its own"
                       : std::strerror(err));
     errno = err;

@@ -1,7 +1,6 @@
 #include "prep/core/Repository.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,11 +9,13 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string_view>
 #include <thread>
 #include <utility>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
 #include "platform/TextLines.h"
 #include "prep/core/RRIOutput.h"
 #include "prep/handover/HandOverFiles.h"
@@ -58,40 +59,64 @@ class TRepositoryLock {
 
   // Waits up to RepositoryLockWait while another process holds the lock;
   // false with a message when it still does, or when something other than a
-  // file of its own is at the lock file's place. A folder that is missing or
-  // that this user cannot write to has nothing to guard: no save of this
-  // user can change it, so it is taken as it is (true, no lock).
+  // file of its own is at the lock file's place. Where no lock can be had,
+  // the work goes on without one, as before the lock existed (true, no
+  // lock): a folder that is missing or that this user cannot write (no save
+  // of this user can change it), a lock file of another user that this one
+  // may neither write nor read, a file system that keeps no locks.
   bool Take(const fs::path& folder, std::string& error) {
     const fs::path file = RepositoryLockFile(folder);
-    // O_EXCL never follows a link: the file is made here or was made before.
-    if (const int made =
-            ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        made >= 0)
-      ::close(made);
-    else if (errno == ENOENT || errno == EACCES || errno == EPERM || errno == EROFS)
-      return true;
-    fd_ = platform::OpenOwnFile(file.string(), error);
-    if (fd_ < 0) return false;
-    const auto until = std::chrono::steady_clock::now() + RepositoryLockWait;
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      const int err = errno;
-      if (err != EWOULDBLOCK && err != EINTR) {
-        error = "Cannot lock file " + file.string() + ": " + std::strerror(err);
-      } else if (std::chrono::steady_clock::now() >= until) {
-        error = "The Repository " + folder.string() +
-                " is in use by another program. Try again when it has finished.";
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        continue;
-      }
-      ::close(fd_);
-      fd_ = -1;
+    std::string openError;
+    // Whoever may write the folder may write the lock file, whatever the
+    // umask of the user who made it.
+    fd_ = platform::OpenLockFile(file, platform::LockFileModeFor(folder), openError).fd;
+    if (fd_ < 0) {
+      if (IsOutOfReach(file, errno)) return true;
+      error = openError;
       return false;
     }
-    return true;
+    const auto until = std::chrono::steady_clock::now() + RepositoryLockWait;
+    for (;;) {
+      int err = 0;
+      switch (platform::TryLockDescriptor(fd_, &err)) {
+        case platform::LockOutcome::Held:
+          return true;
+        case platform::LockOutcome::Unsupported:
+          Release();
+          return true;
+        case platform::LockOutcome::Busy:
+          if (std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+          }
+          error = "The Repository " + folder.string() +
+                  " is in use by another program. Try again when it has finished.";
+          break;
+        case platform::LockOutcome::Failed:
+          error = "Cannot lock file " + file.string() + ": " + std::strerror(err);
+          break;
+      }
+      Release();
+      return false;
+    }
   }
 
  private:
+  // The lock file cannot be had by this user (`err` from the opening): the
+  // folder is missing or cannot be written, or a regular file there may not
+  // be opened. Anything else at its place is refused.
+  static bool IsOutOfReach(const fs::path& file, int err) {
+    if (err == ENOENT || err == EROFS) return true;
+    if (err != EACCES && err != EPERM) return false;
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+  }
+
+  void Release() {
+    ::close(fd_);
+    fd_ = -1;
+  }
+
   int fd_ = -1;
 };
 
@@ -243,34 +268,66 @@ bool ParseSwapMark(std::string_view text, const fs::path& folder, const std::str
   return pid > 0 && AreStepsOfASave(mark.steps);
 }
 
-// Does what a swap mark records; what was done before is not done again.
-bool CompleteSwap(const fs::path& folder, const std::string& stem,
-                  const std::vector<TSwapStep>& steps, std::string& error) {
-  for (const auto& s : steps) {
-    const fs::path file = EntryFile(folder, stem, s.extension);
-    std::error_code ec, probe;
-    if (s.tag.empty()) {
-      if (fs::is_symlink(file, probe) || fs::exists(file, probe)) fs::remove(file, ec);
-    } else if (const fs::path target = platform::FollowLinks(file); target.empty()) {
-      ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
-    } else if (const fs::path temporary = platform::TemporaryPathOf(target, s.tag);
-               fs::is_regular_file(fs::symlink_status(temporary, probe))) {
-      fs::rename(temporary, target, ec);
-    }
-    if (ec) {
-      error = "Cannot replace " + file.string() + ": " + ec.message();
-      return false;
-    }
-  }
-  return true;
-}
-
 enum class TMarkState {
   None,     // no mark, or one of a save that ended, now completed
   Running,  // the save runs
   Void,     // not a mark of the entry's own swap; left as it is
+  Mixed,    // the entry's files are not those of the mark's save stopped
+            // between two steps (why, as the message): not followed
   Failed,   // the swap could not be completed (message); the mark stays
 };
+
+// Does what a swap mark records; what was done before is not done again.
+// A save renames its files in the order of its steps and keeps the
+// temporaries of those it could not rename, so the renames done (their
+// temporaries gone) come before those still to do. Files in any other state
+// came from two saves: nothing is done, and `error` tells why (Mixed).
+TMarkState CompleteSwap(const fs::path& folder, const std::string& stem,
+                        const std::vector<TSwapStep>& steps, std::string& error) {
+  // The temporary of each rename still to do; empty for one done or a removal.
+  std::vector<fs::path> left(steps.size());
+  fs::path firstLeft;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    if (steps[k].tag.empty()) continue;
+    const fs::path file = EntryFile(folder, stem, steps[k].extension);
+    const fs::path target = platform::FollowLinks(file);
+    std::error_code probe;
+    const fs::path temporary =
+        target.empty() ? fs::path() : platform::TemporaryPathOf(target, steps[k].tag);
+    const fs::file_type type =
+        target.empty() ? fs::file_type::none : fs::symlink_status(temporary, probe).type();
+    if (type == fs::file_type::regular) {
+      left[k] = temporary;
+      if (firstLeft.empty()) firstLeft = temporary;
+    } else if (type == fs::file_type::none) {
+      const std::error_code why =
+          target.empty() ? std::make_error_code(std::errc::too_many_symbolic_link_levels) : probe;
+      error = "Cannot replace " + file.string() + ": " + why.message();
+      return TMarkState::Failed;
+    } else if (type != fs::file_type::not_found) {
+      error = temporary.string() + " is not a file";
+      return TMarkState::Mixed;
+    } else if (!firstLeft.empty()) {
+      error =
+          temporary.string() + " is missing while " + firstLeft.string() + " is not yet in place";
+      return TMarkState::Mixed;
+    }
+  }
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const fs::path file = EntryFile(folder, stem, steps[k].extension);
+    std::error_code ec, probe;
+    if (steps[k].tag.empty()) {
+      if (fs::is_symlink(file, probe) || fs::exists(file, probe)) fs::remove(file, ec);
+    } else if (!left[k].empty()) {
+      fs::rename(left[k], platform::FollowLinks(file), ec);
+    }
+    if (ec) {
+      error = "Cannot replace " + file.string() + ": " + ec.message();
+      return TMarkState::Failed;
+    }
+  }
+  return TMarkState::None;
+}
 
 // Settles the swap mark of the entry `stem`: a save that ended is completed
 // and its mark removed.
@@ -288,18 +345,22 @@ TMarkState SettleSwapMark(const fs::path& folder, const std::string& stem, std::
               std::to_string(mark.pid) + "). Try again when the save has ended.";
     return TMarkState::Running;
   }
-  if (!CompleteSwap(folder, stem, mark.steps, message)) return TMarkState::Failed;
+  if (const TMarkState state = CompleteSwap(folder, stem, mark.steps, message);
+      state != TMarkState::None)
+    return state;
   fs::remove(markFile, ec);
   for (const auto& s : mark.steps)
     platform::RemoveStaleTemporaries(EntryFile(folder, stem, s.extension));
   return TMarkState::None;
 }
 
-// Moves a void mark to a name that is never looked at again and that no mark
-// set aside before holds (".<stem>.swap.void", then ".<stem>.swap.2.void",
-// ...); the message for the user. Run under the folder's lock, so that no
-// other process takes the name between the look and the rename.
-std::string SetSwapMarkAside(const fs::path& folder, const std::string& stem) {
+// Moves a mark that is not followed to a name that is never looked at again
+// and that no mark set aside before holds (".<stem>.swap.void", then
+// ".<stem>.swap.2.void", ...); the message for the user, `what` saying what
+// the mark is. Run under the folder's lock, so that no other process takes
+// the name between the look and the rename.
+std::string SetSwapMarkAside(const fs::path& folder, const std::string& stem,
+                             const std::string& what) {
   constexpr int kAsideNames = 1000;
   const fs::path markFile = SwapMarkOf(folder, stem);
   fs::path aside;
@@ -310,8 +371,7 @@ std::string SetSwapMarkAside(const fs::path& folder, const std::string& stem) {
     if (!fs::exists(fs::symlink_status(aside, probe))) fs::rename(markFile, aside, ec);
   }
   const std::string asideName = aside.filename().string();
-  return "The swap mark " + markFile.string() + " does not record a save of the Repository entry " +
-         stem + "; it was not followed" +
+  return "The swap mark " + markFile.string() + " " + what + "; it was not followed" +
          (ec ? ", and it cannot be set aside as " + asideName + ": " + ec.message()
              : " and was set aside as " + asideName) +
          ". The entry's files may come from two different saves.";
@@ -337,6 +397,7 @@ std::string SettleFolder(const fs::path& folder) {
   std::sort(marks.begin(), marks.end());
   std::vector<std::string> messages;
   auto tell = [&messages](std::string message) { messages.push_back(std::move(message)); };
+  std::set<std::string> swapsLeft;  // the stems whose mark stays
   // Saves that died after their mark are completed first: their temporaries
   // are the new entry.
   for (const fs::path& mark : marks) {
@@ -345,30 +406,42 @@ std::string SettleFolder(const fs::path& folder) {
     std::string message;
     switch (SettleSwapMark(folder, stem, message)) {
       case TMarkState::Void:
-        tell(SetSwapMarkAside(folder, stem));
+        tell(SetSwapMarkAside(folder, stem,
+                              "does not record a save of the Repository entry " + stem));
+        break;
+      case TMarkState::Mixed:
+        tell(SetSwapMarkAside(folder, stem,
+                              "records a save of the Repository entry " + stem +
+                                  " that cannot be completed (" + message + ")"));
         break;
       case TMarkState::Failed:
         tell(message);
+        swapsLeft.insert(stem);
+        break;
+      case TMarkState::Running:
+        swapsLeft.insert(stem);
         break;
       case TMarkState::None:
-      case TMarkState::Running:
         break;
     }
   }
   // Then what dead saves left before their mark: the shared writer's
   // temporaries, and the ".new" and ".old" files of saves of earlier versions.
+  // A swap left to be completed needs its temporaries: they stay with its mark.
+  const auto removeStaleTemporaries = [&](const std::string& file) {
+    if (!swapsLeft.contains(RepositoryStem(file))) platform::RemoveStaleTemporaries(folder / file);
+  };
   for (const fs::path& p : others) {
     const std::string name = p.filename().string();
     if (name.front() != '.') {
-      if (IsEntryFileName(name)) platform::RemoveStaleTemporaries(p);
+      if (IsEntryFileName(name)) removeStaleTemporaries(name);
       continue;
     }
     if (name.ends_with(".tmp")) {
       // ".<file name>.<pid>-<n>.tmp": a temporary of that file.
       const std::string inner = name.substr(1, name.size() - 5);
       const auto dot = inner.rfind('.');
-      if (dot != std::string::npos && dot > 0)
-        platform::RemoveStaleTemporaries(folder / inner.substr(0, dot));
+      if (dot != std::string::npos && dot > 0) removeStaleTemporaries(inner.substr(0, dot));
       continue;
     }
     const bool isNew = name.ends_with(".new"), isOld = name.ends_with(".old");
@@ -433,11 +506,14 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
   TRepositoryLock lock;
   if (!lock.Take(folder, error)) return false;
   // A save of this entry that died is completed first, one that runs (of a
-  // version that takes no lock) is not overtaken. A void mark is not
-  // followed; this save's mark replaces it.
-  if (const TMarkState state = SettleSwapMark(folder, stem, error);
-      state == TMarkState::Running || state == TMarkState::Failed)
+  // version that takes no lock) is not overtaken. A void mark, or one whose
+  // files are of two saves, is not followed; this save's mark replaces it.
+  std::string settled;
+  if (const TMarkState state = SettleSwapMark(folder, stem, settled);
+      state == TMarkState::Running || state == TMarkState::Failed) {
+    error = settled;
     return false;
+  }
   int step = 0;
   auto next = [&] {
     if (RepositorySaveStep) RepositorySaveStep(++step);
@@ -498,8 +574,10 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
   if (removeMarkers) steps.push_back({"rpe", ""});
   next();
   if (!platform::WriteOwnFileAtomically(mark, SwapMarkText(steps), &error)) return false;
-  // From here on the new entry holds: should a step fail, the mark stays and
-  // the next look at the folder completes the swap.
+  // From here on the new entry holds: should a step fail, the mark and the
+  // temporaries not yet renamed stay, and the next look at the folder
+  // completes the swap.
+  for (platform::AtomicFileWriter* w : {&rpr, &rpd, &rpe}) w->KeepTemporary();
   for (platform::AtomicFileWriter* w : {&rpr, &rpd, &rpe}) {
     if (w->TemporaryPath().empty()) continue;
     next();
@@ -507,7 +585,7 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
   }
   if (removeMarkers) {
     next();
-    if (!CompleteSwap(folder, stem, {steps.back()}, error)) return false;
+    if (CompleteSwap(folder, stem, {steps.back()}, error) != TMarkState::None) return false;
   }
   next();
   fs::remove(mark, ec);

@@ -43,10 +43,11 @@ extern std::chrono::milliseconds RepositoryLockWait;
 // removed, so that every entry is whole, old or new, with no hidden files
 // beside it. Saves of running processes are left alone. A swap mark that
 // records anything but the steps a save of its own entry writes is not
-// followed: it is set aside as "." + stem + ".swap.void" (".swap.2.void", ...
-// when that name is taken). Returns what the user is to be told (marks set
-// aside, swaps that could not be completed, the first few whole and the
-// others counted); empty mostly.
+// followed, nor is one whose entry's files cannot be those of its save
+// stopped between two steps (they came from two saves): it is set aside as
+// "." + stem + ".swap.void" (".swap.2.void", ... when that name is taken).
+// Returns what the user is to be told (marks set aside, swaps that could not
+// be completed, the first few whole and the others counted); empty mostly.
 std::string SettleRepository(const fs::path& folder);
 
 // The stems of the entries in a repository folder, sorted, once it is
@@ -58,7 +59,8 @@ std::vector<std::string> RepositoryEntryNames(const fs::path& folder,
 // of the work folder, the entry whole or not at all: every file is written
 // beside its target first, and only then do they replace the old entry's
 // files; on a failure before that the old entry stays as it was, and a save
-// that dies is settled as SettleRepository says; an entry that a running save
+// that dies, or whose moving of a file into place fails, is settled as
+// SettleRepository says; an entry that a running save
 // is replacing, or whose swap could not be completed, is refused with a
 // message. The files follow the shared writer's rules: a linked file is
 // written through its link, a read-only file or a folder in a file's place is

@@ -173,6 +173,62 @@ TEST(AtomicFile, WriteFailureKeepsTheOldFile) {
   EXPECT_EQ(folder.EntryCount(), 1u);
 }
 
+// A rename that fails leaves the old file and removes the temporary, unless
+// the writer was asked to keep it (files replaced together, whose swap is
+// recorded elsewhere): then it stays whole, also once the writer is gone. A
+// large file's second name goes either way.
+TEST(AtomicFile, AFailedRenameKeepsTheTemporaryOnlyWhenAskedTo) {
+  const struct {
+    bool keep;
+    std::size_t oldBytes;
+  } cases[] = {{false, 3}, {true, 3}, {false, 2u << 20}, {true, 2u << 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.keep ? "kept" : "not kept") + ", old file of " +
+                 std::to_string(c.oldBytes) + " bytes");
+    TempFolder folder;
+    const auto path = folder / "rec.rpd";
+    const std::string old(c.oldBytes, 'o');
+    TempFolder::Write(path, old);
+    std::string error;
+    std::filesystem::path temporary;
+    {
+      AtomicFileWriter writer;
+      ASSERT_TRUE(writer.Open(path, &error)) << error;
+      writer.Write("new");
+      ASSERT_TRUE(writer.Finish(&error)) << error;
+      temporary = writer.TemporaryPath();
+      if (c.keep) writer.KeepTemporary();
+      platform::InjectedRenameFailure = [&path](const std::filesystem::path& target) {
+        return target == path ? EIO : 0;
+      };
+      const bool committed = writer.Commit(&error);
+      platform::InjectedRenameFailure = nullptr;
+      EXPECT_FALSE(committed);
+      EXPECT_EQ(error, "Cannot write file " + path.string() + ": " + std::strerror(EIO));
+    }
+    platform::WaitForReplacedRemovals();
+    EXPECT_EQ(TempFolder::Read(path), old);
+    EXPECT_EQ(std::filesystem::exists(temporary), c.keep);
+    if (c.keep) {
+      EXPECT_EQ(TempFolder::Read(temporary), "new");
+    }
+    EXPECT_EQ(folder.EntryCount(), c.keep ? 2u : 1u);
+  }
+
+  // Kept, and renamed: nothing is left beside the file.
+  TempFolder folder;
+  std::string error;
+  AtomicFileWriter writer;
+  ASSERT_TRUE(writer.Open(folder / "rec.rpr", &error)) << error;
+  writer.Write("beats");
+  ASSERT_TRUE(writer.Finish(&error)) << error;
+  writer.KeepTemporary();
+  ASSERT_TRUE(writer.Commit(&error)) << error;
+  writer.Discard();
+  EXPECT_EQ(TempFolder::Read(folder / "rec.rpr"), "beats");
+  EXPECT_EQ(folder.EntryCount(), 1u);
+}
+
 TEST(AtomicFile, MissingFolderOrFolderTargetFails) {
   TempFolder folder;
   std::string error;

@@ -1,6 +1,9 @@
 // Beat corrections, premature beats with heart-rate turbulence, the
 // repository and the ECG text export, without the window.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +11,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +23,8 @@
 #include "NumberLocales.h"
 #include "PeakMemory.h"
 #include "analysis/core/RRIFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
 #include "prep/core/BeatEditing.h"
 #include "prep/core/ECGTextExport.h"
 #include "prep/core/RRIOutput.h"
@@ -347,6 +353,26 @@ struct RepositoryCase : ::testing::Test {
     WriteAll(dir / "Temp.ema", "2000\tNew\r\n");
     return EntryFiles(folder());
   }
+  // In an empty repository, saves an entry EXAM01 (600 samples at 500 Hz, a
+  // marker "Old"), then sets the beats, the samples (700 at 250 Hz) and,
+  // when asked, the marker "New" of a newer recording; the old entry's files.
+  std::map<std::string, std::string> SaveOldEntryThenNewRecording(bool newMarkers) {
+    fs::remove_all(folder());
+    SetBeats({0.8, 1.6, 2.45, 3.2});
+    EXPECT_TRUE(
+        prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>(600, 1), 500, error));
+    WriteAll(dir / "Temp.ema", "1000\tOld\r\n");
+    EXPECT_TRUE(Save("EXAM01", 1.0)) << error;
+    const auto oldEntry = EntryFiles(folder());
+    SetBeats({0.5, 1.0, 1.5, 2.0});
+    EXPECT_TRUE(
+        prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>(700, 2), 250, error));
+    if (newMarkers)
+      WriteAll(dir / "Temp.ema", "2000\tNew\r\n");
+    else
+      fs::remove(dir / "Temp.ema");
+    return oldEntry;
+  }
   // Starts a save of EXAM01 (the beats set, the hand-over files of the test
   // folder) in a child process that calls `atStep` before each step of the
   // save; the child ends with 2 when it saved, 3 when the save failed.
@@ -617,22 +643,8 @@ TEST_F(RepositoryCase, WriteFailureAtAnyFileLeavesTheOldEntryWhole) {
 TEST_F(RepositoryCase, SaveKilledAtAnyStepLeavesTheEntryOldOrNew) {
   for (const bool newMarkers : {true, false}) {
     SCOPED_TRACE(newMarkers ? "new entry with markers" : "new entry without markers");
-    fs::remove_all(folder());
-    SetBeats({0.8, 1.6, 2.45, 3.2});
-    ASSERT_TRUE(
-        prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>(600, 1), 500, error));
-    WriteAll(dir / "Temp.ema", "1000\tOld\r\n");
-    ASSERT_TRUE(Save("EXAM01", 1.0)) << error;
-    const auto oldEntry = EntryFiles(folder());
+    const auto oldEntry = SaveOldEntryThenNewRecording(newMarkers);
     ASSERT_EQ(oldEntry.size(), 3u);
-
-    SetBeats({0.5, 1.0, 1.5, 2.0});
-    ASSERT_TRUE(
-        prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>(700, 2), 250, error));
-    if (newMarkers)
-      WriteAll(dir / "Temp.ema", "2000\tNew\r\n");
-    else
-      fs::remove(dir / "Temp.ema");
 
     bool completed = false;
     int oldSeen = 0, newSeen = 0;
@@ -1233,6 +1245,413 @@ TEST_F(RepositoryCase, EntryFilesFollowTheWritersRules) {
     for (const auto& [name, bytes] : now) EXPECT_EQ(bytes, before.at(name)) << name;
     EXPECT_EQ(now.size(), before.size() - (c.folderInPlace ? 1 : 0));
     fs::permissions(part, fs::perms::owner_all);
+  }
+}
+
+// Sets a test hook for the life of the scope.
+template <typename Hook>
+class Injected {
+ public:
+  Injected(Hook& hook, Hook value) : hook_(hook) { hook_ = std::move(value); }
+  ~Injected() { hook_ = nullptr; }
+  Injected(const Injected&) = delete;
+  Injected& operator=(const Injected&) = delete;
+
+ private:
+  Hook& hook_;
+};
+
+// How this process has the lock file of a repository folder: open at all,
+// open for writing, and locked (another opening of it is kept out).
+struct TLockSeen {
+  bool open = false, forWriting = false, held = false;
+};
+TLockSeen LockSeen(const fs::path& folder) {
+  TLockSeen seen;
+  const fs::path lock = prep::RepositoryLockFile(folder);
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec)) {
+    if (fs::read_symlink(fd.path(), ec) != lock) continue;
+    seen.open = true;
+    std::istringstream info(ReadAll("/proc/self/fdinfo/" + fd.path().filename().string()));
+    for (std::string key, value; info >> key >> value;)
+      if (key == "flags:")
+        seen.forWriting |= (std::stoi(value, nullptr, 8) & O_ACCMODE) != O_RDONLY;
+  }
+  const int other = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+  seen.held = other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  if (other >= 0) ::close(other);
+  return seen;
+}
+
+// A save holds the folder's lock through a descriptor open for writing:
+// network file systems carry the lock out as a lock on a byte range, which
+// they grant on no other.
+TEST_F(RepositoryCase, TheLockIsHeldThroughADescriptorOpenForWriting) {
+  ASSERT_TRUE(prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1}, 500, error));
+  TLockSeen during;
+  Injected step(prep::RepositorySaveStep, std::function<void(int)>([&](int s) {
+                  during = s == 1 ? LockSeen(folder()) : during;
+                }));
+  ASSERT_TRUE(Save("EXAM01", 1.0)) << error;
+  EXPECT_TRUE(during.open);
+  EXPECT_TRUE(during.forWriting);
+  EXPECT_TRUE(during.held);
+  EXPECT_FALSE(LockSeen(folder()).open);
+}
+
+// Where the file system keeps no locks (its refusals injected), a save, a
+// listing, an opening and a deletion go on without the lock, as before it
+// existed; a lock refused for any other reason refuses them with that reason,
+// and the listing lists the entries as they stand.
+TEST_F(RepositoryCase, WhereTheFileSystemKeepsNoLocksTheWorkGoesOnWithoutOne) {
+  ASSERT_TRUE(
+      prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{4, 5}, 500, error));
+  WriteAll(dir / "Temp.ema", "1000\tA\r\n");
+  const struct {
+    int err;
+    bool goesOn;
+  } cases[] = {{ENOLCK, true}, {EOPNOTSUPP, true}, {EBADF, true}, {EINVAL, true}, {EIO, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::strerror(c.err));
+    fs::remove_all(folder());
+    ASSERT_TRUE(Save("KEEP", 1.0)) << error;
+    const auto before = EntryFiles(folder());
+    Injected refused(platform::InjectedLockFailure, std::function<int()>([&c] { return c.err; }));
+    const std::string refusal = "Cannot lock file " + prep::RepositoryLockFile(folder()).string() +
+                                ": " + std::strerror(c.err);
+    error.clear();
+    EXPECT_EQ(Save("EXAM01", 1.0), c.goesOn);
+    EXPECT_EQ(error, c.goesOn ? "" : refusal);
+    auto expected = before;
+    if (c.goesOn)
+      for (const char* ext : {"rpr", "rpd", "rpe"})
+        expected[std::string("EXAM01.") + ext] = expected[std::string("KEEP.") + ext];
+    EXPECT_EQ(EntryFiles(folder()), expected);
+
+    std::string report = "none";
+    EXPECT_EQ(
+        prep::RepositoryEntryNames(folder(), &report),
+        c.goesOn ? (std::vector<std::string>{"EXAM01", "KEEP"}) : std::vector<std::string>{"KEEP"});
+    EXPECT_EQ(report, c.goesOn ? "" : refusal);
+
+    WriteAll(dir / "Temp.tmp", "before");
+    prep::TRepositoryOpenResult opened;
+    error.clear();
+    EXPECT_EQ(prep::OpenRepositoryEntry(dir.path(), prep::RepositoryEntryOf(folder() / "KEEP.rpr"),
+                                        opened, error),
+              c.goesOn);
+    EXPECT_EQ(ReadAll(dir / "Temp.tmp"), c.goesOn ? before.at("KEEP.rpr") : "before");
+
+    EXPECT_EQ(prep::DeleteRepositoryEntry(prep::RepositoryEntryOf(folder() / "KEEP.rpr"), error),
+              c.goesOn);
+    EXPECT_EQ(fs::exists(folder() / "KEEP.rpr"), !c.goesOn);
+    EXPECT_FALSE(LockSeen(folder()).open);
+  }
+}
+
+// Made-up users of one made-up group, for a repository folder that the
+// group shares.
+constexpr gid_t kGroup = 64100;
+constexpr uid_t kFirstMember = 64101, kSecondMember = 64102;
+
+// Runs `work` in a child process as `member` of kGroup with `mask` as its
+// umask; what it returned, or a message when it could not run.
+struct TMemberRun {
+  bool done = false;
+  std::string error;
+};
+TMemberRun AsMember(uid_t member, mode_t mask, const std::function<bool(std::string&)>& work) {
+  int out[2];
+  if (::pipe(out) != 0) return {false, "no pipe"};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    std::string error = "cannot become the member";
+    bool done = false;
+    if (::setgroups(1, &kGroup) == 0 && ::setgid(kGroup) == 0 && ::setuid(member) == 0) {
+      ::umask(mask);
+      error.clear();
+      done = work(error);
+    }
+    (void)!::write(out[1], error.data(), error.size());
+    ::_exit(done ? 2 : 3);
+  }
+  ::close(out[1]);
+  TMemberRun run;
+  char block[512];
+  for (ssize_t got; (got = ::read(out[0], block, sizeof block)) > 0;) run.error.append(block, got);
+  ::close(out[0]);
+  int status = 0;
+  run.done = ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 2;
+  return run;
+}
+
+// A repository folder shared by a group: every member who may write the
+// folder saves there, whatever the umask of the member who made the lock
+// file, which is made open to the group. A lock file made before with a
+// narrower mode does not refuse the others (they save without the lock) and
+// is widened by its owner the next time the owner takes it.
+TEST_F(RepositoryCase, EveryMemberWhoMayWriteASharedFolderSavesThere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  // Each member's work folder, readable by all: its own recording.
+  const fs::path works[2] = {dir / "first", dir / "second"};
+  for (int k = 0; k < 2; ++k) {
+    fs::create_directories(works[k]);
+    ASSERT_TRUE(prep::WriteSampleFile(prep::ECGTempFile(works[k]),
+                                      std::vector<std::int16_t>(50 + k, 3 + k), 500, error));
+    WriteAll(prep::EventMarkerFile(works[k]), std::to_string(k) + "\tMember\r\n");
+  }
+  const std::vector<double> times{0.8, 1.6, 2.4, 3.2}, rr{800, 800, 800, 800};
+  auto saveAs = [&](uid_t member, mode_t mask, const std::string& stem, bool lockHeld = false) {
+    const int k = member == kFirstMember ? 0 : 1;
+    return AsMember(member, mask, [&](std::string& e) {
+      TLockSeen during;
+      prep::RepositorySaveStep = [&](int s) { during = s == 1 ? LockSeen(folder()) : during; };
+      const bool saved = prep::SaveRepositoryEntry(
+          works[k], prep::RepositoryEntryFiles(folder(), stem), times, rr, 1.0, e);
+      if (saved && lockHeld && !(during.forWriting && during.held)) e = "saved without the lock";
+      return saved && e.empty();
+    });
+  };
+  // The entry a member's save leaves, whole.
+  auto expectWhole = [&](const std::string& stem, int k) {
+    EXPECT_EQ(ReadAll(folder() / (stem + ".rpr")),
+              "800.00\t800.00\r\n1600.00\t800.00\r\n2400.00\t800.00\r\n3200.00\t800.00\r\n")
+        << stem;
+    EXPECT_EQ(ReadAll(folder() / (stem + ".rpd")), ReadAll(prep::ECGTempFile(works[k]))) << stem;
+    EXPECT_EQ(ReadAll(folder() / (stem + ".rpe")), ReadAll(prep::EventMarkerFile(works[k])))
+        << stem;
+  };
+  auto shareFolder = [&] {
+    fs::remove_all(folder());
+    fs::create_directories(folder());
+    ASSERT_EQ(::chown(folder().c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(folder().c_str(), 02770), 0);
+  };
+  const fs::path lock = prep::RepositoryLockFile(folder());
+  auto lockMode = [&] {
+    struct stat st {};
+    return ::stat(lock.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+
+  const struct { mode_t first, second; } masks[] = {{077, 002}, {002, 077}, {077, 077}};
+  for (const auto& m : masks) {
+    SCOPED_TRACE("umasks " + std::to_string(m.first) + ", then " + std::to_string(m.second));
+    shareFolder();
+    const TMemberRun first = saveAs(kFirstMember, m.first, "FIRST");
+    ASSERT_TRUE(first.done) << first.error;
+    EXPECT_EQ(lockMode(), 0660u);
+    const TMemberRun second = saveAs(kSecondMember, m.second, "SECOND", true);
+    EXPECT_TRUE(second.done) << second.error;
+    expectWhole("FIRST", 0);
+    expectWhole("SECOND", 1);
+    EXPECT_EQ(Names(folder()), (std::set<std::string>{"FIRST.rpd", "FIRST.rpe", "FIRST.rpr",
+                                                      "SECOND.rpd", "SECOND.rpe", "SECOND.rpr"}));
+  }
+
+  SCOPED_TRACE("a lock file of the first member's, open to no one else");
+  shareFolder();
+  WriteAll(lock, "");
+  ASSERT_EQ(::chown(lock.c_str(), kFirstMember, kGroup), 0);
+  ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
+  const TMemberRun without = saveAs(kSecondMember, 002, "SECOND");
+  EXPECT_TRUE(without.done) << without.error;
+  expectWhole("SECOND", 1);
+  const TMemberRun listing = AsMember(kFirstMember, 077, [&](std::string& e) {
+    return prep::RepositoryEntryNames(folder(), &e) == std::vector<std::string>{"SECOND"};
+  });
+  EXPECT_TRUE(listing.done) << listing.error;
+  EXPECT_EQ(lockMode(), 0660u);
+  const TMemberRun with = saveAs(kSecondMember, 002, "SECOND", true);
+  EXPECT_TRUE(with.done) << with.error;
+  expectWhole("SECOND", 1);
+}
+
+// The next look at the folder after a failed save of EXAM01: a listing or
+// an opening, which must both tell nothing; the entry's files then.
+std::map<std::string, std::string> LookedAtSilently(RepositoryCase& t, bool opening) {
+  std::string report = "none";
+  if (opening) {
+    prep::TRepositoryOpenResult opened;
+    EXPECT_TRUE(prep::OpenRepositoryEntry(
+        t.dir.path(), prep::RepositoryEntryOf(t.folder() / "EXAM01.rpr"), opened, t.error))
+        << t.error;
+    report = opened.warning;
+    EXPECT_EQ(ReadAll(t.dir / "Temp.tmp"), ReadAll(t.folder() / "EXAM01.rpr"));
+    EXPECT_EQ(ReadAll(t.dir / "Temp1.tmp"), ReadAll(t.folder() / "EXAM01.rpd"));
+  } else {
+    EXPECT_EQ(prep::RepositoryEntryNames(t.folder(), &report), std::vector<std::string>{"EXAM01"});
+  }
+  EXPECT_EQ(report, "");
+  return EntryFiles(t.folder());
+}
+
+// A save whose moving of a file into place fails (the rename refused, as by
+// an I/O error) reports the file, and the entry is never a mix: failing at
+// its swap mark, the old entry stays whole; failing after it, the save leaves
+// what the next look needs, and that look (a listing or an opening) completes
+// the swap to the new entry whole. Both a new entry with markers and one
+// without (its old marker file removed).
+TEST_F(RepositoryCase, AFailedRenameNeverLeavesAnEntryOfTwoSaves) {
+  for (const bool newMarkers : {true, false}) {
+    SCOPED_TRACE(newMarkers ? "new entry with markers" : "new entry without markers");
+    const auto oldEntry = SaveOldEntryThenNewRecording(newMarkers);
+    // What an opening replaces in the work folder, put back before each save.
+    const auto work = EntryFiles(dir.path());
+    ASSERT_TRUE(Save("EXAM01", 1.0)) << error;
+    const auto newEntry = EntryFiles(folder());
+    ASSERT_EQ(newEntry.size(), newMarkers ? 3u : 2u);
+
+    // The renames of a save: its mark, then the entry's files in order.
+    std::vector<std::string> renamed{".EXAM01.swap", "EXAM01.rpr", "EXAM01.rpd"};
+    if (newMarkers) renamed.push_back("EXAM01.rpe");
+    for (std::size_t failing = 0; failing < renamed.size(); ++failing) {
+      for (const bool opening : {false, true}) {
+        SCOPED_TRACE("rename of " + renamed[failing] + " failing, then " +
+                     (opening ? "an opening" : "a listing"));
+        RestoreFiles(folder(), oldEntry);
+        for (const char* name : {"Temp1.tmp", "Temp.ema"}) fs::remove(dir / name);
+        for (const auto& [name, bytes] : work)
+          if (name != "Repository") WriteAll(dir / name, bytes);
+        error.clear();
+        {
+          std::size_t renames = 0;
+          Injected failure(platform::InjectedRenameFailure,
+                           std::function<int(const fs::path&)>(
+                               [&](const fs::path&) { return renames++ == failing ? EIO : 0; }));
+          EXPECT_FALSE(Save("EXAM01", 1.0));
+        }
+        EXPECT_EQ(error, "Cannot write file " + (folder() / renamed[failing]).string() + ": " +
+                             std::strerror(EIO));
+        EXPECT_EQ(LookedAtSilently(*this, opening), failing == 0 ? oldEntry : newEntry);
+      }
+    }
+  }
+}
+
+// A swap that the next look cannot complete either (here a folder put in
+// the sample file's place meanwhile) is reported, its entry is not opened,
+// and its mark and every new file still to be moved stay, though the save's
+// process has ended: a later look completes it once the cause is gone.
+TEST_F(RepositoryCase, ASwapLeftUncompletedKeepsWhatItNeeds) {
+  const auto oldEntry = SaveOldEntryThenNewSeries();
+  ASSERT_TRUE(
+      prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{7, 8, 9, 10}, 250, error));
+  ASSERT_TRUE(Save("EXAM01", 1.0)) << error;
+  const auto newEntry = EntryFiles(folder());
+  RestoreFiles(folder(), oldEntry);
+  // A save in a process that then ends, the move of the samples refused.
+  const pid_t saver = ::fork();
+  if (saver == 0) {
+    std::size_t renames = 0;
+    platform::InjectedRenameFailure = [&renames](const fs::path&) {
+      return renames++ == 2 ? EIO : 0;
+    };
+    ::_exit(Save("EXAM01", 1.0) ? 2 : 3);
+  }
+  ASSERT_EQ(ExitStatus(saver), 3);
+  const fs::path samples = folder() / "EXAM01.rpd";
+  fs::remove(samples);
+  fs::create_directories(samples / "inside");
+  const std::string refusal = "Cannot replace " + samples.string() + ": " + std::strerror(EISDIR);
+  for (int look = 0; look < 2; ++look) {
+    std::string report;
+    EXPECT_EQ(prep::RepositoryEntryNames(folder(), &report), std::vector<std::string>{"EXAM01"});
+    EXPECT_EQ(report, refusal);
+    prep::TRepositoryOpenResult opened;
+    EXPECT_FALSE(prep::OpenRepositoryEntry(
+        dir.path(), prep::RepositoryEntryOf(folder() / "EXAM01.rpr"), opened, error));
+    EXPECT_EQ(error, refusal);
+  }
+  fs::remove_all(samples);
+  std::string report = "none";
+  EXPECT_EQ(prep::RepositoryEntryNames(folder(), &report), std::vector<std::string>{"EXAM01"});
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(EntryFiles(folder()), newEntry);
+}
+
+// Files that cannot be those of one save stopped between two of its steps
+// (a file still to be moved into place while a later one is gone, something
+// other than a file at a new file's name) are never taken as the entry:
+// nothing is moved, the mark is set aside and the look reports it.
+TEST_F(RepositoryCase, FilesOfTwoSavesAreReportedNeverTakenAsTheEntry) {
+  const auto oldEntry = SaveOldEntryThenNewSeries();
+  // The new file of `ext` that a save whose first move failed left.
+  auto newFile = [this](const std::string& ext) {
+    for (const auto& e : fs::directory_iterator(folder()))
+      if (const std::string name = e.path().filename().string();
+          name.starts_with(".EXAM01." + ext + ".") && name.ends_with(".tmp"))
+        return e.path();
+    return fs::path();
+  };
+  const fs::path outside = dir / "outside.txt";
+  enum Change { Removed, Folder, Link };
+  const struct {
+    const char* what;
+    std::string ext;
+    Change change;
+    std::string why;  // {} is the changed file, {first} the first one not in place
+  } cases[] = {
+      {"the new samples gone", "rpd", Removed, "{} is missing while {first} is not yet in place"},
+      {"the new markers gone", "rpe", Removed, "{} is missing while {first} is not yet in place"},
+      {"a folder for the new samples", "rpd", Folder, "{} is not a file"},
+      {"a link for the new beats", "rpr", Link, "{} is not a file"},
+  };
+  for (const auto& c : cases) {
+    for (const bool opening : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (opening ? ", opening" : ", listing"));
+      RestoreFiles(folder(), oldEntry);
+      WriteAll(outside, "outside");
+      {
+        // The first move into place fails: every new file stays to be moved.
+        std::size_t renames = 0;
+        Injected failure(platform::InjectedRenameFailure,
+                         std::function<int(const fs::path&)>(
+                             [&](const fs::path&) { return renames++ == 1 ? EIO : 0; }));
+        ASSERT_FALSE(Save("EXAM01", 1.0));
+      }
+      const fs::path changed = newFile(c.ext), first = newFile("rpr");
+      ASSERT_FALSE(changed.empty());
+      fs::remove(changed);
+      if (c.change == Folder) fs::create_directories(changed / "inside");
+      if (c.change == Link) fs::create_symlink(outside, changed);
+      const std::string mark = ReadAll(MarkOf(folder()));
+      auto before = EntryFiles(folder());
+      before.erase(MarkOf(folder()).filename().string());
+
+      std::string report;
+      if (opening) {
+        prep::TRepositoryOpenResult opened;
+        EXPECT_TRUE(prep::OpenRepositoryEntry(
+            dir.path(), prep::RepositoryEntryOf(folder() / "EXAM01.rpr"), opened, error));
+        report = opened.warning;
+      } else {
+        EXPECT_EQ(prep::RepositoryEntryNames(folder(), &report),
+                  std::vector<std::string>{"EXAM01"});
+      }
+      std::string why = c.why;
+      why.replace(why.find("{}"), 2, changed.string());
+      if (const auto at = why.find("{first}"); at != std::string::npos)
+        why.replace(at, 7, first.string());
+      EXPECT_EQ(report, "The swap mark " + MarkOf(folder()).string() +
+                            " records a save of the Repository entry EXAM01 that cannot be "
+                            "completed (" +
+                            why +
+                            "); it was not followed and was set aside as .EXAM01.swap.void. "
+                            "The entry's files may come from two different saves.");
+      EXPECT_EQ(ReadAll(folder() / ".EXAM01.swap.void"), mark);
+      // The entry's files are as they were (new files, of a save that ended,
+      // go as such always do).
+      auto now = EntryFiles(folder());
+      now.erase(".EXAM01.swap.void");
+      for (const auto& [name, bytes] : oldEntry) EXPECT_EQ(now[name], bytes) << name;
+      std::erase_if(now, [](const auto& file) { return file.first.front() != '.'; });
+      for (const auto& [name, bytes] : now) EXPECT_EQ(before.count(name), 1u) << name;
+      EXPECT_EQ(ReadAll(outside), "outside");
+    }
   }
 }
 
