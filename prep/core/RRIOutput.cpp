@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
 
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
@@ -95,6 +96,19 @@ bool WriteRRIFile(const fs::path& file, std::string& error) {
   return platform::WriteFileAtomically(file, CurrentRRIFileText(), &error);
 }
 
+bool FileHoldsCurrentSeries(const fs::path& file) {
+  if (!CurrentSeriesHasRRIntervals()) return false;
+  std::error_code ec;
+  // Anything but a regular file (a FIFO would wait for a writer) is not it.
+  if (!fs::is_regular_file(file, ec)) return false;
+  const std::string text = CurrentRRIFileText();
+  if (fs::file_size(file, ec) != text.size() || ec) return false;
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes(text.size(), '\0');
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
+  return bytes == text && in.peek() == std::ifstream::traits_type::eof();
+}
+
 bool HasRRIntervals(std::span<const double> rrMs) {
   return std::any_of(rrMs.begin(), rrMs.end(), [](double rr) { return rr != 0; });
 }
@@ -146,6 +160,18 @@ std::string RepositoryRRIName(const std::string& rrFolder, const std::string& en
 
 std::string ReplaceRRIQuestion(const std::string& fileName) {
   return "RRI file " + fileName + " already exists!\r\n\r\nDo you want to replace it?";
+}
+
+std::string ReplaceRefusedLaunchMessage(const std::string& fileName) {
+  return "RRI file " + fileName +
+         " was not replaced and does not hold the RR series on show.\r\nThe analysis program "
+         "was not started: to analyse this series, save it and replace the file.";
+}
+
+std::string ReplaceRefusedAtExitMessage(const std::string& fileName) {
+  return "RRI file " + fileName +
+         " was not replaced, so the edited beats are not saved: the program stays open.\r\nSave "
+         "RR File As... keeps the edits in a file of another name; Exit then closes the program.";
 }
 
 LaunchPlan PlanLaunch(LaunchKind kind, const std::string& rriFile,

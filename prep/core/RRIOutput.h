@@ -32,6 +32,10 @@ std::string CurrentRRIFileText();
 // Writes the current recording whole or not at all. An empty series is
 // refused with EmptyRRSeriesMessage and the file is left as it was.
 bool WriteRRIFile(const std::filesystem::path& file, std::string& error);
+// True when `file` is a regular file that holds exactly what WriteRRIFile
+// would write now: after a refused replacement, only such a file may stand
+// for the series on show.
+bool FileHoldsCurrentSeries(const std::filesystem::path& file);
 
 // ---- An empty series ----
 // A series holds RR intervals when one of its beats has an interval other
@@ -73,6 +77,11 @@ std::string RepositoryRRIName(const std::string& rrFolder, const std::string& en
 // "RRI file <path> already exists!..." as the overwrite question; the path
 // as it is on disk.
 std::string ReplaceRRIQuestion(const std::string& fileName);
+// Told when the replacement was refused and the file there holds other
+// beats than those on show: the launch stops, and Exit with edited beats
+// keeps the window open.
+std::string ReplaceRefusedLaunchMessage(const std::string& fileName);
+std::string ReplaceRefusedAtExitMessage(const std::string& fileName);
 
 // ---- Launch ----
 enum class LaunchKind { ShortTerm, LongTerm, Nodra };

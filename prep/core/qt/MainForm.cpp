@@ -848,7 +848,16 @@ bool TMainForm::SaveOnExit() {
   // window open for; a series that could not be written keeps it open, and
   // so do edits the file there still lacks after its replacement was refused.
   if (!SeriesToSave(EmptyRRSeriesMessage, NoRRSeriesMessage)) return true;
-  return FileSave() && !editsUnsaved_;
+  switch (SaveRRI()) {
+    case SaveOutcome::Failed:
+      return false;
+    case SaveOutcome::Refused:
+      if (!editsUnsaved_) return true;
+      P().Message(platform::PromptKind::Information, ReplaceRefusedAtExitMessage(RRIFileName));
+      return false;
+    default:
+      return true;
+  }
 }
 
 void TMainForm::SaveWindowPlacement() {
@@ -918,24 +927,34 @@ bool TMainForm::EditsMayGo() {
 }
 
 bool TMainForm::FileSave() {
-  if (!SeriesToSave(EmptyRRSeriesMessage, NoRRSeriesMessage)) return false;
+  const SaveOutcome outcome = SaveRRI();
+  return outcome == SaveOutcome::Written || outcome == SaveOutcome::Kept;
+}
+
+TMainForm::SaveOutcome TMainForm::SaveRRI() {
+  if (!SeriesToSave(EmptyRRSeriesMessage, NoRRSeriesMessage)) return SaveOutcome::Failed;
   if (RRIFileName.empty()) {
     P().Message(platform::PromptKind::Warning, NoRRSeriesMessage);
-    return false;
+    return SaveOutcome::Failed;
   }
   if (std::filesystem::path(RRIFileName).extension() == ".rpr")
     RRIFileName = RepositoryRRIName(RRFolder, RepositoryStem(RepositoryName));
   const OutputPlace place = AnnouncedPlace(RRIFileName, true);
-  if (!place.writable) return false;  // its message said why
+  if (!place.writable) return SaveOutcome::Failed;  // its message said why
   RRIFileName = place.path;
   if (FileCanBeOpened(RRIFileName) &&
       P().Message(platform::PromptKind::Warning, ReplaceRRIQuestion(RRIFileName),
-                  platform::PromptButtons::YesNo) != platform::PromptAnswer::Yes)
-    return true;  // the file there stays, and is the one handed over
+                  platform::PromptButtons::YesNo) != platform::PromptAnswer::Yes) {
+    // The file there stays. Only when it already holds the series on show
+    // (saved before, nothing changed since) is it the series that file has.
+    if (!FileHoldsCurrentSeries(RRIFileName)) return SaveOutcome::Refused;
+    editsUnsaved_ = false;
+    return SaveOutcome::Kept;
+  }
   std::string error;
   if (!WriteRRI(RRIFileName, error)) {
     P().Error(error);
-    return false;
+    return SaveOutcome::Failed;
   }
   editsUnsaved_ = false;
   // The marker copy always lies beside its RRI file, wherever that went.
@@ -943,7 +962,7 @@ bool TMainForm::FileSave() {
   if (FileCanBeOpened(markers.string()) &&
       !CopyFileTXT(markers, MarkerCopyPath(RRIFileName), error))
     P().Error(error);
-  return true;
+  return SaveOutcome::Written;
 }
 
 void TMainForm::FileSaveAs() {
@@ -969,7 +988,16 @@ void TMainForm::Launch(int kind) {
     return;
   }
   if (!SeriesToSave(EmptyRRSeriesLaunchMessage, NoRRSeriesLaunchMessage)) return;
-  if (!FileSave()) return;
+  switch (SaveRRI()) {
+    case SaveOutcome::Failed:
+      return;  // said why
+    case SaveOutcome::Refused:
+      // The program would analyse other beats than those on show.
+      P().Message(platform::PromptKind::Information, ReplaceRefusedLaunchMessage(RRIFileName));
+      return;
+    default:
+      break;
+  }
   // The path travels as one argument: no shell sees it.
   if (!StartProgram(plan.program, {RRIFileName})) P().Error("Cannot start " + plan.program + ".");
 }

@@ -120,7 +120,8 @@ class TMainForm : public QMainWindow {
   // A "Default Input Format" item (row 1..23): that kind becomes the default
   // and the dialog opens at its row.
   void WClick(int row);
-  // False when nothing may be handed over: an empty series or a failed write.
+  // False when nothing may be handed over: an empty series, a failed write,
+  // or a refused replacement of a file that does not hold the series on show.
   bool FileSave();
   void FileSaveAs();
   void SpeedButton1Click();
@@ -246,6 +247,14 @@ class TMainForm : public QMainWindow {
   QAction* AddButton(const char* name, const QString& caption, const QString& hint,
                      QAction* command = nullptr);
   void Launch(int kind);
+  // How a save of the RR series to RRIFileName ended.
+  enum class SaveOutcome {
+    Written,
+    Kept,     // replacement refused; the file there holds the series on show
+    Refused,  // replacement refused; the file there holds other beats
+    Failed,   // nothing written, and the user was told why
+  };
+  SaveOutcome SaveRRI();
   bool WriteRRI(const std::string& file, std::string& error);
   // False, after saying why, when there is no series with RR intervals.
   bool SeriesToSave(const char* emptyMessage, const char* noSeriesMessage);
@@ -255,7 +264,8 @@ class TMainForm : public QMainWindow {
   bool EditsMayGo();
   // Saves the RR series at exit as AutosaveRRIMode says; false when the
   // window is to stay open (cancelled, the series could not be written, or
-  // edited beats stay unsaved because replacing the file was refused).
+  // edited beats stay unsaved because replacing the file was refused, which
+  // is then said).
   bool SaveOnExit();
   // JeCD's place with whether anything can be written there.
   OutputPlace AnnouncedPlace(const std::string& fileName, bool showMessage);

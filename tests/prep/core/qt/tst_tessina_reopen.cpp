@@ -3,7 +3,8 @@
 // whole, edited beats included; edits no file holds are offered for saving
 // before anything can replace them; no save command is silent; and an
 // exception that escapes a command stops that command only; Exit with a
-// series that cannot be saved leaves the window open. A change of
+// series that cannot be saved leaves the window open; the analysis program
+// is never started on a file that holds other beats. A change of
 // the time axis format (seconds or h:m:s, elapsed or actual time) only
 // redraws: the edited beats stay in memory, on show and unsaved.
 #include <qcustomplot.h>
@@ -314,12 +315,12 @@ class TstTessinaReopen : public QObject {
          2,
          {PromptAnswer::Yes, PromptAnswer::No},
          {},
-         prep::ReplaceRRIQuestion(rri.string())},
+         prep::ReplaceRefusedAtExitMessage(rri.string())},
         {"autosave, replacement refused",
          0,
          {PromptAnswer::No},
          {},
-         prep::ReplaceRRIQuestion(rri.string())},
+         prep::ReplaceRefusedAtExitMessage(rri.string())},
     };
     prep::SaveSettingsMode = 0;
     for (const Case& c : cases) {
@@ -363,6 +364,103 @@ class TstTessinaReopen : public QObject {
     QCOMPARE(Lines(rri), BeatsWithInterval());
     for (const auto& f : temporaries) QVERIFY2(!fs::exists(f), f.c_str());
     QVERIFY(Placed() && Placed() != placed);
+  }
+
+  // Korv and LT-Korv hand over only a file that holds the series on show.
+  // After a refused replacement with edited beats nothing is started, and the
+  // edits and the file stay; Exit then keeps the window open and says why,
+  // in either Autosave mode. A file saved from the series and unchanged
+  // since is handed over after a refusal; one from an earlier run is not.
+  void aRefusedReplacementStartsNoAnalysisOfOtherBeats() {
+    if (!fs::exists(kMitdb / "100.hea")) QSKIP("shared data missing: mitdb/100");
+    Start s('a');
+    prep::test::OpenRecord100(s, *prompt_.get());
+    const fs::path rri = s.dir / "RRIsamples" / "100.rri";
+    const fs::path bin = s.dir / "bin";
+    fs::create_directories(bin);
+    for (const char* program : {"belvaro-a", "belvaro-b"}) std::ofstream(bin / program) << "#";
+    std::vector<std::string> started;
+    s.form->StartProgram = [&started, &rri](const std::string& program,
+                                            const std::vector<std::string>& args) {
+      if (args == std::vector<std::string>{rri.string()})
+        started.push_back(fs::path(program).filename().string());
+      else
+        started.push_back("wrong arguments");
+      return true;
+    };
+    struct Button {
+      const char* name;
+      const char* program;
+    };
+    const std::vector<Button> buttons{{"SpeedButton1", "belvaro-a"}, {"SpeedButton4", "belvaro-b"}};
+    const auto press = [&s](const char* button) {
+      QTest::mouseClick(s.form->Control(button), Qt::LeftButton);
+    };
+    const std::string question = prep::ReplaceRRIQuestion(rri.string());
+    const std::string refused = prep::ReplaceRefusedLaunchMessage(rri.string());
+
+    QVERIFY(s.form->FileSave());
+    const std::string saved = FileBytes(rri);
+    for (const Button& b : buttons) {
+      prompt_->Answer(PromptAnswer::No);
+      press(b.name);
+      QCOMPARE(QString::fromStdString(prompt_->LastText()), QString::fromStdString(question));
+      QCOMPARE(QString::fromStdString(started.back()), QString(b.program));
+    }
+    QCOMPARE(started.size(), buttons.size());
+
+    InsertBeat(s, 1);
+    const Beats edited = Beats::Current();
+    struct Case {
+      const Button& button;
+      int autosave;
+      std::vector<PromptAnswer> atExit;
+    };
+    const std::vector<Case> cases{
+        {buttons[0], 0, {PromptAnswer::No}},
+        {buttons[1], 0, {PromptAnswer::No}},
+        {buttons[0], 2, {PromptAnswer::Yes, PromptAnswer::No}},
+        {buttons[1], 2, {PromptAnswer::Yes, PromptAnswer::No}},
+    };
+    prep::SaveSettingsMode = 1;
+    for (const Case& c : cases) {
+      const QByteArray at =
+          QByteArray(c.button.name) + ", autosave " + QByteArray::number(c.autosave);
+      prep::AutosaveRRIMode = c.autosave;
+      const std::size_t before = prompt_->Messages().size();
+      prompt_->Answer(PromptAnswer::No);
+      press(c.button.name);
+      QCOMPARE(started.size(), buttons.size());
+      QVERIFY2(prompt_->Messages().size() == before + 2, at);
+      QVERIFY2(prompt_->Messages()[before].text == question, at);
+      QVERIFY2(prompt_->LastText() == refused, prompt_->LastText().c_str());
+      QVERIFY2(Beats::Current() == edited, at);
+      QVERIFY2(FileBytes(rri) == saved, at);
+
+      for (PromptAnswer a : c.atExit) prompt_->Answer(a);
+      QVERIFY2(!s.form->close(), at);
+      QVERIFY2(s.form->isVisible(), at);
+      QVERIFY2(prompt_->LastText() == prep::ReplaceRefusedAtExitMessage(rri.string()),
+               prompt_->LastText().c_str());
+      QVERIFY2(Beats::Current() == edited, at);
+      QVERIFY2(FileBytes(rri) == saved, at);
+    }
+
+    // A new run of the recording, while the file there is from an earlier
+    // run with other beats: no edits, and still nothing is started.
+    std::string earlier = saved;
+    earlier.erase(earlier.rfind('\n', earlier.size() - 2) + 1);
+    std::ofstream(rri, std::ios::binary | std::ios::trunc) << earlier;
+    prompt_->Answer(PromptAnswer::No);  // the edits may go
+    prep::test::OpenRecord100(s, *prompt_.get());
+    QVERIFY(Beats::Current() != edited);
+    for (const Button& b : buttons) {
+      prompt_->Answer(PromptAnswer::No);
+      press(b.name);
+      QCOMPARE(QString::fromStdString(prompt_->LastText()), QString::fromStdString(refused));
+    }
+    QCOMPARE(started.size(), buttons.size());
+    QVERIFY(FileBytes(rri) == earlier);
   }
 
   // A command that stops on an exception (here a reader handler asking for a
