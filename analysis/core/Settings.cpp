@@ -11,6 +11,8 @@
 
 #include "analysis/core/BelvaroDefaults.h"
 #include "analysis/core/Editions.h"
+#include "analysis/core/PreferenceSlots.h"
+#include "analysis/core/SegmentFFTPoints.h"
 #include "analysis/core/Variable.h"
 #include "shared/Numbers.h"
 
@@ -28,12 +30,13 @@ using VarPtr = std::variant<std::string*, int32_t*, uint8_t*, uint16_t*, bool*, 
 
 // One key of the settings file. Min/Max bound integer keys (the variable's
 // type range unless the program needs less); a value out of them takes the
-// shipped one.
+// shipped one. A real key with Highest must be a number in 0 .. Highest().
 struct SettingKey {
   const char* Section;
   const char* Key;
   VarPtr Var;
   long long Min = 0, Max = 0;
+  double (*Highest)() = nullptr;
 };
 
 // The shipped settings of the edition, built in: what a key takes when
@@ -50,6 +53,13 @@ const TBiggerIniFile& ShippedSettings() {
 }
 
 constexpr long long kInt32Min = INT32_MIN, kInt32Max = INT32_MAX;
+
+constexpr const char* kBandKeys[BandCount] = {"ulf", "vlf", "lf", "hf", "vhf"};
+
+// "f-lf-min", "f-lf-max" (end "min" or "max").
+std::string BandLimitKey(int band, const char* end) {
+  return std::string("f-") + kBandKeys[band] + "-" + end;
+}
 
 // The key table in read order. Importer sections sit between "Lomb" and
 // "Markers" and after "Edit", as start-up reads them.
@@ -127,20 +137,19 @@ std::vector<SettingKey> KeyTable() {
       {"Sequential FFT", "default screen", &SequentialDisplayKind, 0, 10},
   };
   t.insert(t.end(), rest.begin(), rest.end());
-  static const char* bandKeys[BandCount] = {"ulf", "vlf", "lf", "hf", "vhf"};
   for (int b = 0; b < BandCount; ++b) {
-    t.push_back({"Freq. Limits", nullptr, &BandLow[b]});
-    t.push_back({"Freq. Limits", nullptr, &BandHigh[b]});
+    t.push_back({"Freq. Limits", nullptr, &BandLow[b], 0, 0, HighestBandFrequency});
+    t.push_back({"Freq. Limits", nullptr, &BandHigh[b], 0, 0, HighestBandFrequency});
   }
   for (int b = 0; b < BandCount; ++b) t.push_back({"Freq. Limits", nullptr, &BandEnabled[b]});
   // Band key names are built once and kept alive for the table's life.
   static std::vector<std::string> bandNames = [] {
     std::vector<std::string> n;
     for (int b = 0; b < BandCount; ++b) {
-      n.push_back(std::string("f-") + bandKeys[b] + "-min");
-      n.push_back(std::string("f-") + bandKeys[b] + "-max");
+      n.push_back(BandLimitKey(b, "min"));
+      n.push_back(BandLimitKey(b, "max"));
     }
-    for (int b = 0; b < BandCount; ++b) n.push_back(std::string(bandKeys[b]) + "-enable");
+    for (int b = 0; b < BandCount; ++b) n.push_back(std::string(kBandKeys[b]) + "-enable");
     return n;
   }();
   std::size_t bandIndex = 0;
@@ -184,6 +193,43 @@ void SetInteger(T* p, long long v) {
   *p = static_cast<T>(v);
 }
 
+double ShippedReal(const char* section, const char* key) {
+  return StrToFloatAnyDecimal(ShippedSettings().ReadString(section, key, ""));
+}
+
+std::string InvalidValueMessage(const SettingKey& k, const std::string& used) {
+  return "Invalid value of " + Where(k) + " in the settings file; " + used + " is used.";
+}
+
+std::string OutOfRangeMessage(const SettingKey& k, const std::string& value,
+                              const std::string& range, const std::string& used) {
+  return "Value " + value + " of " + Where(k) + " is out of range (" + range + "); " + used +
+         " is used.";
+}
+
+// A real key: read as written with either decimal separator; one with a
+// range that is no number or lies outside it takes the shipped value.
+void ReadReal(const TBiggerIniFile& ini, const SettingKey& k, double& var,
+              SettingsMessages& messages) {
+  double v = 0;
+  const bool number = TryStrToFloatAnyDecimal(ini.ReadString(k.Section, k.Key, ""), v);
+  if (!k.Highest) {
+    var = number ? v : 0;
+    return;
+  }
+  const double highest = k.Highest(), shipped = ShippedReal(k.Section, k.Key);
+  if (!number) {
+    messages.push_back(InvalidValueMessage(k, FloatToStrDot(shipped)));
+    var = shipped;
+  } else if (!(v >= 0 && v <= highest)) {
+    messages.push_back(OutOfRangeMessage(k, FloatToStrDot(v), "0.." + FloatToStrDot(highest),
+                                         FloatToStrDot(shipped)));
+    var = shipped;
+  } else {
+    var = v;
+  }
+}
+
 void ReadKey(const TBiggerIniFile& ini, const SettingKey& k, SettingsMessages& messages) {
   const bool present = ini.ValueExists(k.Section, k.Key);
   std::visit(
@@ -192,7 +238,7 @@ void ReadKey(const TBiggerIniFile& ini, const SettingKey& k, SettingsMessages& m
         if constexpr (std::is_same_v<T, std::string>) {
           *p = ini.ReadString(k.Section, k.Key, *p);
         } else if constexpr (std::is_same_v<T, double>) {
-          if (present) *p = StrToFloatAnyDecimal(ini.ReadString(k.Section, k.Key, ""));
+          if (present) ReadReal(ini, k, *p, messages);
         } else if constexpr (std::is_same_v<T, bool>) {
           *p = ini.ReadBool(k.Section, k.Key, *p);
         } else {
@@ -201,14 +247,12 @@ void ReadKey(const TBiggerIniFile& ini, const SettingKey& k, SettingsMessages& m
           const long long v = ini.ReadInteger(k.Section, k.Key, invalid);
           const long long shipped = ShippedSettings().ReadInteger(k.Section, k.Key, 0);
           if (v == invalid && k.Min != kInt32Min) {
-            messages.push_back("Invalid value of " + Where(k) + " in the settings file; " +
-                               std::to_string(shipped) + " is used.");
+            messages.push_back(InvalidValueMessage(k, std::to_string(shipped)));
             SetInteger(p, shipped);
           } else if (v < k.Min || v > k.Max) {
-            messages.push_back("Value " + std::to_string(v) + " of " + Where(k) +
-                               " is out of range (" + std::to_string(k.Min) + ".." +
-                               std::to_string(k.Max) + "); " + std::to_string(shipped) +
-                               " is used.");
+            messages.push_back(OutOfRangeMessage(
+                k, std::to_string(v), std::to_string(k.Min) + ".." + std::to_string(k.Max),
+                std::to_string(shipped)));
             SetInteger(p, shipped);
           } else {
             SetInteger(p, v);
@@ -326,6 +370,55 @@ bool LoadTableFile(const std::string& name, PreferenceTable& table, SettingsMess
   return false;
 }
 
+// A band whose minimum is not below its maximum has no width, and its power
+// would read 0 whatever the data. Which of the two is wrong cannot be told,
+// so the band takes the shipped pair.
+void CheckBandWidths(SettingsMessages& messages) {
+  for (int b = 0; b < BandCount; ++b) {
+    const auto i = static_cast<std::size_t>(b);
+    if (BandLow[i] < BandHigh[i]) continue;
+    const std::string min = BandLimitKey(b, "min"), max = BandLimitKey(b, "max");
+    const double low = ShippedReal("Freq. Limits", min.c_str()),
+                 high = ShippedReal("Freq. Limits", max.c_str());
+    messages.push_back("Values " + FloatToStrDot(BandLow[i]) + " of [Freq. Limits] \"" + min +
+                       "\" and " + FloatToStrDot(BandHigh[i]) + " of \"" + max +
+                       "\" put the band's minimum at or above its maximum; " + FloatToStrDot(low) +
+                       " and " + FloatToStrDot(high) + " are used.");
+    BandLow[i] = low;
+    BandHigh[i] = high;
+  }
+}
+
+// The segment dialog once offered FFT point counts as if every segment were
+// sampled at 0.5 s, so at 0.1 s a 32..63-s segment had 64 points, its first
+// 6.4 s, and the common block kept that count, exit after exit. A count the
+// user chose cannot be told from one that was forced, except where the
+// earlier rule offered no other: only that count, in a block written before
+// the present rule (no mark), is brought up to the present default. The
+// mark goes into the block in memory, so the exit saves it and a count
+// chosen afterwards stays.
+void UpdateFFTPointsToTheRule(SettingsMessages& messages) {
+  constexpr double kEarlierRuleInterval = 0.5;
+  constexpr int32_t kRuleMark = 1;
+  if (!LongTermEdition || !(SamplingInterval > 0) || SamplingInterval == kEarlierRuleInterval)
+    return;
+  int32_t& mark = Slot(Common::Tachogram::FFTPointsRule);
+  if (mark == kRuleMark) return;
+  mark = kRuleMark;
+  int32_t& points = Slot(Common::Tachogram::FFTPoints);
+  const int32_t earlier = SegFFTDefaultPoints(SegmentLength, kEarlierRuleInterval);
+  const bool forced = !SegFFTPointsOffered(SegmentLength, earlier / 2, kEarlierRuleInterval);
+  const int32_t now = SegFFTDefaultPoints(SegmentLength, SamplingInterval);
+  if (!forced || points != earlier || now == earlier) return;
+  messages.push_back("Value " + std::to_string(points) + " of the FFT data points (line " +
+                     std::to_string(Common::Tachogram::FFTPoints.Number) + " of \"" +
+                     ProgramFile(CurrentEdition().CommonFile) +
+                     "\") is the only count earlier versions offered for " +
+                     std::to_string(SegmentLength) + "-s segments; " + std::to_string(now) +
+                     " is used. Set Time Segment chooses another count.");
+  points = now;
+}
+
 }  // namespace
 
 bool ParsePreferenceTable(const std::string& text, PreferenceTable& table) {
@@ -407,8 +500,10 @@ void ReadSettingsKeys(const TBiggerIniFile& ini, SettingsMessages& messages,
   }
   if (defaults && !takenFromShipped.empty())
     messages.push_back(ShippedValuesMessage(ini, *defaults, takenFromShipped));
+  CheckBandWidths(messages);
   DecodeExportSelections(messages);
   AdjustSegmentStep();
+  UpdateFFTPointsToTheRule(messages);
 }
 
 void DecodeExportSelections(SettingsMessages& messages) {
@@ -437,6 +532,11 @@ void AdjustSegmentStep() {
   SegmentStepPercent = (OverlapEnabled && LongTermEdition) ? SegmentStepSetting : 100;
 }
 
+double HighestBandFrequency() {
+  constexpr double kSmallAnimalInterval = 0.1;
+  return 0.5 / (SamplingInterval > 0 ? SamplingInterval : kSmallAnimalInterval);
+}
+
 void WriteExitKeys(TBiggerIniFile& ini) {
   WriteKey(ini, "System", "Results directory");
   WriteKey(ini, "System", "where");
@@ -450,12 +550,10 @@ void WriteExitKeys(TBiggerIniFile& ini) {
   WriteKey(ini, "Lomb", "Smooth");
   WriteKey(ini, "Sequential FFT", "default screen");
   WriteKey(ini, "System", "screen");
-  static const char* bandKeys[BandCount] = {"ulf", "vlf", "lf", "hf", "vhf"};
   for (int b = 0; b < BandCount; ++b) {
-    const std::string k = bandKeys[b];
-    WriteKey(ini, "Freq. Limits", (k + "-enable").c_str());
-    WriteKey(ini, "Freq. Limits", ("f-" + k + "-min").c_str());
-    WriteKey(ini, "Freq. Limits", ("f-" + k + "-max").c_str());
+    WriteKey(ini, "Freq. Limits", (std::string(kBandKeys[b]) + "-enable").c_str());
+    WriteKey(ini, "Freq. Limits", BandLimitKey(b, "min").c_str());
+    WriteKey(ini, "Freq. Limits", BandLimitKey(b, "max").c_str());
   }
   for (const char* key : {"RRI/HR", "auto", "RRImin", "RRImax", "HRmin", "HRmax"})
     WriteKey(ini, "Scale", key);

@@ -39,7 +39,14 @@ bool ReadSettingsLines(const std::string& path, SettingsMessages& messages,
 // default copy) when given; a key missing from both takes the value shipped
 // for the edition (BuiltInSettingsText), and when `defaults` is given a
 // message names the default copy and those keys. A value out of its range is
-// reported and replaced by the shipped one.
+// reported and replaced by the shipped one; so is a band limit that is no
+// number, lies outside 0 .. HighestBandFrequency(), or leaves its band no
+// width (then both limits of the band take the shipped pair). Last, in the
+// small-animal long-term edition, a common block (loaded before) that holds
+// the FFT point count an earlier version left as the only choice for the
+// segment length, and lacks the mark of the present rule, takes the present
+// default with a message, and is marked. Needs the edition and
+// SamplingInterval set.
 void ReadSettingsKeys(const TBiggerIniFile& ini, SettingsMessages& messages,
                       const TBiggerIniFile* defaults = nullptr);
 // Writes the keys that change while the program runs, in the exit order.
@@ -55,6 +62,11 @@ void DecodeExportSelections(SettingsMessages& messages);
 // Raises SegmentStepSetting until a step is at least one whole second, and
 // sets SegmentStepPercent.
 void AdjustSegmentStep();
+
+// The highest frequency the analyses reach, half the resampling rate:
+// 0.5 / SamplingInterval (1 Hz at 0.5 s, 5 Hz at 0.1 s); while no interval is
+// set, that of the small-animal editions. Band limits lie in 0 .. this (Hz).
+double HighestBandFrequency();
 
 // ---- Preference sets ------------------------------------------------------------
 // Reads 320 integers (one per line) into PreferenceTables[set]; a missing or

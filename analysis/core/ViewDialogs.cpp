@@ -1,7 +1,6 @@
 #include "analysis/core/ViewDialogs.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #include "analysis/core/PreferenceSlots.h"
@@ -85,26 +84,6 @@ int32_t ClampLongSegmentLength(double value) {
   if (!std::isfinite(value)) return LongSegmentLengthMin;
   return static_cast<int32_t>(
       std::clamp<double>(std::trunc(value), LongSegmentLengthMin, SegmentLengthMax));
-}
-
-int32_t SegFFTMaxExponent(int64_t L, double samplingInterval) {
-  // The spectrum takes its points from the segment's start: more than the
-  // segment holds would reach into the next one, fewer leave its end unseen.
-  const double samples = samplingInterval > 0 ? double(L) / samplingInterval : 0;
-  const int64_t held =
-      std::isfinite(samples) ? Round(std::clamp(samples, 0.0, double(INT32_MAX))) : 0;
-  const int32_t e = std::bit_width(static_cast<uint64_t>(std::max<int64_t>(held, 1))) - 2;
-  return std::clamp(e, 1, 10);
-}
-
-int32_t SegFFTDefaultPoints(int64_t L, double samplingInterval) {
-  return 2 << SegFFTMaxExponent(L, samplingInterval);
-}
-
-bool SegFFTPointsOffered(int64_t L, int64_t points, double samplingInterval) {
-  const int64_t most = SegFFTDefaultPoints(L, samplingInterval);
-  return points >= std::min<int64_t>(64, most) && points <= most &&
-         std::has_single_bit(static_cast<uint64_t>(points));
 }
 
 void SegFFTLengthRule(TSegFFTState& s) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis/core/SegmentFFTPoints.h"
+
 namespace belvaro {
 
 // ---- Zoom dialog ----------------------------------------------------------------
@@ -54,14 +56,6 @@ struct TSegFFTState {
   std::string OverlapSeconds = "( 0 s)";
   bool Refreshed = false;  // the overlap rule refreshed the read-outs
 };
-// FFT point counts the dialog offers for a segment of L seconds sampled every
-// `samplingInterval` seconds: the powers of two from 64 (or the largest, when
-// that is smaller) up to the largest that the segment's samples fill,
-// 2 x 2^e <= Round(L / samplingInterval), at most 2048. The largest is the
-// default. (At 0.5 s this is 2 x 2^e with 2^e <= L < 2^(e+1).)
-int32_t SegFFTMaxExponent(int64_t L, double samplingInterval);
-int32_t SegFFTDefaultPoints(int64_t L, double samplingInterval);
-bool SegFFTPointsOffered(int64_t L, int64_t points, double samplingInterval);
 // Length rule: FFT point choices for the length at SamplingInterval
 // (64 .. 2048), then the overlap rule.
 void SegFFTLengthRule(TSegFFTState& s);

@@ -11,6 +11,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "analysis/core/Settings.h"
 #include "platform/Prompt.h"
 
 namespace belvaro {
@@ -162,6 +163,9 @@ void TAreaDlgForm::FormCreate() {
 
 void TAreaDlgForm::Fill(const TBandLimitsEntry& e) {
   for (std::size_t i = 0; i < BandCount; ++i) {
+    // No limit above what the edition analyses, as start-up reads them.
+    MinEdit[i]->SetRange(0, HighestBandFrequency());
+    MaxEdit[i]->SetRange(0, HighestBandFrequency());
     MaxEdit[i]->SetValue(e.High[i]);
     MinEdit[i]->SetValue(e.Low[i]);
     if (!three_) CheckInt[i]->setChecked(e.Enabled[i]);

@@ -520,6 +520,7 @@ TEST(PreferenceSets, SlotNamesKeepTheFilesNumbers) {
       {"Common::Tachogram::ShowGrid", 85},
       {"Common::Tachogram::ClockTimeAxis", 102},
       {"Common::Tachogram::FFTPoints", 205},
+      {"Common::Tachogram::FFTPointsRule", 313},
       {"Common::SegmentedStatistics::ShowRMSSD", 4},
       {"Common::SegmentedStatistics::ShowPNN", 5},
       {"Common::SegmentedStatistics::Decimals", 7},

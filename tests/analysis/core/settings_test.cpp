@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,10 +11,12 @@
 
 #include "SettingsRefusals.h"
 #include "analysis/core/Editions.h"
+#include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Startup.h"
 #include "analysis/core/Variable.h"
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
+#include "shared/Numbers.h"
 
 using namespace belvaro;
 namespace fs = std::filesystem;
@@ -542,6 +545,140 @@ TEST_F(SettingsTest, KeysNeitherFileHoldsTakeTheShippedValues) {
       EXPECT_EQ(saved.ReadString("Freq. Limits", "lf-enable", ""), "1");
       EXPECT_EQ(saved.ReadString("Freq. Limits", "vhf-enable", ""), "0");
       EXPECT_EQ(saved.ReadString("Statistics", "NNcustom", ""), "20");
+    }
+  }
+}
+
+// Band limits the analyses cannot use take the shipped values, said at start
+// in the form of the integer keys: text, a negative limit, one above half the
+// resampling rate (1 Hz at 0.5 s, 5 Hz at 0.1 s), and a band left without
+// width (both its limits then take the shipped pair). 0 and the highest
+// frequency itself are read as written.
+TEST_F(SettingsTest, BandLimitsTheAnalysesCannotUseTakeTheShippedValues) {
+  enum Outcome { Kept, KeyShipped, BandShipped };
+  struct Case {
+    const char* key;
+    // As written, except "top" (the edition's highest frequency), "above"
+    // (just over it) and "=key" (the shipped value of another key).
+    const char* value;
+    Outcome outcome;
+    const char* said;  // how the message starts; "%v" is the value
+  };
+  const Case cases[] = {
+      {"f-lf-max", "abc", KeyShipped, "Invalid value of [Freq. Limits] \"f-lf-max\" in the"},
+      {"f-hf-min", "", KeyShipped, "Invalid value of [Freq. Limits] \"f-hf-min\" in the"},
+      {"f-hf-max", "nan", KeyShipped, "Invalid value of [Freq. Limits] \"f-hf-max\" in the"},
+      {"f-vlf-max", "0.04 Hz", KeyShipped, "Invalid value of [Freq. Limits] \"f-vlf-max\""},
+      {"f-hf-min", "-5", KeyShipped, "Value -5 of [Freq. Limits] \"f-hf-min\" is out of range"},
+      {"f-ulf-min", "-0.0001", KeyShipped, "Value -0.0001 of [Freq. Limits] \"f-ulf-min\" is"},
+      {"f-hf-max", "1e9", KeyShipped, "Value 1000000000 of [Freq. Limits] \"f-hf-max\" is"},
+      {"f-vhf-max", "above", KeyShipped, "Value %v of [Freq. Limits] \"f-vhf-max\" is out of"},
+      {"f-lf-min", "top", BandShipped, "Values %v of [Freq. Limits] \"f-lf-min\" and "},
+      {"f-lf-max", "0", BandShipped, "Values "},
+      {"f-hf-max", "=f-hf-min", BandShipped, "Values "},  // no width
+      {"f-ulf-min", "0", Kept, ""},
+      {"f-vhf-max", "top", Kept, ""},
+      {"f-vhf-max", "top,0", Kept, ""},
+  };
+  const std::string bandKeys[BandCount] = {"ulf", "vlf", "lf", "hf", "vhf"};
+  for (char edition : {'a', 'g'}) {
+    const auto start = [edition](const TBiggerIniFile& ini, SettingsMessages& messages) {
+      ResetVariables();
+      DecodeEdition(edition);
+      SamplingInterval = SmallAnimalEdition ? 0.1 : 0.5;  // as start-up sets it
+      ReadSettingsKeys(ini, messages);
+    };
+    DecodeEdition(edition);
+    const std::string shippedText = Shipped(CurrentEdition().SettingsFile);
+    SettingsMessages messages;
+    start(Ini(shippedText), messages);
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    const double top = SmallAnimalEdition ? 5 : 1;
+    EXPECT_DOUBLE_EQ(HighestBandFrequency(), top);
+    const auto shipped = [&](const std::string& key) {
+      return Ini(shippedText).ReadString("Freq. Limits", key, "");
+    };
+    for (const auto& c : cases) {
+      std::string value = c.value;
+      if (value.starts_with("=")) value = shipped(value.substr(1));
+      if (value == "above") value = FloatToStrDot(top + 0.0001);
+      if (value.starts_with("top")) value.replace(0, 3, FloatToStrDot(top));
+      SCOPED_TRACE(std::string(1, edition) + ": " + c.key + "=" + value);
+      TBiggerIniFile ini = Ini(shippedText);
+      ini.WriteString("Freq. Limits", c.key, value);
+      messages.clear();
+      start(ini, messages);
+
+      const std::string key = c.key;
+      const bool isMin = key.ends_with("-min");
+      const std::string band = key.substr(2, key.size() - 6);
+      const auto b =
+          static_cast<std::size_t>(std::find(bandKeys, bandKeys + BandCount, band) - bandKeys);
+      const std::string min = "f-" + band + "-min", max = "f-" + band + "-max";
+      const double read =
+          c.outcome == Kept ? StrToFloatAnyDecimal(value) : StrToFloatAnyDecimal(shipped(key));
+      EXPECT_DOUBLE_EQ(isMin ? BandLow[b] : BandHigh[b], read);
+      EXPECT_DOUBLE_EQ(isMin ? BandHigh[b] : BandLow[b],
+                       StrToFloatAnyDecimal(shipped(isMin ? max : min)));
+      if (c.outcome == Kept) {
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        continue;
+      }
+      ASSERT_EQ(messages.size(), 1u);
+      std::string said = c.said;
+      if (const auto v = said.find("%v"); v != std::string::npos) said.replace(v, 2, value);
+      EXPECT_TRUE(messages[0].starts_with(said)) << messages[0];
+      const std::string used = c.outcome == KeyShipped
+                                   ? "; " + shipped(key) + " is used."
+                                   : "; " + shipped(min) + " and " + shipped(max) + " are used.";
+      EXPECT_TRUE(messages[0].ends_with(used)) << messages[0];
+      if (said.starts_with("Value ")) {
+        EXPECT_NE(messages[0].find("(0.." + FloatToStrDot(top) + ")"), std::string::npos)
+            << messages[0];
+      }
+    }
+  }
+}
+
+// The segment dialog once counted FFT points as if every segment were sampled
+// at 0.5 s, so edition g's common block holds 64, its only count for a
+// 32..63-s segment. Such a block without the mark of the present rule takes
+// the present default (the largest count the segment fills at 0.1 s), said at
+// start, and is marked. A count the earlier rule offered among others may be
+// the user's, a marked block was written under the present rule, and the
+// other editions never had the earlier rule differ: all are kept.
+TEST_F(SettingsTest, FFTPointsTheEarlierRuleForcedTakeThePresentDefault) {
+  const struct {
+    char edition;
+    int32_t tsegment, points, mark;
+    int32_t expected;  // a message when this differs from points
+  } cases[] = {
+      {'g', 60, 64, 0, 512}, {'g', 32, 64, 0, 256},   {'g', 63, 64, 0, 512},  {'g', 64, 64, 0, 64},
+      {'g', 300, 64, 0, 64}, {'g', 100, 128, 0, 128}, {'g', 60, 512, 0, 512}, {'g', 60, 64, 1, 64},
+      {'a', 60, 64, 0, 64},  {'b', 60, 64, 0, 64},    {'f', 60, 64, 0, 64},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.edition) + ": " + std::to_string(c.tsegment) + " s, " +
+                 std::to_string(c.points) + " points, mark " + std::to_string(c.mark));
+    ResetVariables();
+    DecodeEdition(c.edition);
+    ProgramFolder = dir_.string();
+    SamplingInterval = SmallAnimalEdition ? 0.1 : 0.5;  // as start-up sets it
+    Slot(Common::Tachogram::FFTPoints) = c.points;
+    Slot(Common::Tachogram::FFTPointsRule) = c.mark;
+    SettingsMessages messages;
+    ReadSettingsKeys(Ini("[System]\r\ntsegment=" + std::to_string(c.tsegment) + "\r\n"), messages);
+    EXPECT_EQ(Slot(Common::Tachogram::FFTPoints), c.expected);
+    EXPECT_EQ(Slot(Common::Tachogram::FFTPointsRule), c.edition == 'g' ? 1 : c.mark);
+    if (c.expected == c.points) {
+      EXPECT_TRUE(messages.empty()) << messages.front();
+    } else {
+      EXPECT_EQ(messages, SettingsMessages{"Value 64 of the FFT data points (line 205 of \"" +
+                                           (dir_ / "saadcomm.cfg").string() +
+                                           "\") is the only count earlier versions offered for " +
+                                           std::to_string(c.tsegment) + "-s segments; " +
+                                           std::to_string(c.expected) +
+                                           " is used. Set Time Segment chooses another count."});
     }
   }
 }

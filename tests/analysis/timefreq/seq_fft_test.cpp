@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "analysis/core/Editions.h"
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Settings.h"
+#include "analysis/core/Startup.h"
 #include "analysis/core/Statistics.h"
 #include "analysis/core/Variable.h"
 #include "analysis/core/ViewDialogs.h"
@@ -21,6 +24,9 @@
 #include "analysis/spectral/SpectralFixture.h"
 #include "analysis/timefreq/SeqFFT.h"
 #include "analysis/timefreq/TimeFreqFixture.h"
+#include "platform/Prompt.h"
+#include "platform/Registry.h"
+#include "platform/TempFolder.h"
 
 using namespace belvaro;
 using belvaro::testing::LoadSeries;
@@ -54,6 +60,43 @@ TSeqFFTSettings PowerRectangular() {
   s.WindowKind = 0;
   ReadSegmentSettings(s);
   return s;
+}
+
+// 20 minutes of a rat's RR series at 0.1 s: a 4-ms oscillation at 0.4 Hz
+// (the LF band of the small-animal editions) that leaves the first 10 s of
+// every minute flat.
+constexpr double RatInterval = 0.1;
+std::vector<double> RatSeries() {
+  constexpr double flat = 10;
+  std::vector<double> rr(12000);
+  for (std::size_t i = 0; i < rr.size(); ++i) {
+    const double t = double(i) * RatInterval;
+    rr[i] = 150 + (std::fmod(t, 60) >= flat ? 4 * std::sin(2 * Pi * 0.4 * t) : 0);
+  }
+  return rr;
+}
+
+// The time-frequency run with the shipped power spectrum and Hanning window,
+// FFTPoints taken from the common block as the main window takes it.
+TSeqFFTRun RunShippedSpectrum() {
+  FFTPoints = Slot(Common::Tachogram::FFTPoints);
+  TSeqFFTSettings settings = PowerRectangular();
+  settings.WindowKind = 1;
+  return RunSequentialFFT(settings);
+}
+
+// The rat series' oscillation in each of its 20 segments: 8 ms² (a 4-ms
+// sine) in LF, its peak at 0.4 Hz.
+void ExpectRatOscillationInEverySegment(const TSeqFFTRun& run, int32_t points) {
+  ASSERT_TRUE(run.Valid) << run.Status;
+  EXPECT_EQ(run.FFTPoints, points);
+  ASSERT_EQ(run.Segments, 20);
+  const double df = 1 / (points * RatInterval);  // the bin width
+  for (int j = 0; j < run.Segments; ++j) {
+    const auto s = static_cast<std::size_t>(run.FirstSegment + j);
+    EXPECT_NEAR(TimeFrequencyResults.BandPower[2][s], 8, 1) << "segment " << s;
+    EXPECT_NEAR(TimeFrequencyResults.PeakFrequency[2][s], 0.4, df) << "segment " << s;
+  }
 }
 
 }  // namespace
@@ -383,35 +426,87 @@ TEST(SeqFFT, FFTPointsTable) {
 // is found in every segment, at its frequency. A spectrum of the segment's
 // first 6.4 s would see none of it.
 TEST(SeqFFT, ShippedSmallAnimalSegmentsAreTakenWhole) {
-  constexpr double dt = 0.1, flat = 10;
-  std::vector<double> rr(12000);
-  for (std::size_t i = 0; i < rr.size(); ++i) {
-    const double t = double(i) * dt;
-    rr[i] = 150 + (std::fmod(t, 60) >= flat ? 4 * std::sin(2 * Pi * 0.4 * t) : 0);
-  }
-  LoadSeries(rr, dt);
+  constexpr double dt = RatInterval;
+  LoadSeries(RatSeries(), dt);
   DecodeEdition('g');
   ProgramFolder = FIXTURE_DIR "/../../../data";
   SettingsMessages messages;
   LoadCommonSettings(messages);
   ReadSettingsKeys(TBiggerIniFile(ProgramFile(CurrentEdition().SettingsFile)), messages);
   ASSERT_TRUE(messages.empty()) << messages.front();
-  FFTPoints = Slot(Common::Tachogram::FFTPoints);  // as the main window takes it
 
-  TSeqFFTSettings settings = PowerRectangular();
-  settings.WindowKind = 1;  // Hanning, as shipped
-  const TSeqFFTRun run = RunSequentialFFT(settings);
-  ASSERT_TRUE(run.Valid) << run.Status;
   EXPECT_EQ(SegmentLength, 60);
-  EXPECT_EQ(run.FFTPoints, 512);
-  ASSERT_EQ(run.Segments, 20);
-  const double df = 1 / (512 * dt);  // the bin width of the whole segment
-  for (int j = 0; j < run.Segments; ++j) {
-    const auto s = static_cast<std::size_t>(run.FirstSegment + j);
-    // A 4-ms sine holds 8 ms².
-    EXPECT_NEAR(TimeFrequencyResults.BandPower[2][s], 8, 1) << "segment " << s;
-    EXPECT_NEAR(TimeFrequencyResults.PeakFrequency[2][s], 0.4, df) << "segment " << s;
+  ExpectRatOscillationInEverySegment(RunShippedSpectrum(), 512);
+}
+
+// An edition-g folder used before: its common block holds 64 FFT points, what
+// the earlier segment dialog left for 60-s segments, and the settings save at
+// exit. The first start takes the present default and says so; the exit saves
+// the block with the mark, so the next start is silent and a count chosen in
+// the segment dialog afterwards is kept.
+TEST(SeqFFT, CommonBlockFromEarlierVersionsTakesWholeSegments) {
+  TempFolder folder;
+  DecodeEdition('g');
+  const auto& e = CurrentEdition();
+  const std::string data = FIXTURE_DIR "/../../../data/";
+  for (const std::string name :
+       {e.SettingsFile, e.CustomFile, e.StandardFile, e.PresentationFile, e.CommonFile})
+    for (const std::string& file : {name, DefaultCopyName(name)})
+      std::filesystem::copy_file(data + file, folder / file);
+  const auto line = [&](int slot) {
+    std::istringstream lines(TempFolder::Read(folder / e.CommonFile));
+    std::string text;
+    for (int k = 1; k <= slot; ++k) std::getline(lines, text);
+    return text.substr(0, text.find('\r'));
+  };
+  ASSERT_EQ(line(205), "512");
+  {
+    // The block as earlier versions shipped and saved it: 64 in line 205.
+    PreferenceTable earlier{};
+    ASSERT_TRUE(ParsePreferenceTable(TempFolder::Read(folder / e.CommonFile), earlier));
+    std::string text;
+    for (int k = 1; k <= PreferenceSlots; ++k)
+      text += std::to_string(k == 205 ? 64 : earlier[static_cast<std::size_t>(k)]) + "\r\n";
+    TempFolder::Write(folder / e.CommonFile, text);
   }
+  platform::MemoryRegistry registry;
+  registry.WriteString("ProgramDir", folder.Path().string());
+  const auto start = [&] {
+    LoadSeries(RatSeries(), RatInterval);
+    TStartupInput input;
+    input.Edition = 'g';
+    input.Registry = &registry;
+    input.ExecutableFolder = folder.Path().string();
+    return StartProgram(input);
+  };
+  const auto exit = [](TStartupState& state) {
+    platform::ScriptedPrompt prompt;
+    const SettingsMessages messages = CloseProgram(state, prompt, {});
+    EXPECT_TRUE(messages.empty()) << messages.front();
+  };
+
+  TStartupState state = start();
+  EXPECT_EQ(state.Messages,
+            SettingsMessages{"Value 64 of the FFT data points (line 205 of \"" +
+                             (folder / e.CommonFile).string() +
+                             "\") is the only count earlier versions offered for 60-s segments; "
+                             "512 is used. Set Time Segment chooses another count."});
+  ExpectRatOscillationInEverySegment(RunShippedSpectrum(), 512);
+  exit(state);
+  EXPECT_EQ(line(205), "512");
+  EXPECT_EQ(line(313), "1");
+
+  state = start();
+  EXPECT_TRUE(state.Messages.empty()) << state.Messages.front();
+  ExpectRatOscillationInEverySegment(RunShippedSpectrum(), 512);
+  KeepFFTPoints(64);  // the segment dialog confirmed with the smallest count
+  exit(state);
+
+  state = start();
+  EXPECT_TRUE(state.Messages.empty()) << state.Messages.front();
+  EXPECT_EQ(RunShippedSpectrum().FFTPoints, 64);
+  exit(state);
+  EXPECT_EQ(line(205), "64");
 }
 
 TEST(SeqFFT, FrequencySwitchSeparatesSegments) {

@@ -286,6 +286,30 @@ class TestFFTWindow : public QObject, TWindowTest<TFFTAnForm> {
     QVERIFY(dialog.CheckInt[2]->isChecked());
   }
 
+  // The dialog takes no limit that the next start would refuse: none above
+  // half the resampling rate of the edition.
+  void areaDialogTakesNoLimitAboveWhatTheEditionAnalyses() {
+    const struct {
+      double interval;
+      const char* entry;
+      bool accepted;
+    } cases[] = {{0.5, "1", true}, {0.5, "1.0001", false}, {0.5, "2", false},
+                 {0.1, "5", true}, {0.1, "5.0001", false}, {0.1, "2", true}};
+    for (const auto& c : cases) {
+      SamplingInterval = c.interval;
+      TAreaDlgForm dialog;
+      dialog.Fill(LoadBandLimits(0.003));
+      dialog.CheckInt[4]->setChecked(true);
+      dialog.MaxEdit[4]->setText(c.entry);
+      const std::size_t shown = prompt_->Messages().size();
+      dialog.accept();
+      QCOMPARE(dialog.result(), int(c.accepted ? QDialog::Accepted : QDialog::Rejected));
+      QCOMPARE(prompt_->Messages().size(), shown + (c.accepted ? 0 : 1));
+      if (!c.accepted) QCOMPARE(prompt_->LastText(), std::string("Invalid VHF MAXIMUM entry!"));
+    }
+    SamplingInterval = 0.5;
+  }
+
   void smoothIndexDialog() {
     std::unique_ptr<TFFTAnForm> form(NewForm());
     form->ExecDialog = [&](QDialog& d) -> int {
