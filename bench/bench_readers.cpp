@@ -1,13 +1,17 @@
 // The one-channel binary and text readers on 24 h at 500 Hz, each against
 // one plain read of the same file; the preview and the conversion of one
 // channel of a 24-h EDF recording, in one-second records and in one record
-// of the whole day, with the growth of the peak memory; and an AcqKnowledge
-// recording whose channels run at different rates.
+// of the whole day, with the growth of the peak memory; an AcqKnowledge
+// recording whose channels run at different rates; and the preview and the
+// conversion (envelope and beats) of a day of heart sounds at 500 Hz and at
+// 4 kHz, with the growth of the peak memory.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <vector>
 
 #include "prep/readers/AcqFormat.h"
@@ -15,6 +19,7 @@
 #include "prep/readers/EdfFormat.h"
 #include "prep/readers/ReaderFrame.h"
 #include "prep/readers/TextFormat.h"
+#include "prep/readers/WavFormat.h"
 #include "tests/PeakMemory.h"
 
 namespace {
@@ -172,6 +177,53 @@ const fs::path& AcqFile() {
   return p;
 }
 
+// 24 h of heart sounds at `rateHz`: a 60-Hz burst of 50 ms every 0.8 s.
+fs::path WriteWavDay(const std::string& name, int rateHz) {
+  fs::path f = fs::temp_directory_path() / name;
+  std::ofstream out(f, std::ios::binary);
+  const std::int64_t samples = 24LL * 3600 * rateHz;
+  const auto u32 = [&out](std::uint32_t v) {
+    const char b[4] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff),
+                       char(v >> 24)};
+    out.write(b, 4);
+  };
+  const auto u16 = [&out](std::uint16_t v) {
+    const char b[2] = {char(v & 0xff), char(v >> 8)};
+    out.write(b, 2);
+  };
+  out.write("RIFF", 4);
+  u32(static_cast<std::uint32_t>(36 + 2 * samples));
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(static_cast<std::uint32_t>(rateHz));
+  u32(static_cast<std::uint32_t>(2 * rateHz));
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(static_cast<std::uint32_t>(2 * samples));
+  const std::int64_t period = rateHz * 8 / 10, burst = rateHz / 20;
+  std::vector<std::int16_t> beat(static_cast<std::size_t>(period), 0);
+  for (std::int64_t i = 0; i < burst; ++i)
+    beat[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(
+        std::lround(16000 * std::sin(2 * std::numbers::pi * 60.0 * i / rateHz)));
+  for (std::int64_t s = 0; s < samples; s += period)
+    out.write(reinterpret_cast<const char*>(beat.data()),
+              std::streamsize(2 * std::min(period, samples - s)));
+  return f;
+}
+
+const fs::path& Wav500File() {
+  static const fs::path p = WriteWavDay("bench_readers_24h_500.wav", 500);
+  return p;
+}
+
+const fs::path& Wav4000File() {
+  static const fs::path p = WriteWavDay("bench_readers_24h_4000.wav", 4000);
+  return p;
+}
+
 void PlainRead(benchmark::State& state, const fs::path& file) {
   std::vector<char> buf(1 << 16);
   for (auto _ : state) {
@@ -287,6 +339,45 @@ void BM_AcqConvertChannel(benchmark::State& s) {
   Convert(s, r, AcqFile(), 1);
 }
 
+// The WAV window's preview, and its conversion into the envelope and the
+// beat list.
+void WavPreview(benchmark::State& state, const fs::path& file) {
+  prep::TWavHeader header;
+  if (prep::ReadWavHeader(file, header) != 0) state.SkipWithError("WAV header refused");
+  const PeakCounter peak;
+  for (auto _ : state) {
+    prep::TWavPreview preview;
+    std::string error;
+    if (!prep::ReadWavPreview(file, header, {}, preview, error)) state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(preview.envelope.data());
+  }
+  peak.Report(state);
+}
+
+void WavConvert(benchmark::State& state, const fs::path& file) {
+  const fs::path samples = fs::temp_directory_path() / "bench_readers_wav.tmp";
+  const fs::path beats = fs::temp_directory_path() / "bench_readers_wav_beats.tmp";
+  prep::TWavHeader header;
+  if (prep::ReadWavHeader(file, header) != 0) state.SkipWithError("WAV header refused");
+  const PeakCounter peak;
+  std::int64_t envelope = 0;
+  for (auto _ : state) {
+    const prep::TWavConversion r = prep::ConvertWav(file, header, {}, samples, beats, {});
+    if (!r.ok) state.SkipWithError(r.message.c_str());
+    envelope += r.envelopeSamples;
+  }
+  peak.Report(state);
+  state.SetItemsProcessed(envelope);
+  fs::remove(samples);
+  fs::remove(beats);
+}
+
+void BM_Wav500PlainRead(benchmark::State& s) { PlainRead(s, Wav500File()); }
+void BM_Wav500Preview(benchmark::State& s) { WavPreview(s, Wav500File()); }
+void BM_Wav500Convert(benchmark::State& s) { WavConvert(s, Wav500File()); }
+void BM_Wav4000PlainRead(benchmark::State& s) { PlainRead(s, Wav4000File()); }
+void BM_Wav4000Convert(benchmark::State& s) { WavConvert(s, Wav4000File()); }
+
 }  // namespace
 
 BENCHMARK(BM_EdfPlainRead)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -297,6 +388,11 @@ BENCHMARK(BM_EdfOneRecordPreview)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EdfOneRecordConvertChannel)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AcqPreview)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_AcqConvertChannel)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Wav500PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Wav500Preview)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Wav500Convert)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Wav4000PlainRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Wav4000Convert)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BinPlainRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BinReader)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TextPlainRead)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -55,6 +55,7 @@
 #include "prep/readers/VitaportFormat.h"
 #include "prep/readers/WavFormat.h"
 #include "programs/lomb/Lomb.h"
+#include "shared/Numbers.h"
 
 namespace fuzz {
 
@@ -773,10 +774,10 @@ std::vector<float> WrittenIntervals(std::string_view text, std::int64_t beats, c
   for (std::size_t i = lines.size() - static_cast<std::size_t>(beats); i < lines.size(); ++i) {
     const std::string_view l = lines[i];
     const std::size_t cut = l.rfind(separator);
-    const std::string field(cut == std::string_view::npos ? l : l.substr(cut + 1));
-    char* endp = nullptr;
-    const double v = std::strtod(field.c_str(), &endp);
-    Require(endp != field.c_str(), "an RRI data line without a number");
+    const std::string_view field = cut == std::string_view::npos ? l : l.substr(cut + 1);
+    // The writer puts '.' as the decimal point whatever the locale.
+    double v = 0;
+    Require(TryStrToFloat(field, v), "an RRI data line without a number");
     if (rr.empty() && !(v > 0)) continue;
     rr.push_back(static_cast<float>(v));
   }

@@ -1,7 +1,9 @@
 #include "prep/readers/WavFormat.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "platform/AtomicFile.h"
 #include "prep/handover/HandOverFiles.h"
@@ -62,58 +64,162 @@ TWavSearch TWavSearch::FromSettings(int smooth, int w1, int w2, int w3) {
   return s;
 }
 
+namespace {
+
+// The block means of k samples from the data start, a piece at a time: a
+// piece holds at most 32,768 samples, or one block when a block is longer, so
+// the memory taken does not grow with the file. A partial last block, and
+// whatever follows a failed read, is dropped.
+class TBlockMeans {
+ public:
+  bool Open(const fs::path& file, const TWavHeader& h, std::int64_t count) {
+    if (h.blockLength < 1 || !in_.Open(file) || !in_.Seek(h.dataStart)) return false;
+    k_ = h.blockLength;
+    // The blocks the file holds now, should it have shrunk since its header
+    // was read: a piece is read whole or not at all.
+    const std::int64_t held = (in_.Size() - h.dataStart) / 2 / k_;
+    total_ = left_ = std::max<std::int64_t>(0, std::min({count, h.samples / k_, held}));
+    perPiece_ = std::max(1, 32768 / k_);
+    return true;
+  }
+  // The next means; empty at the end.
+  std::span<const std::int16_t> Next() {
+    const std::int64_t blocks = std::min<std::int64_t>(left_, perPiece_);
+    if (blocks == 0) return {};
+    samples_.resize(static_cast<std::size_t>(blocks * k_));
+    const std::int64_t from = in_.Position();
+    std::int64_t got = blocks;
+    if (!in_.Read(samples_.data(), samples_.size() * 2)) {
+      got = (in_.Position() - from) / (2LL * k_);
+      left_ = 0;
+    } else {
+      left_ -= blocks;
+    }
+    means_.resize(static_cast<std::size_t>(got));
+    const std::int16_t* x = samples_.data();
+    for (std::int16_t& mean : means_) {
+      std::int64_t sum = 0;
+      for (const std::int16_t* end = x + k_; x != end; ++x) sum += *x;
+      mean = static_cast<std::int16_t>(Round(static_cast<double>(sum) / k_));
+    }
+    return means_;
+  }
+  // Blocks still to read against all blocks, for the progress.
+  int Percent() const { return total_ > 0 ? static_cast<int>((total_ - left_) * 100 / total_) : 0; }
+
+ private:
+  TBlockReader in_;
+  int k_ = 1, perPiece_ = 1;
+  std::int64_t total_ = 0, left_ = 0;
+  std::vector<std::int16_t> samples_, means_;
+};
+
+// The envelope e(m) of a stream of block means x(0), x(1), …: once x(m + S)
+// is pushed, Push gives e(m), from e(S) on. It keeps the last 2S + 2 values
+// at most (a ring of a power of two), whatever the length of the stream.
+class TEnvelopeStream {
+ public:
+  explicit TEnvelopeStream(int smooth) : S_(smooth) {
+    if (S_ < 1) return;
+    std::size_t size = 1;
+    while (size < 2 * static_cast<std::size_t>(S_) + 2) size *= 2;
+    ring_.resize(size);
+    mask_ = static_cast<std::int64_t>(size) - 1;
+  }
+  // True with e(m) in `e` when the push completes one.
+  bool Push(std::int16_t x, std::int16_t& e) {
+    if (ring_.empty()) return false;
+    const std::int64_t n = pushed_++;
+    ring_[static_cast<std::size_t>(n & mask_)] = std::abs(int{x});
+    auto a = [this](std::int64_t j) {
+      return std::int64_t{ring_[static_cast<std::size_t>(j & mask_)]};
+    };
+    // T(m) = Σ |x(j)| (S − |m − j|), kept with the sums left (m − S + 1 … m)
+    // and right (m + 1 … m + S) of m: moving m by one adds right − left.
+    if (n < 2LL * S_) return false;
+    if (n == 2LL * S_) {
+      m_ = S_;
+      for (std::int64_t j = m_ - S_; j <= m_ + S_; ++j) t_ += a(j) * (S_ - std::abs(m_ - j));
+      for (std::int64_t j = m_ - S_ + 1; j <= m_; ++j) left_ += a(j);
+      for (std::int64_t j = m_ + 1; j <= m_ + S_; ++j) right_ += a(j);
+    } else {
+      t_ += right_ - left_;
+      left_ += a(m_ + 1) - a(m_ - S_ + 1);
+      right_ += a(n) - a(m_ + 1);
+      ++m_;
+    }
+    const double norm = static_cast<double>(S_) * S_;
+    e = static_cast<std::int16_t>(std::min<std::int64_t>(32767, Round(t_ / norm)));
+    return true;
+  }
+
+ private:
+  int S_;
+  std::vector<int> ring_;  // |x(j)| at j & mask_
+  std::int64_t mask_ = 0;
+  std::int64_t pushed_ = 0, m_ = 0, t_ = 0, left_ = 0, right_ = 0;
+};
+
+std::string CannotRead(const fs::path& file) {
+  return "The file " + file.filename().string() + " cannot be read.";
+}
+
+}  // namespace
+
 std::vector<std::int16_t> WavBlockMeans(const fs::path& file, const TWavHeader& h,
-                                        std::int64_t count, std::string& error,
-                                        const ProgressFn& progress) {
+                                        std::int64_t count, std::string& error) {
   std::vector<std::int16_t> means;
-  TBlockReader in;
-  if (!in.Open(file) || !in.Seek(h.dataStart)) {
-    error = "The file " + file.filename().string() + " cannot be read.";
+  TBlockMeans in;
+  if (!in.Open(file, h, count)) {
+    error = CannotRead(file);
     return means;
   }
-  const int k = h.blockLength;
-  const std::int64_t blocks = std::min(count, h.samples / k);
-  means.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, blocks)));
-  std::vector<std::int16_t> block(static_cast<std::size_t>(k));
-  int shown = -1;
-  for (std::int64_t i = 0; i < blocks; ++i) {
-    if (!in.Read(block.data(), block.size() * 2)) break;
-    std::int64_t sum = 0;
-    for (std::int16_t v : block) sum += v;
-    means.push_back(static_cast<std::int16_t>(Round(static_cast<double>(sum) / k)));
-    if (progress && blocks > 0) {
-      const int p = static_cast<int>(i * 100 / blocks);
-      if (p > shown) progress(shown = p);
-    }
-  }
+  for (auto piece = in.Next(); !piece.empty(); piece = in.Next())
+    means.insert(means.end(), piece.begin(), piece.end());
   return means;
 }
 
 std::vector<std::int16_t> WavEnvelope(const std::vector<std::int16_t>& x, int S) {
   std::vector<std::int16_t> e;
-  const std::int64_t n = static_cast<std::int64_t>(x.size());
-  if (S < 1 || n < 2LL * S + 1) return e;
-  e.reserve(static_cast<std::size_t>(n - 2 * S));
-  auto a = [&](std::int64_t j) { return static_cast<std::int64_t>(std::abs(int{x[j]})); };
-  // T(m) = Σ |x(j)| (S − |m − j|), kept with the sums left (m − S + 1 … m)
-  // and right (m + 1 … m + S) of m: moving m by one adds right − left.
-  std::int64_t m = S, t = 0, left = 0, right = 0;
-  for (std::int64_t j = m - S; j <= m + S; ++j) t += a(j) * (S - std::abs(m - j));
-  for (std::int64_t j = m - S + 1; j <= m; ++j) left += a(j);
-  for (std::int64_t j = m + 1; j <= m + S; ++j) right += a(j);
-  const double norm = static_cast<double>(S) * S;
-  for (;;) {
-    e.push_back(static_cast<std::int16_t>(std::min<std::int64_t>(32767, Round(t / norm))));
-    if (m + S + 1 >= n) break;
-    t += right - left;
-    left += a(m + 1) - a(m - S + 1);
-    right += a(m + S + 1) - a(m + 1);
-    ++m;
-  }
+  TEnvelopeStream stream(S);
+  std::int16_t v = 0;
+  for (std::int16_t value : x)
+    if (stream.Push(value, v)) e.push_back(v);
   return e;
 }
 
 namespace {
+
+// The search for the beats after `first`, fed the envelope one position at a
+// time in increasing order. Positions before the envelope's first may be left
+// out: e is 0 there, and zeros before any peak change nothing.
+class TBeatFollower {
+ public:
+  TBeatFollower(const TWavSearch& s, const TWavBeat& first)
+      : window3_(s.window3), next_(first.position + s.window3 + 1), peak_(next_ - 1) {}
+  // Takes e(m); true with the beat it completes.
+  bool Take(std::int64_t m, int v, TWavBeat& beat) {
+    if (m < next_) return false;
+    if (v > M_) {
+      M_ = v;
+      peak_ = m;
+    }
+    if (v < M_ / 2.0) {
+      beat = {peak_, M_};
+      next_ = m + window3_ + 1;
+      M_ = 0;
+      return true;
+    }
+    next_ = m + 1;
+    return false;
+  }
+
+ private:
+  int window3_;
+  std::int64_t next_;  // the next position the search looks at
+  std::int64_t peak_;
+  int M_ = 0;
+};
 
 // e(m) of an envelope whose element i is e(S + i); 0 outside it.
 struct TEnvelopeAt {
@@ -157,20 +263,10 @@ std::vector<TWavBeat> WavFurtherBeats(const std::vector<std::int16_t>& envelope,
   const TEnvelopeAt e{envelope, s.smooth};
   endPosition = std::min(endPosition, e.End());
   std::vector<TWavBeat> beats;
-  std::int64_t p = first.position + s.window3, P = p;
-  int M = 0;
-  while (++p < endPosition) {
-    const int v = e(p);
-    if (v > M) {
-      M = v;
-      P = p;
-    }
-    if (v < M / 2.0) {
-      beats.push_back({P, M});
-      p += s.window3;
-      M = 0;
-    }
-  }
+  TBeatFollower follower(s, first);
+  TWavBeat beat;
+  for (std::int64_t m = s.smooth; m < endPosition; ++m)
+    if (follower.Take(m, e(m), beat)) beats.push_back(beat);
   return beats;
 }
 
@@ -200,27 +296,21 @@ TWavConversion ConvertWav(const fs::path& file, const TWavHeader& h, const TWavS
                           const fs::path& sampleFile, const fs::path& beatFile,
                           const ProgressFn& progress) {
   TWavConversion r;
-  // The block means stay in memory (two bytes per 2 ms) instead of a scratch file.
-  auto stage = [&](int from) {
-    return [&progress, from](int p) {
-      if (progress) progress(from + p / 2);
-    };
-  };
-  std::vector<std::int16_t> means = WavBlockMeans(file, h, h.samples, r.message, stage(0));
-  if (!r.message.empty()) return r;
-  const std::vector<std::int16_t> envelope = WavEnvelope(means, s.smooth);
-  means = {};
   // The first beat is the one the preview shows: searched within its 11 s.
-  const std::int64_t previewLength = std::min<std::int64_t>(envelope.size(), PreviewMeans(h));
-  TWavBeat first;
-  if (!WavFirstBeat({envelope.begin(), envelope.begin() + previewLength}, s, first)) {
+  TWavPreview preview;
+  if (!ReadWavPreview(file, h, s, preview, r.message)) return r;
+  if (!preview.beatFound) {
     r.message = "No heartbeat was found in the first 11 seconds of the recording.";
     return r;
   }
-  const std::vector<TWavBeat> beats =
-      WavFurtherBeats(envelope, s, first, s.smooth + static_cast<std::int64_t>(envelope.size()));
-  if (progress) progress(50);
-
+  // One pass: each piece of block means goes through the envelope into the
+  // sample file and through the beat search into the beat list, so the memory
+  // taken does not grow with the recording.
+  TBlockMeans in;
+  if (!in.Open(file, h, h.samples)) {
+    r.message = CannotRead(file);
+    return r;
+  }
   for (const fs::path& target : {sampleFile, beatFile})
     if (auto e = DeleteHandOverFile(target); !e.empty()) {
       r.message = e;
@@ -228,30 +318,51 @@ TWavConversion ConvertWav(const fs::path& file, const TWavHeader& h, const TWavS
     }
   SampleFileWriter out;
   if (!out.Open(sampleFile, r.message)) return r;
-  out.Write(envelope);
-  std::int16_t largest = 0;
-  for (std::int16_t v : envelope) largest = std::max(largest, v);
+  platform::AtomicFileWriter beatOut;
+  if (!beatOut.Open(beatFile, &r.message)) return r;
 
   // Two milliseconds per envelope sample from its first sample; the first
   // beat's interval is 0, as the detector writes it.
-  std::string text = std::to_string(2 * (first.position - s.smooth)) + " 0\r\n";
-  std::int64_t previous = first.position;
-  for (const TWavBeat& b : beats) {
-    text += std::to_string(2 * (b.position - s.smooth)) + " " +
-            std::to_string(2 * (b.position - previous)) + "\r\n";
-    previous = b.position;
+  std::string text = std::to_string(2 * (preview.first.position - s.smooth)) + " 0\r\n";
+  std::int64_t previous = preview.first.position, beats = 1;
+  TBeatFollower follower(s, preview.first);
+  TWavBeat beat;
+  TEnvelopeStream envelope(s.smooth);
+  std::vector<std::int16_t> values;
+  std::int64_t m = s.smooth;
+  std::int16_t largest = 0;
+  for (;;) {
+    if (progress) progress(in.Percent());
+    const auto piece = in.Next();
+    if (piece.empty()) break;
+    values.clear();
+    std::int16_t e = 0;
+    for (std::int16_t x : piece) {
+      if (!envelope.Push(x, e)) continue;
+      values.push_back(e);
+      largest = std::max(largest, e);
+      if (follower.Take(m, e, beat)) {
+        text += std::to_string(2 * (beat.position - s.smooth)) + " " +
+                std::to_string(2 * (beat.position - previous)) + "\r\n";
+        previous = beat.position;
+        ++beats;
+      }
+      ++m;
+    }
+    out.Write(values);
+    if (text.size() >= 65536) {
+      beatOut.Write(text);
+      text.clear();
+    }
   }
-  std::string error;
-  if (!platform::WriteFileAtomically(beatFile, text, &error)) {
-    r.message = error;
-    return r;
-  }
+  beatOut.Write(text);
+  if (!beatOut.Commit(&r.message)) return r;
   if (!out.Commit(r.message)) {
     DeleteHandOverFile(beatFile);
     return r;
   }
-  r.envelopeSamples = static_cast<std::int64_t>(envelope.size());
-  r.beats = 1 + static_cast<std::int64_t>(beats.size());
+  r.envelopeSamples = m - s.smooth;
+  r.beats = beats;
   r.displayDivisor = static_cast<double>(Round(largest / 2048.0) + 1);
   if (h.declared > h.samples) r.warning = CutDataWarning(file, h.samples, h.declared);
   if (progress) progress(100);

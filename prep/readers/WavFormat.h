@@ -36,8 +36,7 @@ struct TWavSearch {
 
 // Block means of k samples (a partial last block is dropped), at most `count`.
 std::vector<std::int16_t> WavBlockMeans(const fs::path& file, const TWavHeader& header,
-                                        std::int64_t count, std::string& error,
-                                        const ProgressFn& progress = {});
+                                        std::int64_t count, std::string& error);
 
 // The envelope e(m) for m = S … while the whole triangle lies in x;
 // element i holds e(S + i).
@@ -71,7 +70,9 @@ bool ReadWavPreview(const fs::path& file, const TWavHeader& header, const TWavSe
 
 // Writes the envelope of the whole recording into `sampleFile` (no trailer)
 // and the beat list into `beatFile` ("time interval" in ms, one blank), each
-// whole or not at all. `displayDivisor` receives Round(E / 2048) + 1.
+// whole or not at all. `displayDivisor` receives Round(E / 2048) + 1. The
+// recording is read in one pass a piece at a time, in memory that does not
+// grow with its length.
 struct TWavConversion {
   bool ok = false;
   std::string message;
