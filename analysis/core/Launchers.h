@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "analysis/core/Startup.h"
 #include "platform/Prompt.h"
 
 namespace belvaro {
@@ -59,10 +60,9 @@ void ChooseSequentialDisplayKind(const std::array<bool, 10>& down);
 extern uint64_t RecordingVersion;
 void NoteRecordingChanged();
 
-// The Lomb program's exchange files, work files of this copy (WorkFile).
-inline constexpr const char* LombInputName = "templ.$$$";
-inline constexpr const char* LombOutputName = "templ.tmp";
-// Deletes both: the next Lomb launch runs the program again.
+// Deletes the Lomb program's exchange files, LombInputName and LombOutputName
+// (work files of this copy, Startup.h): the next Lomb launch runs the
+// program again.
 void DeleteLombFiles();
 
 // The Lomb cache rule: fixes the stretch (SelectStretch) and sets

@@ -697,7 +697,6 @@ void TMainForm::UpdateCommands() {
     if (always.count(name)) return !commandsLocked_ || name == "FileExitItem" || name == "SbExit";
     // The tachogram page edits the Custom set only.
     if (name == "Tachogram1") return !commandsLocked_ && CurrentPreferenceSet == 3;
-    if (name == "sbLomb" && commandsLocked_) return true;
     if (!ready) return false;
     if (auto it = launchers.find(name); it != launchers.end()) {
       if ((name == "sbEBars" || name == "StatGraph1") && PagingActive) return false;

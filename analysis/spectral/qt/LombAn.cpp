@@ -84,22 +84,26 @@ TLombAnForm::TLombAnForm(TLauncher& launcher, QWidget* parent) : TSpectralWindow
   HookSpectralShell(
       *shell_, this, [this] { return view_->Chart(); }, &TLombAnForm::NarisiFFT);
 
-  inputPath_ = WorkFile(LombInputName);
   if (LombRecompute) {
     SelectStretch();
     StoreLombCache();
-    DeleteLombFiles();
     std::string error;
     platform::BusyCursor busy;
-    if (!PrepareWorkFolder(&error) ||
-        !platform::WriteOwnFileAtomically(inputPath_, LombInputText(CurrentSpectralStretch()),
-                                          &error)) {
+    // The work files have their places only once this copy's own folder is
+    // made: nothing is deleted or written anywhere else.
+    const bool ready = PrepareWorkFolder(&error);
+    if (ready) DeleteLombFiles();
+    inputPath_ = WorkFile(LombInputName);
+    if (!ready || !platform::WriteOwnFileAtomically(
+                      inputPath_, LombInputText(CurrentSpectralStretch()), &error)) {
       platform::CurrentPrompt().Error(error);
       runFailed_ = true;
     } else {
       RunLomb();
     }
     LombWaitShown = false;
+  } else {
+    inputPath_ = WorkFile(LombInputName);  // the cached run's
   }
 
   // The mean RR of the stretch feeds the coefficients of variation.
@@ -252,9 +256,10 @@ void TLombAnForm::BuildMenus() {
   table_
       .AddItem(periodogram, "Smoothing1", "Smooth", true,
                [this] {
-                 LombSmooth = !LombSmooth;
-                 Command("Smoothing1")->setChecked(LombSmooth);
-                 IzracunajLomb();
+                 RerunWith([this] {
+                   LombSmooth = !LombSmooth;
+                   Command("Smoothing1")->setChecked(LombSmooth);
+                 });
                })
       ->setVisible(false);
   QMenu* area = shell_->AddMenu("&Area", "Area1");
@@ -278,7 +283,14 @@ void TLombAnForm::SetChoice(const std::function<void()>& change) {
 }
 
 void TLombAnForm::SetPower(bool power) {
-  LombPower = power;
+  RerunWith([power] { LombPower = power; });
+}
+
+void TLombAnForm::RerunWith(const std::function<void()>& option) {
+  // One run at a time in the work folder: a command that reaches the window
+  // while one lasts changes nothing and starts none.
+  if (StopLombRun) return;
+  option();
   IzracunajLomb();
 }
 
@@ -344,16 +356,29 @@ bool TLombAnForm::RunLombProgram() {
     prompt.Error(refused);
     return false;
   }
-  const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(LombProgramName);
+  const QString program =
+      LombProgramPath.empty()
+          ? QDir(QCoreApplication::applicationDirPath()).filePath(LombProgramName)
+          : Q(LombProgramPath);
   QStringList arguments;
   for (const std::string& a : LombArguments(LombPower, LombSmooth, inputPath_)) arguments << Q(a);
   QProcess process;
   process.setProgram(program);
   process.setArguments(arguments);
   process.setWorkingDirectory(Q(WorkFolder()));
+  // Ended: the program has finished, or could not be started at all. Qt may
+  // report either before the wait begins, so the wait looks at this first.
+  bool ended = false;
   QEventLoop wait;
-  connect(&process, &QProcess::finished, &wait, &QEventLoop::quit);
-  connect(&process, &QProcess::errorOccurred, &wait, &QEventLoop::quit);
+  connect(&process, &QProcess::finished, &wait, [&] {
+    ended = true;
+    wait.quit();
+  });
+  connect(&process, &QProcess::errorOccurred, &wait, [&](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;  // a crash ends in finished too
+    ended = true;
+    wait.quit();
+  });
   // A run that takes longer than a moment (a day's beats take a fraction of
   // a second) offers to stop it: whatever holds the program up, the user is
   // never left waiting without a way out.
@@ -371,8 +396,8 @@ bool TLombAnForm::RunLombProgram() {
     process.kill();
   };
   connect(&progress, &QProgressDialog::canceled, &process, cancel);
-  // A run started while another waits (the Lomb button stays usable) ends
-  // that one too; once over, the stop is the other's again.
+  // Should a run start while another waits, a stop ends that one too; once
+  // over, the stop is the other's again.
   const struct TRunStop {
     std::function<void()> outer;
     ~TRunStop() { StopLombRun = outer; }
@@ -386,9 +411,9 @@ bool TLombAnForm::RunLombProgram() {
   process.start();
   // The interface stays alive while the program runs; the commands that
   // could start another run are disabled by the caller.
-  if (process.state() != QProcess::NotRunning && !process.waitForFinished(0)) {
+  if (!ended && !process.waitForFinished(0)) {
     progress.setValue(0);  // from here the dialog appears after the moment
-    wait.exec();
+    if (!ended) wait.exec();
   }
   if (process.state() != QProcess::NotRunning) process.waitForFinished(-1);
   progress.reset();
@@ -414,7 +439,9 @@ void TLombAnForm::IzracunajLomb() {
     platform::BusyCursor busy;
     NarediNeVidno();
     if (!FileCanBeOpened(inputPath_))
-      platform::CurrentPrompt().Error("The beat file \"" + inputPath_ + "\" cannot be read.");
+      platform::CurrentPrompt().Error("The beat file \"" +
+                                      (inputPath_.empty() ? LombInputName : inputPath_) +
+                                      "\" cannot be read.");
     else
       ran = RunLomb();
   }

@@ -72,6 +72,8 @@ class TLombAnForm : public TSpectralWindow {
   bool RunLombProgram();
   void SetChoice(const std::function<void()>& change);
   void SetPower(bool power);
+  // Changes a program option and runs the program again with it.
+  void RerunWith(const std::function<void()>& option);
 
   std::unique_ptr<TSpectrumView> view_;
   TLombPass pass_;

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -37,6 +38,7 @@
 #include "analysis/spectral/qt/LombAn.h"
 #include "analysis/spectral/qt/SpectralWindowFixture.h"
 #include "analysis/spectral/qt/SpectrumView.h"
+#include "platform/FileLock.h"
 #include "platform/Prompt.h"
 #include "platform/qt/Report.h"
 #include "shared/Numbers.h"
@@ -143,6 +145,14 @@ std::string WriteSineSeries(const std::string& file, double hz) {
 std::string LombPowers() {
   return std::string(AnalysisDone[Analysis::Lomb] ? "done " : "none ") +
          FloatStr(LombResults.BandPower[2], 0, 6) + " " + FloatStr(LombResults.BandPower[3], 0, 6);
+}
+
+// A day of beats copied into `folder`: the program runs long enough on it to
+// be caught running.
+std::string CopyOfADay(const std::string& folder) {
+  const std::string day = folder + "/14046.RRI";
+  std::filesystem::copy_file(SourceRoot + "/data/RRIsamples/14046.RRI", day);
+  return day;
 }
 
 // The main window on `series` in `folder`, shown.
@@ -616,9 +626,7 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
     QTemporaryDir dir;
     const std::string folder = InstalledFolder(dir);
     const std::string lf = WriteSineSeries(folder + "/lf.RRI", 0.1);
-    // A day of beats: the program runs long enough to be caught running.
-    const std::string day = folder + "/14046.RRI";
-    std::filesystem::copy_file(SourceRoot + "/data/RRIsamples/14046.RRI", day);
+    const std::string day = CopyOfADay(folder);
     const std::string zero = folder + "/zero.RRI";
     WriteSeriesWithZeroIntervals(zero);
     // An interval the beat file writes as 0 ms: the program refuses the line.
@@ -703,9 +711,7 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
   void exitDuringARunEndsTheRunFirst() {
     QTemporaryDir dir;
     const std::string folder = InstalledFolder(dir);
-    // A day of beats: the program runs long enough to be caught running.
-    const std::string day = folder + "/14046.RRI";
-    std::filesystem::copy_file(SourceRoot + "/data/RRIsamples/14046.RRI", day);
+    const std::string day = CopyOfADay(folder);
     for (const auto leave : {platform::PromptAnswer::No, platform::PromptAnswer::Yes}) {
       TWatchingPrompt prompt;
       platform::ScopedPrompt scoped(prompt);
@@ -718,7 +724,9 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
         progressShown = ShownLombProgress() != nullptr;
       };
       prompt.Answer(leave);
-      THeldLombRun held([&main](pid_t program) {
+      std::string workFolder;
+      THeldLombRun held([&main, &workFolder](pid_t program) {
+        workFolder = WorkFolder();
         main->Command("FileExitItem")->trigger();
         // A program the exit left running would be held for ever.
         if (ChildNamed("add1") == program) ::kill(program, SIGKILL);
@@ -742,9 +750,180 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
         main->close();
       } else {
         QVERIFY(!main->isVisible());
-        QVERIFY(!std::filesystem::exists(WorkFolder()));
+        QVERIFY(!workFolder.empty());
+        QVERIFY(!std::filesystem::exists(workFolder));
       }
     }
+  }
+
+  // What lies at this copy's work folder name is not its own: a link there
+  // (to a live copy's folder, say) and a folder the copy did not make keep
+  // every file through the load, a Lomb run, Open and Exit. The copy works
+  // in a folder it made and takes that away at exit.
+  void theCopysFolderNameIsNeverFollowedNorEmptied() {
+    namespace fs = std::filesystem;
+    for (const bool link : {true, false}) {
+      QTemporaryDir dir;
+      const std::string folder = InstalledFolder(dir);
+      const std::string lf = WriteSineSeries(folder + "/lf.RRI", 0.1);
+      const fs::path name = fs::path(folder) / ("belvaro-" + std::to_string(::getpid()));
+      const fs::path theirs = link ? fs::path(folder) / "theirs" : name;
+      fs::create_directory(theirs);
+      for (const char* file : {LombInputName, LombOutputName, ResampleWorkName})
+        std::ofstream(theirs / file, std::ios::binary) << "theirs\r\n";
+      if (link) fs::create_directory_symlink(theirs, name);
+      platform::ScriptedPrompt prompt;
+      platform::ScopedPrompt scoped(prompt);
+      auto main = MainWindowOn(folder, lf);
+      main->sbLombClick();
+      QVERIFY2(AnalysisDone[Analysis::Lomb], prompt.LastText().c_str());
+      const fs::path mine = WorkFolder();
+      QVERIFY(fs::exists(mine / LombOutputName));
+      QCOMPARE(mine == name, link);  // the link is replaced, the folder kept
+      QVERIFY(!fs::is_symlink(mine));
+      prompt.ChooseFile(lf, 1);
+      main->FileOpen();
+      QVERIFY(!fs::exists(mine / LombOutputName));
+      prompt.Answer(platform::PromptAnswer::Yes);
+      main->FileExit();
+      QVERIFY(!main->isVisible());
+      QVERIFY(!fs::exists(mine));
+      for (const char* file : {LombInputName, LombOutputName, ResampleWorkName})
+        QCOMPARE(ReadFile((theirs / file).string()), std::string("theirs\r\n"));
+      QVERIFY2(prompt.Failures().empty() && prompt.Unused() == 0, prompt.LastText().c_str());
+    }
+  }
+
+  // Where the file system keeps no locks (each refusal it gives), the Lomb
+  // run goes on without one.
+  void aLombRunNeedsNoLock() {
+    for (const int err : {ENOLCK, EOPNOTSUPP, EBADF, EINVAL}) {
+      ReleaseWorkFolder();
+      platform::InjectedLockFailure = [err] { return err; };
+      std::unique_ptr<TLombAnForm> form(NewForm());
+      platform::InjectedLockFailure = nullptr;
+      QVERIFY2(form->SpectrumValid(), (std::to_string(err) + ": " + prompt_->LastText()).c_str());
+      QVERIFY(AnalysisDone[Analysis::Lomb]);
+    }
+    QVERIFY2(prompt_->Messages().empty(), prompt_->LastText().c_str());
+  }
+
+  // A Lomb program that cannot be started (not executable, or missing) is
+  // reported, launched from the main window (F8) and rerun from the Lomb
+  // window alike: no periodogram, nothing of an earlier one, the Lomb
+  // analysis not performed, and the window usable.
+  void aProgramThatCannotBeStartedIsReported() {
+    namespace fs = std::filesystem;
+    QTemporaryDir dir;
+    const std::string folder = InstalledFolder(dir);
+    const std::string lf = WriteSineSeries(folder + "/lf.RRI", 0.1);
+    const std::string notExecutable = folder + "/add1";
+    std::ofstream(notExecutable) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(notExecutable, fs::perms::owner_read | fs::perms::owner_write);
+    const struct {
+      const char* what;
+      std::string program;
+    } cases[] = {{"not_executable", notExecutable}, {"missing", folder + "/missing/add1"}};
+    struct TProgramBack {
+      ~TProgramBack() { LombProgramPath.clear(); }
+    } programBack;
+    for (const auto& c : cases) {
+      platform::ScriptedPrompt prompt;
+      platform::ScopedPrompt scoped(prompt);
+      auto main = MainWindowOn(folder, lf);
+      const std::string told = "The Lomb program \"" + c.program + "\" cannot be started.";
+      const auto checkNotPerformed = [&](TLombAnForm& form, std::size_t messages) {
+        QCOMPARE(prompt.Messages().size(), messages);
+        QCOMPARE(prompt.LastText(), told);
+        QVERIFY(!form.SpectrumValid());
+        QVERIFY(!AnalysisDone[Analysis::Lomb]);
+        QCOMPARE(form.Series1()->dataCount(), 0);
+        QVERIFY(!form.View()->Grid()->isVisible());
+        QVERIFY(!form.findChild<QLabel*>("Panel16")->isVisible());
+        for (const char* command : {"File1", "Periodogram1", "Analyse1"})
+          QVERIFY2(form.Command(command)->isEnabled(), command);
+        QVERIFY(form.Button("sbA")->isEnabled() && form.Button("sbR")->isEnabled());
+      };
+      LombProgramPath = c.program;
+      main->Command("Lomb1")->trigger();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      auto* form = main->findChild<TLombAnForm*>();
+      QVERIFY(form);
+      checkNotPerformed(*form, 1);
+      QVERIFY(!LombWaitShown);
+      Shot(main.get(), QString("lomb_cannot_start_") + c.what);
+
+      LombProgramPath.clear();
+      form->Button("sbA")->click();
+      QVERIFY2(form->SpectrumValid(), prompt.LastText().c_str());
+      LombProgramPath = c.program;
+      form->Button("sbR")->click();
+      checkNotPerformed(*form, 2);
+      Shot(main.get(), QString("lomb_cannot_start_rerun_") + c.what);
+      LombProgramPath.clear();
+      LombPower = true;
+      main->close();
+    }
+  }
+
+  // While the Lomb program runs nothing can start a second run in the same
+  // work folder: launched from the main window, its Lomb button and its
+  // Lomb item (F8) are disabled; rerun from the Lomb window, the window's
+  // Amplitude, Power and its menus are, and a rerun command that reaches the
+  // window all the same changes no option and starts no run.
+  void theLombCommandIsDisabledWhileARunLasts() {
+    QTemporaryDir dir;
+    const std::string folder = InstalledFolder(dir);
+    const std::string day = CopyOfADay(folder);
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto main = MainWindowOn(folder, day);
+    std::vector<std::string> enabled;
+    const auto noteEnabled = [&enabled](const char* what, bool on) {
+      if (on) enabled.push_back(what);
+    };
+    {
+      THeldLombRun held([&](pid_t program) {
+        noteEnabled("main sbLomb", main->Control("sbLomb")->isEnabled());
+        noteEnabled("main Lomb1", main->Command("Lomb1")->isEnabled());
+        ::kill(program, SIGCONT);
+        return true;
+      });
+      main->sbLombClick();
+      QVERIFY(held.Done());
+    }
+    auto* form = main->findChild<TLombAnForm*>();
+    QVERIFY(form);
+    QVERIFY2(form->SpectrumValid(), prompt.LastText().c_str());
+    bool triggered = false;
+    {
+      THeldLombRun held([&](pid_t program) {
+        for (const char* button : {"sbA", "sbR"})
+          noteEnabled(button, form->Button(button)->isEnabled());
+        for (const char* menu : {"Periodogram1", "Analyse1", "File1"})
+          noteEnabled(menu, form->Command(menu)->isEnabled());
+        noteEnabled("main Lomb1", main->Command("Lomb1")->isEnabled());
+        if (!triggered) {
+          triggered = true;
+          form->Command("Power1")->trigger();
+          form->Command("Smoothing1")->trigger();
+          noteEnabled("Power1 or Smoothing1", LombPower || LombSmooth);
+        }
+        ::kill(program, SIGCONT);
+        return true;
+      });
+      form->Button("sbA")->click();
+      QVERIFY(held.Done());
+    }
+    QVERIFY(triggered);
+    QVERIFY(form->SpectrumValid());
+    QVERIFY(!LombPower && !LombSmooth);
+    std::string shown;
+    for (const std::string& e : enabled) shown += e + " ";
+    QVERIFY2(enabled.empty(), shown.c_str());
+    QVERIFY2(prompt.Messages().empty(), prompt.LastText().c_str());
+    LombPower = true;
+    main->close();
   }
 
   void navigationLeavesTheWindow() {
