@@ -495,6 +495,8 @@ void TLombAnForm::ClearSpectrum() {
   series9_->data()->clear();
   view_->FillAreas(pass_.Pass, false);
   view_->SetTitle("", "");
+  // The empty chart still names what was asked for (a failed rerun as Power).
+  view_->Chart()->yAxis->setLabel(Q(LombLeftAxisTitle(LombPower, NormalizedUnits)));
   view_->Grid()->hide();
   view_->Chart()->replot();
 }

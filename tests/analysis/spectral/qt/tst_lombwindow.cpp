@@ -859,6 +859,8 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
       LombProgramPath = c.program;
       form->Button("sbR")->click();
       checkNotPerformed(*form, 2);
+      // The empty chart names the periodogram asked for.
+      QVERIFY(form->View()->Chart()->yAxis->label().startsWith("Power Spectral Density"));
       Shot(main.get(), QString("lomb_cannot_start_rerun_") + c.what);
       LombProgramPath.clear();
       LombPower = true;
