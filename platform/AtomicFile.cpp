@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -186,6 +187,24 @@ void RemoveReplaced(const std::filesystem::path& aside) { ReplacedRemovals().Sta
 }  // namespace
 
 std::function<int(const std::filesystem::path& target)> InjectedRenameFailure;
+
+int RenameToFreeName(const std::filesystem::path& from,
+                     const std::function<std::filesystem::path(int n)>& nameOf, int count,
+                     std::filesystem::path& to) {
+  for (int n = 1; n <= count; ++n) {
+    to = nameOf(n);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno == EINVAL || errno == ENOSYS) {
+      // A file system that cannot rename without replacing: look first.
+      struct stat st {};
+      if (::lstat(to.c_str(), &st) == 0) continue;
+      if (errno != ENOENT) return errno;
+      if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+    }
+    if (errno != EEXIST && errno != ENOTEMPTY) return errno;
+  }
+  return EEXIST;
+}
 
 std::filesystem::path FollowLinks(const std::filesystem::path& target) {
   std::filesystem::path file = target;

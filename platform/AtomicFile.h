@@ -65,6 +65,15 @@ std::string TemporaryTagOf(const std::filesystem::path& file,
 // files together and must first settle what a crash left (see Finish).
 void RemoveStaleTemporaries(const std::filesystem::path& target);
 
+// Moves `from` out of the way, to the first of nameOf(1), nameOf(2), ...
+// nameOf(count) that nothing holds, never over anything there: 0 with the
+// name in `to`, or the errno of the failure (EEXIST when every name is
+// taken; `to` is then the last name tried). For what is set aside, never
+// deleted.
+int RenameToFreeName(const std::filesystem::path& from,
+                     const std::function<std::filesystem::path(int n)>& nameOf, int count,
+                     std::filesystem::path& to);
+
 // For tests: when set, each rename of a temporary onto its target (Commit)
 // first asks it with the target; a non-zero answer is taken as the errno of
 // a failed rename.

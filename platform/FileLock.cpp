@@ -67,6 +67,13 @@ LockFileHandle OpenLockFile(const std::filesystem::path& file, mode_t mode, std:
   return handle;
 }
 
+bool IsStillAt(int fd, const std::filesystem::path& path) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 mode_t LockFileModeFor(const std::filesystem::path& folder) {
   struct stat st {};
   mode_t mode = S_IRUSR | S_IWUSR;

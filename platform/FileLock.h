@@ -46,6 +46,11 @@ struct LockFileHandle {
 // it at all.
 LockFileHandle OpenLockFile(const std::filesystem::path& file, mode_t mode, std::string& error);
 
+// Whether the file open as `fd` is still the one at `path` (same device and
+// inode; a link at `path` is never it): a holder that ended removes its lock
+// file, and whoever opened it before then holds a file nobody else finds.
+bool IsStillAt(int fd, const std::filesystem::path& path);
+
 // The mode that lets everyone who may write `folder` open a lock file in it
 // for writing: read and write for the owner, and for the group and the others
 // where the folder gives them write permission.

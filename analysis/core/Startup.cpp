@@ -69,7 +69,12 @@ bool IsWorkFileTemporary(const std::string& name) {
 
 // "belvaro-<pid>", and "belvaro-<pid>-<n>" where the first was taken.
 std::string WorkFolderName(long pid, int n) {
-  return kWorkFolderPrefix + std::to_string(pid) + (n > 0 ? "-" + std::to_string(n) : "");
+  // Appended piece by piece: GCC's Release build misreads a chain of `+` on
+  // temporaries as an overlapping copy.
+  std::string name = kWorkFolderPrefix;
+  name += std::to_string(pid);
+  if (n > 0) name.append("-").append(std::to_string(n));
+  return name;
 }
 
 bool IsDigits(const std::string& text) {
@@ -112,15 +117,6 @@ std::optional<TMark> ParseMark(const std::string& text) {
 
 bool SameNode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Whether the folder open as `dirFd` is still the one at `path` (not taken
-// away, nor replaced by a link or another folder).
-bool StillAt(int dirFd, const std::string& path) {
-  struct stat open {};
-  struct stat there {};
-  return ::fstat(dirFd, &open) == 0 && ::lstat(path.c_str(), &there) == 0 &&
-         S_ISDIR(there.st_mode) && SameNode(open, there);
 }
 
 // Deletes `name` inside the folder open as `dirFd` when it is a regular file
@@ -318,7 +314,7 @@ std::string WorkFile(const std::string& name) {
 bool PrepareWorkFolder(std::string* error) {
   auto& held = HeldWorkFolder();
   if (held.DirFd >= 0 && held.Pid == ::getpid() && held.ProgramFolder == ProgramFolder &&
-      StillAt(held.DirFd, held.Folder))
+      platform::IsStillAt(held.DirFd, held.Folder))
     return true;
   ReleaseWorkFolder();  // another program folder, or the folder was taken away
   for (int n = 0; n < kWorkFolderNames; ++n) {
@@ -343,7 +339,7 @@ void ReleaseWorkFolder() {
   if (held.Pid == ::getpid()) RemoveWorkFiles(held.DirFd, true);
   ::close(held.MarkFd);
   struct stat folder {};
-  const bool inPlace = held.Pid == ::getpid() && StillAt(held.DirFd, held.Folder) &&
+  const bool inPlace = held.Pid == ::getpid() && platform::IsStillAt(held.DirFd, held.Folder) &&
                        ::fstat(held.DirFd, &folder) == 0;
   ::close(held.DirFd);
   if (inPlace) RemoveFolderIfEmpty(AT_FDCWD, held.Folder, folder);

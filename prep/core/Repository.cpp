@@ -364,16 +364,16 @@ std::string SetSwapMarkAside(const fs::path& folder, const std::string& stem,
   constexpr int kAsideNames = 1000;
   const fs::path markFile = SwapMarkOf(folder, stem);
   fs::path aside;
-  std::error_code ec = std::make_error_code(std::errc::file_exists);
-  for (int n = 1; n <= kAsideNames && ec == std::errc::file_exists; ++n) {
-    aside = folder / ("." + stem + ".swap" + (n > 1 ? "." + std::to_string(n) : "") + ".void");
-    std::error_code probe;
-    if (!fs::exists(fs::symlink_status(aside, probe))) fs::rename(markFile, aside, ec);
-  }
+  const int err = platform::RenameToFreeName(
+      markFile,
+      [&](int n) {
+        return folder / ("." + stem + ".swap" + (n > 1 ? "." + std::to_string(n) : "") + ".void");
+      },
+      kAsideNames, aside);
   const std::string asideName = aside.filename().string();
   return "The swap mark " + markFile.string() + " " + what + "; it was not followed" +
-         (ec ? ", and it cannot be set aside as " + asideName + ": " + ec.message()
-             : " and was set aside as " + asideName) +
+         (err != 0 ? ", and it cannot be set aside as " + asideName + ": " + std::strerror(err)
+                   : " and was set aside as " + asideName) +
          ". The entry's files may come from two different saves.";
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
 #include "prep/core/Startup.h"
 
@@ -75,16 +76,6 @@ std::string HostOf(const TLockHolder& holder) {
   return holder.HostName.empty() ? "with the machine id " + holder.MachineId : holder.HostName;
 }
 
-// The descriptor's file is still the one at `file`: a holder that ended
-// removes its file, and whoever opened it before then locks a file nobody
-// else will find.
-bool StillAtItsName(int fd, const fs::path& file) {
-  struct stat opened {
-  }, named{};
-  return ::fstat(fd, &opened) == 0 && ::lstat(file.c_str(), &named) == 0 &&
-         S_ISREG(named.st_mode) && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
 // Reads or writes (`io`: pread or pwrite) up to `size` bytes from the file's
 // start; how many, short at the file's end or an error.
 template <class Io, class Byte>
@@ -125,24 +116,19 @@ const char* NotALock(const struct stat& st) {
   return "device";
 }
 
-// Renames `place` to the first free name "<place>.<n>.void", never over
-// anything that is there; 0, or the errno of the failure.
+// Renames `place` to the first free name "<place>.<n>.void"; 0, or the
+// errno of the failure.
 int MoveAside(const fs::path& place, fs::path& aside) {
-  for (int n = 1; n <= kAsideNames; ++n) {
-    aside = place;
-    aside += "." + std::to_string(n) + ".void";
-    if (::renameat2(AT_FDCWD, place.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
-      return 0;
-    if (errno == EINVAL || errno == ENOSYS) {
-      // A file system that cannot rename without replacing: look first.
-      struct stat st {};
-      if (::lstat(aside.c_str(), &st) == 0) continue;
-      if (errno != ENOENT) return errno;
-      if (::rename(place.c_str(), aside.c_str()) == 0) return 0;
-    }
-    if (errno != EEXIST && errno != ENOTEMPTY) return errno;
-  }
-  return EEXIST;
+  return platform::RenameToFreeName(
+      place,
+      [&place](int n) {
+        fs::path name = place;
+        name += ".";
+        name += std::to_string(n);
+        name += ".void";
+        return name;
+      },
+      kAsideNames, aside);
 }
 
 void Tell(TWorkFolderLockStart& start, platform::PromptKind kind, const std::string& text) {
@@ -216,7 +202,7 @@ TWorkFolderLock::~TWorkFolderLock() {
   if (fd_ < 0) return;
   // Where the kernel keeps no lock, another copy may have taken the file
   // over (believing this one gone): then it is that copy's.
-  if (wrote_ && StillAtItsName(fd_, file_) && (kernelLock_ || ReadText(fd_) == written_))
+  if (wrote_ && platform::IsStillAt(fd_, file_) && (kernelLock_ || ReadText(fd_) == written_))
     ::unlink(file_.c_str());
   ::close(fd_);
 }
@@ -252,7 +238,7 @@ TWorkFolderLockStart TWorkFolderLock::Take(const std::string& folder, const TLoc
     // stood there.
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || NotALock(opened) != nullptr ||
-        (kernelLock && !StillAtItsName(fd, file_))) {
+        (kernelLock && !platform::IsStillAt(fd, file_))) {
       ::close(fd);
       continue;
     }
