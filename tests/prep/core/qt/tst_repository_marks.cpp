@@ -69,9 +69,8 @@ class TstRepositoryMarks : public QObject {
     QCOMPARE(shown[0].kind, platform::PromptKind::Warning);
     QCOMPARE(QString::fromStdString(shown[0].text),
              QString::fromStdString("The swap mark " + (repository / ".x.swap").string() +
-                                    " does not record a save of the Repository entry x; it was "
-                                    "not followed and was set aside as .x.swap.void. The "
-                                    "entry's files may come from two different saves."));
+                                    " is a leftover that names no Repository entry (there is "
+                                    "no entry x); it was set aside as .x.swap.void."));
     for (const char* name : {"important.txt", "a.txt", "b.txt"})
       QCOMPARE(QString::fromStdString(prep::test::FileBytes(work / name)), QString(name));
     QVERIFY(fs::exists(repository / ".x.swap.void"));
@@ -107,7 +106,8 @@ class TstRepositoryMarks : public QObject {
     const std::string& report = shown[0].text;
     for (int k = 1; k <= kMarks; ++k) QVERIFY(fs::exists(repository / mark(k, ".void")));
     const std::string first = "The swap mark " + (repository / ".record01.swap").string() +
-                              " does not record a save of the Repository entry record01;";
+                              " is a leftover that names no Repository entry (there is no "
+                              "entry record01);";
     QVERIFY2(report.starts_with(first), report.c_str());
     QVERIFY2(report.ends_with("\r\n\r\nAnd 57 more swap marks in " + repository.string() +
                               " were not followed or could not be completed."),
