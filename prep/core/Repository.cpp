@@ -763,7 +763,7 @@ bool DeleteRepositoryEntry(const TRepositoryEntry& entry, std::string& error) {
   for (const std::string_view extension : kEntryExtensions) {
     const fs::path file = EntryFile(folder, stem, extension);
     for (const auto& step : mark.steps)
-      if (step.extension == extension && !step.tag.empty())
+      if (state == TMarkState::ToFollow && step.extension == extension && !step.tag.empty())
         if (const fs::path target = platform::FollowLinks(file); !target.empty())
           files.push_back(platform::TemporaryPathOf(target, step.tag));
     platform::RemoveStaleTemporaries(file);
