@@ -1673,6 +1673,35 @@ TEST_F(RepositoryCase, ASwapLeftUncompletedKeepsWhatItNeeds) {
   EXPECT_EQ(EntryFiles(folder()), newEntry);
 }
 
+// An opening tries the swap its entry has left to complete once, before the
+// rest of the folder: when that try fails, the opening fails with its
+// message alone; the opening that then completes the swap tells nothing of
+// the try before.
+TEST_F(RepositoryCase, AnOpeningTellsOnlyWhatItsOwnTryGave) {
+  SaveOldEntryThenNewSeries();
+  const fs::path samples = folder() / "EXAM01.rpd";
+  {
+    const test_support::InjectedRenameFailure failure(
+        [&samples](const fs::path& target) { return target == samples ? EIO : 0; });
+    ASSERT_FALSE(Save("EXAM01", 1.0));
+  }
+  const auto entry = prep::RepositoryEntryOf(folder() / "EXAM01.rpr");
+  bool failed = false;
+  const test_support::InjectedRenameFailure failure([&](const fs::path& target) {
+    if (target != samples || failed) return 0;
+    failed = true;
+    return EIO;
+  });
+  prep::TRepositoryOpenResult opened;
+  EXPECT_FALSE(prep::OpenRepositoryEntry(dir.path(), entry, opened, error));
+  EXPECT_EQ(error, "Cannot replace " + samples.string() + ": " + std::strerror(EIO));
+  error.clear();
+  EXPECT_TRUE(prep::OpenRepositoryEntry(dir.path(), entry, opened, error)) << error;
+  EXPECT_EQ(opened.warning, "");
+  EXPECT_FALSE(fs::exists(MarkOf(folder())));
+  EXPECT_EQ(ReadAll(dir / "Temp.tmp"), kNewRpr);
+}
+
 // Files that cannot be those of one save stopped between two of its steps
 // (a file still to be moved into place while a later one is gone, something
 // other than a file at a new file's name) are never taken as the entry:
