@@ -90,7 +90,8 @@ struct TRepositoryOpenResult {
 // marker file) by the entry's, once the folder is settled. Every file is first copied to a
 // temporary name; the hand-over files change only when all copies succeeded.
 // An entry that a running save is replacing, or whose swap could not be
-// completed, is refused with a message.
+// completed, is refused with a message: its swap is tried once, before the
+// rest of the folder is settled, so that `warning` never tells of it.
 bool OpenRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& entry,
                          TRepositoryOpenResult& result, std::string& error);
 
