@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/AtomicFileSeam.h"
 #include "platform/Parallel.h"
 
 namespace platform {
@@ -186,7 +187,23 @@ void RemoveReplaced(const std::filesystem::path& aside) { ReplacedRemovals().Sta
 
 }  // namespace
 
-std::function<int(const std::filesystem::path& target)> InjectedRenameFailure;
+namespace {
+
+// The rename that puts a written temporary in its target's place: 0, or the
+// errno of the failure. The tests' seam, when linked in, may fail it.
+int RenameOnto(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+  if (&seam::RenameFailure != nullptr)
+    if (const int injected = seam::RenameFailure(target)) return injected;
+  return ::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+int MoveKeptTemporary(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+  const int err = RenameOnto(temporary, target);
+  if (err == 0) SyncFolder(target);
+  return err;
+}
 
 int RenameToFreeName(const std::filesystem::path& from,
                      const std::function<std::filesystem::path(int n)>& nameOf, int count,
@@ -373,10 +390,8 @@ bool AtomicFileWriter::Commit(std::string* error) {
   if (!Finish(error)) return false;
   std::error_code ec;
   const std::filesystem::path aside = SetReplacedAside(resolved_);
-  if (const int injected = InjectedRenameFailure ? InjectedRenameFailure(resolved_) : 0)
-    ec = std::error_code(injected, std::generic_category());
-  else
-    std::filesystem::rename(temporary_, resolved_, ec);
+  if (const int err = RenameOnto(temporary_, resolved_))
+    ec = std::error_code(err, std::generic_category());
   if (ec && !aside.empty()) {
     std::error_code ignored;
     std::filesystem::remove(aside, ignored);

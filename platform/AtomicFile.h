@@ -74,10 +74,10 @@ int RenameToFreeName(const std::filesystem::path& from,
                      const std::function<std::filesystem::path(int n)>& nameOf, int count,
                      std::filesystem::path& to);
 
-// For tests: when set, each rename of a temporary onto its target (Commit)
-// first asks it with the target; a non-zero answer is taken as the errno of
-// a failed rename.
-extern std::function<int(const std::filesystem::path& target)> InjectedRenameFailure;
+// Moves a temporary that its writer kept (AtomicFileWriter::KeepTemporary)
+// onto its target, as Commit would have: 0, or the errno of the failure (the
+// temporary then stays). For whoever completes files replaced together.
+int MoveKeptTemporary(const std::filesystem::path& temporary, const std::filesystem::path& target);
 
 // Streaming form for large files: Open, Write any number of chunks, Commit.
 // Destroying the writer (or calling Discard) before Commit removes the

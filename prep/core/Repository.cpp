@@ -133,7 +133,9 @@ class TRepositoryLock {
 // that it holds wherever the work folder is moved and cannot reach past the
 // entry. Lines, each ended by "\n":
 //   saver <pid> <start>     the saving process and its start (clock ticks
-//                           after boot): a process id alone is soon reused
+//                           after boot): a process id alone is soon reused;
+//                           start 0 once the save has returned (it runs no
+//                           more, whatever its process does)
 //   rename <ext> <pid>-<n>  the writer's temporary ".<name>.<pid>-<n>.tmp"
 //                           beside the file that <stem>.<ext> leads to (its
 //                           links followed when the swap is done) replaces it
@@ -202,14 +204,17 @@ std::uint64_t ProcessStart(pid_t pid) {
 
 // A save of this process has ended before anyone looks at the folder (saves
 // run one at a time and return when done); one of another process runs while
-// that process, the same one by its start, does.
+// that process, the same one by its start, does, unless its mark records that
+// it returned (start 0).
 bool SaverRuns(const TSwapMark& mark) {
   return mark.start != 0 && mark.pid != ::getpid() && ProcessStart(mark.pid) == mark.start;
 }
 
-std::string SwapMarkText(const std::vector<TSwapStep>& steps) {
-  std::string text =
-      "saver " + std::to_string(::getpid()) + " " + std::to_string(ProcessStart(::getpid())) + "\n";
+// The mark of a save of this process; `running` false once the save has
+// returned with its swap not done, so that others complete it.
+std::string SwapMarkText(const std::vector<TSwapStep>& steps, bool running) {
+  std::string text = "saver " + std::to_string(::getpid()) + " " +
+                     std::to_string(running ? ProcessStart(::getpid()) : 0) + "\n";
   for (const auto& s : steps)
     text += s.tag.empty() ? "remove " + s.extension + "\n"
                           : "rename " + s.extension + " " + s.tag + "\n";
@@ -269,12 +274,13 @@ bool ParseSwapMark(std::string_view text, const fs::path& folder, const std::str
 }
 
 enum class TMarkState {
-  None,     // no mark, or one of a save that ended, now completed
-  Running,  // the save runs
-  Void,     // not a mark of the entry's own swap; left as it is
-  Mixed,    // the entry's files are not those of the mark's save stopped
-            // between two steps (why, as the message): not followed
-  Failed,   // the swap could not be completed (message); the mark stays
+  None,      // no mark, or one of a save that ended, now completed
+  Running,   // the save runs
+  Void,      // not a mark of the entry's own swap; left as it is
+  Mixed,     // the entry's files are not those of the mark's save stopped
+             // between two steps (why, as the message): not followed
+  Failed,    // the swap could not be completed (message); the mark stays
+  ToFollow,  // (ReadSwapMark only) the mark of a save that ended
 };
 
 // Does what a swap mark records; what was done before is not done again.
@@ -319,7 +325,8 @@ TMarkState CompleteSwap(const fs::path& folder, const std::string& stem,
     if (steps[k].tag.empty()) {
       if (fs::is_symlink(file, probe) || fs::exists(file, probe)) fs::remove(file, ec);
     } else if (!left[k].empty()) {
-      fs::rename(left[k], platform::FollowLinks(file), ec);
+      if (const int err = platform::MoveKeptTemporary(left[k], platform::FollowLinks(file)))
+        ec = std::error_code(err, std::generic_category());
     }
     if (ec) {
       error = "Cannot replace " + file.string() + ": " + ec.message();
@@ -329,38 +336,77 @@ TMarkState CompleteSwap(const fs::path& folder, const std::string& stem,
   return TMarkState::None;
 }
 
-// Settles the swap mark of the entry `stem`: a save that ended is completed
-// and its mark removed.
-TMarkState SettleSwapMark(const fs::path& folder, const std::string& stem, std::string& message) {
+// Reads the swap mark of the entry `stem`: None when there is none, Void
+// when it is no mark of a save of the entry (`why` then says why it cannot be
+// read, empty when it can), Running when its save runs (`why` is the message),
+// else ToFollow.
+TMarkState ReadSwapMark(const fs::path& folder, const std::string& stem, TSwapMark& mark,
+                        std::string& why) {
   const fs::path markFile = SwapMarkOf(folder, stem);
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(markFile, ec))) return TMarkState::None;
   std::string text, error;
-  TSwapMark mark;
-  if (!platform::ReadOwnFile(markFile.string(), kMaxSwapMarkBytes, text, error) ||
-      !ParseSwapMark(text, folder, stem, mark))
+  if (!platform::ReadOwnFile(markFile.string(), kMaxSwapMarkBytes, text, error)) {
+    // The platform's reason, without the file's name said before it.
+    const std::size_t named = error.find(markFile.string() + ": ");
+    why = named == std::string::npos ? error : error.substr(named + markFile.string().size() + 2);
+    if (why.ends_with('.')) why.pop_back();
     return TMarkState::Void;
+  }
+  if (!ParseSwapMark(text, folder, stem, mark)) return TMarkState::Void;
   if (SaverRuns(mark)) {
-    message = "The Repository entry " + stem + " is being saved by another program (process " +
-              std::to_string(mark.pid) + "). Try again when the save has ended.";
+    why = "The Repository entry " + stem + " is being saved by another program (process " +
+          std::to_string(mark.pid) + "). Try again when the save has ended.";
     return TMarkState::Running;
   }
-  if (const TMarkState state = CompleteSwap(folder, stem, mark.steps, message);
-      state != TMarkState::None)
+  return TMarkState::ToFollow;
+}
+
+// Records in the mark of a save of this process that the save has returned,
+// so that no other process waits for it; true when the mark says so now.
+bool MarkSaveReturned(const fs::path& markFile, const std::vector<TSwapStep>& steps) {
+  return platform::WriteOwnFileAtomically(markFile, SwapMarkText(steps, false));
+}
+
+// Settles the swap mark of the entry `stem`: a save that ended is completed
+// and its mark removed. For a void mark, `message` says why it cannot be read
+// (empty when it can).
+TMarkState SettleSwapMark(const fs::path& folder, const std::string& stem, std::string& message) {
+  TSwapMark mark;
+  if (const TMarkState state = ReadSwapMark(folder, stem, mark, message);
+      state != TMarkState::ToFollow)
     return state;
+  const fs::path markFile = SwapMarkOf(folder, stem);
+  if (const TMarkState state = CompleteSwap(folder, stem, mark.steps, message);
+      state != TMarkState::None) {
+    // A save of this process whose mark still names it as running (its
+    // saying otherwise failed when it returned) is said to have returned now.
+    if (state == TMarkState::Failed && mark.pid == ::getpid() && mark.start != 0)
+      MarkSaveReturned(markFile, mark.steps);
+    return state;
+  }
+  std::error_code ec;
   fs::remove(markFile, ec);
   for (const auto& s : mark.steps)
     platform::RemoveStaleTemporaries(EntryFile(folder, stem, s.extension));
   return TMarkState::None;
 }
 
-// Moves a mark that is not followed to a name that is never looked at again
-// and that no mark set aside before holds (".<stem>.swap.void", then
-// ".<stem>.swap.2.void", ...); the message for the user, `what` saying what
-// the mark is. Run under the folder's lock, so that no other process takes
-// the name between the look and the rename.
-std::string SetSwapMarkAside(const fs::path& folder, const std::string& stem,
-                             const std::string& what) {
+bool EntryHasFiles(const fs::path& folder, const std::string& stem) {
+  std::error_code ec;
+  return std::any_of(kEntryExtensions.begin(), kEntryExtensions.end(), [&](std::string_view e) {
+    return fs::exists(fs::symlink_status(EntryFile(folder, stem, e), ec));
+  });
+}
+
+// Moves a mark that is not followed (`state` Void or Mixed, `why` as
+// SettleSwapMark told) to a name that is never looked at again and that no
+// mark set aside before holds (".<stem>.swap.void", then
+// ".<stem>.swap.2.void", ...); the message for the user. Run under the
+// folder's lock, so that no other process takes the name between the look
+// and the rename.
+std::string SetSwapMarkAside(const fs::path& folder, const std::string& stem, TMarkState state,
+                             const std::string& why) {
   constexpr int kAsideNames = 1000;
   const fs::path markFile = SwapMarkOf(folder, stem);
   fs::path aside;
@@ -371,10 +417,26 @@ std::string SetSwapMarkAside(const fs::path& folder, const std::string& stem,
       },
       kAsideNames, aside);
   const std::string asideName = aside.filename().string();
-  return "The swap mark " + markFile.string() + " " + what + "; it was not followed" +
-         (err != 0 ? ", and it cannot be set aside as " + asideName + ": " + std::strerror(err)
-                   : " and was set aside as " + asideName) +
-         ". The entry's files may come from two different saves.";
+  // A mark whose entry has no file changed nothing: it is a leftover.
+  const bool entry = EntryHasFiles(folder, stem), leftover = !entry && state == TMarkState::Void;
+  std::string text = "The swap mark " + markFile.string() + " ";
+  if (state == TMarkState::Mixed)
+    text += "records a save of the Repository entry " + stem + " that cannot be completed (" + why +
+            ")";
+  else if (!why.empty())
+    text += "cannot be read (" + why + ")";
+  else
+    text += leftover ? "is a leftover" : "does not record a save of the Repository entry " + stem;
+  if (leftover)
+    text += std::string(why.empty() ? " that" : " and") +
+            " names no Repository entry (there is no entry " + stem + ")";
+  const std::string setAside = (err != 0 ? "it cannot be set aside as " : "it was set aside as ") +
+                               asideName + (err != 0 ? ": " + std::string(std::strerror(err)) : "");
+  text += leftover   ? "; " + setAside + "."
+          : err != 0 ? "; it was not followed, and " + setAside + "."
+                     : "; it was not followed and was set aside as " + asideName + ".";
+  if (entry) text += " The entry's files may come from two different saves.";
+  return text;
 }
 
 bool IsEntryFileName(const std::string& name) {
@@ -404,24 +466,18 @@ std::string SettleFolder(const fs::path& folder) {
     const std::string name = mark.filename().string();
     const std::string stem = name.substr(1, name.size() - 6);
     std::string message;
-    switch (SettleSwapMark(folder, stem, message)) {
+    switch (const TMarkState state = SettleSwapMark(folder, stem, message)) {
       case TMarkState::Void:
-        tell(SetSwapMarkAside(folder, stem,
-                              "does not record a save of the Repository entry " + stem));
-        break;
       case TMarkState::Mixed:
-        tell(SetSwapMarkAside(folder, stem,
-                              "records a save of the Repository entry " + stem +
-                                  " that cannot be completed (" + message + ")"));
+        tell(SetSwapMarkAside(folder, stem, state, message));
         break;
       case TMarkState::Failed:
+      case TMarkState::Running:
         tell(message);
         swapsLeft.insert(stem);
         break;
-      case TMarkState::Running:
-        swapsLeft.insert(stem);
-        break;
       case TMarkState::None:
+      case TMarkState::ToFollow:
         break;
     }
   }
@@ -490,6 +546,37 @@ std::vector<std::string> RepositoryEntryNames(const fs::path& folder, std::strin
 }
 
 std::function<void(int step)> RepositorySaveStep;
+
+namespace {
+
+// A step of this process's save after its mark failed (`error` says which):
+// the swap is done from where it stopped, once more. True when that
+// completed it; else `error` tells the user what becomes of the entry, and
+// the mark says that the save has returned, so that any look at the
+// folder, of this process or another, completes the swap.
+bool FinishSwap(const fs::path& folder, const std::string& stem,
+                const std::vector<TSwapStep>& steps, std::string& error) {
+  std::string why;
+  const TMarkState state = CompleteSwap(folder, stem, steps, why);
+  if (state == TMarkState::None) {
+    error.clear();
+    return true;
+  }
+  const bool returned = MarkSaveReturned(SwapMarkOf(folder, stem), steps);
+  error += "\r\n\r\n";
+  if (state == TMarkState::Mixed)
+    error += "The save of the Repository entry " + stem + " cannot be completed (" + why +
+             "): its files may come from two different saves.";
+  else
+    error += "The new files of the Repository entry " + stem +
+             " are all written: the next look at the Repository (a listing, an opening or a "
+             "save)" +
+             (returned ? std::string() : " of this program, or of another once it has ended,") +
+             " completes the save from them.";
+  return false;
+}
+
+}  // namespace
 
 bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& entry,
                          std::span<const double> beatTimesS, std::span<const double> rrMs,
@@ -573,22 +660,26 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
       !hasMarkers && (fs::is_symlink(entry.rpe, ec) || fs::exists(entry.rpe, ec));
   if (removeMarkers) steps.push_back({"rpe", ""});
   next();
-  if (!platform::WriteOwnFileAtomically(mark, SwapMarkText(steps), &error)) return false;
+  if (!platform::WriteOwnFileAtomically(mark, SwapMarkText(steps, true), &error)) return false;
   // From here on the new entry holds: should a step fail, the mark and the
-  // temporaries not yet renamed stay, and the next look at the folder
-  // completes the swap.
+  // temporaries not yet renamed stay, for the swap to be completed.
   for (platform::AtomicFileWriter* w : {&rpr, &rpd, &rpe}) w->KeepTemporary();
+  bool done = true;
   for (platform::AtomicFileWriter* w : {&rpr, &rpd, &rpe}) {
     if (w->TemporaryPath().empty()) continue;
     next();
-    if (!w->Commit(&error)) return false;
+    if (!w->Commit(&error)) {
+      done = false;
+      break;
+    }
   }
-  if (removeMarkers) {
+  if (done && removeMarkers) {
     next();
-    if (CompleteSwap(folder, stem, {steps.back()}, error) != TMarkState::None) return false;
+    done = CompleteSwap(folder, stem, {steps.back()}, error) == TMarkState::None;
   }
+  if (!done && !FinishSwap(folder, stem, steps, error)) return false;
   next();
-  fs::remove(mark, ec);
+  if (fs::remove(mark, ec); ec) MarkSaveReturned(mark, steps);
   return true;
 }
 
@@ -597,12 +688,16 @@ bool OpenRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
   const fs::path folder = entry.rpr.parent_path();
   TRepositoryLock lock;
   if (!lock.Take(folder, error)) return false;
-  result.warning = SettleFolder(folder);
   // An entry that a running save is replacing, or whose swap could not be
-  // completed, would open as a mix of two saves.
-  if (const TMarkState state = SettleSwapMark(folder, RepositoryStem(entry.rpr.string()), error);
-      state == TMarkState::Running || state == TMarkState::Failed)
+  // completed, would open as a mix of two saves. Settled first, so that the
+  // report of the folder then tells nothing of a swap completed meanwhile.
+  std::string settled;
+  if (const TMarkState state = SettleSwapMark(folder, RepositoryStem(entry.rpr.string()), settled);
+      state == TMarkState::Running || state == TMarkState::Failed) {
+    error = settled;
     return false;
+  }
+  result.warning = SettleFolder(folder);
   std::error_code ec;
   const bool hasMarkers = fs::exists(entry.rpe, ec);
   struct Copy {
@@ -650,9 +745,35 @@ bool OpenRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
 }
 
 bool DeleteRepositoryEntry(const TRepositoryEntry& entry, std::string& error) {
+  const fs::path folder = entry.rpr.parent_path();
+  const std::string stem = RepositoryStem(entry.rpr.string());
   TRepositoryLock lock;
-  if (!lock.Take(entry.rpr.parent_path(), error)) return false;
-  for (const fs::path& p : {entry.rpr, entry.rpd, entry.rpe})
+  if (!lock.Take(folder, error)) return false;
+  // The new files of a save not completed go with the entry, and first: a
+  // mark left by a failure then finds nothing to put back. A save that runs
+  // is not cut short. A void mark stays for the next look to set aside.
+  TSwapMark mark;
+  std::string why;
+  const TMarkState state = ReadSwapMark(folder, stem, mark, why);
+  if (state == TMarkState::Running) {
+    error = why;
+    return false;
+  }
+  std::vector<fs::path> files;
+  for (const std::string_view extension : kEntryExtensions) {
+    const fs::path file = EntryFile(folder, stem, extension);
+    for (const auto& step : mark.steps)
+      if (state == TMarkState::ToFollow && step.extension == extension && !step.tag.empty())
+        if (const fs::path target = platform::FollowLinks(file); !target.empty())
+          files.push_back(platform::TemporaryPathOf(target, step.tag));
+    platform::RemoveStaleTemporaries(file);
+    // What saves of earlier versions left beside the file.
+    for (const char* tail : {".new", ".old"})
+      files.push_back(folder / ("." + file.filename().string() + tail));
+  }
+  files.insert(files.end(), {entry.rpr, entry.rpd, entry.rpe});
+  if (state == TMarkState::ToFollow) files.push_back(SwapMarkOf(folder, stem));
+  for (const fs::path& p : files)
     if (const std::string e = DeleteHandOverFile(p); !e.empty()) {
       error = e;
       return false;

@@ -38,16 +38,17 @@ TRepositoryEntry RepositoryEntryOf(const fs::path& rprPath);
 fs::path RepositoryLockFile(const fs::path& folder);
 extern std::chrono::milliseconds RepositoryLockWait;
 
-// Settles what saves that died left in a repository folder: a save that had
-// written all of its files is completed, what one left before that is
-// removed, so that every entry is whole, old or new, with no hidden files
-// beside it. Saves of running processes are left alone. A swap mark that
-// records anything but the steps a save of its own entry writes is not
-// followed, nor is one whose entry's files cannot be those of its save
-// stopped between two steps (they came from two saves): it is set aside as
-// "." + stem + ".swap.void" (".swap.2.void", ... when that name is taken).
-// Returns what the user is to be told (marks set aside, swaps that could not
-// be completed, the first few whole and the others counted); empty mostly.
+// Settles what saves that died or failed left in a repository folder: a save
+// that had written all of its files is completed, what one left before that
+// is removed, so that every entry is whole, old or new, with no hidden files
+// beside it. Saves that run are left alone (a save that has returned runs no
+// more). A swap mark that cannot be read or records anything but the steps a
+// save of its own entry writes is not followed, nor is one whose entry's
+// files cannot be those of its save stopped between two steps (they came
+// from two saves): it is set aside as "." + stem + ".swap.void"
+// (".swap.2.void", ... when that name is taken). Returns what the user is to
+// be told (marks set aside, saves that run, swaps that could not be
+// completed, the first few whole and the others counted); empty mostly.
 std::string SettleRepository(const fs::path& folder);
 
 // The stems of the entries in a repository folder, sorted, once it is
@@ -58,11 +59,13 @@ std::vector<std::string> RepositoryEntryNames(const fs::path& folder,
 // Writes an entry from the beat series, the sample file and the marker file
 // of the work folder, the entry whole or not at all: every file is written
 // beside its target first, and only then do they replace the old entry's
-// files; on a failure before that the old entry stays as it was, and a save
-// that dies, or whose moving of a file into place fails, is settled as
-// SettleRepository says; an entry that a running save
-// is replacing, or whose swap could not be completed, is refused with a
-// message. The files follow the shared writer's rules: a linked file is
+// files; on a failure before that the old entry stays as it was. Should a
+// move of a file into place fail, the save does the moves left once more and
+// succeeds when they succeed; when they fail it returns false with a message
+// that says the next look at the folder completes the save (see
+// SettleRepository), as it completes a save that died. An entry that a
+// running save is replacing, or whose swap could not be completed, is
+// refused with a message. The files follow the shared writer's rules: a linked file is
 // written through its link, a read-only file or a folder in a file's place is
 // refused with its name. A sample file without a
 // rate trailer gets one with the rate the detection used (rateFactor × 500),
@@ -87,11 +90,14 @@ struct TRepositoryOpenResult {
 // marker file) by the entry's, once the folder is settled. Every file is first copied to a
 // temporary name; the hand-over files change only when all copies succeeded.
 // An entry that a running save is replacing, or whose swap could not be
-// completed, is refused with a message.
+// completed, is refused with a message: its swap is tried once, before the
+// rest of the folder is settled, so that `warning` never tells of it.
 bool OpenRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& entry,
                          TRepositoryOpenResult& result, std::string& error);
 
-// Removes exactly the entry's three files (those that exist).
+// Removes the entry's three files (those that exist) and what a save of it
+// left: the new files of a save not completed with its swap mark, stale
+// temporaries. A running save's entry is refused with a message.
 bool DeleteRepositoryEntry(const TRepositoryEntry& entry, std::string& error);
 // Removes every regular file of the repository folder; sub-folders stay.
 bool DeleteAllRepositoryFiles(const fs::path& folder, std::string& error);

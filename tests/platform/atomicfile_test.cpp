@@ -17,6 +17,7 @@
 
 #include "platform/TempFolder.h"
 #include "platform/WithoutPermissionOverride.h"
+#include "support/InjectedRenameFailure.h"
 
 namespace {
 
@@ -198,11 +199,12 @@ TEST(AtomicFile, AFailedRenameKeepsTheTemporaryOnlyWhenAskedTo) {
       ASSERT_TRUE(writer.Finish(&error)) << error;
       temporary = writer.TemporaryPath();
       if (c.keep) writer.KeepTemporary();
-      platform::InjectedRenameFailure = [&path](const std::filesystem::path& target) {
-        return target == path ? EIO : 0;
-      };
-      const bool committed = writer.Commit(&error);
-      platform::InjectedRenameFailure = nullptr;
+      bool committed = false;
+      {
+        const test_support::InjectedRenameFailure failure(
+            [&path](const std::filesystem::path& target) { return target == path ? EIO : 0; });
+        committed = writer.Commit(&error);
+      }
       EXPECT_FALSE(committed);
       EXPECT_EQ(error, "Cannot write file " + path.string() + ": " + std::strerror(EIO));
     }

@@ -33,6 +33,7 @@
 #include "prep/core/Variable.h"
 #include "prep/detect/Turbulence.h"
 #include "prep/readers/MitScoring.h"
+#include "support/InjectedRenameFailure.h"
 
 namespace {
 
@@ -759,6 +760,22 @@ std::string SetAsideReport(const fs::path& folder, const std::string& stem,
          (aside.empty() ? "." + stem + ".swap.void" : aside) +
          ". The entry's files may come from two different saves.";
 }
+// The same for a mark that cannot be read (`why`).
+std::string UnreadableReport(const fs::path& folder, const std::string& stem,
+                             const std::string& why) {
+  return "The swap mark " + (folder / ("." + stem + ".swap")).string() + " cannot be read (" + why +
+         "); it was not followed and was set aside as ." + stem +
+         ".swap.void. The entry's files may come from two different saves.";
+}
+// The same for a mark of an entry that has no file: a leftover, which
+// changed nothing; `why` says why it cannot be read, when it cannot.
+std::string LeftoverReport(const fs::path& folder, const std::string& stem,
+                           const std::string& why = "") {
+  return "The swap mark " + (folder / ("." + stem + ".swap")).string() +
+         (why.empty() ? " is a leftover that" : " cannot be read (" + why + ") and") +
+         " names no Repository entry (there is no entry " + stem + "); it was set aside as ." +
+         stem + ".swap.void.";
+}
 
 // The start of a running process (the 22nd field of /proc/<pid>/stat), as a
 // swap mark records its saver.
@@ -834,7 +851,7 @@ TEST_F(RepositoryCase, OnlyARunningSaveKeepsItsMark) {
     const auto during = kept();
     std::string report;
     EXPECT_EQ(prep::RepositoryEntryNames(folder(), &report), std::vector<std::string>{"EXAM01"});
-    EXPECT_EQ(report, message.find("in use") != std::string::npos ? message : "");
+    EXPECT_EQ(report, message);
     EXPECT_EQ(kept(), during);
     WriteAll(dir / "Temp.tmp", "before");
     prep::TRepositoryOpenResult opened;
@@ -984,7 +1001,8 @@ TEST_F(RepositoryCase, ALockFileThatIsNoFileOfItsOwnRefusesTheSave) {
 // FIFO, a folder) is not followed: nothing outside the entry
 // changes and the entry stays as it was; the mark is set aside under a name
 // that is never looked at again, and reported, at the listing as at the
-// opening.
+// opening, for what it is: one that cannot be read as such, one of an entry
+// that has no file as a leftover.
 TEST_F(RepositoryCase, AnyOtherSwapMarkIsSetAsideAndReported) {
   const auto entry = SaveOldEntryThenNewSeries();
   const std::map<std::string, std::string> outside{{"important.txt", "important"},
@@ -1040,7 +1058,13 @@ TEST_F(RepositoryCase, AnyOtherSwapMarkIsSetAsideAndReported) {
         EXPECT_EQ(prep::RepositoryEntryNames(folder(), &report),
                   std::vector<std::string>{"EXAM01"});
       }
-      EXPECT_EQ(report, SetAsideReport(folder(), c.stem));
+      const std::string why = c.kind == Link     ? "it is a symbolic link, not a file of its own"
+                              : c.kind == Fifo   ? "it is not a regular file"
+                              : c.kind == Folder ? "it is a folder"
+                                                 : "";
+      EXPECT_EQ(report, c.stem != "EXAM01" ? LeftoverReport(folder(), c.stem)
+                        : why.empty()      ? SetAsideReport(folder(), c.stem)
+                                           : UnreadableReport(folder(), c.stem, why));
       for (const auto& [name, bytes] : outside) EXPECT_EQ(ReadAll(dir / name), bytes) << name;
       const fs::path aside = folder() / ("." + c.stem + ".swap.void");
       auto now = EntryFiles(folder());
@@ -1173,7 +1197,7 @@ TEST_F(RepositoryCase, AnOversizedMarkIsReadWithinABound) {
   if (cost.peakGrowthMb >= 0) {
     EXPECT_LT(cost.peakGrowthMb, 8);
   }
-  EXPECT_EQ(report, SetAsideReport(folder(), "EXAM01"));
+  EXPECT_EQ(report, LeftoverReport(folder(), "EXAM01", "it is longer than 16384 bytes"));
   EXPECT_EQ(fs::file_size(folder() / ".EXAM01.swap.void"), 64u << 20);
 }
 
@@ -1489,13 +1513,52 @@ std::map<std::string, std::string> LookedAtSilently(RepositoryCase& t, bool open
   return EntryFiles(t.folder());
 }
 
+// Another program's look at the repository of `t` while this one runs: a
+// listing, or an opening of EXAM01; whether it listed EXAM01 or opened it,
+// and what it told (the listing's report, the opening's warning or error).
+struct TOtherLook {
+  bool ok = false;
+  std::string told;
+};
+TOtherLook LookFromAnotherProgram(RepositoryCase& t, bool opening) {
+  const fs::path told = t.dir / "other.told";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::string text;
+    bool ok = false;
+    if (opening) {
+      prep::TRepositoryOpenResult opened;
+      ok = prep::OpenRepositoryEntry(
+          t.dir.path(), prep::RepositoryEntryOf(t.folder() / "EXAM01.rpr"), opened, text);
+      if (ok) text = opened.warning;
+    } else {
+      ok = prep::RepositoryEntryNames(t.folder(), &text) == std::vector<std::string>{"EXAM01"};
+    }
+    WriteAll(told, text);
+    ::_exit(ok ? 0 : 1);
+  }
+  const int status = RepositoryCase::ExitStatus(child);
+  TOtherLook look{status == 0, ReadAll(told)};
+  fs::remove(told);
+  return look;
+}
+
 // A save whose moving of a file into place fails (the rename refused, as by
-// an I/O error) reports the file, and the entry is never a mix: failing at
-// its swap mark, the old entry stays whole; failing after it, the save leaves
-// what the next look needs, and that look (a listing or an opening) completes
-// the swap to the new entry whole. Both a new entry with markers and one
-// without (its old marker file removed).
+// an I/O error) never leaves an entry of two saves, and says what becomes of
+// it. Failing at its swap mark, the old entry stays whole and the file is
+// named. Failing after it, the save does the moves left once more: when that
+// succeeds the save succeeds; when it fails the save names the file and says
+// that the next look completes the save, and its mark says that it has
+// returned: a look by another program (this one still running, as a program
+// whose save failed goes on) completes it at once. Should the mark not take
+// that either, another program's look is told of a running save until this
+// one ends, and this one's own look completes it. Both a new entry with
+// markers and one without (its old marker file removed).
 TEST_F(RepositoryCase, AFailedRenameNeverLeavesAnEntryOfTwoSaves) {
+  enum Failing { Once, Always, AlsoTheMarkAfter };
+  const std::string completed =
+      "The new files of the Repository entry EXAM01 are all written: the next look at the "
+      "Repository (a listing, an opening or a save)";
   for (const bool newMarkers : {true, false}) {
     SCOPED_TRACE(newMarkers ? "new entry with markers" : "new entry without markers");
     const auto oldEntry = SaveOldEntryThenNewRecording(newMarkers);
@@ -1508,25 +1571,64 @@ TEST_F(RepositoryCase, AFailedRenameNeverLeavesAnEntryOfTwoSaves) {
     // The renames of a save: its mark, then the entry's files in order.
     std::vector<std::string> renamed{".EXAM01.swap", "EXAM01.rpr", "EXAM01.rpd"};
     if (newMarkers) renamed.push_back("EXAM01.rpe");
-    for (std::size_t failing = 0; failing < renamed.size(); ++failing) {
-      for (const bool opening : {false, true}) {
-        SCOPED_TRACE("rename of " + renamed[failing] + " failing, then " +
-                     (opening ? "an opening" : "a listing"));
-        RestoreFiles(folder(), oldEntry);
-        for (const char* name : {"Temp1.tmp", "Temp.ema"}) fs::remove(dir / name);
-        for (const auto& [name, bytes] : work)
-          if (name != "Repository") WriteAll(dir / name, bytes);
-        error.clear();
-        {
-          std::size_t renames = 0;
-          Injected failure(platform::InjectedRenameFailure,
-                           std::function<int(const fs::path&)>(
-                               [&](const fs::path&) { return renames++ == failing ? EIO : 0; }));
-          EXPECT_FALSE(Save("EXAM01", 1.0));
+    for (const std::string& file : renamed) {
+      for (const Failing failing : {Once, Always, AlsoTheMarkAfter}) {
+        if (file.front() == '.' && failing != Once) continue;
+        for (const bool opening : {false, true}) {
+          SCOPED_TRACE("rename of " + file + " failing " +
+                       (failing == Once     ? "once"
+                        : failing == Always ? "always"
+                                            : "always, and the mark's after it") +
+                       ", then " + (opening ? "an opening" : "a listing"));
+          RestoreFiles(folder(), oldEntry);
+          for (const char* name : {"Temp1.tmp", "Temp.ema"}) fs::remove(dir / name);
+          for (const auto& [name, bytes] : work)
+            if (name != "Repository") WriteAll(dir / name, bytes);
+          error.clear();
+          bool saved = false;
+          {
+            bool failed = false;
+            const test_support::InjectedRenameFailure failure([&](const fs::path& target) {
+              if (target == folder() / file && !(failing == Once && failed)) {
+                failed = true;
+                return EIO;
+              }
+              return failing == AlsoTheMarkAfter && failed && target == MarkOf(folder()) ? EIO : 0;
+            });
+            saved = Save("EXAM01", 1.0);
+          }
+          const std::string cannot =
+              "Cannot write file " + (folder() / file).string() + ": " + std::strerror(EIO);
+          if (failing == Once) {
+            EXPECT_EQ(saved, file.front() != '.');
+            EXPECT_EQ(error, saved ? "" : cannot);
+            EXPECT_EQ(LookedAtSilently(*this, opening), saved ? newEntry : oldEntry);
+            continue;
+          }
+          EXPECT_FALSE(saved);
+          const std::string mark = ReadAll(MarkOf(folder())),
+                            saver = mark.substr(0, mark.find('\n'));
+          const TOtherLook other = LookFromAnotherProgram(*this, opening);
+          if (failing == Always) {
+            EXPECT_EQ(error, cannot + "\r\n\r\n" + completed + " completes the save from them.");
+            EXPECT_EQ(saver, "saver " + std::to_string(::getpid()) + " 0");
+            EXPECT_TRUE(other.ok);
+            EXPECT_EQ(other.told, "");
+            EXPECT_EQ(EntryFiles(folder()), newEntry);
+          } else {
+            EXPECT_EQ(error, cannot + "\r\n\r\n" + completed +
+                                 " of this program, or of another once it has ended, "
+                                 "completes the save from them.");
+            EXPECT_EQ(saver,
+                      "saver " + std::to_string(::getpid()) + " " + ProcessStartOf(::getpid()));
+            EXPECT_EQ(other.ok, !opening);
+            EXPECT_EQ(other.told,
+                      "The Repository entry EXAM01 is being saved by another "
+                      "program (process " +
+                          std::to_string(::getpid()) + "). Try again when the save has ended.");
+            EXPECT_EQ(LookedAtSilently(*this, opening), newEntry);
+          }
         }
-        EXPECT_EQ(error, "Cannot write file " + (folder() / renamed[failing]).string() + ": " +
-                             std::strerror(EIO));
-        EXPECT_EQ(LookedAtSilently(*this, opening), failing == 0 ? oldEntry : newEntry);
       }
     }
   }
@@ -1544,16 +1646,14 @@ TEST_F(RepositoryCase, ASwapLeftUncompletedKeepsWhatItNeeds) {
   const auto newEntry = EntryFiles(folder());
   RestoreFiles(folder(), oldEntry);
   // A save in a process that then ends, the move of the samples refused.
+  const fs::path samples = folder() / "EXAM01.rpd";
   const pid_t saver = ::fork();
   if (saver == 0) {
-    std::size_t renames = 0;
-    platform::InjectedRenameFailure = [&renames](const fs::path&) {
-      return renames++ == 2 ? EIO : 0;
-    };
+    const test_support::InjectedRenameFailure failure(
+        [&samples](const fs::path& target) { return target == samples ? EIO : 0; });
     ::_exit(Save("EXAM01", 1.0) ? 2 : 3);
   }
   ASSERT_EQ(ExitStatus(saver), 3);
-  const fs::path samples = folder() / "EXAM01.rpd";
   fs::remove(samples);
   fs::create_directories(samples / "inside");
   const std::string refusal = "Cannot replace " + samples.string() + ": " + std::strerror(EISDIR);
@@ -1571,6 +1671,35 @@ TEST_F(RepositoryCase, ASwapLeftUncompletedKeepsWhatItNeeds) {
   EXPECT_EQ(prep::RepositoryEntryNames(folder(), &report), std::vector<std::string>{"EXAM01"});
   EXPECT_EQ(report, "");
   EXPECT_EQ(EntryFiles(folder()), newEntry);
+}
+
+// An opening tries the swap its entry has left to complete once, before the
+// rest of the folder: when that try fails, the opening fails with its
+// message alone; the opening that then completes the swap tells nothing of
+// the try before.
+TEST_F(RepositoryCase, AnOpeningTellsOnlyWhatItsOwnTryGave) {
+  SaveOldEntryThenNewSeries();
+  const fs::path samples = folder() / "EXAM01.rpd";
+  {
+    const test_support::InjectedRenameFailure failure(
+        [&samples](const fs::path& target) { return target == samples ? EIO : 0; });
+    ASSERT_FALSE(Save("EXAM01", 1.0));
+  }
+  const auto entry = prep::RepositoryEntryOf(folder() / "EXAM01.rpr");
+  bool failed = false;
+  const test_support::InjectedRenameFailure failure([&](const fs::path& target) {
+    if (target != samples || failed) return 0;
+    failed = true;
+    return EIO;
+  });
+  prep::TRepositoryOpenResult opened;
+  EXPECT_FALSE(prep::OpenRepositoryEntry(dir.path(), entry, opened, error));
+  EXPECT_EQ(error, "Cannot replace " + samples.string() + ": " + std::strerror(EIO));
+  error.clear();
+  EXPECT_TRUE(prep::OpenRepositoryEntry(dir.path(), entry, opened, error)) << error;
+  EXPECT_EQ(opened.warning, "");
+  EXPECT_FALSE(fs::exists(MarkOf(folder())));
+  EXPECT_EQ(ReadAll(dir / "Temp.tmp"), kNewRpr);
 }
 
 // Files that cannot be those of one save stopped between two of its steps
@@ -1606,11 +1735,10 @@ TEST_F(RepositoryCase, FilesOfTwoSavesAreReportedNeverTakenAsTheEntry) {
       RestoreFiles(folder(), oldEntry);
       WriteAll(outside, "outside");
       {
-        // The first move into place fails: every new file stays to be moved.
-        std::size_t renames = 0;
-        Injected failure(platform::InjectedRenameFailure,
-                         std::function<int(const fs::path&)>(
-                             [&](const fs::path&) { return renames++ == 1 ? EIO : 0; }));
+        // Every move into place fails: every new file stays to be moved.
+        const test_support::InjectedRenameFailure failure([this](const fs::path& target) {
+          return target.parent_path() == folder() && target.stem() == "EXAM01" ? EIO : 0;
+        });
         ASSERT_FALSE(Save("EXAM01", 1.0));
       }
       const fs::path changed = newFile(c.ext), first = newFile("rpr");
@@ -1652,6 +1780,70 @@ TEST_F(RepositoryCase, FilesOfTwoSavesAreReportedNeverTakenAsTheEntry) {
       for (const auto& [name, bytes] : now) EXPECT_EQ(before.count(name), 1u) << name;
       EXPECT_EQ(ReadAll(outside), "outside");
     }
+  }
+}
+
+// Deleting an entry removes every file of it and what saves of it left: the
+// new files of a save whose swap is not done, with its mark (the program
+// whose save failed still runs), the temporaries of a save that died, the
+// files an earlier version's save left. Nothing of it comes back at the next
+// listing, whichever program deleted it, and another entry stays as it was.
+// A save that runs (of a version that takes no lock) is not cut short: the
+// deletion is refused with a message and changes nothing.
+TEST_F(RepositoryCase, DeletingAnEntryLeavesNothingOfItsSaves) {
+  SaveOldEntryThenNewSeries();
+  ASSERT_TRUE(Save("EXAM02", 1.0)) << error;
+  const auto both = EntryFiles(folder());
+  auto second = both;
+  std::erase_if(second, [](const auto& file) { return !file.first.starts_with("EXAM02."); });
+  ASSERT_EQ(second.size(), 3u);
+  const auto entry = prep::RepositoryEntryOf(folder() / "EXAM01.rpr");
+  for (const bool byAnother : {false, true}) {
+    SCOPED_TRACE(byAnother ? "deleted by another program" : "deleted by the saving program");
+    RestoreFiles(folder(), both);
+    {
+      const fs::path samples = folder() / "EXAM01.rpd";
+      const test_support::InjectedRenameFailure failure(
+          [&samples](const fs::path& target) { return target == samples ? EIO : 0; });
+      ASSERT_FALSE(Save("EXAM01", 1.0));
+    }
+    WriteAll(folder() / ".EXAM01.rpr.999999-1.tmp", "a temporary of a save that died");
+    WriteAll(folder() / ".EXAM01.rpe.old", "an earlier version's save");
+    ASSERT_TRUE(fs::exists(MarkOf(folder())));
+    if (byAnother) {
+      const pid_t child = ::fork();
+      if (child == 0) ::_exit(prep::DeleteRepositoryEntry(entry, error) ? 0 : 1);
+      ASSERT_EQ(ExitStatus(child), 0);
+    } else {
+      ASSERT_TRUE(prep::DeleteRepositoryEntry(entry, error)) << error;
+    }
+    EXPECT_EQ(EntryFiles(folder()), second);
+    std::string report = "none";
+    EXPECT_EQ(prep::RepositoryEntryNames(folder(), &report), std::vector<std::string>{"EXAM02"});
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(EntryFiles(folder()), second);
+  }
+  {
+    SCOPED_TRACE("a save that runs");
+    RestoreFiles(folder(), both);
+    int release[2];
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t saver = ::fork();
+    if (saver == 0) {
+      char c = 0;
+      (void)::read(release[0], &c, 1);
+      ::_exit(0);
+    }
+    WriteAll(MarkOf(folder()), "saver " + std::to_string(saver) + " " + ProcessStartOf(saver) +
+                                   "\nrename rpr 1-1\nrename rpd 1-2\n");
+    const auto before = EntryFiles(folder());
+    EXPECT_FALSE(prep::DeleteRepositoryEntry(entry, error));
+    EXPECT_EQ(error, "The Repository entry EXAM01 is being saved by another program (process " +
+                         std::to_string(saver) + "). Try again when the save has ended.");
+    EXPECT_EQ(EntryFiles(folder()), before);
+    ASSERT_EQ(::write(release[1], "g", 1), 1);
+    EXPECT_EQ(ExitStatus(saver), 0);
+    for (int fd : release) ::close(fd);
   }
 }
 

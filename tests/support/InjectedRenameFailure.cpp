@@ -1,0 +1,28 @@
+#include "support/InjectedRenameFailure.h"
+
+#include <utility>
+
+#include "platform/AtomicFileSeam.h"
+
+namespace {
+
+std::function<int(const std::filesystem::path&)> answer;
+
+}  // namespace
+
+namespace platform::seam {
+
+int RenameFailure(const std::filesystem::path& target) { return answer ? answer(target) : 0; }
+
+}  // namespace platform::seam
+
+namespace test_support {
+
+InjectedRenameFailure::InjectedRenameFailure(
+    std::function<int(const std::filesystem::path& target)> failure) {
+  answer = std::move(failure);
+}
+
+InjectedRenameFailure::~InjectedRenameFailure() { answer = nullptr; }
+
+}  // namespace test_support
