@@ -26,6 +26,7 @@ bool Offers(PromptButtons buttons, PromptAnswer answer) {
     case PromptButtons::OkCancel:
       return answer == PromptAnswer::Ok || answer == PromptAnswer::Cancel;
     case PromptButtons::YesNo:
+    case PromptButtons::YesNoDefaultNo:
       return answer == PromptAnswer::Yes || answer == PromptAnswer::No;
     case PromptButtons::YesNoCancel:
       return answer == PromptAnswer::Yes || answer == PromptAnswer::No ||
@@ -44,6 +45,7 @@ PromptAnswer CautiousAnswer(PromptButtons buttons) {
     case PromptButtons::Retry:
       return PromptAnswer::Retry;
     case PromptButtons::YesNo:
+    case PromptButtons::YesNoDefaultNo:
       return PromptAnswer::No;
     case PromptButtons::OkCancel:
     case PromptButtons::YesNoCancel:

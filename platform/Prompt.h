@@ -17,7 +17,9 @@ namespace platform {
 
 enum class PromptKind { Information, Warning, Error, Confirmation };
 // Retry is a single Retry button: the box offers no other way on.
-enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, Retry };
+// YesNoDefaultNo: Yes and No with No as the default (Enter, Esc), for a
+// question whose Yes gives up work.
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, Retry, YesNoDefaultNo };
 enum class PromptAnswer { Ok, Cancel, Yes, No, Retry };
 
 class Prompt {

@@ -397,26 +397,40 @@ void CheckBandWidths(SettingsMessages& messages) {
 // the present rule (no mark), is brought up to the present default. The
 // mark goes into the block in memory, so the exit saves it and a count
 // chosen afterwards stays.
-void UpdateFFTPointsToTheRule(SettingsMessages& messages) {
+//
+// Settings kept as read (save mode 1, or 2 answered No) never take the mark
+// to disk, so every start finds the same block and brings it up again. What
+// was said about it is kept in the registry, which the exit writes in every
+// save mode, and is said again only when the block comes to that state anew.
+void UpdateFFTPointsToTheRule(SettingsMessages& messages, TRegistry* registry) {
   constexpr double kEarlierRuleInterval = 0.5;
   constexpr int32_t kRuleMark = 1;
+  constexpr const char* kToldValue = "FFT points told";
   if (!LongTermEdition || !(SamplingInterval > 0) || SamplingInterval == kEarlierRuleInterval)
     return;
+  const auto nothingToSay = [registry] {
+    if (registry && registry->ValueExists(kToldValue)) registry->DeleteValue(kToldValue);
+  };
   int32_t& mark = Slot(Common::Tachogram::FFTPointsRule);
-  if (mark == kRuleMark) return;
+  if (mark == kRuleMark) return nothingToSay();
   mark = kRuleMark;
   int32_t& points = Slot(Common::Tachogram::FFTPoints);
   const int32_t earlier = SegFFTDefaultPoints(SegmentLength, kEarlierRuleInterval);
   const bool forced = !SegFFTPointsOffered(SegmentLength, earlier / 2, kEarlierRuleInterval);
   const int32_t now = SegFFTDefaultPoints(SegmentLength, SamplingInterval);
-  if (!forced || points != earlier || now == earlier) return;
-  messages.push_back("Value " + std::to_string(points) + " of the FFT data points (line " +
-                     std::to_string(Common::Tachogram::FFTPoints.Number) + " of \"" +
-                     ProgramFile(CurrentEdition().CommonFile) +
-                     "\") is the only count earlier versions offered for " +
-                     std::to_string(SegmentLength) + "-s segments; " + std::to_string(now) +
-                     " is used. Set Time Segment chooses another count.");
+  if (!forced || points != earlier || now == earlier) return nothingToSay();
+  const std::string said = "Value " + std::to_string(points) + " of the FFT data points (line " +
+                           std::to_string(Common::Tachogram::FFTPoints.Number) + " of \"" +
+                           ProgramFile(CurrentEdition().CommonFile) +
+                           "\") is the only count earlier versions offered for " +
+                           std::to_string(SegmentLength) + "-s segments; " + std::to_string(now) +
+                           " is used. Set Time Segment chooses another count.";
   points = now;
+  if (registry) {
+    if (registry->ReadString(kToldValue) == said) return;
+    registry->WriteString(kToldValue, said);
+  }
+  messages.push_back(said);
 }
 
 }  // namespace
@@ -466,7 +480,7 @@ bool ReadSettingsLines(const std::string& path, SettingsMessages& messages, std:
 }
 
 void ReadSettingsKeys(const TBiggerIniFile& ini, SettingsMessages& messages,
-                      const TBiggerIniFile* defaults) {
+                      const TBiggerIniFile* defaults, TRegistry* registry) {
   const TBiggerIniFile& shipped = ShippedSettings();
   std::vector<std::pair<std::string, std::string>> takenFromShipped;
   // The file that holds a key: the settings, else the defaults, else the
@@ -503,7 +517,7 @@ void ReadSettingsKeys(const TBiggerIniFile& ini, SettingsMessages& messages,
   CheckBandWidths(messages);
   DecodeExportSelections(messages);
   AdjustSegmentStep();
-  UpdateFFTPointsToTheRule(messages);
+  UpdateFFTPointsToTheRule(messages, registry);
 }
 
 void DecodeExportSelections(SettingsMessages& messages) {

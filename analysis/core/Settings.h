@@ -45,10 +45,12 @@ bool ReadSettingsLines(const std::string& path, SettingsMessages& messages,
 // small-animal long-term edition, a common block (loaded before) that holds
 // the FFT point count an earlier version left as the only choice for the
 // segment length, and lacks the mark of the present rule, takes the present
-// default with a message, and is marked. Needs the edition and
-// SamplingInterval set.
+// default with a message, and is marked; with the edition's `registry`
+// given, that message is said once for as long as the block stays so (a
+// block kept as read keeps its old count, start after start). Needs the
+// edition and SamplingInterval set.
 void ReadSettingsKeys(const TBiggerIniFile& ini, SettingsMessages& messages,
-                      const TBiggerIniFile* defaults = nullptr);
+                      const TBiggerIniFile* defaults = nullptr, TRegistry* registry = nullptr);
 // Writes the keys that change while the program runs, in the exit order.
 void WriteExitKeys(TBiggerIniFile& ini);
 // Rewrites the settings file from SettingsFileLines with the current save mode

@@ -404,7 +404,7 @@ TStartupState StartProgram(const TStartupInput& input) {
   state.Settings = std::make_unique<platform::TBiggerIniFile>(state.SettingsPath, text);
   // A key the file lacks takes the default copy's value.
   const platform::TBiggerIniFile defaults(copyPath);
-  ReadSettingsKeys(*state.Settings, messages, &defaults);
+  ReadSettingsKeys(*state.Settings, messages, &defaults, input.Registry);
 
   state.Settings->WriteInteger("System", "default format", InputKind);
 

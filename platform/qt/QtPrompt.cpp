@@ -142,6 +142,10 @@ PromptAnswer QtPrompt::Message(PromptKind kind, const std::string& text, PromptB
     case PromptButtons::Retry:
       box.setStandardButtons(QMessageBox::Retry);
       break;
+    case PromptButtons::YesNoDefaultNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setDefaultButton(QMessageBox::No);
+      break;
   }
   switch (box.exec()) {
     case QMessageBox::Ok:
@@ -158,8 +162,9 @@ PromptAnswer QtPrompt::Message(PromptKind kind, const std::string& text, PromptB
       // Closed by the window's close button or Esc.
       return buttons == PromptButtons::Ok      ? PromptAnswer::Ok
              : buttons == PromptButtons::Retry ? PromptAnswer::Retry
-             : buttons == PromptButtons::YesNo ? PromptAnswer::No
-                                               : PromptAnswer::Cancel;
+             : buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoDefaultNo
+                 ? PromptAnswer::No
+                 : PromptAnswer::Cancel;
   }
 }
 

@@ -168,10 +168,11 @@ std::string ReplaceRefusedLaunchMessage(const std::string& fileName) {
          "was not started: to analyse this series, save it and replace the file.";
 }
 
-std::string ReplaceRefusedAtExitMessage(const std::string& fileName) {
-  return "RRI file " + fileName +
-         " was not replaced, so the edited beats are not saved: the program stays open.\r\nSave "
-         "RR File As... keeps the edits in a file of another name; Exit then closes the program.";
+std::string CloseWithoutSavingQuestion(const std::string& fileName, bool refused, bool edited) {
+  return "RRI file " + fileName + (refused ? " was not replaced" : " was not written") +
+         ", so the " + (edited ? "edited beats" : "beats on show") +
+         " are not saved.\r\n\r\nClose the program without saving them?\r\nNo keeps the "
+         "program open: Save RR File As... keeps them in a file of another name.";
 }
 
 LaunchPlan PlanLaunch(LaunchKind kind, const std::string& rriFile,

@@ -78,10 +78,13 @@ std::string RepositoryRRIName(const std::string& rrFolder, const std::string& en
 // as it is on disk.
 std::string ReplaceRRIQuestion(const std::string& fileName);
 // Told when the replacement was refused and the file there holds other
-// beats than those on show: the launch stops, and Exit with edited beats
-// keeps the window open.
+// beats than those on show: the launch stops.
 std::string ReplaceRefusedLaunchMessage(const std::string& fileName);
-std::string ReplaceRefusedAtExitMessage(const std::string& fileName);
+// Asked at Exit when the RRI file was not saved: its replacement was
+// refused (`refused`) or its writing failed, said before; `edited` when the
+// beats on show hold edits. Yes closes without saving them; No, the
+// default, keeps the program open.
+std::string CloseWithoutSavingQuestion(const std::string& fileName, bool refused, bool edited);
 
 // ---- Launch ----
 enum class LaunchKind { ShortTerm, LongTerm, Nodra };

@@ -845,16 +845,21 @@ bool TMainForm::SaveOnExit() {
       return true;
   }
   // An empty series is never written, so there is nothing to keep the
-  // window open for; a series that could not be written keeps it open, and
-  // so do edits the file there still lacks after its replacement was refused.
+  // window open for. A series that could not be written, and edits the file
+  // there still lacks after its replacement was refused, go only when the
+  // user says so: whatever the Autosave preference, Exit always has a way
+  // out, and never a silent one.
   if (!SeriesToSave(EmptyRRSeriesMessage, NoRRSeriesMessage)) return true;
+  const auto closeWithoutSaving = [this](bool refused) {
+    return P().Message(platform::PromptKind::Warning,
+                       CloseWithoutSavingQuestion(RRIFileName, refused, editsUnsaved_),
+                       platform::PromptButtons::YesNoDefaultNo) == platform::PromptAnswer::Yes;
+  };
   switch (SaveRRI()) {
     case SaveOutcome::Failed:
-      return false;
+      return closeWithoutSaving(false);
     case SaveOutcome::Refused:
-      if (!editsUnsaved_) return true;
-      P().Message(platform::PromptKind::Information, ReplaceRefusedAtExitMessage(RRIFileName));
-      return false;
+      return !editsUnsaved_ || closeWithoutSaving(true);
     default:
       return true;
   }

@@ -263,9 +263,9 @@ class TMainForm : public QMainWindow {
   // Asks about edited beats that no file holds yet; false: keep everything.
   bool EditsMayGo();
   // Saves the RR series at exit as AutosaveRRIMode says; false when the
-  // window is to stay open (cancelled, the series could not be written, or
-  // edited beats stay unsaved because replacing the file was refused, which
-  // is then said).
+  // window is to stay open: the question was cancelled, or the series could
+  // not be written, or edited beats stay unsaved because replacing the file
+  // was refused, and the user did not choose to close without saving them.
   bool SaveOnExit();
   // JeCD's place with whether anything can be written there.
   OutputPlace AnnouncedPlace(const std::string& fileName, bool showMessage);

@@ -683,4 +683,64 @@ TEST_F(SettingsTest, FFTPointsTheEarlierRuleForcedTakeThePresentDefault) {
   }
 }
 
+// Settings kept as read never take the mark to disk, so every start finds the
+// earlier count again and uses the present default again; that is said once,
+// not at every start, and neither file changes. Once the settings save, the
+// mark stops the check; a block that later comes back to the earlier count
+// (a default copy restored) is said again.
+TEST_F(SettingsTest, FFTPointsOfABlockKeptAsReadAreSaidOnce) {
+  DecodeEdition('g');
+  const auto& e = CurrentEdition();
+  for (const std::string name :
+       {e.SettingsFile, e.CustomFile, e.StandardFile, e.PresentationFile, e.CommonFile})
+    Write(name, Shipped(name));
+  const auto setLine = [this](const std::string& name, std::size_t number,
+                              const std::string& text) {
+    std::istringstream in(Read(name));
+    std::string out, line;
+    for (std::size_t n = 1; std::getline(in, line); ++n)
+      out += (n == number ? text + "\r" : line) + "\n";
+    Write(name, out);
+  };
+  setLine(e.CommonFile, 205, "64");
+  const std::string earlierBlock = Read(e.CommonFile);
+  const std::string said = "Value 64 of the FFT data points (line 205 of \"" +
+                           (dir_ / e.CommonFile).string() +
+                           "\") is the only count earlier versions offered for 60-s segments; "
+                           "512 is used. Set Time Segment chooses another count.";
+  platform::MemoryRegistry registry;
+  // One start and exit: what was said, and the points used.
+  const auto run = [&](int saveMode) {
+    setLine(e.SettingsFile, 2, "savesett.=" + std::to_string(saveMode));
+    ResetVariables();
+    registry.WriteString("ProgramDir", dir_.string());
+    TStartupInput input;
+    input.Edition = 'g';
+    input.Registry = &registry;
+    input.ExecutableFolder = dir_.string();
+    TStartupState state = StartProgram(input);
+    const int32_t points = Slot(Common::Tachogram::FFTPoints);
+    platform::ScriptedPrompt prompt;
+    const SettingsMessages atExit = CloseProgram(state, prompt, {});
+    EXPECT_TRUE(atExit.empty()) << atExit.front();
+    return std::pair{state.Messages, points};
+  };
+  using Said = SettingsMessages;
+  setLine(e.SettingsFile, 2, "savesett.=1");
+  const std::string settings = Read(e.SettingsFile);
+  for (int start = 1; start <= 3; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start) + ", kept as read");
+    EXPECT_EQ(run(1), std::pair(start == 1 ? Said{said} : Said{}, 512));
+    EXPECT_EQ(Read(e.SettingsFile), settings);
+    EXPECT_EQ(Read(e.CommonFile), earlierBlock);
+  }
+  // Saved: the block takes the mark and the present count, silently.
+  EXPECT_EQ(run(0), std::pair(Said{}, 512));
+  EXPECT_NE(Read(e.CommonFile), earlierBlock);
+  EXPECT_EQ(run(0), std::pair(Said{}, 512));
+  Write(e.CommonFile, earlierBlock);
+  EXPECT_EQ(run(1), std::pair(Said{said}, 512));
+  EXPECT_EQ(run(1), std::pair(Said{}, 512));
+}
+
 }  // namespace

@@ -47,6 +47,32 @@ class TestQtPrompt : public QObject {
     QCOMPARE(int(prompt.Message(PromptKind::Error, "Bad entry")), int(PromptAnswer::Ok));
   }
 
+  // A question whose Yes gives up work: Enter and Esc both answer No, while a
+  // plain Yes/No box takes Yes on Enter.
+  void aQuestionWhoseYesGivesUpWorkDefaultsToNo() {
+    QtPrompt prompt;
+    const struct {
+      PromptButtons buttons;
+      int key;
+      PromptAnswer expected;
+    } cases[] = {
+        {PromptButtons::YesNoDefaultNo, Qt::Key_Return, PromptAnswer::No},
+        {PromptButtons::YesNoDefaultNo, Qt::Key_Escape, PromptAnswer::No},
+        {PromptButtons::YesNo, Qt::Key_Return, PromptAnswer::Yes},
+    };
+    for (const auto& c : cases) {
+      QTimer::singleShot(0, this, [this, key = c.key] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        shownButtons_ = box->standardButtons();
+        QTest::keyClick(box, static_cast<Qt::Key>(key));
+      });
+      QCOMPARE(int(prompt.Message(PromptKind::Warning, "Close without saving?", c.buttons)),
+               int(c.expected));
+      QCOMPARE(shownButtons_, QMessageBox::Yes | QMessageBox::No);
+    }
+  }
+
   void initTestCase() {
     // Qt's own dialog, whatever the desktop offers: the test drives its widgets.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -342,7 +343,8 @@ TEST(WavReader, LongRecordingsAreConvertedInBoundedMemory) {
 // The conversion reads the recording a piece at a time; whatever the rate,
 // settings and length, it writes the envelope of the whole recording by its
 // definition and the beats the search finds on it, as when the recording was
-// held whole.
+// held whole. A beat list longer than the text kept in memory goes out in
+// parts while the recording is read, and arrives whole.
 TEST(WavReader, PiecewiseConversionWritesWhatTheWholeRecordingGives) {
   TempFolder t;
   struct Case {
@@ -350,15 +352,21 @@ TEST(WavReader, PiecewiseConversionWritesWhatTheWholeRecordingGives) {
     double seconds;
     int extra;  // samples after the whole seconds: a partial last block
     int smooth, window1, window2, window3;
+    int pace = 70;  // hundredths of a second from burst to burst, plus 0..12
   };
   const Case cases[] = {
-      {500, 200, 0, 10, 0, 0, 0},       // k = 1: pieces of 32,768 means
-      {1500, 90, 2, 4, 0, 0, 0},        // k = 3, a partial last block
-      {3500, 60, 6, 37, 300, 450, 60},  // k = 7: pieces of 4,681 blocks
-      {48000, 30, 95, 200, 0, 0, 0},    // k = 96, the widest triangle
-      {8000, 25, 0, 6, 1, 1, 1},        // the narrowest windows
-      {500, 11.06, 0, 10, 0, 0, 0},     // 5,530 means: the preview and its triangle
+      {500, 200, 0, 10, 0, 0, 0},        // k = 1: pieces of 32,768 means
+      {1500, 90, 2, 4, 0, 0, 0},         // k = 3, a partial last block
+      {3500, 60, 6, 37, 300, 450, 60},   // k = 7: pieces of 4,681 blocks
+      {48000, 30, 95, 200, 0, 0, 0},     // k = 96, the widest triangle
+      {8000, 25, 0, 6, 1, 1, 1},         // the narrowest windows
+      {500, 11.06, 0, 10, 0, 0, 0},      // 5,530 means: the preview and its triangle
+      {500, 2000, 0, 10, 0, 0, 50, 20},  // 7,700 beats, 97 KB of text: 64 KiB go out early
   };
+  const fs::path beatFolder = t / "beats";
+  fs::create_directory(beatFolder);
+  const fs::path beatFile = beatFolder / "Temp.tmp";
+  int longLists = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE("rate " + std::to_string(c.rateHz) + " Hz, " + std::to_string(c.seconds) + " s");
     const int k = c.rateHz / 500;
@@ -372,7 +380,7 @@ TEST(WavReader, PiecewiseConversionWritesWhatTheWholeRecordingGives) {
           static_cast<std::int16_t>(static_cast<int>(noise >> 24) - 128);
     }
     for (std::int64_t start = c.rateHz / 5, b = 0; start < n;
-         start += c.rateHz * (70 + b % 5 * 3) / 100, ++b)
+         start += c.rateHz * (c.pace + b % 5 * 3) / 100, ++b)
       for (std::int64_t i = 0; i < c.rateHz / 20 && start + i < n; ++i)
         x[static_cast<std::size_t>(start + i)] = static_cast<std::int16_t>(
             x[static_cast<std::size_t>(start + i)] + BurstValue(i, c.rateHz, 9000 + 700 * (b % 7)));
@@ -424,12 +432,29 @@ TEST(WavReader, PiecewiseConversionWritesWhatTheWholeRecordingGives) {
 
     TWavHeader h;
     ASSERT_EQ(ReadWavHeader(file, h), 0);
-    const TWavConversion r = ConvertWav(file, h, s, t / "Temp1.tmp", t / "Temp.tmp", {});
+    // The most beat text on disk, under the writer's temporary name, while
+    // the recording is still being read.
+    std::uintmax_t early = 0;
+    const auto progress = [&](int) {
+      if (fs::exists(beatFile)) return;
+      for (const auto& f : fs::directory_iterator(beatFolder))
+        early = std::max(early, f.file_size());
+    };
+    const TWavConversion r = ConvertWav(file, h, s, t / "Temp1.tmp", beatFile, progress);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(Words(t / "Temp1.tmp"), envelope);
-    EXPECT_EQ(TempFolder::Read(t / "Temp.tmp"), beats);
+    EXPECT_EQ(TempFolder::Read(beatFile), beats);
     EXPECT_EQ(r.envelopeSamples, static_cast<std::int64_t>(envelope.size()));
+    // Beyond 64 KiB the text kept goes out: a stream buffer smaller than
+    // that passes some of it on to the file.
+    struct stat folder {};
+    ASSERT_EQ(::stat(beatFolder.c_str(), &folder), 0);
+    if (beats.size() >= 65536) {
+      ++longLists;
+      if (folder.st_blksize < 65536) EXPECT_GT(early, 0u);
+    }
   }
+  EXPECT_EQ(longLists, 1) << "beat lists past the 64 KiB kept in memory";
 }
 
 }  // namespace

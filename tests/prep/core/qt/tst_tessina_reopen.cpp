@@ -3,7 +3,8 @@
 // whole, edited beats included; edits no file holds are offered for saving
 // before anything can replace them; no save command is silent; and an
 // exception that escapes a command stops that command only; Exit with a
-// series that cannot be saved leaves the window open; the analysis program
+// series that cannot be saved leaves the window open unless the user chooses
+// to close without saving it; the analysis program
 // is never started on a file that holds other beats. A change of
 // the time axis format (seconds or h:m:s, elapsed or actual time) only
 // redraws: the edited beats stay in memory, on show and unsaved.
@@ -266,9 +267,10 @@ class TstTessinaReopen : public QObject {
   }
 
   // Exit with a series that cannot be saved, or whose file may not be
-  // replaced: the window stays open with the edited series, its temporaries,
-  // its settings file and its placement as they were; Cancel on the question
-  // does the same without saving. Once the folder can be written again,
+  // replaced, and No to closing without saving it: the window stays open
+  // with the edited series, its temporaries, its settings file and its
+  // placement as they were; Cancel on the question does the same without
+  // saving. Once the folder can be written again,
   // Exit saves and closes.
   void aSaveThatFailsAtExitKeepsTheWindowOpen() {
     if (!fs::exists(kMitdb / "100.hea")) QSKIP("shared data missing: mitdb/100");
@@ -294,33 +296,32 @@ class TstTessinaReopen : public QObject {
     const auto placed = Placed();
     const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
 
+    // Each way the save ends unsaved, and the question that then offers to
+    // close without saving answered No: its default, and the program stays.
+    enum Asked { NotAsked, AfterFailure, AfterRefusal };
     struct Case {
       const char* name;
       int autosave;
       std::vector<PromptAnswer> answers;
       fs::path locked;   // made read-only for the exit (none when empty)
-      std::string told;  // the last message
+      std::string told;  // a message shown on the way
+      Asked asked;       // the last message: whether to close without saving
     };
     const std::string noFolder = "No RRI file can be written until";
+    const std::string replace = prep::ReplaceRRIQuestion(rri.string());
+    const PromptAnswer Yes = PromptAnswer::Yes, No = PromptAnswer::No;
     const std::vector<Case> cases{
-        {"question, cancelled", 2, {PromptAnswer::Cancel}, {}, "Save RR Interval File?"},
-        {"question, folder read-only", 2, {PromptAnswer::Yes}, folder, noFolder},
-        {"autosave, folder read-only", 0, {}, folder, noFolder},
+        {"question, cancelled", 2, {PromptAnswer::Cancel}, {}, "Save RR Interval File?", NotAsked},
+        {"question, folder read-only", 2, {Yes, No}, folder, noFolder, AfterFailure},
+        {"autosave, folder read-only", 0, {No}, folder, noFolder, AfterFailure},
         {"question, file read-only",
          2,
-         {PromptAnswer::Yes, PromptAnswer::Yes},
+         {Yes, Yes, No},
          rri,
-         "Cannot write file " + rri.string() + ": it is read-only"},
-        {"question, replacement refused",
-         2,
-         {PromptAnswer::Yes, PromptAnswer::No},
-         {},
-         prep::ReplaceRefusedAtExitMessage(rri.string())},
-        {"autosave, replacement refused",
-         0,
-         {PromptAnswer::No},
-         {},
-         prep::ReplaceRefusedAtExitMessage(rri.string())},
+         "Cannot write file " + rri.string() + ": it is read-only",
+         AfterFailure},
+        {"question, replacement refused", 2, {Yes, No, No}, {}, replace, AfterRefusal},
+        {"autosave, replacement refused", 0, {No, No}, {}, replace, AfterRefusal},
     };
     prep::SaveSettingsMode = 0;
     for (const Case& c : cases) {
@@ -339,9 +340,22 @@ class TstTessinaReopen : public QObject {
       if (!c.locked.empty()) fs::permissions(c.locked, fs::perms::owner_all);
       QVERIFY2(!closed, at);
       QVERIFY2(s.form->isVisible(), at);
-      QVERIFY2(prompt_->LastText().find(c.told) != std::string::npos, prompt_->LastText().c_str());
       QVERIFY2(prompt_->Messages().size() > before, at);
-      const auto& first = prompt_->Messages()[before];
+      const auto& shown = prompt_->Messages();
+      QVERIFY2(
+          std::any_of(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end(),
+                      [&c](const auto& m) { return m.text.find(c.told) != std::string::npos; }),
+          at);
+      if (c.asked == NotAsked) {
+        QVERIFY2(prompt_->LastText().find(c.told) != std::string::npos,
+                 prompt_->LastText().c_str());
+      } else {
+        QCOMPARE(QString::fromStdString(prompt_->LastText()),
+                 QString::fromStdString(prep::CloseWithoutSavingQuestion(
+                     rri.string(), c.asked == AfterRefusal, true)));
+        QVERIFY2(shown.back().buttons == platform::PromptButtons::YesNoDefaultNo, at);
+      }
+      const auto& first = shown[before];
       if (c.autosave == 2)
         QVERIFY2(first.text == "Save RR Interval File?" &&
                      first.buttons == platform::PromptButtons::YesNoCancel,
@@ -366,11 +380,72 @@ class TstTessinaReopen : public QObject {
     QVERIFY(Placed() && Placed() != placed);
   }
 
+  // Whatever the Autosave preference, a save that ends unsaved at Exit leaves
+  // a way out: Yes to the question that follows closes without saving the
+  // edited beats. The file there stays as it was, and the close goes on as
+  // any other: settings as the save mode says, placement, temporaries.
+  void exitCanCloseWithoutSavingTheEditedBeats() {
+    if (!fs::exists(kMitdb / "100.hea")) QSKIP("shared data missing: mitdb/100");
+    struct Case {
+      const char* name;
+      int autosave;
+      bool refused;  // else the folder cannot be written
+    };
+    const Case cases[] = {{"autosave, replacement refused", 0, true},
+                          {"autosave, folder read-only", 0, false},
+                          {"question, replacement refused", 2, true}};
+    for (const Case& c : cases) {
+      const QByteArray at = c.name;
+      Start s('a');
+      prep::test::OpenRecord100(s, *prompt_.get());
+      const fs::path folder = s.dir / "RRIsamples";
+      const fs::path rri = folder / "100.rri";
+      if (fs::exists(rri)) prompt_->Answer(PromptAnswer::Yes);
+      QVERIFY2(s.form->FileSave(), at);
+      const std::string saved = FileBytes(rri);
+      InsertBeat(s, 1);
+      const fs::path cfg = s.dir / prep::SystemSettingsFileName(prep::SmallAnimalEdition);
+      // Kept as read: the file as at start, but for the save mode in line 2.
+      std::string settings = FileBytes(cfg);
+      const std::size_t mode = settings.find("savesett.=") + 10;
+      QVERIFY(mode >= 10);
+      settings.replace(mode, settings.find_first_of("\r\n", mode) - mode, "1");
+      const std::vector<fs::path> temporaries = {prep::ECGTempFile(s.dir.path()),
+                                                 prep::RRTempFile(s.dir.path())};
+      for (const auto& f : temporaries) QVERIFY2(fs::exists(f), f.c_str());
+
+      prep::SaveSettingsMode = 1;
+      prep::AutosaveRRIMode = c.autosave;
+      if (c.autosave == 2) prompt_->Answer(PromptAnswer::Yes);  // save the RR file
+      if (c.refused) prompt_->Answer(PromptAnswer::No);         // do not replace it
+      prompt_->Answer(PromptAnswer::Yes);                       // close without saving
+      if (!c.refused) fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+      bool closed = false;
+      {
+        WithoutPermissionOverride asUser;
+        QVERIFY(asUser.Active() || geteuid() != 0);
+        closed = s.form->close();
+      }
+      fs::permissions(folder, fs::perms::owner_all);
+      QVERIFY2(closed, at);
+      QVERIFY2(!s.form->isVisible(), at);
+      const auto& asked = prompt_->Messages().back();
+      QCOMPARE(
+          QString::fromStdString(asked.text),
+          QString::fromStdString(prep::CloseWithoutSavingQuestion(rri.string(), c.refused, true)));
+      QVERIFY2(asked.buttons == platform::PromptButtons::YesNoDefaultNo, at);
+      QVERIFY2(asked.kind == platform::PromptKind::Warning, at);
+      QVERIFY2(FileBytes(rri) == saved, at);
+      QVERIFY2(FileBytes(cfg) == settings, at);
+      for (const auto& f : temporaries) QVERIFY2(!fs::exists(f), f.c_str());
+    }
+  }
+
   // Korv and LT-Korv hand over only a file that holds the series on show.
   // After a refused replacement with edited beats nothing is started, and the
-  // edits and the file stay; Exit then keeps the window open and says why,
-  // in either Autosave mode. A file saved from the series and unchanged
-  // since is handed over after a refusal; one from an earlier run is not.
+  // edits and the file stay; Exit then asks whether to close without saving
+  // them and, answered No, keeps the window open, in either Autosave mode. A file saved from the
+  // series and unchanged since is handed over after a refusal; one from an earlier run is not.
   void aRefusedReplacementStartsNoAnalysisOfOtherBeats() {
     if (!fs::exists(kMitdb / "100.hea")) QSKIP("shared data missing: mitdb/100");
     Start s('a');
@@ -416,11 +491,12 @@ class TstTessinaReopen : public QObject {
       int autosave;
       std::vector<PromptAnswer> atExit;
     };
+    // At Exit: No to the replacement, then No to closing without saving.
     const std::vector<Case> cases{
-        {buttons[0], 0, {PromptAnswer::No}},
-        {buttons[1], 0, {PromptAnswer::No}},
-        {buttons[0], 2, {PromptAnswer::Yes, PromptAnswer::No}},
-        {buttons[1], 2, {PromptAnswer::Yes, PromptAnswer::No}},
+        {buttons[0], 0, {PromptAnswer::No, PromptAnswer::No}},
+        {buttons[1], 0, {PromptAnswer::No, PromptAnswer::No}},
+        {buttons[0], 2, {PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::No}},
+        {buttons[1], 2, {PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::No}},
     };
     prep::SaveSettingsMode = 1;
     for (const Case& c : cases) {
@@ -440,7 +516,7 @@ class TstTessinaReopen : public QObject {
       for (PromptAnswer a : c.atExit) prompt_->Answer(a);
       QVERIFY2(!s.form->close(), at);
       QVERIFY2(s.form->isVisible(), at);
-      QVERIFY2(prompt_->LastText() == prep::ReplaceRefusedAtExitMessage(rri.string()),
+      QVERIFY2(prompt_->LastText() == prep::CloseWithoutSavingQuestion(rri.string(), true, true),
                prompt_->LastText().c_str());
       QVERIFY2(Beats::Current() == edited, at);
       QVERIFY2(FileBytes(rri) == saved, at);
