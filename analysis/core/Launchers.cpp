@@ -14,6 +14,7 @@ const char* const kRecordDuration = "\r\n\r\nRecord Duration must be more than 3
 const char* const kSetSegmentHint = "\r\nClick on the icon \"Set Time Segment\"!";
 
 uint64_t LombCacheVersion = 0;
+bool LombCacheHeld = false;  // a run is cached and its output not discarded
 }  // namespace
 
 bool NeedsSpectralRule(AnalysisTarget t) {
@@ -81,9 +82,9 @@ bool DecideLombRecompute(const std::string& outputFile) {
   SelectStretch();
   LombWaitShown = false;
   LombRecompute = true;
-  if (StretchFirstIndex == LombCacheFirstBeat && StretchLastIndex == LombCacheLastBeat &&
-      RecordingVersion == LombCacheVersion && FileCanBeOpened(outputFile) &&
-      LombPower == LombCachePower && LombSmooth == LombCacheSmooth)
+  if (LombCacheHeld && StretchFirstIndex == LombCacheFirstBeat &&
+      StretchLastIndex == LombCacheLastBeat && RecordingVersion == LombCacheVersion &&
+      FileCanBeOpened(outputFile) && LombPower == LombCachePower && LombSmooth == LombCacheSmooth)
     LombRecompute = false;
   return LombRecompute;
 }
@@ -94,6 +95,12 @@ void StoreLombCache() {
   LombCachePower = LombPower;
   LombCacheSmooth = LombSmooth;
   LombCacheVersion = RecordingVersion;
+  LombCacheHeld = true;
+}
+
+void DiscardLombOutput() {
+  ZbrisiTemp(LombOutputName);
+  LombCacheHeld = false;
 }
 
 }  // namespace belvaro

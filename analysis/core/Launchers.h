@@ -67,11 +67,16 @@ void DeleteLombFiles();
 
 // The Lomb cache rule: fixes the stretch (SelectStretch) and sets
 // LombRecompute unless the cached run covers the same beats, the same data
-// version and the same options and its output file can still be read.
-// outputFile is the Lomb program's output among this copy's work files.
+// version and the same options, was not discarded, and its output file can
+// still be read. outputFile is the Lomb program's output among this copy's
+// work files.
 bool DecideLombRecompute(const std::string& outputFile);
 // What the Lomb window stores after a run of the outside program.
 void StoreLombCache();
+// An output that gave no periodogram (the run failed, or the file cannot be
+// read as one) is deleted and the cached run forgotten: it is never taken
+// as a result, and the next Lomb launch runs the program again.
+void DiscardLombOutput();
 
 // Set while the Lomb program runs: ends the run as its Cancel does and
 // returns once the program has ended. Whoever leaves the program (Exit, the

@@ -11,8 +11,6 @@
 
 namespace belvaro {
 
-std::string LombProgramPath;
-
 namespace {
 
 std::string Fixed(double v, int decimals, int width = 0) { return FloatStr(v, width, decimals); }

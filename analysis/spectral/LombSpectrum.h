@@ -17,9 +17,6 @@ namespace belvaro {
 
 // The exchange files are LombInputName and LombOutputName (Startup.h).
 inline constexpr const char* LombProgramName = "add1";
-// The Lomb program the window starts: LombProgramName beside the running
-// program when empty. Tests name another (one that cannot be started).
-extern std::string LombProgramPath;
 inline constexpr int LombMaxLines = 1000000;
 
 // ---- Settings (common slots) ------------------------------------------------------

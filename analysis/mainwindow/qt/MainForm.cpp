@@ -754,14 +754,16 @@ void TMainForm::HelpContents1Click() {
 }
 
 void TMainForm::FileExit() {
+  // Asked first: No leaves a Lomb run going and a Lomb result cached.
+  if (platform::CurrentPrompt().Message(platform::PromptKind::Information, "Do you wish to exit?",
+                                        platform::PromptButtons::YesNo) !=
+      platform::PromptAnswer::Yes)
+    return;
   // A Lomb run is ended first, as its Cancel does: its program must not lose
-  // its files under it, nor its progress open over the question.
+  // its files under it.
   if (StopLombRun) StopLombRun();
   DeleteLombFiles();
-  if (platform::CurrentPrompt().Message(platform::PromptKind::Information, "Do you wish to exit?",
-                                        platform::PromptButtons::YesNo) ==
-      platform::PromptAnswer::Yes)
-    close();
+  close();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

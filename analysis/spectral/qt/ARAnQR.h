@@ -4,6 +4,7 @@
 // the band table.
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "analysis/core/Variable.h"
 #include "analysis/spectral/FFTSpectrum.h"
@@ -18,14 +19,19 @@ class TAnalysisShell;
 // The form filled with `title` ("Autoregressive Spectrum", "Lomb Periodogram"),
 // the shell's report tachogram (drawn by the caller) and `spectrum`. The
 // form's `caption` names the printed document and its default file.
+// Without `results` (the analysis gave none) the ratios and every measured
+// column stay blank: the band table names the bands and their ranges only.
 std::unique_ptr<platform::TReportLayout> ARAnReport(TAnalysisShell& shell, const QString& caption,
                                                     const QString& title, QCustomPlot* spectrum,
-                                                    const TSpectrumResults& results,
+                                                    const std::optional<TSpectrumResults>& results,
                                                     const TBandNotes& notes = {});
 // The band table of a spectral report: the column heads at `y` (mm), the
 // memo lines below, right-aligned in a fixed-pitch font so that the columns
-// end every 13 characters from `right`; returns the bottom of the last line.
+// end every 13 characters from `right`; lines that stop `blankColumns`
+// columns short of `right` leave those columns empty. Returns the bottom of
+// the last line.
 double AddReportBandTable(platform::TReportLayout& r, double y, double right,
-                          const QString& powerHead, const std::vector<std::string>& lines);
+                          const QString& powerHead, const std::vector<std::string>& lines,
+                          int blankColumns = 0);
 
 }  // namespace belvaro

@@ -19,6 +19,7 @@
 #include <QProgressDialog>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,6 +51,8 @@ using platform::Q;
 // How long add1 runs before the window offers to stop it: a day's beats take
 // a fraction of a second, a million about a second on a busy machine.
 constexpr int LombCancelOfferedAfterMs = 1500;
+// How often a postponed offer looks again whether it may be shown.
+constexpr int LombOfferRetryMs = 200;
 
 TFFTLook LombChartLook() {
   namespace P = Preset::Lomb;
@@ -346,7 +349,7 @@ bool TLombAnForm::RunLomb() {
   AnalysisDone[Analysis::Lomb] = false;
   runFailed_ = !RunLombProgram();
   // Nothing of an earlier run may pass for this one's result.
-  if (runFailed_) ZbrisiTemp(LombOutputName);
+  if (runFailed_) DiscardLombOutput();
   return !runFailed_;
 }
 
@@ -356,10 +359,7 @@ bool TLombAnForm::RunLombProgram() {
     prompt.Error(refused);
     return false;
   }
-  const QString program =
-      LombProgramPath.empty()
-          ? QDir(QCoreApplication::applicationDirPath()).filePath(LombProgramName)
-          : Q(LombProgramPath);
+  const QString program = Q(LombProgramFile());
   QStringList arguments;
   for (const std::string& a : LombArguments(LombPower, LombSmooth, inputPath_)) arguments << Q(a);
   QProcess process;
@@ -381,21 +381,34 @@ bool TLombAnForm::RunLombProgram() {
   });
   // A run that takes longer than a moment (a day's beats take a fraction of
   // a second) offers to stop it: whatever holds the program up, the user is
-  // never left waiting without a way out.
-  QProgressDialog progress("The Lomb program is computing the periodogram ...", "Cancel", 0, 0,
-                           isVisible() ? this : QApplication::activeWindow());
-  progress.setObjectName("LombProgress");
-  progress.setWindowTitle("Lomb Periodogram");
-  progress.setWindowModality(Qt::WindowModal);
-  progress.setAutoReset(false);
-  progress.setAutoClose(false);
-  progress.setMinimumDuration(LombCancelOfferedAfterMs);
+  // never left waiting without a way out. The offer waits for the answer to
+  // a question asked meanwhile (Exit's, say): over it, it would block the
+  // question until the run ends.
+  std::unique_ptr<QProgressDialog> progress;
   bool cancelled = false;
   auto cancel = [&] {
     cancelled = true;
     process.kill();
   };
-  connect(&progress, &QProgressDialog::canceled, &process, cancel);
+  QTimer offer;
+  offer.setSingleShot(true);
+  connect(&offer, &QTimer::timeout, this, [&] {
+    if (ended || cancelled) return;
+    if (QApplication::activeModalWidget()) {
+      offer.start(LombOfferRetryMs);
+      return;
+    }
+    progress = std::make_unique<QProgressDialog>(
+        "The Lomb program is computing the periodogram ...", "Cancel", 0, 0,
+        isVisible() ? this : QApplication::activeWindow());
+    progress->setObjectName("LombProgress");
+    progress->setWindowTitle("Lomb Periodogram");
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoReset(false);
+    progress->setAutoClose(false);
+    connect(progress.get(), &QProgressDialog::canceled, &process, cancel);
+    progress->show();
+  });
   // Should a run start while another waits, a stop ends that one too; once
   // over, the stop is the other's again.
   const struct TRunStop {
@@ -403,7 +416,8 @@ bool TLombAnForm::RunLombProgram() {
     ~TRunStop() { StopLombRun = outer; }
   } runStop{StopLombRun};
   StopLombRun = [&, outer = runStop.outer] {
-    progress.cancel();  // hidden, and not shown later
+    offer.stop();  // not offered later
+    if (progress) progress->hide();
     cancel();
     process.waitForFinished(-1);
     if (outer) outer();
@@ -412,11 +426,12 @@ bool TLombAnForm::RunLombProgram() {
   // The interface stays alive while the program runs; the commands that
   // could start another run are disabled by the caller.
   if (!ended && !process.waitForFinished(0)) {
-    progress.setValue(0);  // from here the dialog appears after the moment
+    offer.start(LombCancelOfferedAfterMs);
     if (!ended) wait.exec();
   }
+  offer.stop();
   if (process.state() != QProcess::NotRunning) process.waitForFinished(-1);
-  progress.reset();
+  progress.reset();  // the offer gone
   if (cancelled) return false;
   if (process.error() == QProcess::FailedToStart) {
     prompt.Error("The Lomb program \"" + program.toStdString() + "\" cannot be started.");
@@ -513,6 +528,8 @@ void TLombAnForm::NarisiFFT() {
     read = ParseLombOutput(text, LombValueScale(LombPower, SmallAnimalEdition));
   NarediVidno();
   if (!read.Error.empty()) {
+    // What cannot be read is no periodogram, now or at the next launch.
+    DiscardLombOutput();
     ClearSpectrum();
     // A run that failed has said why, and leaves no output to read.
     if (!runFailed_) platform::CurrentPrompt().Error(read.Error);
@@ -607,8 +624,13 @@ void TLombAnForm::FileSaveAsItemClick() {
 std::unique_ptr<platform::TReportLayout> TLombAnForm::PrintForm1Click() {
   // The report tachogram is the whole view the main tachogram last drew.
   // The autoregressive window's form, under the Lomb window's own name.
+  // Without a periodogram the report, as the window and the results export,
+  // shows no value.
+  if (!valid_)
+    return ARAnReport(*shell_, "Lomb Periodogram", "Lomb Periodogram", view_->Chart(),
+                      std::nullopt);
   return ARAnReport(*shell_, "Lomb Periodogram", "Lomb Periodogram", view_->Chart(), LombResults,
-                    valid_ ? LombBandNotes(pass_) : TBandNotes{});
+                    LombBandNotes(pass_));
 }
 
 // ---- Cursor -------------------------------------------------------------------------------------

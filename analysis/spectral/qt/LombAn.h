@@ -23,6 +23,11 @@ class QToolButton;
 
 namespace belvaro {
 
+// The Lomb program the window starts: LombProgramName beside the running
+// program. It is defined alone in LombProgram.cpp, so that a test program
+// may link its own in its place (a stand-in program).
+std::string LombProgramFile();
+
 class TLombAnForm : public TSpectralWindow {
   Q_OBJECT
 

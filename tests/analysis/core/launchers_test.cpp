@@ -132,5 +132,13 @@ TEST(Launchers, LombRunsAgainOnlyWhenSomethingChanged) {
   StoreLombCache();
   std::filesystem::remove(output);
   EXPECT_TRUE(DecideLombRecompute(output));
+  // A discarded output is no result, even where a file stays at its name;
+  // the next run's cache counts again.
+  std::ofstream(output) << "0 0\n";
+  EXPECT_FALSE(DecideLombRecompute(output));
+  DiscardLombOutput();
+  EXPECT_TRUE(DecideLombRecompute(output));
+  StoreLombCache();
+  EXPECT_FALSE(DecideLombRecompute(output));
   std::filesystem::remove_all(dir);
 }

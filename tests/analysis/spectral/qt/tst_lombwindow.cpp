@@ -48,6 +48,35 @@ using namespace belvaro::testing;
 
 namespace {
 
+// The Lomb program a test names in place of the real one; empty: the real one.
+std::string LombStandIn;
+
+}  // namespace
+
+// This test program's own LombProgramFile, linked in place of the program's:
+// the Lomb program the build put beside this test, or the test's stand-in.
+std::string belvaro::LombProgramFile() {
+  return LombStandIn.empty() ? std::string(BIN_DIR) + "/" + LombProgramName : LombStandIn;
+}
+
+namespace {
+
+// A stand-in for the Lomb program in `folder`: a shell script of `body`
+// (run in the work folder, as the program is).
+std::string StandInProgram(const std::string& folder, const std::string& name,
+                           const std::string& body) {
+  namespace fs = std::filesystem;
+  const std::string path = folder + "/" + name;
+  std::ofstream(path, std::ios::binary) << "#!/bin/sh\n" << body << "\n";
+  fs::permissions(path, fs::perms::owner_all);
+  return path;
+}
+
+// The stand-in is taken back when a test ends, however it ends.
+struct TStandInBack {
+  ~TStandInBack() { LombStandIn.clear(); }
+};
+
 const QString ShotFolder = "/tmp/i15";
 
 void Shot(QWidget* w, const QString& name) { belvaro::testing::Shot(w, ShotFolder, name); }
@@ -704,19 +733,22 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
     }
   }
 
-  // Exit while the Lomb program runs ends the run first, as Cancel does: the
-  // program is gone and its progress not shown when the exit question is
-  // asked; No keeps the program with the Lomb window and no periodogram, Yes
-  // leaves with the copy's work files gone.
-  void exitDuringARunEndsTheRunFirst() {
+  // Exit asks first and acts only on Yes. Asked while the Lomb program runs
+  // (its progress not yet offered, and not offered over the question), No
+  // lets the run go on to its periodogram; Yes ends the run as Cancel does
+  // and leaves with the copy's work files gone. Asked over a finished
+  // result, No keeps its work files: the next launch shows it without
+  // running the program, and Amplitude reruns on the kept beat file.
+  void exitAsksFirstAndActsOnlyOnYes() {
     QTemporaryDir dir;
     const std::string folder = InstalledFolder(dir);
     const std::string day = CopyOfADay(folder);
     for (const auto leave : {platform::PromptAnswer::No, platform::PromptAnswer::Yes}) {
+      const bool no = leave == platform::PromptAnswer::No;
       TWatchingPrompt prompt;
       platform::ScopedPrompt scoped(prompt);
       auto main = MainWindowOn(folder, day);
-      bool asked = false, programRan = true, progressShown = true;
+      bool asked = false, programRan = false, progressShown = true;
       prompt.asked = [&](const std::string& text) {
         if (text != "Do you wish to exit?") return;
         asked = true;
@@ -728,31 +760,51 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
       THeldLombRun held([&main, &workFolder](pid_t program) {
         workFolder = WorkFolder();
         main->Command("FileExitItem")->trigger();
-        // A program the exit left running would be held for ever.
-        if (ChildNamed("add1") == program) ::kill(program, SIGKILL);
+        // After No the run goes on.
+        if (ChildNamed("add1") == program) ::kill(program, SIGCONT);
         return true;
       });
       main->sbLombClick();
       QVERIFY(held.Done());
-      held.EndHeld();
       QVERIFY(asked);
-      QVERIFY(!programRan);
+      QVERIFY(programRan);
       QVERIFY(!progressShown);
-      QVERIFY(!held.ProgressSeen());
-      QVERIFY(!AnalysisDone[Analysis::Lomb]);
       QVERIFY2(prompt.Messages().size() == 1, prompt.LastText().c_str());  // the question only
       QVERIFY(prompt.Failures().empty() && prompt.Unused() == 0);
-      if (leave == platform::PromptAnswer::No) {
-        QVERIFY(main->isVisible());
-        auto* form = main->findChild<TLombAnForm*>();
-        QVERIFY(form && !form->SpectrumValid());
-        QVERIFY(!std::filesystem::exists(WorkFile(LombOutputName)));
-        main->close();
-      } else {
+      if (!no) {
         QVERIFY(!main->isVisible());
+        QVERIFY(!AnalysisDone[Analysis::Lomb]);
         QVERIFY(!workFolder.empty());
         QVERIFY(!std::filesystem::exists(workFolder));
+        continue;
       }
+      QVERIFY(main->isVisible());
+      auto* form = main->findChild<TLombAnForm*>();
+      QVERIFY(form);
+      QVERIFY2(form->SpectrumValid(), prompt.LastText().c_str());
+      QVERIFY(AnalysisDone[Analysis::Lomb]);
+      const TSpectrumResults result = LombResults;
+      Shot(main.get(), "lomb_exit_no_during_run");
+
+      // Exit, No over the finished result.
+      prompt.Answer(platform::PromptAnswer::No);
+      main->FileExit();
+      QVERIFY(main->isVisible());
+      QVERIFY(std::filesystem::exists(WorkFile(LombInputName)));
+      QVERIFY(std::filesystem::exists(WorkFile(LombOutputName)));
+      form->Command("sbTD")->trigger();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QVERIFY(!main->findChild<TLombAnForm*>());
+      main->sbLombClick();
+      QVERIFY(!LombRecompute);
+      QCOMPARE(LombResults.BandPower[2], result.BandPower[2]);
+      form = main->findChild<TLombAnForm*>();
+      QVERIFY(form);
+      form->Button("sbA")->click();
+      QVERIFY2(form->SpectrumValid(), prompt.LastText().c_str());
+      QCOMPARE(prompt.Messages().size(), std::size_t{2});
+      LombPower = true;
+      main->close();
     }
   }
 
@@ -824,9 +876,7 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
       const char* what;
       std::string program;
     } cases[] = {{"not_executable", notExecutable}, {"missing", folder + "/missing/add1"}};
-    struct TProgramBack {
-      ~TProgramBack() { LombProgramPath.clear(); }
-    } programBack;
+    TStandInBack standInBack;
     for (const auto& c : cases) {
       platform::ScriptedPrompt prompt;
       platform::ScopedPrompt scoped(prompt);
@@ -844,7 +894,7 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
           QVERIFY2(form.Command(command)->isEnabled(), command);
         QVERIFY(form.Button("sbA")->isEnabled() && form.Button("sbR")->isEnabled());
       };
-      LombProgramPath = c.program;
+      LombStandIn = c.program;
       main->Command("Lomb1")->trigger();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       auto* form = main->findChild<TLombAnForm*>();
@@ -853,19 +903,123 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
       QVERIFY(!LombWaitShown);
       Shot(main.get(), QString("lomb_cannot_start_") + c.what);
 
-      LombProgramPath.clear();
+      LombStandIn.clear();
       form->Button("sbA")->click();
       QVERIFY2(form->SpectrumValid(), prompt.LastText().c_str());
-      LombProgramPath = c.program;
+      LombStandIn = c.program;
       form->Button("sbR")->click();
       checkNotPerformed(*form, 2);
       // The empty chart names the periodogram asked for.
       QVERIFY(form->View()->Chart()->yAxis->label().startsWith("Power Spectral Density"));
       Shot(main.get(), QString("lomb_cannot_start_rerun_") + c.what);
-      LombProgramPath.clear();
+      LombStandIn.clear();
       LombPower = true;
       main->close();
     }
+  }
+
+  // An output that cannot be read as a periodogram is said once and never
+  // taken as a result: it is deleted, so the next launch runs the program
+  // again (and with the real program shows its periodogram). Launched from
+  // the main window and rerun from the Lomb window alike.
+  void anUnreadableOutputIsNeverReused() {
+    QTemporaryDir dir;
+    const std::string folder = InstalledFolder(dir);
+    const std::string lf = WriteSineSeries(folder + "/lf.RRI", 0.1);
+    const std::string output = LombOutputName;
+    const struct {
+      const char* what;
+      std::string body;
+      std::string told;
+    } cases[] = {
+        {"garbage", "echo garbage > '" + output + "'",
+         "Line 1 of the Lomb program's output is not a frequency and a value."},
+        {"one_line", "echo '0.1 1.5' > '" + output + "'",
+         "The Lomb program's output has fewer than 2 lines."},
+        {"no_power", "printf '0.1 0\\n0.2 0\\n' > '" + output + "'",
+         "The Lomb periodogram of the selected stretch has no power."},
+    };
+    TStandInBack standInBack;
+    for (const auto& c : cases) {
+      const std::string standIn = StandInProgram(folder, c.what, c.body + "\nexit 0");
+      platform::ScriptedPrompt prompt;
+      platform::ScopedPrompt scoped(prompt);
+      auto main = MainWindowOn(folder, lf);
+      LombStandIn = standIn;
+      main->sbLombClick();
+      QCOMPARE(prompt.Messages().size(), std::size_t{1});
+      QCOMPARE(prompt.LastText(), c.told);
+      QVERIFY(!AnalysisDone[Analysis::Lomb]);
+      QVERIFY(!std::filesystem::exists(WorkFile(LombOutputName)));
+      auto* form = main->findChild<TLombAnForm*>();
+      QVERIFY(form);
+      form->Command("sbTD")->trigger();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+      // The real program back: F8 runs it.
+      LombStandIn.clear();
+      main->sbLombClick();
+      QVERIFY(LombRecompute);
+      QVERIFY2(AnalysisDone[Analysis::Lomb], prompt.LastText().c_str());
+      QCOMPARE(prompt.Messages().size(), std::size_t{1});
+      form = main->findChild<TLombAnForm*>();
+      QVERIFY(form && form->SpectrumValid());
+
+      // A rerun that leaves such an output: the same, from the window.
+      LombStandIn = standIn;
+      form->Button("sbA")->click();
+      QCOMPARE(prompt.Messages().size(), std::size_t{2});
+      QCOMPARE(prompt.LastText(), c.told);
+      QVERIFY(!form->SpectrumValid());
+      QVERIFY(!std::filesystem::exists(WorkFile(LombOutputName)));
+      LombStandIn.clear();
+      LombPower = true;
+      form->Command("sbTD")->trigger();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      main->sbLombClick();
+      QVERIFY(LombRecompute);
+      QVERIFY2(AnalysisDone[Analysis::Lomb], prompt.LastText().c_str());
+      QCOMPARE(prompt.Messages().size(), std::size_t{2});
+      QVERIFY(prompt.Failures().empty());
+      main->close();
+    }
+  }
+
+  // The report of a run that gave no periodogram prints no value, as the
+  // window and the results export show none: no ratio, no CCV, and band
+  // lines with their names and ranges only; on A4 and Letter.
+  void theReportOfAFailedRunPrintsNoValue() {
+    QTemporaryDir dir;
+    TStandInBack standInBack;
+    LombStandIn = StandInProgram(dir.path().toStdString(), "fails", "exit 1");
+    std::unique_ptr<TLombAnForm> form(NewForm());
+    QVERIFY(!form->SpectrumValid());
+    QCOMPARE(prompt_->LastText(),
+             std::string("The Lomb periodogram cannot be computed for the selected stretch."));
+    Shot(Shown(form.get()), "lomb_window_failed_run");
+    const bool pdf = QProcess::execute("pdftoppm", {"-v"}) >= 0;
+    for (int paper : {0, 1}) {
+      ReportPaper = paper;
+      form->Shell()->NarisiTimeDiagram();
+      auto report = form->PrintForm1Click();
+      QStringList texts;
+      for (const platform::ReportItem& item : report->Items()) {
+        if (item.kind != platform::ReportItemKind::Text || item.text.trimmed().isEmpty()) continue;
+        texts << item.text;
+        for (const char* ratio : {"QRLabel23", "QRLabel11", "QRLabel5", "QRLabel6", "QRLabel7"})
+          QVERIFY2(item.name != ratio, qPrintable(item.name + ": " + item.text));
+      }
+      QStringList memo;
+      for (int i = 0; report->Find(QString("QRMemo1_%1").arg(i)); ++i)
+        memo << report->Find(QString("QRMemo1_%1").arg(i))->text;
+      QCOMPARE(memo, QStringList(
+                         {"VLF    0.003 - 0.040", " LF    0.040 - 0.150", " HF    0.150 - 0.400"}));
+      QVERIFY(texts.contains("Lomb Periodogram"));
+      QVERIFY(texts.contains("Range (Hz)"));
+      const QString name = paper == 0 ? "lomb_report_failed_a4" : "lomb_report_failed_letter";
+      if (pdf) ReportText(*report, dir.filePath(name + ".pdf"), ShotFolder, name);
+    }
+    ReportPaper = 0;
   }
 
   // While the Lomb program runs nothing can start a second run in the same
