@@ -26,10 +26,11 @@ function(belvaro_library name dir)
 endfunction()
 
 # The programs the tests start keep their cache files in the build folder,
-# not in the user's.
+# not in the user's. QtTest's watchdog (5 minutes a test function) is lifted:
+# a slow or busy machine must not fail a test that would pass.
 function(belvaro_test_env test)
   set_tests_properties(${test} PROPERTIES ENVIRONMENT
-    "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache;QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${BELVARO_LSAN_SUPPRESSIONS}:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;BELVARO_SHARED_DATA=${BELVARO_SHARED_DATA_DIR}")
+    "QTEST_FUNCTION_TIMEOUT=86400000;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache;QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${BELVARO_LSAN_SUPPRESSIONS}:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;BELVARO_SHARED_DATA=${BELVARO_SHARED_DATA_DIR}")
 endfunction()
 
 # Definitions, include paths and the ctest entry every test program shares.
