@@ -198,13 +198,13 @@ class TestTachogramReport : public QObject {
           "Date of Birth", "Assistant", "line8", "Note:", "line9", "line11", "File Info"})
       QVERIFY2(text.contains(s), s);
     QVERIFY(!text.contains("line12"));  // the twelfth line is not printed
-    // Printing twice gives the same report (the time of printing aside).
+    // Printing twice gives the same report. The second print is stamped with
+    // the first one's time: cutting a differing time out of the text is not
+    // enough, as its width (a kerned "11") moves the columns pdftotext gives
+    // the other lines of the page.
     const auto second = TachogramReport(Input());
-    QString again = PdfText(Render(*second, "again"));
-    again.remove(second->Find("QRSysData1")->text);
-    QString first = text;
-    first.remove(report->Find("QRSysData1")->text);
-    QCOMPARE(again.split('\n'), first.split('\n'));
+    QVERIFY(second->SetText("QRSysData1", report->Find("QRSysData1")->text));
+    QCOMPARE(PdfText(Render(*second, "again")).split('\n'), text.split('\n'));
   }
 
   // The logo trace of the header stands beside the program line and the
