@@ -26,16 +26,16 @@ install(FILES ${staging}/installed DESTINATION ${BELVARO_PROGRAM_DIR} RENAME .in
 # One menu entry per edition: executable | name the program gives itself |
 # generic name | icon. Edition 'a' opens RRI files from a file manager.
 set(BELVARO_DESKTOP_ENTRIES
-    "belvaro-a|Korv Analysis|Heart-rate variability analysis|belvaro"
-    "belvaro-b|Long-Term Korv Analysis|Long-term heart-rate variability analysis|belvaro"
-    "belvaro-f|Small Animal Korv Analysis|Heart-rate variability analysis of rats and mice|belvaro"
-    "belvaro|Small Animal LT-Korv Analysis|Long-term heart-rate variability analysis of rats and mice|belvaro"
-    "tessina-a|Korv File Preparation|ECG preparation for heart-rate variability|tessina"
-    "tessina-b|LT-Korv File Preparation|ECG preparation for long-term heart-rate variability|tessina"
-    "tessina-f|Small Animal Korv File Preparation|ECG preparation of rats and mice|tessina"
-    "tessina|Small Animal LTKorv File Preparation|ECG preparation of long rat and mouse recordings|tessina"
-    "tessina-k|Nodra File Preparation|ECG preparation for Nodra|tessina"
-    "tessina-l|Heart Rate Turbulence Analysis|Heart-rate turbulence of premature beats|tessina")
+    "belvaro-a|Korv Analysis|Heart-rate variability of short human recordings|belvaro"
+    "belvaro-b|Long-Term Korv Analysis|Heart-rate variability of long human recordings (Holter)|belvaro"
+    "belvaro-f|Small Animal Korv Analysis|Heart-rate variability of rats and mice|belvaro"
+    "belvaro|Small Animal LT-Korv Analysis|Heart-rate variability of long rat and mouse recordings|belvaro"
+    "tessina-a|Korv File Preparation|R waves and RR files from human ECG recordings|tessina"
+    "tessina-b|LT-Korv File Preparation|R waves and RR files from long human ECG recordings|tessina"
+    "tessina-f|Small Animal Korv File Preparation|R waves and RR files from rat and mouse ECG recordings|tessina"
+    "tessina|Small Animal LTKorv File Preparation|R waves and RR files from long rat and mouse ECG recordings|tessina"
+    "tessina-k|Nodra File Preparation|R waves and RR files for Nodra|tessina"
+    "tessina-l|Heart Rate Turbulence Analysis|Heart-rate turbulence after premature beats|tessina")
 foreach(entry ${BELVARO_DESKTOP_ENTRIES})
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 DESKTOP_PROGRAM)

@@ -125,7 +125,7 @@ bool SeedFolder(const fs::path& target, const fs::path& defaults, std::string* e
     if (it->is_directory(ec)) {
       fs::create_directories(destination, ec);
     } else if (it->is_regular_file(ec) && !IsExecutable(it->path()) &&
-               !fs::exists(destination, ec)) {
+               relative != InstalledMarkName && !fs::exists(destination, ec)) {
       fs::copy_file(it->path(), destination, fs::copy_options::skip_existing, ec);
     }
     if (ec) {

@@ -165,6 +165,7 @@ TEST(ProgramFolder, InstalledProgramFolderIsNeverWorkedIn) {
   EXPECT_EQ(choice.source, Source::PerUser);
   EXPECT_EQ(choice.folder, t / "user");
   EXPECT_EQ(TempFolder::Read(t / "user" / "DUDAraziv.cfg"), "DUDAraziv.cfg of 1.0\r\n");
+  EXPECT_FALSE(std::filesystem::exists(t / "user" / InstalledMarkName));
   // The registry's folder still wins: a lab's shared folder.
   std::filesystem::create_directory(t / "shared");
   EXPECT_EQ(
