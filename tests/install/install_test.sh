@@ -14,12 +14,26 @@ skip() { echo "SKIPPED: $*"; }
 rm -rf "$work"
 mkdir -p "$work"
 chmod 755 "$work"
-prefix=$work/prefix
-# Stripped: the test build carries a great deal of debugging information.
-if ! cmake --install "$build" --prefix "$prefix" --strip >"$work/install.log" 2>&1; then
-  cat "$work/install.log"
-  echo "FAIL: cmake --install"
-  exit 1
+# With the Debian tools the package is built first and its own install tree
+# (stripped, under usr/) is the one tested: one install, not two.
+have_deb_tools() { command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; }
+if have_deb_tools; then
+  # zstd: the quickest of the compressions Debian 12's dpkg reads.
+  if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" \
+    -D CPACK_DEBIAN_COMPRESSION_TYPE=zstd >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log"
+    echo "FAIL: cpack -G DEB"
+    exit 1
+  fi
+  prefix=$(echo "$work"/package/_CPack_Packages/Linux/DEB/*/usr)
+else
+  prefix=$work/prefix
+  # Stripped: the test build carries a great deal of debugging information.
+  if ! cmake --install "$build" --prefix "$prefix" --strip >"$work/install.log" 2>&1; then
+    cat "$work/install.log"
+    echo "FAIL: cmake --install"
+    exit 1
+  fi
 fi
 lib=$prefix/lib/belvaro
 
@@ -64,38 +78,50 @@ listing() { (cd "$lib" && find . -printf '%p %s %T@\n' | sort); }
 before=$(listing)
 
 # start AS_USER EXE: runs the launcher with a home of its own; the program
-# folder must stay as installed and the per-user folder must be seeded.
+# folder must stay as installed and the per-user folder must be seeded. What
+# goes wrong is written to the home's .fail file.
 start() {
   local who=$1 exe=$2
   local home=$work/home-$who-$exe
-  mkdir -p "$home"
-  local run=(env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen
-    BELVARO_CLOSE_WHEN_SHOWN=1 ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}"
-    UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$prefix/bin/$exe")
+  mkdir -p "$home/run"
+  chmod 700 "$home/run"
+  local run=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/run"
+    QT_QPA_PLATFORM=offscreen BELVARO_CLOSE_WHEN_SHOWN=1 ASAN_OPTIONS="${ASAN_OPTIONS:-}"
+    LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$prefix/bin/$exe")
   if [ "$who" = user ]; then
-    chown 65534:65534 "$home"
+    chown -R 65534:65534 "$home"
     run=(setpriv --reuid=65534 --regid=65534 --clear-groups "${run[@]}")
   fi
   "${run[@]}" >"$home.out" 2>&1
   local rc=$?
   local folder=$home/.local/share/Veltrasin/$(key_of "$exe")
-  if [ $rc -ne 0 ]; then
-    fail "$exe as $who ended with $rc"
-    cat "$home.out"
-  fi
-  [ -f "$folder/$(settings_of "$exe")" ] || fail "$exe as $who: $folder not seeded"
-  [ -f "$folder/.shipped" ] || fail "$exe as $who: $folder/.shipped missing"
-  [ -f "$folder/Korvhelp_Help.html" ] || fail "$exe as $who: help documents not seeded"
-  [ -e "$folder/add1" ] && fail "$exe as $who: add1 copied into $folder"
-  [ "$(listing)" = "$before" ] || fail "$exe as $who changed the program folder"
-  echo "$exe as $who: exit $rc, seeded $folder"
+  {
+    if [ $rc -ne 0 ]; then
+      echo "$exe as $who ended with $rc"
+      cat "$home.out"
+    fi
+    [ -f "$folder/$(settings_of "$exe")" ] || echo "$exe as $who: $folder not seeded"
+    [ -f "$folder/.shipped" ] || echo "$exe as $who: $folder/.shipped missing"
+    [ -f "$folder/Korvhelp_Help.html" ] || echo "$exe as $who: help documents not seeded"
+    [ -e "$folder/add1" ] && echo "$exe as $who: add1 copied into $folder"
+  } >"$home.fail"
+  echo "$exe as $who: exit $rc"
 }
-for exe in "${analysis[@]}" "${prep[@]}"; do start root "$exe"; done
+users=(root)
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
-  for exe in "${analysis[@]}" "${prep[@]}"; do start user "$exe"; done
+  users+=(user)
 else
   skip "starts as a user who cannot write the program folder (needs root and setpriv)"
 fi
+# Each copy in a home of its own: they may run side by side.
+for who in "${users[@]}"; do
+  for exe in "${analysis[@]}" "${prep[@]}"; do start "$who" "$exe" & done
+done
+wait
+for f in "$work"/home-*.fail; do
+  [ -s "$f" ] && fail "$(cat "$f")"
+done
+[ "$(listing)" = "$before" ] || fail "a copy changed the program folder"
 
 # ---- Menu entries: one per edition, named as the program names itself.
 apps=$prefix/share/applications
@@ -128,28 +154,23 @@ else
 fi
 
 # ---- The Debian package, from the same build folder.
-if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
-  if cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1; then
-    deb=$(ls "$work"/package/*.deb)
-    contents=$(dpkg-deb -c "$deb")
-    for f in ./usr/lib/belvaro/add1 ./usr/lib/belvaro/belvaro-a ./usr/lib/belvaro/.installed \
-      ./usr/lib/belvaro/RRIsamples/100.RRI ./usr/share/applications/belvaro-a.desktop \
-      ./usr/share/mime/packages/belvaro-rri.xml ./usr/share/icons/hicolor/scalable/apps/belvaro.svg; do
-      grep -q " $f\$" <<<"$contents" || fail "package lacks $f"
-    done
-    grep -q " ./usr/bin/tessina-l -> ../lib/belvaro/tessina-l\$" <<<"$contents" ||
-      fail "package lacks the launcher link tessina-l"
-    grep -q " ./usr/lib/belvaro/make_" <<<"$contents" && fail "package holds a generator script"
-    depends=$(dpkg-deb -f "$deb" Depends)
-    for p in libqt6widgets6 libqt6printsupport6 libqt6svg6 libqcustomplot2.1 libfftw3-single3 \
-      libfftw3-double3 libc6; do
-      grep -q "\b$p\b" <<<"$depends" || fail "Depends lacks $p: $depends"
-    done
-    echo "package $(basename "$deb"): $(grep -c . <<<"$contents") entries; Depends: $depends"
-  else
-    cat "$work/cpack.log"
-    fail "cpack -G DEB"
-  fi
+if have_deb_tools; then
+  deb=$(ls "$work"/package/*.deb)
+  contents=$(dpkg-deb -c "$deb")
+  for f in ./usr/lib/belvaro/add1 ./usr/lib/belvaro/belvaro-a ./usr/lib/belvaro/.installed \
+    ./usr/lib/belvaro/RRIsamples/100.RRI ./usr/share/applications/belvaro-a.desktop \
+    ./usr/share/mime/packages/belvaro-rri.xml ./usr/share/icons/hicolor/scalable/apps/belvaro.svg; do
+    grep -q " $f\$" <<<"$contents" || fail "package lacks $f"
+  done
+  grep -q " ./usr/bin/tessina-l -> ../lib/belvaro/tessina-l\$" <<<"$contents" ||
+    fail "package lacks the launcher link tessina-l"
+  grep -q " ./usr/lib/belvaro/make_" <<<"$contents" && fail "package holds a generator script"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for p in libqt6widgets6 libqt6printsupport6 libqt6svg6 libqcustomplot2.1-qt6 libfftw3-single3 \
+    libfftw3-double3 libc6; do
+    grep -q "\b$p\b" <<<"$depends" || fail "Depends lacks $p: $depends"
+  done
+  echo "package $(basename "$deb"): $(grep -c . <<<"$contents") entries; Depends: $depends"
 else
   skip "Debian package not built (dpkg-deb and dpkg-shlibdeps: package dpkg-dev)"
 fi
