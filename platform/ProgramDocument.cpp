@@ -5,6 +5,13 @@
 
 namespace platform {
 
+std::string ProgramDocumentPath(const std::string& shippedFolder, const std::string& programFolder,
+                                const std::string& name) {
+  const std::string shipped = shippedFolder + "/" + name;
+  if (!shippedFolder.empty() && FileCanBeOpened(shipped)) return shipped;
+  return programFolder + "/" + name;
+}
+
 std::string HelpNotOpenedText(const std::string& path) {
   return "The Help file cannot be shown: no program to view it was found on this "
          "computer!\r\n\r\nOpen it with a web browser:\r\n" +

@@ -7,6 +7,12 @@
 
 namespace platform {
 
+// Where a shipped document is opened from: the shipped folder's copy when it
+// holds one, so that an older copy seeded into a per-user folder is never
+// shown; else the program folder's (a document placed there by hand).
+std::string ProgramDocumentPath(const std::string& shippedFolder, const std::string& programFolder,
+                                const std::string& name);
+
 // The message when the desktop could not open the help document at `path`.
 std::string HelpNotOpenedText(const std::string& path);
 

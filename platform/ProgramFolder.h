@@ -4,9 +4,11 @@
 //
 // The folder is the registry's "ProgramDir" when that is set and exists;
 // otherwise the executable's own folder when it can be written (a portable
-// install); otherwise a per-user folder, created on first start and seeded
-// with the shipped files. A folder that cannot be written also stands for a
-// CD-ROM drive: results of files found there go elsewhere.
+// install) and is not an installed program folder; otherwise a per-user
+// folder, created on first start and seeded with the shipped files, whose
+// shipped files are brought up to date when another version is installed. A
+// folder that cannot be written also stands for a CD-ROM drive: results of
+// files found there go elsewhere.
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -19,7 +21,17 @@ struct ProgramFolderInputs {
   std::filesystem::path executableFolder;  // folder of the running program
   std::filesystem::path perUserFolder;     // e.g. the desktop's application-data folder
   std::filesystem::path defaultsFolder;    // the shipped files (beside the executable)
+  std::string productVersion;              // of the running program; "" never refreshes
 };
+
+// The mark an install leaves in its program folder: that folder belongs to
+// the package manager, so even a user who could write it (root) works in a
+// per-user folder instead.
+inline constexpr const char* InstalledMarkName = ".installed";
+// What a per-user folder knows of the shipped files it was given: the
+// version that seeded or last refreshed it and the content of each file as
+// it was put there.
+inline constexpr const char* ShippedRecordName = ".shipped";
 
 struct ProgramFolderChoice {
   enum class Source { Registry, Portable, PerUser };
@@ -42,6 +54,17 @@ bool FolderIsWritable(const std::filesystem::path& folder);
 // failure (files already copied stay).
 bool SeedFolder(const std::filesystem::path& target, const std::filesystem::path& defaults,
                 std::string* error = nullptr);
+
+// Brings the shipped files of a per-user folder to `version` (seeding it
+// first, SeedFolder). When the folder was seeded or last refreshed by another
+// version, the shipped files the user does not edit are replaced whole by the
+// shipped ones: default copies (.dfl), help documents and papers (.html,
+// .pdf), and any other shipped file (the examples) whose copy is still as it
+// was put there. Settings files, preference sets and common blocks (.cfg),
+// an example the user changed and every file that is not shipped stay as
+// they are. False with *error on the first failure.
+bool UpdatePerUserFolder(const std::filesystem::path& target, const std::filesystem::path& defaults,
+                         const std::string& version, std::string* error = nullptr);
 
 // Temporary files go to the program folder when it can be written, otherwise
 // to the per-user runtime folder (created when missing).

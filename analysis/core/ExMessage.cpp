@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "analysis/core/Help.h"
+#include "analysis/core/Settings.h"
 #include "analysis/core/Variable.h"
 
 namespace belvaro {
@@ -18,7 +19,7 @@ TExMessageText ExMessageText(bool isPlaceholder, const std::string& formatText,
   return shared::ExMessageLines(
       isPlaceholder, formatText, note, examples, editionCode,
       (std::filesystem::path(programFolder) / "RRIsamples").string(),
-      (std::filesystem::path(programFolder) / HelpDocumentName()).string(),
+      platform::ProgramDocumentPath(ShippedFolder, programFolder, HelpDocumentName()),
       canOpen ? canOpen : [](const std::string& path) { return FileCanBeOpened(path); });
 }
 

@@ -13,7 +13,7 @@ std::string HelpDocumentName() {
   return name + ".html";
 }
 
-std::string HelpDocumentPath() { return ProgramFile(HelpDocumentName()); }
+std::string HelpDocumentPath() { return ShippedDocument(HelpDocumentName()); }
 
 std::string InputKindHelpSection(int kind) { return "kind-" + std::to_string(kind); }
 

@@ -14,11 +14,18 @@
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/SegmentFFTPoints.h"
 #include "analysis/core/Variable.h"
+#include "platform/ProgramDocument.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
 
 std::string ProgramFile(const std::string& name) { return ProgramFolder + "/" + name; }
+
+std::string ShippedFolder;
+
+std::string ShippedDocument(const std::string& name) {
+  return platform::ProgramDocumentPath(ShippedFolder, ProgramFolder, name);
+}
 
 namespace {
 

@@ -25,6 +25,12 @@ using SettingsMessages = std::vector<std::string>;
 
 // Path of a file in the program folder.
 std::string ProgramFile(const std::string& name);
+// The folder of the running executable, where the shipped files lie; "" when
+// not known (tests).
+extern std::string ShippedFolder;
+// Path of a document the program only reads (help, the CZF paper): the
+// shipped copy, so that a per-user folder's older copy is never shown.
+std::string ShippedDocument(const std::string& name);
 
 // ---- Settings file -------------------------------------------------------------
 // Reads the settings file as plain lines into SettingsFileLines (at most 200)

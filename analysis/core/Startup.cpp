@@ -377,10 +377,17 @@ TStartupState StartProgram(const TStartupInput& input) {
   // The registry's folder keeps its trailing separator; the choice drops it.
   while (!programDir.empty() && (programDir.back() == '/' || programDir.back() == '\\'))
     programDir.pop_back();
-  const auto choice = platform::ChooseProgramFolder(
-      {programDir, input.ExecutableFolder, input.PerUserFolder, input.ShippedDefaultsFolder});
+  const auto choice =
+      platform::ChooseProgramFolder({programDir, input.ExecutableFolder, input.PerUserFolder,
+                                     input.ShippedDefaultsFolder, input.FileVersion});
   ProgramFolder = choice.folder.string();
+  ShippedFolder = input.ExecutableFolder;
   if (!choice.error.empty()) messages.push_back(choice.error);
+  // A per-user folder has just been brought to this version's shipped files.
+  if (input.Registry && choice.source == platform::ProgramFolderChoice::Source::PerUser &&
+      choice.error.empty() && !input.FileVersion.empty() &&
+      input.Registry->ReadString("Product version") != input.FileVersion)
+    input.Registry->WriteString("Product version", input.FileVersion);
   SweepStaleWorkFolders();
 
   VersionText = ("Ver. " + Verzija(input.FileVersion)).substr(0, 20);

@@ -1,7 +1,10 @@
 #include "platform/qt/GuardedApplication.h"
 
+#include <QTimer>
 #include <QWidget>
+#include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "platform/Prompt.h"
 
@@ -53,6 +56,18 @@ int TGuardedApplication::Run(const std::function<std::unique_ptr<QWidget>()>& st
     return 1;
   // A start that declined has said why.
   if (!mainWindow) return 1;
+  // For the install test: a copy started from its launcher closes its main
+  // window as the user would once it is up (a value ending in ".png" first
+  // saves the window there), so that the whole start and end are seen to run.
+  if (const char* close = std::getenv("BELVARO_CLOSE_WHEN_SHOWN"); close && *close) {
+    const std::string picture = close;
+    QTimer::singleShot(0, mainWindow.get(), [this, window = mainWindow.get(), picture] {
+      if (picture.size() > 4 && picture.compare(picture.size() - 4, 4, ".png") == 0)
+        window->grab().save(QString::fromStdString(picture));
+      window->close();
+      quit();
+    });
+  }
   return exec();
 }
 

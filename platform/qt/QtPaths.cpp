@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "platform/SystemInfo.h"
+
 namespace platform {
 namespace {
 
@@ -17,6 +19,7 @@ ProgramFolderInputs StandardProgramFolderInputs(const TRegistry& registry) {
   inputs.executableFolder = P(QCoreApplication::applicationDirPath());
   inputs.perUserFolder = P(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
   inputs.defaultsFolder = inputs.executableFolder;
+  inputs.productVersion = ProgramVersion();
   return inputs;
 }
 

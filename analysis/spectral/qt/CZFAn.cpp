@@ -416,7 +416,7 @@ void TCZFanForm::AreaLimitsClick() {
 }
 
 void TCZFanForm::mxLinkLabel2Click() {
-  const std::string path = ProgramFile(CZFDocumentName);
+  const std::string path = ShippedDocument(CZFDocumentName);
   OpenProgramDocument(
       path, CZFDocumentMissingText(path), CZFDocumentNotOpenedText(path),
       [this](const std::string& p) { return shell_->OpenUrl(QUrl::fromLocalFile(Q(p))); });
