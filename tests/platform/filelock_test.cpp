@@ -1,4 +1,5 @@
 #include "platform/FileLock.h"
+#include "platform/LockSeams.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

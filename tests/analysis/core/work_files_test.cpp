@@ -18,6 +18,7 @@
 #include "analysis/core/TempFiles.h"
 #include "analysis/core/Variable.h"
 #include "platform/FileLock.h"
+#include "platform/LockSeams.h"
 
 using namespace belvaro;
 namespace fs = std::filesystem;

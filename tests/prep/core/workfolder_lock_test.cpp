@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/FileLock.h"
+#include "platform/LockSeams.h"
 #include "prep/core/Startup.h"
 #include "prep/core/WorkFolderLock.h"
 #include "tests/platform/TempFolder.h"
