@@ -141,7 +141,8 @@ int RenameNoReplace(int dirFd, const std::string& from, const std::string& to) {
 // written before it takes the lock's name; removed unless it did.
 class TNewLockFile {
  public:
-  TNewLockFile(int dirFd, const std::string& lockName) : dirFd_(dirFd), name_(PrivateName(lockName)) {}
+  TNewLockFile(int dirFd, const std::string& lockName)
+      : dirFd_(dirFd), name_(PrivateName(lockName)) {}
   ~TNewLockFile() {
     struct stat mine {};
     struct stat named {};
@@ -189,9 +190,8 @@ int SetAside(const fs::path& folder, const std::string& from, const std::string&
   fs::path to;
   Act();
   const int err = RenameToFreeName(
-      folder / from,
-      [&](int n) { return folder / (name + "." + std::to_string(n) + ".void"); }, kAsideNames,
-      to);
+      folder / from, [&](int n) { return folder / (name + "." + std::to_string(n) + ".void"); },
+      kAsideNames, to);
   aside = to.string();
   return err;
 }
@@ -336,9 +336,8 @@ void THolderLock::Release() {
     struct stat named {};
     // Where the kernel keeps no lock, another copy may have taken the file
     // over (believing this one gone): then it is that copy's.
-    if (owner_ == ::getpid() && mine_ && ::fstat(fd_, &mine) == 0 &&
-        StatAt(dirFd_, name_, named) && SameThing(mine, named) &&
-        (kernelLock_ || ReadHolderFile(fd_) == written_))
+    if (owner_ == ::getpid() && mine_ && ::fstat(fd_, &mine) == 0 && StatAt(dirFd_, name_, named) &&
+        SameThing(mine, named) && (kernelLock_ || ReadHolderFile(fd_) == written_))
       ::unlinkat(dirFd_, name_.c_str(), 0);
     ::close(fd_);
   }
@@ -354,7 +353,15 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
                                    const THolder& self, THolderTextForm form, mode_t mode) {
   Release();
   THolderLockStart start;
-  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Closed after the new lock file, which is removed through it, unless the
+  // lock keeps it.
+  struct TFolder {
+    int fd;
+    ~TFolder() {
+      if (fd >= 0) ::close(fd);
+    }
+  } opened{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  const int dirFd = opened.fd;
   if (dirFd < 0) {
     start.Error = errno;
     return start;
@@ -365,6 +372,7 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
   const auto hold = [&](int fd, bool kernelLock, bool mine, const std::string& written) {
     fd_ = fd;
     dirFd_ = dirFd;
+    opened.fd = -1;
     owner_ = ::getpid();
     name_ = name;
     kernelLock_ = kernelLock;
@@ -376,7 +384,6 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
   };
   const auto unlocked = [&](int fd) {
     if (fd >= 0) ::close(fd);
-    ::close(dirFd);
     start.Outcome = THolderLockOutcome::Unlocked;
     return start;
   };
@@ -415,7 +422,6 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
       start.Busy = true;
       start.Elsewhere = start.Holder.Pid > 0 && !OnThisMachine(start.Holder, self);
       start.Outcome = THolderLockOutcome::Refused;
-      ::close(dirFd);
       return start;
     }
     // A file that cannot even be read may be a live holder's: it stays.
@@ -428,7 +434,6 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
       ::close(fd);
       start.Elsewhere = elsewhere;
       start.Outcome = THolderLockOutcome::Refused;
-      ::close(dirFd);
       return start;
     }
     start.Holder = {};
@@ -517,7 +522,6 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
   }
   // Others kept changing the name: refused rather than risk a second holder.
   start.Outcome = THolderLockOutcome::Refused;
-  ::close(dirFd);
   return start;
 }
 

@@ -66,8 +66,8 @@ inline constexpr std::size_t kMaxHolderTextBytes = 4096;
 
 // What can stand at a lock's name.
 enum class TPlaceThing {
-  LockFile,      // a small regular file with no other name
-  File,          // a regular file that is too large or has other names
+  LockFile,  // a small regular file with no other name
+  File,      // a regular file that is too large or has other names
   Folder,
   NamedPipe,
   Socket,

@@ -139,7 +139,8 @@ TOpenMark OpenMarkAt(int dirFd) {
       st.st_uid != ::geteuid() || st.st_size > kMarkMaxBytes)
     return mark;
   mark.Fd = platform::OpenToLockAt(dirFd, kWorkFolderMark, st);
-  if (mark.Fd >= 0) mark.Says = platform::ParseHolderText(platform::ReadHolderFile(mark.Fd), kMarkForm);
+  if (mark.Fd >= 0)
+    mark.Says = platform::ParseHolderText(platform::ReadHolderFile(mark.Fd), kMarkForm);
   return mark;
 }
 
@@ -214,9 +215,10 @@ bool TakeWorkFolder(const std::string& folder, std::string* error) {
   if (dirFd < 0 || !mark->Holds()) {
     const int err = dirFd < 0 ? errno : start.Error;
     if (error)
-      *error = dirFd < 0 ? "Cannot create folder " + folder + ": " + std::strerror(err)
-                         : platform::CannotOpenMessage((fs::path(folder) / kWorkFolderMark).string(),
-                                                       std::strerror(err != 0 ? err : EEXIST));
+      *error = dirFd < 0
+                   ? "Cannot create folder " + folder + ": " + std::strerror(err)
+                   : platform::CannotOpenMessage((fs::path(folder) / kWorkFolderMark).string(),
+                                                 std::strerror(err != 0 ? err : EEXIST));
     if (dirFd >= 0) ::close(dirFd);
     ::rmdir(folder.c_str());
     return false;

@@ -52,17 +52,19 @@ TWorkFolderLockStart TWorkFolderLock::Take(const std::string& folder, const TLoc
       Tell(start, platform::PromptKind::Warning,
            LockPlaceBlockedMessage(what, place, std::strerror(e.Error), folder));
     else if (e.What == platform::TPlaceThing::SymbolicLink)
-      Tell(start, platform::PromptKind::Information, LockPlaceLinkRemovedMessage(place, e.LinkTarget));
+      Tell(start, platform::PromptKind::Information,
+           LockPlaceLinkRemovedMessage(place, e.LinkTarget));
     else
-      Tell(start, platform::PromptKind::Information, LockPlaceSetAsideMessage(what, place, e.Aside));
+      Tell(start, platform::PromptKind::Information,
+           LockPlaceSetAsideMessage(what, place, e.Aside));
   }
   if (taken.Outcome != platform::THolderLockOutcome::Refused) return start;
   const TLockHolder& holder = taken.Holder;
   start.Start = false;
   start.Refusal = !taken.Elsewhere ? FolderInUseMessage(folder, holder.Pid)
-                  : taken.Busy     ? FolderInUseMessage(folder, holder.Pid, HostOf(holder, self))
-                                   : FolderHeldElsewhereMessage(folder, holder.Pid,
-                                                                HostOf(holder, self), place);
+                  : taken.Busy
+                      ? FolderInUseMessage(folder, holder.Pid, HostOf(holder, self))
+                      : FolderHeldElsewhereMessage(folder, holder.Pid, HostOf(holder, self), place);
   return start;
 }
 
