@@ -446,7 +446,14 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
       if (!Writable(fd)) return hold(fd, kernelLock, false, "");
       return hold(fd, kernelLock, true, WriteHolderFile(fd, text));
     };
+    const auto stillThere = [&] {
+      struct stat now {};
+      if (StatAt(dirFd, name, now) && SameThing(now, seen)) return true;
+      ::close(fd);
+      return false;
+    };
     if (const int err = fresh.Make(text, mode); err != 0) {
+      if (deadLock && kernelLock && !stillThere()) continue;
       if (deadLock && kernelLock) return holdInPlace();
       if (deadLock) return unlocked(fd);
       return blocked(fd, thing, err);
@@ -460,6 +467,7 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
         ::close(fd);
         continue;
       }
+      if (deadLock && kernelLock && !stillThere()) continue;
       if (deadLock && kernelLock) return holdInPlace();
       if (err != EINVAL && err != ENOSYS) return blocked(fd, thing, err);
       // A file system that cannot swap: what stands there is moved to a

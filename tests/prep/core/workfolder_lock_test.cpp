@@ -621,8 +621,12 @@ TEST_F(WorkFolderLockCase, AFolderThatCannotBeWrittenIsUsedWithoutALock) {
   TempFolder::Write(readOnly / prep::WorkFolderLockName / "a.txt", "a");
   const fs::path empty = dir_ / "ro-empty";
   fs::create_directory(empty);
+  const fs::path withLock = dir_ / "ro-lock";
+  fs::create_directory(withLock);
+  TempFolder::Write(withLock / prep::WorkFolderLockName, Text(DeadPid(), "tessina", kThisHost));
   ::chmod(readOnly.c_str(), 0555);
   ::chmod(empty.c_str(), 0555);
+  ::chmod(withLock.c_str(), 0555);
   WithoutPermissionOverride asUser;
   {
     TWorkFolderLock lock;
@@ -646,8 +650,23 @@ TEST_F(WorkFolderLockCase, AFolderThatCannotBeWrittenIsUsedWithoutALock) {
     EXPECT_FALSE(lock.Holds());
     EXPECT_EQ(TempFolder::Read(place / "a.txt"), "a");
   }
+  {
+    // The lock of a copy that ended, where no new file can be made: the
+    // kernel's lock on it holds the folder, and it names this copy.
+    const fs::path place = withLock / prep::WorkFolderLockName;
+    TWorkFolderLock lock;
+    const TWorkFolderLockStart start = lock.Take(withLock.string(), Self());
+    EXPECT_TRUE(start.Start);
+    EXPECT_EQ(start.Notice, "");
+    EXPECT_TRUE(lock.Holds());
+    EXPECT_EQ(TempFolder::Read(place), OwnText());
+    TWorkFolderLock second;
+    EXPECT_EQ(second.Take(withLock.string(), Self()).Refusal,
+              prep::FolderInUseMessage(withLock.string(), ::getpid()));
+  }
   ::chmod(readOnly.c_str(), 0755);
   ::chmod(empty.c_str(), 0755);
+  ::chmod(withLock.c_str(), 0755);
 }
 
 }  // namespace
