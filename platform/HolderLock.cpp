@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -195,6 +197,23 @@ int SetAside(const fs::path& folder, const std::string& from, const std::string&
   aside = to.string();
   return err;
 }
+
+// The turn of a copy to clear the lock's name: the kernel's lock on the
+// folder, held while this lives.
+class TFolderTurn {
+ public:
+  explicit TFolderTurn(int dirFd) : dirFd_(dirFd), outcome_(TryLockDescriptor(dirFd)) {}
+  ~TFolderTurn() {
+    if (outcome_ == LockOutcome::Held) ::flock(dirFd_, LOCK_UN);
+  }
+  TFolderTurn(const TFolderTurn&) = delete;
+  TFolderTurn& operator=(const TFolderTurn&) = delete;
+  bool Busy() const { return outcome_ == LockOutcome::Busy; }
+
+ private:
+  int dirFd_;
+  LockOutcome outcome_;
+};
 
 }  // namespace
 
@@ -457,6 +476,16 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
       if (deadLock && kernelLock) return holdInPlace();
       if (deadLock) return unlocked(fd);
       return blocked(fd, thing, err);
+    }
+    // One copy at a time clears the name, so that no copy puts back (below)
+    // what another one has just put there. Where the file system keeps no
+    // locks the swaps and the looks after them go on alone.
+    TFolderTurn turn(dirFd);
+    if (turn.Busy()) {
+      // Another copy is clearing the name and will hold the lock: look again.
+      ::close(fd);
+      ::sched_yield();
+      continue;
     }
     // The new lock file and the thing at the name change places in one
     // step; then the thing at the private name must be the one looked at.

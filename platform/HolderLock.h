@@ -13,8 +13,12 @@
 //   it is known to be the very thing looked at (device and inode): it is
 //   swapped with the new lock file in one step and looked at again, and
 //   swapped back when something else had come meanwhile.
+// - Copies take turns at clearing the name (the kernel's lock on the folder),
+//   so that none puts back what another has just put there.
 // - Where the file system keeps no locks, the text decides: a holder that
-//   runs on this machine, or that cannot be asked, is alive.
+//   runs on this machine, or that cannot be asked, is alive. There nothing
+//   takes turns: two copies started at the same instant are still kept
+//   apart, three or more that all clear the same name may not be.
 #include <sys/stat.h>
 #include <sys/types.h>
 
