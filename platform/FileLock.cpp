@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/LockSeams.h"
 #include "platform/TextLines.h"
 
 namespace platform {
 
 std::function<int()> InjectedLockFailure;
+std::function<void()> BeforeHolderLockAct;
 
 LockOutcome TryLockDescriptor(int fd, int* err) {
   int e = InjectedLockFailure ? InjectedLockFailure() : 0;

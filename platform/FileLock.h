@@ -10,7 +10,6 @@
 #include <sys/types.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 namespace platform {
@@ -26,10 +25,6 @@ enum class LockOutcome {
 // system that keeps no locks (ENOLCK, EOPNOTSUPP, EBADF, EINVAL) give
 // Unsupported; `*err` receives the errno of any refusal.
 LockOutcome TryLockDescriptor(int fd, int* err = nullptr);
-
-// For tests: when set, each TryLockDescriptor first asks it; a non-zero
-// answer is taken as the errno of a refused lock.
-extern std::function<int()> InjectedLockFailure;
 
 // A lock file: the regular file of its own at `file` (never a link, FIFO,
 // device or folder), created when missing with `mode` whatever the umask,

@@ -599,12 +599,17 @@ int OpenOwnFile(const std::string& fileName, std::string& error, int access) {
     return -1;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int err = errno;
-    const bool folder = S_ISDIR(st.st_mode);
+  const bool statFailed = ::fstat(fd, &st) != 0;
+  if (statFailed || !S_ISREG(st.st_mode)) {
+    // errno means something only when fstat failed: after a successful one
+    // it still holds whatever an earlier call left (EEXIST of an O_EXCL open).
+    const bool folder = !statFailed && S_ISDIR(st.st_mode);
+    const int err = statFailed ? errno : folder ? EISDIR : EINVAL;
     ::close(fd);
-    error = CannotOpenMessage(fileName, folder ? "it is a folder" : "it is not a regular file");
-    errno = folder ? EISDIR : (err != 0 ? err : EINVAL);
+    error = CannotOpenMessage(fileName, statFailed ? std::strerror(err)
+                                        : folder   ? "it is a folder"
+                                                   : "it is not a regular file");
+    errno = err;
     return -1;
   }
   const int flags = ::fcntl(fd, F_GETFL);

@@ -123,6 +123,12 @@ std::string LockPlaceSetAsideMessage(const std::string& what, const std::string&
          "\r\nIt has been renamed " + aside + ", with nothing in it changed.";
 }
 
+std::string LockPlaceLinkRemovedMessage(const std::string& place, const std::string& target) {
+  return "The symbolic link " + place + " to " + target +
+         " stood in the place of the program's lock.\r\nThe link has been removed; " + target +
+         " is unchanged.";
+}
+
 std::string LockPlaceBlockedMessage(const std::string& what, const std::string& place,
                                     const std::string& reason, const std::string& folder) {
   return "The " + what + " " + place + " stands in the place of the program's lock" +

@@ -66,7 +66,7 @@ inline constexpr const char* WorkFolderLockName = "Tessina.lock";
 inline constexpr std::size_t MaxWorkFolderLockBytes = 4096;
 // Why a copy does not start: the folder, the process that holds it when known
 // (pid above 0), and the computer that process runs on when it is another one
-// (`host` not empty).
+// (`host` not empty: the words after "on the computer").
 std::string FolderInUseMessage(const std::string& folder, long long pid,
                                const std::string& host = "");
 // The same for a lock that another computer wrote and nothing on this one
@@ -78,6 +78,9 @@ std::string FolderHeldElsewhereMessage(const std::string& folder, long long pid,
 // stood at the lock's name `place` and has been renamed `aside`.
 std::string LockPlaceSetAsideMessage(const std::string& what, const std::string& place,
                                      const std::string& aside);
+// A symbolic link stood at the lock's name `place` and has been removed; what
+// it led to (`target`) is as it was.
+std::string LockPlaceLinkRemovedMessage(const std::string& place, const std::string& target);
 // ... or could not be moved out of the way (`reason`): the copy works in
 // `folder` without its lock.
 std::string LockPlaceBlockedMessage(const std::string& what, const std::string& place,

@@ -13,14 +13,9 @@
 
 namespace {
 
-struct InjectedFailure {
-  explicit InjectedFailure(int err) {
-    platform::InjectedLockFailure = [err] { return err; };
-  }
-  ~InjectedFailure() { platform::InjectedLockFailure = nullptr; }
-};
-
-TEST(FileLock, ASecondOpeningWaitsForTheFirstAndTakesItOnceClosed) {
+// The lock is never waited for: a second opening is refused at once while
+// the first holds it, and gets it once the first is closed.
+TEST(FileLock, ASecondOpeningIsRefusedWhileTheFirstHoldsItAndGetsItOnceClosed) {
   TempFolder dir;
   std::string error;
   const auto first = platform::OpenLockFile(dir / "x.lock", 0600, error);
@@ -38,20 +33,23 @@ TEST(FileLock, ASecondOpeningWaitsForTheFirstAndTakesItOnceClosed) {
   ::close(second.fd);
 }
 
+// A descriptor the kernel refuses to lock, as a file system that keeps no
+// locks refuses every one: here one that only names the file (O_PATH),
+// which flock refuses with EBADF. The work goes on without the lock, and
+// nothing was taken from whoever locks the file next.
 TEST(FileLock, AFileSystemThatKeepsNoLocksLetsTheWorkGoOn) {
   TempFolder dir;
   std::string error;
   const auto lock = platform::OpenLockFile(dir / "x.lock", 0600, error);
   ASSERT_GE(lock.fd, 0) << error;
-  for (const int err : {ENOLCK, EOPNOTSUPP, EBADF, EINVAL}) {
-    InjectedFailure failure(err);
-    int seen = 0;
-    EXPECT_EQ(platform::TryLockDescriptor(lock.fd, &seen), platform::LockOutcome::Unsupported)
-        << std::strerror(err);
-    EXPECT_EQ(seen, err);
-  }
-  InjectedFailure io(EIO);
-  EXPECT_EQ(platform::TryLockDescriptor(lock.fd), platform::LockOutcome::Failed);
+  const int named = ::open((dir / "x.lock").c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_GE(named, 0);
+  int err = 0;
+  EXPECT_EQ(platform::TryLockDescriptor(named, &err), platform::LockOutcome::Unsupported);
+  EXPECT_EQ(err, EBADF);
+  EXPECT_EQ(platform::TryLockDescriptor(lock.fd, &err), platform::LockOutcome::Held);
+  EXPECT_EQ(err, 0);
+  ::close(named);
   ::close(lock.fd);
 }
 

@@ -1,8 +1,10 @@
 #include "platform/TextLines.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -444,6 +446,19 @@ TEST(TextLines, OwnFilesAreReadOnlyWhenRegularAndWithinTheBound) {
   EXPECT_EQ(error, "Cannot read file " + own + ": it is longer than 7 bytes.");
   EXPECT_TRUE(bytes.empty());
   EXPECT_FALSE(platform::ReadOwnTextFile(own, bytes, error, 7));
+
+  // The refusal's errno is its own, never one an earlier call left behind
+  // (the EEXIST of a lock file's exclusive creation, say), so that a caller
+  // that looks at it tells a FIFO from a file that exists.
+  const struct {
+    const char* name;
+    int err;
+  } refusals[] = {{"fifo.cfg", EINVAL}, {"dir.cfg", EISDIR}, {"link.cfg", ELOOP}};
+  for (const auto& r : refusals) {
+    errno = EEXIST;
+    EXPECT_LT(platform::OpenOwnFile((folder / r.name).string(), error, O_RDONLY), 0) << r.name;
+    EXPECT_EQ(errno, r.err) << r.name;
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "analysis/core/TempFiles.h"
 #include "analysis/core/Variable.h"
 #include "platform/FileLock.h"
+#include "platform/LockSeams.h"
 
 using namespace belvaro;
 namespace fs = std::filesystem;
@@ -403,4 +404,20 @@ TEST_F(WorkFilesTest, AKilledCopysFolderIsSweptOnceItIsGone) {
   ::waitpid(copy, nullptr, 0);
   SweepStaleWorkFolders();
   EXPECT_FALSE(fs::exists(theirs.parent_path()));
+}
+
+// A mark is this user's own or no mark at all: a dead copy's folder whose
+// mark another user put there (or owns) is left as it is, whatever it says.
+TEST_F(WorkFilesTest, AMarkOfAnotherUserIsNeverSwept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a mark to another user";
+  const std::string folder = DeadCopysFolder();
+  ASSERT_FALSE(folder.empty());
+  ASSERT_EQ(::chown((dir_ / folder / kMark).c_str(), 65534, 65534), 0);
+  SweepStaleWorkFolders();
+  EXPECT_TRUE(fs::exists(dir_ / folder / LombInputName));
+  EXPECT_TRUE(fs::exists(dir_ / folder / kMark));
+  // Given back, it goes with the next sweep.
+  ASSERT_EQ(::chown((dir_ / folder / kMark).c_str(), 0, 0), 0);
+  SweepStaleWorkFolders();
+  EXPECT_FALSE(fs::exists(dir_ / folder));
 }

@@ -25,6 +25,7 @@
 #include "analysis/core/RRIFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
+#include "platform/LockSeams.h"
 #include "prep/core/BeatEditing.h"
 #include "prep/core/ECGTextExport.h"
 #include "prep/core/RRIOutput.h"

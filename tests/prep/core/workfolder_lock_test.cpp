@@ -2,6 +2,7 @@
 // computer left at the lock's name, a start either takes the folder or says
 // who holds it and what to remove; it never deletes what is not its own.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -13,10 +14,12 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/FileLock.h"
+#include "platform/LockSeams.h"
 #include "prep/core/Startup.h"
 #include "prep/core/WorkFolderLock.h"
 #include "tests/platform/TempFolder.h"
@@ -74,6 +77,92 @@ struct InjectedFailure {
   ~InjectedFailure() { platform::InjectedLockFailure = nullptr; }
 };
 
+// A copy of the program in a process of its own: it takes the folder once
+// its start is given (a byte on `go`, or the close of it, which starts every
+// copy waiting on it at once), says whether it started and whether it holds
+// a lock, and keeps what it took until it is ended.
+class ChildCopy {
+  static constexpr int kChildFds = 500;
+
+ public:
+  // `asUser` runs first in the child (another user, say).
+  ChildCopy(const std::string& folder, int go, const std::function<void()>& asUser = {}) {
+    int said[2], end[2];
+    if (::pipe(said) != 0 || ::pipe(end) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // The copy keeps only its own ends: a pipe's end left open in a
+      // sibling would keep that pipe from ever ending.
+      go = ::dup2(go, kChildFds);
+      said[1] = ::dup2(said[1], kChildFds + 1);
+      end[0] = ::dup2(end[0], kChildFds + 2);
+      ::close_range(3, kChildFds - 1, 0);
+      ::close_range(kChildFds + 3, ~0U, 0);
+      platform::BeforeHolderLockAct = nullptr;  // the delays are the other copy's
+      if (asUser) asUser();
+      char c = 0;
+      while (::read(go, &c, 1) < 0 && errno == EINTR) {
+      }
+      {
+        TWorkFolderLock lock;
+        const TWorkFolderLockStart start = lock.Take(folder, Self());
+        const std::string report = std::string(1, start.Start ? 'S' : 'R') +
+                                   (lock.Holds() ? 'H' : '-') + start.Refusal + '\0';
+        if (::write(said[1], report.data(), report.size()) < 0) ::_exit(2);
+        while (::read(end[0], &c, 1) != 0) {
+        }
+      }
+      ::_exit(0);
+    }
+    ::close(said[1]);
+    ::close(end[0]);
+    said_ = said[0];
+    end_ = end[1];
+  }
+  ~ChildCopy() {
+    ::close(end_);
+    ::close(said_);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  pid_t Pid() const { return pid_; }
+  // What the copy said: 'S' started or 'R' refused, 'H' holding a lock or
+  // '-', then the refusal.
+  std::string Said() {
+    if (said_ >= 0 && report_.empty()) {
+      char c = 0;
+      while (::read(said_, &c, 1) == 1 && c != '\0') report_ += c;
+    }
+    return report_;
+  }
+  bool Started() { return Said().starts_with("S"); }
+
+ private:
+  pid_t pid_ = -1;
+  int said_ = -1, end_ = -1;
+  std::string report_;
+};
+
+// A pipe whose write end starts copies: a byte starts one, its close all.
+struct StartSignal {
+  int fds[2] = {-1, -1};
+  StartSignal() { EXPECT_EQ(::pipe(fds), 0); }
+  ~StartSignal() {
+    Close();
+    ::close(fds[0]);
+  }
+  void One() { EXPECT_EQ(::write(fds[1], "g", 1), 1); }
+  void Close() {
+    if (fds[1] >= 0) ::close(fds[1]);
+    fds[1] = -1;
+  }
+  int Go() const { return fds[0]; }
+};
+
+struct ActHook {
+  explicit ActHook(std::function<void()> hook) { platform::BeforeHolderLockAct = std::move(hook); }
+  ~ActHook() { platform::BeforeHolderLockAct = nullptr; }
+};
+
 class WorkFolderLockCase : public ::testing::Test {
  protected:
   TempFolder dir_;
@@ -81,6 +170,61 @@ class WorkFolderLockCase : public ::testing::Test {
   const fs::path lock_ = dir_ / prep::WorkFolderLockName;
 
   std::string OwnText() const { return prep::LockFileText(Self()); }
+
+  // What may stand at the lock's name before copies start, and how to tell
+  // afterwards that it is whole under the name it was set aside to (or, for
+  // a link, that what it led to is).
+  struct Thing {
+    const char* name;
+    std::function<void()> make;
+    std::function<bool(const fs::path& aside)> whole;  // null: nothing is set aside
+  };
+  std::vector<Thing> Things() const {
+    const fs::path notes = dir_ / "notes.txt";
+    return {
+        {"nothing", [] {}, nullptr},
+        {"the lock of a copy that ended",
+         [this] { TempFolder::Write(lock_, Text(DeadPid(), Self().ProgramName, kThisHost)); },
+         nullptr},
+        {"a user's file (a second name)",
+         [this, notes] {
+           TempFolder::Write(notes, "keep");
+           fs::create_hard_link(notes, lock_);
+         },
+         [](const fs::path& aside) { return TempFolder::Read(aside) == "keep"; }},
+        {"a folder",
+         [this] {
+           fs::create_directory(lock_);
+           TempFolder::Write(lock_ / "a.txt", "a");
+         },
+         [](const fs::path& aside) { return TempFolder::Read(aside / "a.txt") == "a"; }},
+        {"a symbolic link",
+         [this, notes] {
+           TempFolder::Write(notes, "keep");
+           fs::create_symlink(notes, lock_);
+         },
+         nullptr},
+        {"a named pipe", [this] { ::mkfifo(lock_.c_str(), 0600); },
+         [](const fs::path& aside) { return fs::is_fifo(aside); }},
+    };
+  }
+  // After a round with `thing`: what stood at the name is whole under one
+  // name set aside, or gone when it was a lock or a link (what the link led
+  // to kept); no private name of a start is left; then the folder is
+  // emptied for the next round.
+  void ExpectKeptAndClear(const Thing& thing, const std::string& round) {
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(dir_.Path())) {
+      const std::string name = e.path().filename().string();
+      if (name.ends_with(".void")) aside.push_back(e.path());
+      EXPECT_FALSE(name.starts_with(".")) << round << ": " << name << " left";
+    }
+    EXPECT_EQ(aside.size(), thing.whole ? 1u : 0u) << round;
+    if (thing.whole && aside.size() == 1) EXPECT_TRUE(thing.whole(aside[0])) << round;
+    if (fs::exists(dir_ / "notes.txt"))
+      EXPECT_EQ(TempFolder::Read(dir_ / "notes.txt"), "keep") << round;
+    for (const auto& e : fs::directory_iterator(dir_.Path())) fs::remove_all(e.path());
+  }
 
   // A second copy of this machine on the folder is refused, naming this one:
   // the lock is held, and by the kernel.
@@ -135,8 +279,9 @@ TEST_F(WorkFolderLockCase, ALockWrittenOnAnotherComputerIsReportedWithItsFileAnd
       {"another host name", Text(4242, "tessina", kOtherHost), kOtherHost},
       {"another host name, the long form", Text(4242, "tessina-b", kOtherHost, "m9", "b9"),
        kOtherHost},
+      // Not "on the computer this-host": that is this computer's name.
       {"this host name with another machine's id", Text(4242, "tessina", kThisHost, "machine-2"),
-       kThisHost},
+       "with the machine id machine-2, also named this-host"},
       {"another machine's id alone", Text(4242, "tessina", "", "machine-2"),
        "with the machine id machine-2"},
   };
@@ -306,7 +451,8 @@ TEST_F(WorkFolderLockCase, ALinkAtTheLocksNameIsRemovedNeverFollowed) {
       TWorkFolderLock lock;
       const TWorkFolderLockStart start = lock.Take(folder_, Self());
       EXPECT_TRUE(start.Start) << to;
-      EXPECT_EQ(start.Notice, "") << to;
+      EXPECT_EQ(start.Notice, prep::LockPlaceLinkRemovedMessage(lock_.string(), to.string())) << to;
+      EXPECT_EQ(start.NoticeKind, PromptKind::Information) << to;
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock_))) << to;
       ExpectHeldByThisCopy(to.string());
     }
@@ -314,44 +460,9 @@ TEST_F(WorkFolderLockCase, ALinkAtTheLocksNameIsRemovedNeverFollowed) {
     EXPECT_FALSE(fs::exists(missing)) << to;
     EXPECT_TRUE(fs::is_empty(folder)) << to;
   }
-}
-
-TEST_F(WorkFolderLockCase, ALockFileChangedBetweenItsOpeningAndItsLockIsLookedAtAgain) {
-  const fs::path elsewhere = dir_ / "notes.txt";
-  const struct {
-    const char* name;
-    std::function<void()> change;
-    std::string notice;
-  } cases[] = {
-      // The holder ended just after this copy opened its file: the lock would
-      // be taken on a file that no longer has the name.
-      {"removed and made anew",
-       [&] {
-         fs::remove(lock_);
-         TempFolder::Write(lock_, "");
-       },
-       ""},
-      // A user's file now: it is not written.
-      {"given a second name", [&] { fs::create_hard_link(lock_, elsewhere); },
-       prep::LockPlaceSetAsideMessage("file", lock_.string(), lock_.string() + ".1.void")},
-  };
-  for (const auto& c : cases) {
-    int calls = 0;
-    InjectedFailure change([&] {
-      if (calls++ == 0) c.change();
-      return 0;
-    });
-    {
-      TWorkFolderLock lock;
-      const TWorkFolderLockStart start = lock.Take(folder_, Self());
-      EXPECT_TRUE(start.Start) << c.name;
-      EXPECT_EQ(start.Notice, c.notice) << c.name;
-      EXPECT_EQ(calls, 2) << c.name;
-      ExpectHeldByThisCopy(c.name);
-    }
-    for (const auto& e : fs::directory_iterator(dir_.Path()))
-      EXPECT_EQ(TempFolder::Read(e.path()), "") << c.name << ": " << e.path();
-  }
+  EXPECT_EQ(prep::LockPlaceLinkRemovedMessage("/w/Tessina.lock", "/w/notes.txt"),
+            "The symbolic link /w/Tessina.lock to /w/notes.txt stood in the place of the "
+            "program's lock.\r\nThe link has been removed; /w/notes.txt is unchanged.");
 }
 
 TEST_F(WorkFolderLockCase, TheHolderRemovesOnlyTheLockItWrote) {
@@ -374,14 +485,152 @@ TEST_F(WorkFolderLockCase, TheHolderRemovesOnlyTheLockItWrote) {
   EXPECT_EQ(TempFolder::Read(lock_), Text(4242, "tessina", kThisHost));
 }
 
+// A live copy's lock given a second name (a hard-link snapshot of the
+// program folder, a backup tool that links unchanged files) is still the
+// live copy's: the next copy is refused by name, and nothing is set aside,
+// whether the kernel or the text keeps the lock.
+TEST_F(WorkFolderLockCase, AHardLinkToALiveCopysLockRefusesTheNextCopy) {
+  for (const bool fileSystemKeepsLocks : {true, false}) {
+    InjectedFailure failure([fileSystemKeepsLocks] { return fileSystemKeepsLocks ? 0 : ENOLCK; });
+    StartSignal go;
+    ChildCopy live(folder_, go.Go());
+    go.One();
+    ASSERT_EQ(live.Said(), "SH");
+    fs::create_directory(dir_ / "snap");
+    fs::create_hard_link(lock_, dir_ / "snap" / prep::WorkFolderLockName);
+    const std::string text = TempFolder::Read(lock_);
+    for (int copy = 0; copy < 2; ++copy) {
+      TWorkFolderLock next;
+      const TWorkFolderLockStart start = next.Take(folder_, Self());
+      EXPECT_FALSE(start.Start) << fileSystemKeepsLocks;
+      EXPECT_EQ(start.Refusal, prep::FolderInUseMessage(folder_, live.Pid()))
+          << fileSystemKeepsLocks;
+      EXPECT_EQ(start.Notice, "") << fileSystemKeepsLocks;
+      EXPECT_FALSE(next.Holds());
+    }
+    EXPECT_EQ(fs::hard_link_count(lock_), 2u);
+    EXPECT_EQ(TempFolder::Read(lock_), text);
+    for (const auto& e : fs::directory_iterator(dir_.Path()))
+      EXPECT_FALSE(e.path().string().ends_with(".void")) << e.path();
+    fs::remove_all(dir_ / "snap");
+  }
+}
+
+// Copies started at once, whatever stood at the lock's name: exactly one
+// starts, and it holds the lock; what stood there is set aside once, whole.
+// Where the file system keeps no locks, nothing takes turns at clearing the
+// name: two copies at once are kept apart by the swap and the look after
+// it, more are not (see THolderLock).
+TEST_F(WorkFolderLockCase, CopiesStartedAtOnceNeverMakeTwoHolders) {
+  constexpr int kRounds = 5;
+  for (const bool fileSystemKeepsLocks : {true, false}) {
+    InjectedFailure failure([fileSystemKeepsLocks] { return fileSystemKeepsLocks ? 0 : ENOLCK; });
+    const int kCopies = fileSystemKeepsLocks ? 4 : 2;
+    for (const Thing& thing : Things()) {
+      for (int round = 0; round < kRounds; ++round) {
+        const std::string what = std::string(thing.name) +
+                                 (fileSystemKeepsLocks ? "" : ", no locks") + ", round " +
+                                 std::to_string(round);
+        thing.make();
+        {
+          StartSignal go;
+          std::vector<std::unique_ptr<ChildCopy>> copies;
+          for (int c = 0; c < kCopies; ++c)
+            copies.push_back(std::make_unique<ChildCopy>(folder_, go.Go()));
+          go.Close();
+          int started = 0;
+          for (auto& copy : copies) {
+            if (!copy->Started()) continue;
+            ++started;
+            EXPECT_EQ(copy->Said(), "SH") << what;
+          }
+          EXPECT_EQ(started, 1) << what;
+        }
+        ExpectKeptAndClear(thing, what);
+      }
+    }
+  }
+}
+
+// Each rename, swap, link or unlink one copy makes at the lock's name waits
+// while a second copy takes the folder from start to end: whatever the
+// second did in between, exactly one of them starts, it holds the lock, and
+// what stood at the name is set aside once, whole.
+TEST_F(WorkFolderLockCase, EveryActOfOneCopyDelayedForAnotherNeverMakesTwoHolders) {
+  for (const bool fileSystemKeepsLocks : {true, false}) {
+    InjectedFailure failure([fileSystemKeepsLocks] { return fileSystemKeepsLocks ? 0 : ENOLCK; });
+    for (const Thing& thing : Things()) {
+      bool delayed = true;
+      for (int act = 0; delayed; ++act) {
+        const std::string what = std::string(thing.name) +
+                                 (fileSystemKeepsLocks ? "" : ", no locks") + ", act " +
+                                 std::to_string(act);
+        thing.make();
+        {
+          StartSignal go;
+          ChildCopy other(folder_, go.Go());
+          int acts = 0;
+          delayed = false;
+          TWorkFolderLock first;
+          TWorkFolderLockStart start;
+          {
+            ActHook hook([&] {
+              if (acts++ != act) return;
+              go.One();
+              other.Said();  // the other copy has taken the folder or been refused
+              delayed = true;
+            });
+            start = first.Take(folder_, Self());
+          }
+          if (!delayed) go.One();  // fewer acts than that: the other comes after
+          EXPECT_EQ(int(start.Start) + int(other.Started()), 1) << what << ": " << other.Said();
+          if (start.Start) EXPECT_TRUE(first.Holds()) << what;
+          if (other.Started()) EXPECT_EQ(other.Said(), "SH") << what;
+        }
+        ExpectKeptAndClear(thing, what);
+      }
+    }
+  }
+}
+
+// Two users of one group share the program folder where the file system
+// keeps no locks: the second user's copy cannot look into the first one's
+// process, and is refused by name all the same.
+TEST_F(WorkFolderLockCase, AnotherUsersCopyWithoutLocksRefusesTheSecondByName) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run copies as two users";
+  constexpr uid_t kFirst = 65534, kSecond = 65533;
+  constexpr gid_t kGroup = 65534;
+  ASSERT_EQ(::chown(folder_.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chmod(folder_.c_str(), 02770), 0);
+  const auto as = [](uid_t user) {
+    return [user] {
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(kGroup, kGroup, kGroup) != 0 ||
+          ::setresuid(user, user, user) != 0)
+        ::_exit(3);
+    };
+  };
+  InjectedFailure failure([] { return ENOLCK; });
+  StartSignal go;
+  ChildCopy first(folder_, go.Go(), as(kFirst));
+  go.One();
+  ASSERT_EQ(first.Said(), "SH");
+  ChildCopy second(folder_, go.Go(), as(kSecond));
+  go.One();
+  EXPECT_EQ(second.Said(), "R-" + prep::FolderInUseMessage(folder_, first.Pid()));
+}
+
 TEST_F(WorkFolderLockCase, AFolderThatCannotBeWrittenIsUsedWithoutALock) {
   const fs::path readOnly = dir_ / "ro";
   fs::create_directories(readOnly / prep::WorkFolderLockName);
   TempFolder::Write(readOnly / prep::WorkFolderLockName / "a.txt", "a");
   const fs::path empty = dir_ / "ro-empty";
   fs::create_directory(empty);
+  const fs::path withLock = dir_ / "ro-lock";
+  fs::create_directory(withLock);
+  TempFolder::Write(withLock / prep::WorkFolderLockName, Text(DeadPid(), "tessina", kThisHost));
   ::chmod(readOnly.c_str(), 0555);
   ::chmod(empty.c_str(), 0555);
+  ::chmod(withLock.c_str(), 0555);
   WithoutPermissionOverride asUser;
   {
     TWorkFolderLock lock;
@@ -405,8 +654,23 @@ TEST_F(WorkFolderLockCase, AFolderThatCannotBeWrittenIsUsedWithoutALock) {
     EXPECT_FALSE(lock.Holds());
     EXPECT_EQ(TempFolder::Read(place / "a.txt"), "a");
   }
+  {
+    // The lock of a copy that ended, where no new file can be made: the
+    // kernel's lock on it holds the folder, and it names this copy.
+    const fs::path place = withLock / prep::WorkFolderLockName;
+    TWorkFolderLock lock;
+    const TWorkFolderLockStart start = lock.Take(withLock.string(), Self());
+    EXPECT_TRUE(start.Start);
+    EXPECT_EQ(start.Notice, "");
+    EXPECT_TRUE(lock.Holds());
+    EXPECT_EQ(TempFolder::Read(place), OwnText());
+    TWorkFolderLock second;
+    EXPECT_EQ(second.Take(withLock.string(), Self()).Refusal,
+              prep::FolderInUseMessage(withLock.string(), ::getpid()));
+  }
   ::chmod(readOnly.c_str(), 0755);
   ::chmod(empty.c_str(), 0755);
+  ::chmod(withLock.c_str(), 0755);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "analysis/spectral/qt/SpectralWindowFixture.h"
 #include "analysis/spectral/qt/SpectrumView.h"
 #include "platform/FileLock.h"
+#include "platform/LockSeams.h"
 #include "platform/Prompt.h"
 #include "platform/qt/Report.h"
 #include "shared/Numbers.h"

@@ -1,0 +1,158 @@
+#pragma once
+// A lock file that names its holder: one file at a fixed name in a folder,
+// locked by the kernel (FileLock.h) while its holder runs, whose text says
+// which process on which machine that is.
+//
+// The rules, for every lock of this kind:
+// - The kernel's lock on the file decides first: a file another process
+//   holds locked has a live holder, whatever its text or its names.
+// - What holds a lock is never moved, rewritten or deleted. A holder's file
+//   is made whole under a name of its own, locked and written before it
+//   takes the lock's name, so that whoever finds it there finds it locked.
+// - Whatever else stands at the name is set aside (a link removed) only once
+//   it is known to be the very thing looked at (device and inode): it is
+//   swapped with the new lock file in one step and looked at again, and
+//   swapped back when something else had come meanwhile.
+// - Copies take turns at clearing the name (the kernel's lock on the folder),
+//   so that none puts back what another has just put there.
+// - Where the file system keeps no locks, the text decides: a holder that
+//   runs on this machine, or that cannot be asked, is alive. There nothing
+//   takes turns: two copies started at the same instant are still kept
+//   apart, three or more that all clear the same name may not be.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The process a lock file names: process id, the file name of its program,
+// host name, machine id and boot id.
+struct THolder {
+  long long Pid = 0;  // 0: the text names no process (empty, damaged, other text)
+  std::string ProgramName, HostName, MachineId, BootId;
+};
+
+// The two texts a holder is written in. Copies of earlier versions read
+// them, so each lock keeps the one it always had.
+enum class THolderTextForm {
+  // "<pid>\n<program>\n<host>\n<machine id>\n<boot id>\n": the lines
+  // QLockFile writes.
+  Full,
+  // "<pid>\n<host>\n": no more than that, or it names no process.
+  PidAndHost,
+};
+std::string HolderText(const THolder& holder, THolderTextForm form);
+THolder ParseHolderText(std::string_view text, THolderTextForm form);
+
+// This process, on the machine given by its host name, machine id and boot
+// id (empty where unknown).
+THolder ThisProcessHolder(const std::string& hostName, const std::string& machineId = "",
+                          const std::string& bootId = "");
+// The host name of this machine; empty when it has none.
+std::string ThisHostName();
+
+// The machine id decides where both sides know it, else the host name; a
+// holder without either was written here.
+bool OnThisMachine(const THolder& holder, const THolder& self);
+
+// The one rule for "the holder runs", for a holder on this machine: another
+// process than `self`, of this machine's present boot (where both boot ids
+// are known), that exists and runs the program the text names. A process
+// that exists but cannot be inspected (another user's) is taken to be it.
+bool HolderRuns(const THolder& holder, const THolder& self);
+
+// What a lock file holds at most; anything larger is no lock.
+inline constexpr std::size_t kMaxHolderTextBytes = 4096;
+
+// What can stand at a lock's name.
+enum class TPlaceThing {
+  LockFile,  // a small regular file with no other name
+  File,      // a regular file that is too large or has other names
+  Folder,
+  NamedPipe,
+  Socket,
+  Device,
+  SymbolicLink,
+};
+// "file", "folder", "named pipe", "socket", "device", "symbolic link" (a
+// lock file is a "file" too).
+const char* PlaceThingName(TPlaceThing thing);
+
+// Something that is no lock stood at the lock's name, and what became of it.
+struct TPlaceEvent {
+  TPlaceThing What = TPlaceThing::File;
+  std::string LinkTarget;  // a link: where it led
+  std::string Aside;       // set aside under this name (empty for a link: removed)
+  int Error = 0;           // non-zero: it could not be moved out of the way (errno)
+};
+
+enum class THolderLockOutcome {
+  Holds,     // this process holds the lock (Kernel tells whether by the kernel's lock)
+  Refused,   // another copy holds it (Holder, Busy, Elsewhere say which)
+  Unlocked,  // no lock can be had here: go on without one, as before locks were taken
+};
+
+struct THolderLockStart {
+  THolderLockOutcome Outcome = THolderLockOutcome::Unlocked;
+  THolder Holder;          // Refused: what the holder's file says
+  bool Busy = false;       // Refused: the kernel's lock is held
+  bool Elsewhere = false;  // Refused: the text names another machine
+  std::vector<TPlaceEvent> Events;
+  int Error = 0;  // Unlocked: why no lock file could be made or opened (errno), when known
+};
+
+// Opens the thing that stands at `name` in the folder open as `dirFd` so
+// that it can carry a lock (a regular file for writing where this user may,
+// else for reading; a folder; a named pipe), when it is still the thing
+// `seen` describes: the descriptor; -1 for a thing that cannot be opened so
+// (a link, socket or device: errno EOPNOTSUPP), or when the name holds
+// another thing by now (errno ESTALE) or none.
+int OpenToLockAt(int dirFd, const std::string& name, const struct stat& seen);
+
+// Moves the thing at `name` in the folder open as `dirFd` to the private
+// name `privateName` when it is the thing `seen` describes, and back when it
+// is not: true when it is now at `privateName`. For whoever must remove or set
+// aside what it looked at, never something that came after.
+bool TakeAwayIfSame(int dirFd, const std::string& name, const struct stat& seen,
+                    const std::string& privateName);
+
+// The text of the file open as `fd`, at most kMaxHolderTextBytes bytes.
+std::string ReadHolderFile(int fd);
+
+class THolderLock {
+ public:
+  THolderLock() = default;
+  // The lock file goes with its holder, when it is still the one this copy
+  // made and, where the kernel keeps no lock, still says what it wrote.
+  ~THolderLock() { Release(); }
+  THolderLock(const THolderLock&) = delete;
+  THolderLock& operator=(const THolderLock&) = delete;
+
+  // Takes the lock `name` in `folder` for `self`, its file made with `mode`
+  // (whatever the umask). Something that is no lock of a running holder is
+  // set aside under "<name>.<n>.void" (n = 1..1000), a link removed.
+  THolderLockStart Take(const std::filesystem::path& folder, const std::string& name,
+                        const THolder& self, THolderTextForm form, mode_t mode);
+
+  bool Holds() const { return fd_ >= 0; }
+  // The lock is the kernel's, not the text's alone.
+  bool KernelLock() const { return kernelLock_; }
+  // Gives the lock up (see the destructor). A process forked from the holder
+  // only closes its descriptors: the file is its parent's.
+  void Release();
+
+ private:
+  int fd_ = -1;
+  int dirFd_ = -1;
+  pid_t owner_ = 0;
+  std::string name_;
+  bool kernelLock_ = false;
+  bool mine_ = false;    // this copy made or wrote the file
+  std::string written_;  // what the file held once written
+};
+
+}  // namespace platform

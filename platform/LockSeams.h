@@ -1,0 +1,17 @@
+#pragma once
+// Seams of the lock code for tests, kept out of the locks' own headers: the
+// program never sets them. A test sets one, runs the code and resets it.
+#include <functional>
+
+namespace platform {
+
+// When set, each TryLockDescriptor first asks it; a non-zero answer is taken
+// as the errno of a refused lock (a file system that keeps no locks, say).
+extern std::function<int()> InjectedLockFailure;
+
+// When set, THolderLock calls it right before each rename, exchange, link or
+// unlink it does in the lock's folder, between looking at a name and acting
+// on it: the moment another copy may act on the same name.
+extern std::function<void()> BeforeHolderLockAct;
+
+}  // namespace platform
