@@ -9,6 +9,7 @@ root="$(mktemp -d)"
 trap 'rm -rf "$root"' EXIT
 mkdir -p "$root/scripts" "$root/build/release/bin/RRIsamples" "$root/stubs"
 cp "$script" "$root/scripts/belvaro"
+cp "$(dirname "$script")/build-release" "$root/scripts/build-release"
 printf '#!/bin/sh\nexit 0\n' >"$root/scripts/setup"
 printf '#!/bin/sh\nexit 0\n' >"$root/stubs/cmake"
 touch "$root/build/release/build.ninja"
