@@ -16,7 +16,7 @@ using Source = ProgramFolderChoice::Source;
 TEST(ProgramFolder, RegistryFolderWinsWhenItExists) {
   TempFolder t;
   std::filesystem::create_directory(t / "installed");
-  ProgramFolderInputs in{(t / "installed").string() + "\\", t.Path(), t / "user", t.Path()};
+  ProgramFolderInputs in{(t / "installed").string() + "\\", t.Path(), t / "user", t.Path(), ""};
   const auto choice = ChooseProgramFolder(in);
   EXPECT_EQ(choice.source, Source::Registry);
   EXPECT_EQ(choice.folder, t / "installed");
@@ -41,7 +41,7 @@ TEST(ProgramFolder, UnwritableExecutableFolderGivesSeededPerUserFolder) {
   std::filesystem::create_directories(user);
   TempFolder::Write(user / "DUDAraziv.dfl", "edited by the user");
 
-  const auto choice = ChooseProgramFolder({"", t / "no-such-folder", user, shipped});
+  const auto choice = ChooseProgramFolder({"", t / "no-such-folder", user, shipped, ""});
   EXPECT_EQ(choice.source, Source::PerUser);
   EXPECT_EQ(choice.folder, user);
   EXPECT_TRUE(choice.error.empty()) << choice.error;

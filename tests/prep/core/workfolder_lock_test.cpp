@@ -220,9 +220,12 @@ class WorkFolderLockCase : public ::testing::Test {
       EXPECT_FALSE(name.starts_with(".")) << round << ": " << name << " left";
     }
     EXPECT_EQ(aside.size(), thing.whole ? 1u : 0u) << round;
-    if (thing.whole && aside.size() == 1) EXPECT_TRUE(thing.whole(aside[0])) << round;
-    if (fs::exists(dir_ / "notes.txt"))
+    if (thing.whole && aside.size() == 1) {
+      EXPECT_TRUE(thing.whole(aside[0])) << round;
+    }
+    if (fs::exists(dir_ / "notes.txt")) {
       EXPECT_EQ(TempFolder::Read(dir_ / "notes.txt"), "keep") << round;
+    }
     for (const auto& e : fs::directory_iterator(dir_.Path())) fs::remove_all(e.path());
   }
 
@@ -584,8 +587,12 @@ TEST_F(WorkFolderLockCase, EveryActOfOneCopyDelayedForAnotherNeverMakesTwoHolder
           }
           if (!delayed) go.One();  // fewer acts than that: the other comes after
           EXPECT_EQ(int(start.Start) + int(other.Started()), 1) << what << ": " << other.Said();
-          if (start.Start) EXPECT_TRUE(first.Holds()) << what;
-          if (other.Started()) EXPECT_EQ(other.Said(), "SH") << what;
+          if (start.Start) {
+            EXPECT_TRUE(first.Holds()) << what;
+          }
+          if (other.Started()) {
+            EXPECT_EQ(other.Said(), "SH") << what;
+          }
         }
         ExpectKeptAndClear(thing, what);
       }

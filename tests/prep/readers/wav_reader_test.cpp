@@ -451,7 +451,9 @@ TEST(WavReader, PiecewiseConversionWritesWhatTheWholeRecordingGives) {
     ASSERT_EQ(::stat(beatFolder.c_str(), &folder), 0);
     if (beats.size() >= 65536) {
       ++longLists;
-      if (folder.st_blksize < 65536) EXPECT_GT(early, 0u);
+      if (folder.st_blksize < 65536) {
+        EXPECT_GT(early, 0u);
+      }
     }
   }
   EXPECT_EQ(longLists, 1) << "beat lists past the 64 KiB kept in memory";
