@@ -67,6 +67,13 @@ TWAVFileForm::TWAVFileForm(TFormatSettings& settings, QWidget* parent)
   series4_->setScatterStyle(
       QCPScatterStyle(QCPScatterStyle::ssTriangleInverted, QPen(Qt::red), QBrush(Qt::red), 9));
   main_->addWidget(chart2_, 1);
+  // The note spans the window under the charts: beside the controls it would
+  // get only the width they leave, a word a line.
+  note_ = new QLabel(this);
+  note_->setObjectName("NoBeatNote");
+  note_->setWordWrap(true);
+  note_->hide();
+  main_->addWidget(note_);
 
   auto* lower = new QHBoxLayout;
   main_->addLayout(lower);
@@ -94,10 +101,7 @@ TWAVFileForm::TWAVFileForm(TFormatSettings& settings, QWidget* parent)
   lower->addWidget(smoothBox);
 
   deleteGroup_ = AddDeleteSourceGroup(this, lower);
-  note_ = new QLabel(this);
-  note_->setObjectName("NoBeatNote");
-  note_->setWordWrap(true);
-  lower->addWidget(note_, 1);
+  lower->addStretch(1);
   cancelBtn_ = new QPushButton("Back", this);
   cancelBtn_->setObjectName("CancelBtn");
   okBtn_ = new QPushButton("Continue", this);
@@ -208,6 +212,7 @@ void TWAVFileForm::Risi() {
   note_->setText(preview_.beatFound
                      ? QString()
                      : "No heartbeat was found in the first 11 seconds of the recording.");
+  note_->setVisible(!preview_.beatFound);
 }
 
 void TWAVFileForm::FnpNumericEdit1Change() {

@@ -4,6 +4,9 @@
 
 #include <qcustomplot.h>
 
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
@@ -80,20 +83,45 @@ class TstWavWindow : public QObject {
     prep::SaveSettingsMode = 1;
   }
 
+  // A silent file cannot continue and says why. At the size the window
+  // opens with and at a larger one, the note is whole at its width, and
+  // neither it nor the charts cover "Delete Source File" and its radio row.
   void silenceCannotContinue() {
-    prep::test::TessinaStart s('a');
-    prompt_->ChooseFile((kWav / "silence.wav").string(), prep::RowOfInputKind(21));
-    prompt_->ChooseFile(std::nullopt);
-    Drive(s, "wav_silence", [](prep::TWAVFileForm& w) {
-      QVERIFY(!w.Preview().beatFound);
-      QVERIFY(!w.ContinueButton()->isEnabled());
-      QVERIFY(!w.findChild<QLabel*>("NoBeatNote")->text().isEmpty());
-      w.reject();
-    });
-    s.form->Open1Click();
-    QVERIFY(!fs::exists(s.dir / "Temp1.tmp"));
-    QVERIFY(!fs::exists(s.dir / "Temp.tmp"));
-    prep::SaveSettingsMode = 1;
+    for (const QSize size : {QSize(), QSize(1000, 640)}) {
+      prep::test::TessinaStart s('a');
+      prompt_->ChooseFile((kWav / "silence.wav").string(), prep::RowOfInputKind(21));
+      prompt_->ChooseFile(std::nullopt);
+      const QString shot = size.isValid() ? "wav_silence" : "wav_silence_opened";
+      prep::test::DriveDialog<prep::TWAVFileForm>(s, {}, size, {}, [&](prep::TWAVFileForm& w) {
+        QVERIFY(!w.Preview().beatFound);
+        QVERIFY(!w.ContinueButton()->isEnabled());
+        // The note came after the window was shown: its layout is applied.
+        w.layout()->activate();
+        prep::test::Shot(w, kShots, shot + ".png");
+        const auto* note = w.findChild<QLabel*>("NoBeatNote");
+        QCOMPARE(note->text(),
+                 QString("No heartbeat was found in the first 11 seconds of the recording."));
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->height() >= note->heightForWidth(note->width()),
+                 qPrintable(QString("%1 x %2").arg(note->width()).arg(note->height())));
+        QVERIFY(w.rect().contains(note->geometry()));
+        const auto* radio = w.findChild<QWidget*>("RadioGroup1");
+        QVERIFY(radio->height() >= radio->minimumSizeHint().height());
+        QVERIFY(w.rect().contains(radio->geometry()));
+        for (const char* above : {"Chart1", "Chart2", "NoBeatNote"}) {
+          const auto* other = w.findChild<QWidget*>(above);
+          QVERIFY2(other->geometry().bottom() < radio->geometry().top(), above);
+          QVERIFY2(other->geometry().bottom() < w.findChild<QWidget*>("CancelBtn")->y(), above);
+        }
+        for (const QAbstractButton* b : radio->findChildren<QAbstractButton*>())
+          QVERIFY2(radio->contentsRect().contains(b->geometry()), qPrintable(b->text()));
+        w.reject();
+      });
+      s.form->Open1Click();
+      QVERIFY(!fs::exists(s.dir / "Temp1.tmp"));
+      QVERIFY(!fs::exists(s.dir / "Temp.tmp"));
+      prep::SaveSettingsMode = 1;
+    }
   }
 
   void headerFaultShowsItsCode() {
