@@ -99,6 +99,11 @@ double LombMeanNyquist(const TSpectralStretch& stretch) {
   return (last - first + 1) / (2 * span / 1000);
 }
 
+double LombTopFrequency(double meanNyquist) {
+  constexpr double lowestTop = 1.0;  // Hz, add1's grid reaches it on any stretch
+  return std::isfinite(meanNyquist) ? std::max(lowestTop, 2 * meanNyquist) : lowestTop;
+}
+
 std::vector<std::string> LombArguments(bool power, bool smooth, const std::string& inputPath) {
   return {power ? "-P" : "", smooth ? "-s" : "", inputPath};
 }

@@ -53,6 +53,10 @@ std::string LombInputText(const TSpectralStretch& stretch);
 // The mean Nyquist frequency of the stretch, beats / (2 x span), span the
 // time from the first to the last beat (s); 0 when it cannot be formed.
 double LombMeanNyquist(const TSpectralStretch& stretch);
+// The highest frequency of add1's output for a stretch of this mean Nyquist
+// frequency, Hz: its grid reaches the higher of 1 Hz and twice the mean
+// Nyquist frequency (the last line at most one step above).
+double LombTopFrequency(double meanNyquist);
 // add1's arguments: the places of unset options stay as empty arguments.
 std::vector<std::string> LombArguments(bool power, bool smooth, const std::string& inputPath);
 // What an exit code of add1 means to the user; nothing for 0.
@@ -113,6 +117,9 @@ struct TLombExportInput {
   double MeanRR = 0;
 };
 inline constexpr const char* LombExportFilter = FFTExportFilter;
+// Save As while the window shows no periodogram: no file is asked for or written.
+inline constexpr const char* LombNothingToSaveText =
+    "There is no Lomb periodogram to save: the last run gave none.\r\nNothing was saved.";
 std::string LombSpectrumFileText(const TLombExportInput& in);
 std::string LombBandTableText(const TLombExportInput& in, bool header);
 

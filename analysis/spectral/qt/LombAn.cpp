@@ -513,6 +513,7 @@ void TLombAnForm::ClearSpectrum() {
   // The empty chart still names what was asked for (a failed rerun as Power).
   view_->Chart()->yAxis->setLabel(Q(LombLeftAxisTitle(LombPower, NormalizedUnits)));
   view_->Grid()->hide();
+  GrafAxe();
   view_->Chart()->replot();
 }
 
@@ -569,8 +570,11 @@ void TLombAnForm::NarisiFFT() {
 
 void TLombAnForm::GrafAxe() {
   const TFFTPass& p = pass_.Pass;
-  view_->SetXAxis(LombBottomAxisAutomatic(), Settings.FreqMin, Settings.FreqMax,
-                  p.F.empty() ? 0 : p.F.back());
+  // Without a periodogram the automatic axis spans what a run on the
+  // stretch reaches, as it would with one.
+  const double top =
+      p.F.empty() ? LombTopFrequency(LombMeanNyquist(CurrentSpectralStretch())) : p.F.back();
+  view_->SetXAxis(LombBottomAxisAutomatic(), Settings.FreqMin, Settings.FreqMax, top);
   const auto [min, max] = LombLeftAxisRange(Settings, LombPower, NormalizedUnits);
   view_->SetYAxis(LombLeftAxisAutomatic(LombPower, NormalizedUnits), min, max, p.Shown);
   view_->ShowGridLines(SpectralGridOn);
@@ -607,13 +611,17 @@ void TLombAnForm::sbResultsClick(bool down) {
 // ---- Text files and report ----------------------------------------------------------------------
 
 void TLombAnForm::FileSaveAsItemClick() {
+  if (!valid_) {
+    platform::CurrentPrompt().Message(platform::PromptKind::Warning, LombNothingToSaveText);
+    return;
+  }
   const auto chosen = AskTextFileName(LombExportFilter, LombFileTypeSlot, 3);
   if (!chosen) return;
   const auto& [name, index] = *chosen;
   platform::BusyCursor busy;
   view_->Chart()->replot();
   TLombExportInput in;
-  in.Pass = valid_ ? &pass_ : nullptr;
+  in.Pass = &pass_;
   in.Times = SpectrumTimeTexts(WindowEnd - WindowStart);
   in.Power = LombPower;
   in.NormalizedUnits = NormalizedUnits;

@@ -157,13 +157,13 @@ class TWatchingPrompt : public platform::ScriptedPrompt {
   }
 };
 
-// 1200 beats of 800 ms with a 40-ms sine of `hz`: a series of that many
-// beats, whose Lomb power lies in one band.
-std::string WriteSineSeries(const std::string& file, double hz) {
+// 1200 beats of `meanMs` (800 ms) with a 40-ms sine of `hz`: a series of
+// that many beats, whose Lomb power lies in one band.
+std::string WriteSineSeries(const std::string& file, double hz, double meanMs = 800) {
   std::ofstream out(file, std::ios::binary);
   double t = 0;
   for (int i = 0; i < 1200; ++i) {
-    const double rr = 800 + 40 * std::sin(2 * M_PI * hz * t);
+    const double rr = meanMs + 40 * std::sin(2 * M_PI * hz * t);
     t += rr / 1000;
     out << std::lround(t * 1000) << "\t" << rr << "\r\n";
   }
@@ -218,14 +218,15 @@ int RunSecondCopy(const std::string& folder, const std::string& series) {
   return 1;
 }
 
-// A recording from an RRI file as the main window leaves it: resampled, the
-// whole record as the stretch.
-bool LoadRecording(const std::string& path) {
+// A recording from an RRI file as the main window of `edition` ('a' human,
+// 'f' small animal) leaves it: resampled, the whole record as the stretch.
+bool LoadRecording(const std::string& path, char edition) {
   ResetVariables();
+  DecodeEdition(edition);
   auto read = ReadRRIFile(path);
   if (!read.status.ok) return false;
   ApplyRRIRecording(read.recording);
-  SamplingInterval = 0.5;
+  SamplingInterval = SmallAnimalEdition ? 0.1 : 0.5;
   if (!ResampleRR(SamplingInterval).Complete) return false;
   RecordDuration = ResampledCount * SamplingInterval;
   WindowStart = ViewStart = 0;
@@ -282,9 +283,8 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
     return TWindowTest::NewForm();
   }
 
-  void Load(const std::string& path) {
-    QVERIFY(LoadRecording(path));
-    DecodeEdition('a');
+  void Load(const std::string& path, char edition = 'a') {
+    QVERIFY(LoadRecording(path, edition));
     ProgramFolder = folder_.path().toStdString();
     YAutoScale = 1;
     NormalizedUnits = false;
@@ -986,18 +986,71 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
     }
   }
 
-  // The report of a run that gave no periodogram prints no value, as the
-  // window and the results export show none: no ratio, no CCV, and band
-  // lines with their names and ranges only; on A4 and Letter.
-  void theReportOfAFailedRunPrintsNoValue() {
+  // A run that gave no periodogram shows, saves and prints no value. Its
+  // empty chart spans the frequencies a run on the stretch shows, in the
+  // human and the small-animal edition: a fixed axis its range, an
+  // automatic one up to 1 Hz, or to twice the mean Nyquist frequency of
+  // faster beats. Save As asks for no file and says why. The report prints
+  // no ratio, no CCV, and band lines with their names and ranges only; on A4
+  // and Letter.
+  void aFailedRunShowsSavesAndPrintsNoValue() {
     QTemporaryDir dir;
     TStandInBack standInBack;
-    LombStandIn = StandInProgram(dir.path().toStdString(), "fails", "exit 1");
+    const std::string fails = StandInProgram(dir.path().toStdString(), "fails", "exit 1");
+    const struct {
+      char edition;
+      double rrMs;     // the series' mean RR interval
+      bool automatic;  // frequency axis
+      double top;      // Hz, where the axis ends (to 1 %)
+    } cases[] = {
+        {'a', 1200, true, 1.0},  // 0.83 beats/s: add1 still reaches 1 Hz
+        {'a', 800, true, 1.25},  // 1.25 beats/s
+        {'a', 800, false, 0.5},  // the human default's fixed range
+        {'f', 150, true, 6.9},   // 6.9 beats/s: the short intervals lie closer
+        {'f', 150, false, 3.0},  // the small-animal default's
+    };
+    for (const auto& c : cases) {
+      const std::string what = std::string(1, c.edition) + "_" + std::to_string(int(c.rrMs)) +
+                               (c.automatic ? "_automatic" : "_fixed");
+      Load(WriteSineSeries(dir.filePath("series.RRI").toStdString(), 0.1, c.rrMs), c.edition);
+      Slot(Common::Lomb::XAutomatic) = c.automatic ? 1 : 0;
+      Slot(Common::Lomb::XMax) = static_cast<int>(std::lround(c.top * 100));
+      LombStandIn = fails;
+      std::unique_ptr<TLombAnForm> form(NewForm());
+      QVERIFY(!form->SpectrumValid());
+      const QCPRange empty = form->View()->Chart()->xAxis->range();
+      QVERIFY2(empty.lower == 0 && std::abs(empty.upper / c.top - 1) < 0.01,
+               (what + ": " + std::to_string(empty.upper)).c_str());
+      Shot(Shown(form.get()), QString::fromStdString("lomb_empty_chart_" + what));
+      // A run on the same stretch: its last frequency lies within a step.
+      LombStandIn.clear();
+      form->Button("sbA")->click();
+      QVERIFY2(form->SpectrumValid(), prompt_->LastText().c_str());
+      const QCPRange shown = form->View()->Chart()->xAxis->range();
+      QVERIFY2(shown.lower == 0 && std::abs(shown.upper - empty.upper) <=
+                                       (c.automatic ? form->Pass().Spectrum.Df() : 0),
+               (what + ": " + std::to_string(shown.upper)).c_str());
+      LombPower = true;
+    }
+    QCOMPARE(prompt_->Messages().size(), std::size(cases));
+
+    Load(std::string(FIXTURE_DIR) + "/../lomb_synthetic.RRI");
+    LombStandIn = fails;
     std::unique_ptr<TLombAnForm> form(NewForm());
     QVERIFY(!form->SpectrumValid());
     QCOMPARE(prompt_->LastText(),
              std::string("The Lomb periodogram cannot be computed for the selected stretch."));
     Shot(Shown(form.get()), "lomb_window_failed_run");
+    // Save As: no file asked for, none written, and the reason told.
+    QTemporaryDir results;
+    ResultsFolder = results.path().toStdString();
+    form->Command("FileSaveAsItem")->trigger();
+    QVERIFY(prompt_->Dialogs().empty());
+    QCOMPARE(prompt_->LastText(),
+             std::string("There is no Lomb periodogram to save: the last run gave none.\r\n"
+                         "Nothing was saved."));
+    QVERIFY(prompt_->Messages().back().kind == platform::PromptKind::Warning);
+    QVERIFY(std::filesystem::is_empty(ResultsFolder));
     const bool pdf = QProcess::execute("pdftoppm", {"-v"}) >= 0;
     for (int paper : {0, 1}) {
       ReportPaper = paper;
