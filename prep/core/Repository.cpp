@@ -140,8 +140,8 @@ void ShareWithFolderGroup(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  struct stat st {
-  }, folder{};
+  struct stat st {};
+  struct stat folder {};
   if (::fstat(fd, &st) == 0 && ::stat(parent.c_str(), &folder) == 0 &&
       (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
     const mode_t group = folder.st_mode & (S_ISDIR(st.st_mode) ? S_IRWXG : S_IRGRP | S_IWGRP);
