@@ -1,5 +1,6 @@
 #include "prep/core/Repository.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,8 +40,12 @@ TRepositoryEntry RepositoryEntryOf(const fs::path& rprPath) {
 fs::path RepositoryLockFile(const fs::path& folder) { return folder / ".Repository.lock"; }
 
 std::chrono::milliseconds RepositoryLockWait{5000};
+std::function<void(std::chrono::milliseconds pause)> RepositoryLockPause;
 
 namespace {
+
+// How often a wait for the folder's lock looks again.
+constexpr std::chrono::milliseconds kLockPoll{10};
 
 // The lock of a repository folder, held while this lives: an advisory lock on
 // a file of its own in the folder, which holds nothing and is never replaced
@@ -85,8 +90,13 @@ class TRepositoryLock {
           Release();
           return true;
         case platform::LockOutcome::Busy:
-          if (std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          if (const auto now = std::chrono::steady_clock::now(); now < until) {
+            const auto pause =
+                std::min(kLockPoll, std::chrono::ceil<std::chrono::milliseconds>(until - now));
+            if (RepositoryLockPause)
+              RepositoryLockPause(pause);
+            else
+              std::this_thread::sleep_for(pause);
             continue;
           }
           error = "The Repository " + folder.string() +
@@ -119,6 +129,35 @@ class TRepositoryLock {
 
   int fd_ = -1;
 };
+
+// A group whose members share a work folder shares its repository: a folder
+// or file made there gets the group permissions of the folder it is made in,
+// whatever the umask of the member who makes it (one of 077 would otherwise
+// shut the others out of what the group may write). The owner's and the
+// others' permissions stay as the umask, or the file replaced, gave them.
+// Only a help: where the file system keeps no permissions, nothing changes.
+void ShareWithFolderGroup(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  struct stat st {};
+  struct stat folder {};
+  if (::fstat(fd, &st) == 0 && ::stat(parent.c_str(), &folder) == 0 &&
+      (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+    const mode_t group = folder.st_mode & (S_ISDIR(st.st_mode) ? S_IRWXG : S_IRGRP | S_IWGRP);
+    const mode_t mode = (st.st_mode & 07777 & ~S_IRWXG) | group;
+    if (mode != (st.st_mode & 07777)) (void)::fchmod(fd, mode);
+  }
+  ::close(fd);
+}
+
+// Makes `folder` and the missing folders above it, each shared as above.
+void CreateSharedFolders(const fs::path& folder) {
+  std::error_code ec;
+  if (folder.empty() || fs::is_directory(folder, ec)) return;
+  if (const fs::path parent = folder.parent_path(); parent != folder) CreateSharedFolders(parent);
+  if (::mkdir(folder.c_str(), 0777) == 0) ShareWithFolderGroup(folder);
+}
 
 // A save replaces the entry's files together. Each new file is written whole
 // under a temporary name beside the file it replaces (the shared writer's
@@ -355,17 +394,33 @@ TMarkState ReadSwapMark(const fs::path& folder, const std::string& stem, TSwapMa
   }
   if (!ParseSwapMark(text, folder, stem, mark)) return TMarkState::Void;
   if (SaverRuns(mark)) {
-    why = "The Repository entry " + stem + " is being saved by another program (process " +
-          std::to_string(mark.pid) + "). Try again when the save has ended.";
+    // Its process runs, but whether its save does is not known: one that
+    // failed and could not say that it had returned leaves the same mark.
+    why = "A save of the Repository entry " + stem + " by another program (process " +
+          std::to_string(mark.pid) +
+          ") has not finished. It is completed when that program looks at the Repository "
+          "again (a listing, an opening or a save), or at the next look of any program once "
+          "that program has ended. Try again once it is completed.";
     return TMarkState::Running;
   }
   return TMarkState::ToFollow;
 }
 
+// Writes a swap mark whole, shared as the entry's files are: whoever
+// completes the swap must read it.
+bool WriteSwapMark(const fs::path& markFile, const std::string& text, std::string* error) {
+  platform::AtomicFileWriter writer;
+  if (!writer.Open(markFile, error, true, platform::LinkRule::ReplaceName)) return false;
+  writer.Write(text);
+  if (!writer.Finish(error)) return false;
+  ShareWithFolderGroup(writer.TemporaryPath());
+  return writer.Commit(error);
+}
+
 // Records in the mark of a save of this process that the save has returned,
 // so that no other process waits for it; true when the mark says so now.
 bool MarkSaveReturned(const fs::path& markFile, const std::vector<TSwapStep>& steps) {
-  return platform::WriteOwnFileAtomically(markFile, SwapMarkText(steps, false));
+  return WriteSwapMark(markFile, SwapMarkText(steps, false), nullptr);
 }
 
 // Settles the swap mark of the entry `stem`: a save that ended is completed
@@ -399,14 +454,21 @@ bool EntryHasFiles(const fs::path& folder, const std::string& stem) {
   });
 }
 
+// A message of the look at a folder; one about a leftover, which changed
+// nothing, matters less than any about an entry.
+struct TFolderMessage {
+  std::string text;
+  bool leftover = false;
+};
+
 // Moves a mark that is not followed (`state` Void or Mixed, `why` as
 // SettleSwapMark told) to a name that is never looked at again and that no
 // mark set aside before holds (".<stem>.swap.void", then
 // ".<stem>.swap.2.void", ...); the message for the user. Run under the
 // folder's lock, so that no other process takes the name between the look
 // and the rename.
-std::string SetSwapMarkAside(const fs::path& folder, const std::string& stem, TMarkState state,
-                             const std::string& why) {
+TFolderMessage SetSwapMarkAside(const fs::path& folder, const std::string& stem, TMarkState state,
+                                const std::string& why) {
   constexpr int kAsideNames = 1000;
   const fs::path markFile = SwapMarkOf(folder, stem);
   fs::path aside;
@@ -436,11 +498,25 @@ std::string SetSwapMarkAside(const fs::path& folder, const std::string& stem, TM
           : err != 0 ? "; it was not followed, and " + setAside + "."
                      : "; it was not followed and was set aside as " + asideName + ".";
   if (entry) text += " The entry's files may come from two different saves.";
-  return text;
+  return {text, leftover};
 }
 
 bool IsEntryFileName(const std::string& name) {
   return name.ends_with(".rpr") || name.ends_with(".rpd") || name.ends_with(".rpe");
+}
+
+// The messages of a look at a folder, paragraphs of one report: the first
+// few whole, the others counted (`counted` tells how many): however many a
+// folder gives, the report fits a message box on the screen.
+std::string ShortReport(const std::vector<std::string>& messages,
+                        const std::function<std::string(std::size_t)>& counted) {
+  constexpr std::size_t kMessagesShown = 3;
+  std::string report;
+  for (std::size_t k = 0; k < messages.size() && k < kMessagesShown; ++k)
+    report += (k > 0 ? "\r\n\r\n" : "") + messages[k];
+  if (messages.size() > kMessagesShown)
+    report += "\r\n\r\n" + counted(messages.size() - kMessagesShown);
+  return report;
 }
 
 // SettleRepository under the folder's lock.
@@ -457,8 +533,8 @@ std::string SettleFolder(const fs::path& folder) {
   // In the order of their names, so that the report's first messages are the
   // same however the folder lists them.
   std::sort(marks.begin(), marks.end());
-  std::vector<std::string> messages;
-  auto tell = [&messages](std::string message) { messages.push_back(std::move(message)); };
+  std::vector<TFolderMessage> messages;
+  auto tell = [&messages](TFolderMessage message) { messages.push_back(std::move(message)); };
   std::set<std::string> swapsLeft;  // the stems whose mark stays
   // Saves that died after their mark are completed first: their temporaries
   // are the new entry.
@@ -473,7 +549,7 @@ std::string SettleFolder(const fs::path& folder) {
         break;
       case TMarkState::Failed:
       case TMarkState::Running:
-        tell(message);
+        tell({message});
         swapsLeft.insert(stem);
         break;
       case TMarkState::None:
@@ -508,17 +584,16 @@ std::string SettleFolder(const fs::path& folder) {
     else
       fs::remove(p, ec);
   }
-  // The first messages whole, the others counted: however many marks a
-  // folder holds, the report fits a message box on the screen.
-  constexpr std::size_t kMessagesShown = 3;
-  std::string report;
-  for (std::size_t k = 0; k < messages.size() && k < kMessagesShown; ++k)
-    report += (k > 0 ? "\r\n\r\n" : "") + messages[k];
-  if (messages.size() > kMessagesShown)
-    report += "\r\n\r\nAnd " + std::to_string(messages.size() - kMessagesShown) +
-              " more swap marks in " + folder.string() +
-              " were not followed or could not be completed.";
-  return report;
+  // What concerns an entry first: when the report is cut short, leftovers
+  // are what it counts.
+  std::stable_partition(messages.begin(), messages.end(),
+                        [](const TFolderMessage& m) { return !m.leftover; });
+  std::vector<std::string> texts;
+  for (auto& m : messages) texts.push_back(std::move(m.text));
+  return ShortReport(texts, [&folder](std::size_t more) {
+    return "And " + std::to_string(more) + " more swap marks in " + folder.string() +
+           " were not followed or could not be completed.";
+  });
 }
 
 }  // namespace
@@ -535,13 +610,40 @@ std::vector<std::string> RepositoryEntryNames(const fs::path& folder, std::strin
   TRepositoryLock lock;
   std::string settled;
   if (lock.Take(folder, settled)) settled = SettleFolder(folder);
-  if (report) *report = settled;
   std::vector<std::string> names;
-  std::error_code ec;
+  std::error_code ec, probe;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec) && it->path().extension() == ".rpr")
+    if (it->is_regular_file(probe) && it->path().extension() == ".rpr")
       names.push_back(it->path().stem().string());
   std::sort(names.begin(), names.end());
+  if (!report) return names;
+  // A folder or an entry that this user cannot read (made by another user
+  // under a narrow umask, say) is named, never left out unsaid.
+  std::vector<std::string> told;
+  if (!settled.empty()) told.push_back(settled);
+  if (ec && ec != std::errc::no_such_file_or_directory)
+    told.push_back("The Repository folder " + folder.string() + " cannot be read (" + ec.message() +
+                   "): its entries cannot be listed.");
+  std::vector<std::string> unreadable;
+  for (const std::string& stem : names)
+    for (const std::string_view extension : kEntryExtensions) {
+      const fs::path file = EntryFile(folder, stem, extension);
+      const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd >= 0) {
+        ::close(fd);
+      } else if (const int err = errno; err != ENOENT) {
+        unreadable.push_back("The Repository entry " + stem + " cannot be read (" + file.string() +
+                             ": " + std::strerror(err) + ").");
+        break;
+      }
+    }
+  if (!unreadable.empty())
+    told.push_back(ShortReport(unreadable, [&folder](std::size_t more) {
+      return "And " + std::to_string(more) + " more Repository entries in " + folder.string() +
+             " cannot be read.";
+    }));
+  report->clear();
+  for (const std::string& t : told) *report += (report->empty() ? "" : "\r\n\r\n") + t;
   return names;
 }
 
@@ -588,7 +690,7 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
   const fs::path folder = entry.rpr.parent_path();
   const std::string stem = RepositoryStem(entry.rpr.string());
   std::error_code ec;
-  fs::create_directories(folder, ec);
+  CreateSharedFolders(folder);
   // Held to the end: no other save or opening of the folder runs meanwhile.
   TRepositoryLock lock;
   if (!lock.Take(folder, error)) return false;
@@ -597,8 +699,13 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
   // files are of two saves, is not followed; this save's mark replaces it.
   std::string settled;
   if (const TMarkState state = SettleSwapMark(folder, stem, settled);
-      state == TMarkState::Running || state == TMarkState::Failed) {
+      state == TMarkState::Running) {
     error = settled;
+    return false;
+  } else if (state == TMarkState::Failed) {
+    error = "The Repository entry " + stem +
+            " was not saved: an earlier save of it must be completed first, and that failed (" +
+            settled + ").";
     return false;
   }
   int step = 0;
@@ -648,6 +755,7 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
   for (const auto& [writer, extension] :
        {std::pair{&rpr, "rpr"}, std::pair{&rpd, "rpd"}, std::pair{&rpe, "rpe"}}) {
     if (writer->TemporaryPath().empty()) continue;
+    ShareWithFolderGroup(writer->TemporaryPath());
     steps.push_back(
         {extension, platform::TemporaryTagOf(writer->ResolvedTarget(), writer->TemporaryPath())});
     if (steps.back().tag.empty()) {
@@ -660,7 +768,7 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
       !hasMarkers && (fs::is_symlink(entry.rpe, ec) || fs::exists(entry.rpe, ec));
   if (removeMarkers) steps.push_back({"rpe", ""});
   next();
-  if (!platform::WriteOwnFileAtomically(mark, SwapMarkText(steps, true), &error)) return false;
+  if (!WriteSwapMark(mark, SwapMarkText(steps, true), &error)) return false;
   // From here on the new entry holds: should a step fail, the mark and the
   // temporaries not yet renamed stay, for the swap to be completed.
   for (platform::AtomicFileWriter* w : {&rpr, &rpd, &rpe}) w->KeepTemporary();

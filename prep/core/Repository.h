@@ -37,6 +37,10 @@ TRepositoryEntry RepositoryEntryOf(const fs::path& rprPath);
 // they stand and tells the message.
 fs::path RepositoryLockFile(const fs::path& folder);
 extern std::chrono::milliseconds RepositoryLockWait;
+// Spends one pause of such a wait, of at most `pause`, before the lock is
+// tried again; when empty, the thread sleeps. The windows fill it so that
+// they are drawn while they wait.
+extern std::function<void(std::chrono::milliseconds pause)> RepositoryLockPause;
 
 // Settles what saves that died or failed left in a repository folder: a save
 // that had written all of its files is completed, what one left before that
@@ -52,7 +56,9 @@ extern std::chrono::milliseconds RepositoryLockWait;
 std::string SettleRepository(const fs::path& folder);
 
 // The stems of the entries in a repository folder, sorted, once it is
-// settled; SettleRepository's report goes to *report when given.
+// settled. When asked, *report receives SettleRepository's report, then what
+// the listing could not read: the folder, or entries with a file that this
+// user cannot open (the first few named, the others counted).
 std::vector<std::string> RepositoryEntryNames(const fs::path& folder,
                                               std::string* report = nullptr);
 
@@ -65,7 +71,10 @@ std::vector<std::string> RepositoryEntryNames(const fs::path& folder,
 // that says the next look at the folder completes the save (see
 // SettleRepository), as it completes a save that died. An entry that a
 // running save is replacing, or whose swap could not be completed, is
-// refused with a message. The files follow the shared writer's rules: a linked file is
+// refused with a message. The folder, when the save makes it, and the
+// entry's files (the swap mark too) get the group permissions of the folder
+// they are made in, whatever the umask: a group that shares the work folder
+// shares its repository. The files follow the shared writer's rules: a linked file is
 // written through its link, a read-only file or a folder in a file's place is
 // refused with its name. A sample file without a
 // rate trailer gets one with the rate the detection used (rateFactor × 500),

@@ -20,6 +20,7 @@
 #include "prep/core/Repository.h"
 #include "prep/core/qt/MainForm.h"
 #include "prep/core/qt/RepositForm.h"
+#include "prep/core/qt/RepositoryWait.h"
 #include "prep/detect/Turbulence.h"
 
 namespace prep {
@@ -383,7 +384,7 @@ void TMainForm::Save1Click() {
   std::string error;
   bool ok = false;
   {
-    const platform::BusyCursor busy;
+    const RepositoryWaitScope wait;
     ok = SaveRepositoryEntry(
         WorkFolder, entry, std::span(BeatTimes.data(), static_cast<std::size_t>(BeatCount)),
         std::span(RRIntervals.data(), static_cast<std::size_t>(BeatCount)), RateFactor, error);
@@ -408,7 +409,7 @@ void TMainForm::Open2Click() {
   TRepositoryOpenResult opened;
   bool ok = false;
   {
-    const platform::BusyCursor busy;
+    const RepositoryWaitScope wait;
     ok = OpenRepositoryEntry(WorkFolder, RepositoryEntryOf(selection), opened, error);
   }
   // A failed open leaves the hand-over files and the loaded recording as they were.

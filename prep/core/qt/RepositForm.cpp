@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "platform/Prompt.h"
-#include "platform/qt/BusyCursor.h"
 #include "prep/core/Repository.h"
+#include "prep/core/qt/RepositoryWait.h"
 
 namespace prep {
 
@@ -77,7 +77,7 @@ void TRepositForm::Refresh() {
   std::vector<std::string> names;
   {
     // The listing settles what saves left and may wait for one that runs.
-    const platform::BusyCursor busy;
+    const RepositoryWaitScope wait;
     names = RepositoryEntryNames(folder_, &report);
   }
   for (const auto& stem : names) FileListBox1->addItem(QString::fromStdString(stem + ".rpr"));
@@ -104,7 +104,12 @@ void TRepositForm::DeleteClick() {
   if (P().Message(platform::PromptKind::Confirmation, RepositoryDeleteQuestion(selection_),
                   platform::PromptButtons::YesNo) == platform::PromptAnswer::Yes) {
     std::string error;
-    if (!DeleteRepositoryEntry(RepositoryEntryOf(selection_), error)) P().Error(error);
+    bool ok = false;
+    {
+      const RepositoryWaitScope wait;
+      ok = DeleteRepositoryEntry(RepositoryEntryOf(selection_), error);
+    }
+    if (!ok) P().Error(error);
   }
   Refresh();
 }
@@ -113,7 +118,12 @@ void TRepositForm::DeleteAllClick() {
   if (P().Message(platform::PromptKind::Confirmation, RepositoryDeleteAllQuestion,
                   platform::PromptButtons::YesNo) == platform::PromptAnswer::Yes) {
     std::string error;
-    if (!DeleteAllRepositoryFiles(folder_, error)) P().Error(error);
+    bool ok = false;
+    {
+      const RepositoryWaitScope wait;
+      ok = DeleteAllRepositoryFiles(folder_, error);
+    }
+    if (!ok) P().Error(error);
   }
   Refresh();
 }

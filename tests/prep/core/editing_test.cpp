@@ -778,6 +778,17 @@ std::string LeftoverReport(const fs::path& folder, const std::string& stem,
          stem + ".swap.void.";
 }
 
+// What a look at the folder tells of a save of EXAM01 whose mark names
+// `saver`, a process that runs: whether the save runs or returned without
+// saying so is not known.
+std::string UnfinishedSaveMessage(pid_t saver) {
+  return "A save of the Repository entry EXAM01 by another program (process " +
+         std::to_string(saver) +
+         ") has not finished. It is completed when that program looks at the Repository again (a "
+         "listing, an opening or a save), or at the next look of any program once that program "
+         "has ended. Try again once it is completed.";
+}
+
 // The start of a running process (the 22nd field of /proc/<pid>/stat), as a
 // swap mark records its saver.
 std::string ProcessStartOf(pid_t pid) {
@@ -890,8 +901,7 @@ TEST_F(RepositoryCase, OnlyARunningSaveKeepsItsMark) {
     mark.replace(0, mark.find('\n'),
                  "saver " + std::to_string(saver) + " " + ProcessStartOf(saver));
     WriteAll(MarkOf(folder()), mark);
-    leftAlone("The Repository entry EXAM01 is being saved by another program (process " +
-              std::to_string(saver) + "). Try again when the save has ended.");
+    leftAlone(UnfinishedSaveMessage(saver));
     ASSERT_EQ(::write(release[1], "g", 1), 1);
     EXPECT_EQ(ExitStatus(saver), 0);
   }
@@ -1495,6 +1505,272 @@ TEST_F(RepositoryCase, EveryMemberWhoMayWriteASharedFolderSavesThere) {
   expectWhole("SECOND", 1);
 }
 
+// The mode bits of a file, setgid included; 0 when it is missing.
+mode_t ModeOf(const fs::path& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The umask for the life of a scope.
+class UmaskScope {
+ public:
+  explicit UmaskScope(mode_t mask) : previous_(::umask(mask)) {}
+  ~UmaskScope() { ::umask(previous_); }
+  UmaskScope(const UmaskScope&) = delete;
+  UmaskScope& operator=(const UmaskScope&) = delete;
+
+ private:
+  mode_t previous_;
+};
+
+// The repository folder a save makes, its entry's files and the swap mark
+// get the group permissions of the folder they are made in, whatever the
+// umask; the owner's and the others' stay as the umask gave them, or, when
+// an entry is saved again, as its file had them. A folder of one's own
+// stays one's own.
+TEST_F(RepositoryCase, WhatASaveMakesTakesItsFoldersGroupPermissions) {
+  const struct {
+    mode_t work, mask;
+    mode_t folder, files, resaved;  // resaved: an entry's files of 0600 saved again
+  } cases[] = {{02775, 077, 02770, 0660, 0660},
+               {02775, 022, 02775, 0664, 0660},
+               {0750, 077, 0750, 0640, 0640},
+               {0700, 077, 0700, 0600, 0600}};
+  const fs::path work = dir / "work", repository = prep::RepositoryFolder(work);
+  for (const auto& c : cases) {
+    SCOPED_TRACE("work folder " + std::to_string(c.work) + ", umask " + std::to_string(c.mask));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    ASSERT_EQ(::chmod(work.c_str(), c.work), 0);
+    ASSERT_TRUE(prep::WriteSampleFile(prep::ECGTempFile(work), std::vector<std::int16_t>{1, 2, 3},
+                                      500, error));
+    WriteAll(prep::EventMarkerFile(work), "1000\tA\r\n");
+    const auto entry = prep::RepositoryEntryFiles(repository, "EXAM01");
+    const UmaskScope mask(c.mask);
+    for (const bool again : {false, true}) {
+      SCOPED_TRACE(again ? "saved again" : "saved first");
+      if (again) {
+        for (const fs::path& f : {entry.rpr, entry.rpd, entry.rpe}) {
+          ASSERT_EQ(::chmod(f.c_str(), 0600), 0);
+        }
+      }
+      mode_t mark = 0;
+      prep::RepositorySaveStep = [&](int step) {
+        if (step == 5) mark = ModeOf(MarkOf(repository));
+      };
+      const bool saved = prep::SaveRepositoryEntry(work, entry, Times(), Intervals(), 1.0, error);
+      prep::RepositorySaveStep = nullptr;
+      ASSERT_TRUE(saved) << error;
+      EXPECT_EQ(ModeOf(repository), c.folder);
+      const mode_t files = again ? c.resaved : c.files;
+      for (const fs::path& f : {entry.rpr, entry.rpd, entry.rpe}) EXPECT_EQ(ModeOf(f), files) << f;
+      // Made anew by each save.
+      EXPECT_EQ(mark, c.files);
+    }
+  }
+}
+
+// A group's repository: a member whose umask is 077 saves first into the
+// group's setgid work folder, making its Repository; another member, umask
+// 077 too, lists the entry with nothing to report, opens it and saves one of
+// their own, which the first then lists.
+TEST_F(RepositoryCase, AGroupsRepositoryMadeUnderANarrowUmaskIsTheGroups) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  const fs::path shared = dir / "shared", repository = prep::RepositoryFolder(shared);
+  fs::create_directories(shared);
+  ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+  // Each member's own folder of hand-over files.
+  const fs::path works[2] = {dir / "first", dir / "second"};
+  const uid_t members[2] = {kFirstMember, kSecondMember};
+  for (int k = 0; k < 2; ++k) {
+    fs::create_directories(works[k]);
+    ASSERT_TRUE(prep::WriteSampleFile(prep::ECGTempFile(works[k]),
+                                      std::vector<std::int16_t>(20 + k, 1), 500, error));
+    ASSERT_EQ(::chown(works[k].c_str(), members[k], kGroup), 0);
+  }
+  const std::vector<double> times{0.8, 1.6, 2.4, 3.2}, rr{800, 800, 800, 800};
+  auto save = [&](int k, const std::string& stem) {
+    return AsMember(members[k], 077, [&](std::string& e) {
+      return prep::SaveRepositoryEntry(works[k], prep::RepositoryEntryFiles(repository, stem),
+                                       times, rr, 1.0, e);
+    });
+  };
+  // What the member lists and reports, one line.
+  auto list = [&](int k) {
+    return AsMember(members[k], 077, [&](std::string& e) {
+      std::string report;
+      for (const auto& stem : prep::RepositoryEntryNames(repository, &report)) e += stem + " ";
+      e += "(" + report + ")";
+      return true;
+    });
+  };
+  const TMemberRun first = save(0, "FIRST");
+  ASSERT_TRUE(first.done) << first.error;
+  EXPECT_EQ(ModeOf(repository), 02770u);
+  EXPECT_EQ(ModeOf(repository / "FIRST.rpr"), 0660u);
+  EXPECT_EQ(list(1).error, "FIRST ()");
+  const TMemberRun opened = AsMember(kSecondMember, 077, [&](std::string& e) {
+    prep::TRepositoryOpenResult result;
+    return prep::OpenRepositoryEntry(works[1], prep::RepositoryEntryOf(repository / "FIRST.rpr"),
+                                     result, e) &&
+           result.warning.empty();
+  });
+  EXPECT_TRUE(opened.done) << opened.error;
+  EXPECT_EQ(ReadAll(prep::RRTempFile(works[1])), ReadAll(repository / "FIRST.rpr"));
+  const TMemberRun second = save(1, "SECOND");
+  EXPECT_TRUE(second.done) << second.error;
+  EXPECT_EQ(list(0).error, "FIRST SECOND ()");
+}
+
+// A listing that cannot read the folder, or a file of an entry, says so
+// (the first few entries named, the others counted) and lists what it can.
+// The user who lists is one that the closed files shut out: a made-up one
+// when this one is root, who reads everything.
+TEST_F(RepositoryCase, AListingThatCannotReadTheFolderOrAnEntrySaysSo) {
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  ASSERT_TRUE(
+      prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1, 2, 3}, 500, error));
+  const std::vector<std::string> all{"A", "B", "C", "D", "E", "F"};
+  for (const auto& stem : all) ASSERT_TRUE(Save(stem, 1.0)) << error;
+  ASSERT_EQ(::chmod(folder().c_str(), 0755), 0);
+  const std::string denied = std::strerror(EACCES);
+  auto unreadable = [&](const std::string& file) {
+    return "The Repository entry " + fs::path(file).stem().string() + " cannot be read (" +
+           (folder() / file).string() + ": " + denied + ").";
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> closed;  // made 0; "" the folder
+    std::vector<std::string> listed;
+    std::string report;
+  } cases[] = {
+      {"the folder",
+       {""},
+       {},
+       "The Repository folder " + folder().string() + " cannot be read (" + denied +
+           "): its entries cannot be listed."},
+      {"the samples of one entry", {"B.rpd"}, all, unreadable("B.rpd")},
+      {"five entries",
+       {"B.rpr", "C.rpd", "D.rpr", "E.rpr", "F.rpd"},
+       all,
+       unreadable("B.rpr") + "\r\n\r\n" + unreadable("C.rpd") + "\r\n\r\n" + unreadable("D.rpr") +
+           "\r\n\r\nAnd 2 more Repository entries in " + folder().string() + " cannot be read."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& name : c.closed) ASSERT_EQ(::chmod((folder() / name).c_str(), 0), 0);
+    std::vector<std::string> listed;
+    std::string report;
+    if (::geteuid() == 0) {
+      // The report, then each name after a NUL.
+      const TMemberRun run = AsMember(kFirstMember, 022, [&](std::string& e) {
+        const auto names = prep::RepositoryEntryNames(folder(), &e);
+        for (const auto& stem : names) e += '\0' + stem;
+        return true;
+      });
+      ASSERT_TRUE(run.done) << run.error;
+      std::istringstream parts(run.error);
+      std::getline(parts, report, '\0');
+      for (std::string stem; std::getline(parts, stem, '\0');) listed.push_back(stem);
+    } else {
+      listed = prep::RepositoryEntryNames(folder(), &report);
+    }
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(report, c.report);
+    for (const auto& name : c.closed) ASSERT_EQ(::chmod((folder() / name).c_str(), 0755), 0);
+  }
+}
+
+// A save that must first complete the swap an earlier save of its entry left
+// and cannot, says that it was not made and why; the entry stays as the
+// earlier save left it, and a later look completes that save.
+TEST_F(RepositoryCase, ASaveThatCannotCompleteAnEarlierOneSaysItWasNotMade) {
+  SaveOldEntryThenNewSeries();
+  const fs::path markers = folder() / "EXAM01.rpe";
+  const test_support::InjectedRenameFailure failure(
+      [&markers](const fs::path& target) { return target == markers ? EIO : 0; });
+  ASSERT_FALSE(Save("EXAM01", 1.0));
+  const auto left = EntryFiles(folder());
+  SetBeats({0.7, 1.4, 2.1, 2.8});
+  error.clear();
+  EXPECT_FALSE(Save("EXAM01", 1.0));
+  EXPECT_EQ(error,
+            "The Repository entry EXAM01 was not saved: an earlier save of it must be "
+            "completed first, and that failed (Cannot replace " +
+                markers.string() + ": " + std::strerror(EIO) + ").");
+  EXPECT_EQ(EntryFiles(folder()), left);
+}
+
+// Among many marks not followed, the report tells first of those beside an
+// entry, whose files may be of two saves, and counts leftovers that changed
+// nothing, whatever the order of their names.
+TEST_F(RepositoryCase, TheReportTellsOfEntriesBeforeLeftovers) {
+  ASSERT_TRUE(
+      prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1, 2, 3}, 500, error));
+  ASSERT_TRUE(Save("zz", 1.0)) << error;
+  for (const char* stem : {"a", "b", "c", "d", "zz"})
+    WriteAll(folder() / ("." + std::string(stem) + ".swap"), "saver 999999 1\nremove txt\n");
+  std::string report;
+  EXPECT_EQ(prep::RepositoryEntryNames(folder(), &report), std::vector<std::string>{"zz"});
+  EXPECT_EQ(report, SetAsideReport(folder(), "zz") + "\r\n\r\n" + LeftoverReport(folder(), "a") +
+                        "\r\n\r\n" + LeftoverReport(folder(), "b") +
+                        "\r\n\r\nAnd 2 more swap marks in " + folder().string() +
+                        " were not followed or could not be completed.");
+}
+
+// A wait for the folder's lock spends its pauses through the hook the
+// windows fill, each no longer than a look's interval; the command goes on
+// once the lock is free. The hook frees it here, at its first call.
+TEST_F(RepositoryCase, AWaitForTheLockPausesThroughTheHook) {
+  ASSERT_TRUE(
+      prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1, 2, 3}, 500, error));
+  ASSERT_TRUE(Save("EXAM01", 1.0)) << error;
+  // Only a bound, should the hook never be called.
+  prep::RepositoryLockWait = std::chrono::seconds(20);
+  const struct {
+    const char* what;
+    std::function<bool()> command;
+  } commands[] = {
+      {"save", [&] { return Save("EXAM01", 1.0); }},
+      {"listing", [&] { return prep::RepositoryEntryNames(folder()).size() == 1; }},
+      {"opening",
+       [&] {
+         prep::TRepositoryOpenResult opened;
+         return prep::OpenRepositoryEntry(
+             dir.path(), prep::RepositoryEntryOf(folder() / "EXAM01.rpr"), opened, error);
+       }},
+      {"deletion",
+       [&] {
+         return prep::DeleteRepositoryEntry(prep::RepositoryEntryOf(folder() / "EXAM01.rpr"),
+                                            error);
+       }},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.what);
+    // Held through another open file, as another program holds it.
+    int held = ::open(prep::RepositoryLockFile(folder()).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    std::vector<std::chrono::milliseconds> pauses;
+    prep::RepositoryLockPause = [&](std::chrono::milliseconds pause) {
+      pauses.push_back(pause);
+      ::close(held);
+      held = -1;
+    };
+    const bool done = c.command();
+    prep::RepositoryLockPause = nullptr;
+    if (held >= 0) ::close(held);
+    EXPECT_TRUE(done) << error;
+    ASSERT_EQ(pauses.size(), 1u);
+    EXPECT_GT(pauses[0].count(), 0);
+    EXPECT_LE(pauses[0].count(), 10);
+  }
+}
+
 // The next look at the folder after a failed save of EXAM01: a listing or
 // an opening, which must both tell nothing; the entry's files then.
 std::map<std::string, std::string> LookedAtSilently(RepositoryCase& t, bool opening) {
@@ -1623,10 +1899,7 @@ TEST_F(RepositoryCase, AFailedRenameNeverLeavesAnEntryOfTwoSaves) {
             EXPECT_EQ(saver,
                       "saver " + std::to_string(::getpid()) + " " + ProcessStartOf(::getpid()));
             EXPECT_EQ(other.ok, !opening);
-            EXPECT_EQ(other.told,
-                      "The Repository entry EXAM01 is being saved by another "
-                      "program (process " +
-                          std::to_string(::getpid()) + "). Try again when the save has ended.");
+            EXPECT_EQ(other.told, UnfinishedSaveMessage(::getpid()));
             EXPECT_EQ(LookedAtSilently(*this, opening), newEntry);
           }
         }
@@ -1839,8 +2112,7 @@ TEST_F(RepositoryCase, DeletingAnEntryLeavesNothingOfItsSaves) {
                                    "\nrename rpr 1-1\nrename rpd 1-2\n");
     const auto before = EntryFiles(folder());
     EXPECT_FALSE(prep::DeleteRepositoryEntry(entry, error));
-    EXPECT_EQ(error, "The Repository entry EXAM01 is being saved by another program (process " +
-                         std::to_string(saver) + "). Try again when the save has ended.");
+    EXPECT_EQ(error, UnfinishedSaveMessage(saver));
     EXPECT_EQ(EntryFiles(folder()), before);
     ASSERT_EQ(::write(release[1], "g", 1), 1);
     EXPECT_EQ(ExitStatus(saver), 0);
