@@ -13,11 +13,12 @@
 
 namespace platform {
 
-std::function<int()> InjectedLockFailure;
+std::function<int(int fd)> InjectedLockFailure;
 std::function<void()> BeforeHolderLockAct;
+std::function<bool()> WhileWaitingForTurn;
 
 LockOutcome TryLockDescriptor(int fd, int* err) {
-  int e = InjectedLockFailure ? InjectedLockFailure() : 0;
+  int e = InjectedLockFailure ? InjectedLockFailure(fd) : 0;
   if (e == 0) {
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno == EINTR) continue;

@@ -1,8 +1,8 @@
 #include "platform/HolderLock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <sched.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -11,8 +11,14 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <climits>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
+#include <sstream>
+#include <thread>
+#include <utility>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
@@ -24,11 +30,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Rounds of looking and acting that find the name changed by others in
-// between. Each such round ends with one of them holding the lock, so a few
-// copies started together need few; past the bound the start is refused
-// rather than risk a second holder.
-constexpr int kAttempts = 64;
+// Rounds of looking and acting at the lock's name. Inside a turn only
+// something outside the programs changes the name, and each round either
+// ends the start or clears the name of one thing; past the bound the name is
+// taken to be busy.
+constexpr int kRounds = 4;
 // "<name>.1.void" .. ".1000.void" for what is set aside.
 constexpr int kAsideNames = 1000;
 
@@ -72,6 +78,14 @@ std::optional<std::string> ProgramNameOf(long long pid) {
   constexpr std::string_view deleted = " (deleted)";
   if (path.ends_with(deleted)) path.remove_suffix(deleted.size());
   return std::string(FileNameOf(path));
+}
+
+// The text of a small file of the system (under /proc); empty when unreadable.
+std::string ReadSmallFile(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 bool SameThing(const struct stat& a, const struct stat& b) {
@@ -118,8 +132,81 @@ std::string WriteHolderFile(int fd, const std::string& text) {
   return ReadHolderFile(fd);
 }
 
-// A name of this process's own beside the lock, for its new lock file and
-// for what it moves out of the way: the name of a writer's temporary.
+bool StillAt(int dirFd, const std::string& name, int fd) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(fd, &opened) == 0 && StatAt(dirFd, name, named) && SameThing(opened, named);
+}
+
+TPlaceThing ThingAt(int dirFd, const std::string& name) {
+  struct stat st {};
+  return StatAt(dirFd, name, st) ? ThingOf(st) : TPlaceThing::File;
+}
+
+std::string LinkTarget(int dirFd, const std::string& name) {
+  char target[PATH_MAX];
+  const ssize_t n = ::readlinkat(dirFd, name.c_str(), target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
+// One look at what stands at the lock's name: a regular file is opened, its
+// kernel lock tried and its text read.
+struct TLook {
+  TLook(int dirFd, const std::string& name, THolderTextForm form) {
+    if (!StatAt(dirFd, name, Seen)) {
+      Free = errno == ENOENT;
+      Error = Free ? 0 : errno;
+      return;
+    }
+    Thing = ThingOf(Seen);
+    if (!S_ISREG(Seen.st_mode)) {
+      // No lock file, but held open all the same: while it is, no new thing
+      // at the name can get its inode number and pass for it.
+      Fd = ::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+      struct stat opened {};
+      Changed = Fd < 0 || ::fstat(Fd, &opened) != 0 || !SameThing(opened, Seen);
+      return;
+    }
+    Fd = OpenToLockAt(dirFd, name, Seen);
+    if (Fd < 0) {
+      Changed = errno == ESTALE || errno == ENOENT;
+      Unreadable = !Changed;
+      Error = Changed ? 0 : errno;
+      return;
+    }
+    Lock = TryLockDescriptor(Fd);
+    // A holder that ends removes its file: one locked after that is no
+    // longer the file at the name.
+    if (Lock == LockOutcome::Held && !StillAt(dirFd, name, Fd)) {
+      Changed = true;
+      return;
+    }
+    if (Seen.st_size > static_cast<off_t>(kMaxHolderTextBytes)) return;
+    const std::string text = ReadHolderFile(Fd);
+    Holder = ParseHolderText(text, form);
+    // Only a holder's text is a lock, or none: a copy ended before it wrote.
+    LockText = text.empty() || Holder.Pid > 0;
+  }
+  ~TLook() {
+    if (Fd >= 0) ::close(Fd);
+  }
+  TLook(const TLook&) = delete;
+  TLook& operator=(const TLook&) = delete;
+
+  bool Free = false;        // nothing there
+  bool Changed = false;     // something else came between the look and the opening
+  bool Unreadable = false;  // a regular file that cannot be opened (Error)
+  int Error = 0;
+  struct stat Seen {};
+  TPlaceThing Thing = TPlaceThing::File;
+  int Fd = -1;  // open on what was seen (a regular file for reading or writing)
+  LockOutcome Lock = LockOutcome::Unsupported;
+  THolder Holder;         // what its text names
+  bool LockText = false;  // a holder's text, or empty
+};
+
+// A name of this process's own beside the lock, where a new lock file is made
+// whole before it takes the lock's name: only where nothing takes turns.
 std::string PrivateName(const std::string& name) {
   static std::atomic<unsigned> counter{0};
   return TemporaryPathOf(name, std::to_string(::getpid()) + '-' + std::to_string(counter++))
@@ -139,80 +226,150 @@ int RenameNoReplace(int dirFd, const std::string& from, const std::string& to) {
   return 0;
 }
 
-// The new lock file of a start: made under a private name, locked and
-// written before it takes the lock's name; removed unless it did.
-class TNewLockFile {
- public:
-  TNewLockFile(int dirFd, const std::string& lockName)
-      : dirFd_(dirFd), name_(PrivateName(lockName)) {}
-  ~TNewLockFile() {
-    struct stat mine {};
-    struct stat named {};
-    if (fd_ >= 0 && ::fstat(fd_, &mine) == 0 && StatAt(dirFd_, name_, named) &&
-        SameThing(mine, named))
-      ::unlinkat(dirFd_, name_.c_str(), 0);
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TNewLockFile(const TNewLockFile&) = delete;
-  TNewLockFile& operator=(const TNewLockFile&) = delete;
-
-  // 0 once made (or made before), else the errno.
-  int Make(const std::string& text, mode_t mode) {
-    if (fd_ >= 0) return 0;
-    fd_ = ::openat(dirFd_, name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd_ < 0) return errno;
-    // The umask of whoever made it must not lock the others out.
-    ::fchmod(fd_, mode);
-    kernelLock_ = TryLockDescriptor(fd_) == LockOutcome::Held;
-    written_ = WriteHolderFile(fd_, text);
-    return 0;
-  }
-  const std::string& Name() const { return name_; }
-  bool KernelLock() const { return kernelLock_; }
-  const std::string& Written() const { return written_; }
-  // The descriptor, now the caller's: the file has the lock's name.
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int dirFd_;
-  std::string name_;
-  int fd_ = -1;
-  bool kernelLock_ = false;
-  std::string written_;
+// A new lock file at the free name `name`, locked and holding `text`: the
+// descriptor, or -1 with errno (EEXIST: the name is taken). A copy alone at
+// the name makes it there; others make it whole under a private name first,
+// so that whoever finds it at the name finds it written.
+struct TNewLock {
+  int Fd = -1;
+  bool KernelLock = false;
+  std::string Written;
 };
+TNewLock MakeLockFile(int dirFd, const std::string& name, const std::string& text, mode_t mode,
+                      bool alone) {
+  TNewLock made;
+  const std::string at = alone ? name : PrivateName(name);
+  Act();
+  made.Fd = ::openat(dirFd, at.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (made.Fd < 0) return made;
+  // The umask of whoever made it must not lock the others out.
+  ::fchmod(made.Fd, mode);
+  made.KernelLock = TryLockDescriptor(made.Fd) == LockOutcome::Held;
+  made.Written = WriteHolderFile(made.Fd, text);
+  if (!alone) {
+    if (const int err = RenameNoReplace(dirFd, at, name); err != 0) {
+      ::unlinkat(dirFd, at.c_str(), 0);
+      ::close(made.Fd);
+      made.Fd = -1;
+      errno = err;
+    }
+  }
+  return made;
+}
 
-// Moves what stands at the private name `from` in `folder` to the first free
-// "<name>.<n>.void", named in `aside`; 0 or the errno.
-int SetAside(const fs::path& folder, const std::string& from, const std::string& name,
-             std::string& aside) {
+// Moves the thing `seen` at `from` to the first free "<name>.<n>.void",
+// named in `aside`: 0, ESTALE when `from` held something else by then (put
+// back, or left at `aside` when `from` was taken again meanwhile: `*other` is
+// set), or the errno of a move that could not be made.
+int MoveAside(int dirFd, const fs::path& folder, const std::string& from, const std::string& name,
+              const struct stat& seen, std::string& aside, bool* other) {
   fs::path to;
   Act();
   const int err = RenameToFreeName(
       folder / from, [&](int n) { return folder / (name + "." + std::to_string(n) + ".void"); },
       kAsideNames, to);
-  aside = to.string();
-  return err;
+  if (err != 0) return err == ENOENT ? ESTALE : err;
+  aside = to.filename().string();
+  struct stat moved {};
+  if (StatAt(dirFd, aside, moved) && SameThing(moved, seen)) return 0;
+  *other = RenameNoReplace(dirFd, aside, from) != 0;
+  return ESTALE;
 }
 
-// The turn of a copy to clear the lock's name: the kernel's lock on the
-// folder, held while this lives.
-class TFolderTurn {
- public:
-  explicit TFolderTurn(int dirFd) : dirFd_(dirFd), outcome_(TryLockDescriptor(dirFd)) {}
-  ~TFolderTurn() {
-    if (outcome_ == LockOutcome::Held) ::flock(dirFd_, LOCK_UN);
+// What a look found that is no lock of a running holder, set aside at the
+// lock's name `name` (or where it was found, `from`): a dead lock or a link
+// goes, anything else stays under its new name; what became of it is said in
+// `events`. 0, ESTALE or the errno of MoveAside.
+int Clear(int dirFd, const fs::path& folder, const std::string& from, const std::string& name,
+          const TLook& look, std::vector<TPlaceEvent>& events) {
+  std::string aside;
+  bool other = false;
+  const int err = MoveAside(dirFd, folder, from, name, look.Seen, aside, &other);
+  const std::string hidden = from == name ? "" : (folder / from).string();
+  if (other) events.push_back({ThingAt(dirFd, aside), "", (folder / aside).string(), 0, hidden});
+  if (err != 0) return err;
+  if (look.LockText || look.Thing == TPlaceThing::SymbolicLink) {
+    const std::string target = LinkTarget(dirFd, aside);
+    Act();
+    ::unlinkat(dirFd, aside.c_str(), 0);
+    if (!look.LockText) events.push_back({look.Thing, target, "", 0, hidden});
+  } else {
+    events.push_back({look.Thing, "", (folder / aside).string(), 0, hidden});
   }
-  TFolderTurn(const TFolderTurn&) = delete;
-  TFolderTurn& operator=(const TFolderTurn&) = delete;
-  bool Busy() const { return outcome_ == LockOutcome::Busy; }
+  return 0;
+}
+
+// What copies that were ended left under private names beside the lock
+// (".<name>.<pid>-<n>.tmp" of a process that no longer runs): their own new
+// lock files (empty, or naming a holder of this machine that is gone) are
+// removed; anything else, what an earlier version moved out of the lock's
+// way, comes back into sight as "<name>.<n>.void".
+void UncoverLeftovers(int dirFd, const fs::path& folder, const std::string& name,
+                      const THolder& self, THolderTextForm form, std::vector<TPlaceEvent>& events) {
+  for (const std::string& entry : NamesAt(dirFd)) {
+    const std::string tag = TemporaryTagOf(name, entry);
+    if (tag.empty()) continue;
+    const long long pid = std::atoll(tag.c_str());
+    if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    const TLook look(dirFd, entry, form);
+    if (look.Free || look.Changed || look.Unreadable || look.Lock == LockOutcome::Busy) continue;
+    if (!look.LockText) {
+      Clear(dirFd, folder, entry, name, look, events);
+    } else if (look.Holder.Pid == 0 ||
+               (OnThisMachine(look.Holder, self) && !HolderRuns(look.Holder, self))) {
+      Act();
+      ::unlinkat(dirFd, entry.c_str(), 0);
+    }
+  }
+}
+
+// The turn of a copy at the lock's name: the kernel's lock on a file of its
+// own beside the lock (`name`), opened for writing so that it locks wherever
+// the lock file does, and waited for up to kTurnWaitSeconds. Alone(): this
+// copy is the only one looking at the lock's name.
+class TTurn {
+ public:
+  TTurn(const fs::path& folder, const std::string& name, mode_t mode) {
+    if (name.empty()) {
+      alone_ = true;  // the folder is this copy's own
+      return;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kTurnWaitSeconds);
+    for (;;) {
+      std::string error;
+      fd_ = OpenLockFile(folder / name, mode, error).fd;
+      // No turn can be had here (a folder nobody may write, something else at
+      // its name): the lock's name is looked at as where no locks are kept.
+      if (fd_ < 0) return;
+      const LockOutcome lock = TryLockDescriptor(fd_);
+      if (lock == LockOutcome::Held && IsStillAt(fd_, folder / name)) {
+        alone_ = true;
+        return;
+      }
+      ::close(fd_);
+      fd_ = -1;
+      if (lock != LockOutcome::Held && lock != LockOutcome::Busy) return;
+      const bool wait =
+          WhileWaitingForTurn ? WhileWaitingForTurn() : std::chrono::steady_clock::now() < until;
+      if (lock == LockOutcome::Busy && !wait) {
+        busy_ = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~TTurn() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TTurn(const TTurn&) = delete;
+  TTurn& operator=(const TTurn&) = delete;
+  bool Alone() const { return alone_; }
+  bool Busy() const { return busy_; }
 
  private:
-  int dirFd_;
-  LockOutcome outcome_;
+  int fd_ = -1;
+  bool alone_ = false;
+  bool busy_ = false;
 };
 
 }  // namespace
@@ -279,6 +436,41 @@ bool HolderRuns(const THolder& holder, const THolder& self) {
   if (holder.ProgramName.empty()) return true;
   const std::optional<std::string> running = ProgramNameOf(holder.Pid);
   return !running || *running == FileNameOf(holder.ProgramName);
+}
+
+bool ProcessStartedAfter(long long pid, const struct timespec& when) {
+  // The start in clock ticks after boot: the 22nd field, counted after the
+  // program's name, which may hold anything but ends with the last ')'.
+  const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int n = 3; n <= 22 && (fields >> field); ++n) {
+  }
+  const long long ticks = std::atoll(field.c_str());
+  // The boot time, in whole seconds since the epoch.
+  const std::string all = ReadSmallFile("/proc/stat");
+  const std::size_t at = all.find("\nbtime ");
+  const long hz = ::sysconf(_SC_CLK_TCK);
+  if (!fields || ticks <= 0 || at == std::string::npos || hz <= 0) return false;
+  const long long boot = std::atoll(all.c_str() + at + 7);
+  // Both times are known to a second or so: clearly after means two more.
+  return boot + ticks / hz > static_cast<long long>(when.tv_sec) + 2;
+}
+
+std::vector<std::string> NamesAt(int dirFd) {
+  std::vector<std::string> names;
+  const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return names;
+  DIR* dir = ::fdopendir(listFd);
+  if (!dir) {
+    ::close(listFd);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  return names;
 }
 
 const char* PlaceThingName(TPlaceThing thing) {
@@ -369,196 +561,81 @@ void THolderLock::Release() {
 }
 
 THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& name,
-                                   const THolder& self, THolderTextForm form, mode_t mode) {
+                                   const THolder& self, THolderTextForm form, mode_t mode,
+                                   const std::string& turnName) {
   Release();
   THolderLockStart start;
-  // Closed after the new lock file, which is removed through it, unless the
-  // lock keeps it.
+  // Kept by the lock, which removes its file through it; else closed here.
   struct TFolder {
     int fd;
     ~TFolder() {
       if (fd >= 0) ::close(fd);
     }
-  } opened{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  const int dirFd = opened.fd;
-  if (dirFd < 0) {
-    start.Error = errno;
+  } dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  const auto unlocked = [&](int err, std::optional<TPlaceThing> blocked = {}) {
+    if (blocked) start.Events.push_back({*blocked, "", "", err, ""});
+    start.Error = err;
+    start.Outcome = THolderLockOutcome::Unlocked;
+    return start;
+  };
+  if (dir.fd < 0) return unlocked(errno);
+  // One copy at a time looks and acts, so a refused copy reads a holder's whole text.
+  const TTurn turn(folder, turnName, mode);
+  if (turn.Busy()) {
+    start.Error = EWOULDBLOCK;
+    start.Outcome = THolderLockOutcome::FolderBusy;
     return start;
   }
+  UncoverLeftovers(dir.fd, folder, name, self, form, start.Events);
   const std::string text = HolderText(self, form);
-  TNewLockFile fresh(dirFd, name);
-  // This copy holds the file open as `fd` at the name.
-  const auto hold = [&](int fd, bool kernelLock, bool mine, const std::string& written) {
-    fd_ = fd;
-    dirFd_ = dirFd;
-    opened.fd = -1;
-    owner_ = ::getpid();
-    name_ = name;
-    kernelLock_ = kernelLock;
-    mine_ = mine;
-    written_ = written;
+  const auto hold = [&](int fd, bool kernelLock, bool mine, std::string written) {
+    fd_ = fd, dirFd_ = std::exchange(dir.fd, -1), owner_ = ::getpid(), name_ = name;
+    kernelLock_ = kernelLock, mine_ = mine, written_ = std::move(written);
     start.Error = 0;
     start.Outcome = THolderLockOutcome::Holds;
     return start;
   };
-  const auto unlocked = [&](int fd) {
-    if (fd >= 0) ::close(fd);
-    start.Outcome = THolderLockOutcome::Unlocked;
-    return start;
-  };
-  // The lock's name could not be cleared of `thing`: said, and the copy goes
-  // on without a lock.
-  const auto blocked = [&](int fd, TPlaceThing thing, int err) {
-    start.Events.push_back({thing, "", "", err});
-    return unlocked(fd);
-  };
-
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    struct stat seen {};
-    if (!StatAt(dirFd, name, seen)) {
-      start.Error = errno;
-      if (start.Error != ENOENT) return unlocked(-1);
-      // The name is free: the new file takes it whole, or finds it taken.
-      start.Error = fresh.Make(text, mode);
-      if (start.Error != 0) return unlocked(-1);  // a folder that cannot be written
-      start.Error = RenameNoReplace(dirFd, fresh.Name(), name);
-      if (start.Error == EEXIST) continue;
-      if (start.Error != 0) return unlocked(-1);
-      return hold(fresh.Release(), fresh.KernelLock(), true, fresh.Written());
-    }
-    const TPlaceThing thing = ThingOf(seen);
-    const int fd = OpenToLockAt(dirFd, name, seen);
-    if (fd < 0 && (errno == ESTALE || errno == ENOENT)) continue;  // changed since the look
-    LockOutcome lock = LockOutcome::Unsupported;
-    if (fd >= 0) lock = TryLockDescriptor(fd);
-    const bool regular = S_ISREG(seen.st_mode);
-    // A second name does not keep a file from being a holder's.
-    if (regular && fd >= 0 && seen.st_size <= static_cast<off_t>(kMaxHolderTextBytes))
-      start.Holder = ParseHolderText(ReadHolderFile(fd), form);
-    // The kernel's lock first: whatever holds it is alive.
-    if (lock == LockOutcome::Busy) {
-      ::close(fd);
-      start.Busy = true;
-      start.Elsewhere = start.Holder.Pid > 0 && !OnThisMachine(start.Holder, self);
-      start.Outcome = THolderLockOutcome::Refused;
-      return start;
-    }
+  for (int round = 0; round < kRounds; ++round) {
+    TLook look(dir.fd, name, form);
+    if (look.Changed) continue;
     // A file that cannot even be read may be a live holder's: it stays.
-    if (regular && fd < 0) return blocked(-1, thing, errno);
-    const bool kernelLock = lock == LockOutcome::Held;
-    // A lock written on another computer is never taken over; where the
-    // kernel keeps no lock, a holder that runs here keeps it.
-    const bool elsewhere = start.Holder.Pid > 0 && !OnThisMachine(start.Holder, self);
-    if (elsewhere || (!kernelLock && HolderRuns(start.Holder, self))) {
-      ::close(fd);
-      start.Elsewhere = elsewhere;
+    if (look.Unreadable) return unlocked(look.Error, look.Thing);
+    if (look.Error != 0) return unlocked(look.Error);
+    if (look.Free) {
+      TNewLock made = MakeLockFile(dir.fd, name, text, mode, turn.Alone());
+      if (made.Fd >= 0) return hold(made.Fd, made.KernelLock, true, std::move(made.Written));
+      if (errno == EEXIST) continue;
+      return unlocked(errno);  // a folder that cannot be written
+    }
+    // The kernel's lock first: whatever holds it is alive. A lock written on
+    // another computer is never taken over; where the kernel keeps no lock, a
+    // holder that runs here keeps it.
+    start.Busy = look.Lock == LockOutcome::Busy;
+    start.Elsewhere = look.Holder.Pid > 0 && !OnThisMachine(look.Holder, self);
+    if (start.Busy || start.Elsewhere ||
+        (look.Lock != LockOutcome::Held && HolderRuns(look.Holder, self))) {
+      start.Holder = look.Holder;
       start.Outcome = THolderLockOutcome::Refused;
       return start;
     }
-    start.Holder = {};
-    // Nothing that runs holds what stands there. A lock file of a holder
-    // that ended is replaced without a word; anything else is said.
-    const bool deadLock = thing == TPlaceThing::LockFile;
-    // Where no new file can be made or none can be swapped in, a dead lock
-    // file whose kernel lock this copy now holds serves as it is.
+    // A dead holder's lock that this copy now holds by the kernel's lock is
+    // rewritten in place, when no other name of it would change with it.
+    const bool held = look.Lock == LockOutcome::Held;
     const auto holdInPlace = [&] {
-      if (!Writable(fd)) return hold(fd, kernelLock, false, "");
-      return hold(fd, kernelLock, true, WriteHolderFile(fd, text));
+      const int fd = std::exchange(look.Fd, -1);
+      if (!Writable(fd)) return hold(fd, true, false, "");
+      return hold(fd, true, true, WriteHolderFile(fd, text));
     };
-    const auto stillThere = [&] {
-      struct stat now {};
-      if (StatAt(dirFd, name, now) && SameThing(now, seen)) return true;
-      ::close(fd);
-      return false;
-    };
-    if (const int err = fresh.Make(text, mode); err != 0) {
-      if (deadLock && kernelLock && !stillThere()) continue;
-      if (deadLock && kernelLock) return holdInPlace();
-      if (deadLock) return unlocked(fd);
-      return blocked(fd, thing, err);
-    }
-    // One copy at a time clears the name, so that no copy puts back (below)
-    // what another one has just put there. Where the file system keeps no
-    // locks the swaps and the looks after them go on alone.
-    TFolderTurn turn(dirFd);
-    if (turn.Busy()) {
-      // Another copy is clearing the name and will hold the lock: look again.
-      ::close(fd);
-      ::sched_yield();
-      continue;
-    }
-    // The new lock file and the thing at the name change places in one
-    // step; then the thing at the private name must be the one looked at.
-    Act();
-    if (::renameat2(dirFd, fresh.Name().c_str(), dirFd, name.c_str(), RENAME_EXCHANGE) != 0) {
-      const int err = errno;
-      if (err == ENOENT) {
-        ::close(fd);
-        continue;
-      }
-      if (deadLock && kernelLock && !stillThere()) continue;
-      if (deadLock && kernelLock) return holdInPlace();
-      if (err != EINVAL && err != ENOSYS) return blocked(fd, thing, err);
-      // A file system that cannot swap: what stands there is moved to a
-      // private name when it is still the thing looked at, and the next
-      // round finds the name free.
-      const std::string away = PrivateName(name);
-      if (TakeAwayIfSame(dirFd, name, seen, away)) {
-        if (thing == TPlaceThing::SymbolicLink || deadLock) {
-          char target[PATH_MAX];
-          const ssize_t n = ::readlinkat(dirFd, away.c_str(), target, sizeof target);
-          Act();
-          ::unlinkat(dirFd, away.c_str(), 0);
-          if (!deadLock)
-            start.Events.push_back(
-                {thing, n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "", "", 0});
-        } else {
-          std::string aside;
-          const int setAside = SetAside(folder, away, name, aside);
-          if (setAside != 0) {
-            RenameNoReplace(dirFd, away, name);
-            return blocked(fd, thing, setAside);
-          }
-          start.Events.push_back({thing, "", aside, 0});
-        }
-      }
-      ::close(fd);
-      continue;
-    }
-    struct stat swapped {};
-    if (!StatAt(dirFd, fresh.Name(), swapped) || !SameThing(swapped, seen)) {
-      // Another copy acted on the name meanwhile: what it put there goes
-      // back, and the next round looks at it.
-      Act();
-      ::renameat2(dirFd, fresh.Name().c_str(), dirFd, name.c_str(), RENAME_EXCHANGE);
-      ::close(fd);
-      continue;
-    }
-    // This copy's file has the name; the thing looked at has the private one.
-    if (deadLock || thing == TPlaceThing::SymbolicLink) {
-      char target[PATH_MAX];
-      const ssize_t n = ::readlinkat(dirFd, fresh.Name().c_str(), target, sizeof target);
-      Act();
-      ::unlinkat(dirFd, fresh.Name().c_str(), 0);
-      if (!deadLock)
-        start.Events.push_back(
-            {thing, n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "", "", 0});
-    } else {
-      std::string aside;
-      const int err = SetAside(folder, fresh.Name(), name, aside);
-      if (err != 0) {
-        // No free name: the thing goes back where it stood.
-        Act();
-        ::renameat2(dirFd, fresh.Name().c_str(), dirFd, name.c_str(), RENAME_EXCHANGE);
-        return blocked(fd, thing, err);
-      }
-      start.Events.push_back({thing, "", aside, 0});
-    }
-    if (fd >= 0) ::close(fd);
-    return hold(fresh.Release(), fresh.KernelLock(), true, fresh.Written());
+    if (look.LockText && held && look.Seen.st_nlink == 1 && Writable(look.Fd)) return holdInPlace();
+    const int err = Clear(dir.fd, folder, name, name, look, start.Events);
+    if (err == ESTALE) continue;
+    // Nothing can be moved here: a dead lock this copy holds serves as it is.
+    if (err != 0 && look.LockText && held) return holdInPlace();
+    if (err != 0) return look.LockText ? unlocked(err) : unlocked(err, look.Thing);
   }
-  // Others kept changing the name: refused rather than risk a second holder.
-  start.Outcome = THolderLockOutcome::Refused;
+  // The name kept changing under this copy's eyes.
+  start.Error = ESTALE;
+  start.Outcome = THolderLockOutcome::FolderBusy;
   return start;
 }
 

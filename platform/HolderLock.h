@@ -4,21 +4,24 @@
 // which process on which machine that is.
 //
 // The rules, for every lock of this kind:
-// - The kernel's lock on the file decides first: a file another process
-//   holds locked has a live holder, whatever its text or its names.
-// - What holds a lock is never moved, rewritten or deleted. A holder's file
-//   is made whole under a name of its own, locked and written before it
-//   takes the lock's name, so that whoever finds it there finds it locked.
-// - Whatever else stands at the name is set aside (a link removed) only once
-//   it is known to be the very thing looked at (device and inode): it is
-//   swapped with the new lock file in one step and looked at again, and
-//   swapped back when something else had come meanwhile.
-// - Copies take turns at clearing the name (the kernel's lock on the folder),
-//   so that none puts back what another has just put there.
-// - Where the file system keeps no locks, the text decides: a holder that
-//   runs on this machine, or that cannot be asked, is alive. There nothing
-//   takes turns: two copies started at the same instant are still kept
-//   apart, three or more that all clear the same name may not be.
+// - One copy at a time looks at the lock's name and acts on it: it first
+//   takes its turn, the kernel's lock on a file of its own beside the lock,
+//   waiting a few seconds at most (past that the folder is busy). The holder
+//   has written its text before it gives the turn up, so a copy refused by
+//   the kernel's lock reads who holds it.
+// - The kernel's lock on the lock file decides first: a file another process
+//   holds locked has a live holder, whatever its text or its names. What
+//   holds a lock is never moved, rewritten or deleted.
+// - Only a holder's text (or none: a copy killed before it wrote) makes a
+//   lock file. A dead holder's lock held by the kernel's lock is rewritten in
+//   place; anything else at the name is renamed "<name>.<n>.void" and said
+//   (a dead lock or a link is then removed), and a new lock file is made.
+// - Where the file system keeps no locks at all, the text decides: a holder
+//   that runs on this machine, or that cannot be asked, is alive. There
+//   nothing takes turns: a new lock file is made whole under a private name
+//   first, and two copies started at the same instant are still kept apart;
+//   three or more that all clear the same name may not be, and a copy killed
+//   in the instant between can leave its private file.
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -65,12 +68,17 @@ bool OnThisMachine(const THolder& holder, const THolder& self);
 // that exists but cannot be inspected (another user's) is taken to be it.
 bool HolderRuns(const THolder& holder, const THolder& self);
 
+// Whether the process `pid` of this machine started clearly after the time
+// `when` (a file's modification time): then it cannot have written that file.
+// False when unknown.
+bool ProcessStartedAfter(long long pid, const struct timespec& when);
+
 // What a lock file holds at most; anything larger is no lock.
 inline constexpr std::size_t kMaxHolderTextBytes = 4096;
 
 // What can stand at a lock's name.
 enum class TPlaceThing {
-  LockFile,  // a small regular file with no other name
+  LockFile,  // a small regular file with no other name (whose text may be a holder's)
   File,      // a regular file that is too large or has other names
   Folder,
   NamedPipe,
@@ -88,13 +96,22 @@ struct TPlaceEvent {
   std::string LinkTarget;  // a link: where it led
   std::string Aside;       // set aside under this name (empty for a link: removed)
   int Error = 0;           // non-zero: it could not be moved out of the way (errno)
+  // Where it stood when not at the lock's name: the private name under which
+  // a copy that was ended had left it.
+  std::string Hidden;
 };
 
 enum class THolderLockOutcome {
   Holds,     // this process holds the lock (Kernel tells whether by the kernel's lock)
   Refused,   // another copy holds it (Holder, Busy, Elsewhere say which)
   Unlocked,  // no lock can be had here: go on without one, as before locks were taken
+  // The turn was not had within kTurnWaitSeconds (Error EWOULDBLOCK), or
+  // the name kept changing (ESTALE).
+  FolderBusy,
 };
+
+// The longest a start waits for its turn at the lock's name.
+inline constexpr int kTurnWaitSeconds = 5;
 
 struct THolderLockStart {
   THolderLockOutcome Outcome = THolderLockOutcome::Unlocked;
@@ -120,6 +137,9 @@ int OpenToLockAt(int dirFd, const std::string& name, const struct stat& seen);
 bool TakeAwayIfSame(int dirFd, const std::string& name, const struct stat& seen,
                     const std::string& privateName);
 
+// The names in the folder open as `dirFd` ("." and ".." among them).
+std::vector<std::string> NamesAt(int dirFd);
+
 // The text of the file open as `fd`, at most kMaxHolderTextBytes bytes.
 std::string ReadHolderFile(int fd);
 
@@ -133,10 +153,13 @@ class THolderLock {
   THolderLock& operator=(const THolderLock&) = delete;
 
   // Takes the lock `name` in `folder` for `self`, its file made with `mode`
-  // (whatever the umask). Something that is no lock of a running holder is
-  // set aside under "<name>.<n>.void" (n = 1..1000), a link removed.
+  // (whatever the umask), in the turn kept by the file `turnName` beside it
+  // (made with `mode` too; empty: the folder is this copy's own). Something
+  // that is no lock of a running holder is set aside under "<name>.<n>.void"
+  // (n = 1..1000), a link removed.
   THolderLockStart Take(const std::filesystem::path& folder, const std::string& name,
-                        const THolder& self, THolderTextForm form, mode_t mode);
+                        const THolder& self, THolderTextForm form, mode_t mode,
+                        const std::string& turnName = "");
 
   bool Holds() const { return fd_ >= 0; }
   // The lock is the kernel's, not the text's alone.

@@ -7,11 +7,16 @@ namespace platform {
 
 // When set, each TryLockDescriptor first asks it; a non-zero answer is taken
 // as the errno of a refused lock (a file system that keeps no locks, say).
-extern std::function<int()> InjectedLockFailure;
+extern std::function<int(int fd)> InjectedLockFailure;
 
-// When set, THolderLock calls it right before each rename, exchange, link or
-// unlink it does in the lock's folder, between looking at a name and acting
-// on it: the moment another copy may act on the same name.
+// When set, THolderLock calls it right before each file it makes and each
+// rename, link or unlink it does in the lock's folder, between looking at a
+// name and acting on it: the moment another copy may act on the same name.
 extern std::function<void()> BeforeHolderLockAct;
+
+// When set, a start waiting for its turn at a lock's name asks it at each
+// step of the wait instead of the clock: true waits on, false ends the wait
+// as when its time is up.
+extern std::function<bool()> WhileWaitingForTurn;
 
 }  // namespace platform

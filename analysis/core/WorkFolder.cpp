@@ -92,27 +92,12 @@ void RemoveAt(int dirFd, const std::string& name, bool linkToo) {
   if (S_ISREG(st.st_mode) || (linkToo && S_ISLNK(st.st_mode))) ::unlinkat(dirFd, name.c_str(), 0);
 }
 
-// The names in the folder open as `dirFd`.
-std::vector<std::string> NamesIn(int dirFd) {
-  std::vector<std::string> names;
-  const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listFd < 0) return names;
-  DIR* dir = ::fdopendir(listFd);
-  if (!dir) {
-    ::close(listFd);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
-  ::closedir(dir);
-  return names;
-}
-
 // Deletes what a copy wrote in the work folder open as `dirFd`: its work
 // files (with `linksToo`, a link at their names too: the link only) and the
 // temporaries of them. Anything else stays.
 void RemoveWorkFiles(int dirFd, bool linksToo) {
   for (const char* name : kWorkFileNames) RemoveAt(dirFd, name, linksToo);
-  for (const std::string& name : NamesIn(dirFd))
+  for (const std::string& name : platform::NamesAt(dirFd))
     if (IsWorkFileTemporary(name)) RemoveAt(dirFd, name, false);
 }
 
@@ -156,11 +141,18 @@ void SweepIfStale(int programFd, const std::string& name, const platform::THolde
   TOpenMark mark;
   if (::fstat(dirFd, &folder) == 0) mark = OpenMarkAt(dirFd);
   const platform::THolder& says = mark.Says;
-  bool stale = mark.Fd >= 0 && says.Pid > 0 && platform::OnThisMachine(says, self) &&
-               says.Pid != self.Pid && !platform::HolderRuns(says, self);
+  bool stale =
+      mark.Fd >= 0 && says.Pid > 0 && platform::OnThisMachine(says, self) && says.Pid != self.Pid;
   if (stale) {
+    // A copy of this version holds its mark's kernel lock; one of an earlier
+    // version may run without, but a process that started after the mark was
+    // written is not the copy that wrote it.
     const platform::LockOutcome lock = platform::TryLockDescriptor(mark.Fd);
-    stale = lock == platform::LockOutcome::Held || lock == platform::LockOutcome::Unsupported;
+    struct stat written {};
+    stale = (lock == platform::LockOutcome::Held || lock == platform::LockOutcome::Unsupported) &&
+            (!platform::HolderRuns(says, self) ||
+             (lock == platform::LockOutcome::Held && ::fstat(mark.Fd, &written) == 0 &&
+              platform::ProcessStartedAfter(says.Pid, written.st_mtim)));
   }
   if (stale) {
     RemoveWorkFiles(dirFd, false);
@@ -283,7 +275,7 @@ void SweepStaleWorkFolders() {
   const int programFd = ::open(ProgramFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (programFd < 0) return;
   const platform::THolder self = ThisCopy();
-  for (const std::string& name : NamesIn(programFd))
+  for (const std::string& name : platform::NamesAt(programFd))
     if (IsWorkFolderName(name)) SweepIfStale(programFd, name, self);
   ::close(programFd);
 }

@@ -117,6 +117,16 @@ std::string FolderHeldElsewhereMessage(const std::string& folder, long long pid,
          ", delete the file " + lockFile + ", then start the program again.";
 }
 
+std::string FolderBusyMessage(const std::string& folder, const std::string& turnFile, int seconds) {
+  const std::string why = seconds > 0
+                              ? "another program has kept the file " + turnFile +
+                                    " locked for more than " + std::to_string(seconds) + " seconds"
+                              : "what stands in the place of the program's lock kept changing";
+  return "The folder " + folder + " is busy: " + why +
+         ", so this copy cannot tell whether another copy works there.\r\nStart the program "
+         "again in a moment.";
+}
+
 std::string LockPlaceSetAsideMessage(const std::string& what, const std::string& place,
                                      const std::string& aside) {
   return "The " + what + " " + place + " stood in the place of the program's lock." +
@@ -127,6 +137,15 @@ std::string LockPlaceLinkRemovedMessage(const std::string& place, const std::str
   return "The symbolic link " + place + " to " + target +
          " stood in the place of the program's lock.\r\nThe link has been removed; " + target +
          " is unchanged.";
+}
+
+std::string LockLeftoverMessage(const std::string& what, const std::string& hidden,
+                                const std::string& aside, const std::string& target) {
+  const std::string left = "The " + what + " " + hidden + (target.empty() ? "" : " to " + target) +
+                           " had been left hidden by a copy of the program that was ended.";
+  return left + (aside.empty()
+                     ? "\r\nThe link has been removed; " + target + " is unchanged."
+                     : "\r\nIt has been renamed " + aside + ", with nothing in it changed.");
 }
 
 std::string LockPlaceBlockedMessage(const std::string& what, const std::string& place,

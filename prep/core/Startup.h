@@ -62,6 +62,8 @@ std::string WorkFolderOf(std::string programDir, const std::string& defaultFolde
 // The lock a running copy holds in its work folder, whatever its edition: a
 // second copy there would rename and delete the first one's hand-over files.
 inline constexpr const char* WorkFolderLockName = "Tessina.lock";
+// The file whose kernel lock gives copies their turns at the lock's name.
+inline constexpr const char* WorkFolderTurnName = "Tessina.lock.turn";
 // A lock file holds a few short lines; anything larger is no lock of ours.
 inline constexpr std::size_t MaxWorkFolderLockBytes = 4096;
 // Why a copy does not start: the folder, the process that holds it when known
@@ -74,6 +76,9 @@ std::string FolderInUseMessage(const std::string& folder, long long pid,
 // no copy runs there.
 std::string FolderHeldElsewhereMessage(const std::string& folder, long long pid,
                                        const std::string& host, const std::string& lockFile);
+// Why a copy does not start when its turn at the lock never came: `turnFile`
+// was held by another program for `seconds` (0: the lock's name kept changing).
+std::string FolderBusyMessage(const std::string& folder, const std::string& turnFile, int seconds);
 // Something that is no lock of the program (`what`: "folder", "file", ...)
 // stood at the lock's name `place` and has been renamed `aside`.
 std::string LockPlaceSetAsideMessage(const std::string& what, const std::string& place,
@@ -81,6 +86,11 @@ std::string LockPlaceSetAsideMessage(const std::string& what, const std::string&
 // A symbolic link stood at the lock's name `place` and has been removed; what
 // it led to (`target`) is as it was.
 std::string LockPlaceLinkRemovedMessage(const std::string& place, const std::string& target);
+// Something a copy of the program that was ended had left hidden at `hidden`
+// (a private name beside the lock), now renamed `aside`; a symbolic link
+// (`what` "symbolic link") is removed instead, what it led to (`target`) kept.
+std::string LockLeftoverMessage(const std::string& what, const std::string& hidden,
+                                const std::string& aside, const std::string& target = "");
 // ... or could not be moved out of the way (`reason`): the copy works in
 // `folder` without its lock.
 std::string LockPlaceBlockedMessage(const std::string& what, const std::string& place,

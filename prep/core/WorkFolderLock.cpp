@@ -1,5 +1,6 @@
 #include "prep/core/WorkFolderLock.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -45,10 +46,13 @@ TWorkFolderLockStart TWorkFolderLock::Take(const std::string& folder, const TLoc
   const std::string place = (std::filesystem::path(folder) / WorkFolderLockName).string();
   const platform::THolderLockStart taken =
       lock_.Take(folder, WorkFolderLockName, self, platform::THolderTextForm::Full,
-                 platform::LockFileModeFor(folder));
+                 platform::LockFileModeFor(folder), WorkFolderTurnName);
   for (const platform::TPlaceEvent& e : taken.Events) {
     const std::string what = platform::PlaceThingName(e.What);
-    if (e.Error != 0)
+    if (!e.Hidden.empty())
+      Tell(start, platform::PromptKind::Information,
+           LockLeftoverMessage(what, e.Hidden, e.Aside, e.LinkTarget));
+    else if (e.Error != 0)
       Tell(start, platform::PromptKind::Warning,
            LockPlaceBlockedMessage(what, place, std::strerror(e.Error), folder));
     else if (e.What == platform::TPlaceThing::SymbolicLink)
@@ -57,6 +61,13 @@ TWorkFolderLockStart TWorkFolderLock::Take(const std::string& folder, const TLoc
     else
       Tell(start, platform::PromptKind::Information,
            LockPlaceSetAsideMessage(what, place, e.Aside));
+  }
+  if (taken.Outcome == platform::THolderLockOutcome::FolderBusy) {
+    start.Start = false;
+    start.Refusal =
+        FolderBusyMessage(folder, (std::filesystem::path(folder) / WorkFolderTurnName).string(),
+                          taken.Error == ESTALE ? 0 : platform::kTurnWaitSeconds);
+    return start;
   }
   if (taken.Outcome != platform::THolderLockOutcome::Refused) return start;
   const TLockHolder& holder = taken.Holder;

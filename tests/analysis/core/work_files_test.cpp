@@ -357,7 +357,7 @@ TEST_F(WorkFilesTest, WithoutLocksTheMarksProcessDecides) {
     ReleaseWorkFolder();
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    platform::InjectedLockFailure = [err] { return err; };
+    platform::InjectedLockFailure = [err](int) { return err; };
     const std::string dead = DeadCopysFolder();
     ASSERT_FALSE(dead.empty()) << err;
     const std::string running = FolderOf(::getppid());
@@ -379,6 +379,40 @@ TEST_F(WorkFilesTest, WithoutLocksTheMarksProcessDecides) {
 
 // A real second copy: its folder stays while it runs and goes with the
 // first sweep after it was killed without its exit.
+// A mark whose lock nobody holds names a process that runs: the copy that
+// wrote it, when that process ran before the mark was written (a copy of an
+// earlier version, which holds no lock); another program that took the id
+// again, when it started after. Its folder stays in the first case only.
+TEST_F(WorkFilesTest, AMarksProcessThatStartedAfterItWasWrittenIsNoCopy) {
+  const pid_t running = ::fork();
+  if (running == 0) {
+    for (;;) ::pause();
+  }
+  const struct {
+    const char* what;
+    time_t writtenAgo;
+    bool kept;
+  } cases[] = {
+      {"written after the process started", 0, true},
+      {"written an hour before the process started", 3600, false},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const std::string folder = FolderOf(running);
+    MakeFolderWith(folder, kWorkNames);
+    Write(folder + "/" + kMark, MarkOf(running, ThisHost()));
+    const struct timespec times[2] = {{::time(nullptr) - c.writtenAgo, 0},
+                                      {::time(nullptr) - c.writtenAgo, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / folder / kMark).c_str(), times, 0), 0);
+    SweepStaleWorkFolders();
+    EXPECT_EQ(fs::exists(dir_ / folder / kMark), c.kept) << c.what;
+    EXPECT_EQ(fs::exists(dir_ / folder / LombOutputName), c.kept) << c.what;
+  }
+  ::kill(running, SIGKILL);
+  ::waitpid(running, nullptr, 0);
+}
+
 TEST_F(WorkFilesTest, AKilledCopysFolderIsSweptOnceItIsGone) {
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);

@@ -1352,7 +1352,8 @@ TEST_F(RepositoryCase, WhereTheFileSystemKeepsNoLocksTheWorkGoesOnWithoutOne) {
     fs::remove_all(folder());
     ASSERT_TRUE(Save("KEEP", 1.0)) << error;
     const auto before = EntryFiles(folder());
-    Injected refused(platform::InjectedLockFailure, std::function<int()>([&c] { return c.err; }));
+    Injected refused(platform::InjectedLockFailure,
+                     std::function<int(int)>([&c](int) { return c.err; }));
     const std::string refusal = "Cannot lock file " + prep::RepositoryLockFile(folder()).string() +
                                 ": " + std::strerror(c.err);
     error.clear();

@@ -35,6 +35,8 @@ using prep::TWorkFolderLockStart;
 
 constexpr const char* kThisHost = "this-host";
 constexpr const char* kOtherHost = "far-host";
+constexpr const char* kNotes = "my notes for this recording folder\n";
+const std::string kDamaged("\0\xff\x12\n\xfe", 5);
 
 TLockHolder Self() { return prep::ThisProcessHolder(kThisHost, "machine-1", "boot-1"); }
 
@@ -71,11 +73,32 @@ class RunningCopy {
 };
 
 struct InjectedFailure {
-  explicit InjectedFailure(std::function<int()> failure) {
+  explicit InjectedFailure(std::function<int(int fd)> failure) {
     platform::InjectedLockFailure = std::move(failure);
   }
   ~InjectedFailure() { platform::InjectedLockFailure = nullptr; }
 };
+
+// How the file system treats locks: it keeps them; it refuses them on a
+// descriptor open for reading only (NFS, CIFS); it keeps none at all.
+enum class Locks { Kept, RefusedReadOnly, None };
+const Locks kAllLocks[] = {Locks::Kept, Locks::RefusedReadOnly, Locks::None};
+const char* NameOf(Locks locks) {
+  return locks == Locks::Kept   ? "locks kept"
+         : locks == Locks::None ? "no locks"
+                                : "read-only refused";
+}
+std::function<int(int fd)> LockFailureOf(Locks locks) {
+  switch (locks) {
+    case Locks::Kept:
+      return [](int) { return 0; };
+    case Locks::RefusedReadOnly:
+      return [](int fd) { return (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY ? EBADF : 0; };
+    case Locks::None:
+      break;
+  }
+  return [](int) { return ENOLCK; };
+}
 
 // A copy of the program in a process of its own: it takes the folder once
 // its start is given (a byte on `go`, or the close of it, which starts every
@@ -99,6 +122,8 @@ class ChildCopy {
       ::close_range(3, kChildFds - 1, 0);
       ::close_range(kChildFds + 3, ~0U, 0);
       platform::BeforeHolderLockAct = nullptr;  // the delays are the other copy's
+      // However busy the machine, a copy waits for its turn.
+      platform::WhileWaitingForTurn = [] { return true; };
       if (asUser) asUser();
       char c = 0;
       while (::read(go, &c, 1) < 0 && errno == EINTR) {
@@ -229,6 +254,35 @@ class WorkFolderLockCase : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(dir_.Path())) fs::remove_all(e.path());
   }
 
+  // After a round where copies may not have been kept apart or one was
+  // killed: nothing is hidden, what stood at the name is whole there or under
+  // one name set aside (a dead lock or a link may be left in sight, set
+  // aside), anything else set aside is a copy's lock; then the folder is
+  // emptied for the next round.
+  void ExpectNothingLostAndClear(const Thing& thing, const std::string& round) {
+    int whole = 0;
+    for (const auto& e : fs::directory_iterator(dir_.Path())) {
+      const std::string name = e.path().filename().string();
+      EXPECT_FALSE(name.starts_with(".")) << round << ": " << name << " left";
+      if (!name.ends_with(".void")) continue;
+      if (thing.whole && thing.whole(e.path())) {
+        ++whole;
+      } else {
+        EXPECT_TRUE(fs::is_symlink(e.path()) ||
+                    (fs::is_regular_file(fs::symlink_status(e.path())) &&
+                     prep::ParseLockFileText(TempFolder::Read(e.path())).Pid > 0))
+            << round << ": " << name;
+      }
+    }
+    if (thing.whole) {
+      EXPECT_EQ(whole + int(thing.whole(lock_)), 1) << round;
+    }
+    if (fs::exists(dir_ / "notes.txt")) {
+      EXPECT_EQ(TempFolder::Read(dir_ / "notes.txt"), "keep") << round;
+    }
+    for (const auto& e : fs::directory_iterator(dir_.Path())) fs::remove_all(e.path());
+  }
+
   // A second copy of this machine on the folder is refused, naming this one:
   // the lock is held, and by the kernel.
   void ExpectHeldByThisCopy(const std::string& name) {
@@ -248,8 +302,6 @@ TEST_F(WorkFolderLockCase, ALockNoCopyOfThisMachineHoldsIsTakenOver) {
     std::string bytes;
   } cases[] = {
       {"empty (a copy killed before it wrote)", ""},
-      {"damaged bytes", std::string("\0\xff\x12\n\xfe", 5)},
-      {"other text", "shopping list\r\nmilk\r\n"},
       {"a process id and nothing else", std::to_string(dead)},
       {"a dead process of this machine", Text(dead, "tessina", kThisHost)},
       {"a running process whose lock is free (its id taken again)",
@@ -289,7 +341,7 @@ TEST_F(WorkFolderLockCase, ALockWrittenOnAnotherComputerIsReportedWithItsFileAnd
        "with the machine id machine-2"},
   };
   for (const bool fileSystemKeepsLocks : {true, false}) {
-    InjectedFailure failure([fileSystemKeepsLocks] { return fileSystemKeepsLocks ? 0 : ENOLCK; });
+    InjectedFailure failure(LockFailureOf(fileSystemKeepsLocks ? Locks::Kept : Locks::None));
     for (const auto& c : cases) {
       TempFolder::Write(lock_, c.bytes);
       TWorkFolderLock lock;
@@ -341,7 +393,7 @@ TEST_F(WorkFolderLockCase, ALockHeldByTheKernelRefusesTheStartNamingItsHolder) {
 }
 
 TEST_F(WorkFolderLockCase, WithoutLocksOnTheFileSystemItsTextKeepsOutACopyThatRuns) {
-  InjectedFailure failure([] { return ENOLCK; });
+  InjectedFailure failure(LockFailureOf(Locks::None));
   RunningCopy running;
   const pid_t dead = DeadPid();
   const std::string program = Self().ProgramName;
@@ -400,6 +452,11 @@ TEST_F(WorkFolderLockCase, WhatIsNoLockOfTheProgramIsSetAsideUnchanged) {
        [](const fs::path& aside) { return fs::is_fifo(aside); }},
       {"a file too large for a lock", "file", [&] { TempFolder::Write(lock_, big); },
        [&](const fs::path& aside) { return TempFolder::Read(aside) == big; }},
+      // Small, one name, and no holder's text: a user's, never deleted.
+      {"a small file of the user's", "file", [&] { TempFolder::Write(lock_, kNotes); },
+       [](const fs::path& aside) { return TempFolder::Read(aside) == kNotes; }},
+      {"damaged bytes", "file", [&] { TempFolder::Write(lock_, kDamaged); },
+       [](const fs::path& aside) { return TempFolder::Read(aside) == kDamaged; }},
       {"a second name of a user's file", "file",
        [&] {
          TempFolder::Write(elsewhere, "keep");
@@ -480,7 +537,7 @@ TEST_F(WorkFolderLockCase, TheHolderRemovesOnlyTheLockItWrote) {
   fs::remove(lock_);
   {
     // Taken over by another copy where the file system keeps no locks.
-    InjectedFailure failure([] { return ENOLCK; });
+    InjectedFailure failure(LockFailureOf(Locks::None));
     TWorkFolderLock lock;
     ASSERT_TRUE(lock.Take(folder_, Self()).Start);
     TempFolder::Write(lock_, Text(4242, "tessina", kThisHost));
@@ -494,7 +551,7 @@ TEST_F(WorkFolderLockCase, TheHolderRemovesOnlyTheLockItWrote) {
 // whether the kernel or the text keeps the lock.
 TEST_F(WorkFolderLockCase, AHardLinkToALiveCopysLockRefusesTheNextCopy) {
   for (const bool fileSystemKeepsLocks : {true, false}) {
-    InjectedFailure failure([fileSystemKeepsLocks] { return fileSystemKeepsLocks ? 0 : ENOLCK; });
+    InjectedFailure failure(LockFailureOf(fileSystemKeepsLocks ? Locks::Kept : Locks::None));
     StartSignal go;
     ChildCopy live(folder_, go.Go());
     go.One();
@@ -520,54 +577,70 @@ TEST_F(WorkFolderLockCase, AHardLinkToALiveCopysLockRefusesTheNextCopy) {
 }
 
 // Copies started at once, whatever stood at the lock's name: exactly one
-// starts, and it holds the lock; what stood there is set aside once, whole.
-// Where the file system keeps no locks, nothing takes turns at clearing the
-// name: two copies at once are kept apart by the swap and the look after
-// it, more are not (see THolderLock).
+// starts and holds the lock, every other one is refused naming it, and what
+// stood there is set aside once, whole. Where the file system keeps no locks
+// at all, nothing takes turns: two copies at once are still kept apart, more
+// may not be, but nothing of the user's is lost or hidden.
 TEST_F(WorkFolderLockCase, CopiesStartedAtOnceNeverMakeTwoHolders) {
-  constexpr int kRounds = 5;
-  for (const bool fileSystemKeepsLocks : {true, false}) {
-    InjectedFailure failure([fileSystemKeepsLocks] { return fileSystemKeepsLocks ? 0 : ENOLCK; });
-    const int kCopies = fileSystemKeepsLocks ? 4 : 2;
-    for (const Thing& thing : Things()) {
-      for (int round = 0; round < kRounds; ++round) {
-        const std::string what = std::string(thing.name) +
-                                 (fileSystemKeepsLocks ? "" : ", no locks") + ", round " +
-                                 std::to_string(round);
-        thing.make();
-        {
-          StartSignal go;
-          std::vector<std::unique_ptr<ChildCopy>> copies;
-          for (int c = 0; c < kCopies; ++c)
-            copies.push_back(std::make_unique<ChildCopy>(folder_, go.Go()));
-          go.Close();
-          int started = 0;
-          for (auto& copy : copies) {
-            if (!copy->Started()) continue;
-            ++started;
-            EXPECT_EQ(copy->Said(), "SH") << what;
+  constexpr int kRounds = 2;
+  for (const Locks locks : kAllLocks) {
+    InjectedFailure failure(LockFailureOf(locks));
+    for (const int kCopies : {2, 3, 8}) {
+      const bool exact = locks != Locks::None || kCopies == 2;
+      for (const Thing& thing : Things()) {
+        for (int round = 0; round < kRounds; ++round) {
+          const std::string what = std::string(thing.name) + ", " + NameOf(locks) + ", " +
+                                   std::to_string(kCopies) + " copies, round " +
+                                   std::to_string(round);
+          thing.make();
+          {
+            StartSignal go;
+            std::vector<std::unique_ptr<ChildCopy>> copies;
+            for (int c = 0; c < kCopies; ++c)
+              copies.push_back(std::make_unique<ChildCopy>(folder_, go.Go()));
+            go.Close();
+            std::vector<pid_t> started;
+            for (auto& copy : copies) {
+              if (!copy->Started()) continue;
+              started.push_back(copy->Pid());
+              EXPECT_EQ(copy->Said(), "SH") << what;
+            }
+            if (exact) {
+              ASSERT_EQ(started.size(), 1u) << what;
+              for (auto& copy : copies)
+                if (!copy->Started()) {
+                  EXPECT_EQ(copy->Said(), "R-" + prep::FolderInUseMessage(folder_, started[0]))
+                      << what;
+                }
+            } else {
+              EXPECT_GE(started.size(), 1u) << what;
+            }
           }
-          EXPECT_EQ(started, 1) << what;
+          if (exact) {
+            ExpectKeptAndClear(thing, what);
+          } else {
+            ExpectNothingLostAndClear(thing, what);
+          }
         }
-        ExpectKeptAndClear(thing, what);
       }
     }
   }
 }
 
-// Each rename, swap, link or unlink one copy makes at the lock's name waits
-// while a second copy takes the folder from start to end: whatever the
-// second did in between, exactly one of them starts, it holds the lock, and
-// what stood at the name is set aside once, whole.
+// Each file one copy makes and each rename or unlink it does at the lock's
+// name is delayed while a second copy starts: where copies take turns, the
+// second waits for its turn and is refused naming the first; where nothing
+// takes turns, the second runs to its end in between. Either way exactly one
+// of them starts, it holds the lock, and what stood at the name is set aside
+// once, whole.
 TEST_F(WorkFolderLockCase, EveryActOfOneCopyDelayedForAnotherNeverMakesTwoHolders) {
-  for (const bool fileSystemKeepsLocks : {true, false}) {
-    InjectedFailure failure([fileSystemKeepsLocks] { return fileSystemKeepsLocks ? 0 : ENOLCK; });
+  for (const Locks locks : kAllLocks) {
+    InjectedFailure failure(LockFailureOf(locks));
     for (const Thing& thing : Things()) {
       bool delayed = true;
       for (int act = 0; delayed; ++act) {
-        const std::string what = std::string(thing.name) +
-                                 (fileSystemKeepsLocks ? "" : ", no locks") + ", act " +
-                                 std::to_string(act);
+        const std::string what =
+            std::string(thing.name) + ", " + NameOf(locks) + ", act " + std::to_string(act);
         thing.make();
         {
           StartSignal go;
@@ -580,7 +653,8 @@ TEST_F(WorkFolderLockCase, EveryActOfOneCopyDelayedForAnotherNeverMakesTwoHolder
             ActHook hook([&] {
               if (acts++ != act) return;
               go.One();
-              other.Said();  // the other copy has taken the folder or been refused
+              // Without turns the other copy ends before this one acts.
+              if (locks == Locks::None) other.Said();
               delayed = true;
             });
             start = first.Take(folder_, Self());
@@ -589,6 +663,7 @@ TEST_F(WorkFolderLockCase, EveryActOfOneCopyDelayedForAnotherNeverMakesTwoHolder
           EXPECT_EQ(int(start.Start) + int(other.Started()), 1) << what << ": " << other.Said();
           if (start.Start) {
             EXPECT_TRUE(first.Holds()) << what;
+            EXPECT_EQ(other.Said(), "R-" + prep::FolderInUseMessage(folder_, ::getpid())) << what;
           }
           if (other.Started()) {
             EXPECT_EQ(other.Said(), "SH") << what;
@@ -598,6 +673,172 @@ TEST_F(WorkFolderLockCase, EveryActOfOneCopyDelayedForAnotherNeverMakesTwoHolder
       }
     }
   }
+}
+
+// A copy killed at any file it makes, rename or unlink it does leaves
+// nothing hidden: the next copy starts, holds the lock, and finds what stood
+// at the name either there still or set aside in sight, whole.
+TEST_F(WorkFolderLockCase, ACopyKilledAtAnyActLeavesNothingHidden) {
+  for (const Locks locks : kAllLocks) {
+    InjectedFailure failure(LockFailureOf(locks));
+    for (const Thing& thing : Things()) {
+      bool killed = true;
+      for (int act = 0; killed; ++act) {
+        const std::string what = std::string(thing.name) + ", " + NameOf(locks) +
+                                 ", killed at act " + std::to_string(act);
+        thing.make();
+        const pid_t child = ::fork();
+        if (child == 0) {
+          int acts = 0;
+          platform::BeforeHolderLockAct = [&] {
+            if (acts++ == act) ::raise(SIGKILL);
+          };
+          TWorkFolderLock lock;
+          lock.Take(folder_, Self());
+          ::_exit(0);  // done before the act: it ends holding, as a copy that crashed
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        killed = WIFSIGNALED(status);
+        {
+          TWorkFolderLock next;
+          const TWorkFolderLockStart start = next.Take(folder_, Self());
+          EXPECT_TRUE(start.Start) << what << ": " << start.Refusal;
+          EXPECT_TRUE(next.Holds()) << what;
+          ExpectNothingLostAndClear(thing, what);
+        }
+        fs::remove(lock_);
+      }
+    }
+  }
+}
+
+// The turn at the lock's name held by another process: a start waits for
+// it, then takes the folder; one whose wait is over says the folder is busy,
+// not that a copy runs.
+TEST_F(WorkFolderLockCase, AStartWaitsForItsTurnAndSaysWhenTheFolderStaysBusy) {
+  const fs::path turnFile = dir_ / prep::WorkFolderTurnName;
+  int release[2];
+  ASSERT_EQ(::pipe(release), 0);
+  StartSignal locked;
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    ::close(release[1]);
+    const int fd = ::open(turnFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    locked.One();
+    char c = 0;
+    while (::read(release[0], &c, 1) < 0 && errno == EINTR) {
+    }
+    ::_exit(0);
+  }
+  ::close(release[0]);
+  char c = 0;
+  ASSERT_EQ(::read(locked.Go(), &c, 1), 1);
+  {
+    platform::WhileWaitingForTurn = [] { return false; };
+    TWorkFolderLock lock;
+    const TWorkFolderLockStart start = lock.Take(folder_, Self());
+    platform::WhileWaitingForTurn = nullptr;
+    EXPECT_FALSE(start.Start);
+    EXPECT_EQ(start.Refusal,
+              prep::FolderBusyMessage(folder_, turnFile.string(), platform::kTurnWaitSeconds));
+    EXPECT_FALSE(lock.Holds());
+    EXPECT_FALSE(fs::exists(lock_));
+  }
+  {
+    int waits = 0;
+    platform::WhileWaitingForTurn = [&] {
+      if (waits++ == 0) ::close(release[1]);  // the other process ends its hold
+      return true;
+    };
+    TWorkFolderLock lock;
+    const TWorkFolderLockStart start = lock.Take(folder_, Self());
+    platform::WhileWaitingForTurn = nullptr;
+    EXPECT_GE(waits, 1);
+    EXPECT_TRUE(start.Start) << start.Refusal;
+    ExpectHeldByThisCopy("after the wait");
+  }
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_EQ(prep::FolderBusyMessage("/w", "/w/Tessina.lock.turn", 5),
+            "The folder /w is busy: another program has kept the file /w/Tessina.lock.turn "
+            "locked for more than 5 seconds, so this copy cannot tell whether another copy works "
+            "there.\r\nStart the program again in a moment.");
+}
+
+// A holder that ends (and removes its lock) while a start has opened the
+// lock but not yet locked it: the start must not take the file it opened,
+// which nobody finds any more, for the lock.
+TEST_F(WorkFolderLockCase, AHolderEndingWhileLookedAtLeavesTheNameToTheStart) {
+  StartSignal go;
+  auto live = std::make_unique<ChildCopy>(folder_, go.Go());
+  go.One();
+  ASSERT_EQ(live->Said(), "SH");
+  struct stat held {};
+  ASSERT_EQ(::stat(lock_.c_str(), &held), 0);
+  bool ended = false;
+  InjectedFailure failure([&](int fd) {
+    struct stat st {};
+    if (!ended && ::fstat(fd, &st) == 0 && st.st_ino == held.st_ino && st.st_dev == held.st_dev) {
+      ended = true;
+      live.reset();  // the holder ends and removes its lock file
+    }
+    return 0;
+  });
+  TWorkFolderLock lock;
+  const TWorkFolderLockStart start = lock.Take(folder_, Self());
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(start.Start) << start.Refusal;
+  ExpectHeldByThisCopy("after the holder ended");
+}
+
+// A file at the lock's name that this user cannot even read may be a live
+// holder's lock: it stays as it is, and the copy goes on without a lock,
+// saying what to remove.
+TEST_F(WorkFolderLockCase, AFileThatCannotBeReadAtTheNameStays) {
+  TempFolder::Write(lock_, kNotes);
+  ::chmod(lock_.c_str(), 0);
+  WithoutPermissionOverride asUser;
+  TWorkFolderLock lock;
+  const TWorkFolderLockStart start = lock.Take(folder_, Self());
+  EXPECT_TRUE(start.Start);
+  EXPECT_FALSE(lock.Holds());
+  EXPECT_EQ(start.Notice,
+            prep::LockPlaceBlockedMessage("file", lock_.string(), std::strerror(EACCES), folder_));
+  ::chmod(lock_.c_str(), 0600);
+  EXPECT_EQ(TempFolder::Read(lock_), kNotes);
+}
+
+// What copies of an earlier version hid under their private names beside
+// the lock when they were ended comes back into sight, said; a private lock
+// file of a copy that ended goes.
+TEST_F(WorkFolderLockCase, WhatEndedCopiesLeftHiddenComesBackIntoSight) {
+  const pid_t dead = DeadPid();
+  const auto hidden = [&](int n) {
+    return dir_ / ("." + std::string(prep::WorkFolderLockName) + "." + std::to_string(dead) + "-" +
+                   std::to_string(n) + ".tmp");
+  };
+  fs::create_directory(hidden(0));
+  TempFolder::Write(hidden(0) / "a.txt", "a");
+  TempFolder::Write(hidden(1), Text(dead, Self().ProgramName, kThisHost, "machine-1"));
+  TempFolder::Write(hidden(2), "");
+  TempFolder::Write(hidden(3), Text(dead, "tessina", kOtherHost));  // another computer's: kept
+  TWorkFolderLock lock;
+  const TWorkFolderLockStart start = lock.Take(folder_, Self());
+  EXPECT_TRUE(start.Start);
+  const fs::path aside = dir_ / (std::string(prep::WorkFolderLockName) + ".1.void");
+  EXPECT_EQ(start.Notice, prep::LockLeftoverMessage("folder", hidden(0).string(), aside.string()));
+  EXPECT_EQ(TempFolder::Read(aside / "a.txt"), "a");
+  EXPECT_FALSE(fs::exists(hidden(0)));
+  EXPECT_FALSE(fs::exists(hidden(1)));
+  EXPECT_FALSE(fs::exists(hidden(2)));
+  EXPECT_TRUE(fs::exists(hidden(3)));
+  ExpectHeldByThisCopy("leftovers");
+  EXPECT_EQ(
+      prep::LockLeftoverMessage("folder", "/w/.Tessina.lock.7-0.tmp", "/w/Tessina.lock.1.void"),
+      "The folder /w/.Tessina.lock.7-0.tmp had been left hidden by a copy of the program "
+      "that was ended.\r\nIt has been renamed /w/Tessina.lock.1.void, with nothing in it "
+      "changed.");
 }
 
 // Two users of one group share the program folder where the file system
@@ -616,7 +857,7 @@ TEST_F(WorkFolderLockCase, AnotherUsersCopyWithoutLocksRefusesTheSecondByName) {
         ::_exit(3);
     };
   };
-  InjectedFailure failure([] { return ENOLCK; });
+  InjectedFailure failure(LockFailureOf(Locks::None));
   StartSignal go;
   ChildCopy first(folder_, go.Go(), as(kFirst));
   go.One();

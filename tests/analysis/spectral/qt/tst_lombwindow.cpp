@@ -852,7 +852,7 @@ class TestLombWindow : public QObject, TWindowTest<TLombAnForm> {
   void aLombRunNeedsNoLock() {
     for (const int err : {ENOLCK, EOPNOTSUPP, EBADF, EINVAL}) {
       ReleaseWorkFolder();
-      platform::InjectedLockFailure = [err] { return err; };
+      platform::InjectedLockFailure = [err](int) { return err; };
       std::unique_ptr<TLombAnForm> form(NewForm());
       platform::InjectedLockFailure = nullptr;
       QVERIFY2(form->SpectrumValid(), (std::to_string(err) + ": " + prompt_->LastText()).c_str());

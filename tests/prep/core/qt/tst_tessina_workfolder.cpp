@@ -159,8 +159,9 @@ class TstTessinaWorkFolder : public QObject {
     QCOMPARE(first.state(), QProcess::Running);
 
     // A copy that dies leaves its lock behind; the next copy takes it over,
-    // and so it does with whatever else no copy holds, and it writes its lock
-    // as QLockFile does. A link at the lock's name goes, its target stays.
+    // and so it does with whatever else no copy holds (a file that is no
+    // lock is set aside), and it writes its lock as QLockFile does. A link at
+    // the lock's name goes, its target stays.
     Stop(first);
     const fs::path elsewhere = dir_ / "elsewhere.txt";
     std::ofstream(elsewhere) << "not a lock";
@@ -199,6 +200,11 @@ class TstTessinaWorkFolder : public QObject {
                               QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n";
       QCOMPARE(QByteArray::fromStdString(FileBytes(lock)), text);
     }
+    QCOMPARE(FileBytes(work_ / (std::string(prep::WorkFolderLockName) + ".2.void")),
+             std::string("shopping list\n"));
+    for (int n : {1, 2})
+      fs::remove(work_ /
+                 (std::string(prep::WorkFolderLockName) + "." + std::to_string(n) + ".void"));
     fs::remove(lock);
   }
 
