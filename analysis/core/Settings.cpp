@@ -22,8 +22,14 @@ namespace belvaro {
 std::string ProgramFile(const std::string& name) { return ProgramFolder + "/" + name; }
 
 std::string MessageListText(const SettingsMessages& messages) {
+  // The first messages whole, the others counted: however many keys a file
+  // spoils, the box fits the screen. One more is shown rather than counted.
+  constexpr std::size_t kShown = 10;
+  const std::size_t shown = messages.size() <= kShown + 1 ? messages.size() : kShown;
   std::string text;
-  for (const auto& m : messages) text += (text.empty() ? "" : "\r\n\r\n") + m;
+  for (std::size_t k = 0; k < shown; ++k) text += (k > 0 ? "\r\n\r\n" : "") + messages[k];
+  if (shown < messages.size())
+    text += "\r\n\r\nAnd " + std::to_string(messages.size() - shown) + " more problems.";
   return text;
 }
 

@@ -823,12 +823,25 @@ TEST_F(SettingsTest, BandLimitsTheAnalysesCannotUseTakeTheShippedValues) {
   }
 }
 
-// All the messages of one start make the text of one box, a paragraph each.
+// All the messages of one start make the text of one box, a paragraph each;
+// past eleven, the first ten are shown and the others counted.
 TEST_F(SettingsTest, MessagesOfOneStartMakeOneText) {
   EXPECT_EQ(MessageListText({}), "");
   EXPECT_EQ(MessageListText({"One."}), "One.");
   EXPECT_EQ(MessageListText({"One.", "Two.\r\n(why)", "Three."}),
             "One.\r\n\r\nTwo.\r\n(why)\r\n\r\nThree.");
+  SettingsMessages many;
+  std::string whole;
+  for (int k = 1; k <= 13; ++k) {
+    many.push_back("Problem " + std::to_string(k) + ".");
+    whole += (k > 1 ? "\r\n\r\n" : "") + many.back();
+    if (k == 10 || k == 11) {
+      EXPECT_EQ(MessageListText(many), whole);
+    }
+  }
+  const std::string tenth = "Problem 10.";
+  const std::string first10 = whole.substr(0, whole.find(tenth) + tenth.size());
+  EXPECT_EQ(MessageListText(many), first10 + "\r\n\r\nAnd 3 more problems.");
 }
 
 // The segment dialog once counted FFT points as if every segment were sampled
