@@ -21,6 +21,18 @@ namespace belvaro {
 
 std::string ProgramFile(const std::string& name) { return ProgramFolder + "/" + name; }
 
+std::string MessageListText(const SettingsMessages& messages) {
+  // The first messages whole, the others counted: however many keys a file
+  // spoils, the box fits the screen. One more is shown rather than counted.
+  constexpr std::size_t kShown = 10;
+  const std::size_t shown = messages.size() <= kShown + 1 ? messages.size() : kShown;
+  std::string text;
+  for (std::size_t k = 0; k < shown; ++k) text += (k > 0 ? "\r\n\r\n" : "") + messages[k];
+  if (shown < messages.size())
+    text += "\r\n\r\nAnd " + std::to_string(messages.size() - shown) + " more problems.";
+  return text;
+}
+
 std::string ShippedFolder;
 
 std::string ShippedDocument(const std::string& name) {
@@ -214,38 +226,72 @@ std::string OutOfRangeMessage(const SettingKey& k, const std::string& value,
          " is used.";
 }
 
+// A text of a file as the messages quote it.
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The file a key's value came from, as the messages of the band limits name
+// it: the settings file, its default copy (for a key the settings file
+// lacks) or the shipped values (for a key both lack, or one replaced).
+enum class ValueOrigin { Settings, DefaultCopy, Shipped };
+
+struct ValueSource {
+  ValueOrigin Origin = ValueOrigin::Settings;
+  std::string DefaultCopy;  // path of the default copy
+
+  std::string File() const {
+    return Origin == ValueOrigin::DefaultCopy ? "the default settings file " + Quoted(DefaultCopy)
+                                              : "the settings file";
+  }
+  // After a key's name: the default copy is named, the settings file goes
+  // without saying.
+  std::string In() const {
+    return Origin == ValueOrigin::DefaultCopy ? " in " + File() : std::string();
+  }
+};
+
 // A real key: read as written with either decimal separator; one with a
-// range that is no number or lies outside it takes the shipped value.
-void ReadReal(const TBiggerIniFile& ini, const SettingKey& k, double& var,
-              SettingsMessages& messages) {
+// range that is no number or lies outside it takes the shipped value, and
+// the message quotes the text the file holds. True when the value is used
+// as written.
+bool ReadReal(const TBiggerIniFile& ini, const SettingKey& k, double& var,
+              SettingsMessages& messages, const ValueSource& from) {
   double v = 0;
-  const bool number = TryStrToFloatAnyDecimal(ini.ReadString(k.Section, k.Key, ""), v);
+  const std::string text = ini.ReadString(k.Section, k.Key, "");
+  const bool number = TryStrToFloatAnyDecimal(text, v);
   if (!k.Highest) {
     var = number ? v : 0;
-    return;
+    return number;
   }
   const double highest = k.Highest(), shipped = ShippedReal(k.Section, k.Key);
-  if (!number) {
-    messages.push_back(InvalidValueMessage(k, FloatToStrDot(shipped)));
-    var = shipped;
-  } else if (!(v >= 0 && v <= highest)) {
-    messages.push_back(OutOfRangeMessage(k, FloatToStrDot(v), "0.." + FloatToStrDot(highest),
-                                         FloatToStrDot(shipped)));
-    var = shipped;
-  } else {
+  if (number && v >= 0 && v <= highest) {
     var = v;
+    return true;
   }
+  const std::string value = Quoted(text) + " of " + Where(k);
+  const std::string used = "; " + FloatToStrDot(shipped) + " is used.";
+  if (!number) {
+    messages.push_back("Invalid value " + value + " in " + from.File() + used);
+  } else {
+    messages.push_back("Value " + value + from.In() + " is out of range (0.." +
+                       FloatToStrDot(highest) + ")" + used);
+  }
+  var = shipped;
+  return false;
 }
 
-void ReadKey(const TBiggerIniFile& ini, const SettingKey& k, SettingsMessages& messages) {
+// Reads one key into its variable; false when a real key's value is not
+// used as written.
+bool ReadKey(const TBiggerIniFile& ini, const SettingKey& k, SettingsMessages& messages,
+             const ValueSource& from) {
   const bool present = ini.ValueExists(k.Section, k.Key);
+  bool asWritten = true;
   std::visit(
       [&](auto* p) {
         using T = std::remove_pointer_t<decltype(p)>;
         if constexpr (std::is_same_v<T, std::string>) {
           *p = ini.ReadString(k.Section, k.Key, *p);
         } else if constexpr (std::is_same_v<T, double>) {
-          if (present) ReadReal(ini, k, *p, messages);
+          if (present) asWritten = ReadReal(ini, k, *p, messages, from);
         } else if constexpr (std::is_same_v<T, bool>) {
           *p = ini.ReadBool(k.Section, k.Key, *p);
         } else {
@@ -267,6 +313,7 @@ void ReadKey(const TBiggerIniFile& ini, const SettingKey& k, SettingsMessages& m
         }
       },
       k.Var);
+  return asWritten;
 }
 
 void WriteKey(TBiggerIniFile& ini, const char* section, const char* key) {
@@ -377,23 +424,48 @@ bool LoadTableFile(const std::string& name, PreferenceTable& table, SettingsMess
   return false;
 }
 
+// What a band limit took at start, for what is said about it: the text of
+// the file it came from, and that file (the shipped values for one replaced).
+struct BandLimitRead {
+  std::string Text;
+  ValueSource From;
+};
+
 // A band whose minimum is not below its maximum has no width, and its power
 // would read 0 whatever the data. Which of the two is wrong cannot be told,
-// so the band takes the shipped pair.
-void CheckBandWidths(SettingsMessages& messages) {
-  for (int b = 0; b < BandCount; ++b) {
-    const auto i = static_cast<std::size_t>(b);
-    if (BandLow[i] < BandHigh[i]) continue;
-    const std::string min = BandLimitKey(b, "min"), max = BandLimitKey(b, "max");
-    const double low = ShippedReal("Freq. Limits", min.c_str()),
-                 high = ShippedReal("Freq. Limits", max.c_str());
-    messages.push_back("Values " + FloatToStrDot(BandLow[i]) + " of [Freq. Limits] \"" + min +
-                       "\" and " + FloatToStrDot(BandHigh[i]) + " of \"" + max +
-                       "\" put the band's minimum at or above its maximum; " + FloatToStrDot(low) +
-                       " and " + FloatToStrDot(high) + " are used.");
-    BandLow[i] = low;
-    BandHigh[i] = high;
+// so the band takes the shipped pair. The message blames only what a file
+// holds: beside a value that was replaced or taken from elsewhere, it names
+// the value the program took, not a number the settings file does not hold.
+void CheckBandWidth(int b, const BandLimitRead& lowRead, const BandLimitRead& highRead,
+                    SettingsMessages& messages) {
+  const auto i = static_cast<std::size_t>(b);
+  if (BandLow[i] < BandHigh[i]) return;
+  const std::string min = BandLimitKey(b, "min"), max = BandLimitKey(b, "max");
+  const double low = ShippedReal("Freq. Limits", min.c_str()),
+               high = ShippedReal("Freq. Limits", max.c_str());
+  const std::string used = "; " + FloatToStrDot(low) + " and " + FloatToStrDot(high) + " are used.";
+  const ValueOrigin lowFrom = lowRead.From.Origin, highFrom = highRead.From.Origin;
+  if (lowFrom == highFrom) {
+    messages.push_back("Values " + Quoted(lowRead.Text) + " of [Freq. Limits] " + Quoted(min) +
+                       " and " + Quoted(highRead.Text) + " of " + Quoted(max) + lowRead.From.In() +
+                       " put the band's minimum at or above its maximum" + used);
+  } else {
+    // The settings file before its default copy before the shipped values.
+    const bool blameLow = lowFrom < highFrom;
+    const BandLimitRead& blamed = blameLow ? lowRead : highRead;
+    const BandLimitRead& other = blameLow ? highRead : lowRead;
+    const std::string otherKey = Quoted(blameLow ? max : min);
+    const std::string taken =
+        other.From.Origin == ValueOrigin::Shipped
+            ? "the shipped value taken for " + otherKey
+            : "the value taken for " + otherKey + " from " + other.From.File();
+    messages.push_back("Value " + Quoted(blamed.Text) + " of [Freq. Limits] " +
+                       Quoted(blameLow ? min : max) + blamed.From.In() + " is not " +
+                       (blameLow ? "below " : "above ") +
+                       FloatToStrDot(blameLow ? BandHigh[i] : BandLow[i]) + ", " + taken + used);
   }
+  BandLow[i] = low;
+  BandHigh[i] = high;
 }
 
 // The segment dialog once offered FFT point counts as if every segment were
@@ -498,8 +570,26 @@ void ReadSettingsKeys(const TBiggerIniFile& ini, SettingsMessages& messages,
     if (shipped.ValueExists(section, key)) takenFromShipped.emplace_back(section, key);
     return shipped;
   };
+  // The band limits are the only keys with a highest value; each band is
+  // checked once both its limits are read.
+  std::vector<BandLimitRead> limits;
   for (const auto& k : KeyTable()) {
-    ReadKey(source(k.Section, k.Key), k, messages);
+    const TBiggerIniFile& file = source(k.Section, k.Key);
+    ValueSource from;
+    if (defaults) from.DefaultCopy = defaults->FileName().string();
+    if (&file == &shipped)
+      from.Origin = ValueOrigin::Shipped;
+    else if (&file != &ini)
+      from.Origin = ValueOrigin::DefaultCopy;
+    const bool asWritten = ReadKey(file, k, messages, from);
+    if (k.Highest) {
+      if (!asWritten) from.Origin = ValueOrigin::Shipped;
+      limits.push_back({file.ReadString(k.Section, k.Key, ""), from});
+      if (limits.size() == 2 * BandCount)
+        for (int b = 0; b < BandCount; ++b)
+          CheckBandWidth(b, limits[2 * static_cast<std::size_t>(b)],
+                         limits[2 * static_cast<std::size_t>(b) + 1], messages);
+    }
     if (std::string(k.Section) == "Scale" && std::string(k.Key) == "HRmax") {
       // "AR" sits between "Scale" and "Edit" in the read order.
       const auto read = [](const TBiggerIniFile& file) {
@@ -521,7 +611,6 @@ void ReadSettingsKeys(const TBiggerIniFile& ini, SettingsMessages& messages,
   }
   if (defaults && !takenFromShipped.empty())
     messages.push_back(ShippedValuesMessage(ini, *defaults, takenFromShipped));
-  CheckBandWidths(messages);
   DecodeExportSelections(messages);
   AdjustSegmentStep();
   UpdateFFTPointsToTheRule(messages, registry);

@@ -222,8 +222,9 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::FinishStartup() {
   if (startupFinished_) return;
   startupFinished_ = true;
-  for (const auto& m : state_.Messages)
-    platform::CurrentPrompt().Message(platform::PromptKind::Warning, m);
+  if (!state_.Messages.empty())
+    platform::CurrentPrompt().Message(platform::PromptKind::Warning,
+                                      MessageListText(state_.Messages));
 
   // A file named on the command line is an RRI file whatever kind was last used.
   if (state_.HasCommandLineFile) {

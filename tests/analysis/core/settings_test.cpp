@@ -9,6 +9,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "NumberLocales.h"
 #include "SettingsRefusals.h"
 #include "analysis/core/Editions.h"
 #include "analysis/core/PreferenceSlots.h"
@@ -549,95 +550,298 @@ TEST_F(SettingsTest, KeysNeitherFileHoldsTakeTheShippedValues) {
   }
 }
 
-// Band limits the analyses cannot use take the shipped values, said at start
-// in the form of the integer keys: text, a negative limit, one above half the
-// resampling rate (1 Hz at 0.5 s, 5 Hz at 0.1 s), and a band left without
-// width (both its limits then take the shipped pair). 0 and the highest
-// frequency itself are read as written.
-TEST_F(SettingsTest, BandLimitsTheAnalysesCannotUseTakeTheShippedValues) {
-  enum Outcome { Kept, KeyShipped, BandShipped };
+// Changes a settings text: "key=value" sets a key of [Freq. Limits], a bare
+// "key" removes it.
+TBiggerIniFile WithBandKeys(const fs::path& path, const std::string& text,
+                            const std::vector<std::string>& changes) {
+  TBiggerIniFile ini(path, text);
+  for (const auto& c : changes) {
+    const auto eq = c.find('=');
+    if (eq == std::string::npos)
+      ini.DeleteKey("Freq. Limits", c);
+    else
+      ini.WriteString("Freq. Limits", c.substr(0, eq), c.substr(eq + 1));
+  }
+  return ini;
+}
+
+// Every message about a band limit quotes the text the file holds for it,
+// never a value the program put in its place. A band left without width
+// beside a value that was replaced, or taken from the default copy, blames
+// only the value a file holds, and says what was taken for the other. The
+// values used are those of the rule: a limit that is no number or lies
+// outside 0 .. half the resampling rate takes the shipped value, and a band
+// without width takes the shipped pair. Read alike in a decimal-comma locale.
+TEST_F(SettingsTest, BandLimitMessagesQuoteTheFile) {
+  const std::string copyPath = (dir_ / "DUDAraziv.dfl").string();
+  const std::string inCopy = " in the default settings file \"" + copyPath + "\"";
   struct Case {
-    const char* key;
-    // As written, except "top" (the edition's highest frequency), "above"
-    // (just over it) and "=key" (the shipped value of another key).
-    const char* value;
-    Outcome outcome;
-    const char* said;  // how the message starts; "%v" is the value
+    char edition;
+    std::vector<std::string> settings, copy;  // no copy: none is read
+    std::vector<std::string> said;
+    int band;
+    double low, high;  // the band's limits used
   };
   const Case cases[] = {
-      {"f-lf-max", "abc", KeyShipped, "Invalid value of [Freq. Limits] \"f-lf-max\" in the"},
-      {"f-hf-min", "", KeyShipped, "Invalid value of [Freq. Limits] \"f-hf-min\" in the"},
-      {"f-hf-max", "nan", KeyShipped, "Invalid value of [Freq. Limits] \"f-hf-max\" in the"},
-      {"f-vlf-max", "0.04 Hz", KeyShipped, "Invalid value of [Freq. Limits] \"f-vlf-max\""},
-      {"f-hf-min", "-5", KeyShipped, "Value -5 of [Freq. Limits] \"f-hf-min\" is out of range"},
-      {"f-ulf-min", "-0.0001", KeyShipped, "Value -0.0001 of [Freq. Limits] \"f-ulf-min\" is"},
-      {"f-hf-max", "1e9", KeyShipped, "Value 1000000000 of [Freq. Limits] \"f-hf-max\" is"},
-      {"f-vhf-max", "above", KeyShipped, "Value %v of [Freq. Limits] \"f-vhf-max\" is out of"},
-      {"f-lf-min", "top", BandShipped, "Values %v of [Freq. Limits] \"f-lf-min\" and "},
-      {"f-lf-max", "0", BandShipped, "Values "},
-      {"f-hf-max", "=f-hf-min", BandShipped, "Values "},  // no width
-      {"f-ulf-min", "0", Kept, ""},
-      {"f-vhf-max", "top", Kept, ""},
-      {"f-vhf-max", "top,0", Kept, ""},
+      {'a',
+       {"f-hf-min=abc", "f-hf-max=0.1"},
+       {},
+       {"Invalid value \"abc\" of [Freq. Limits] \"f-hf-min\" in the settings file; 0.15 is used.",
+        "Value \"0.1\" of [Freq. Limits] \"f-hf-max\" is not above 0.15, the shipped value taken "
+        "for \"f-hf-min\"; 0.15 and 0.4 are used."},
+       3,
+       0.15,
+       0.4},
+      {'a',
+       {"f-lf-min=0.2", "f-lf-max=7"},
+       {},
+       {"Value \"7\" of [Freq. Limits] \"f-lf-max\" is out of range (0..1); 0.15 is used.",
+        "Value \"0.2\" of [Freq. Limits] \"f-lf-min\" is not below 0.15, the shipped value taken "
+        "for \"f-lf-max\"; 0.04 and 0.15 are used."},
+       2,
+       0.04,
+       0.15},
+      {'a',
+       {"f-vhf-max=1.000000000000001"},
+       {},
+       {"Value \"1.000000000000001\" of [Freq. Limits] \"f-vhf-max\" is out of range (0..1); 1 is "
+        "used."},
+       4,
+       0.4,
+       1},
+      {'a',
+       {"f-hf-max=nan"},
+       {},
+       {"Invalid value \"nan\" of [Freq. Limits] \"f-hf-max\" in the settings file; 0.4 is used."},
+       3,
+       0.15,
+       0.4},
+      {'a',
+       {"f-vlf-max=inf"},
+       {},
+       {"Invalid value \"inf\" of [Freq. Limits] \"f-vlf-max\" in the settings file; 0.04 is "
+        "used."},
+       1,
+       0.003,
+       0.04},
+      {'a',
+       {"f-hf-min="},
+       {},
+       {"Invalid value \"\" of [Freq. Limits] \"f-hf-min\" in the settings file; 0.15 is used."},
+       3,
+       0.15,
+       0.4},
+      {'a',
+       {"f-lf-max=0x1p-2"},
+       {},
+       {"Invalid value \"0x1p-2\" of [Freq. Limits] \"f-lf-max\" in the settings file; 0.15 is "
+        "used."},
+       2,
+       0.04,
+       0.15},
+      {'a',
+       {"f-vlf-max=0.04 Hz"},
+       {},
+       {"Invalid value \"0.04 Hz\" of [Freq. Limits] \"f-vlf-max\" in the settings file; 0.04 is "
+        "used."},
+       1,
+       0.003,
+       0.04},
+      {'a',
+       {"f-hf-min=-5"},
+       {},
+       {"Value \"-5\" of [Freq. Limits] \"f-hf-min\" is out of range (0..1); 0.15 is used."},
+       3,
+       0.15,
+       0.4},
+      {'a',
+       {"f-hf-max=1e9"},
+       {},
+       {"Value \"1e9\" of [Freq. Limits] \"f-hf-max\" is out of range (0..1); 0.4 is used."},
+       3,
+       0.15,
+       0.4},
+      // Both as written: both are named.
+      {'a',
+       {"f-lf-min=0,2", "f-lf-max=0.1"},
+       {},
+       {"Values \"0,2\" of [Freq. Limits] \"f-lf-min\" and \"0.1\" of \"f-lf-max\" put the band's "
+        "minimum at or above its maximum; 0.04 and 0.15 are used."},
+       2,
+       0.04,
+       0.15},
+      {'a',
+       {"f-hf-max=0.15"},
+       {},
+       {"Values \"0.15\" of [Freq. Limits] \"f-hf-min\" and \"0.15\" of \"f-hf-max\" put the "
+        "band's minimum at or above its maximum; 0.15 and 0.4 are used."},
+       3,
+       0.15,
+       0.4},
+      // Both replaced: the shipped pair has its width.
+      {'a',
+       {"f-lf-min=x", "f-lf-max=-1"},
+       {},
+       {"Invalid value \"x\" of [Freq. Limits] \"f-lf-min\" in the settings file; 0.04 is used.",
+        "Value \"-1\" of [Freq. Limits] \"f-lf-max\" is out of range (0..1); 0.15 is used."},
+       2,
+       0.04,
+       0.15},
+      // One replaced, the other still above it: kept.
+      {'a',
+       {"f-hf-min=abc", "f-hf-max=0.3"},
+       {},
+       {"Invalid value \"abc\" of [Freq. Limits] \"f-hf-min\" in the settings file; 0.15 is "
+        "used."},
+       3,
+       0.15,
+       0.3},
+      {'a', {"f-ulf-min=0", "f-ulf-max=0,002"}, {}, {}, 0, 0, 0.002},
+      {'a', {"f-vhf-max=1,0"}, {}, {}, 4, 0.4, 1},
+      {'g',
+       {"f-vhf-max=5.0001"},
+       {},
+       {"Value \"5.0001\" of [Freq. Limits] \"f-vhf-max\" is out of range (0..5); 5 is used."},
+       4,
+       2.5,
+       5},
+      {'g',
+       {"f-lf-min=0,8", "f-lf-max=9"},
+       {},
+       {"Value \"9\" of [Freq. Limits] \"f-lf-max\" is out of range (0..5); 0.75 is used.",
+        "Value \"0,8\" of [Freq. Limits] \"f-lf-min\" is not below 0.75, the shipped value taken "
+        "for \"f-lf-max\"; 0.2 and 0.75 are used."},
+       2,
+       0.2,
+       0.75},
+      {'g', {"f-vhf-max=5"}, {}, {}, 4, 2.5, 5},
+      // Keys the settings file lacks come from the default copy, which is named.
+      {'a',
+       {"f-hf-min=0.5", "f-hf-max"},
+       {"f-hf-max=0.3"},
+       {"Value \"0.5\" of [Freq. Limits] \"f-hf-min\" is not below 0.3, the value taken for "
+        "\"f-hf-max\" from the default settings file \"" +
+        copyPath + "\"; 0.15 and 0.4 are used."},
+       3,
+       0.15,
+       0.4},
+      {'a',
+       {"f-hf-max"},
+       {"f-hf-max=abc"},
+       {"Invalid value \"abc\" of [Freq. Limits] \"f-hf-max\"" + inCopy + "; 0.4 is used."},
+       3,
+       0.15,
+       0.4},
+      {'a',
+       {"f-hf-min=0.5", "f-hf-max"},
+       {"f-hf-max=7"},
+       {"Value \"7\" of [Freq. Limits] \"f-hf-max\"" + inCopy +
+            " is out of range (0..1); 0.4 is used.",
+        "Value \"0.5\" of [Freq. Limits] \"f-hf-min\" is not below 0.4, the shipped value taken "
+        "for \"f-hf-max\"; 0.15 and 0.4 are used."},
+       3,
+       0.15,
+       0.4},
+      {'a',
+       {"f-hf-min", "f-hf-max"},
+       {"f-hf-min=0.5", "f-hf-max=0.3"},
+       {"Values \"0.5\" of [Freq. Limits] \"f-hf-min\" and \"0.3\" of \"f-hf-max\"" + inCopy +
+        " put the band's minimum at or above its maximum; 0.15 and 0.4 are used."},
+       3,
+       0.15,
+       0.4},
   };
-  const std::string bandKeys[BandCount] = {"ulf", "vlf", "lf", "hf", "vhf"};
-  for (char edition : {'a', 'g'}) {
-    const auto start = [edition](const TBiggerIniFile& ini, SettingsMessages& messages) {
-      ResetVariables();
-      DecodeEdition(edition);
-      SamplingInterval = SmallAnimalEdition ? 0.1 : 0.5;  // as start-up sets it
-      ReadSettingsKeys(ini, messages);
-    };
-    DecodeEdition(edition);
-    const std::string shippedText = Shipped(CurrentEdition().SettingsFile);
-    SettingsMessages messages;
-    start(Ini(shippedText), messages);
-    ASSERT_TRUE(messages.empty()) << messages.front();
-    const double top = SmallAnimalEdition ? 5 : 1;
-    EXPECT_DOUBLE_EQ(HighestBandFrequency(), top);
-    const auto shipped = [&](const std::string& key) {
-      return Ini(shippedText).ReadString("Freq. Limits", key, "");
-    };
+  for (const char* locale : test_support::kNumberLocales) {
+    ENTER_NUMBER_LOCALE(locale);
     for (const auto& c : cases) {
-      std::string value = c.value;
-      if (value.starts_with("=")) value = shipped(value.substr(1));
-      if (value == "above") value = FloatToStrDot(top + 0.0001);
-      if (value.starts_with("top")) value.replace(0, 3, FloatToStrDot(top));
-      SCOPED_TRACE(std::string(1, edition) + ": " + c.key + "=" + value);
-      TBiggerIniFile ini = Ini(shippedText);
-      ini.WriteString("Freq. Limits", c.key, value);
-      messages.clear();
-      start(ini, messages);
-
-      const std::string key = c.key;
-      const bool isMin = key.ends_with("-min");
-      const std::string band = key.substr(2, key.size() - 6);
-      const auto b =
-          static_cast<std::size_t>(std::find(bandKeys, bandKeys + BandCount, band) - bandKeys);
-      const std::string min = "f-" + band + "-min", max = "f-" + band + "-max";
-      const double read =
-          c.outcome == Kept ? StrToFloatAnyDecimal(value) : StrToFloatAnyDecimal(shipped(key));
-      EXPECT_DOUBLE_EQ(isMin ? BandLow[b] : BandHigh[b], read);
-      EXPECT_DOUBLE_EQ(isMin ? BandHigh[b] : BandLow[b],
-                       StrToFloatAnyDecimal(shipped(isMin ? max : min)));
-      if (c.outcome == Kept) {
-        EXPECT_TRUE(messages.empty()) << messages.front();
-        continue;
-      }
-      ASSERT_EQ(messages.size(), 1u);
-      std::string said = c.said;
-      if (const auto v = said.find("%v"); v != std::string::npos) said.replace(v, 2, value);
-      EXPECT_TRUE(messages[0].starts_with(said)) << messages[0];
-      const std::string used = c.outcome == KeyShipped
-                                   ? "; " + shipped(key) + " is used."
-                                   : "; " + shipped(min) + " and " + shipped(max) + " are used.";
-      EXPECT_TRUE(messages[0].ends_with(used)) << messages[0];
-      if (said.starts_with("Value ")) {
-        EXPECT_NE(messages[0].find("(0.." + FloatToStrDot(top) + ")"), std::string::npos)
-            << messages[0];
+      SCOPED_TRACE(std::string(1, c.edition) + ": " + c.settings.front());
+      ResetVariables();
+      DecodeEdition(c.edition);
+      SamplingInterval = SmallAnimalEdition ? 0.1 : 0.5;  // as start-up sets it
+      const std::string shipped = Shipped(CurrentEdition().SettingsFile);
+      const TBiggerIniFile ini = WithBandKeys(dir_ / "DUDAraziv.cfg", shipped, c.settings);
+      const TBiggerIniFile copy = WithBandKeys(copyPath, shipped, c.copy);
+      SettingsMessages messages;
+      ReadSettingsKeys(ini, messages, c.copy.empty() ? nullptr : &copy);
+      EXPECT_EQ(messages, c.said);
+      const auto b = static_cast<std::size_t>(c.band);
+      EXPECT_DOUBLE_EQ(BandLow[b], c.low);
+      EXPECT_DOUBLE_EQ(BandHigh[b], c.high);
+      // The other bands are as shipped.
+      const TBiggerIniFile asShipped(dir_ / "shipped", shipped);
+      const char* names[BandCount] = {"ulf", "vlf", "lf", "hf", "vhf"};
+      for (std::size_t o = 0; o < BandCount; ++o) {
+        if (o == b) continue;
+        const std::string key = std::string("f-") + names[o];
+        EXPECT_EQ(FloatToStrDot(BandLow[o]),
+                  asShipped.ReadString("Freq. Limits", key + "-min", ""));
+        EXPECT_EQ(FloatToStrDot(BandHigh[o]),
+                  asShipped.ReadString("Freq. Limits", key + "-max", ""));
       }
     }
   }
+}
+
+// Every pair of texts for a band's limits: the values used follow the rule
+// (each limit the analyses cannot use takes the shipped value, then a band
+// without width the shipped pair), and a message quotes no text but those
+// the file holds.
+TEST_F(SettingsTest, BandLimitsTheAnalysesCannotUseTakeTheShippedValues) {
+  const std::string texts[] = {"abc", "", "-1", "0", "0.1", "0,15", "0.3", "0.4", "1", "7"};
+  DecodeEdition('a');
+  const std::string shipped = Shipped(CurrentEdition().SettingsFile);
+  const double shippedLow = 0.15, shippedHigh = 0.4, top = 1;
+  const auto usable = [&](const std::string& text, double shippedValue) {
+    double v = 0;
+    return TryStrToFloatAnyDecimal(text, v) && v >= 0 && v <= top ? v : shippedValue;
+  };
+  for (const auto& min : texts) {
+    for (const auto& max : texts) {
+      SCOPED_TRACE("f-hf-min=" + min + ", f-hf-max=" + max);
+      ResetVariables();
+      DecodeEdition('a');
+      SamplingInterval = 0.5;
+      SettingsMessages messages;
+      ReadSettingsKeys(WithBandKeys("", shipped, {"f-hf-min=" + min, "f-hf-max=" + max}), messages);
+      double low = usable(min, shippedLow), high = usable(max, shippedHigh);
+      if (!(low < high)) low = shippedLow, high = shippedHigh;
+      EXPECT_DOUBLE_EQ(BandLow[3], low);
+      EXPECT_DOUBLE_EQ(BandHigh[3], high);
+      for (const auto& m : messages) {
+        // Quoted: the key names and the texts; every second '"' closes.
+        for (std::size_t open = m.find('"'); open != std::string::npos;) {
+          const std::size_t close = m.find('"', open + 1);
+          ASSERT_NE(close, std::string::npos) << m;
+          const std::string quoted = m.substr(open + 1, close - open - 1);
+          EXPECT_TRUE(quoted == "f-hf-min" || quoted == "f-hf-max" || quoted == min ||
+                      quoted == max)
+              << quoted << " in " << m;
+          open = m.find('"', close + 1);
+        }
+      }
+    }
+  }
+}
+
+// All the messages of one start make the text of one box, a paragraph each;
+// past eleven, the first ten are shown and the others counted.
+TEST_F(SettingsTest, MessagesOfOneStartMakeOneText) {
+  EXPECT_EQ(MessageListText({}), "");
+  EXPECT_EQ(MessageListText({"One."}), "One.");
+  EXPECT_EQ(MessageListText({"One.", "Two.\r\n(why)", "Three."}),
+            "One.\r\n\r\nTwo.\r\n(why)\r\n\r\nThree.");
+  SettingsMessages many;
+  std::string whole;
+  for (int k = 1; k <= 13; ++k) {
+    many.push_back("Problem " + std::to_string(k) + ".");
+    whole += (k > 1 ? "\r\n\r\n" : "") + many.back();
+    if (k == 10 || k == 11) {
+      EXPECT_EQ(MessageListText(many), whole);
+    }
+  }
+  const std::string tenth = "Problem 10.";
+  const std::string first10 = whole.substr(0, whole.find(tenth) + tenth.size());
+  EXPECT_EQ(MessageListText(many), first10 + "\r\n\r\nAnd 3 more problems.");
 }
 
 // The segment dialog once counted FFT points as if every segment were sampled

@@ -1,6 +1,11 @@
 // Starts the main window of every edition offscreen and closes it again.
+#include <QAbstractButton>
 #include <QAction>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QtTest>
@@ -14,6 +19,7 @@
 #include "analysis/mainwindow/qt/MainFormFixture.h"
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
+#include "platform/qt/QtPrompt.h"
 
 using namespace belvaro;
 namespace fs = std::filesystem;
@@ -36,6 +42,30 @@ class TestMainForm : public QObject {
       for (QAction* a : bar->actions())
         if (bar->widgetForAction(a) == button) return a->isVisible();
     return false;
+  }
+
+  // The box as the program shows it: on the screen, with its OK button.
+  static void LookAtBox(const std::string& text, const char* name) {
+    int boxHeight = 0, okBottom = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        timer.stop();
+        testing::Shot(*box, name);
+        boxHeight = box->frameGeometry().height();
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+          okBottom = ok->mapTo(box, QPoint(0, ok->height())).y();
+        box->accept();
+      }
+    });
+    timer.start(10);
+    platform::QtPrompt().Message(platform::PromptKind::Warning, text);
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().height();
+    qInfo("%s: a box %d px tall, OK ends at %d px; screen %d px", name, boxHeight, okBottom,
+          screen);
+    QVERIFY(boxHeight > 0);
+    QVERIFY(boxHeight <= screen);
+    QVERIFY(okBottom > 0 && okBottom <= boxHeight);
   }
 
  private slots:
@@ -114,13 +144,81 @@ class TestMainForm : public QObject {
     platform::ScriptedPrompt prompt;
     platform::ScopedPrompt scoped(prompt);
     auto form = Start('a', dir.path().toStdString());
-    // One message per unreadable file, then a working program.
-    QVERIFY(prompt.Messages().size() >= 5);
+    // One box naming every unreadable file, a paragraph each, then a working
+    // program.
+    QCOMPARE(prompt.Messages().size(), std::size_t(1));
+    QCOMPARE(prompt.LastText(), MessageListText(form->StartupState().Messages));
+    QVERIFY(form->StartupState().Messages.size() >= 5);
+    LookAtBox(prompt.LastText(), "every-file-missing");
     QCOMPARE(ViewMode, uint8_t(1));
     QVERIFY(SegmentLength > 0);
     QVERIFY(ARResolution > 0);
     form->close();
     QVERIFY(prompt.Failures().empty());
+  }
+
+  // The problems of one settings file come in one box, a paragraph each,
+  // quoting what the file holds; the box fits the screen and reads as a
+  // list however many keys are spoilt.
+  void settingsProblemsAreListedInOneBox() {
+    QTemporaryDir dir;
+    const std::string folder = InstalledFolder(dir);
+    const std::string settings = folder + "/DUDAraziv.cfg";
+    platform::TBiggerIniFile ini(settings);
+    for (const auto& [key, value] : {std::pair{"f-hf-min", "abc"},
+                                     {"f-hf-max", "0.1"},
+                                     {"f-lf-min", "0.2"},
+                                     {"f-lf-max", "7"},
+                                     {"f-vhf-max", "1.000000000000001"},
+                                     {"f-vlf-max", "nan"}})
+      ini.WriteString("Freq. Limits", key, value);
+    QVERIFY(ini.Save());
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto form = Start('a', folder);
+    const SettingsMessages expected = {
+        "Invalid value \"nan\" of [Freq. Limits] \"f-vlf-max\" in the settings file; 0.04 is "
+        "used.",
+        "Value \"7\" of [Freq. Limits] \"f-lf-max\" is out of range (0..1); 0.15 is used.",
+        "Invalid value \"abc\" of [Freq. Limits] \"f-hf-min\" in the settings file; 0.15 is "
+        "used.",
+        "Value \"1.000000000000001\" of [Freq. Limits] \"f-vhf-max\" is out of range (0..1); 1 "
+        "is used.",
+        "Value \"0.2\" of [Freq. Limits] \"f-lf-min\" is not below 0.15, the shipped value "
+        "taken for \"f-lf-max\"; 0.04 and 0.15 are used.",
+        "Value \"0.1\" of [Freq. Limits] \"f-hf-max\" is not above 0.15, the shipped value "
+        "taken for \"f-hf-min\"; 0.15 and 0.4 are used."};
+    QCOMPARE(prompt.Messages().size(), std::size_t(1));
+    QCOMPARE(prompt.Messages()[0].kind, platform::PromptKind::Warning);
+    QCOMPARE(prompt.LastText(), MessageListText(expected));
+    // The values used: the shipped pairs of the three bands, the rest as read.
+    const double low[] = {0, 0.003, 0.04, 0.15, 0.4}, high[] = {0.003, 0.04, 0.15, 0.4, 1};
+    for (int b = 0; b < BandCount; ++b) {
+      QCOMPARE(BandLow[b], low[b]);
+      QCOMPARE(BandHigh[b], high[b]);
+    }
+    form->close();
+    QVERIFY(prompt.Failures().empty());
+
+    // These six, and a file with every band limit and every ranged key of
+    // [System], [Statistics] and [Edit] spoilt.
+    LookAtBox(MessageListText(expected), "settings-six-values");
+    for (const char* key : {"ulf", "vlf", "lf", "hf", "vhf"})
+      for (const char* end : {"-min", "-max"})
+        ini.WriteString("Freq. Limits", std::string("f-") + key + end, "x");
+    for (const char* key :
+         {"default format", "screen", "Report format", "tsegment", "ol", "max. segments"})
+      ini.WriteString("System", key, "-7");
+    for (const char* key : {"NN", "NNcustom", "decimals1", "decimals2"})
+      ini.WriteString("Statistics", key, "-7");
+    for (const char* key : {"ID", "corr", "nr rri", "proc"}) ini.WriteString("Edit", key, "-7");
+    QVERIFY(ini.Save());
+    auto spoilt = Start('a', folder);
+    QCOMPARE(prompt.Messages().size(), std::size_t(2));
+    QCOMPARE(spoilt->StartupState().Messages.size(), std::size_t(24));
+    QVERIFY(prompt.LastText().ends_with("\r\n\r\nAnd 14 more problems."));
+    LookAtBox(prompt.LastText(), "settings-every-key");
+    spoilt->close();
   }
 
   // A bad file on the command line is reported over the main window, once
