@@ -125,6 +125,8 @@ PromptAnswer QtPrompt::Message(PromptKind kind, const std::string& text, PromptB
       break;
   }
   box.setWindowTitle(Caption(caption));
+  // Messages quote file names and file contents: never taken for markup.
+  box.setTextFormat(Qt::PlainText);
   box.setText(Q(DisplayText(text)));
   switch (buttons) {
     case PromptButtons::Ok:
