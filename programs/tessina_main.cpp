@@ -46,13 +46,12 @@ bool HoldWorkFolder(prep::TWorkFolderLock& lock, const std::string& folder) {
 }
 
 // What the program folder's update has to tell, said as the lock's notices
-// are.
+// are: first all of it on standard error, then each in a box.
 void SayFolderUpdate(const platform::ProgramFolderChoice& choice) {
-  for (const std::string* text : {&choice.error, &choice.notice}) {
-    if (text->empty()) continue;
-    std::cerr << platform::DisplayText(*text) << std::endl;
-    platform::CurrentPrompt().Message(platform::PromptKind::Warning, *text);
-  }
+  for (const std::string* text : {&choice.error, &choice.notice})
+    if (!text->empty()) std::cerr << platform::DisplayText(*text) << std::endl;
+  for (const std::string* text : {&choice.error, &choice.notice})
+    if (!text->empty()) platform::CurrentPrompt().Message(platform::PromptKind::Warning, *text);
 }
 
 }  // namespace
