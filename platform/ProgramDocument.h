@@ -18,9 +18,16 @@ std::string HelpNotOpenedText(const std::string& path);
 
 // Opens `path` through `open` when it can be read; otherwise beeps and shows
 // `missingText`. When `open` fails (no viewer), beeps and shows
-// `notOpenedText`.
+// `notOpenedText`; so does ProgramDocumentNotShown(path) later.
 void OpenProgramDocument(const std::string& path, const std::string& missingText,
                          const std::string& notOpenedText,
                          const std::function<bool(const std::string& path)>& open);
+
+// A viewer that started may still fail to show the document (the desktop's
+// opener finds no program for it): whoever watches the viewer calls this
+// then. Beeps and shows what OpenProgramDocument was told to say for `path`,
+// or DocumentNotShownText(path) for a document it never opened.
+void ProgramDocumentNotShown(const std::string& path);
+std::string DocumentNotShownText(const std::string& path);
 
 }  // namespace platform

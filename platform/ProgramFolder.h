@@ -5,14 +5,16 @@
 // The folder is the registry's "ProgramDir" when that is set and exists;
 // otherwise the executable's own folder when it can be written (a portable
 // install) and is not an installed program folder; otherwise a per-user
-// folder, created on first start and seeded with the shipped files, whose
-// shipped files are brought up to date when another version is installed. A
-// folder that cannot be written also stands for a CD-ROM drive: results of
-// files found there go elsewhere.
+// folder, created on first start. The registry's and the per-user folder
+// are seeded with the shipped files and brought up to date when another
+// version is installed (UpdateProgramFolder). A folder that cannot be
+// written also stands for a CD-ROM drive: results of files found there go
+// elsewhere.
 #include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -37,34 +39,65 @@ struct ProgramFolderChoice {
   enum class Source { Registry, Portable, PerUser };
   std::filesystem::path folder;
   Source source = Source::Portable;
-  // Set when the per-user folder could not be made or seeded; the folder is
-  // still the best choice there is.
+  // For the user, once the program's window is up. `error`: the folder could
+  // not be made, or bringing it to this version stopped (the folder is still
+  // the best choice there is). `notice`: shipped files left out because
+  // something else stands in their place.
   std::string error;
+  std::string notice;
 };
 
+// Chooses the folder (and makes a per-user one); nothing is put into it yet.
 ProgramFolderChoice ChooseProgramFolder(const ProgramFolderInputs& inputs);
+// Brings the chosen registry's or per-user folder to the running version's
+// shipped files (UpdateProgramFolder) and puts what the user must hear into
+// choice.error and choice.notice. For a program that must hold its folder
+// before anything there is written, once it holds it.
+void BringProgramFolderUpToDate(ProgramFolderChoice& choice, const ProgramFolderInputs& inputs);
 
 // True when a file can be created in `folder` (probed by creating and removing
 // one). False for a missing folder, a read-only mount or no permission.
 bool FolderIsWritable(const std::filesystem::path& folder);
 
-// Copies every file of `defaults` (and of its sub-folders) that `target` does
-// not hold yet; never overwrites. Executables are not copied: in an install
-// the shipped files lie beside the programs. False with *error on the first
-// failure (files already copied stay).
-bool SeedFolder(const std::filesystem::path& target, const std::filesystem::path& defaults,
-                std::string* error = nullptr);
+// A shipped file left out of a folder, by its path inside the folder, and
+// what stands in its place ("a folder", "read-only", ...).
+struct PassedOver {
+  std::string path;
+  std::string what;
+};
 
-// Brings the shipped files of a per-user folder to `version` (seeding it
-// first, SeedFolder). When the folder was seeded or last refreshed by another
-// version, the shipped files the user does not edit are replaced whole by the
-// shipped ones: default copies (.dfl), help documents and papers (.html,
-// .pdf), and any other shipped file (the examples) whose copy is still as it
-// was put there. Settings files, preference sets and common blocks (.cfg),
-// an example the user changed and every file that is not shipped stay as
-// they are. False with *error on the first failure.
-bool UpdatePerUserFolder(const std::filesystem::path& target, const std::filesystem::path& defaults,
-                         const std::string& version, std::string* error = nullptr);
+struct FolderUpdate {
+  // Empty when the folder is at the version; else the writer's message
+  // naming the file it stopped at (the record then stays as it was, so the
+  // next start tries again).
+  std::string failure;
+  std::vector<PassedOver> passedOver;
+};
+
+// Brings the shipped files of a program folder to `version`, once per
+// version: nothing happens when the folder's record names that version
+// already, so a file the user deleted stays deleted until the next version.
+// Otherwise every shipped file the folder lacks is copied (executables
+// excepted: in an install the shipped files lie beside the programs), and the
+// shipped files the user does not edit are replaced whole by the shipped
+// ones: default copies (.dfl), help documents and papers (.html, .pdf), and
+// any other shipped file (the examples) whose copy is still as it was put
+// there. Settings files, preference sets and common blocks (.cfg), an example
+// the user changed and every file that is not shipped stay as they are; an
+// empty version never replaces anything.
+// Only regular files are read or written: where a folder, link, named pipe,
+// device, a read-only file or (for root) another user's file stands, the
+// shipped file is passed over and named. New files and folders get the
+// permissions the folder they are in gives its group (a group's shared
+// folder stays usable by all its members), never more than read for others.
+FolderUpdate UpdateProgramFolder(const std::filesystem::path& target,
+                                 const std::filesystem::path& defaults, const std::string& version);
+
+// The user's messages for an update that stopped and for the files it left out.
+std::string FolderUpdateStoppedMessage(const std::filesystem::path& folder,
+                                       const std::string& version, const std::string& failure);
+std::string PassedOverMessage(const std::filesystem::path& folder, const std::string& version,
+                              const std::vector<PassedOver>& passedOver);
 
 // Temporary files go to the program folder when it can be written, otherwise
 // to the per-user runtime folder (created when missing).

@@ -1,6 +1,7 @@
 // The analysis program. Each edition is its own executable: the letter is
 // fixed at compile time (BELVARO_EDITION).
 #include <QApplication>
+#include <string>
 
 #include "analysis/app/RegisterWindows.h"
 #include "analysis/core/Editions.h"
@@ -12,7 +13,13 @@
 #include "platform/qt/QtRegistry.h"
 
 int main(int argc, char** argv) {
-  platform::TGuardedApplication app(argc, argv);
+  belvaro::DecodeEdition(BELVARO_EDITION);
+  if (const auto end = platform::EndBeforeStart(
+          argc, argv,
+          std::string("Belvaro ") + platform::ProgramVersion() + ", edition " + BELVARO_EDITION +
+              " (" + belvaro::CurrentEdition().Description + ")"))
+    return *end;
+  platform::TGuardedApplication app(argc, argv, ":/icons/belvaro.svg");
   QApplication::setApplicationName("Long-term Small Animal HRV Analysis");
   QApplication::setOrganizationName("Veltrasin");
 

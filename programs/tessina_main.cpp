@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QSysInfo>
 #include <iostream>
+#include <string>
 
 #include "platform/Prompt.h"
 #include "platform/SystemInfo.h"
@@ -44,12 +45,26 @@ bool HoldWorkFolder(prep::TWorkFolderLock& lock, const std::string& folder) {
   return false;
 }
 
+// What the program folder's update has to tell, said as the lock's notices
+// are: first all of it on standard error, then each in a box.
+void SayFolderUpdate(const platform::ProgramFolderChoice& choice) {
+  for (const std::string* text : {&choice.error, &choice.notice})
+    if (!text->empty()) std::cerr << platform::DisplayText(*text) << std::endl;
+  for (const std::string* text : {&choice.error, &choice.notice})
+    if (!text->empty()) platform::CurrentPrompt().Message(platform::PromptKind::Warning, *text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::TGuardedApplication app(argc, argv);
-  QApplication::setOrganizationName("Veltrasin");
   prep::SetEdition(TESSINA_EDITION);
+  if (const auto end = platform::EndBeforeStart(
+          argc, argv,
+          std::string("Tessina ") + platform::ProgramVersion() + ", edition " + TESSINA_EDITION +
+              " (" + prep::EditionCaption() + ")"))
+    return *end;
+  platform::TGuardedApplication app(argc, argv, ":/icons/tessina.svg");
+  QApplication::setOrganizationName("Veltrasin");
   const std::string key = prep::EditionKey(prep::LongTermEdition, prep::SmallAnimalEdition);
   QApplication::setApplicationName(QString::fromStdString(key));
   QApplication::setApplicationDisplayName(prep::ApplicationTitle);
@@ -61,7 +76,8 @@ int main(int argc, char** argv) {
   return app.Run([argc, argv, key, &lock]() -> std::unique_ptr<QWidget> {
     platform::QtRegistry editionKey(QString::fromStdString(key));
     const auto folders = platform::StandardProgramFolderInputs(editionKey);
-    const std::string defaultWorkFolder = platform::ChooseProgramFolder(folders).folder.string();
+    auto choice = platform::ChooseProgramFolder(folders);
+    const std::string defaultWorkFolder = choice.folder.string();
     // The folder the main window will work in, decided as it decides it, and
     // taken before anything there is read or written.
     const std::string workFolder =
@@ -69,6 +85,8 @@ int main(int argc, char** argv) {
                                .ReadString("ProgramDir"),
                            defaultWorkFolder);
     if (!HoldWorkFolder(lock, workFolder)) return nullptr;
+    platform::BringProgramFolderUpToDate(choice, folders);
+    SayFolderUpdate(choice);
 
     prep::TTessinaStartup input;
     input.Edition = TESSINA_EDITION;

@@ -75,12 +75,15 @@ TStartupState StartProgram(const TStartupInput& input) {
   // The registry's folder keeps its trailing separator; the choice drops it.
   while (!programDir.empty() && (programDir.back() == '/' || programDir.back() == '\\'))
     programDir.pop_back();
-  const auto choice =
-      platform::ChooseProgramFolder({programDir, input.ExecutableFolder, input.PerUserFolder,
-                                     input.ShippedDefaultsFolder, input.FileVersion});
+  const platform::ProgramFolderInputs folders{programDir, input.ExecutableFolder,
+                                              input.PerUserFolder, input.ShippedDefaultsFolder,
+                                              input.FileVersion};
+  auto choice = platform::ChooseProgramFolder(folders);
+  platform::BringProgramFolderUpToDate(choice, folders);
   ProgramFolder = choice.folder.string();
   ShippedFolder = input.ExecutableFolder;
   if (!choice.error.empty()) messages.push_back(choice.error);
+  if (!choice.notice.empty()) messages.push_back(choice.notice);
   // A per-user folder has just been brought to this version's shipped files.
   if (input.Registry && choice.source == platform::ProgramFolderChoice::Source::PerUser &&
       choice.error.empty() && !input.FileVersion.empty() &&

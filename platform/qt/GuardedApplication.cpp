@@ -1,9 +1,12 @@
 #include "platform/qt/GuardedApplication.h"
 
-#include <QTimer>
+#include <QIcon>
 #include <QWidget>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "platform/Prompt.h"
@@ -39,6 +42,34 @@ std::string StartFailedMessage(const std::string& what) {
          "\r\nPlease report this error.";
 }
 
+std::string NoDisplayText(const std::string& name) {
+  return name +
+         ": a graphical display (X11 or Wayland) is needed, and none is set (DISPLAY and "
+         "WAYLAND_DISPLAY are empty).";
+}
+
+std::optional<int> EndBeforeStart(int argc, char** argv, const std::string& versionLine) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::cout << versionLine << std::endl;
+    return 0;
+  }
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  if (!set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    std::cerr << NoDisplayText(std::filesystem::path(argc > 0 ? argv[0] : "").filename().string())
+              << std::endl;
+    return 1;
+  }
+  return std::nullopt;
+}
+
+TGuardedApplication::TGuardedApplication(int& argc, char** argv, const QString& icon)
+    : QApplication(argc, argv) {
+  if (!icon.isEmpty()) setWindowIcon(QIcon(icon));
+}
+
 bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {
   bool handled = false;
   RunReporting([&] { handled = QApplication::notify(receiver, event); }, EscapedExceptionMessage);
@@ -56,18 +87,6 @@ int TGuardedApplication::Run(const std::function<std::unique_ptr<QWidget>()>& st
     return 1;
   // A start that declined has said why.
   if (!mainWindow) return 1;
-  // For the install test: a copy started from its launcher closes its main
-  // window as the user would once it is up (a value ending in ".png" first
-  // saves the window there), so that the whole start and end are seen to run.
-  if (const char* close = std::getenv("BELVARO_CLOSE_WHEN_SHOWN"); close && *close) {
-    const std::string picture = close;
-    QTimer::singleShot(0, mainWindow.get(), [this, window = mainWindow.get(), picture] {
-      if (picture.size() > 4 && picture.compare(picture.size() - 4, 4, ".png") == 0)
-        window->grab().save(QString::fromStdString(picture));
-      window->close();
-      quit();
-    });
-  }
   return exec();
 }
 

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/qt/DocumentViewer.h"
 
 namespace platform {
 
@@ -15,9 +18,24 @@ std::string EscapedExceptionMessage(const std::string& what);
 // The same for an exception that stopped the program while it started.
 std::string StartFailedMessage(const std::string& what);
 
+// What a program settles from its command line and surroundings before its
+// application object exists (Qt ends a program without a display by
+// aborting): "--version" as the only argument prints `versionLine` on
+// standard output and gives 0; without a graphical display (neither DISPLAY
+// nor WAYLAND_DISPLAY set, and no other platform named by QT_QPA_PLATFORM)
+// one line on standard error says that one is needed and gives 1. Nothing
+// when the program is to start.
+std::optional<int> EndBeforeStart(int argc, char** argv, const std::string& versionLine);
+
+// The line without a display, for the program `name`.
+std::string NoDisplayText(const std::string& name);
+
 class TGuardedApplication : public QApplication {
  public:
-  TGuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  // `icon`: the program's icon (an SVG among the program's resources), which
+  // every window of the program carries; none when empty. Documents the
+  // program opens go through TDocumentViewer.
+  TGuardedApplication(int& argc, char** argv, const QString& icon = QString());
   bool notify(QObject* receiver, QEvent* event) override;
   // Builds the main window with `start`, shows it and runs the event loop.
   // The window is built outside any event, so an exception that escapes the
@@ -25,6 +43,9 @@ class TGuardedApplication : public QApplication {
   // there is nothing to go on with, so the program then ends with 1. A start
   // that returns no window (having said why) ends it with 1 too.
   int Run(const std::function<std::unique_ptr<QWidget>()>& start);
+
+ private:
+  TDocumentViewer viewer_;
 };
 
 }  // namespace platform

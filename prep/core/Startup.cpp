@@ -47,11 +47,12 @@ std::string EditionProgramName() {
 
 std::string VersionTextOf(const std::string& fileVersion) {
   std::string v = fileVersion;
-  const auto dot = v.rfind('.');
+  // A version of four parts ends with the build number, which is not shown;
+  // the installed version (major.minor.patch) is shown whole.
   if (v.empty())
     v = "No version information found";
-  else if (dot != std::string::npos)
-    v.erase(dot);
+  else if (std::count(v.begin(), v.end(), '.') >= 3)
+    v.erase(v.rfind('.'));
   // VersionText holds 20 characters.
   return ("Ver. " + v).substr(0, 20);
 }

@@ -35,7 +35,7 @@ std::string EditionCaption();
 std::string EditionProgramName();
 
 // ---- Version ----
-// "Ver. " + the file version without its last "."-separated part, at most 20
+// "Ver. " + the installed version (a fourth, build part dropped), at most 20
 // characters in all; "No version information found" without a version.
 std::string VersionTextOf(const std::string& fileVersion);
 

@@ -15,8 +15,10 @@
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Startup.h"
 #include "analysis/core/Variable.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
+#include "platform/WithoutPermissionOverride.h"
 #include "shared/Numbers.h"
 
 using namespace belvaro;
@@ -948,3 +950,53 @@ TEST_F(SettingsTest, FFTPointsOfABlockKeptAsReadAreSaidOnce) {
 }
 
 }  // namespace
+
+// The start brings the per-user folder to the installed version; where that
+// stops or leaves a file out, the user hears it once the window is up, and
+// the start goes on.
+TEST_F(SettingsTest, FolderUpdateIsSaidAtStart) {
+  const fs::path shipped = dir_ / "lib", user = dir_ / "user";
+  fs::create_directories(shipped / "RRIsamples");
+  const auto ship = [&](const std::string& version) {
+    for (const char* name : {"DUDAraziv.dfl", "CZF.pdf", "RRIsamples/100.RRI"})
+      Write("lib/" + std::string(name), std::string(name) + " of " + version);
+  };
+  platform::MemoryRegistry registry;
+  TStartupInput input;
+  input.Edition = 'a';
+  input.Registry = &registry;
+  input.ExecutableFolder = (dir_ / "no-such-folder").string();
+  input.ShippedDefaultsFolder = shipped.string();
+  input.PerUserFolder = user.string();
+  const auto start = [&](const std::string& version) {
+    ResetVariables();
+    input.FileVersion = version;
+    return StartProgram(input).Messages;
+  };
+  const auto holds = [](const SettingsMessages& messages, const std::string& text) {
+    return std::find(messages.begin(), messages.end(), text) != messages.end();
+  };
+  ship("1.0");
+  start("1.0");
+  ship("2.0");
+  fs::remove(user / "CZF.pdf");
+  fs::create_directory(user / "CZF.pdf");
+  fs::permissions(user / "RRIsamples", fs::perms::owner_read | fs::perms::owner_exec);
+  SettingsMessages said;
+  {
+    WithoutPermissionOverride asAnyUser;
+    said = start("2.0");
+  }
+  fs::permissions(user / "RRIsamples", fs::perms::owner_all);
+  EXPECT_EQ(ProgramFolder, user.string());
+  EXPECT_TRUE(holds(said, platform::FolderUpdateStoppedMessage(
+                              user, "2.0",
+                              "Cannot create file " + (user / "RRIsamples" / "100.RRI").string() +
+                                  ": Permission denied")));
+  EXPECT_EQ(registry.ReadString("Product version"), "1.0") << "not at 2.0 yet";
+  said = start("2.0");
+  EXPECT_TRUE(holds(said, platform::PassedOverMessage(user, "2.0", {{"CZF.pdf", "a folder"}})));
+  EXPECT_EQ(registry.ReadString("Product version"), "2.0");
+  EXPECT_FALSE(
+      holds(start("2.0"), platform::PassedOverMessage(user, "2.0", {{"CZF.pdf", "a folder"}})));
+}

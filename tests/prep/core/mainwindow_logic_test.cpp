@@ -57,7 +57,8 @@ TEST(Editions, TablesAndVersion) {
   EXPECT_EQ(prep::EditionProgramName(), "HRT");
   prep::SetEdition('k');
   EXPECT_EQ(prep::EditionProgramName(), "FP");
-  EXPECT_EQ(prep::VersionTextOf("2.4.1"), "Ver. 2.4");
+  EXPECT_EQ(prep::VersionTextOf("2.4.1"), "Ver. 2.4.1");
+  EXPECT_EQ(prep::VersionTextOf("2.4.1.37"), "Ver. 2.4.1");
   EXPECT_EQ(prep::VersionTextOf(""), "Ver. No version info");
 }
 

@@ -115,7 +115,7 @@ class TstTessinaMainForm : public QObject {
     QCOMPARE(s.form->ToolBarPlace("sbHRT")->isVisible(), edition == 'l');
     QCOMPARE(s.form->ToolBarPlace("SpeedButton1")->isVisible(), edition != 'l');
     QCOMPARE(s.form->ViewLayout(), 0);
-    QCOMPARE(QString::fromStdString(prep::VersionText), QString("Ver. 1.2"));
+    QCOMPARE(QString::fromStdString(prep::VersionText), QString("Ver. 1.2.3"));
     QVERIFY(s.stores.count(prep::RRWindowStateKey()) > 0);
     // Save mode 2, answered No: the settings file stays as it was read.
     prep::SaveSettingsMode = 2;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ProgramFolder.h"
 #include "platform/Prompt.h"
 #include "prep/core/Startup.h"
 #include "prep/core/TestFolder.h"
@@ -139,7 +140,12 @@ class TstTessinaWorkFolder : public QObject {
     const fs::path lock = work_ / prep::WorkFolderLockName;
     QProcess first;
     StartCopy(first, "tessina-a");
-    QVERIFY2(WaitUntil([&] { return LockHolder(lock) == first.processId(); }),
+    // Once it holds the folder, the copy brings it to its version, the
+    // record of that written last.
+    QVERIFY2(WaitUntil([&] {
+               return LockHolder(lock) == first.processId() &&
+                      fs::exists(work_ / platform::ShippedRecordName);
+             }),
              "the first copy holds no lock");
     // The first copy's work, as a loaded recording leaves it.
     for (const char* name : {"Temp.tmp", "Temp1.tmp", "Temp4.tmp", "Temp.ema"})

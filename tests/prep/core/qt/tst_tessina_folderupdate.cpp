@@ -1,0 +1,78 @@
+// The built program brings its folder (here the registry's "ProgramDir") to
+// its version as it starts, and says where that stopped and what it left
+// out: on standard error and in a box, before its window comes up.
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/ProgramFolder.h"
+#include "platform/Prompt.h"
+#include "platform/SystemInfo.h"
+#include "prep/core/TestFolder.h"
+
+namespace fs = std::filesystem;
+
+class TstTessinaFolderUpdate : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void stoppedAndLeftOutAreSaid() {
+    prep::test::TestFolder dir;
+    const fs::path work = dir / "work";
+    fs::create_directories(work);
+    fs::create_directories(dir / "config" / "Veltrasin");
+    std::ofstream(dir / "config" / "Veltrasin" / "Korv.conf")
+        << "[General]\nProgramDir=" << work.string() << "/\n";
+    // Where the record of the folder's version and the paper belong, folders
+    // stand: the record cannot be written (not even by root), the paper is
+    // left out.
+    fs::create_directories(work / platform::ShippedRecordName);
+    fs::create_directories(work / "CZF.pdf");
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* sub : {"config", "home", "data", "run"}) {
+      fs::create_directories(dir / sub);
+      fs::permissions(dir / sub, fs::perms::owner_all);
+    }
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString((dir / "config").string()));
+    env.insert("HOME", QString::fromStdString((dir / "home").string()));
+    env.insert("XDG_DATA_HOME", QString::fromStdString((dir / "data").string()));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString((dir / "run").string()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(BIN_DIR "/tessina-a", {});
+    QVERIFY(p.waitForStarted(30000));
+
+    const std::string version = platform::ProgramVersion();
+    const QString stopped =
+        QString::fromStdString(platform::DisplayText(platform::FolderUpdateStoppedMessage(
+            work, version,
+            "Cannot create file " + (work / platform::ShippedRecordName).string() +
+                ": it is a folder")));
+    const QString leftOut = QString::fromStdString(platform::DisplayText(
+        platform::PassedOverMessage(work, version, {{"CZF.pdf", "a folder"}})));
+    // Both are said before the first box, which nobody closes offscreen.
+    QString said;
+    QDeadlineTimer deadline(60000);
+    while (!(said.contains(stopped) && said.contains(leftOut)) && p.state() == QProcess::Running &&
+           !deadline.hasExpired()) {
+      p.waitForReadyRead(1000);
+      said += QString::fromLocal8Bit(p.readAllStandardError());
+    }
+    const bool running = p.state() == QProcess::Running;
+    p.kill();
+    p.waitForFinished(30000);
+    QVERIFY2(said.contains(stopped), qPrintable(said));
+    QVERIFY2(said.contains(leftOut), qPrintable(said));
+    QVERIFY2(running, "the start went on");
+    // The rest of the folder is there.
+    QVERIFY(fs::is_regular_file(work / "DIrizuru.cfg"));
+  }
+};
+
+QTEST_MAIN(TstTessinaFolderUpdate)
+#include "tst_tessina_folderupdate.moc"
