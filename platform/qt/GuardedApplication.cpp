@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Prompt.h"
 
@@ -28,6 +30,29 @@ bool RunReporting(Action&& action, std::string (*message)(const std::string&)) {
     CurrentPrompt().Error(message("an exception of unknown kind"));
   }
   return false;
+}
+
+// Until the application stands, Qt's messages wait here: a display that is
+// set but cannot be opened ends the start with one line of the program's own
+// instead of Qt's abort.
+std::string gProgramName;
+std::vector<QString> gHeldMessages;
+QtMessageHandler gQtHandler = nullptr;
+bool gHolding = false;
+
+void BeforeStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type != QtFatalMsg) {
+    gHeldMessages.push_back(qFormatLogMessage(type, context, text));
+    return;
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::cerr << gProgramName
+            << ": a graphical display (X11 or Wayland) is needed, and the one set cannot be used "
+               "(DISPLAY \""
+            << (display ? display : "") << "\", WAYLAND_DISPLAY \"" << (wayland ? wayland : "")
+            << "\")." << std::endl;
+  std::_Exit(1);
 }
 
 }  // namespace
@@ -62,11 +87,19 @@ std::optional<int> EndBeforeStart(int argc, char** argv, const std::string& vers
               << std::endl;
     return 1;
   }
+  gProgramName = std::filesystem::path(argc > 0 ? argv[0] : "").filename().string();
+  gQtHandler = qInstallMessageHandler(BeforeStartMessage);
+  gHolding = true;
   return std::nullopt;
 }
 
 TGuardedApplication::TGuardedApplication(int& argc, char** argv, const QString& icon)
     : QApplication(argc, argv) {
+  if (std::exchange(gHolding, false)) {
+    qInstallMessageHandler(gQtHandler);
+    for (const QString& text : std::exchange(gHeldMessages, {}))
+      std::cerr << text.toStdString() << std::endl;
+  }
   if (!icon.isEmpty()) setWindowIcon(QIcon(icon));
 }
 

@@ -19,3 +19,13 @@ foreach(arguments "" "some.rri")
     message(FATAL_ERROR "${name} ${arguments}: ended with ${code}, said [${out}] and [${err}]")
   endif()
 endforeach()
+
+# A display that is set but cannot be opened (a stale DISPLAY over ssh) ends
+# the start in one line too.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
+  DISPLAY=:25999 ${PROGRAM}
+  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(line "${name}: a graphical display (X11 or Wayland) is needed, and the one set cannot be used (DISPLAY \":25999\", WAYLAND_DISPLAY \"\").\n")
+if(NOT code EQUAL 1 OR NOT out STREQUAL "" OR NOT err STREQUAL line)
+  message(FATAL_ERROR "${name} with DISPLAY :25999: ended with ${code}, said [${out}] and [${err}]")
+endif()
