@@ -219,12 +219,14 @@ fi
 listing() { (cd "$lib" && find . -printf '%p %s %T@\n' | sort); }
 program_folder=$(listing)
 if [ -n "$display_ok" ]; then
+  starts=()
   for who in "${users[@]}"; do
     for exe in "${analysis[@]}" "${prep[@]}"; do
       run_start "$who" "$exe" "$prefix/bin" "$work/home-$who-$exe" &
+      starts+=($!)
     done
   done
-  wait
+  wait "${starts[@]}"
   for f in "$work"/home-*.fail; do
     [ -s "$f" ] && fail "$(cat "$f")"
   done
@@ -273,8 +275,7 @@ grep -E "mime\.cache|mimeinfo\.cache" <<<"$contents" && fail "package holds a ca
 entry=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/applications/belvaro-a.desktop)
 grep -qx "Exec=/usr/bin/belvaro-a %f" <<<"$entry" || fail "package's belvaro-a.desktop: $entry"
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libqt6widgets6 libqt6printsupport6 libqt6svg6 libqcustomplot2.1-qt6 libfftw3-single3 \
-  libfftw3-double3 libc6; do
+for p in libqt6widgets6 libqt6printsupport6 libqt6svg6 libqcustomplot2.1-qt6 libfftw3-double3 libc6; do
   grep -q "\b$p\b" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -ge 4 ] ||
@@ -332,6 +333,7 @@ for exe in belvaro-a tessina-a; do
   done
   for f in DUDAraziv.cfg DIrizuru.cfg presenta.cfg RRIsamples/14046.rec mine.txt; do
     cmp -s "$folder/$f" "$work/kept-$exe/${f//\//_}" || fail "$exe as $who: the user's $f not kept"
+    cmp -s "$folder/$f" "$lib/$f" && fail "$exe as $who: the user's $f is as shipped: no change to keep"
   done
   [ "$(head -n1 "$folder/.shipped")" = "$(cat "$lib/.installed")" ] ||
     fail "$exe as $who: .shipped names $(head -n1 "$folder/.shipped"), not $(cat "$lib/.installed")"

@@ -4,7 +4,8 @@
     start_program.py TITLE BACKSTOP_SECONDS COMMAND...
 
 Runs COMMAND (which must exec the program, keeping its process id) and watches
-the top-level windows of that process. Once the window titled TITLE is mapped,
+the top-level windows of that process. Once the window titled TITLE (followed by
+Qt's " \u2014 " and the application's display name, where that is set) is mapped,
 sends it WM_DELETE_WINDOW, as a window manager does when its close button is
 clicked. Passes (exit 0) when the program then ends with status 0 and no other
 window of it was mapped before the end: a start-up message box, mapped before
@@ -61,7 +62,8 @@ def main():
             name = title_of(window)
         except error.XError:
             return  # gone already
-        if main_window is None and name == title:
+        # Qt follows the title with the application's display name, where set.
+        if main_window is None and (name == title or name.startswith(title + " \u2014 ")):
             main_window = window
             message = protocol.event.ClientMessage(
                 window=window, client_type=wm_protocols, data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
