@@ -102,7 +102,9 @@ settings_of() {
     *) echo DIrizuru.cfg ;;
   esac
 }
+# "root", or "self" for the user who runs the test.
 users=(root)
+[ "$(id -u)" -eq 0 ] || users=(self)
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   users+=(user)
 else
