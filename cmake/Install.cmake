@@ -14,9 +14,11 @@ set(BELVARO_PREP_EDITIONS tessina-a tessina-b tessina-f tessina tessina-k tessin
 
 install(TARGETS ${BELVARO_ANALYSIS_EDITIONS} ${BELVARO_PREP_EDITIONS} add1
         RUNTIME DESTINATION ${BELVARO_PROGRAM_DIR})
-# The generators of the shipped files stay in the source tree.
+# Users' files only: the generators of the shipped files and the notes on
+# them stay in the source tree (the examples' sources are in the copyright
+# file).
 install(DIRECTORY data/ DESTINATION ${BELVARO_PROGRAM_DIR}
-        PATTERN "*.py" EXCLUDE PATTERN "desktop" EXCLUDE)
+        PATTERN "*.py" EXCLUDE PATTERN "README.md" EXCLUDE PATTERN "desktop" EXCLUDE)
 
 set(staging ${CMAKE_BINARY_DIR}/install-files)
 file(MAKE_DIRECTORY ${staging}/bin ${staging}/applications)
@@ -38,32 +40,27 @@ set(BELVARO_DESKTOP_ENTRIES
     "tessina-l|Heart Rate Turbulence Analysis|Heart-rate turbulence after premature beats|tessina")
 foreach(entry ${BELVARO_DESKTOP_ENTRIES})
   string(REPLACE "|" ";" fields "${entry}")
-  list(GET fields 0 DESKTOP_PROGRAM)
-  list(GET fields 1 DESKTOP_NAME)
-  list(GET fields 2 DESKTOP_COMMENT)
-  list(GET fields 3 DESKTOP_ICON)
-  if(DESKTOP_ICON STREQUAL "belvaro")
-    set(DESKTOP_GENERIC "Heart-Rate Variability Analysis")
-    set(DESKTOP_EXEC "${DESKTOP_PROGRAM} %f")
-  else()
-    set(DESKTOP_GENERIC "ECG File Preparation")
-    set(DESKTOP_EXEC "${DESKTOP_PROGRAM}")
-  endif()
-  if(DESKTOP_PROGRAM STREQUAL "belvaro-a")
-    set(DESKTOP_MIME "MimeType=application/x-belvaro-rri;")
-  else()
-    set(DESKTOP_MIME "")
-  endif()
-  configure_file(data/desktop/program.desktop.in
-                 ${staging}/applications/${DESKTOP_PROGRAM}.desktop @ONLY)
-  file(CREATE_LINK ../${BELVARO_PROGRAM_DIR}/${DESKTOP_PROGRAM} ${staging}/bin/${DESKTOP_PROGRAM}
-       SYMBOLIC)
+  list(GET fields 0 program)
+  file(CREATE_LINK ../${BELVARO_PROGRAM_DIR}/${program} ${staging}/bin/${program} SYMBOLIC)
 endforeach()
 install(DIRECTORY ${staging}/bin/ DESTINATION bin)
-install(DIRECTORY ${staging}/applications/ DESTINATION share/applications)
+# The menu entries name the launchers by their full path, which only the
+# install knows (a session's PATH need not hold the prefix's bin).
+install(CODE "set(BELVARO_DESKTOP_TEMPLATE \"${CMAKE_SOURCE_DIR}/data/desktop/program.desktop.in\")
+set(BELVARO_DESKTOP_STAGING \"${staging}/applications\")
+set(BELVARO_DESKTOP_ENTRIES \"${BELVARO_DESKTOP_ENTRIES}\")")
+install(SCRIPT cmake/InstallDesktopEntries.cmake)
 install(FILES data/desktop/belvaro.svg data/desktop/tessina.svg
         DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES data/desktop/belvaro-rri.xml DESTINATION share/mime/packages)
+
+# The licence and the sources of the examples, and the history of the
+# package, where Debian keeps them.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_SOURCE_DIR}/packaging/changelog)
+execute_process(COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/changelog
+                OUTPUT_FILE ${staging}/changelog.Debian.gz COMMAND_ERROR_IS_FATAL ANY)
+install(FILES packaging/copyright ${staging}/changelog.Debian.gz DESTINATION share/doc/belvaro)
 
 # Debian package: under /usr, the shared libraries' packages found by
 # dpkg-shlibdeps. The triggers of desktop-file-utils, shared-mime-info and the
@@ -73,7 +70,20 @@ set(CPACK_PACKAGE_VENDOR "Veltrasin")
 set(CPACK_PACKAGE_CONTACT "Veltrasin <support@veltrasin.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "heart-rate variability analysis (Belvaro) and ECG file preparation (Tessina)")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Belvaro analyses the heart-rate variability of RR-interval recordings:
+time-domain statistics, histogram, Poincare plot, trend, FFT,
+autoregressive and Lomb spectra and time-frequency analysis, over the
+whole recording or over time segments, with printed reports and a CSV
+export of the results. Its four editions suit short and long (Holter)
+human recordings and rat and mouse recordings.
+Tessina prepares those files: it reads ECG recordings of many formats,
+detects the R waves, lets the beats be corrected and writes the RR-interval
+file. One edition analyses heart-rate turbulence after premature beats,
+another prepares files for Nodra.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# The first package of each version; packaging/changelog tells its history.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
