@@ -111,10 +111,13 @@ TEST(HolderLock, TheHolderRunsWhenItsProcessRunsItsProgram) {
       {"no process", {0, self.ProgramName, "host-1", "", ""}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::HolderRuns(c.holder, self), c.runs) << c.name;
+}
 
+// Asked by one user about another user's copy: /proc tells the second nothing
+// of the first's program (EACCES), and the copy still runs.
+TEST(HolderLock, AnotherUsersCopyRunsThoughItsProgramIsHidden) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can ask as another user";
-  // Asked by one user about another user's copy: /proc tells the second
-  // nothing of the first's program (EACCES), and the copy still runs.
+  const THolder self = platform::ThisProcessHolder("host-1", "machine-1", "boot-1");
   Running otherUsers(65534);
   const pid_t asker = ::fork();
   if (asker == 0) {
