@@ -25,7 +25,20 @@ launcher=${6:-}
 here=$src/tests/install
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-skip() { echo "SKIPPED: $*"; }
+skipped=0
+skip() { echo "SKIPPED: $*"; skipped=$((skipped + 1)); }
+# Ends the test: 1 when anything failed, else 77 (skipped, for ctest) when a
+# part could not run here, else 0.
+finish() {
+  [ $failures -eq 0 ] || exit 1
+  rm -rf "$work"
+  if [ $skipped -gt 0 ]; then
+    echo "install test passed, with $skipped part(s) skipped"
+    exit 77
+  fi
+  echo "install test passed"
+  exit 0
+}
 # Only a program that hangs meets these; no result depends on speed.
 backstop=600
 
@@ -248,8 +261,7 @@ prefix_after=$(state "$prefix")
 have_deb_tools() { command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; }
 if ! have_deb_tools; then
   skip "Debian package not built nor upgraded (dpkg-deb and dpkg-shlibdeps: package dpkg-dev)"
-  [ $failures -eq 0 ] && rm -rf "$work" && echo "install test passed"
-  exit $((failures > 0))
+  finish
 fi
 # package VERSION_KIND: builds the package of the Release build into work/VERSION_KIND.
 package() {
@@ -290,8 +302,7 @@ echo "package $(basename "$deb"): $(grep -c . <<<"$contents") entries; Depends: 
 # ---- The upgrade: version N installed, a user's start, the user's changes,
 # version N+1 installed over it, the user's next start.
 if [ -z "$display_ok" ]; then
-  [ $failures -eq 0 ] && rm -rf "$work" && echo "install test passed"
-  exit $((failures > 0))
+  finish
 fi
 system=$work/system
 dpkg-deb -x "$deb" "$system"
@@ -342,8 +353,4 @@ for exe in belvaro-a tessina-a; do
 done
 echo "upgraded $version to $next_version as $who"
 
-if [ $failures -eq 0 ]; then
-  rm -rf "$work"
-  echo "install test passed"
-fi
-exit $((failures > 0))
+finish

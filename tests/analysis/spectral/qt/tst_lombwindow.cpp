@@ -87,8 +87,11 @@ pid_t ChildNamed(const std::string& name) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string pid = entry.path().filename().string();
     if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    // Read through the stream, which turns a process that ends meanwhile into
+    // a failed read instead of an exception.
     std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string text;
+    std::getline(stat, text);
     // "pid (comm) state ppid ...": the name may hold blanks, the parent follows it.
     const std::size_t close = text.rfind(')');
     if (close == std::string::npos ||
