@@ -41,6 +41,8 @@ if [[ ${1-} == --except=* ]]; then
 fi
 functions+=("$@")
 
+# A run that writes no log must not be judged by the previous run's.
+rm -f "$log"
 "$program" -o "$log,txt" -o -,txt "${functions[@]}"
 rc=$?
 if ((rc > 128 && rc < 160)); then

@@ -1714,7 +1714,7 @@ TEST_F(RepositoryCase, TheReportTellsOfEntriesBeforeLeftovers) {
       prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1, 2, 3}, 500, error));
   ASSERT_TRUE(Save("zz", 1.0)) << error;
   for (const char* stem : {"a", "b", "c", "d", "zz"})
-    WriteAll(folder() / ("." + std::string(stem) + ".swap"), "saver 999999 1\nremove txt\n");
+    WriteAll(folder() / (std::string(".") + stem + ".swap"), "saver 999999 1\nremove txt\n");
   std::string report;
   EXPECT_EQ(prep::RepositoryEntryNames(folder(), &report), std::vector<std::string>{"zz"});
   EXPECT_EQ(report, SetAsideReport(folder(), "zz") + "\r\n\r\n" + LeftoverReport(folder(), "a") +

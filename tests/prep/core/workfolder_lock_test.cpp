@@ -815,7 +815,7 @@ TEST_F(WorkFolderLockCase, AFileThatCannotBeReadAtTheNameStays) {
 TEST_F(WorkFolderLockCase, WhatEndedCopiesLeftHiddenComesBackIntoSight) {
   const pid_t dead = DeadPid();
   const auto hidden = [&](int n) {
-    return dir_ / ("." + std::string(prep::WorkFolderLockName) + "." + std::to_string(dead) + "-" +
+    return dir_ / (std::string(".") + prep::WorkFolderLockName + "." + std::to_string(dead) + "-" +
                    std::to_string(n) + ".tmp");
   };
   fs::create_directory(hidden(0));
