@@ -135,7 +135,11 @@ class TRepositoryLock {
 // whatever the umask of the member who makes it (one of 077 would otherwise
 // shut the others out of what the group may write). The owner's and the
 // others' permissions stay as the umask, or the file replaced, gave them.
-// Only a help: where the file system keeps no permissions, nothing changes.
+// A folder the group may use also takes the folder's group, where the maker
+// may give it that (a member may, one who is no member keeps their own), and
+// the setgid bit, so that what any member makes in it later is the group's
+// too, as in a folder that had the bit. Only a help: where the file system
+// keeps no permissions, nothing changes.
 void ShareWithFolderGroup(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
@@ -145,7 +149,13 @@ void ShareWithFolderGroup(const fs::path& path) {
   if (::fstat(fd, &st) == 0 && ::stat(parent.c_str(), &folder) == 0 &&
       (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
     const mode_t group = folder.st_mode & (S_ISDIR(st.st_mode) ? S_IRWXG : S_IRGRP | S_IWGRP);
-    const mode_t mode = (st.st_mode & 07777 & ~S_IRWXG) | group;
+    mode_t setgid = 0;
+    if (S_ISDIR(st.st_mode) && group != 0) {
+      if (st.st_gid != folder.st_gid && ::fchown(fd, static_cast<uid_t>(-1), folder.st_gid) == 0)
+        st.st_gid = folder.st_gid;
+      if (st.st_gid == folder.st_gid) setgid = S_ISGID;
+    }
+    const mode_t mode = (st.st_mode & 07777 & ~S_IRWXG) | group | setgid;
     if (mode != (st.st_mode & 07777)) (void)::fchmod(fd, mode);
   }
   ::close(fd);
