@@ -761,6 +761,15 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
   }
 
   const fs::path mark = SwapMarkOf(folder, stem);
+  // Nothing of the entry is replaced before its mark is written: a save whose
+  // mark fails leaves the entry as it was (its temporaries go with their
+  // writers).
+  auto markFailed = [&] {
+    error = "The Repository entry " + stem + " was not saved" +
+            (fs::exists(entry.rpr, ec) ? "; the one saved before is unchanged" : "") + " (" +
+            error + ").";
+    return false;
+  };
   std::vector<TSwapStep> steps;
   for (const auto& [writer, extension] :
        {std::pair{&rpr, "rpr"}, std::pair{&rpd, "rpd"}, std::pair{&rpe, "rpe"}}) {
@@ -771,14 +780,14 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
     if (steps.back().tag.empty()) {
       error = "Cannot write file " + mark.string() + ": " + writer->TemporaryPath().string() +
               " is not named as a temporary of " + writer->ResolvedTarget().string();
-      return false;
+      return markFailed();
     }
   }
   const bool removeMarkers =
       !hasMarkers && (fs::is_symlink(entry.rpe, ec) || fs::exists(entry.rpe, ec));
   if (removeMarkers) steps.push_back({"rpe", ""});
   next();
-  if (!WriteSwapMark(mark, SwapMarkText(steps, true), &error)) return false;
+  if (!WriteSwapMark(mark, SwapMarkText(steps, true), &error)) return markFailed();
   // From here on the new entry holds: should a step fail, the mark and the
   // temporaries not yet renamed stay, for the swap to be completed.
   for (platform::AtomicFileWriter* w : {&rpr, &rpd, &rpe}) w->KeepTemporary();

@@ -1896,8 +1896,8 @@ TOtherLook LookFromAnotherProgram(RepositoryCase& t, bool opening) {
 
 // A save whose moving of a file into place fails (the rename refused, as by
 // an I/O error) never leaves an entry of two saves, and says what becomes of
-// it. Failing at its swap mark, the old entry stays whole and the file is
-// named. Failing after it, the save does the moves left once more: when that
+// it. Failing at its swap mark, the old entry stays whole and the save says
+// so, naming the file. Failing after it, the save does the moves left once more: when that
 // succeeds the save succeeds; when it fails the save names the file and says
 // that the next look completes the save, and its mark says that it has
 // returned: a look by another program (this one still running, as a program
@@ -1952,7 +1952,10 @@ TEST_F(RepositoryCase, AFailedRenameNeverLeavesAnEntryOfTwoSaves) {
               "Cannot write file " + (folder() / file).string() + ": " + std::strerror(EIO);
           if (failing == Once) {
             EXPECT_EQ(saved, file.front() != '.');
-            EXPECT_EQ(error, saved ? "" : cannot);
+            EXPECT_EQ(error, saved ? ""
+                                   : "The Repository entry EXAM01 was not saved; the one saved "
+                                     "before is unchanged (" +
+                                         cannot + ").");
             EXPECT_EQ(LookedAtSilently(*this, opening), saved ? newEntry : oldEntry);
             continue;
           }
@@ -1980,6 +1983,24 @@ TEST_F(RepositoryCase, AFailedRenameNeverLeavesAnEntryOfTwoSaves) {
       }
     }
   }
+}
+
+// The first save of an entry whose mark cannot be written leaves nothing of
+// the entry and says that it was not saved, naming the file.
+TEST_F(RepositoryCase, AFirstSaveWhoseMarkFailsLeavesNoEntry) {
+  ASSERT_TRUE(
+      prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1, 2, 3}, 500, error));
+  WriteAll(dir / "Temp.ema", "1000\tNew\r\n");
+  bool saved = true;
+  {
+    const test_support::InjectedRenameFailure failure(
+        [&](const fs::path& target) { return target == MarkOf(folder()) ? EIO : 0; });
+    saved = Save("EXAM01", 1.0);
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(error, "The Repository entry EXAM01 was not saved (Cannot write file " +
+                       MarkOf(folder()).string() + ": " + std::strerror(EIO) + ").");
+  EXPECT_EQ(Names(folder()), std::set<std::string>{});
 }
 
 // A swap that the next look cannot complete either (here a folder put in
