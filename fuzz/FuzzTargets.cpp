@@ -1071,7 +1071,8 @@ const TFuzzTarget* FindFuzzTarget(std::string_view name) {
 }
 
 std::vector<TSeed> SeedInputs(const TFuzzTarget& target, const fs::path& sourceDir,
-                              const fs::path& sharedDir) {
+                              const fs::path& sharedDir, SeedOrigin origin,
+                              std::vector<std::string>* unmatched) {
   std::vector<fs::path> files;
   std::vector<TSeed> generated;
   std::string_view all = target.seeds;
@@ -1079,6 +1080,9 @@ std::vector<TSeed> SeedInputs(const TFuzzTarget& target, const fs::path& sourceD
     const std::size_t semi = all.find(';');
     std::string_view p = all.substr(0, semi);
     all = semi == std::string_view::npos ? std::string_view{} : all.substr(semi + 1);
+    if (origin != SeedOrigin::All && p.starts_with("shared:") != (origin == SeedOrigin::Shared))
+      continue;
+    const std::string pattern(p);
     if (p.starts_with("zeros:")) {
       const std::size_t n = std::stoul(std::string(p.substr(6)));
       generated.push_back(
@@ -1094,10 +1098,12 @@ std::vector<TSeed> SeedInputs(const TFuzzTarget& target, const fs::path& sourceD
     const fs::path folder = base / rel.parent_path();
     const std::string name = rel.filename().string();
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) continue;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-      if (e.is_regular_file() && Matches(name, e.path().filename().string()))
-        files.push_back(e.path());
+    const std::size_t before = files.size();
+    if (fs::is_directory(folder, ec))
+      for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file() && Matches(name, e.path().filename().string()))
+          files.push_back(e.path());
+    if (unmatched && files.size() == before) unmatched->push_back(pattern);
   }
   std::sort(files.begin(), files.end());
   files.erase(std::unique(files.begin(), files.end()), files.end());

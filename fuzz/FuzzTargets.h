@@ -55,10 +55,15 @@ struct TSeed {
   std::string name;   // a file name for the corpus
   std::string bytes;  // the option bytes (zeros) and the file, cut to kMaxInputBytes
 };
+// Which of a target's seeds SeedInputs gives: those of the shared recordings
+// ("shared:"), the others (the source tree's and "zeros:"), or all.
+enum class SeedOrigin { All, SourceTree, Shared };
 // The seeds of a target from its patterns, in sorted order, cut to kMaxSeedBytes. A MIT header
-// (".hea") is followed by the separator line and the start of its data file.
+// (".hea") is followed by the separator line and the start of its data file. The patterns of
+// the origin asked for that match no file are added to `unmatched` (when given).
 std::vector<TSeed> SeedInputs(const TFuzzTarget& target, const fs::path& sourceDir,
-                              const fs::path& sharedDir);
+                              const fs::path& sharedDir, SeedOrigin origin = SeedOrigin::All,
+                              std::vector<std::string>* unmatched = nullptr);
 
 // Stops the run when an invariant fails; libFuzzer then keeps the input.
 [[noreturn]] void Broken(const std::string& what);

@@ -2,8 +2,11 @@
 // build (g++, the project's sanitizers) runs every committed reproducer and
 // seed.
 //   belvaro_replay TARGET FILE|FOLDER...       replay inputs of one target
-//   belvaro_replay --all SOURCE SHARED         every target: its seeds and
-//                                              tests/fuzz/<target>/*
+//   belvaro_replay --all SOURCE                every target: its seeds of the
+//                                              source tree and tests/fuzz/<target>/*
+//   belvaro_replay --shared SHARED             every target: its seeds of the
+//                                              shared recordings; ends with 77
+//                                              when a pattern finds none there
 //   belvaro_replay --list                      the target names
 //   belvaro_replay --seeds TARGET SOURCE SHARED OUT   write the seeds into OUT
 #include <algorithm>
@@ -102,18 +105,30 @@ int main(int argc, char** argv) {
                   *t.dictionary ? t.dictionary : "-", t.maxInputBytes);
     return 0;
   }
-  if (argc == 4 && std::strcmp(argv[1], "--all") == 0) {
-    const path source = argv[2], shared = argv[3];
+  const bool shared = argc == 3 && std::strcmp(argv[1], "--shared") == 0;
+  if (shared || (argc == 3 && std::strcmp(argv[1], "--all") == 0)) {
+    // The two halves run as entries of their own, so that where the shared
+    // recordings are missing the entry that could not replay them shows as
+    // skipped (77) rather than passing on fewer inputs.
+    const path dir = argv[2];
+    std::vector<std::string> unmatched;
     for (const auto& t : fuzz::FuzzTargets()) {
       int n = 0;
-      for (const auto& seed : fuzz::SeedInputs(t, source, shared)) {
+      const std::size_t before = unmatched.size();
+      for (const auto& seed :
+           shared ? fuzz::SeedInputs(t, {}, dir, fuzz::SeedOrigin::Shared, &unmatched)
+                  : fuzz::SeedInputs(t, dir, {}, fuzz::SeedOrigin::SourceTree)) {
         RunOne(t, seed.name, seed.bytes);
         ++n;
       }
-      n += Files(t, {source / "tests" / "fuzz" / t.name});
+      if (!shared) n += Files(t, {dir / "tests" / "fuzz" / t.name});
+      for (std::size_t i = before; i < unmatched.size(); ++i)
+        std::printf("%s: skipped: no file in %s matches %s\n", t.name, dir.c_str(),
+                    unmatched[i].c_str());
       std::printf("%s: %d inputs replayed\n", t.name, n);
     }
-    return 0;
+    constexpr int kSkipped = 77;
+    return unmatched.empty() ? 0 : kSkipped;
   }
   if (argc == 6 && std::strcmp(argv[1], "--seeds") == 0) {
     const fuzz::TFuzzTarget* t = fuzz::FindFuzzTarget(argv[2]);
@@ -136,7 +151,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::fprintf(stderr,
-               "usage: belvaro_replay TARGET FILE|FOLDER... | --all SOURCE SHARED | --list |\n"
+               "usage: belvaro_replay TARGET FILE|FOLDER... | --all SOURCE | --shared SHARED |\n"
+               "       --list |\n"
                "       --seeds TARGET SOURCE SHARED OUT\n");
   return 2;
 }

@@ -135,7 +135,11 @@ class TRepositoryLock {
 // whatever the umask of the member who makes it (one of 077 would otherwise
 // shut the others out of what the group may write). The owner's and the
 // others' permissions stay as the umask, or the file replaced, gave them.
-// Only a help: where the file system keeps no permissions, nothing changes.
+// A folder the group may use also takes the folder's group, where the maker
+// may give it that (a member may, one who is no member keeps their own), and
+// the setgid bit, so that what any member makes in it later is the group's
+// too, as in a folder that had the bit. Only a help: where the file system
+// keeps no permissions, nothing changes.
 void ShareWithFolderGroup(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
@@ -145,7 +149,13 @@ void ShareWithFolderGroup(const fs::path& path) {
   if (::fstat(fd, &st) == 0 && ::stat(parent.c_str(), &folder) == 0 &&
       (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
     const mode_t group = folder.st_mode & (S_ISDIR(st.st_mode) ? S_IRWXG : S_IRGRP | S_IWGRP);
-    const mode_t mode = (st.st_mode & 07777 & ~S_IRWXG) | group;
+    mode_t setgid = 0;
+    if (S_ISDIR(st.st_mode) && group != 0) {
+      if (st.st_gid != folder.st_gid && ::fchown(fd, static_cast<uid_t>(-1), folder.st_gid) == 0)
+        st.st_gid = folder.st_gid;
+      if (st.st_gid == folder.st_gid) setgid = S_ISGID;
+    }
+    const mode_t mode = (st.st_mode & 07777 & ~S_IRWXG) | group | setgid;
     if (mode != (st.st_mode & 07777)) (void)::fchmod(fd, mode);
   }
   ::close(fd);
@@ -751,6 +761,15 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
   }
 
   const fs::path mark = SwapMarkOf(folder, stem);
+  // Nothing of the entry is replaced before its mark is written: a save whose
+  // mark fails leaves the entry as it was (its temporaries go with their
+  // writers).
+  auto markFailed = [&] {
+    error = "The Repository entry " + stem + " was not saved" +
+            (fs::exists(entry.rpr, ec) ? "; the one saved before is unchanged" : "") + " (" +
+            error + ").";
+    return false;
+  };
   std::vector<TSwapStep> steps;
   for (const auto& [writer, extension] :
        {std::pair{&rpr, "rpr"}, std::pair{&rpd, "rpd"}, std::pair{&rpe, "rpe"}}) {
@@ -761,14 +780,14 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
     if (steps.back().tag.empty()) {
       error = "Cannot write file " + mark.string() + ": " + writer->TemporaryPath().string() +
               " is not named as a temporary of " + writer->ResolvedTarget().string();
-      return false;
+      return markFailed();
     }
   }
   const bool removeMarkers =
       !hasMarkers && (fs::is_symlink(entry.rpe, ec) || fs::exists(entry.rpe, ec));
   if (removeMarkers) steps.push_back({"rpe", ""});
   next();
-  if (!WriteSwapMark(mark, SwapMarkText(steps, true), &error)) return false;
+  if (!WriteSwapMark(mark, SwapMarkText(steps, true), &error)) return markFailed();
   // From here on the new entry holds: should a step fail, the mark and the
   // temporaries not yet renamed stay, for the swap to be completed.
   for (platform::AtomicFileWriter* w : {&rpr, &rpd, &rpe}) w->KeepTemporary();

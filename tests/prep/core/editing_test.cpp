@@ -1391,13 +1391,15 @@ TEST_F(RepositoryCase, WhereTheFileSystemKeepsNoLocksTheWorkGoesOnWithoutOne) {
 constexpr gid_t kGroup = 64100;
 constexpr uid_t kFirstMember = 64101, kSecondMember = 64102;
 
-// Runs `work` in a child process as `member` of kGroup with `mask` as its
-// umask; what it returned, or a message when it could not run.
+// Runs `work` in a child process as `member` of `groups` (by default kGroup
+// alone), the first its own, with `mask` as its umask; what it returned, or a
+// message when it could not run.
 struct TMemberRun {
   bool done = false;
   std::string error;
 };
-TMemberRun AsMember(uid_t member, mode_t mask, const std::function<bool(std::string&)>& work) {
+TMemberRun AsMember(uid_t member, mode_t mask, const std::function<bool(std::string&)>& work,
+                    const std::vector<gid_t>& groups = {kGroup}) {
   int out[2];
   if (::pipe(out) != 0) return {false, "no pipe"};
   const pid_t child = ::fork();
@@ -1405,7 +1407,8 @@ TMemberRun AsMember(uid_t member, mode_t mask, const std::function<bool(std::str
     ::close(out[0]);
     std::string error = "cannot become the member";
     bool done = false;
-    if (::setgroups(1, &kGroup) == 0 && ::setgid(kGroup) == 0 && ::setuid(member) == 0) {
+    if (::setgroups(groups.size(), groups.data()) == 0 && ::setgid(groups.front()) == 0 &&
+        ::setuid(member) == 0) {
       ::umask(mask);
       error.clear();
       done = work(error);
@@ -1527,15 +1530,16 @@ class UmaskScope {
 // The repository folder a save makes, its entry's files and the swap mark
 // get the group permissions of the folder they are made in, whatever the
 // umask; the owner's and the others' stay as the umask gave them, or, when
-// an entry is saved again, as its file had them. A folder of one's own
-// stays one's own.
+// an entry is saved again, as its file had them. A folder the group may use
+// gets the setgid bit, also where the work folder has none. A folder of one's
+// own stays one's own.
 TEST_F(RepositoryCase, WhatASaveMakesTakesItsFoldersGroupPermissions) {
   const struct {
     mode_t work, mask;
     mode_t folder, files, resaved;  // resaved: an entry's files of 0600 saved again
   } cases[] = {{02775, 077, 02770, 0660, 0660},
                {02775, 022, 02775, 0664, 0660},
-               {0750, 077, 0750, 0640, 0640},
+               {0750, 077, 02750, 0640, 0640},
                {0700, 077, 0700, 0600, 0600}};
   const fs::path work = dir / "work", repository = prep::RepositoryFolder(work);
   for (const auto& c : cases) {
@@ -1624,6 +1628,75 @@ TEST_F(RepositoryCase, AGroupsRepositoryMadeUnderANarrowUmaskIsTheGroups) {
   const TMemberRun second = save(1, "SECOND");
   EXPECT_TRUE(second.done) << second.error;
   EXPECT_EQ(list(0).error, "FIRST SECOND ()");
+}
+
+// A group's work folder without the setgid bit: the Repository that a
+// member's save makes there is the group's, not the member's own group's,
+// and has the bit, so that another member (of another own group, umask 077
+// too) saves into it and the first lists both entries with nothing to
+// report. One who is no member of the group, and writes the folder as anyone
+// may, cannot give the Repository the group: it stays of their own group,
+// without the bit.
+TEST_F(RepositoryCase, ARepositoryMadeInAGroupsFolderWithoutTheSetgidBitIsTheGroups) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  constexpr gid_t kFirstOwn = 64103, kSecondOwn = 64104;
+  const fs::path shared = dir / "shared", repository = prep::RepositoryFolder(shared);
+  const fs::path works[2] = {dir / "first", dir / "second"};
+  for (int k = 0; k < 2; ++k) {
+    fs::create_directories(works[k]);
+    ASSERT_TRUE(prep::WriteSampleFile(prep::ECGTempFile(works[k]),
+                                      std::vector<std::int16_t>(20 + k, 1), 500, error));
+  }
+  const std::vector<double> times{0.8, 1.6, 2.4, 3.2}, rr{800, 800, 800, 800};
+  auto save = [&](uid_t member, const std::vector<gid_t>& groups, const std::string& stem) {
+    const int k = member == kFirstMember ? 0 : 1;
+    return AsMember(
+        member, 077,
+        [&](std::string& e) {
+          return prep::SaveRepositoryEntry(works[k], prep::RepositoryEntryFiles(repository, stem),
+                                           times, rr, 1.0, e);
+        },
+        groups);
+  };
+  auto groupOf = [](const fs::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_gid : gid_t(-1);
+  };
+  const struct {
+    const char* saver;
+    mode_t shared;
+    std::vector<gid_t> groups;
+    gid_t group;
+    mode_t mode;
+  } cases[] = {{"a member", 0775, {kFirstOwn, kGroup}, kGroup, 02770},
+               {"no member", 0777, {kFirstOwn}, kFirstOwn, 0770}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saver);
+    fs::remove_all(shared);
+    fs::create_directories(shared);
+    ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.shared), 0);
+    const TMemberRun first = save(kFirstMember, c.groups, "FIRST");
+    ASSERT_TRUE(first.done) << first.error;
+    EXPECT_EQ(groupOf(repository), c.group);
+    EXPECT_EQ(ModeOf(repository), c.mode);
+    if (c.group != kGroup) continue;
+    const TMemberRun second = save(kSecondMember, {kSecondOwn, kGroup}, "SECOND");
+    EXPECT_TRUE(second.done) << second.error;
+    EXPECT_EQ(groupOf(repository / "SECOND.rpr"), kGroup);
+    const TMemberRun listed = AsMember(
+        kFirstMember, 077,
+        [&](std::string& e) {
+          std::string report;
+          for (const auto& stem : prep::RepositoryEntryNames(repository, &report)) e += stem + " ";
+          e += "(" + report + ")";
+          return true;
+        },
+        c.groups);
+    EXPECT_EQ(listed.error, "FIRST SECOND ()");
+  }
 }
 
 // A listing that cannot read the folder, or a file of an entry, says so
@@ -1823,8 +1896,8 @@ TOtherLook LookFromAnotherProgram(RepositoryCase& t, bool opening) {
 
 // A save whose moving of a file into place fails (the rename refused, as by
 // an I/O error) never leaves an entry of two saves, and says what becomes of
-// it. Failing at its swap mark, the old entry stays whole and the file is
-// named. Failing after it, the save does the moves left once more: when that
+// it. Failing at its swap mark, the old entry stays whole and the save says
+// so, naming the file. Failing after it, the save does the moves left once more: when that
 // succeeds the save succeeds; when it fails the save names the file and says
 // that the next look completes the save, and its mark says that it has
 // returned: a look by another program (this one still running, as a program
@@ -1879,7 +1952,10 @@ TEST_F(RepositoryCase, AFailedRenameNeverLeavesAnEntryOfTwoSaves) {
               "Cannot write file " + (folder() / file).string() + ": " + std::strerror(EIO);
           if (failing == Once) {
             EXPECT_EQ(saved, file.front() != '.');
-            EXPECT_EQ(error, saved ? "" : cannot);
+            EXPECT_EQ(error, saved ? ""
+                                   : "The Repository entry EXAM01 was not saved; the one saved "
+                                     "before is unchanged (" +
+                                         cannot + ").");
             EXPECT_EQ(LookedAtSilently(*this, opening), saved ? newEntry : oldEntry);
             continue;
           }
@@ -1907,6 +1983,24 @@ TEST_F(RepositoryCase, AFailedRenameNeverLeavesAnEntryOfTwoSaves) {
       }
     }
   }
+}
+
+// The first save of an entry whose mark cannot be written leaves nothing of
+// the entry and says that it was not saved, naming the file.
+TEST_F(RepositoryCase, AFirstSaveWhoseMarkFailsLeavesNoEntry) {
+  ASSERT_TRUE(
+      prep::WriteSampleFile(dir / "Temp1.tmp", std::vector<std::int16_t>{1, 2, 3}, 500, error));
+  WriteAll(dir / "Temp.ema", "1000\tNew\r\n");
+  bool saved = true;
+  {
+    const test_support::InjectedRenameFailure failure(
+        [&](const fs::path& target) { return target == MarkOf(folder()) ? EIO : 0; });
+    saved = Save("EXAM01", 1.0);
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(error, "The Repository entry EXAM01 was not saved (Cannot write file " +
+                       MarkOf(folder()).string() + ": " + std::strerror(EIO) + ").");
+  EXPECT_EQ(Names(folder()), std::set<std::string>{});
 }
 
 // A swap that the next look cannot complete either (here a folder put in
