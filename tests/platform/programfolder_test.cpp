@@ -467,7 +467,7 @@ TEST(ProgramFolder, ARecordThatCannotBeReadStopsTheUpdate) {
       TempFolder::Write(record, text);
       ::chmod(record.c_str(), 0);
     } else if (kind == "garbage") {
-      TempFolder::Write(record, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\n", 18));
+      TempFolder::Write(record, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\n", 17));
     } else if (kind == "cut short") {
       TempFolder::Write(record, text.substr(0, text.size() - 3));
     } else if (kind == "a version that is none") {
