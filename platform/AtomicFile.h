@@ -123,6 +123,9 @@ class AtomicFileWriter {
   void Reserve(std::uint64_t bytes);
 
   bool IsOpen() const { return file_ != nullptr; }
+  // The temporary's descriptor while it is open (-1 otherwise): for a writer
+  // that gives the file its owner or permissions before it takes its name.
+  int Descriptor() const { return file_ ? ::fileno(file_) : -1; }
   const std::filesystem::path& Target() const { return target_; }
   const std::filesystem::path& TemporaryPath() const { return temporary_; }
   // The file the rename replaces: the target with its links followed (the

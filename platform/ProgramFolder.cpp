@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <sstream>
+#include <string_view>
 
 #include "platform/AtomicFile.h"
 
@@ -70,10 +70,6 @@ Place LookAt(const fs::path& p) {
   return place;
 }
 
-// Root passes every permission check, so a file another user put into its
-// folder would be read and replaced on that user's behalf.
-bool OthersFileForRoot(const struct stat& st) { return ::geteuid() == 0 && st.st_uid != 0; }
-
 // Why the update keeps out of an existing place; empty when it may go on:
 // only regular files and real folders are read, written or entered.
 std::string WhatStandsThere(const struct stat& st, bool folderWanted) {
@@ -82,7 +78,6 @@ std::string WhatStandsThere(const struct stat& st, bool folderWanted) {
   if (S_ISSOCK(st.st_mode)) return "a socket";
   if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
   if (S_ISDIR(st.st_mode) != folderWanted) return folderWanted ? "a file" : "a folder";
-  if (OthersFileForRoot(st)) return folderWanted ? "another user's folder" : "another user's file";
   return {};
 }
 
@@ -90,66 +85,105 @@ bool IsReadOnlyFile(const fs::path& file, const struct stat& st) {
   return (st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0;
 }
 
-// Reads a regular file whole. A link, named pipe or anything else that is
-// not a regular file is never opened for longer than it takes to see that
-// (a pipe is opened without waiting for a writer).
-bool ReadRegularFile(const fs::path& file, std::string& bytes, std::string* failure) {
+// Reads a regular file whole, or fails with EFBIG when it holds more than
+// `largest` bytes. A link, named pipe or anything else that is not a regular
+// file is never opened for longer than it takes to see that (a pipe is
+// opened without waiting for a writer).
+bool ReadRegularFile(const fs::path& file, std::string& bytes, std::string* failure,
+                     std::size_t largest = SIZE_MAX) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int err = fd < 0 ? errno : EINVAL;
-    if (fd >= 0) ::close(fd);
-    if (failure) *failure = "Cannot read file " + file.string() + ": " + std::strerror(err);
-    return false;
-  }
+  int err = 0;
+  if (fd < 0 || ::fstat(fd, &st) != 0)
+    err = errno;
+  else if (!S_ISREG(st.st_mode))
+    err = EINVAL;
+  else if (static_cast<std::uintmax_t>(st.st_size) > largest)
+    err = EFBIG;
   bytes.clear();
   char buffer[65536];
-  for (;;) {
+  while (err == 0) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
-      if (errno == EINTR) continue;
-      if (failure) *failure = "Cannot read file " + file.string() + ": " + std::strerror(errno);
-      ::close(fd);
-      return false;
+      if (errno != EINTR) err = errno;
+    } else if (bytes.size() + static_cast<std::size_t>(n) > largest) {
+      err = EFBIG;  // grew while being read
+    } else {
+      bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
-  return true;
+  if (fd >= 0) ::close(fd);
+  if (err != 0 && failure)
+    *failure = "Cannot read file " + file.string() + ": " + std::strerror(err);
+  return err == 0;
 }
 
-// What the folder `folder` gives its group (and read to others) is what a
-// new file or folder in it gets, whatever the umask: in a group's shared
-// folder every member can then read and save the settings.
-mode_t NewFileMode(const fs::path& folder) {
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0) return 0600;
-  return 0600 | (st.st_mode & 060) | (st.st_mode & 004);
+// The owner, group and permissions of a file or folder the update puts in
+// place. A file gets them before it takes its name, so that a kill at any
+// moment leaves no file with fewer permissions than it should have.
+struct Ownership {
+  uid_t owner = static_cast<uid_t>(-1);
+  gid_t group = static_cast<gid_t>(-1);
+  mode_t mode = 0600;
+};
+
+// What replaces a file keeps that file's owner, group and permissions.
+Ownership OwnershipOf(const struct stat& st) { return {st.st_uid, st.st_gid, st.st_mode & 07777}; }
+
+// What the folder being updated gives its group (and read to others) is
+// what every new file or folder in it gets, whatever the umask: in a group's
+// shared folder every member can then read and save the settings. Taken from
+// the folder itself, not from a folder inside it that another copy of the
+// program may have made a moment ago and not yet given its permissions.
+Ownership NewFileIn(const struct stat& folder) {
+  return {folder.st_uid, folder.st_gid, static_cast<mode_t>(0600 | (folder.st_mode & 064))};
 }
 
-mode_t NewFolderMode(const fs::path& folder) {
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0) return 0700;
-  return 0700 | (st.st_mode & (S_ISGID | 070)) | (st.st_mode & 005);
+Ownership NewFolderIn(const struct stat& folder) {
+  return {folder.st_uid, folder.st_gid,
+          static_cast<mode_t>(0700 | (folder.st_mode & (S_ISGID | 075)))};
 }
 
-bool MakeFolderIn(const fs::path& folder, std::string* failure) {
-  if (::mkdir(folder.c_str(), 0700) != 0 ||
-      ::chmod(folder.c_str(), NewFolderMode(folder.parent_path())) != 0) {
-    *failure = "Cannot create folder " + folder.string() + ": " + std::strerror(errno);
+// Root, which may start in a folder of another user or of a group, works
+// there as they would: what it makes belongs to the folder's owner and group,
+// what it replaces to the replaced file's, so that every file stays theirs.
+// (Another user's new files get the folder's group from its setgid bit.)
+bool Give(int fd, const Ownership& ownership) {
+  return (::geteuid() != 0 || ::fchown(fd, ownership.owner, ownership.group) == 0) &&
+         ::fchmod(fd, ownership.mode) == 0;
+}
+
+bool MakeFolderIn(const fs::path& folder, const Ownership& ownership, std::string* failure) {
+  if (::mkdir(folder.c_str(), 0700) != 0) {
+    const int err = errno;
+    // Made a moment ago by another copy of the program starting at the same
+    // time: that copy gives it its owner and permissions.
+    struct stat st {};
+    if (err == EEXIST && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    *failure = "Cannot create folder " + folder.string() + ": " + std::strerror(err);
     return false;
   }
-  return true;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const bool given = fd >= 0 && Give(fd, ownership);
+  const int err = errno;
+  if (fd >= 0) ::close(fd);
+  if (!given) *failure = "Cannot create folder " + folder.string() + ": " + std::strerror(err);
+  return given;
 }
 
-bool WriteNewFile(const fs::path& file, const std::string& bytes, std::string* failure) {
-  if (!WriteOwnFileAtomically(file, bytes, failure)) return false;
-  if (::fchmodat(AT_FDCWD, file.c_str(), NewFileMode(file.parent_path()), 0) != 0) {
+// Writes a shipped file (or the record) whole, with its owner and
+// permissions given before it takes its name.
+bool WriteShippedFile(const fs::path& file, const std::string& bytes, const Ownership& ownership,
+                      std::string* failure) {
+  AtomicFileWriter writer;
+  if (!writer.Open(file, failure, true, LinkRule::ReplaceName)) return false;
+  if (!Give(writer.Descriptor(), ownership)) {
     *failure = "Cannot set the permissions of " + file.string() + ": " + std::strerror(errno);
     return false;
   }
-  return true;
+  writer.Write(bytes);
+  return writer.Commit(failure);
 }
 
 // FNV-1a: enough to tell whether a copy is still the file put there.
@@ -169,22 +203,86 @@ struct ShippedRecord {
   std::map<std::string, std::string> marks;  // path -> content mark
 };
 
-ShippedRecord ReadShippedRecord(const fs::path& folder) {
-  ShippedRecord record;
-  std::string bytes;
-  const Place place = LookAt(folder / ShippedRecordName);
-  if (!place.exists || !WhatStandsThere(place.st, false).empty() ||
-      !ReadRegularFile(folder / ShippedRecordName, bytes, nullptr))
-    return record;
-  std::istringstream in(bytes);
-  std::string line;
-  if (!std::getline(in, record.version)) return record;
-  record.present = true;
-  while (std::getline(in, line)) {
-    const auto blank = line.find(' ');
-    if (blank != std::string::npos) record.marks[line.substr(blank + 1)] = line.substr(0, blank);
+// A version's numbers, separated by points ("1.0.10").
+bool IsVersion(std::string_view text) {
+  if (text.empty() || text.front() == '.' || text.back() == '.') return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(text[i])) &&
+        (text[i] != '.' || text[i + 1] == '.'))
+      return false;
+  return true;
+}
+
+// True when `version` is later than `than`, compared number by number
+// (1.0.10 is later than 1.0.9; 1.0 and 1.0.0 are one version). No version
+// (a folder seeded by a build without one) is earlier than any.
+bool IsLaterVersion(std::string_view version, std::string_view than) {
+  if (!IsVersion(version)) return false;
+  if (!IsVersion(than)) return true;
+  // The next number of a version, without leading zeros; "" when none is left.
+  const auto next = [](std::string_view& text) {
+    const std::size_t point = std::min(text.find('.'), text.size());
+    std::string_view number = text.substr(0, point);
+    text.remove_prefix(std::min(point + 1, text.size()));
+    while (!number.empty() && number.front() == '0') number.remove_prefix(1);
+    return number;
+  };
+  while (!version.empty() || !than.empty()) {
+    const std::string_view a = next(version), b = next(than);
+    if (a.size() != b.size()) return a.size() > b.size();
+    if (a != b) return a > b;
   }
-  return record;
+  return false;
+}
+
+// The record as written by RecordText, every line whole: the record is
+// written whole or not at all, so anything else is damaged.
+bool ParseShippedRecord(std::string_view bytes, ShippedRecord& record) {
+  if (bytes.empty() || bytes.back() != '\n') return false;
+  const std::size_t end = bytes.find('\n');
+  record.version = std::string(bytes.substr(0, end));
+  if (!record.version.empty() && !IsVersion(record.version)) return false;
+  for (std::size_t at = end + 1; at < bytes.size();) {
+    const std::size_t lineEnd = bytes.find('\n', at);
+    const std::string_view line = bytes.substr(at, lineEnd - at);
+    at = lineEnd + 1;
+    constexpr std::size_t kMarkLength = 16;
+    if (line.size() < kMarkLength + 2 || line[kMarkLength] != ' ' ||
+        line.find_first_not_of("0123456789abcdef") < kMarkLength)
+      return false;
+    record.marks[std::string(line.substr(kMarkLength + 1))] =
+        std::string(line.substr(0, kMarkLength));
+  }
+  record.present = true;
+  return true;
+}
+
+// One line for each shipped file: a record larger than this is none, and is
+// not read into memory.
+constexpr std::size_t kLargestRecord = std::size_t{1} << 20;
+
+// Reads the folder's record: true when it was read or is absent. A record
+// that cannot be read is not taken for an absent one, which would let the
+// update claim a version whose files it left old: false, and why.
+bool ReadShippedRecord(const fs::path& folder, ShippedRecord& record, std::string* failure) {
+  const fs::path file = folder / ShippedRecordName;
+  const Place place = LookAt(file);
+  if (!place.failure.empty()) {
+    *failure = place.failure;
+    return false;
+  }
+  if (!place.exists) return true;
+  if (const std::string what = WhatStandsThere(place.st, false); !what.empty()) {
+    *failure = "Cannot read file " + file.string() + ": it is " + what;
+    return false;
+  }
+  std::string bytes;
+  if (!ReadRegularFile(file, bytes, failure, kLargestRecord)) return false;
+  if (!ParseShippedRecord(bytes, record)) {
+    *failure = "Cannot read file " + file.string() + ": it is damaged";
+    return false;
+  }
+  return true;
 }
 
 std::string RecordText(const ShippedRecord& record) {
@@ -214,9 +312,16 @@ bool FolderIsWritable(const fs::path& folder) {
 FolderUpdate UpdateProgramFolder(const fs::path& target, const fs::path& defaults,
                                  const std::string& version) {
   FolderUpdate update;
-  const ShippedRecord old = ReadShippedRecord(target);
-  if ((old.present && old.version == version) || !IsFolder(defaults)) return update;
+  ShippedRecord old;
+  if (!IsFolder(defaults) || !ReadShippedRecord(target, old, &update.failure) ||
+      (old.present && !IsLaterVersion(version, old.version)))
+    return update;
   const bool refresh = !version.empty();
+  // A folder that cannot be looked at gives nothing to its group; the first
+  // write into it says why.
+  struct stat folderStat {};
+  (void)::stat(target.c_str(), &folderStat);
+  const Ownership newFile = NewFileIn(folderStat), newFolder = NewFolderIn(folderStat);
 
   ShippedRecord now{true, version, {}};
   std::error_code ec;
@@ -249,14 +354,14 @@ FolderUpdate UpdateProgramFolder(const fs::path& target, const fs::path& default
       }
     }
     if (folder) {
-      if (!place.exists && !MakeFolderIn(destination, &update.failure)) return update;
+      if (!place.exists && !MakeFolderIn(destination, newFolder, &update.failure)) return update;
       continue;
     }
 
     std::string shipped, copy;
     if (!ReadRegularFile(it->path(), shipped, &update.failure)) return update;
     if (!place.exists) {
-      if (!WriteNewFile(destination, shipped, &update.failure)) return update;
+      if (!WriteShippedFile(destination, shipped, newFile, &update.failure)) return update;
     } else {
       if (!refresh || IsUsersSettingsFile(relativePath)) continue;
       if (!ReadRegularFile(destination, copy, &update.failure)) return update;
@@ -268,7 +373,8 @@ FolderUpdate UpdateProgramFolder(const fs::path& target, const fs::path& default
           update.passedOver.push_back({relative, "read-only"});
           continue;
         }
-        if (!WriteOwnFileAtomically(destination, shipped, &update.failure)) return update;
+        if (!WriteShippedFile(destination, shipped, OwnershipOf(place.st), &update.failure))
+          return update;
       }
     }
     now.marks[relative] = ContentMark(shipped);
@@ -278,11 +384,10 @@ FolderUpdate UpdateProgramFolder(const fs::path& target, const fs::path& default
     return update;
   }
   const fs::path record = target / ShippedRecordName;
-  const bool newRecord = !LookAt(record).exists;
-  std::string failure;
-  if (newRecord ? !WriteNewFile(record, RecordText(now), &failure)
-                : !WriteOwnFileAtomically(record, RecordText(now), &failure))
-    update.failure = failure;
+  const Place was = LookAt(record);
+  WriteShippedFile(record, RecordText(now),
+                   was.exists && S_ISREG(was.st.st_mode) ? OwnershipOf(was.st) : newFile,
+                   &update.failure);
   return update;
 }
 

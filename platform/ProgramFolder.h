@@ -67,16 +67,19 @@ struct PassedOver {
 };
 
 struct FolderUpdate {
-  // Empty when the folder is at the version; else the writer's message
-  // naming the file it stopped at (the record then stays as it was, so the
-  // next start tries again).
+  // Empty when the folder is at the version; else the reader's or writer's
+  // message naming the file it stopped at (the record then stays as it was,
+  // so the next start tries again).
   std::string failure;
   std::vector<PassedOver> passedOver;
 };
 
 // Brings the shipped files of a program folder to `version`, once per
-// version: nothing happens when the folder's record names that version
-// already, so a file the user deleted stays deleted until the next version.
+// version and only forward: nothing happens when the folder's record names
+// that version or a later one (1.0.10 is later than 1.0.9), so a file the
+// user deleted stays deleted until the next version and an older program
+// uses the folder as it stands. A record that cannot be read (damaged, a
+// link, too large, an error) stops the update before anything is written.
 // Otherwise every shipped file the folder lacks is copied (executables
 // excepted: in an install the shipped files lie beside the programs), and the
 // shipped files the user does not edit are replaced whole by the shipped
@@ -86,10 +89,14 @@ struct FolderUpdate {
 // the user changed and every file that is not shipped stay as they are; an
 // empty version never replaces anything.
 // Only regular files are read or written: where a folder, link, named pipe,
-// device, a read-only file or (for root) another user's file stands, the
-// shipped file is passed over and named. New files and folders get the
-// permissions the folder they are in gives its group (a group's shared
-// folder stays usable by all its members), never more than read for others.
+// device or a read-only file stands, the shipped file is passed over and
+// named. New files and folders get the permissions `target` gives its group
+// (a group's shared folder stays usable by all its members), never more than
+// read for others, before they take their names. Root, which may start in a
+// folder of another user or of a group, updates it as they would: what it
+// makes belongs to the folder's owner and group, what it replaces keeps the
+// replaced file's owner, group and permissions. Copies of the program that
+// update one folder at the same time leave it whole.
 FolderUpdate UpdateProgramFolder(const std::filesystem::path& target,
                                  const std::filesystem::path& defaults, const std::string& version);
 

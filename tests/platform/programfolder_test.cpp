@@ -1,18 +1,25 @@
 #include "platform/ProgramFolder.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+#include <latch>
+#include <map>
 #include <memory>
+#include <thread>
 
 #include "platform/AtomicFile.h"
 #include "platform/ProgramDocument.h"
 #include "platform/Prompt.h"
 #include "platform/TempFolder.h"
 #include "platform/WithoutPermissionOverride.h"
+#include "support/InjectedRenameFailure.h"
 
 namespace {
 
@@ -235,25 +242,21 @@ struct FilledPipe {
 };
 
 TEST(ProgramFolder, WhatStandsWhereAShippedFileWouldGoIsPassedOverAndNamedOnce) {
-  const bool root = ::geteuid() == 0;
   struct Case {
     const char* name;
     const char* place;  // a shipped file's path in the folder
     const char* what;
-    bool onlyAsRoot;
   };
   const Case cases[] = {
-      {"folder", "CZF.pdf", "a folder", false},
-      {"named pipe", "RRIsamples/100.RRI", "a named pipe", false},
-      {"link to a named pipe", "Korvhelp_Help.html", "a symbolic link", false},
-      {"link to a folder", "RRIsamples", "a symbolic link", false},
-      {"read-only file", "DUDAraziv.dfl", "read-only", false},
-      {"another user's file", "common.dfl", "another user's file", true},
-      {"file where a folder goes", "RRIsamples", "a file", false},
+      {"folder", "CZF.pdf", "a folder"},
+      {"named pipe", "RRIsamples/100.RRI", "a named pipe"},
+      {"link to a named pipe", "Korvhelp_Help.html", "a symbolic link"},
+      {"link to a folder", "RRIsamples", "a symbolic link"},
+      {"read-only file", "DUDAraziv.dfl", "read-only"},
+      {"file where a folder goes", "RRIsamples", "a file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.onlyAsRoot && !root) continue;
     TempFolder t;
     const auto shipped = t / "lib";
     const auto user = t / "home" / "Korv";
@@ -263,7 +266,7 @@ TEST(ProgramFolder, WhatStandsWhereAShippedFileWouldGoIsPassedOverAndNamedOnce) 
     std::unique_ptr<FilledPipe> pipe;
     fs::create_directories(t / "elsewhere");
     const std::string kind = c.name;
-    if (kind != "read-only file" && kind != "another user's file") fs::remove_all(place);
+    if (kind != "read-only file") fs::remove_all(place);
     if (kind == "folder") {
       fs::create_directory(place);
     } else if (kind == "named pipe") {
@@ -275,8 +278,6 @@ TEST(ProgramFolder, WhatStandsWhereAShippedFileWouldGoIsPassedOverAndNamedOnce) 
       fs::create_directory_symlink(t / "elsewhere", place);
     } else if (kind == "read-only file") {
       ::chmod(place.c_str(), 0444);
-    } else if (kind == "another user's file") {
-      ASSERT_EQ(::chown(place.c_str(), 65534, 65534), 0);
     } else {
       TempFolder::Write(place, "my notes");
     }
@@ -339,11 +340,28 @@ TEST(ProgramFolder, SharedFolderIsSeededForItsGroup) {
   ASSERT_EQ(::stat(shared.c_str(), &folder), 0);
 
   const mode_t umaskWas = ::umask(077);
-  const auto choice =
-      Start({shared.string() + "/", t / "no-such-folder", t / "user", shipped, "1.0"});
+  // Each file has its permissions before it takes its name: a kill between
+  // the two would leave it closed to the group for good.
+  std::vector<std::string> renamed, closed;
+  ProgramFolderChoice choice;
+  {
+    const test_support::InjectedRenameFailure look([&](const fs::path& target) {
+      renamed.push_back(target.filename().string());
+      for (const auto& e : fs::directory_iterator(target.parent_path())) {
+        struct stat st {};
+        if (!TemporaryTagOf(target, e.path()).empty() && ::lstat(e.path().c_str(), &st) == 0 &&
+            (st.st_mode & 07777) != 0660)
+          closed.push_back(target.filename().string());
+      }
+      return 0;
+    });
+    choice = Start({shared.string() + "/", t / "no-such-folder", t / "user", shipped, "1.0"});
+  }
   // A member saves the settings at exit.
   const bool saved = WriteOwnFileAtomically(shared / "DUDAraziv.cfg", "saved by a member");
   ::umask(umaskWas);
+  EXPECT_EQ(renamed.size(), 9u);  // the eight shipped files and the record
+  EXPECT_EQ(closed, std::vector<std::string>{});
 
   EXPECT_EQ(choice.source, Source::Registry);
   EXPECT_EQ(choice.error + choice.notice, "");
@@ -379,6 +397,291 @@ TEST(ProgramFolder, InstalledProgramFolderIsNeverWorkedIn) {
   EXPECT_EQ(
       ChooseProgramFolder({(t / "shared").string() + "/", lib, t / "user", lib, "1.0"}).folder,
       t / "shared");
+}
+
+// Versions are compared number by number, and only a later one updates the
+// folder: an older program started after a newer one uses the folder as it
+// stands and says nothing.
+TEST(ProgramFolder, OnlyALaterVersionUpdatesTheFolder) {
+  struct Case {
+    const char* folder;   // the version the folder is at
+    const char* program;  // the version started
+    bool updates;
+  };
+  const Case cases[] = {
+      {"1.0.9", "1.0.10", true}, {"1.0.10", "1.0.9", false}, {"1.0.10", "1.0.10", false},
+      {"1.0", "1.0.0", false},   {"1.0.0", "1.0.0.1", true}, {"9.1", "10.0", true},
+      {"010.0", "9.9.9", false}, {"", "1.0", true},  // seeded by a build without a version
+      {"1.0", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " started by " + c.program);
+    TempFolder t;
+    const auto shipped = t / "lib";
+    const auto user = t / "home" / "Korv";
+    Ship(shipped, "the folder's version");
+    ASSERT_EQ(Start({"", t / "no-such-folder", user, shipped, c.folder}).error, "");
+    fs::remove(user / "RRIsamples" / "100.RRI");  // an example the user deleted
+    Ship(shipped, "the program's version");
+    const auto choice = Start({"", t / "no-such-folder", user, shipped, c.program});
+    EXPECT_EQ(choice.error + choice.notice, "");
+    EXPECT_EQ(fs::exists(user / "RRIsamples" / "100.RRI"), c.updates);
+    EXPECT_EQ(TempFolder::Read(user / "DUDAraziv.dfl"),
+              std::string("DUDAraziv.dfl of ") +
+                  (c.updates ? "the program's version" : "the folder's version") + "\r\n");
+    const std::string record = TempFolder::Read(user / ShippedRecordName);
+    EXPECT_EQ(record.substr(0, record.find('\n')), c.updates ? c.program : c.folder);
+  }
+}
+
+// A record of the shipped files that cannot be read is not taken for an
+// absent one: the update stops there, writes nothing and says so. Once the
+// record can be read again, the next start refreshes an example by its mark.
+TEST(ProgramFolder, ARecordThatCannotBeReadStopsTheUpdate) {
+  struct Case {
+    const char* name;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"unreadable", "Permission denied"},
+      {"garbage", "it is damaged"},
+      {"cut short", "it is damaged"},
+      {"a version that is none", "it is damaged"},
+      {"a link to the record", "it is a symbolic link"},
+      {"a folder", "it is a folder"},
+      {"256 MiB", "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder t;
+    const auto shipped = t / "lib";
+    const auto user = t / "home" / "Korv";
+    const auto record = user / ShippedRecordName;
+    Ship(shipped, "1.0");
+    ASSERT_EQ(Start({"", t / "no-such-folder", user, shipped, "1.0"}).error, "");
+    const std::string text = TempFolder::Read(record);
+    Ship(shipped, "2.0");
+    const std::string kind = c.name;
+    fs::remove(record);
+    if (kind == "unreadable") {
+      TempFolder::Write(record, text);
+      ::chmod(record.c_str(), 0);
+    } else if (kind == "garbage") {
+      TempFolder::Write(record, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\n", 17));
+    } else if (kind == "cut short") {
+      TempFolder::Write(record, text.substr(0, text.size() - 3));
+    } else if (kind == "a version that is none") {
+      TempFolder::Write(record, "1.0 beta\n");
+    } else if (kind == "a link to the record") {
+      TempFolder::Write(t / "elsewhere", text);
+      fs::create_symlink(t / "elsewhere", record);
+    } else if (kind == "a folder") {
+      fs::create_directory(record);
+    } else {
+      TempFolder::Write(record, text);
+      ASSERT_EQ(::truncate(record.c_str(), off_t{256} << 20), 0);
+    }
+    ProgramFolderChoice choice;
+    {
+      WithoutPermissionOverride asAnyUser;
+      choice = Start({"", t / "no-such-folder", user, shipped, "2.0"});
+    }
+    EXPECT_EQ(choice.error, FolderUpdateStoppedMessage(
+                                user, "2.0", "Cannot read file " + record.string() + ": " + c.why));
+    EXPECT_EQ(choice.notice, "");
+    EXPECT_EQ(TempFolder::Read(user / "DUDAraziv.dfl"), "DUDAraziv.dfl of 1.0\r\n");
+    EXPECT_EQ(TempFolder::Read(user / "RRIsamples" / "100.RRI"), "RRIsamples/100.RRI of 1.0\r\n");
+
+    fs::remove_all(record);
+    TempFolder::Write(record, text);
+    EXPECT_EQ(Start({"", t / "no-such-folder", user, shipped, "2.0"}).error, "");
+    EXPECT_EQ(TempFolder::Read(user / "RRIsamples" / "100.RRI"), "RRIsamples/100.RRI of 2.0\r\n");
+    EXPECT_EQ(TempFolder::Read(record).substr(0, 4), "2.0\n");
+  }
+}
+
+// Made-up users of one made-up group, which a child process becomes.
+struct Member {
+  uid_t uid;
+  gid_t group;
+};
+constexpr gid_t kGroup = 64100;
+constexpr Member kFirstMember{64101, kGroup}, kSecondMember{64102, kGroup};
+
+// Starts the program as `member` (umask 077) in a child process. Returns
+// what the start said, followed by what `after`, run in the child once the
+// start is over, found wrong.
+std::string StartAs(const Member& member, const ProgramFolderInputs& in,
+                    const std::function<std::string()>& after = {}) {
+  int out[2];
+  if (::pipe(out) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    std::string said = "cannot become the member";
+    if (::setgroups(1, &member.group) == 0 && ::setgid(member.group) == 0 &&
+        ::setuid(member.uid) == 0) {
+      ::umask(077);
+      const auto choice = Start(in);
+      said = choice.error + choice.notice + (after ? after() : "");
+    }
+    (void)!::write(out[1], said.data(), said.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string said;
+  char block[512];
+  for (ssize_t got; (got = ::read(out[0], block, sizeof block)) > 0;)
+    said.append(block, static_cast<std::size_t>(got));
+  ::close(out[0]);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    said += "the start did not end";
+  return said;
+}
+
+// Starts `copies` copies of the program on `in` at one instant: each on a
+// thread of its own, held at a gate until all are there. What each said.
+std::vector<std::string> StartTogether(int copies, const ProgramFolderInputs& in) {
+  std::latch gate(copies);
+  std::vector<std::string> said(static_cast<std::size_t>(copies));
+  {
+    std::vector<std::jthread> threads;
+    for (auto& s : said)
+      threads.emplace_back([&] {
+        gate.arrive_and_wait();
+        const auto choice = Start(in);
+        s = choice.error + choice.notice;
+      });
+  }
+  return said;
+}
+
+// Everything in a folder, by its path inside it: its kind and permissions,
+// and a file's content.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    struct stat st {};
+    ::lstat(e.path().c_str(), &st);
+    contents[fs::relative(e.path(), folder).string()] =
+        std::to_string(st.st_mode) +
+        (S_ISREG(st.st_mode) ? " " + TempFolder::Read(e.path()) : std::string());
+  }
+  return contents;
+}
+
+// Copies started at one instant (two recordings opened at once from a file
+// manager) update one folder together, the first time and at a new version:
+// none says anything, and the folder is as one copy alone leaves it, every
+// file and folder with the permissions the group's folder gives.
+TEST(ProgramFolder, CopiesStartedTogetherLeaveTheFolderWholeAndSayNothing) {
+  TempFolder t;
+  const fs::path libs[] = {t / "lib1", t / "lib2"};
+  const char* versions[] = {"1.0", "2.0"};
+  // A few shipped files, in folders inside folders that each copy makes when
+  // it finds none.
+  for (int v = 0; v < 2; ++v) {
+    fs::create_directories(libs[v] / "RRIsamples" / "more" / "deeper");
+    for (const char* name : {"DUDAraziv.cfg", "DUDAraziv.dfl", "RRIsamples/100.RRI",
+                             "RRIsamples/more/201.RRI", "RRIsamples/more/deeper/200.RRI"})
+      TempFolder::Write(libs[v] / name, std::string(name) + " of " + versions[v]);
+  }
+  const auto startAll = [&](const fs::path& folder, int copies) {
+    std::vector<std::string> said;
+    for (int v = 0; v < 2; ++v)
+      for (const std::string& s : StartTogether(
+               copies,
+               {folder.string() + "/", t / "no-such-folder", t / "user", libs[v], versions[v]}))
+        said.push_back(s);
+    return said;
+  };
+  const auto groupFolder = [&](const std::string& name) {
+    fs::create_directories(t / name);
+    ::chmod((t / name).c_str(), 02770);
+    return t / name;
+  };
+  const mode_t umaskWas = ::umask(077);
+  const auto alone = groupFolder("alone");
+  EXPECT_EQ(startAll(alone, 1), std::vector<std::string>(2));
+  const auto expected = Contents(alone);
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const auto folder = groupFolder("together" + std::to_string(round));
+    EXPECT_EQ(startAll(folder, 6), std::vector<std::string>(12));
+    EXPECT_EQ(Contents(folder), expected);
+  }
+  ::umask(umaskWas);
+}
+
+// Root, started in a folder of a group or of another user, updates it as
+// its users would: their files stay theirs, and what root makes belongs to
+// the folder's owner and group with the permissions the folder gives its
+// group. Every member then reads and saves there, and finds the folder at
+// the version.
+TEST(ProgramFolder, RootUpdatesAFolderOfOthersAsTheyWould) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
+  struct Case {
+    const char* name;
+    uid_t owner;
+    mode_t mode;
+    Member other;  // who works there besides the member who seeded it
+  };
+  const Case cases[] = {
+      {"a group's folder", 0, 02770, kSecondMember},
+      {"a group's folder without the setgid bit", 0, 0770, kSecondMember},
+      {"a member's own folder", kFirstMember.uid, 0700, kFirstMember},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder t;
+    const auto shipped = t / "lib";
+    const auto folder = t / "lab";
+    Ship(shipped, "1.0");
+    fs::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), c.owner, kGroup), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    ProgramFolderInputs in{folder.string() + "/", t / "no-such-folder", t / "user", shipped, "1.0"};
+    ASSERT_EQ(StartAs(kFirstMember, in), "");
+    std::map<std::string, struct stat> members;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+      ::lstat(e.path().c_str(), &members[fs::relative(e.path(), folder).string()]);
+
+    Ship(shipped, "2.0");
+    TempFolder::Write(shipped / "LTKorvhelp_Help.html", "new document");
+    fs::create_directories(shipped / "Guides");
+    TempFolder::Write(shipped / "Guides" / "guide.pdf", "new guide");
+    in.productVersion = "2.0";
+    const auto root = Start(in);
+    EXPECT_EQ(root.error + root.notice, "");
+    EXPECT_EQ(TempFolder::Read(folder / "DUDAraziv.dfl"), "DUDAraziv.dfl of 2.0\r\n");
+    EXPECT_EQ(TempFolder::Read(folder / "RRIsamples" / "100.RRI"), "RRIsamples/100.RRI of 2.0\r\n");
+    EXPECT_EQ(TempFolder::Read(folder / "Guides" / "guide.pdf"), "new guide");
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+      const std::string name = fs::relative(e.path(), folder).string();
+      SCOPED_TRACE(name);
+      struct stat st {};
+      ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+      const auto was = members.find(name);
+      const bool made = was == members.end();
+      const mode_t mode =
+          S_ISDIR(st.st_mode) ? 0700 | (c.mode & (S_ISGID | 075)) : 0600 | (c.mode & 064);
+      EXPECT_EQ(st.st_uid, made ? c.owner : was->second.st_uid);
+      EXPECT_EQ(st.st_gid, kGroup);
+      EXPECT_EQ(st.st_mode, made ? (st.st_mode & S_IFMT) | mode : was->second.st_mode);
+    }
+    const auto member = StartAs(c.other, in, [&] {
+      std::string wrong;
+      for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file() && ::access(e.path().c_str(), R_OK | W_OK) != 0)
+          wrong += "\n" + e.path().string() + " cannot be read and written";
+      std::string failure;
+      if (!WriteOwnFileAtomically(folder / "DUDAraziv.cfg", "saved by a member", &failure))
+        wrong += "\n" + failure;
+      return wrong;
+    });
+    EXPECT_EQ(member, "");
+  }
 }
 
 TEST(ProgramDocument, ShippedCopyWinsOverTheProgramFolders) {

@@ -26,10 +26,11 @@ class TstTessinaFolderUpdate : public QObject {
     fs::create_directories(dir / "config" / "Veltrasin");
     std::ofstream(dir / "config" / "Veltrasin" / "Korv.conf")
         << "[General]\nProgramDir=" << work.string() << "/\n";
-    // Where the record of the folder's version and the paper belong, folders
-    // stand: the record cannot be written (not even by root), the paper is
-    // left out.
-    fs::create_directories(work / platform::ShippedRecordName);
+    // The record of the folder's version names an older one and is
+    // read-only, so it cannot be replaced (not even by root); where the paper
+    // belongs a folder stands, so the paper is left out.
+    std::ofstream(work / platform::ShippedRecordName) << "0.1\n";
+    fs::permissions(work / platform::ShippedRecordName, fs::perms::owner_read);
     fs::create_directories(work / "CZF.pdf");
 
     QProcess p;
@@ -51,8 +52,8 @@ class TstTessinaFolderUpdate : public QObject {
     const QString stopped =
         QString::fromStdString(platform::DisplayText(platform::FolderUpdateStoppedMessage(
             work, version,
-            "Cannot create file " + (work / platform::ShippedRecordName).string() +
-                ": it is a folder")));
+            "Cannot write file " + (work / platform::ShippedRecordName).string() +
+                ": it is read-only")));
     const QString leftOut = QString::fromStdString(platform::DisplayText(
         platform::PassedOverMessage(work, version, {{"CZF.pdf", "a folder"}})));
     // Both are said before the first box, which nobody closes offscreen.
