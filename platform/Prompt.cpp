@@ -136,6 +136,18 @@ std::string DisplayText(const std::string& text) {
   return out;
 }
 
+std::string MessageListText(const std::vector<std::string>& messages) {
+  // However many keys a file spoils, the box stays short. One more is shown
+  // rather than counted.
+  constexpr std::size_t kShown = 10;
+  const std::size_t shown = messages.size() <= kShown + 1 ? messages.size() : kShown;
+  std::string text;
+  for (std::size_t k = 0; k < shown; ++k) text += (k > 0 ? "\r\n\r\n" : "") + messages[k];
+  if (shown < messages.size())
+    text += "\r\n\r\nAnd " + std::to_string(messages.size() - shown) + " more problems.";
+  return text;
+}
+
 PromptAnswer ScriptedPrompt::Message(PromptKind kind, const std::string& text,
                                      PromptButtons buttons, const std::string& caption) {
   messages_.push_back(Shown{kind, text, buttons, caption, beeps_});

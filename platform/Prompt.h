@@ -80,6 +80,10 @@ std::vector<FileFilter> ParseFileFilter(const std::string& filter);
 // "\r\n" (and a lone "\r") as "\n", for display.
 std::string DisplayText(const std::string& text);
 
+// The messages of one start as the text of one box, a paragraph each, so
+// that they are read together: the first ten whole and the others counted.
+std::string MessageListText(const std::vector<std::string>& messages);
+
 // A prompt for tests. Questions take their answers from a queue, and file
 // dialogs their names; every message, beep and dialog is recorded. A question
 // or dialog that finds its queue empty, or an answer that is not one of the

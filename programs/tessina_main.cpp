@@ -29,29 +29,35 @@ prep::TLockHolder ThisCopy() {
                                  QSysInfo::bootUniqueId().toStdString());
 }
 
-// Takes the work folder for this copy. False, after saying so, when another
-// copy holds it. What was set aside at the lock's name is said once.
-bool HoldWorkFolder(prep::TWorkFolderLock& lock, const std::string& folder) {
-  const prep::TWorkFolderLockStart start = lock.Take(folder, ThisCopy());
+// Takes the work folder for this copy. What was set aside at the lock's name
+// joins the start's messages. False when another copy holds the folder,
+// after saying so in the start's only box.
+bool HoldWorkFolder(prep::TWorkFolderLock& lock, const std::string& folder,
+                    prep::TTessinaStartup& start) {
+  const prep::TWorkFolderLockStart taken = lock.Take(folder, ThisCopy());
   // Started from a terminal or a script, the copy says there too what it did
   // and why it ended.
-  if (!start.Notice.empty()) {
-    std::cerr << platform::DisplayText(start.Notice) << std::endl;
-    platform::CurrentPrompt().Message(start.NoticeKind, start.Notice);
+  if (!taken.Notice.empty()) {
+    std::cerr << platform::DisplayText(taken.Notice) << std::endl;
+    start.Messages.push_back(taken.Notice);
+    start.MessagesKind = taken.NoticeKind;
   }
-  if (start.Start) return true;
-  std::cerr << platform::DisplayText(start.Refusal) << std::endl;
-  platform::CurrentPrompt().Error(start.Refusal);
+  if (taken.Start) return true;
+  std::cerr << platform::DisplayText(taken.Refusal) << std::endl;
+  start.Messages.push_back(taken.Refusal);
+  platform::CurrentPrompt().Error(platform::MessageListText(start.Messages));
   return false;
 }
 
-// What the program folder's update has to tell, said as the lock's notices
-// are: first all of it on standard error, then each in a box.
-void SayFolderUpdate(const platform::ProgramFolderChoice& choice) {
-  for (const std::string* text : {&choice.error, &choice.notice})
-    if (!text->empty()) std::cerr << platform::DisplayText(*text) << std::endl;
-  for (const std::string* text : {&choice.error, &choice.notice})
-    if (!text->empty()) platform::CurrentPrompt().Message(platform::PromptKind::Warning, *text);
+// What the program folder's update has to tell: on standard error now, and
+// with the start's other messages once the window is made.
+void SayFolderUpdate(const platform::ProgramFolderChoice& choice, prep::TTessinaStartup& start) {
+  for (const std::string* text : {&choice.error, &choice.notice}) {
+    if (text->empty()) continue;
+    std::cerr << platform::DisplayText(*text) << std::endl;
+    start.Messages.push_back(*text);
+    start.MessagesKind = platform::PromptKind::Warning;
+  }
 }
 
 }  // namespace
@@ -84,11 +90,11 @@ int main(int argc, char** argv) {
         prep::WorkFolderOf(platform::QtRegistry(QString::fromStdString(prep::EditionRegistryKey()))
                                .ReadString("ProgramDir"),
                            defaultWorkFolder);
-    if (!HoldWorkFolder(lock, workFolder)) return nullptr;
-    platform::BringProgramFolderUpToDate(choice, folders);
-    SayFolderUpdate(choice);
-
     prep::TTessinaStartup input;
+    if (!HoldWorkFolder(lock, workFolder, input)) return nullptr;
+    platform::BringProgramFolderUpToDate(choice, folders);
+    SayFolderUpdate(choice, input);
+
     input.Edition = TESSINA_EDITION;
     for (int i = 1; i < argc; ++i) input.Arguments.emplace_back(argv[i]);
     input.FileVersion = platform::ProgramVersion();

@@ -21,18 +21,6 @@ namespace belvaro {
 
 std::string ProgramFile(const std::string& name) { return ProgramFolder + "/" + name; }
 
-std::string MessageListText(const SettingsMessages& messages) {
-  // The first messages whole, the others counted: however many keys a file
-  // spoils, the box fits the screen. One more is shown rather than counted.
-  constexpr std::size_t kShown = 10;
-  const std::size_t shown = messages.size() <= kShown + 1 ? messages.size() : kShown;
-  std::string text;
-  for (std::size_t k = 0; k < shown; ++k) text += (k > 0 ? "\r\n\r\n" : "") + messages[k];
-  if (shown < messages.size())
-    text += "\r\n\r\nAnd " + std::to_string(messages.size() - shown) + " more problems.";
-  return text;
-}
-
 std::string ShippedFolder;
 
 std::string ShippedDocument(const std::string& name) {
@@ -216,16 +204,6 @@ double ShippedReal(const char* section, const char* key) {
   return StrToFloatAnyDecimal(ShippedSettings().ReadString(section, key, ""));
 }
 
-std::string InvalidValueMessage(const SettingKey& k, const std::string& used) {
-  return "Invalid value of " + Where(k) + " in the settings file; " + used + " is used.";
-}
-
-std::string OutOfRangeMessage(const SettingKey& k, const std::string& value,
-                              const std::string& range, const std::string& used) {
-  return "Value " + value + " of " + Where(k) + " is out of range (" + range + "); " + used +
-         " is used.";
-}
-
 // A text of a file as the messages quote it.
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -237,10 +215,15 @@ enum class ValueOrigin { Settings, DefaultCopy, Shipped };
 struct ValueSource {
   ValueOrigin Origin = ValueOrigin::Settings;
   std::string DefaultCopy;  // path of the default copy
+  // Set once a message has given the default copy's path: the messages of
+  // a start share one box, where a long path said in each would fill it.
+  bool* CopyNamed = nullptr;
 
   std::string File() const {
-    return Origin == ValueOrigin::DefaultCopy ? "the default settings file " + Quoted(DefaultCopy)
-                                              : "the settings file";
+    if (Origin != ValueOrigin::DefaultCopy) return "the settings file";
+    if (CopyNamed && *CopyNamed) return "the default settings file";
+    if (CopyNamed) *CopyNamed = true;
+    return "the default settings file " + Quoted(DefaultCopy);
   }
   // After a key's name: the default copy is named, the settings file goes
   // without saying.
@@ -248,6 +231,20 @@ struct ValueSource {
     return Origin == ValueOrigin::DefaultCopy ? " in " + File() : std::string();
   }
 };
+
+// A value the program cannot use, quoted as the file holds it, and what is
+// used in its place.
+std::string InvalidValueMessage(const std::string& text, const SettingKey& k,
+                                const ValueSource& from, const std::string& used) {
+  return "Invalid value " + Quoted(text) + " of " + Where(k) + " in " + from.File() + "; " + used +
+         " is used.";
+}
+
+std::string OutOfRangeMessage(const std::string& text, const SettingKey& k, const ValueSource& from,
+                              const std::string& range, const std::string& used) {
+  return "Value " + Quoted(text) + " of " + Where(k) + from.In() + " is out of range (" + range +
+         "); " + used + " is used.";
+}
 
 // A real key: read as written with either decimal separator; one with a
 // range that is no number or lies outside it takes the shipped value, and
@@ -267,14 +264,9 @@ bool ReadReal(const TBiggerIniFile& ini, const SettingKey& k, double& var,
     var = v;
     return true;
   }
-  const std::string value = Quoted(text) + " of " + Where(k);
-  const std::string used = "; " + FloatToStrDot(shipped) + " is used.";
-  if (!number) {
-    messages.push_back("Invalid value " + value + " in " + from.File() + used);
-  } else {
-    messages.push_back("Value " + value + from.In() + " is out of range (0.." +
-                       FloatToStrDot(highest) + ")" + used);
-  }
+  const std::string used = FloatToStrDot(shipped);
+  messages.push_back(number ? OutOfRangeMessage(text, k, from, "0.." + FloatToStrDot(highest), used)
+                            : InvalidValueMessage(text, k, from, used));
   var = shipped;
   return false;
 }
@@ -299,12 +291,13 @@ bool ReadKey(const TBiggerIniFile& ini, const SettingKey& k, SettingsMessages& m
           const int32_t invalid = INT32_MIN;
           const long long v = ini.ReadInteger(k.Section, k.Key, invalid);
           const long long shipped = ShippedSettings().ReadInteger(k.Section, k.Key, 0);
+          const std::string text = ini.ReadString(k.Section, k.Key, "");
           if (v == invalid && k.Min != kInt32Min) {
-            messages.push_back(InvalidValueMessage(k, std::to_string(shipped)));
+            messages.push_back(InvalidValueMessage(text, k, from, std::to_string(shipped)));
             SetInteger(p, shipped);
           } else if (v < k.Min || v > k.Max) {
             messages.push_back(OutOfRangeMessage(
-                k, std::to_string(v), std::to_string(k.Min) + ".." + std::to_string(k.Max),
+                text, k, from, std::to_string(k.Min) + ".." + std::to_string(k.Max),
                 std::to_string(shipped)));
             SetInteger(p, shipped);
           } else {
@@ -357,10 +350,11 @@ bool HoldsSettings(const TBiggerIniFile& ini) {
 }
 
 // The start message when keys took their shipped values: the default copy
-// that failed to provide them, and the first few keys (a message box must
-// fit the screen).
+// that failed to provide them (its path left out when an earlier message
+// gave it), and the first few keys (a message box must fit the screen).
 std::string ShippedValuesMessage(const TBiggerIniFile& ini, const TBiggerIniFile& defaults,
-                                 const std::vector<std::pair<std::string, std::string>>& keys) {
+                                 const std::vector<std::pair<std::string, std::string>>& keys,
+                                 bool copyNamed) {
   constexpr std::size_t kNamed = 5;
   std::string named;
   for (std::size_t i = 0; i < keys.size() && i < kNamed; ++i) {
@@ -379,8 +373,8 @@ std::string ShippedValuesMessage(const TBiggerIniFile& ini, const TBiggerIniFile
     return "The default settings file " + copy +
            " cannot be read; shipped defaults are used for what " + settings + " lacks: " + named +
            ".\r\n(" + defaults.LoadError() + ")";
-  return "Neither " + settings + " nor its default copy " + copy + " holds " + named +
-         "; shipped defaults are used.";
+  return "Neither " + settings + " nor its default copy" + (copyNamed ? "" : " " + copy) +
+         " holds " + named + "; shipped defaults are used.";
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -573,9 +567,11 @@ void ReadSettingsKeys(const TBiggerIniFile& ini, SettingsMessages& messages,
   // The band limits are the only keys with a highest value; each band is
   // checked once both its limits are read.
   std::vector<BandLimitRead> limits;
+  bool copyNamed = false;
   for (const auto& k : KeyTable()) {
     const TBiggerIniFile& file = source(k.Section, k.Key);
     ValueSource from;
+    from.CopyNamed = &copyNamed;
     if (defaults) from.DefaultCopy = defaults->FileName().string();
     if (&file == &shipped)
       from.Origin = ValueOrigin::Shipped;
@@ -610,7 +606,7 @@ void ReadSettingsKeys(const TBiggerIniFile& ini, SettingsMessages& messages,
     }
   }
   if (defaults && !takenFromShipped.empty())
-    messages.push_back(ShippedValuesMessage(ini, *defaults, takenFromShipped));
+    messages.push_back(ShippedValuesMessage(ini, *defaults, takenFromShipped, copyNamed));
   DecodeExportSelections(messages);
   AdjustSegmentStep();
   UpdateFFTPointsToTheRule(messages, registry);

@@ -22,10 +22,7 @@ using platform::TRegistry;
 
 // Messages for the user collected while reading; start-up shows them once.
 using SettingsMessages = std::vector<std::string>;
-// The messages as the text of one box, a paragraph each, so that all the
-// problems of one start are read together: the first ten whole and the
-// others counted, so that the box still fits a screen.
-std::string MessageListText(const SettingsMessages& messages);
+using platform::MessageListText;
 
 // Path of a file in the program folder.
 std::string ProgramFile(const std::string& name);

@@ -1,12 +1,21 @@
 #include "platform/qt/QtPrompt.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QStringList>
+#include <QTextDocument>
+#include <algorithm>
 
 #include "platform/qt/QtStrings.h"
 
@@ -103,6 +112,66 @@ QWidget* DialogParent() {
   return nullptr;
 }
 
+// The room a box has on its screen; empty when there is no screen.
+QRect Available(const QWidget& box) {
+  const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+// Whether `box` would stand taller than its screen. Its text is measured
+// as the box lays it out, at a width it never goes below, with words
+// broken where a line cannot hold one; beside it, room for the icon's
+// margins, the buttons and the window's title bar.
+bool TallerThanScreen(const QMessageBox& box) {
+  const QRect available = Available(box);
+  if (available.isEmpty()) return false;
+  constexpr int kLabelWidth = 400, kIconColumn = 100, kRoomAround = 200;
+  QTextDocument document;
+  document.setDocumentMargin(0);
+  document.setDefaultFont(box.font());
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  document.setDefaultTextOption(option);
+  document.setPlainText(box.text());
+  document.setTextWidth(std::min(kLabelWidth, available.width() / 2 - kIconColumn));
+  return document.size().height() + kRoomAround > available.height();
+}
+
+// The box's text, too tall for it, in a dialog that fits the screen: the
+// text scrolls, the icon, title and buttons are the box's own. Returns the
+// button pressed, as QMessageBox::exec does; 0 when the dialog was closed.
+int ExecScrolling(const QMessageBox& box) {
+  QDialog dialog(box.parentWidget());
+  dialog.setWindowTitle(box.windowTitle());
+  auto* icon = new QLabel(&dialog);
+  icon->setPixmap(box.iconPixmap());
+  icon->setAlignment(Qt::AlignTop);
+  auto* text = new QPlainTextEdit(box.text(), &dialog);
+  text->setReadOnly(true);
+  text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  auto* buttons =
+      new QDialogButtonBox(QDialogButtonBox::StandardButtons(int(box.standardButtons())), &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::clicked, &dialog,
+                   [&](QAbstractButton* b) { dialog.done(int(buttons->standardButton(b))); });
+  // Enter presses the box's default button, else the first.
+  QPushButton* enter = buttons->buttons().isEmpty()
+                           ? nullptr
+                           : qobject_cast<QPushButton*>(buttons->buttons().front());
+  if (QPushButton* chosen = box.defaultButton())
+    enter = buttons->button(QDialogButtonBox::StandardButton(box.standardButton(chosen)));
+  if (enter) {
+    enter->setDefault(true);
+    enter->setFocus();
+  }
+  auto* layout = new QGridLayout(&dialog);
+  layout->addWidget(icon, 0, 0);
+  layout->addWidget(text, 0, 1);
+  layout->addWidget(buttons, 1, 0, 1, 2);
+  const QRect available = Available(box);
+  dialog.resize(std::min(640, available.width()), available.height() * 2 / 3);
+  return dialog.exec();
+}
+
 }  // namespace
 
 QString QtFilterText(const std::string& filter) { return QtFilters(filter).filters.join(";;"); }
@@ -149,7 +218,7 @@ PromptAnswer QtPrompt::Message(PromptKind kind, const std::string& text, PromptB
       box.setDefaultButton(QMessageBox::No);
       break;
   }
-  switch (box.exec()) {
+  switch (TallerThanScreen(box) ? ExecScrolling(box) : box.exec()) {
     case QMessageBox::Ok:
       return PromptAnswer::Ok;
     case QMessageBox::Yes:

@@ -208,7 +208,8 @@ void TMainForm::FormCreate(const TTessinaStartup& input) {
   GetAnalysisProgramDir(registry_, AnalysisProgramFolder);
   GetLongTermAnalysisProgramDir(registry_, LongTermAnalysisProgramFolder);
   GetNodraProgramDir(registry_, NodraProgramFolder);
-  std::vector<std::string> messages;
+  std::vector<std::string> messages = input.Messages;
+  const std::size_t saidBefore = messages.size();
   for (auto m : {LoadSettingsTable(CustomPresetFileName(SmallAnimalEdition), 3),
                  LoadSettingsTable(StandardPresetFileName(SmallAnimalEdition), 1)})
     if (!m.empty()) messages.push_back(m);
@@ -256,7 +257,11 @@ void TMainForm::FormCreate(const TTessinaStartup& input) {
       openFromCommandLine_ = true;
     }
   }
-  for (const auto& m : messages) P().Message(platform::PromptKind::Warning, m);
+  // One box for the whole start; the settings' messages are warnings.
+  auto kind = input.MessagesKind;
+  if (messages.size() > saidBefore && kind == platform::PromptKind::Information)
+    kind = platform::PromptKind::Warning;
+  if (!messages.empty()) P().Message(kind, platform::MessageListText(messages));
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

@@ -60,6 +60,11 @@ struct TTessinaStartup {
   std::string ExecutableFolder;
   // One store per registry key under the maker key; null when there is none.
   std::function<std::unique_ptr<platform::TRegistry>(const std::string& key)> OpenRegistryKey;
+  // What the start has said before the window (the lock's notice, the
+  // folder's update): shown with the settings' messages in one box, of the
+  // kind of the gravest.
+  std::vector<std::string> Messages;
+  platform::PromptKind MessagesKind = platform::PromptKind::Information;
 };
 
 class TMainForm : public QMainWindow {

@@ -552,19 +552,28 @@ TEST_F(SettingsTest, KeysNeitherFileHoldsTakeTheShippedValues) {
   }
 }
 
-// Changes a settings text: "key=value" sets a key of [Freq. Limits], a bare
-// "key" removes it.
-TBiggerIniFile WithBandKeys(const fs::path& path, const std::string& text,
-                            const std::vector<std::string>& changes) {
+// Changes a settings text: "[Section] key=value" sets a key, a bare
+// "[Section] key" removes it.
+TBiggerIniFile WithKeys(const fs::path& path, const std::string& text,
+                        const std::vector<std::string>& changes) {
   TBiggerIniFile ini(path, text);
   for (const auto& c : changes) {
-    const auto eq = c.find('=');
+    const auto close = c.find("] ");
+    const std::string section = c.substr(1, close - 1), change = c.substr(close + 2);
+    const auto eq = change.find('=');
     if (eq == std::string::npos)
-      ini.DeleteKey("Freq. Limits", c);
+      ini.DeleteKey(section, change);
     else
-      ini.WriteString("Freq. Limits", c.substr(0, eq), c.substr(eq + 1));
+      ini.WriteString(section, change.substr(0, eq), change.substr(eq + 1));
   }
   return ini;
+}
+
+// The same for keys of [Freq. Limits], named without their section.
+TBiggerIniFile WithBandKeys(const fs::path& path, const std::string& text,
+                            std::vector<std::string> changes) {
+  for (auto& c : changes) c = "[Freq. Limits] " + c;
+  return WithKeys(path, text, changes);
 }
 
 // Every message about a band limit quotes the text the file holds for it,
@@ -752,6 +761,26 @@ TEST_F(SettingsTest, BandLimitMessagesQuoteTheFile) {
        3,
        0.15,
        0.4},
+      // The messages of a start share one box: the default copy's path is
+      // said in the first that names the copy, and not again.
+      {'a',
+       {"f-hf-min", "f-hf-max"},
+       {"f-hf-min=abc", "f-hf-max=7"},
+       {"Invalid value \"abc\" of [Freq. Limits] \"f-hf-min\"" + inCopy + "; 0.15 is used.",
+        "Value \"7\" of [Freq. Limits] \"f-hf-max\" in the default settings file is out of range "
+        "(0..1); 0.4 is used."},
+       3,
+       0.15,
+       0.4},
+      {'a',
+       {"f-lf-min", "f-hf-min=0.5", "f-hf-max"},
+       {"f-lf-min=x", "f-hf-max=0.3"},
+       {"Invalid value \"x\" of [Freq. Limits] \"f-lf-min\"" + inCopy + "; 0.04 is used.",
+        "Value \"0.5\" of [Freq. Limits] \"f-hf-min\" is not below 0.3, the value taken for "
+        "\"f-hf-max\" from the default settings file; 0.15 and 0.4 are used."},
+       3,
+       0.15,
+       0.4},
   };
   for (const char* locale : test_support::kNumberLocales) {
     ENTER_NUMBER_LOCALE(locale);
@@ -781,6 +810,82 @@ TEST_F(SettingsTest, BandLimitMessagesQuoteTheFile) {
                   asShipped.ReadString("Freq. Limits", key + "-max", ""));
       }
     }
+  }
+}
+
+// Integer keys are said as the band limits are: the text the file holds,
+// quoted, and the file it came from, the default copy by its path once. The
+// values used are those of the rule: a text that is no integer, or one out
+// of the key's range, takes the shipped value.
+TEST_F(SettingsTest, IntegerKeyMessagesQuoteTheFile) {
+  const std::string settingsPath = (dir_ / "DUDAraziv.cfg").string();
+  const std::string copyPath = (dir_ / "DUDAraziv.dfl").string();
+  const std::string inCopy = " in the default settings file \"" + copyPath + "\"";
+  struct Case {
+    std::vector<std::string> settings, copy;  // no copy: none is read
+    std::vector<std::string> said;
+    std::function<long long()> used;
+    long long expected;
+  };
+  const Case cases[] = {
+      {{"[System] screen=7"},
+       {},
+       {"Value \"7\" of [System] \"screen\" is out of range (1..3); 1 is used."},
+       [] { return CurrentPreferenceSet; },
+       1},
+      {{"[Statistics] NN=abc"},
+       {},
+       {"Invalid value \"abc\" of [Statistics] \"NN\" in the settings file; 0 is used."},
+       [] { return NNThresholdIndex; },
+       0},
+      // The text as written, not the number read from it.
+      {{"[Edit] proc=0300"},
+       {},
+       {"Value \"0300\" of [Edit] \"proc\" is out of range (1..100); 20 is used."},
+       [] { return EditPercent; },
+       20},
+      {{"[Edit] proc=2e1"},
+       {},
+       {"Invalid value \"2e1\" of [Edit] \"proc\" in the settings file; 20 is used."},
+       [] { return EditPercent; },
+       20},
+      {{"[Edit] proc=100"}, {}, {}, [] { return EditPercent; }, 100},
+      // Keys the settings file lacks come from the default copy, which is named.
+      {{"[System] tsegment"},
+       {"[System] tsegment=0"},
+       {"Value \"0\" of [System] \"tsegment\"" + inCopy +
+        " is out of range (1..86400); 300 is used."},
+       [] { return SegmentLength; },
+       300},
+      {{"[Edit] nr rri"},
+       {"[Edit] nr rri=many"},
+       {"Invalid value \"many\" of [Edit] \"nr rri\"" + inCopy + "; 10 is used."},
+       [] { return EditPrecedingBeats; },
+       10},
+      {{"[System] tsegment"}, {"[System] tsegment=240"}, {}, [] { return SegmentLength; }, 240},
+      // Its path is said once, in the first message that names it.
+      {{"[System] screen", "[Statistics] NN", "[Statistics] NNcustom"},
+       {"[System] screen=0", "[Statistics] NN=x", "[Statistics] NNcustom"},
+       {"Value \"0\" of [System] \"screen\"" + inCopy + " is out of range (1..3); 1 is used.",
+        "Invalid value \"x\" of [Statistics] \"NN\" in the default settings file; 0 is used.",
+        "Neither \"" + settingsPath +
+            "\" nor its default copy holds [Statistics] \"NNcustom\"; shipped defaults are "
+            "used."},
+       [] { return NNThresholdTable[2]; },
+       20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings.front());
+    ResetVariables();
+    DecodeEdition('a');
+    const std::string shipped = Shipped(CurrentEdition().SettingsFile);
+    const TBiggerIniFile ini = WithKeys(settingsPath, shipped, c.settings);
+    const TBiggerIniFile copy = WithKeys(copyPath, shipped, c.copy);
+    Write("DUDAraziv.dfl", copy.Text());
+    SettingsMessages messages;
+    ReadSettingsKeys(ini, messages, c.copy.empty() ? nullptr : &copy);
+    EXPECT_EQ(messages, c.said);
+    EXPECT_EQ(c.used(), c.expected);
   }
 }
 

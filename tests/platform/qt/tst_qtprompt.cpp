@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -7,6 +8,7 @@
 #include <QtTest>
 #include <fstream>
 
+#include "platform/qt/BoxOnScreen.h"
 #include "platform/qt/FileDialogDriver.h"
 #include "platform/qt/QtPrompt.h"
 
@@ -48,9 +50,12 @@ class TestQtPrompt : public QObject {
   }
 
   // A question whose Yes gives up work: Enter and Esc both answer No, while a
-  // plain Yes/No box takes Yes on Enter.
+  // plain Yes/No box takes Yes on Enter; so too when the text is too tall
+  // for a box and scrolls.
   void aQuestionWhoseYesGivesUpWorkDefaultsToNo() {
     QtPrompt prompt;
+    std::string tall = "Close without saving?";
+    for (int k = 0; k < 200; ++k) tall += "\r\nUnsaved line " + std::to_string(k);
     const struct {
       PromptButtons buttons;
       int key;
@@ -60,16 +65,59 @@ class TestQtPrompt : public QObject {
         {PromptButtons::YesNoDefaultNo, Qt::Key_Escape, PromptAnswer::No},
         {PromptButtons::YesNo, Qt::Key_Return, PromptAnswer::Yes},
     };
+    for (const std::string& text : {std::string("Close without saving?"), tall}) {
+      for (const auto& c : cases) {
+        shownButtons_ = {};
+        QTimer::singleShot(0, this, [this, key = c.key] {
+          auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+          if (!box) return;
+          if (auto* buttons = box->findChild<QDialogButtonBox*>())
+            shownButtons_ = QMessageBox::StandardButtons(int(buttons->standardButtons()));
+          QTest::keyClick(box, static_cast<Qt::Key>(key));
+        });
+        QCOMPARE(int(prompt.Message(PromptKind::Warning, text, c.buttons)), int(c.expected));
+        QCOMPARE(shownButtons_, QMessageBox::Yes | QMessageBox::No);
+      }
+    }
+  }
+
+  // Whatever its text, a box stands whole on the screen with its OK button:
+  // a text taller than the screen scrolls in it. The text is shown whole and
+  // as plain text either way.
+  void boxesFitTheScreen() {
+    const std::string folder = "/home/lab/" + std::string(223, 'p');
+    QCOMPARE(folder.size(), std::size_t(233));
+    std::string bands, list = "Updating the folder passed over 62 files:";
+    for (int k = 0; k < 10; ++k)
+      bands += (k > 0 ? "\r\n\r\n" : "") + std::string("Invalid value \"x\" of [Freq. Limits] ") +
+               "\"f-hf-min\" in the default settings file \"" + folder +
+               "/DUDAraziv.dfl\"; 0.15 is used.";
+    for (int k = 1; k <= 62; ++k)
+      list += "\r\n" + folder + "/file" + std::to_string(k) + ".dfl: another user's file";
+    const struct {
+      const char* name;
+      std::string text;
+      int scrolls;  // -1: as the screen allows
+    } cases[] = {
+        {"box-short", "Bad <b>entry</b>\r\nagain", 0},
+        {"box-ten-paths", bands, -1},
+        {"box-long-list", list, 1},
+        {"box-one-long-line", std::string(20000, 'w'), 1},
+    };
     for (const auto& c : cases) {
-      QTimer::singleShot(0, this, [this, key = c.key] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        shownButtons_ = box->standardButtons();
-        QTest::keyClick(box, static_cast<Qt::Key>(key));
-      });
-      QCOMPARE(int(prompt.Message(PromptKind::Warning, "Close without saving?", c.buttons)),
-               int(c.expected));
-      QCOMPARE(shownButtons_, QMessageBox::Yes | QMessageBox::No);
+      const test::BoxSeen seen = test::ShowBox(c.text, c.name);
+      QVERIFY2(seen.Fits(), c.name);
+      QCOMPARE(seen.text, QString::fromStdString(DisplayText(c.text)));
+      if (c.scrolls >= 0) QCOMPARE(seen.scrolls, c.scrolls == 1);
+    }
+    // Texts on either side of the height where a text begins to scroll.
+    std::string lines;
+    for (int k = 1; k <= 72; ++k) {
+      lines += (k > 1 ? "\r\n" : "") +
+               std::string("Value \"7\" of [System] \"screen\" is out of range (1..3); 1 is used.");
+      if (k % 3 > 0) continue;
+      const QString name = QString("box-lines-%1").arg(k);
+      QVERIFY2(test::ShowBox(lines, name).Fits(), qPrintable(name));
     }
   }
 

@@ -23,13 +23,15 @@ namespace belvaro::testing {
 inline const std::filesystem::path ShippedDataFolder =
     std::filesystem::path(FIXTURE_DIR) / "../../../../data";
 
-// Copies the shipped files (not the sub-folders) into dir.
-inline std::string InstalledFolder(const QTemporaryDir& dir) {
+// Copies the shipped files (not the sub-folders) into folder.
+inline std::string InstalledFolder(const std::string& folder) {
   namespace fs = std::filesystem;
   for (const auto& e : fs::directory_iterator(ShippedDataFolder))
-    if (e.is_regular_file())
-      fs::copy_file(e.path(), fs::path(dir.path().toStdString()) / e.path().filename());
-  return dir.path().toStdString();
+    if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(folder) / e.path().filename());
+  return folder;
+}
+inline std::string InstalledFolder(const QTemporaryDir& dir) {
+  return InstalledFolder(dir.path().toStdString());
 }
 
 // Thirty minutes of a sine around 1 s as an RRI file, with three intervals of

@@ -1,11 +1,6 @@
 // Starts the main window of every edition offscreen and closes it again.
-#include <QAbstractButton>
 #include <QAction>
-#include <QGuiApplication>
-#include <QMessageBox>
-#include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QtTest>
@@ -19,6 +14,7 @@
 #include "analysis/mainwindow/qt/MainFormFixture.h"
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
+#include "platform/qt/BoxOnScreen.h"
 #include "platform/qt/QtPrompt.h"
 
 using namespace belvaro;
@@ -46,26 +42,7 @@ class TestMainForm : public QObject {
 
   // The box as the program shows it: on the screen, with its OK button.
   static void LookAtBox(const std::string& text, const char* name) {
-    int boxHeight = 0, okBottom = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        timer.stop();
-        testing::Shot(*box, name);
-        boxHeight = box->frameGeometry().height();
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-          okBottom = ok->mapTo(box, QPoint(0, ok->height())).y();
-        box->accept();
-      }
-    });
-    timer.start(10);
-    platform::QtPrompt().Message(platform::PromptKind::Warning, text);
-    const int screen = QGuiApplication::primaryScreen()->availableGeometry().height();
-    qInfo("%s: a box %d px tall, OK ends at %d px; screen %d px", name, boxHeight, okBottom,
-          screen);
-    QVERIFY(boxHeight > 0);
-    QVERIFY(boxHeight <= screen);
-    QVERIFY(okBottom > 0 && okBottom <= boxHeight);
+    QVERIFY(platform::test::ShowBox(text, name).Fits());
   }
 
  private slots:
@@ -219,6 +196,40 @@ class TestMainForm : public QObject {
     QVERIFY(prompt.LastText().ends_with("\r\n\r\nAnd 14 more problems."));
     LookAtBox(prompt.LastText(), "settings-every-key");
     spoilt->close();
+  }
+
+  // Ten band limits of the default copy in a folder with a long path: each
+  // is said, the copy's path once, and the box fits the screen.
+  void defaultCopyIsNamedOnceInTheBox() {
+    QTemporaryDir dir;
+    const std::string folder =
+        dir.path().toStdString() + "/" + std::string(232 - dir.path().size(), 'f');
+    QCOMPARE(folder.size(), std::size_t(233));
+    fs::create_directory(folder);
+    testing::InstalledFolder(folder);
+    platform::TBiggerIniFile settings(folder + "/DUDAraziv.cfg"), copy(folder + "/DUDAraziv.dfl");
+    for (const char* band : {"ulf", "vlf", "lf", "hf", "vhf"})
+      for (const char* end : {"-min", "-max"}) {
+        const std::string key = std::string("f-") + band + end;
+        settings.DeleteKey("Freq. Limits", key);
+        copy.WriteString("Freq. Limits", key, "x");
+      }
+    QVERIFY(settings.Save());
+    QVERIFY(copy.Save());
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scoped(prompt);
+    auto form = Start('a', folder);
+    QCOMPARE(prompt.Messages().size(), std::size_t(1));
+    const std::string& said = prompt.LastText();
+    const std::string path = "\"" + ProgramFile("DUDAraziv.dfl") + "\"";
+    QCOMPARE(form->StartupState().Messages.size(), std::size_t(10));
+    QVERIFY2(said.find(path) != std::string::npos && said.find(path) == said.rfind(path),
+             said.c_str());
+    QVERIFY(said.find("\"f-vhf-max\" in the default settings file; 1 is used.") !=
+            std::string::npos);
+    LookAtBox(said, "default-copy-long-path");
+    form->close();
+    QVERIFY(prompt.Failures().empty());
   }
 
   // A bad file on the command line is reported over the main window, once

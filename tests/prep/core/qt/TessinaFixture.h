@@ -41,7 +41,11 @@ struct TessinaStart {
   std::map<std::string, platform::MemoryRegistry*> stores;
   std::unique_ptr<TMainForm> form;
 
-  explicit TessinaStart(char edition, std::vector<std::string> args = {}) {
+  // `prepare`, when given, changes the folder and the start before the
+  // window is made.
+  explicit TessinaStart(
+      char edition, std::vector<std::string> args = {},
+      const std::function<void(const TestFolder&, TTessinaStartup&)>& prepare = {}) {
     namespace fs = std::filesystem;
     ResetVariables();
     SetEdition(edition);
@@ -61,6 +65,7 @@ struct TessinaStart {
       stores[key] = r.get();
       return r;
     };
+    if (prepare) prepare(dir, in);
     form = std::make_unique<TMainForm>(in);
     form->resize(1200, 800);
   }

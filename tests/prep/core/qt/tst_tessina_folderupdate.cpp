@@ -1,6 +1,7 @@
 // The built program brings its folder (here the registry's "ProgramDir") to
 // its version as it starts, and says where that stopped and what it left
-// out: on standard error and in a box, before its window comes up.
+// out: on standard error at once, and in the start's one box, with what the
+// lock said, once its window is made.
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Prompt.h"
 #include "platform/SystemInfo.h"
+#include "prep/core/Startup.h"
 #include "prep/core/TestFolder.h"
 
 namespace fs = std::filesystem;
@@ -32,6 +34,9 @@ class TstTessinaFolderUpdate : public QObject {
     std::ofstream(work / platform::ShippedRecordName) << "0.1\n";
     fs::permissions(work / platform::ShippedRecordName, fs::perms::owner_read);
     fs::create_directories(work / "CZF.pdf");
+    // And a folder of the user's at the lock's name, set aside with a notice.
+    fs::create_directories(work / prep::WorkFolderLockName);
+    const QString lockPlace = QString::fromStdString((work / prep::WorkFolderLockName).string());
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -56,17 +61,21 @@ class TstTessinaFolderUpdate : public QObject {
                 ": it is read-only")));
     const QString leftOut = QString::fromStdString(platform::DisplayText(
         platform::PassedOverMessage(work, version, {{"CZF.pdf", "a folder"}})));
-    // Both are said before the first box, which nobody closes offscreen.
+    // All are said before the start's box, which nobody closes offscreen: the
+    // lock's notice has no box of its own that would hold the start.
     QString said;
     QDeadlineTimer deadline(60000);
-    while (!(said.contains(stopped) && said.contains(leftOut)) && p.state() == QProcess::Running &&
-           !deadline.hasExpired()) {
+    const auto allSaid = [&] {
+      return said.contains(lockPlace) && said.contains(stopped) && said.contains(leftOut);
+    };
+    while (!allSaid() && p.state() == QProcess::Running && !deadline.hasExpired()) {
       p.waitForReadyRead(1000);
       said += QString::fromLocal8Bit(p.readAllStandardError());
     }
     const bool running = p.state() == QProcess::Running;
     p.kill();
     p.waitForFinished(30000);
+    QVERIFY2(said.contains(lockPlace), qPrintable(said));
     QVERIFY2(said.contains(stopped), qPrintable(said));
     QVERIFY2(said.contains(leftOut), qPrintable(said));
     QVERIFY2(running, "the start went on");

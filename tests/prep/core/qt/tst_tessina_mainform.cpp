@@ -46,9 +46,12 @@ bool WriteMitSampleFile(const std::filesystem::path& header, double gain,
 #include <fstream>
 
 #include "platform/ProgramDocument.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
+#include "platform/qt/BoxOnScreen.h"
 #include "prep/core/Settings.h"
+#include "prep/core/Startup.h"
 #include "prep/core/TestFolder.h"
 #include "prep/core/Variable.h"
 #include "prep/core/qt/DesktopForm.h"
@@ -402,6 +405,32 @@ class TstTessinaMainForm : public QObject {
     prompt_->Answer(PromptAnswer::No);
     s.form->close();
     QCOMPARE(QString::fromStdString(prompt_->LastText()), QString("Save RR Interval File?"));
+  }
+
+  // What the start said before the window (here a lock's notice naming a
+  // long path and a folder update's long list) and the settings' messages
+  // come in one box, of the gravest kind, and the box fits the screen.
+  void oneBoxPerStart() {
+    const std::string folder = "/home/lab/" + std::string(223, 'p');
+    const std::string notice = prep::LockPlaceSetAsideMessage(
+        "folder", folder + "/" + prep::WorkFolderLockName, folder + "/Tessina.lock.void");
+    std::vector<platform::PassedOver> passedOver;
+    for (int k = 1; k <= 62; ++k)
+      passedOver.push_back({"file" + std::to_string(k) + ".dfl", "another user's file"});
+    const std::string update = platform::PassedOverMessage(folder, "1.2.3", passedOver);
+    std::string custom;
+    Start s('a', {}, [&](const prep::test::TestFolder& dir, prep::TTessinaStartup& in) {
+      in.Messages = {notice, update};
+      in.MessagesKind = platform::PromptKind::Information;
+      custom = (dir / prep::CustomPresetFileName(false)).string();
+      fs::remove(custom);
+    });
+    QCOMPARE(prompt_->Messages().size(), std::size_t(1));
+    const auto& box = prompt_->Messages().front();
+    QCOMPARE(int(box.kind), int(platform::PromptKind::Warning));
+    QVERIFY(box.text.starts_with(notice + "\r\n\r\n" + update + "\r\n\r\nThe preference file "));
+    QVERIFY(platform::test::ShowBox(box.text, "tessina-start-box").Fits());
+    prep::SaveSettingsMode = 1;
   }
 
   void smallDialogs() {
