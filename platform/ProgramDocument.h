@@ -23,10 +23,10 @@ void OpenProgramDocument(const std::string& path, const std::string& missingText
                          const std::string& notOpenedText,
                          const std::function<bool(const std::string& path)>& open);
 
-// A viewer that started may still fail to show the document (the desktop's
-// opener finds no program for it): whoever watches the viewer calls this
-// then. Beeps and shows what OpenProgramDocument was told to say for `path`,
-// or DocumentNotShownText(path) for a document it never opened.
+// The desktop's opener may start and then find no program for the document:
+// whoever watches the opener calls this then (never for a viewer that ran,
+// whatever its end). Beeps and shows what OpenProgramDocument was told to say
+// for `path`, or DocumentNotShownText(path) for a document it never opened.
 void ProgramDocumentNotShown(const std::string& path);
 std::string DocumentNotShownText(const std::string& path);
 

@@ -1,6 +1,5 @@
 #include "platform/qt/DocumentViewer.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QProcess>
@@ -10,9 +9,28 @@
 
 namespace platform {
 
+namespace {
+
+// xdg-open's end when it found no program for the document. Any other end
+// follows a viewer that ran: one the user closed may well return non-zero.
+constexpr int kNoViewerFound = 3;
+
+// The openers' owner, never deleted. The application deletes its children as
+// it ends, and deleting a QProcess kills its program and reports that end
+// (the report's box would come when there is no application left). An opener
+// still running when the program ends is a viewer showing the document
+// (xdg-open without a desktop waits for the viewer it started): it is left
+// running, and nothing is said of it.
+QObject* Openers() {
+  static QObject* const openers = new QObject;
+  return openers;
+}
+
+}  // namespace
+
 DocumentLauncher DesktopOpener(const QString& program) {
   return [program](const QString& target, std::function<void(bool shown)> done) {
-    auto* process = new QProcess(QCoreApplication::instance());
+    auto* process = new QProcess(Openers());
     // Told once: an opener that fails to start also reports its end.
     auto report = std::make_shared<std::function<void(bool)>>(std::move(done));
     const auto finish = [process, report](bool shown) {
@@ -29,7 +47,7 @@ DocumentLauncher DesktopOpener(const QString& program) {
                      });
     QObject::connect(process, &QProcess::finished, process,
                      [finish](int code, QProcess::ExitStatus status) {
-                       finish(status == QProcess::NormalExit && code == 0);
+                       finish(status != QProcess::NormalExit || code != kNoViewerFound);
                      });
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(program, {target});

@@ -17,7 +17,9 @@ using DocumentLauncher =
     std::function<void(const QString& target, std::function<void(bool shown)> done)>;
 
 // The desktop's opener `program` started with the target as its one argument
-// (no shell): shown when it ends with 0.
+// (no shell): not shown when it cannot be started or says that it found no
+// program for the document (xdg-open's end 3). One still running when the
+// program ends is left running.
 DocumentLauncher DesktopOpener(const QString& program = "xdg-open");
 
 // While it exists, file URLs opened through QDesktopServices::openUrl go to

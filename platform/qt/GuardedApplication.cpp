@@ -32,26 +32,39 @@ bool RunReporting(Action&& action, std::string (*message)(const std::string&)) {
   return false;
 }
 
+// The value of the environment variable `name`, or null when it is unset or empty.
+const char* SetValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
 // Until the application stands, Qt's messages wait here: a display that is
-// set but cannot be opened ends the start with one line of the program's own
-// instead of Qt's abort.
+// set but cannot be opened ends the start with one line of the program's own,
+// followed by Qt's messages that say why, instead of Qt's abort.
 std::string gProgramName;
 std::vector<QString> gHeldMessages;
 QtMessageHandler gQtHandler = nullptr;
 bool gHolding = false;
+
+void PrintHeldMessages() {
+  for (const QString& text : std::exchange(gHeldMessages, {}))
+    std::cerr << text.toStdString() << std::endl;
+}
 
 void BeforeStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type != QtFatalMsg) {
     gHeldMessages.push_back(qFormatLogMessage(type, context, text));
     return;
   }
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string set;
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* value = SetValue(name))
+      set += (set.empty() ? "" : ", ") + std::string(name) + " \"" + value + "\"";
+  }
   std::cerr << gProgramName
-            << ": a graphical display (X11 or Wayland) is needed, and the one set cannot be used "
-               "(DISPLAY \""
-            << (display ? display : "") << "\", WAYLAND_DISPLAY \"" << (wayland ? wayland : "")
-            << "\")." << std::endl;
+            << ": a graphical display (X11 or Wayland) is needed, and the one set cannot be used ("
+            << set << ")." << std::endl;
+  PrintHeldMessages();
   std::_Exit(1);
 }
 
@@ -78,11 +91,7 @@ std::optional<int> EndBeforeStart(int argc, char** argv, const std::string& vers
     std::cout << versionLine << std::endl;
     return 0;
   }
-  const auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-  };
-  if (!set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+  if (!SetValue("QT_QPA_PLATFORM") && !SetValue("DISPLAY") && !SetValue("WAYLAND_DISPLAY")) {
     std::cerr << NoDisplayText(std::filesystem::path(argc > 0 ? argv[0] : "").filename().string())
               << std::endl;
     return 1;
@@ -97,8 +106,7 @@ TGuardedApplication::TGuardedApplication(int& argc, char** argv, const QString& 
     : QApplication(argc, argv) {
   if (std::exchange(gHolding, false)) {
     qInstallMessageHandler(gQtHandler);
-    for (const QString& text : std::exchange(gHeldMessages, {}))
-      std::cerr << text.toStdString() << std::endl;
+    PrintHeldMessages();
   }
   if (!icon.isEmpty()) setWindowIcon(QIcon(icon));
 }

@@ -24,7 +24,9 @@ std::string StartFailedMessage(const std::string& what);
 // standard output and gives 0; without a graphical display (neither DISPLAY
 // nor WAYLAND_DISPLAY set, and no other platform named by QT_QPA_PLATFORM)
 // one line on standard error says that one is needed and gives 1. Nothing
-// when the program is to start.
+// when the program is to start. A display that is set but cannot be used
+// ends the start when the application object is made: a line that names what
+// is set, then Qt's messages that say why, and 1.
 std::optional<int> EndBeforeStart(int argc, char** argv, const std::string& versionLine);
 
 // The line without a display, for the program `name`.

@@ -1,16 +1,61 @@
-// A document handed to the desktop whose viewer fails once it has started
-// (xdg-open finding no program for it, say) is reported with its path; the
-// viewer is the test's, never the desktop's.
+// A document handed to the desktop whose opener finds no program for it once
+// it has started is reported with its path; the viewer is the test's, never
+// the desktop's. A viewer still showing the document when the program ends
+// is left running, and the program ends cleanly.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDesktopServices>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 #include <QtTest>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 
 #include "platform/ProgramDocument.h"
 #include "platform/Prompt.h"
 #include "platform/qt/DocumentViewer.h"
+
+namespace {
+
+// Writes the shell script `name` with `body` into `dir`, runnable.
+QString WriteScript(const QTemporaryDir& dir, const QString& name, const std::string& body) {
+  const QString path = dir.filePath(name);
+  std::ofstream(path.toStdString()) << "#!/bin/sh\n" << body;
+  ::chmod(path.toLocal8Bit().constData(), 0755);
+  return path;
+}
+
+// The program of exitLeavesARunningViewerRunning, in a process of its own:
+// opens the document in `folder` with the viewer there, waits until the
+// viewer shows it, then closes its window and ends. 0 when nothing was said.
+int ExitWhileViewing(int argc, char** argv, const QString& folder) {
+  platform::ScriptedPrompt prompt;
+  platform::ScopedPrompt scope(prompt);
+  {
+    QApplication app(argc, argv);
+    platform::TDocumentViewer viewer(platform::DesktopOpener(folder + "/viewer"));
+    QWidget window;
+    window.show();
+    platform::OpenProgramDocument(
+        (folder + "/help.html").toStdString(), "missing", "not shown", [](const std::string& path) {
+          return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+        });
+    std::string shown;
+    std::ifstream((folder + "/shown").toStdString()) >> shown;
+    QTimer::singleShot(0, &window, &QWidget::close);
+    app.exec();
+  }
+  for (const auto& message : prompt.Messages()) std::cerr << "said: " << message.text << std::endl;
+  return prompt.Messages().empty() ? 0 : 1;
+}
+
+}  // namespace
 
 class TestDocumentViewer : public QObject {
   Q_OBJECT
@@ -58,15 +103,24 @@ class TestDocumentViewer : public QObject {
     }
   }
 
-  // The desktop's opener is a program whose end tells whether it showed the
-  // document; one that cannot be started did not.
+  // The desktop's opener is a program whose end tells whether it found a
+  // viewer; one that cannot be started did not.
   void theOpenerEndsAndTells() {
+    QTemporaryDir dir;
     struct Case {
-      const char* program;
+      QString program;
       bool shown;
     };
-    for (const Case& c :
-         {Case{"true", true}, Case{"false", false}, Case{"/nonexistent/belvaro-opener", false}}) {
+    const Case cases[] = {
+        {"true", true},
+        // xdg-open's end when the viewer it ran returned non-zero, as one
+        // the user closes may.
+        {WriteScript(dir, "viewer-failed", "exit 4\n"), true},
+        // xdg-open's end when it found no program for the document.
+        {WriteScript(dir, "no-viewer", "exit 3\n"), false},
+        {"/nonexistent/belvaro-opener", false},
+    };
+    for (const Case& c : cases) {
       std::optional<bool> told;
       int tellings = 0;
       platform::DesktopOpener(c.program)("/nonexistent/document.pdf", [&](bool shown) {
@@ -74,12 +128,54 @@ class TestDocumentViewer : public QObject {
         ++tellings;
       });
       QTRY_VERIFY_WITH_TIMEOUT(told.has_value(), 60000);
-      QCOMPARE(*told, c.shown);
+      QVERIFY2(*told == c.shown, qPrintable(c.program));
       QCoreApplication::processEvents();
       QCOMPARE(tellings, 1);
     }
   }
+
+  // Exit while the viewer (an opener that waits for it) still shows the
+  // document: the program ends with 0 and says nothing, and the viewer goes
+  // on until it is closed.
+  void exitLeavesARunningViewerRunning() {
+    QTemporaryDir dir;
+    const std::string shown = dir.filePath("shown").toStdString();
+    const std::string release = dir.filePath("release").toStdString();
+    QCOMPARE(::mkfifo(shown.c_str(), 0600), 0);
+    QCOMPARE(::mkfifo(release.c_str(), 0600), 0);
+    std::ofstream(dir.filePath("help.html").toStdString()) << "<h3>Help</h3>";
+    // Holds `release` open for reading from before it says it shows the
+    // document until a line comes; its output is not the test's, so that
+    // one left behind keeps no one waiting for it.
+    WriteScript(
+        dir, "viewer",
+        "exec 3<>'" + release + "' >/dev/null 2>&1\necho yes > '" + shown + "'\nread line <&3\n");
+    // Closes the viewer, when it runs, and tells whether it did.
+    const auto closeViewer = [&release] {
+      const int gate = ::open(release.c_str(), O_WRONLY | O_NONBLOCK);
+      if (gate < 0) return false;
+      const bool written = ::write(gate, "\n", 1) == 1;
+      ::close(gate);
+      return written;
+    };
+    const auto atEnd = qScopeGuard([&closeViewer] { closeViewer(); });
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QCoreApplication::applicationFilePath(), {"--exit-while-viewing", dir.path()});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    // Only a viewer still running holds the other end.
+    QVERIFY2(closeViewer(), "the viewer ended with the program");
+  }
 };
 
-QTEST_MAIN(TestDocumentViewer)
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--exit-while-viewing")
+    return ExitWhileViewing(argc, argv, QString::fromLocal8Bit(argv[2]));
+  QApplication app(argc, argv);
+  TestDocumentViewer test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_documentviewer.moc"
