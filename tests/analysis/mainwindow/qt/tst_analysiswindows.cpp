@@ -305,13 +305,19 @@ class TestAnalysisWindows : public QObject {
                  {Qt::Key_F10, "belvaro::TFFTAnForm"}};
     for (const auto& s : steps) {
       Key(s.key);
+      // A run slower than the moment after which the Lomb window offers to
+      // stop it (a loaded machine) shows its progress box, which takes the
+      // activation for a while: the keys go to the main window once it has
+      // it back.
+      form_->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(form_.get()));
       QCOMPARE(ShownClass(*form_), QString(s.window));
       QVERIFY2(command->isEnabled(), s.window);
       if (s.key == Qt::Key_F8)
         for (QAction* a : form_->menuBar()->actions())
           if (a->isVisible() && a->text() == "&File") testing::Shot(*a->menu(), "lomb-file-menu");
       const int before = exports;
-      QTest::keyClick(QApplication::activeWindow(), Qt::Key_E, Qt::ControlModifier);
+      QTest::keyClick(form_.get(), Qt::Key_E, Qt::ControlModifier);
       QCOMPARE(exports, before + 1);
     }
     QVERIFY(AnalysisDone[Analysis::Lomb]);
