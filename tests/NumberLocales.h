@@ -1,8 +1,8 @@
 #pragma once
 // Runs a piece of a test under the "C" locale and under a decimal-comma one,
 // set with setlocale as a Qt program sets it from LANG, so a file read or
-// written under both can be held to the same bytes. scripts/setup generates
-// the comma locale; a machine without it skips with a message.
+// written under both can be held to the same bytes. scripts/setup --tests
+// generates the comma locale; a machine without it skips with a message.
 #include <clocale>
 #include <string>
 
@@ -38,10 +38,10 @@ class TScopedLocale {
 // Enters `name` for the rest of the enclosing scope; skips the test when the
 // locale is missing, and fails it when the comma locale does not write a comma
 // (the run would prove nothing).
-#define ENTER_NUMBER_LOCALE(name)                                                    \
-  ::test_support::TScopedLocale numberLocale_(name);                                 \
-  if (!numberLocale_.Set())                                                          \
-    GTEST_SKIP() << (name) << " is not installed here (scripts/setup generates it)"; \
-  ASSERT_EQ(::test_support::TScopedLocale::DecimalPoint(),                           \
-            std::string(name) == ::test_support::kCommaLocale ? ',' : '.');          \
+#define ENTER_NUMBER_LOCALE(name)                                                            \
+  ::test_support::TScopedLocale numberLocale_(name);                                         \
+  if (!numberLocale_.Set())                                                                  \
+    GTEST_SKIP() << (name) << " is not installed here (scripts/setup --tests generates it)"; \
+  ASSERT_EQ(::test_support::TScopedLocale::DecimalPoint(),                                   \
+            std::string(name) == ::test_support::kCommaLocale ? ',' : '.');                  \
   SCOPED_TRACE(name)
