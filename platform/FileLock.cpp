@@ -62,9 +62,13 @@ LockFileHandle OpenLockFile(const std::filesystem::path& file, mode_t mode, std:
   if (handle.fd < 0 && (errno == EACCES || errno == EPERM))
     handle.fd = OpenOwnFile(file.string(), error, O_RDONLY);
   // One made with fewer permissions (a narrower umask, an earlier version)
-  // is widened by its owner, so that the others can take it from then on.
+  // is widened by its owner, so that the others can take it from then on:
+  // only a lock file as the programs make them, empty and open to its owner
+  // for reading and writing. A file of the user's keeps its mode.
   struct stat st {};
+  constexpr mode_t ownerReadWrite = S_IRUSR | S_IWUSR;
   if (handle.fd >= 0 && ::fstat(handle.fd, &st) == 0 && st.st_uid == ::geteuid() &&
+      st.st_size == 0 && (st.st_mode & ownerReadWrite) == ownerReadWrite &&
       (st.st_mode & mode) != mode)
     ::fchmod(handle.fd, (st.st_mode & 07777) | mode);
   return handle;

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -62,6 +63,13 @@ long long PidOf(std::string_view text) {
       value > INT_MAX || text.front() == '+' || text.front() == '-')
     return 0;
   return value;
+}
+
+// A machine or boot id as the system gives it (/etc/machine-id: 32 hex
+// digits; boot_id, and other systems' ids: 36 with dashes), or none.
+bool IsSystemId(std::string_view id) {
+  return id.empty() || (id.size() >= 32 && id.size() <= 36 &&
+                        id.find_first_not_of("0123456789abcdefABCDEF-") == std::string_view::npos);
 }
 
 // The file name of the program `pid` runs: empty when it runs none (a
@@ -323,6 +331,14 @@ void UncoverLeftovers(int dirFd, const fs::path& folder, const std::string& name
   }
 }
 
+// `self` asking whether a holder runs as if it were another process, so
+// that this process counts as one that runs.
+THolder AskingAsAnother(const THolder& self) {
+  THolder asker = self;
+  asker.Pid = 0;
+  return asker;
+}
+
 // The turn of a copy at the lock's name: the kernel's lock on a file of its
 // own beside the lock (`name`), opened for writing so that it locks wherever
 // the lock file does, and waited for up to kTurnWaitSeconds. Alone(): this
@@ -334,20 +350,41 @@ class TTurn {
       alone_ = true;  // the folder is this copy's own
       return;
     }
+    const fs::path file = folder / name;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kTurnWaitSeconds);
     for (;;) {
-      std::string error;
-      fd_ = OpenLockFile(folder / name, mode, error).fd;
       // No turn can be had here (a folder nobody may write, something else at
       // its name): the lock's name is looked at as where no locks are kept.
-      if (fd_ < 0) return;
-      const LockOutcome lock = TryLockDescriptor(fd_);
-      if (lock == LockOutcome::Held && IsStillAt(fd_, folder / name)) {
+      // What stands at the name and cannot serve stays as it is; a link, a
+      // named pipe or a device is not even opened.
+      struct stat st {};
+      const bool there = ::lstat(file.c_str(), &st) == 0;
+      if (there && !S_ISREG(st.st_mode)) {
+        Block(ThingOf(st), 0);
+        return;
+      }
+      std::string error;
+      fd_ = OpenLockFile(file, mode, error).fd;
+      if (fd_ < 0) {
+        if (there && errno != ENOENT) Block(ThingOf(st), errno);
+        return;
+      }
+      int err = 0;
+      const LockOutcome lock = TryLockDescriptor(fd_, &err);
+      if (lock == LockOutcome::Held && IsStillAt(fd_, file)) {
         alone_ = true;
         return;
       }
+      // A file this user may only read, where the file system locks only
+      // what is open for writing (EBADF), cannot serve; one that keeps no
+      // locks at all gives no turns anyway.
+      const bool readOnly = !Writable(fd_);
       ::close(fd_);
       fd_ = -1;
+      if (lock == LockOutcome::Failed)
+        Block(TPlaceThing::File, err);
+      else if (lock == LockOutcome::Unsupported && readOnly && err == EBADF)
+        Block(TPlaceThing::File, EACCES);
       if (lock != LockOutcome::Held && lock != LockOutcome::Busy) return;
       const bool wait =
           WhileWaitingForTurn ? WhileWaitingForTurn() : std::chrono::steady_clock::now() < until;
@@ -365,11 +402,16 @@ class TTurn {
   TTurn& operator=(const TTurn&) = delete;
   bool Alone() const { return alone_; }
   bool Busy() const { return busy_; }
+  // What stands at the turn's name and cannot serve for it (Turn set).
+  const std::optional<TPlaceEvent>& Blocked() const { return blocked_; }
 
  private:
+  void Block(TPlaceThing thing, int err) { blocked_ = TPlaceEvent{thing, "", "", err, "", true}; }
+
   int fd_ = -1;
   bool alone_ = false;
   bool busy_ = false;
+  std::optional<TPlaceEvent> blocked_;
 };
 
 }  // namespace
@@ -384,24 +426,20 @@ std::string HolderText(const THolder& holder, THolderTextForm form) {
 
 THolder ParseHolderText(std::string_view text, THolderTextForm form) {
   THolder holder;
+  // Only the whole text, line for line as a holder writes it, names a
+  // holder: anything else (a user's file whose first line is a number) is no
+  // lock, and says nothing.
+  const auto lines = std::count(text.begin(), text.end(), '\n');
+  if (lines != (form == THolderTextForm::Full ? 5 : 2) || !text.ends_with('\n')) return holder;
   const long long pid = PidOf(NextLine(text));
-  // A text that names no process says nothing else either.
   if (pid == 0) return holder;
-  if (form == THolderTextForm::PidAndHost) {
-    // Whole, or it tells too little to act on: the host line ends with LF
-    // and nothing follows.
-    const std::size_t lf = text.find('\n');
-    if (lf == 0 || lf == std::string_view::npos || lf + 1 != text.size()) return holder;
-    holder.HostName = text.substr(0, lf);
-    holder.Pid = pid;
-    return holder;
-  }
   holder.Pid = pid;
-  holder.ProgramName = NextLine(text);
+  if (form == THolderTextForm::Full) holder.ProgramName = NextLine(text);
   holder.HostName = NextLine(text);
+  if (form == THolderTextForm::PidAndHost) return holder.HostName.empty() ? THolder() : holder;
   holder.MachineId = NextLine(text);
   holder.BootId = NextLine(text);
-  return holder;
+  return IsSystemId(holder.MachineId) && IsSystemId(holder.BootId) ? holder : THolder();
 }
 
 std::string ThisHostName() {
@@ -588,9 +626,15 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
   }
   UncoverLeftovers(dir.fd, folder, name, self, form, start.Events);
   const std::string text = HolderText(self, form);
+  // What keeps copies from taking turns is said where the kernel keeps locks
+  // (without them nothing takes turns anyway).
+  const auto sayTurnBlocked = [&] {
+    if (turn.Blocked()) start.Events.push_back(*turn.Blocked());
+  };
   const auto hold = [&](int fd, bool kernelLock, bool mine, std::string written) {
     fd_ = fd, dirFd_ = std::exchange(dir.fd, -1), owner_ = ::getpid(), name_ = name;
     kernelLock_ = kernelLock, mine_ = mine, written_ = std::move(written);
+    if (kernelLock) sayTurnBlocked();
     start.Error = 0;
     start.Outcome = THolderLockOutcome::Holds;
     return start;
@@ -614,7 +658,12 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
     start.Elsewhere = look.Holder.Pid > 0 && !OnThisMachine(look.Holder, self);
     if (start.Busy || start.Elsewhere ||
         (look.Lock != LockOutcome::Held && HolderRuns(look.Holder, self))) {
-      start.Holder = look.Holder;
+      // The kernel's lock held by whatever the text names, when that runs
+      // here (this process too, holding it through another opening); else
+      // by another program, whatever process id the file holds.
+      if (!start.Busy || start.Elsewhere || HolderRuns(look.Holder, AskingAsAnother(self)))
+        start.Holder = look.Holder;
+      if (start.Busy) sayTurnBlocked();
       start.Outcome = THolderLockOutcome::Refused;
       return start;
     }

@@ -11,11 +11,16 @@
 //   the kernel's lock reads who holds it.
 // - The kernel's lock on the lock file decides first: a file another process
 //   holds locked has a live holder, whatever its text or its names. What
-//   holds a lock is never moved, rewritten or deleted.
-// - Only a holder's text (or none: a copy killed before it wrote) makes a
-//   lock file. A dead holder's lock held by the kernel's lock is rewritten in
-//   place; anything else at the name is renamed "<name>.<n>.void" and said
-//   (a dead lock or a link is then removed), and a new lock file is made.
+//   holds a lock is never moved, rewritten or deleted. Its text names the
+//   holder only when that process runs (or is of another computer).
+// - Only a holder's whole text, line for line as a holder writes it (or
+//   none: a copy killed before it wrote), makes a lock file. A dead holder's
+//   lock held by the kernel's lock is rewritten in place; anything else at
+//   the name is renamed "<name>.<n>.void" and said (a dead lock or a link is
+//   then removed), and a new lock file is made.
+// - What stands at the turn's name and cannot serve for it (a folder, a link,
+//   a file this user can neither lock nor open) stays as it is, and is said
+//   where the kernel keeps locks: copies then take no turns.
 // - Where the file system keeps no locks at all, the text decides: a holder
 //   that runs on this machine, or that cannot be asked, is alive. There
 //   nothing takes turns: a new lock file is made whole under a private name
@@ -43,7 +48,8 @@ struct THolder {
 // them, so each lock keeps the one it always had.
 enum class THolderTextForm {
   // "<pid>\n<program>\n<host>\n<machine id>\n<boot id>\n": the lines
-  // QLockFile writes.
+  // QLockFile writes, each id empty or as the system gives it (hex digits
+  // and dashes), or it names no process.
   Full,
   // "<pid>\n<host>\n": no more than that, or it names no process.
   PidAndHost,
@@ -99,6 +105,9 @@ struct TPlaceEvent {
   // Where it stood when not at the lock's name: the private name under which
   // a copy that was ended had left it.
   std::string Hidden;
+  // It stands at the turn's name, where it cannot serve for the turn, and
+  // stays there (Error: why a file cannot, when known): copies take no turns.
+  bool Turn = false;
 };
 
 enum class THolderLockOutcome {
@@ -115,7 +124,10 @@ inline constexpr int kTurnWaitSeconds = 5;
 
 struct THolderLockStart {
   THolderLockOutcome Outcome = THolderLockOutcome::Unlocked;
-  THolder Holder;          // Refused: what the holder's file says
+  // Refused: what the holder's file says. Nothing (Pid 0) where the kernel's
+  // lock is held (Busy) and the text names neither a process of this machine
+  // that runs nor one of another computer: another program holds it.
+  THolder Holder;
   bool Busy = false;       // Refused: the kernel's lock is held
   bool Elsewhere = false;  // Refused: the text names another machine
   std::vector<TPlaceEvent> Events;

@@ -118,14 +118,35 @@ std::string FolderHeldElsewhereMessage(const std::string& folder, long long pid,
          ", delete the file " + lockFile + ", then start the program again.";
 }
 
+namespace {
+
+// Why a copy does not start when it cannot tell whether another copy works
+// in `folder`, and what to do.
+std::string FolderUnknownMessage(const std::string& folder, const std::string& why,
+                                 const std::string& advice) {
+  return "The folder " + folder + " is busy: " + why +
+         ", so this copy cannot tell whether another copy works there.\r\n" + advice;
+}
+
+// What a copy that works without its lock risks.
+std::string WithoutLockText(const std::string& folder) {
+  return "\r\nThe program works without its lock: nothing keeps a second copy out of the folder " +
+         folder;
+}
+
+}  // namespace
+
 std::string FolderBusyMessage(const std::string& folder, const std::string& turnFile, int seconds) {
   const std::string why = seconds > 0
                               ? "another program has kept the file " + turnFile +
                                     " locked for more than " + std::to_string(seconds) + " seconds"
                               : "what stands in the place of the program's lock kept changing";
-  return "The folder " + folder + " is busy: " + why +
-         ", so this copy cannot tell whether another copy works there.\r\nStart the program "
-         "again in a moment.";
+  return FolderUnknownMessage(folder, why, "Start the program again in a moment.");
+}
+
+std::string FolderLockHeldMessage(const std::string& folder, const std::string& lockFile) {
+  return FolderUnknownMessage(folder, "another program holds the lock file " + lockFile,
+                              "Start the program again once that program has ended.");
 }
 
 std::string LockPlaceSetAsideMessage(const std::string& what, const std::string& place,
@@ -152,9 +173,30 @@ std::string LockLeftoverMessage(const std::string& what, const std::string& hidd
 std::string LockPlaceBlockedMessage(const std::string& what, const std::string& place,
                                     const std::string& reason, const std::string& folder) {
   return "The " + what + " " + place + " stands in the place of the program's lock" +
-         " and cannot be moved out of the way: " + reason + "." +
-         "\r\nThe program works without its lock: nothing keeps a second copy out of the folder " +
-         folder + " until " + place + " is removed or renamed.";
+         " and cannot be moved out of the way: " + reason + "." + WithoutLockText(folder) +
+         " until " + place + " is removed or renamed.";
+}
+
+std::string LockUnavailableMessage(const std::string& place, const std::string& reason,
+                                   const std::string& folder) {
+  return "No lock file can be made at " + place + (reason.empty() ? "" : ": " + reason) + "." +
+         WithoutLockText(folder) + ".";
+}
+
+std::string LockTurnBlockedMessage(const std::string& what, const std::string& turnFile,
+                                   const std::string& reason, const std::string& folder) {
+  const std::string found =
+      reason.empty() ? "The " + what + " " + turnFile +
+                           " stands in the place of the file by which copies of the program take "
+                           "turns at its lock."
+                     : "The " + what + " " + turnFile +
+                           ", by which copies of the program take turns at its lock, cannot be "
+                           "used: " +
+                           reason + ".";
+  return found +
+         "\r\nUntil it is removed or renamed, copies take no turns: one started at the same "
+         "moment as another may be refused without being told which copy holds the folder " +
+         folder + ".";
 }
 
 std::vector<std::string> DeleteTemporaryFiles(const std::filesystem::path& workFolder) {

@@ -79,6 +79,9 @@ std::string FolderHeldElsewhereMessage(const std::string& folder, long long pid,
 // Why a copy does not start when its turn at the lock never came: `turnFile`
 // was held by another program for `seconds` (0: the lock's name kept changing).
 std::string FolderBusyMessage(const std::string& folder, const std::string& turnFile, int seconds);
+// ... when the lock file `lockFile` is held by the kernel's lock of another
+// program: a process that is no running copy the file names.
+std::string FolderLockHeldMessage(const std::string& folder, const std::string& lockFile);
 // Something that is no lock of the program (`what`: "folder", "file", ...)
 // stood at the lock's name `place` and has been renamed `aside`.
 std::string LockPlaceSetAsideMessage(const std::string& what, const std::string& place,
@@ -95,6 +98,16 @@ std::string LockLeftoverMessage(const std::string& what, const std::string& hidd
 // `folder` without its lock.
 std::string LockPlaceBlockedMessage(const std::string& what, const std::string& place,
                                     const std::string& reason, const std::string& folder);
+// No lock file can be made at the lock's name `place` (`reason`, when known:
+// a folder that cannot be written): the copy works in `folder` without its
+// lock.
+std::string LockUnavailableMessage(const std::string& place, const std::string& reason,
+                                   const std::string& folder);
+// Something (`what`) stands at the turn file's name `turnFile` and cannot
+// serve for it (a file: `reason`); it stays, and the copies that start in
+// `folder` take no turns.
+std::string LockTurnBlockedMessage(const std::string& what, const std::string& turnFile,
+                                   const std::string& reason, const std::string& folder);
 
 // ---- Close ----
 // Writes the folders, extensions, ECG index, text extension and header flag

@@ -1,5 +1,6 @@
 #include "prep/core/WorkFolderLock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -44,12 +45,17 @@ TLockHolder ThisProcessHolder(const std::string& hostName, const std::string& ma
 TWorkFolderLockStart TWorkFolderLock::Take(const std::string& folder, const TLockHolder& self) {
   TWorkFolderLockStart start;
   const std::string place = (std::filesystem::path(folder) / WorkFolderLockName).string();
+  const std::string turnPlace = (std::filesystem::path(folder) / WorkFolderTurnName).string();
   const platform::THolderLockStart taken =
       lock_.Take(folder, WorkFolderLockName, self, platform::THolderTextForm::Full,
                  platform::LockFileModeFor(folder), WorkFolderTurnName);
   for (const platform::TPlaceEvent& e : taken.Events) {
     const std::string what = platform::PlaceThingName(e.What);
-    if (!e.Hidden.empty())
+    if (e.Turn)
+      Tell(start, platform::PromptKind::Warning,
+           LockTurnBlockedMessage(what, turnPlace, e.Error != 0 ? std::strerror(e.Error) : "",
+                                  folder));
+    else if (!e.Hidden.empty())
       Tell(start, platform::PromptKind::Information,
            LockLeftoverMessage(what, e.Hidden, e.Aside, e.LinkTarget));
     else if (e.Error != 0)
@@ -62,17 +68,24 @@ TWorkFolderLockStart TWorkFolderLock::Take(const std::string& folder, const TLoc
       Tell(start, platform::PromptKind::Information,
            LockPlaceSetAsideMessage(what, place, e.Aside));
   }
+  // A folder where no lock file can be made (one this user cannot write),
+  // unless what stands at the lock's name has said why.
+  const bool blockedSaid = std::any_of(taken.Events.begin(), taken.Events.end(),
+                                       [](const auto& e) { return e.Error != 0 && !e.Turn; });
+  if (taken.Outcome == platform::THolderLockOutcome::Unlocked && !blockedSaid)
+    Tell(start, platform::PromptKind::Warning,
+         LockUnavailableMessage(place, taken.Error != 0 ? std::strerror(taken.Error) : "", folder));
   if (taken.Outcome == platform::THolderLockOutcome::FolderBusy) {
     start.Start = false;
-    start.Refusal =
-        FolderBusyMessage(folder, (std::filesystem::path(folder) / WorkFolderTurnName).string(),
-                          taken.Error == ESTALE ? 0 : platform::kTurnWaitSeconds);
+    start.Refusal = FolderBusyMessage(folder, turnPlace,
+                                      taken.Error == ESTALE ? 0 : platform::kTurnWaitSeconds);
     return start;
   }
   if (taken.Outcome != platform::THolderLockOutcome::Refused) return start;
   const TLockHolder& holder = taken.Holder;
   start.Start = false;
-  start.Refusal = !taken.Elsewhere ? FolderInUseMessage(folder, holder.Pid)
+  start.Refusal = holder.Pid == 0    ? FolderLockHeldMessage(folder, place)
+                  : !taken.Elsewhere ? FolderInUseMessage(folder, holder.Pid)
                   : taken.Busy
                       ? FolderInUseMessage(folder, holder.Pid, HostOf(holder, self))
                       : FolderHeldElsewhereMessage(folder, holder.Pid, HostOf(holder, self), place);

@@ -33,7 +33,8 @@ struct TWorkFolderLockStart {
   bool Start = true;    // false: another copy holds the folder (Refusal says which)
   std::string Refusal;  // the message of a refused start
   // Said once to the user when something that is no lock of the program
-  // stood at the lock's name: set aside, removed, or in the way.
+  // stood at the lock's name (set aside, removed, or in the way) or stands at
+  // the turn file's name, or when the copy works without its lock.
   std::string Notice;
   platform::PromptKind NoticeKind = platform::PromptKind::Information;
 };
@@ -42,7 +43,8 @@ class TWorkFolderLock {
  public:
   // Takes `folder` for the copy `self`. A folder where no lock file can be
   // made, or whose lock's name stays taken by something that cannot be moved
-  // out of the way, is used without a lock, as before locks were taken.
+  // out of the way, is used without a lock, as before locks were taken, and
+  // the notice says so.
   TWorkFolderLockStart Take(const std::string& folder, const TLockHolder& self);
 
   // This copy holds a lock file (by the kernel's lock, or by its text alone

@@ -92,6 +92,40 @@ TEST(FileLock, ALockFileThisUserMayOnlyReadIsOpenedForReading) {
   ::close(lock.fd);
 }
 
+// A lock file made with fewer permissions (a narrower umask, an earlier
+// version) is widened by its owner so that the others can take it; a file of
+// the user's at that name, one with text or closed to its owner's writing,
+// keeps its mode.
+TEST(FileLock, OnlyALockFileAsTheProgramsMakeThemIsWidened) {
+  TempFolder dir;
+  const struct {
+    const char* name;
+    const char* text;
+    mode_t before, after;
+  } cases[] = {
+      {"an empty lock file of a narrower umask", "", 0600, 0660},
+      {"an empty file closed to writing", "", 0444, 0444},
+      {"a file with text", "notes", 0600, 0600},
+      {"a read-only file with text", "notes", 0444, 0444},
+  };
+  WithoutPermissionOverride asUser;
+  for (const auto& c : cases) {
+    const std::filesystem::path file = dir / "x.lock";
+    TempFolder::Write(file, c.text);
+    ::chmod(file.c_str(), c.before);
+    std::string error;
+    const auto lock = platform::OpenLockFile(file, 0660, error);
+    ASSERT_GE(lock.fd, 0) << c.name << ": " << error;
+    ::close(lock.fd);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.after) << c.name;
+    EXPECT_EQ(TempFolder::Read(file), c.text) << c.name;
+    ::chmod(file.c_str(), 0600);
+    std::filesystem::remove(file);
+  }
+}
+
 TEST(FileLock, TheModeLetsEveryoneWhoMayWriteTheFolderWriteTheLock) {
   TempFolder dir;
   const struct {

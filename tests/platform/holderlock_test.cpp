@@ -46,32 +46,45 @@ class Running {
 
 // Each lock keeps the text copies of earlier versions wrote and read: the
 // full lines QLockFile writes, and Belvaro's mark of a process id and a host
-// name, nothing more. A text that names no process says nothing.
-TEST(HolderLock, TheTextsOfEarlierVersionsAreReadAsTheyMeantThem) {
-  const THolder full{4242, "tessina", "host-1", "machine-1", "boot-1"};
-  EXPECT_EQ(platform::HolderText(full, THolderTextForm::Full),
-            "4242\ntessina\nhost-1\nmachine-1\nboot-1\n");
+// name, nothing more. Only the whole text, line for line as a holder writes
+// it, names a holder; any other (a user's file whose first line is a number)
+// says nothing.
+TEST(HolderLock, OnlyAHoldersWholeTextNamesAHolder) {
+  const std::string machine = "3d1219c7c4c5404aaa1f6d2a48adfda4";
+  const std::string boot = "529edd73-d284-4a80-bf94-90dd46d3a8f9";
+  const THolder full{4242, "tessina", "host-1", machine, boot};
+  const std::string fullText = "4242\ntessina\nhost-1\n" + machine + "\n" + boot + "\n";
+  EXPECT_EQ(platform::HolderText(full, THolderTextForm::Full), fullText);
   EXPECT_EQ(platform::HolderText(full, THolderTextForm::PidAndHost), "4242\nhost-1\n");
   const struct {
-    const char* text;
+    std::string text;
     THolderTextForm form;
     long long pid;
-    const char *program, *host, *machine;
+    std::string program, host, machine;
   } cases[] = {
-      {"4242\ntessina\nhost-1\nmachine-1\nboot-1\n", THolderTextForm::Full, 4242, "tessina",
-       "host-1", "machine-1"},
-      {"4242\ntessina\nhost-1\n", THolderTextForm::Full, 4242, "tessina", "host-1", ""},
-      {"4242", THolderTextForm::Full, 4242, "", "", ""},
+      {fullText, THolderTextForm::Full, 4242, "tessina", "host-1", machine},
+      // Ids the system did not give are left empty, and so is the host name
+      // of a machine without one; another system's ids are 36 characters.
+      {"4242\ntessina\n\n\n\n", THolderTextForm::Full, 4242, "tessina", "", ""},
+      {"4242\ntessina\nhost-1\n" + boot + "\n" + boot + "\n", THolderTextForm::Full, 4242,
+       "tessina", "host-1", boot},
       {"4242\nhost-1\n", THolderTextForm::PidAndHost, 4242, "", "host-1", ""},
-      // A mark cut short, or longer than a mark: too little, or not a mark.
+      // Cut short, longer, or with other lines than a holder writes.
+      {fullText.substr(0, fullText.size() - 1), THolderTextForm::Full, 0, "", "", ""},
+      {fullText + "more\n", THolderTextForm::Full, 0, "", "", ""},
+      {"4242\ntessina\nhost-1\n", THolderTextForm::Full, 0, "", "", ""},
+      {"4242", THolderTextForm::Full, 0, "", "", ""},
+      {"4242\ntessina\nhost-1\nmachine-1\nboot-1\n", THolderTextForm::Full, 0, "", "", ""},
+      {"1\nSubject 17 baseline, 5 min ECG\n", THolderTextForm::Full, 0, "", "", ""},
+      {"812\n790\n805\n799\n801\n", THolderTextForm::Full, 0, "", "", ""},
       {"4242\nhost-1", THolderTextForm::PidAndHost, 0, "", "", ""},
       {"4242\n\n", THolderTextForm::PidAndHost, 0, "", "", ""},
       {"4242\nhost-1\nmore\n", THolderTextForm::PidAndHost, 0, "", "", ""},
       {"", THolderTextForm::Full, 0, "", "", ""},
-      {"shopping list\nmilk\n", THolderTextForm::Full, 0, "", "", ""},
+      {"shopping list\nmilk\n", THolderTextForm::PidAndHost, 0, "", "", ""},
       {"+42\nhost-1\n", THolderTextForm::PidAndHost, 0, "", "", ""},
-      {"0\ntessina\n", THolderTextForm::Full, 0, "", "", ""},
-      {"2147483648\ntessina\n", THolderTextForm::Full, 0, "", "", ""},
+      {"0\ntessina\n\n\n\n", THolderTextForm::Full, 0, "", "", ""},
+      {"2147483648\ntessina\n\n\n\n", THolderTextForm::Full, 0, "", "", ""},
   };
   for (const auto& c : cases) {
     const THolder h = platform::ParseHolderText(c.text, c.form);

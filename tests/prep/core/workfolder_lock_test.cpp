@@ -35,10 +35,17 @@ using prep::TWorkFolderLockStart;
 
 constexpr const char* kThisHost = "this-host";
 constexpr const char* kOtherHost = "far-host";
+// Machine and boot ids as the system gives them.
+constexpr const char* kThisMachine = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+constexpr const char* kOtherMachine = "a1b2c3d4e5f60718293a4b5c6d7e8f90";
+constexpr const char* kThisBoot = "2b7e1516-28ae-4d2a-abf7-158809cf4f3c";
+constexpr const char* kEarlierBoot = "3243f6a8-885a-408d-8131-98a2e0370734";
 constexpr const char* kNotes = "my notes for this recording folder\n";
 const std::string kDamaged("\0\xff\x12\n\xfe", 5);
+constexpr const char* kNumbered = "1\nSubject 17 baseline, 5 min ECG\n";
+constexpr const char* kFiveIntervals = "812\n790\n805\n799\n801\n";
 
-TLockHolder Self() { return prep::ThisProcessHolder(kThisHost, "machine-1", "boot-1"); }
+TLockHolder Self() { return prep::ThisProcessHolder(kThisHost, kThisMachine, kThisBoot); }
 
 std::string Text(long long pid, const std::string& program, const std::string& host,
                  const std::string& machine = "", const std::string& boot = "") {
@@ -132,7 +139,8 @@ class ChildCopy {
         TWorkFolderLock lock;
         const TWorkFolderLockStart start = lock.Take(folder, Self());
         const std::string report = std::string(1, start.Start ? 'S' : 'R') +
-                                   (lock.Holds() ? 'H' : '-') + start.Refusal + '\0';
+                                   (lock.Holds() ? 'H' : '-') + start.Refusal + '\0' +
+                                   start.Notice + '\0';
         if (::write(said[1], report.data(), report.size()) < 0) ::_exit(2);
         while (::read(end[0], &c, 1) != 0) {
         }
@@ -156,15 +164,21 @@ class ChildCopy {
     if (said_ >= 0 && report_.empty()) {
       char c = 0;
       while (::read(said_, &c, 1) == 1 && c != '\0') report_ += c;
+      while (::read(said_, &c, 1) == 1 && c != '\0') notice_ += c;
     }
     return report_;
+  }
+  // The notice the copy said as it started.
+  std::string Notice() {
+    Said();
+    return notice_;
   }
   bool Started() { return Said().starts_with("S"); }
 
  private:
   pid_t pid_ = -1;
   int said_ = -1, end_ = -1;
-  std::string report_;
+  std::string report_, notice_;
 };
 
 // A pipe whose write end starts copies: a byte starts one, its close all.
@@ -302,12 +316,11 @@ TEST_F(WorkFolderLockCase, ALockNoCopyOfThisMachineHoldsIsTakenOver) {
     std::string bytes;
   } cases[] = {
       {"empty (a copy killed before it wrote)", ""},
-      {"a process id and nothing else", std::to_string(dead)},
       {"a dead process of this machine", Text(dead, "tessina", kThisHost)},
       {"a running process whose lock is free (its id taken again)",
-       Text(running.Pid(), Self().ProgramName, kThisHost, "machine-1", "boot-1")},
+       Text(running.Pid(), Self().ProgramName, kThisHost, kThisMachine, kThisBoot)},
       {"this process's own id, from before", Text(::getpid(), "tessina", kThisHost)},
-      {"another host name with this machine's id", Text(dead, "tessina", "renamed", "machine-1")},
+      {"another host name with this machine's id", Text(dead, "tessina", "renamed", kThisMachine)},
       {"a lock without a host name", Text(dead, "tessina", "")},
   };
   for (const auto& c : cases) {
@@ -332,13 +345,13 @@ TEST_F(WorkFolderLockCase, ALockWrittenOnAnotherComputerIsReportedWithItsFileAnd
     std::string host;  // as the message names it
   } cases[] = {
       {"another host name", Text(4242, "tessina", kOtherHost), kOtherHost},
-      {"another host name, the long form", Text(4242, "tessina-b", kOtherHost, "m9", "b9"),
-       kOtherHost},
+      {"another host name, the long form",
+       Text(4242, "tessina-b", kOtherHost, kOtherMachine, kEarlierBoot), kOtherHost},
       // Not "on the computer this-host": that is this computer's name.
-      {"this host name with another machine's id", Text(4242, "tessina", kThisHost, "machine-2"),
-       "with the machine id machine-2, also named this-host"},
-      {"another machine's id alone", Text(4242, "tessina", "", "machine-2"),
-       "with the machine id machine-2"},
+      {"this host name with another machine's id", Text(4242, "tessina", kThisHost, kOtherMachine),
+       std::string("with the machine id ") + kOtherMachine + ", also named this-host"},
+      {"another machine's id alone", Text(4242, "tessina", "", kOtherMachine),
+       std::string("with the machine id ") + kOtherMachine},
   };
   for (const bool fileSystemKeepsLocks : {true, false}) {
     InjectedFailure failure(LockFailureOf(fileSystemKeepsLocks ? Locks::Kept : Locks::None));
@@ -361,17 +374,30 @@ TEST_F(WorkFolderLockCase, ALockWrittenOnAnotherComputerIsReportedWithItsFileAnd
             "then start the program again.");
 }
 
-TEST_F(WorkFolderLockCase, ALockHeldByTheKernelRefusesTheStartNamingItsHolder) {
+// Whatever holds the kernel's lock keeps the folder, and the refusal names
+// the copy the text names only when that process runs (or is of another
+// computer): else another program holds the lock file (flock(1) on it, say),
+// whatever process id the file holds.
+TEST_F(WorkFolderLockCase, ALockHeldByTheKernelRefusesTheStartNamingOnlyAHolderThatRuns) {
+  RunningCopy running;
+  const std::string heldByAnother = prep::FolderLockHeldMessage(folder_, lock_.string());
   const struct {
     const char* name;
     std::string bytes;
     std::string refusal;
   } cases[] = {
-      {"a copy of this machine", Text(4242, "tessina", kThisHost),
-       prep::FolderInUseMessage(folder_, 4242)},
+      {"a running copy of this machine", Text(running.Pid(), Self().ProgramName, kThisHost),
+       prep::FolderInUseMessage(folder_, running.Pid())},
       {"a copy of another computer", Text(4242, "tessina", kOtherHost),
        prep::FolderInUseMessage(folder_, 4242, kOtherHost)},
-      {"a copy that has not written its text yet", "", prep::FolderInUseMessage(folder_, 0)},
+      {"a copy that ended", Text(DeadPid(), Self().ProgramName, kThisHost), heldByAnother},
+      {"a running process of another program", Text(running.Pid(), "notepad", kThisHost),
+       heldByAnother},
+      {"a copy of an earlier boot",
+       Text(running.Pid(), Self().ProgramName, kThisHost, kThisMachine, kEarlierBoot),
+       heldByAnother},
+      {"empty", "", heldByAnother},
+      {"a user's file", kNotes, heldByAnother},
   };
   for (const auto& c : cases) {
     TempFolder::Write(lock_, c.bytes);
@@ -382,6 +408,7 @@ TEST_F(WorkFolderLockCase, ALockHeldByTheKernelRefusesTheStartNamingItsHolder) {
       const TWorkFolderLockStart start = lock.Take(folder_, Self());
       EXPECT_FALSE(start.Start) << c.name;
       EXPECT_EQ(start.Refusal, c.refusal) << c.name;
+      EXPECT_EQ(start.Notice, "") << c.name;
       EXPECT_FALSE(lock.Holds()) << c.name;
     }
     EXPECT_EQ(TempFolder::Read(lock_), c.bytes) << c.name;
@@ -390,6 +417,10 @@ TEST_F(WorkFolderLockCase, ALockHeldByTheKernelRefusesTheStartNamingItsHolder) {
   EXPECT_EQ(prep::FolderInUseMessage("/w", 4242, kOtherHost),
             "The folder /w is in use by another copy of the program (process 4242 on the computer "
             "far-host).\r\nOnly one copy can work in a folder at a time: close that copy first.");
+  EXPECT_EQ(prep::FolderLockHeldMessage("/w", "/w/Tessina.lock"),
+            "The folder /w is busy: another program holds the lock file /w/Tessina.lock, so this "
+            "copy cannot tell whether another copy works there.\r\nStart the program again once "
+            "that program has ended.");
 }
 
 TEST_F(WorkFolderLockCase, WithoutLocksOnTheFileSystemItsTextKeepsOutACopyThatRuns) {
@@ -404,11 +435,11 @@ TEST_F(WorkFolderLockCase, WithoutLocksOnTheFileSystemItsTextKeepsOutACopyThatRu
   } cases[] = {
       {"a running copy of this machine", Text(running.Pid(), program, kThisHost), true},
       {"a running copy, the long form",
-       Text(running.Pid(), program, kThisHost, "machine-1", "boot-1"), true},
+       Text(running.Pid(), program, kThisHost, kThisMachine, kThisBoot), true},
       {"a copy that ended", Text(dead, program, kThisHost), false},
       {"a running process of another program", Text(running.Pid(), "notepad", kThisHost), false},
-      {"a copy of an earlier boot", Text(running.Pid(), program, kThisHost, "machine-1", "boot-0"),
-       false},
+      {"a copy of an earlier boot",
+       Text(running.Pid(), program, kThisHost, kThisMachine, kEarlierBoot), false},
       {"empty", "", false},
       {"other text", "shopping list\n", false},
   };
@@ -435,6 +466,11 @@ TEST_F(WorkFolderLockCase, WhatIsNoLockOfTheProgramIsSetAsideUnchanged) {
     std::function<bool(const fs::path& aside)> unchanged;
   };
   const std::string big(prep::MaxWorkFolderLockBytes + 1, 'x');
+  std::string intervals;
+  for (int k = 0; k < 300; ++k) intervals += std::to_string(780 + k % 40) + "\n";
+  const std::string pidAlone = std::to_string(DeadPid()) + "\n";
+  const std::string whole = Text(DeadPid(), Self().ProgramName, kThisHost, kThisMachine, kThisBoot);
+  const std::string cutShort = whole.substr(0, whole.size() - 1);
   const std::vector<Case> cases{
       {"an empty folder", "folder", [&] { fs::create_directory(lock_); },
        [](const fs::path& aside) { return fs::is_directory(aside) && fs::is_empty(aside); }},
@@ -457,6 +493,19 @@ TEST_F(WorkFolderLockCase, WhatIsNoLockOfTheProgramIsSetAsideUnchanged) {
        [](const fs::path& aside) { return TempFolder::Read(aside) == kNotes; }},
       {"damaged bytes", "file", [&] { TempFolder::Write(lock_, kDamaged); },
        [](const fs::path& aside) { return TempFolder::Read(aside) == kDamaged; }},
+      // A first line of digits is no holder's text: only all of it, line for
+      // line as a copy writes it, is.
+      {"a note whose first line is a number", "file", [&] { TempFolder::Write(lock_, kNumbered); },
+       [](const fs::path& aside) { return TempFolder::Read(aside) == kNumbered; }},
+      {"RR intervals, five lines as a lock has", "file",
+       [&] { TempFolder::Write(lock_, kFiveIntervals); },
+       [](const fs::path& aside) { return TempFolder::Read(aside) == kFiveIntervals; }},
+      {"RR intervals", "file", [&] { TempFolder::Write(lock_, intervals); },
+       [&](const fs::path& aside) { return TempFolder::Read(aside) == intervals; }},
+      {"a process id and nothing else", "file", [&] { TempFolder::Write(lock_, pidAlone); },
+       [&](const fs::path& aside) { return TempFolder::Read(aside) == pidAlone; }},
+      {"a holder's text cut short", "file", [&] { TempFolder::Write(lock_, cutShort); },
+       [&](const fs::path& aside) { return TempFolder::Read(aside) == cutShort; }},
       {"a second name of a user's file", "file",
        [&] {
          TempFolder::Write(elsewhere, "keep");
@@ -474,24 +523,34 @@ TEST_F(WorkFolderLockCase, WhatIsNoLockOfTheProgramIsSetAsideUnchanged) {
   const auto asideName = [&](int n) {
     return dir_ / (std::string(prep::WorkFolderLockName) + "." + std::to_string(n) + ".void");
   };
-  for (const Case& c : cases) {
-    for (const auto& n : names) {
-      for (const int k : n.taken) TempFolder::Write(asideName(k), "earlier");
-      c.make();
-      {
-        TWorkFolderLock lock;
-        const TWorkFolderLockStart start = lock.Take(folder_, Self());
-        EXPECT_TRUE(start.Start) << c.name;
-        EXPECT_EQ(start.Notice, prep::LockPlaceSetAsideMessage(c.what, lock_.string(),
-                                                               asideName(n.free).string()))
-            << c.name;
-        EXPECT_EQ(start.NoticeKind, PromptKind::Information) << c.name;
-        EXPECT_TRUE(c.unchanged(asideName(n.free))) << c.name;
-        for (const int k : n.taken) EXPECT_EQ(TempFolder::Read(asideName(k)), "earlier") << c.name;
-        ExpectHeldByThisCopy(c.name);
+  for (const Locks locks : kAllLocks) {
+    InjectedFailure failure(LockFailureOf(locks));
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.name) + ", " + NameOf(locks);
+      for (const auto& n : names) {
+        for (const int k : n.taken) TempFolder::Write(asideName(k), "earlier");
+        c.make();
+        {
+          TWorkFolderLock lock;
+          const TWorkFolderLockStart start = lock.Take(folder_, Self());
+          EXPECT_TRUE(start.Start) << what;
+          EXPECT_EQ(start.Notice, prep::LockPlaceSetAsideMessage(c.what, lock_.string(),
+                                                                 asideName(n.free).string()))
+              << what;
+          EXPECT_EQ(start.NoticeKind, PromptKind::Information) << what;
+          EXPECT_TRUE(c.unchanged(asideName(n.free))) << what;
+          for (const int k : n.taken) EXPECT_EQ(TempFolder::Read(asideName(k)), "earlier") << what;
+          // Without the kernel's lock this process's own text does not keep
+          // it out.
+          if (locks == Locks::None) {
+            EXPECT_EQ(TempFolder::Read(lock_), OwnText()) << what;
+          } else {
+            ExpectHeldByThisCopy(what);
+          }
+        }
+        for (const auto& e : fs::directory_iterator(dir_.Path()))
+          if (e.path() != elsewhere) fs::remove_all(e.path());
       }
-      for (const auto& e : fs::directory_iterator(dir_.Path()))
-        if (e.path() != elsewhere) fs::remove_all(e.path());
     }
   }
   EXPECT_EQ(prep::LockPlaceSetAsideMessage("folder", "/w/Tessina.lock", "/w/Tessina.lock.1.void"),
@@ -766,6 +825,93 @@ TEST_F(WorkFolderLockCase, AStartWaitsForItsTurnAndSaysWhenTheFolderStaysBusy) {
             "there.\r\nStart the program again in a moment.");
 }
 
+// What stands at the turn file's name and cannot serve for it stays as it
+// is, its mode too; where the kernel keeps locks it is said, and the copy
+// takes the folder all the same. A file this user may only read serves where
+// the file system locks a file open for reading.
+TEST_F(WorkFolderLockCase, WhatCannotServeAtTheTurnsNameStaysAndIsSaid) {
+  const fs::path turn = dir_ / prep::WorkFolderTurnName;
+  const fs::path notes = dir_ / "notes.txt";
+  const auto modeOf = [](const fs::path& file) {
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : ~0u;
+  };
+  const auto userFile = [&](mode_t mode) {
+    return [&, mode] {
+      TempFolder::Write(turn, kNotes);
+      ::chmod(turn.c_str(), mode);
+    };
+  };
+  const auto userFileKept = [&](mode_t mode) {
+    return [&, mode] { return modeOf(turn) == mode && TempFolder::Read(turn) == kNotes; };
+  };
+  const std::string denied = std::strerror(EACCES);
+  const struct {
+    const char* name;
+    const char* what;
+    std::function<void()> make;
+    std::function<bool()> kept;
+    // The reason a file gives (empty: none); the file serves where locks on
+    // a file open for reading are kept.
+    std::string reason;
+    bool servesReadOnly;
+  } cases[] = {
+      {"a folder", "folder",
+       [&] {
+         fs::create_directory(turn);
+         TempFolder::Write(turn / "a.txt", "a");
+       },
+       [&] { return TempFolder::Read(turn / "a.txt") == "a"; }, "", false},
+      {"a named pipe", "named pipe", [&] { ::mkfifo(turn.c_str(), 0600); },
+       [&] { return fs::is_fifo(fs::symlink_status(turn)); }, "", false},
+      {"a symbolic link", "symbolic link", [&] { fs::create_symlink(notes, turn); },
+       [&] { return fs::is_symlink(turn) && modeOf(notes) == 0644; }, "", false},
+      {"a file nobody may open", "file", userFile(0), userFileKept(0), denied, false},
+      {"a file that may only be read", "file", userFile(0444), userFileKept(0444), denied, true},
+  };
+  for (const Locks locks : kAllLocks) {
+    InjectedFailure failure(LockFailureOf(locks));
+    for (const auto& c : cases) {
+      const std::string what = std::string(c.name) + ", " + NameOf(locks);
+      TempFolder::Write(notes, "keep");
+      ::chmod(notes.c_str(), 0644);
+      c.make();
+      {
+        WithoutPermissionOverride asUser;
+        TWorkFolderLock lock;
+        const TWorkFolderLockStart start = lock.Take(folder_, Self());
+        EXPECT_TRUE(start.Start) << what;
+        EXPECT_TRUE(lock.Holds()) << what;
+        const bool said = locks != Locks::None && !(c.servesReadOnly && locks == Locks::Kept);
+        EXPECT_EQ(
+            start.Notice,
+            said ? prep::LockTurnBlockedMessage(c.what, turn.string(), c.reason, folder_) : "")
+            << what;
+        if (said) {
+          EXPECT_EQ(start.NoticeKind, PromptKind::Warning) << what;
+        }
+        if (locks != Locks::None) ExpectHeldByThisCopy(what);
+      }
+      EXPECT_TRUE(c.kept()) << what;
+      EXPECT_EQ(TempFolder::Read(notes), "keep") << what;
+      for (const auto& e : fs::directory_iterator(dir_.Path())) {
+        EXPECT_FALSE(e.path().string().ends_with(".void")) << what << ": " << e.path();
+        fs::remove_all(e.path());
+      }
+    }
+  }
+  EXPECT_EQ(prep::LockTurnBlockedMessage("folder", "/w/Tessina.lock.turn", "", "/w"),
+            "The folder /w/Tessina.lock.turn stands in the place of the file by which copies of "
+            "the program take turns at its lock.\r\nUntil it is removed or renamed, copies take "
+            "no turns: one started at the same moment as another may be refused without being "
+            "told which copy holds the folder /w.");
+  EXPECT_EQ(prep::LockTurnBlockedMessage("file", "/w/Tessina.lock.turn", "Permission denied", "/w"),
+            "The file /w/Tessina.lock.turn, by which copies of the program take turns at its lock, "
+            "cannot be used: Permission denied.\r\nUntil it is removed or renamed, copies take no "
+            "turns: one started at the same moment as another may be refused without being told "
+            "which copy holds the folder /w.");
+}
+
 // A holder that ends (and removes its lock) while a start has opened the
 // lock but not yet locked it: the start must not take the file it opened,
 // which nobody finds any more, for the lock.
@@ -820,7 +966,7 @@ TEST_F(WorkFolderLockCase, WhatEndedCopiesLeftHiddenComesBackIntoSight) {
   };
   fs::create_directory(hidden(0));
   TempFolder::Write(hidden(0) / "a.txt", "a");
-  TempFolder::Write(hidden(1), Text(dead, Self().ProgramName, kThisHost, "machine-1"));
+  TempFolder::Write(hidden(1), Text(dead, Self().ProgramName, kThisHost, kThisMachine));
   TempFolder::Write(hidden(2), "");
   TempFolder::Write(hidden(3), Text(dead, "tessina", kOtherHost));  // another computer's: kept
   TWorkFolderLock lock;
@@ -841,10 +987,12 @@ TEST_F(WorkFolderLockCase, WhatEndedCopiesLeftHiddenComesBackIntoSight) {
       "changed.");
 }
 
-// Two users of one group share the program folder where the file system
-// keeps no locks: the second user's copy cannot look into the first one's
-// process, and is refused by name all the same.
-TEST_F(WorkFolderLockCase, AnotherUsersCopyWithoutLocksRefusesTheSecondByName) {
+// Two users of one group, each with the umask 077, share the program folder:
+// the second user's copy takes its turn on the file the first one's made and
+// is refused by name, with nothing to say of the turn's file. Where the file
+// system keeps no locks, it cannot look into the first one's process, and is
+// refused by name all the same.
+TEST_F(WorkFolderLockCase, AnotherUsersCopyRefusesTheSecondByName) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can run copies as two users";
   constexpr uid_t kFirst = 65534, kSecond = 65533;
   constexpr gid_t kGroup = 65534;
@@ -852,19 +1000,30 @@ TEST_F(WorkFolderLockCase, AnotherUsersCopyWithoutLocksRefusesTheSecondByName) {
   ASSERT_EQ(::chmod(folder_.c_str(), 02770), 0);
   const auto as = [](uid_t user) {
     return [user] {
+      ::umask(077);
       if (::setgroups(0, nullptr) != 0 || ::setresgid(kGroup, kGroup, kGroup) != 0 ||
           ::setresuid(user, user, user) != 0)
         ::_exit(3);
     };
   };
-  InjectedFailure failure(LockFailureOf(Locks::None));
-  StartSignal go;
-  ChildCopy first(folder_, go.Go(), as(kFirst));
-  go.One();
-  ASSERT_EQ(first.Said(), "SH");
-  ChildCopy second(folder_, go.Go(), as(kSecond));
-  go.One();
-  EXPECT_EQ(second.Said(), "R-" + prep::FolderInUseMessage(folder_, first.Pid()));
+  for (const Locks locks : kAllLocks) {
+    InjectedFailure failure(LockFailureOf(locks));
+    {
+      StartSignal go;
+      ChildCopy first(folder_, go.Go(), as(kFirst));
+      go.One();
+      ASSERT_EQ(first.Said(), "SH") << NameOf(locks);
+      ChildCopy second(folder_, go.Go(), as(kSecond));
+      go.One();
+      EXPECT_EQ(second.Said(), "R-" + prep::FolderInUseMessage(folder_, first.Pid()))
+          << NameOf(locks);
+      EXPECT_EQ(second.Notice(), "") << NameOf(locks);
+    }
+    for (const auto& e : fs::directory_iterator(dir_.Path())) {
+      EXPECT_FALSE(e.path().string().ends_with(".void")) << e.path();
+      fs::remove_all(e.path());
+    }
+  }
 }
 
 TEST_F(WorkFolderLockCase, AFolderThatCannotBeWrittenIsUsedWithoutALock) {
@@ -881,10 +1040,15 @@ TEST_F(WorkFolderLockCase, AFolderThatCannotBeWrittenIsUsedWithoutALock) {
   ::chmod(withLock.c_str(), 0555);
   WithoutPermissionOverride asUser;
   {
+    // No lock file can be made: the copy starts, and says that nothing keeps
+    // a second one out.
     TWorkFolderLock lock;
     const TWorkFolderLockStart start = lock.Take(empty.string(), Self());
     EXPECT_TRUE(start.Start);
-    EXPECT_EQ(start.Notice, "");
+    EXPECT_EQ(start.Notice,
+              prep::LockUnavailableMessage((empty / prep::WorkFolderLockName).string(),
+                                           std::strerror(EACCES), empty.string()));
+    EXPECT_EQ(start.NoticeKind, PromptKind::Warning);
     EXPECT_FALSE(lock.Holds());
     EXPECT_TRUE(fs::is_empty(empty));
   }
@@ -919,6 +1083,9 @@ TEST_F(WorkFolderLockCase, AFolderThatCannotBeWrittenIsUsedWithoutALock) {
   ::chmod(readOnly.c_str(), 0755);
   ::chmod(empty.c_str(), 0755);
   ::chmod(withLock.c_str(), 0755);
+  EXPECT_EQ(prep::LockUnavailableMessage("/w/Tessina.lock", "Permission denied", "/w"),
+            "No lock file can be made at /w/Tessina.lock: Permission denied.\r\nThe program works "
+            "without its lock: nothing keeps a second copy out of the folder /w.");
 }
 
 }  // namespace

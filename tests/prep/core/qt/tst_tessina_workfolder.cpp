@@ -240,7 +240,9 @@ class TstTessinaWorkFolder : public QObject {
   // neither taken over nor left unexplained.
   void aLockOfAnotherComputerIsReported() {
     const fs::path lock = work_ / prep::WorkFolderLockName;
-    const std::string text = "4242\ntessina\nanother-computer.example\n";
+    const std::string text =
+        "4242\ntessina\nanother-computer.example\n0f1e2d3c4b5a69788796a5b4c3d2e1f0\n"
+        "2b7e1516-28ae-4d2a-abf7-158809cf4f3c\n";
     std::ofstream(lock, std::ios::binary) << text;
     const QString fault = RefusalFault(
         "tessina-b", prep::FolderHeldElsewhereMessage(work_.string(), 4242,
