@@ -185,15 +185,12 @@ std::string LockUnavailableMessage(const std::string& place, const std::string& 
 
 std::string LockTurnBlockedMessage(const std::string& what, const std::string& turnFile,
                                    const std::string& reason, const std::string& folder) {
-  const std::string found =
-      reason.empty() ? "The " + what + " " + turnFile +
-                           " stands in the place of the file by which copies of the program take "
-                           "turns at its lock."
-                     : "The " + what + " " + turnFile +
-                           ", by which copies of the program take turns at its lock, cannot be "
-                           "used: " +
-                           reason + ".";
-  return found +
+  return "The " + what + " " + turnFile +
+         (reason.empty()
+              ? " stands in the place of the file by which copies of the program take turns at "
+                "its lock."
+              : ", by which copies of the program take turns at its lock, cannot be used: " +
+                    reason + ".") +
          "\r\nUntil it is removed or renamed, copies take no turns: one started at the same "
          "moment as another may be refused without being told which copy holds the folder " +
          folder + ".";
