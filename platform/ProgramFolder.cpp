@@ -1,10 +1,14 @@
 #include "platform/ProgramFolder.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <pwd.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -145,31 +149,49 @@ Ownership NewFolderIn(const struct stat& folder) {
           static_cast<mode_t>(0700 | (folder.st_mode & (S_ISGID | 075)))};
 }
 
-// Root, which may start in a folder of another user or of a group, works
-// there as they would: what it makes belongs to the folder's owner and group,
-// what it replaces to the replaced file's, so that every file stays theirs.
-// (Another user's new files get the folder's group from its setgid bit.)
+// What root makes belongs to the folder's owner and group, what it replaces
+// to the replaced file's, so that a folder root keeps for a group (readable by
+// it) stays readable. (Another user's new files get the folder's group from
+// its setgid bit.)
 bool Give(int fd, const Ownership& ownership) {
   return (::geteuid() != 0 || ::fchown(fd, ownership.owner, ownership.group) == 0) &&
          ::fchmod(fd, ownership.mode) == 0;
 }
 
+// A new folder is made under a temporary name and takes its name only once
+// it has its owner and permissions: another copy starting at the same time
+// finds it at its name ready for use, or not at all.
 bool MakeFolderIn(const fs::path& folder, const Ownership& ownership, std::string* failure) {
-  if (::mkdir(folder.c_str(), 0700) != 0) {
-    const int err = errno;
-    // Made a moment ago by another copy of the program starting at the same
-    // time: that copy gives it its owner and permissions.
-    struct stat st {};
-    if (err == EEXIST && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-    *failure = "Cannot create folder " + folder.string() + ": " + std::strerror(err);
-    return false;
+  // One left by a copy killed before its rename.
+  RemoveStaleTemporaries(folder);
+  static std::atomic<unsigned> counter{0};
+  const fs::path made =
+      TemporaryPathOf(folder, std::to_string(::getpid()) + '-' + std::to_string(counter++));
+  int err = 0;
+  if (::mkdir(made.c_str(), 0700) != 0) {
+    err = errno;
+  } else {
+    const int fd = ::open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || !Give(fd, ownership)) err = errno;
+    if (fd >= 0) ::close(fd);
+    if (err == 0 &&
+        ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) != 0) {
+      // A file system that cannot rename without replacing replaces at most
+      // an empty folder, which another copy made the same way.
+      err = (errno == EINVAL || errno == ENOSYS) && ::rename(made.c_str(), folder.c_str()) == 0
+                ? 0
+                : errno;
+    }
+    if (err != 0) ::rmdir(made.c_str());
   }
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  const bool given = fd >= 0 && Give(fd, ownership);
-  const int err = errno;
-  if (fd >= 0) ::close(fd);
-  if (!given) *failure = "Cannot create folder " + folder.string() + ": " + std::strerror(err);
-  return given;
+  // Made a moment ago by another copy of the program starting at the same
+  // time, which gave it its owner and permissions before it took its name.
+  struct stat st {};
+  if (err == 0 || ((err == EEXIST || err == ENOTEMPTY) && ::lstat(folder.c_str(), &st) == 0 &&
+                   S_ISDIR(st.st_mode)))
+    return true;
+  *failure = "Cannot create folder " + folder.string() + ": " + std::strerror(err);
+  return false;
 }
 
 // Writes a shipped file (or the record) whole, with its owner and
@@ -184,6 +206,42 @@ bool WriteShippedFile(const fs::path& file, const std::string& bytes, const Owne
   }
   writer.Write(bytes);
   return writer.Commit(failure);
+}
+
+// Root writes by path, so a folder that another user can change could have a
+// folder of it swapped for a link between root's look and its write, and
+// root's file would land wherever the link leads. Root therefore updates only
+// folders that no one else can change: its own, writable by no one else.
+bool OthersCanChange(const struct stat& folder) {
+  return folder.st_uid != 0 || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+std::string UserName(uid_t uid) {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buffer[1024];
+  return ::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found
+             ? found->pw_name
+             : "the user " + std::to_string(uid);
+}
+
+// Why someone other than root can change `folder` or a folder it lies in
+// (where the sticky bit keeps others from renaming what is not theirs, their
+// writing there does not count); empty when only root can.
+std::string WhyOthersCanChange(const fs::path& folder) {
+  std::error_code ec;
+  fs::path at = fs::canonical(folder, ec);
+  if (ec) return "it cannot be looked at: " + ec.message();
+  for (bool inside = false;; inside = true, at = at.parent_path()) {
+    const std::string which = inside ? "the folder " + at.string() + ", which it lies in," : "it";
+    struct stat st {};
+    if (::stat(at.c_str(), &st) != 0)
+      return which + " cannot be looked at: " + std::strerror(errno);
+    if (st.st_uid != 0) return which + " belongs to " + UserName(st.st_uid);
+    if (OthersCanChange(st) && !(inside && (st.st_mode & S_ISVTX)))
+      return which + " can be written by other users";
+    if (at == at.root_path()) return {};
+  }
 }
 
 // FNV-1a: enough to tell whether a copy is still the file put there.
@@ -313,9 +371,15 @@ FolderUpdate UpdateProgramFolder(const fs::path& target, const fs::path& default
                                  const std::string& version) {
   FolderUpdate update;
   ShippedRecord old;
-  if (!IsFolder(defaults) || !ReadShippedRecord(target, old, &update.failure) ||
-      (old.present && !IsLaterVersion(version, old.version)))
+  if (!IsFolder(defaults)) return update;
+  if (!ReadShippedRecord(target, old, &update.failure)) {
+    if (const fs::path record = target / ShippedRecordName; LookAt(record).exists)
+      update.unreadableRecord = record;
     return update;
+  }
+  if (old.present && !IsLaterVersion(version, old.version)) return update;
+  const bool root = ::geteuid() == 0;
+  if (root && !(update.leftToUsers = WhyOthersCanChange(target)).empty()) return update;
   const bool refresh = !version.empty();
   // A folder that cannot be looked at gives nothing to its group; the first
   // write into it says why.
@@ -347,7 +411,10 @@ FolderUpdate UpdateProgramFolder(const fs::path& target, const fs::path& default
       return update;
     }
     if (place.exists) {
-      if (const std::string what = WhatStandsThere(place.st, folder); !what.empty()) {
+      std::string what = WhatStandsThere(place.st, folder);
+      if (what.empty() && folder && root && OthersCanChange(place.st))
+        what = "a folder that other users can change";
+      if (!what.empty()) {
         update.passedOver.push_back({relative, what});
         if (folder) it.disable_recursion_pending();
         continue;
@@ -392,11 +459,26 @@ FolderUpdate UpdateProgramFolder(const fs::path& target, const fs::path& default
 }
 
 std::string FolderUpdateStoppedMessage(const fs::path& folder, const std::string& version,
-                                       const std::string& failure) {
-  return "Updating the folder " + folder.string() + " to the installed version " + version +
-         " stopped at a file:\r\n" + failure +
-         "\r\nYour own files in the folder are untouched; the next start of the program tries "
-         "again.";
+                                       const std::string& failure,
+                                       const fs::path& unreadableRecord) {
+  std::string text = "Updating the folder " + folder.string() + " to the installed version " +
+                     version + " stopped at a file:\r\n" + failure +
+                     "\r\nYour own files in the folder are untouched; ";
+  // Every start would stop at the same record: without it, the update goes
+  // on as in a folder seeded before versions were recorded.
+  if (!unreadableRecord.empty())
+    return text + "remove " + unreadableRecord.string() +
+           " and the next start of the program brings the folder up to date, keeping your "
+           "settings, preference sets and every example that differs from the shipped one.";
+  return text + "the next start of the program tries again.";
+}
+
+std::string FolderLeftToItsUsersMessage(const fs::path& folder, const std::string& version,
+                                        const std::string& why) {
+  return "The folder " + folder.string() + " is not brought to the installed version " + version +
+         " by a program run as root, because " + why +
+         ": root updates only a folder that no other user can change. The next start by one of "
+         "its users brings it up to date.";
 }
 
 std::string PassedOverMessage(const fs::path& folder, const std::string& version,
@@ -443,7 +525,11 @@ void BringProgramFolderUpToDate(ProgramFolderChoice& choice, const ProgramFolder
   const FolderUpdate update =
       UpdateProgramFolder(choice.folder, inputs.defaultsFolder, inputs.productVersion);
   if (!update.failure.empty())
-    choice.error = FolderUpdateStoppedMessage(choice.folder, inputs.productVersion, update.failure);
+    choice.error = FolderUpdateStoppedMessage(choice.folder, inputs.productVersion, update.failure,
+                                              update.unreadableRecord);
+  if (!update.leftToUsers.empty())
+    choice.notice =
+        FolderLeftToItsUsersMessage(choice.folder, inputs.productVersion, update.leftToUsers);
   if (!update.passedOver.empty())
     choice.notice = PassedOverMessage(choice.folder, inputs.productVersion, update.passedOver);
 }

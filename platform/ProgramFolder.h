@@ -71,6 +71,11 @@ struct FolderUpdate {
   // message naming the file it stopped at (the record then stays as it was,
   // so the next start tries again).
   std::string failure;
+  // The folder's record, when it is there and cannot be read: every start
+  // stops at it until it is removed.
+  std::filesystem::path unreadableRecord;
+  // Root left the update to the folder's users: why others can change it.
+  std::string leftToUsers;
   std::vector<PassedOver> passedOver;
 };
 
@@ -92,17 +97,24 @@ struct FolderUpdate {
 // device or a read-only file stands, the shipped file is passed over and
 // named. New files and folders get the permissions `target` gives its group
 // (a group's shared folder stays usable by all its members), never more than
-// read for others, before they take their names. Root, which may start in a
-// folder of another user or of a group, updates it as they would: what it
-// makes belongs to the folder's owner and group, what it replaces keeps the
-// replaced file's owner, group and permissions. Copies of the program that
-// update one folder at the same time leave it whole.
+// read for others, before they take their names. Root updates only a folder
+// that no other user can change (owned by root and writable by no one else,
+// and so are the folders it lies in, but for the sticky bit): any other it
+// leaves to its users, and a folder inside it that others can change is
+// passed over. What root makes belongs to the folder's owner and group, what
+// it replaces keeps the replaced file's owner, group and permissions. Copies
+// of the program that update one folder at the same time leave it whole.
 FolderUpdate UpdateProgramFolder(const std::filesystem::path& target,
                                  const std::filesystem::path& defaults, const std::string& version);
 
-// The user's messages for an update that stopped and for the files it left out.
+// The user's messages for an update that stopped (at the folder's record,
+// `unreadableRecord`, when that cannot be read), for one root left to the
+// folder's users, and for the files it left out.
 std::string FolderUpdateStoppedMessage(const std::filesystem::path& folder,
-                                       const std::string& version, const std::string& failure);
+                                       const std::string& version, const std::string& failure,
+                                       const std::filesystem::path& unreadableRecord = {});
+std::string FolderLeftToItsUsersMessage(const std::filesystem::path& folder,
+                                        const std::string& version, const std::string& why);
 std::string PassedOverMessage(const std::filesystem::path& folder, const std::string& version,
                               const std::vector<PassedOver>& passedOver);
 

@@ -11,8 +11,7 @@ namespace platform {
 
 namespace {
 
-// xdg-open's end when it found no program for the document. Any other end
-// follows a viewer that ran: one the user closed may well return non-zero.
+// xdg-open's end when it found no program for the document.
 constexpr int kNoViewerFound = 3;
 
 // The openers' owner, never deleted. The application deletes its children as
@@ -28,9 +27,10 @@ QObject* Openers() {
 
 }  // namespace
 
-DocumentLauncher DesktopOpener(const QString& program) {
-  return [program](const QString& target, std::function<void(bool shown)> done) {
+DocumentLauncher DesktopOpener(const QString& program, std::chrono::milliseconds shortestViewing) {
+  return [program, shortestViewing](const QString& target, std::function<void(bool shown)> done) {
     auto* process = new QProcess(Openers());
+    const auto started = std::chrono::steady_clock::now();
     // Told once: an opener that fails to start also reports its end.
     auto report = std::make_shared<std::function<void(bool)>>(std::move(done));
     const auto finish = [process, report](bool shown) {
@@ -45,10 +45,16 @@ DocumentLauncher DesktopOpener(const QString& program) {
                      [finish](QProcess::ProcessError error) {
                        if (error == QProcess::FailedToStart) finish(false);
                      });
-    QObject::connect(process, &QProcess::finished, process,
-                     [finish](int code, QProcess::ExitStatus status) {
-                       finish(status != QProcess::NormalExit || code != kNoViewerFound);
-                     });
+    // Any other failure is xdg-open's 4, which says no more than that its
+    // opener failed: a desktop's opener (gio open, exo-open) that found no
+    // program for the document, at once, or, where xdg-open waits for the
+    // viewer, a viewer the user closed, once it has been shown.
+    QObject::connect(
+        process, &QProcess::finished, process,
+        [finish, started, shortestViewing](int code, QProcess::ExitStatus status) {
+          const bool viewed = std::chrono::steady_clock::now() - started >= shortestViewing;
+          finish(status != QProcess::NormalExit || code == 0 || (code != kNoViewerFound && viewed));
+        });
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->start(program, {target});
   };

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 
 namespace platform {
@@ -16,11 +17,17 @@ namespace platform {
 using DocumentLauncher =
     std::function<void(const QString& target, std::function<void(bool shown)> done)>;
 
+// How long a viewer shows a document at least before the user closes it:
+// an opener that fails sooner failed to show it.
+inline constexpr std::chrono::milliseconds kShortestViewing{3000};
+
 // The desktop's opener `program` started with the target as its one argument
-// (no shell): not shown when it cannot be started or says that it found no
-// program for the document (xdg-open's end 3). One still running when the
-// program ends is left running.
-DocumentLauncher DesktopOpener(const QString& program = "xdg-open");
+// (no shell): not shown when it cannot be started, says that it found no
+// program for the document (xdg-open's end 3), or fails in any other way
+// before `shortestViewing` has passed. One still running when the program
+// ends is left running.
+DocumentLauncher DesktopOpener(const QString& program = "xdg-open",
+                               std::chrono::milliseconds shortestViewing = kShortestViewing);
 
 // While it exists, file URLs opened through QDesktopServices::openUrl go to
 // `launch`; a document not shown is said by ProgramDocumentNotShown.

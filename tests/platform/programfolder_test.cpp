@@ -12,7 +12,9 @@
 #include <latch>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "platform/AtomicFile.h"
 #include "platform/ProgramDocument.h"
@@ -32,6 +34,78 @@ ProgramFolderChoice Start(const ProgramFolderInputs& in) {
   auto choice = ChooseProgramFolder(in);
   BringProgramFolderUpToDate(choice, in);
   return choice;
+}
+
+// Made-up users of one made-up group, which a child process becomes.
+struct Member {
+  uid_t uid;
+  gid_t group;
+};
+constexpr gid_t kGroup = 64100;
+constexpr Member kFirstMember{64101, kGroup}, kSecondMember{64102, kGroup};
+
+// A start of the program as `member` (umask 077) in a child process; without
+// root, this user stands in for the member. The start waits until `gate`,
+// when given, gives it a byte. Said() returns what the start said,
+// followed by what `after`, run in the child once the start is over, found
+// wrong.
+class MemberStart {
+ public:
+  MemberStart(const Member& member, const ProgramFolderInputs& in,
+              const std::function<std::string()>& after = {}, int gate = -1) {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Whatever happens here, the child ends here: it never returns into
+      // the test runner, whose threads it does not have.
+      ::close(out[0]);
+      std::string said = "cannot become the member";
+      try {
+        char go;
+        if (gate >= 0 && ::read(gate, &go, 1) != 1) throw std::runtime_error("no gate");
+        if (::geteuid() != 0 || (::setgroups(1, &member.group) == 0 &&
+                                 ::setgid(member.group) == 0 && ::setuid(member.uid) == 0)) {
+          ::umask(077);
+          const auto choice = Start(in);
+          said = choice.error + choice.notice + (after ? after() : "");
+        }
+      } catch (const std::exception& e) {
+        said += std::string("\nthe start threw: ") + e.what();
+      } catch (...) {
+        said += "\nthe start threw";
+      }
+      (void)!::write(out[1], said.data(), said.size());
+      ::_exit(0);
+    }
+    ::close(out[1]);
+    out_ = out[0];
+  }
+  ~MemberStart() { Said(); }
+  MemberStart(const MemberStart&) = delete;
+  MemberStart& operator=(const MemberStart&) = delete;
+
+  std::string Said() {
+    if (out_ < 0) return pid_ < 0 ? "no child" : said_;
+    char block[512];
+    for (ssize_t got; (got = ::read(out_, block, sizeof block)) > 0;)
+      said_.append(block, static_cast<std::size_t>(got));
+    ::close(std::exchange(out_, -1));
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) != pid_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      said_ += "the start did not end";
+    return said_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string said_;
+};
+
+std::string StartAs(const Member& member, const ProgramFolderInputs& in,
+                    const std::function<std::string()>& after = {}) {
+  return MemberStart(member, in, after).Said();
 }
 
 TEST(ProgramFolder, RegistryFolderWinsWhenItExists) {
@@ -333,39 +407,41 @@ TEST(ProgramFolder, SharedFolderIsSeededForItsGroup) {
   Ship(shipped, "1.0");
   fs::create_directories(shared);
   if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(shared.c_str(), 0, 100), 0);
+    ASSERT_EQ(::chown(shared.c_str(), 0, kGroup), 0);
   }
   ASSERT_EQ(::chmod(shared.c_str(), 02770), 0);
   struct stat folder {};
   ASSERT_EQ(::stat(shared.c_str(), &folder), 0);
 
-  const mode_t umaskWas = ::umask(077);
   // Each file has its permissions before it takes its name: a kill between
-  // the two would leave it closed to the group for good.
+  // the two would leave it closed to the group for good. Seen in the
+  // member's start, which inherits the look.
   std::vector<std::string> renamed, closed;
-  ProgramFolderChoice choice;
-  {
-    const test_support::InjectedRenameFailure look([&](const fs::path& target) {
-      renamed.push_back(target.filename().string());
-      for (const auto& e : fs::directory_iterator(target.parent_path())) {
-        struct stat st {};
-        if (!TemporaryTagOf(target, e.path()).empty() && ::lstat(e.path().c_str(), &st) == 0 &&
-            (st.st_mode & 07777) != 0660)
-          closed.push_back(target.filename().string());
-      }
-      return 0;
-    });
-    choice = Start({shared.string() + "/", t / "no-such-folder", t / "user", shipped, "1.0"});
-  }
-  // A member saves the settings at exit.
-  const bool saved = WriteOwnFileAtomically(shared / "DUDAraziv.cfg", "saved by a member");
-  ::umask(umaskWas);
-  EXPECT_EQ(renamed.size(), 9u);  // the eight shipped files and the record
-  EXPECT_EQ(closed, std::vector<std::string>{});
-
-  EXPECT_EQ(choice.source, Source::Registry);
-  EXPECT_EQ(choice.error + choice.notice, "");
-  EXPECT_TRUE(saved);
+  const test_support::InjectedRenameFailure look([&](const fs::path& target) {
+    renamed.push_back(target.filename().string());
+    for (const auto& e : fs::directory_iterator(target.parent_path())) {
+      struct stat st {};
+      if (!TemporaryTagOf(target, e.path()).empty() && ::lstat(e.path().c_str(), &st) == 0 &&
+          (st.st_mode & 07777) != 0660)
+        closed.push_back(target.filename().string());
+    }
+    return 0;
+  });
+  const ProgramFolderInputs in{shared.string() + "/", t / "no-such-folder", t / "user", shipped,
+                               "1.0"};
+  const std::string said = StartAs(kFirstMember, in, [&] {
+    std::string wrong;
+    // the eight shipped files and the record
+    if (renamed.size() != 9) wrong += "\n" + std::to_string(renamed.size()) + " renames";
+    for (const auto& name : closed) wrong += "\n" + name + " had fewer permissions";
+    // A member saves the settings at exit.
+    std::string failure;
+    if (!WriteOwnFileAtomically(shared / "DUDAraziv.cfg", "saved by a member", &failure))
+      wrong += "\n" + failure;
+    return wrong;
+  });
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(ChooseProgramFolder(in).source, Source::Registry);
   struct Expected {
     const char* name;
     mode_t mode;
@@ -435,8 +511,11 @@ TEST(ProgramFolder, OnlyALaterVersionUpdatesTheFolder) {
 }
 
 // A record of the shipped files that cannot be read is not taken for an
-// absent one: the update stops there, writes nothing and says so. Once the
-// record can be read again, the next start refreshes an example by its mark.
+// absent one: the update stops there, writes nothing, and says so and how
+// to get past it. Once the record can be read again, the next start
+// refreshes an example by its mark; once it is removed as the message says,
+// the next start brings the folder up to date and keeps what may be the
+// user's.
 TEST(ProgramFolder, ARecordThatCannotBeReadStopsTheUpdate) {
   struct Case {
     const char* name;
@@ -445,6 +524,7 @@ TEST(ProgramFolder, ARecordThatCannotBeReadStopsTheUpdate) {
   const Case cases[] = {
       {"unreadable", "Permission denied"},
       {"garbage", "it is damaged"},
+      {"line ends made CR LF by a sync tool", "it is damaged"},
       {"cut short", "it is damaged"},
       {"a version that is none", "it is damaged"},
       {"a link to the record", "it is a symbolic link"},
@@ -468,6 +548,10 @@ TEST(ProgramFolder, ARecordThatCannotBeReadStopsTheUpdate) {
       ::chmod(record.c_str(), 0);
     } else if (kind == "garbage") {
       TempFolder::Write(record, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\n", 17));
+    } else if (kind == "line ends made CR LF by a sync tool") {
+      std::string crlf;
+      for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+      TempFolder::Write(record, crlf);
     } else if (kind == "cut short") {
       TempFolder::Write(record, text.substr(0, text.size() - 3));
     } else if (kind == "a version that is none") {
@@ -486,58 +570,28 @@ TEST(ProgramFolder, ARecordThatCannotBeReadStopsTheUpdate) {
       WithoutPermissionOverride asAnyUser;
       choice = Start({"", t / "no-such-folder", user, shipped, "2.0"});
     }
-    EXPECT_EQ(choice.error, FolderUpdateStoppedMessage(
-                                user, "2.0", "Cannot read file " + record.string() + ": " + c.why));
+    EXPECT_EQ(choice.error,
+              FolderUpdateStoppedMessage(
+                  user, "2.0", "Cannot read file " + record.string() + ": " + c.why, record));
+    EXPECT_NE(choice.error.find("remove " + record.string() + " and the next start"),
+              std::string::npos);
     EXPECT_EQ(choice.notice, "");
     EXPECT_EQ(TempFolder::Read(user / "DUDAraziv.dfl"), "DUDAraziv.dfl of 1.0\r\n");
     EXPECT_EQ(TempFolder::Read(user / "RRIsamples" / "100.RRI"), "RRIsamples/100.RRI of 1.0\r\n");
 
     fs::remove_all(record);
-    TempFolder::Write(record, text);
-    EXPECT_EQ(Start({"", t / "no-such-folder", user, shipped, "2.0"}).error, "");
-    EXPECT_EQ(TempFolder::Read(user / "RRIsamples" / "100.RRI"), "RRIsamples/100.RRI of 2.0\r\n");
+    if (kind == "garbage") {
+      TempFolder::Write(record, text);
+      EXPECT_EQ(Start({"", t / "no-such-folder", user, shipped, "2.0"}).error, "");
+      EXPECT_EQ(TempFolder::Read(user / "RRIsamples" / "100.RRI"), "RRIsamples/100.RRI of 2.0\r\n");
+    } else {
+      EXPECT_EQ(Start({"", t / "no-such-folder", user, shipped, "2.0"}).error, "");
+      EXPECT_EQ(TempFolder::Read(user / "DUDAraziv.dfl"), "DUDAraziv.dfl of 2.0\r\n");
+      // Without its mark, an example may be the user's: it stays.
+      EXPECT_EQ(TempFolder::Read(user / "RRIsamples" / "100.RRI"), "RRIsamples/100.RRI of 1.0\r\n");
+    }
     EXPECT_EQ(TempFolder::Read(record).substr(0, 4), "2.0\n");
   }
-}
-
-// Made-up users of one made-up group, which a child process becomes.
-struct Member {
-  uid_t uid;
-  gid_t group;
-};
-constexpr gid_t kGroup = 64100;
-constexpr Member kFirstMember{64101, kGroup}, kSecondMember{64102, kGroup};
-
-// Starts the program as `member` (umask 077) in a child process. Returns
-// what the start said, followed by what `after`, run in the child once the
-// start is over, found wrong.
-std::string StartAs(const Member& member, const ProgramFolderInputs& in,
-                    const std::function<std::string()>& after = {}) {
-  int out[2];
-  if (::pipe(out) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(out[0]);
-    std::string said = "cannot become the member";
-    if (::setgroups(1, &member.group) == 0 && ::setgid(member.group) == 0 &&
-        ::setuid(member.uid) == 0) {
-      ::umask(077);
-      const auto choice = Start(in);
-      said = choice.error + choice.notice + (after ? after() : "");
-    }
-    (void)!::write(out[1], said.data(), said.size());
-    ::_exit(0);
-  }
-  ::close(out[1]);
-  std::string said;
-  char block[512];
-  for (ssize_t got; (got = ::read(out[0], block, sizeof block)) > 0;)
-    said.append(block, static_cast<std::size_t>(got));
-  ::close(out[0]);
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    said += "the start did not end";
-  return said;
 }
 
 // Starts `copies` copies of the program on `in` at one instant: each on a
@@ -596,9 +650,10 @@ TEST(ProgramFolder, CopiesStartedTogetherLeaveTheFolderWholeAndSayNothing) {
         said.push_back(s);
     return said;
   };
+  // Root keeps a group's folder that only it can write.
   const auto groupFolder = [&](const std::string& name) {
     fs::create_directories(t / name);
-    ::chmod((t / name).c_str(), 02770);
+    ::chmod((t / name).c_str(), ::geteuid() == 0 ? 02750 : 02770);
     return t / name;
   };
   const mode_t umaskWas = ::umask(077);
@@ -614,73 +669,119 @@ TEST(ProgramFolder, CopiesStartedTogetherLeaveTheFolderWholeAndSayNothing) {
   ::umask(umaskWas);
 }
 
-// Root, started in a folder of a group or of another user, updates it as
-// its users would: their files stay theirs, and what root makes belongs to
-// the folder's owner and group with the permissions the folder gives its
-// group. Every member then reads and saves there, and finds the folder at
-// the version.
-TEST(ProgramFolder, RootUpdatesAFolderOfOthersAsTheyWould) {
+// Root, started in a folder that another user could change under it (a
+// group's folder, a user's own, one inside a user's folder), changes nothing
+// there and says why: a folder swapped for a link between its look and its
+// write would lead its files anywhere. The folder's users bring it up to
+// date. A folder only root can write, kept for a group, root updates: what it
+// makes belongs to the folder's owner and group, readable by the group; a
+// folder in it that a member owns is passed over.
+TEST(ProgramFolder, RootLeavesAFolderOthersCanChangeToItsUsers) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
   struct Case {
     const char* name;
     uid_t owner;
     mode_t mode;
-    Member other;  // who works there besides the member who seeded it
+    uid_t parentOwner;  // of the folder it lies in
+    const char* why;    // empty: root updates it
   };
   const Case cases[] = {
-      {"a group's folder", 0, 02770, kSecondMember},
-      {"a group's folder without the setgid bit", 0, 0770, kSecondMember},
-      {"a member's own folder", kFirstMember.uid, 0700, kFirstMember},
+      {"a group's folder", 0, 02770, 0, "it can be written by other users"},
+      {"a member's own folder", kFirstMember.uid, 0700, 0, "it belongs to the user 64101"},
+      {"root's folder inside a member's", 0, 0755, kFirstMember.uid,
+       "the folder PARENT, which it lies in, belongs to the user 64101"},
+      {"root's folder kept for a group", 0, 02750, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder t;
     const auto shipped = t / "lib";
-    const auto folder = t / "lab";
+    const auto parent = t / "home";
+    const auto folder = parent / "lab";
     Ship(shipped, "1.0");
     fs::create_directories(folder);
     ASSERT_EQ(::chown(folder.c_str(), c.owner, kGroup), 0);
     ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    // Seeded by those who work there, then the folder above handed over.
     ProgramFolderInputs in{folder.string() + "/", t / "no-such-folder", t / "user", shipped, "1.0"};
-    ASSERT_EQ(StartAs(kFirstMember, in), "");
-    std::map<std::string, struct stat> members;
-    for (const auto& e : fs::recursive_directory_iterator(folder))
-      ::lstat(e.path().c_str(), &members[fs::relative(e.path(), folder).string()]);
+    if (c.owner == 0 && (c.mode & 020) == 0) {
+      ASSERT_EQ(Start(in).error, "");
+    } else {
+      ASSERT_EQ(StartAs(kFirstMember, in), "");
+    }
+    ASSERT_EQ(::chown(parent.c_str(), c.parentOwner, kGroup), 0);
+    std::string why = c.why;
+    if (const auto at = why.find("PARENT"); at != std::string::npos) why.replace(at, 6, parent);
+    if (why.empty())
+      ASSERT_EQ(::chown((folder / "RRIsamples").c_str(), kFirstMember.uid, kGroup), 0);
+    const auto before = Contents(folder);
 
     Ship(shipped, "2.0");
-    TempFolder::Write(shipped / "LTKorvhelp_Help.html", "new document");
-    fs::create_directories(shipped / "Guides");
-    TempFolder::Write(shipped / "Guides" / "guide.pdf", "new guide");
     in.productVersion = "2.0";
     const auto root = Start(in);
-    EXPECT_EQ(root.error + root.notice, "");
-    EXPECT_EQ(TempFolder::Read(folder / "DUDAraziv.dfl"), "DUDAraziv.dfl of 2.0\r\n");
-    EXPECT_EQ(TempFolder::Read(folder / "RRIsamples" / "100.RRI"), "RRIsamples/100.RRI of 2.0\r\n");
-    EXPECT_EQ(TempFolder::Read(folder / "Guides" / "guide.pdf"), "new guide");
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-      const std::string name = fs::relative(e.path(), folder).string();
-      SCOPED_TRACE(name);
+    EXPECT_EQ(root.error, "");
+    if (why.empty()) {
+      EXPECT_EQ(root.notice,
+                PassedOverMessage(folder, "2.0",
+                                  {{"RRIsamples", "a folder that other users can change"}}));
+      EXPECT_EQ(TempFolder::Read(folder / "RRIsamples" / "100.RRI"),
+                "RRIsamples/100.RRI of 1.0\r\n");
+      EXPECT_EQ(TempFolder::Read(folder / "DUDAraziv.dfl"), "DUDAraziv.dfl of 2.0\r\n");
       struct stat st {};
-      ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
-      const auto was = members.find(name);
-      const bool made = was == members.end();
-      const mode_t mode =
-          S_ISDIR(st.st_mode) ? 0700 | (c.mode & (S_ISGID | 075)) : 0600 | (c.mode & 064);
-      EXPECT_EQ(st.st_uid, made ? c.owner : was->second.st_uid);
+      ASSERT_EQ(::stat((folder / "DUDAraziv.dfl").c_str(), &st), 0);
       EXPECT_EQ(st.st_gid, kGroup);
-      EXPECT_EQ(st.st_mode, made ? (st.st_mode & S_IFMT) | mode : was->second.st_mode);
+      EXPECT_EQ(st.st_mode & 07777, 0640u);
+      EXPECT_EQ(StartAs(kSecondMember, in,
+                        [&] {
+                          return TempFolder::Read(folder / "DUDAraziv.dfl") ==
+                                         "DUDAraziv.dfl of 2.0\r\n"
+                                     ? ""
+                                     : "the member cannot read the default copy";
+                        }),
+                "");
+      continue;
     }
-    const auto member = StartAs(c.other, in, [&] {
-      std::string wrong;
-      for (const auto& e : fs::recursive_directory_iterator(folder))
-        if (e.is_regular_file() && ::access(e.path().c_str(), R_OK | W_OK) != 0)
-          wrong += "\n" + e.path().string() + " cannot be read and written";
-      std::string failure;
-      if (!WriteOwnFileAtomically(folder / "DUDAraziv.cfg", "saved by a member", &failure))
-        wrong += "\n" + failure;
-      return wrong;
-    });
-    EXPECT_EQ(member, "");
+    EXPECT_EQ(root.notice, FolderLeftToItsUsersMessage(folder, "2.0", why));
+    EXPECT_EQ(Contents(folder), before);
+    if (c.parentOwner != 0) continue;  // a folder its users cannot write either
+    const Member& user = c.owner == 0 ? kSecondMember : kFirstMember;
+    EXPECT_EQ(StartAs(user, in), "");
+    EXPECT_EQ(TempFolder::Read(folder / "DUDAraziv.dfl"), "DUDAraziv.dfl of 2.0\r\n");
+  }
+}
+
+// Two members starting at one instant on a new group's folder: a folder the
+// other is making is ready when it appears at its name, so neither stops at
+// it. The shipped files lie in many folders, so that the two meet at many.
+TEST(ProgramFolder, MembersStartingTogetherOnANewGroupsFolderSayNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
+  TempFolder t;
+  const auto shipped = t / "lib";
+  Ship(shipped, "1.0");
+  fs::path deepest = "Extra";
+  for (int depth = 0; depth < 60; ++depth) deepest /= "n" + std::to_string(depth);
+  fs::create_directories(shipped / deepest);
+  TempFolder::Write(shipped / deepest / "notes.txt", "shipped");
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const auto folder = t / ("lab" + std::to_string(round));
+    fs::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 02770), 0);
+    const ProgramFolderInputs in{folder.string() + "/", t / "no-such-folder", t / "user", shipped,
+                                 "1.0"};
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    MemberStart first(kFirstMember, in, {}, gate[0]), second(kSecondMember, in, {}, gate[0]);
+    ASSERT_EQ(::write(gate[1], "go", 2), 2);
+    ::close(gate[0]);
+    ::close(gate[1]);
+    EXPECT_EQ(first.Said(), "");
+    EXPECT_EQ(second.Said(), "");
+    EXPECT_EQ(TempFolder::Read(folder / deepest / "notes.txt"), "shipped");
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+      if (const std::string name = e.path().filename().string(); name != ShippedRecordName)
+        EXPECT_NE(name.front(), '.') << "left over: " << e.path();
   }
 }
 

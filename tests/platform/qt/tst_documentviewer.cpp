@@ -104,29 +104,38 @@ class TestDocumentViewer : public QObject {
   }
 
   // The desktop's opener is a program whose end tells whether it found a
-  // viewer; one that cannot be started did not.
+  // viewer; one that cannot be started did not. xdg-open's 4 is the end of
+  // a desktop's opener that found no program, at once, and of a viewer the
+  // user closed, once it has shown the document: the time it ran tells them
+  // apart, here set so that any run is short or long.
   void theOpenerEndsAndTells() {
     QTemporaryDir dir;
+    using std::chrono::milliseconds;
+    constexpr milliseconds anyRunIsLong{0}, anyRunIsShort = std::chrono::hours(1);
     struct Case {
       QString program;
+      milliseconds shortestViewing;
       bool shown;
     };
+    const QString failed = WriteScript(dir, "failed", "exit 4\n");
+    const QString noViewer = WriteScript(dir, "no-viewer", "exit 3\n");
     const Case cases[] = {
-        {"true", true},
-        // xdg-open's end when the viewer it ran returned non-zero, as one
-        // the user closes may.
-        {WriteScript(dir, "viewer-failed", "exit 4\n"), true},
-        // xdg-open's end when it found no program for the document.
-        {WriteScript(dir, "no-viewer", "exit 3\n"), false},
-        {"/nonexistent/belvaro-opener", false},
+        {"true", anyRunIsShort, true},
+        // The viewer was shown, then closed by the user.
+        {failed, anyRunIsLong, true},
+        // gio open or exo-open found no program for the document.
+        {failed, anyRunIsShort, false},
+        {noViewer, anyRunIsLong, false},
+        {"/nonexistent/belvaro-opener", anyRunIsLong, false},
     };
     for (const Case& c : cases) {
       std::optional<bool> told;
       int tellings = 0;
-      platform::DesktopOpener(c.program)("/nonexistent/document.pdf", [&](bool shown) {
-        told = shown;
-        ++tellings;
-      });
+      platform::DesktopOpener(c.program, c.shortestViewing)("/nonexistent/document.pdf",
+                                                            [&](bool shown) {
+                                                              told = shown;
+                                                              ++tellings;
+                                                            });
       QTRY_VERIFY_WITH_TIMEOUT(told.has_value(), 60000);
       QVERIFY2(*told == c.shown, qPrintable(c.program));
       QCoreApplication::processEvents();
