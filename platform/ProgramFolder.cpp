@@ -225,23 +225,30 @@ std::string UserName(uid_t uid) {
              : "the user " + std::to_string(uid);
 }
 
-// Why someone other than root can change `folder` or a folder it lies in
-// (where the sticky bit keeps others from renaming what is not theirs, their
-// writing there does not count); empty when only root can.
+// Why someone other than root can change `folder` or a folder it lies in,
+// on its path as given (a link on it can be changed by whoever may write
+// the folder the link lies in) or as the links resolve (where the sticky bit
+// keeps others from renaming what is not theirs, their writing there does not
+// count); empty when only root can.
 std::string WhyOthersCanChange(const fs::path& folder) {
   std::error_code ec;
-  fs::path at = fs::canonical(folder, ec);
+  const fs::path real = fs::canonical(folder, ec);
   if (ec) return "it cannot be looked at: " + ec.message();
-  for (bool inside = false;; inside = true, at = at.parent_path()) {
-    const std::string which = inside ? "the folder " + at.string() + ", which it lies in," : "it";
-    struct stat st {};
-    if (::stat(at.c_str(), &st) != 0)
-      return which + " cannot be looked at: " + std::strerror(errno);
-    if (st.st_uid != 0) return which + " belongs to " + UserName(st.st_uid);
-    if (OthersCanChange(st) && !(inside && (st.st_mode & S_ISVTX)))
-      return which + " can be written by other users";
-    if (at == at.root_path()) return {};
+  fs::path given = fs::absolute(folder, ec).lexically_normal();
+  if (!given.has_filename()) given = given.parent_path();
+  for (fs::path at : {given, real}) {
+    for (bool inside = false;; inside = true, at = at.parent_path()) {
+      const std::string which = inside ? "the folder " + at.string() + ", which it lies in," : "it";
+      struct stat st {};
+      if (::stat(at.c_str(), &st) != 0)
+        return which + " cannot be looked at: " + std::strerror(errno);
+      if (st.st_uid != 0) return which + " belongs to " + UserName(st.st_uid);
+      if (OthersCanChange(st) && !(inside && (st.st_mode & S_ISVTX)))
+        return which + " can be written by other users";
+      if (at == at.root_path()) break;
+    }
   }
+  return {};
 }
 
 // FNV-1a: enough to tell whether a copy is still the file put there.

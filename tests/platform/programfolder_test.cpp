@@ -682,15 +682,18 @@ TEST(ProgramFolder, RootLeavesAFolderOthersCanChangeToItsUsers) {
     const char* name;
     uid_t owner;
     mode_t mode;
-    uid_t parentOwner;  // of the folder it lies in
-    const char* why;    // empty: root updates it
+    uid_t parentOwner;    // of the folder it lies in
+    bool viaMembersLink;  // root starts in it through a link in a member's folder
+    const char* why;      // empty: root updates it
   };
   const Case cases[] = {
-      {"a group's folder", 0, 02770, 0, "it can be written by other users"},
-      {"a member's own folder", kFirstMember.uid, 0700, 0, "it belongs to the user 64101"},
-      {"root's folder inside a member's", 0, 0755, kFirstMember.uid,
+      {"a group's folder", 0, 02770, 0, false, "it can be written by other users"},
+      {"a member's own folder", kFirstMember.uid, 0700, 0, false, "it belongs to the user 64101"},
+      {"root's folder inside a member's", 0, 0755, kFirstMember.uid, false,
        "the folder PARENT, which it lies in, belongs to the user 64101"},
-      {"root's folder kept for a group", 0, 02750, 0, ""},
+      {"root's folder through a link in a member's", 0, 0755, 0, true,
+       "the folder PARENT, which it lies in, belongs to the user 64101"},
+      {"root's folder kept for a group", 0, 02750, 0, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -710,14 +713,23 @@ TEST(ProgramFolder, RootLeavesAFolderOthersCanChangeToItsUsers) {
       ASSERT_EQ(StartAs(kFirstMember, in), "");
     }
     ASSERT_EQ(::chown(parent.c_str(), c.parentOwner, kGroup), 0);
+    fs::path named = folder;
+    if (c.viaMembersLink) {
+      named = t / "member" / "lab";
+      fs::create_directories(named.parent_path());
+      fs::create_directory_symlink(folder, named);
+      ASSERT_EQ(::chown(named.parent_path().c_str(), kFirstMember.uid, kGroup), 0);
+    }
     std::string why = c.why;
-    if (const auto at = why.find("PARENT"); at != std::string::npos) why.replace(at, 6, parent);
+    if (const auto at = why.find("PARENT"); at != std::string::npos)
+      why.replace(at, 6, named.parent_path());
     if (why.empty())
       ASSERT_EQ(::chown((folder / "RRIsamples").c_str(), kFirstMember.uid, kGroup), 0);
     const auto before = Contents(folder);
 
     Ship(shipped, "2.0");
     in.productVersion = "2.0";
+    in.registryProgramDir = named.string() + "/";
     const auto root = Start(in);
     EXPECT_EQ(root.error, "");
     if (why.empty()) {
@@ -741,9 +753,9 @@ TEST(ProgramFolder, RootLeavesAFolderOthersCanChangeToItsUsers) {
                 "");
       continue;
     }
-    EXPECT_EQ(root.notice, FolderLeftToItsUsersMessage(folder, "2.0", why));
+    EXPECT_EQ(root.notice, FolderLeftToItsUsersMessage(named, "2.0", why));
     EXPECT_EQ(Contents(folder), before);
-    if (c.parentOwner != 0) continue;  // a folder its users cannot write either
+    if (c.owner == 0 && (c.mode & 020) == 0) continue;  // a folder its users cannot write either
     const Member& user = c.owner == 0 ? kSecondMember : kFirstMember;
     EXPECT_EQ(StartAs(user, in), "");
     EXPECT_EQ(TempFolder::Read(folder / "DUDAraziv.dfl"), "DUDAraziv.dfl of 2.0\r\n");
