@@ -129,6 +129,10 @@ double StrToFloatAnyDecimal(std::string_view text) {
 }
 
 bool TryStrToInt(std::string_view text, std::int32_t& value) {
+  return ReadInt32(text, value) == IntegerText::Fits;
+}
+
+IntegerText ReadInt32(std::string_view text, std::int32_t& value) {
   text = TrimBlanks(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
@@ -140,24 +144,26 @@ bool TryStrToInt(std::string_view text, std::int32_t& value) {
     base = 16;
     text.remove_prefix(2);
   }
-  if (text.empty() || text.front() == '-' || text.front() == '+') return false;
+  if (text.empty() || text.front() == '-' || text.front() == '+') return IntegerText::NoInteger;
   std::uint64_t magnitude = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
+  if (result.ptr != text.data() + text.size()) return IntegerText::NoInteger;
+  if (result.ec == std::errc::result_out_of_range) return IntegerText::TooWide;
+  if (result.ec != std::errc()) return IntegerText::NoInteger;
   // Hexadecimal covers the full 32 bits, so 0xFFFFFFFF is -1 as in the files
   // that store colours; decimal must fit the signed range.
   std::int64_t signedValue;
   if (base == 16) {
-    if (magnitude > 0xFFFFFFFFull) return false;
+    if (magnitude > 0xFFFFFFFFull) return IntegerText::TooWide;
     signedValue = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
   } else {
-    if (magnitude > 2147483648ull) return false;
+    if (magnitude > 2147483648ull) return IntegerText::TooWide;
     signedValue = static_cast<std::int64_t>(magnitude);
   }
   if (negative) signedValue = -signedValue;
   if (signedValue < std::numeric_limits<std::int32_t>::min() ||
       signedValue > std::numeric_limits<std::int32_t>::max())
-    return false;
+    return IntegerText::TooWide;
   value = static_cast<std::int32_t>(signedValue);
-  return true;
+  return IntegerText::Fits;
 }

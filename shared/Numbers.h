@@ -56,3 +56,7 @@ double StrToFloatAnyDecimal(std::string_view text);
 // The whole of `text` (blanks around it allowed) read as a 32-bit integer:
 // decimal with an optional sign, or hexadecimal after "0x" / "0X".
 bool TryStrToInt(std::string_view text, std::int32_t& value);
+// As TryStrToInt, telling an integer of that form that 32 bits cannot hold
+// (a number out of range) from a text that is no integer.
+enum class IntegerText { NoInteger, TooWide, Fits };
+IntegerText ReadInt32(std::string_view text, std::int32_t& value);

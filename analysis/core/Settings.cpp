@@ -15,6 +15,7 @@
 #include "analysis/core/SegmentFFTPoints.h"
 #include "analysis/core/Variable.h"
 #include "platform/ProgramDocument.h"
+#include "platform/SettingValues.h"
 #include "shared/Numbers.h"
 
 namespace belvaro {
@@ -191,10 +192,6 @@ std::vector<SettingKey> KeyTable() {
 
 constexpr double kMinARResolutionHz = 0.0001, kMaxARResolutionHz = 1;
 
-std::string Where(const SettingKey& k) {
-  return std::string("[") + k.Section + "] \"" + k.Key + "\"";
-}
-
 template <typename T>
 void SetInteger(T* p, long long v) {
   *p = static_cast<T>(v);
@@ -204,47 +201,9 @@ double ShippedReal(const char* section, const char* key) {
   return StrToFloatAnyDecimal(ShippedSettings().ReadString(section, key, ""));
 }
 
-// A text of a file as the messages quote it.
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// The file a key's value came from, as the messages of the band limits name
-// it: the settings file, its default copy (for a key the settings file
-// lacks) or the shipped values (for a key both lack, or one replaced).
-enum class ValueOrigin { Settings, DefaultCopy, Shipped };
-
-struct ValueSource {
-  ValueOrigin Origin = ValueOrigin::Settings;
-  std::string DefaultCopy;  // path of the default copy
-  // Set once a message has given the default copy's path: the messages of
-  // a start share one box, where a long path said in each would fill it.
-  bool* CopyNamed = nullptr;
-
-  std::string File() const {
-    if (Origin != ValueOrigin::DefaultCopy) return "the settings file";
-    if (CopyNamed && *CopyNamed) return "the default settings file";
-    if (CopyNamed) *CopyNamed = true;
-    return "the default settings file " + Quoted(DefaultCopy);
-  }
-  // After a key's name: the default copy is named, the settings file goes
-  // without saying.
-  std::string In() const {
-    return Origin == ValueOrigin::DefaultCopy ? " in " + File() : std::string();
-  }
-};
-
-// A value the program cannot use, quoted as the file holds it, and what is
-// used in its place.
-std::string InvalidValueMessage(const std::string& text, const SettingKey& k,
-                                const ValueSource& from, const std::string& used) {
-  return "Invalid value " + Quoted(text) + " of " + Where(k) + " in " + from.File() + "; " + used +
-         " is used.";
-}
-
-std::string OutOfRangeMessage(const std::string& text, const SettingKey& k, const ValueSource& from,
-                              const std::string& range, const std::string& used) {
-  return "Value " + Quoted(text) + " of " + Where(k) + from.In() + " is out of range (" + range +
-         "); " + used + " is used.";
-}
+using platform::Quoted;
+using platform::ValueOrigin;
+using platform::ValueSource;
 
 // A real key: read as written with either decimal separator; one with a
 // range that is no number or lies outside it takes the shipped value, and
@@ -265,8 +224,9 @@ bool ReadReal(const TBiggerIniFile& ini, const SettingKey& k, double& var,
     return true;
   }
   const std::string used = FloatToStrDot(shipped);
-  messages.push_back(number ? OutOfRangeMessage(text, k, from, "0.." + FloatToStrDot(highest), used)
-                            : InvalidValueMessage(text, k, from, used));
+  messages.push_back(number ? platform::OutOfRangeMessage(text, k.Section, k.Key, from,
+                                                          "0.." + FloatToStrDot(highest), used)
+                            : platform::InvalidValueMessage(text, k.Section, k.Key, from, used));
   var = shipped;
   return false;
 }
@@ -288,21 +248,22 @@ bool ReadKey(const TBiggerIniFile& ini, const SettingKey& k, SettingsMessages& m
           *p = ini.ReadBool(k.Section, k.Key, *p);
         } else {
           if (!present) return;
-          const int32_t invalid = INT32_MIN;
-          const long long v = ini.ReadInteger(k.Section, k.Key, invalid);
-          const long long shipped = ShippedSettings().ReadInteger(k.Section, k.Key, 0);
           const std::string text = ini.ReadString(k.Section, k.Key, "");
-          if (v == invalid && k.Min != kInt32Min) {
-            messages.push_back(InvalidValueMessage(text, k, from, std::to_string(shipped)));
-            SetInteger(p, shipped);
-          } else if (v < k.Min || v > k.Max) {
-            messages.push_back(OutOfRangeMessage(
-                text, k, from, std::to_string(k.Min) + ".." + std::to_string(k.Max),
-                std::to_string(shipped)));
-            SetInteger(p, shipped);
-          } else {
+          int32_t v = 0;
+          const IntegerText read = ReadInt32(text, v);
+          // An integer too wide for 32 bits is a number out of every key's range.
+          if (read == IntegerText::Fits && v >= k.Min && v <= k.Max) {
             SetInteger(p, v);
+            return;
           }
+          const long long shipped = ShippedSettings().ReadInteger(k.Section, k.Key, 0);
+          const std::string used = std::to_string(shipped);
+          const std::string range = std::to_string(k.Min) + ".." + std::to_string(k.Max);
+          messages.push_back(
+              read == IntegerText::NoInteger
+                  ? platform::InvalidValueMessage(text, k.Section, k.Key, from, used)
+                  : platform::OutOfRangeMessage(text, k.Section, k.Key, from, range, used));
+          SetInteger(p, shipped);
         }
       },
       k.Var);

@@ -45,10 +45,11 @@ bool ReadSettingsLines(const std::string& path, SettingsMessages& messages,
 // and the segment step. A key missing from `ini` is read from `defaults` (the
 // default copy) when given; a key missing from both takes the value shipped
 // for the edition (BuiltInSettingsText), and when `defaults` is given a
-// message names the default copy and those keys. A value out of its range is
-// reported and replaced by the shipped one; so is a band limit that is no
-// number, lies outside 0 .. HighestBandFrequency(), or leaves its band no
-// width (then both limits of the band take the shipped pair). Last, in the
+// message names the default copy and those keys. An integer key's value that
+// is no integer or lies out of its range is reported and replaced by the
+// shipped one; so is a band limit that is no number, lies outside
+// 0 .. HighestBandFrequency(), or leaves its band no width (then both limits
+// of the band take the shipped pair). Last, in the
 // small-animal long-term edition, a common block (loaded before) that holds
 // the FFT point count an earlier version left as the only choice for the
 // segment length, and lacks the mark of the present rule, takes the present

@@ -1,11 +1,11 @@
 #include "prep/core/Settings.h"
 
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "platform/Registry.h"
+#include "platform/SettingValues.h"
 #include "prep/core/TessinaDefaults.h"
 #include "shared/Numbers.h"
 
@@ -293,12 +293,24 @@ const std::vector<SettingKey>& StartupSettingKeys() {
 
 namespace {
 
-// A value outside the key's range: the built-in default's value, and a message.
-// True when the value was replaced.
-bool ReplaceOutOfRange(const SettingKey& k, const std::string& text, double& value,
-                       std::vector<std::string>* messages) {
-  if (k.minValue == k.maxValue || (value >= k.minValue && value <= k.maxValue)) return false;
-  double& replacement = value;
+// A ranged key's value as its text gives it; one that is no number of the
+// key's kind, or lies outside the range, takes the built-in default's value,
+// with a message.
+double RangedValue(const SettingKey& k, const std::string& text, std::vector<std::string>* messages,
+                   const platform::ValueSource& from) {
+  double value = 0;
+  // An integer too wide for 32 bits is a number out of every key's range.
+  bool number = false, tooWide = false;
+  if (k.type == T::Integer) {
+    std::int32_t whole = 0;
+    const IntegerText read = ReadInt32(text, whole);
+    number = read != IntegerText::NoInteger;
+    tooWide = read == IntegerText::TooWide;
+    value = whole;
+  } else {
+    number = TryStrToFloatAnyDecimal(text, value);
+  }
+  if (number && !tooWide && value >= k.minValue && value <= k.maxValue) return value;
   // The built-in texts never change: each is parsed once.
   static const auto parsed = [](bool smallAnimal) {
     platform::TBiggerIniFile ini;
@@ -306,31 +318,28 @@ bool ReplaceOutOfRange(const SettingKey& k, const std::string& text, double& val
     return ini;
   };
   static const platform::TBiggerIniFile defaults[2] = {parsed(false), parsed(true)};
-  replacement =
+  const double replacement =
       StrToFloatAnyDecimal(defaults[SmallAnimalEdition ? 1 : 0].ReadString(k.section, k.key, "0"));
-  if (messages)
-    messages->push_back("Value " + text + " of [" + k.section + "] \"" + k.key +
-                        "\" is out of range (" + FloatToStrDot(k.minValue) + ".." +
-                        FloatToStrDot(k.maxValue) + "); " + FloatToStrDot(replacement) +
-                        " is used.");
-  return true;
+  if (messages) {
+    const std::string used = FloatToStrDot(replacement);
+    messages->push_back(number ? platform::OutOfRangeMessage(
+                                     text, k.section, k.key, from,
+                                     FloatToStrDot(k.minValue) + ".." + FloatToStrDot(k.maxValue),
+                                     used)
+                               : platform::InvalidValueMessage(text, k.section, k.key, from, used));
+  }
+  return replacement;
 }
 
 }  // namespace
 
 void ReadSettingKeys(const platform::TBiggerIniFile& ini, std::span<const SettingKey> keys,
-                     std::vector<std::string>* messages) {
+                     std::vector<std::string>* messages, const platform::ValueSource& from) {
   for (const auto& k : keys) {
     if (!ini.ValueExists(k.section, k.key)) continue;
     if (k.minValue != k.maxValue) {
       // Read wide, so that no value can wrap before it is checked.
-      const std::string text = ini.ReadString(k.section, k.key, "");
-      double value = StrToFloatAnyDecimal(text);
-      if (k.type == T::Integer) {
-        std::int32_t whole = 0;
-        value = TryStrToInt(text, whole) ? whole : std::nan("");
-      }
-      ReplaceOutOfRange(k, text, value, messages);
+      const double value = RangedValue(k, ini.ReadString(k.section, k.key, ""), messages, from);
       if (auto* i = std::get_if<int*>(&k.target))
         **i = static_cast<int>(value);
       else if (auto* d = std::get_if<double*>(&k.target))
@@ -492,11 +501,17 @@ std::string LoadSystemSettings(platform::TBiggerIniFile& ini) {
   const fs::path path = fs::path(WorkFolder) / name;
   const fs::path copy = fs::path(WorkFolder) / DefaultCopyName(name);
   std::string text, message, state, reason, copyState, copyReason;
+  bool copyNamed = false;
+  platform::ValueSource from;
+  from.DefaultCopy = copy.string();
+  from.CopyNamed = &copyNamed;
   if (!ReadUsableSettings(path, text, state, reason)) {
     if (ReadUsableSettings(copy, text, copyState, copyReason)) {
+      from.Origin = platform::ValueOrigin::DefaultCopy;
       message = "The settings file " + name + " " + state + "; the default settings of " +
                 DefaultCopyName(name) + " are used.";
     } else {
+      from.Origin = platform::ValueOrigin::Shipped;
       text = std::string(BuiltInSettingsText(SmallAnimalEdition));
       message = "The settings file " + name + " " + state + ", and its default copy " +
                 DefaultCopyName(name) + " " + copyState +
@@ -506,9 +521,9 @@ std::string LoadSystemSettings(platform::TBiggerIniFile& ini) {
   }
   KeepSettingsLines(text);
   ini = platform::TBiggerIniFile(path, text);
-  std::vector<std::string> rangeMessages;
-  ReadSettingKeys(ini, StartupSettingKeys(), &rangeMessages);
-  for (const auto& m : rangeMessages) message += (message.empty() ? "" : "\r\n") + m;
+  std::vector<std::string> valueMessages;
+  ReadSettingKeys(ini, StartupSettingKeys(), &valueMessages, from);
+  for (const auto& m : valueMessages) message += (message.empty() ? "" : "\r\n") + m;
   ChooseActiveDetector();
   std::int32_t preset = 1;
   if (!TryStrToInt(SystemFolders[2], preset) || (preset != 1 && preset != 3)) preset = 1;

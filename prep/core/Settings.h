@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/IniFile.h"
+#include "platform/SettingValues.h"
 #include "prep/core/Variable.h"
 
 namespace prep {
@@ -54,10 +55,13 @@ std::vector<SettingKey> FormatHandlerKeys(FormatSection section);
 std::vector<SettingKey> ExitHandlerKeys();
 
 // A missing key keeps the variable's value; a floating-point key is read as
-// text with either decimal separator. A value out of its key's range takes the
-// built-in default and adds a message to `messages` (when given).
+// text with either decimal separator. A value of a key with a range that is
+// no number of its kind, or lies out of the range, takes the built-in default
+// and adds a message to `messages` (when given) that names `from` as the
+// file the value came from.
 void ReadSettingKeys(const platform::TBiggerIniFile& ini, std::span<const SettingKey> keys,
-                     std::vector<std::string>* messages = nullptr);
+                     std::vector<std::string>* messages = nullptr,
+                     const platform::ValueSource& from = {});
 void WriteSettingKeys(platform::TBiggerIniFile& ini, std::span<const SettingKey> keys);
 
 // ---- Start-up ----------------------------------------------------------------------------

@@ -148,31 +148,38 @@ TEST(Numbers, SameResultsInADecimalCommaLocale) {
   }
 }
 
+// An integer too wide for 32 bits is told from a text that is no integer:
+// the settings call the one out of range, the other invalid.
 TEST(Numbers, TryStrToInt) {
+  using R = IntegerText;
   const struct {
     const char* text;
-    bool ok;
+    IntegerText read;
     std::int32_t value;
-  } cases[] = {{"12", true, 12},
-               {" -7 ", true, -7},
-               {"0x1F", true, 31},
-               {"0XfF", true, 255},
-               {"0xFFFFFFFF", true, -1},
-               {"0x100000000", false, 0},
-               {"2147483647", true, 2147483647},
-               {"2147483648", false, 0},
-               {"-2147483648", true, std::numeric_limits<std::int32_t>::min()},
-               {"1.5", false, 0},
-               {"", false, 0},
-               {"0x", false, 0},
-               {"--1", false, 0},
-               {"12abc", false, 0}};
+  } cases[] = {{"12", R::Fits, 12},
+               {" -7 ", R::Fits, -7},
+               {"0x1F", R::Fits, 31},
+               {"0XfF", R::Fits, 255},
+               {"0xFFFFFFFF", R::Fits, -1},
+               {"0x100000000", R::TooWide, 0},
+               {"2147483647", R::Fits, 2147483647},
+               {"2147483648", R::TooWide, 0},
+               {"-2147483648", R::Fits, std::numeric_limits<std::int32_t>::min()},
+               {"-2147483649", R::TooWide, 0},
+               {"99999999999999999999999", R::TooWide, 0},
+               {"1.5", R::NoInteger, 0},
+               {"", R::NoInteger, 0},
+               {"0x", R::NoInteger, 0},
+               {"--1", R::NoInteger, 0},
+               {"12abc", R::NoInteger, 0},
+               {"99999999999999999999999x", R::NoInteger, 0}};
   for (const auto& c : cases) {
     std::int32_t v = 99;
-    EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << c.text;
-    if (c.ok) {
+    EXPECT_EQ(TryStrToInt(c.text, v), c.read == R::Fits) << c.text;
+    if (c.read == R::Fits) {
       EXPECT_EQ(v, c.value) << c.text;
     }
+    EXPECT_EQ(ReadInt32(c.text, v), c.read) << c.text;
   }
 }
 

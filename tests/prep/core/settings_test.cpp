@@ -103,7 +103,9 @@ TEST_F(SettingsTest, MissingKeysKeepTheirStartValues) {
 
 // Detector and filter values outside what the preferences dialog offers
 // would overflow the detector's arithmetic: each takes its built-in default,
-// named in the start-up message.
+// and the start-up message quotes the text the file holds. A text that is no
+// number of the key's kind is said to be invalid, a number out of the range
+// (also one too wide for 32 bits) out of range.
 TEST_F(SettingsTest, DetectorAndFilterValuesOutOfRangeTakeTheDefault) {
   struct Case {
     const char* section;
@@ -111,34 +113,62 @@ TEST_F(SettingsTest, DetectorAndFilterValuesOutOfRangeTakeTheDefault) {
     const char* value;
     double (*read)();
     double expected;
+    std::string said;
     char edition = 'a';
   } cases[] = {
       {"R-wave Detector", "contime", "2147483647",
-       [] { return double(prep::StandardDetector.contime); }, 200},
+       [] { return double(prep::StandardDetector.contime); }, 200,
+       "Value \"2147483647\" of [R-wave Detector] \"contime\" is out of range (1..10000); 200 is "
+       "used."},
       {"R-wave Detector", "constev", "-2147483648",
-       [] { return double(prep::StandardDetector.constev); }, 64},
+       [] { return double(prep::StandardDetector.constev); }, 64,
+       "Value \"-2147483648\" of [R-wave Detector] \"constev\" is out of range (1..10000); 64 is "
+       "used."},
       {"R-wave Detector", "constevnn", "0", [] { return double(prep::StandardDetector.constevnn); },
-       9},
+       9, "Value \"0\" of [R-wave Detector] \"constevnn\" is out of range (1..10000); 9 is used."},
       {"R-wave Detector", "zak", "99999999999", [] { return double(prep::StandardDetector.zak); },
-       500},
+       500,
+       "Value \"99999999999\" of [R-wave Detector] \"zak\" is out of range (1..10000); 500 is "
+       "used."},
       {"R-wave Detector", "convalr", "-20000",
-       [] { return double(prep::StandardDetector.convalr); }, -1800},
-      {"R-wave Detector", "scale", "0", [] { return prep::StandardDetector.scale; }, 1},
+       [] { return double(prep::StandardDetector.convalr); }, -1800,
+       "Value \"-20000\" of [R-wave Detector] \"convalr\" is out of range (-10000..10000); -1800 "
+       "is used."},
+      {"R-wave Detector", "convalr", "abc", [] { return double(prep::StandardDetector.convalr); },
+       -1800,
+       "Invalid value \"abc\" of [R-wave Detector] \"convalr\" in the settings file; -1800 is "
+       "used."},
+      {"R-wave Detector", "scale", "0", [] { return prep::StandardDetector.scale; }, 1,
+       "Value \"0\" of [R-wave Detector] \"scale\" is out of range (0.01..10000); 1 is used."},
+      {"R-wave Detector", "scale", "x", [] { return prep::StandardDetector.scale; }, 1,
+       "Invalid value \"x\" of [R-wave Detector] \"scale\" in the settings file; 1 is used."},
       {"R-wave Detector", "contime", "12.5", [] { return double(prep::StandardDetector.contime); },
-       200},
-      {"ECG Filter", "low freq.", "1e308", [] { return prep::StandardDetector.lowCutoff; }, 0.5},
-      {"ECG Filter", "high freq.", "0,5", [] { return prep::StandardDetector.highCutoff; }, 40},
+       200,
+       "Invalid value \"12.5\" of [R-wave Detector] \"contime\" in the settings file; 200 is "
+       "used."},
+      {"ECG Filter", "low freq.", "1e308", [] { return prep::StandardDetector.lowCutoff; }, 0.5,
+       "Value \"1e308\" of [ECG Filter] \"low freq.\" is out of range (0.01..5); 0.5 is used."},
+      {"ECG Filter", "low freq.", "", [] { return prep::StandardDetector.lowCutoff; }, 0.5,
+       "Invalid value \"\" of [ECG Filter] \"low freq.\" in the settings file; 0.5 is used."},
+      {"ECG Filter", "high freq.", "0,5", [] { return prep::StandardDetector.highCutoff; }, 40,
+       "Value \"0,5\" of [ECG Filter] \"high freq.\" is out of range (1..100); 40 is used."},
       {"medNATIC Format", "constev", "10001", [] { return double(prep::MedNaticDetector.constev); },
-       32},
-      {"medNATIC Format", "high freq.", "-3", [] { return prep::MedNaticDetector.highCutoff; }, 40},
+       32,
+       "Value \"10001\" of [medNATIC Format] \"constev\" is out of range (1..10000); 32 is "
+       "used."},
+      {"medNATIC Format", "high freq.", "-3", [] { return prep::MedNaticDetector.highCutoff; }, 40,
+       "Value \"-3\" of [medNATIC Format] \"high freq.\" is out of range (1..100); 40 is used."},
       // The small-animal edition's defaults, also after the other edition's.
       {"R-wave Detector", "contime", "0", [] { return double(prep::StandardDetector.contime); },
-       100, 'f'},
-      {"ECG Filter", "high freq.", "-3", [] { return prep::StandardDetector.highCutoff; }, 100,
+       100, "Value \"0\" of [R-wave Detector] \"contime\" is out of range (1..10000); 100 is used.",
        'f'},
-      {"ECG Filter", "high freq.", "-3", [] { return prep::StandardDetector.highCutoff; }, 40},
+      {"ECG Filter", "high freq.", "-3", [] { return prep::StandardDetector.highCutoff; }, 100,
+       "Value \"-3\" of [ECG Filter] \"high freq.\" is out of range (1..100); 100 is used.", 'f'},
+      {"ECG Filter", "high freq.", "-3", [] { return prep::StandardDetector.highCutoff; }, 40,
+       "Value \"-3\" of [ECG Filter] \"high freq.\" is out of range (1..100); 40 is used."},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
     prep::ResetVariables();
     prep::SetEdition(c.edition);
     prep::WorkFolder = dir.path().string();
@@ -146,11 +176,8 @@ TEST_F(SettingsTest, DetectorAndFilterValuesOutOfRangeTakeTheDefault) {
               std::string("[settings]\r\nsavesett.=1\r\n[") + c.section + "]\r\n" + c.key + "=" +
                   c.value + "\r\n");
     platform::TBiggerIniFile ini;
-    const std::string message = prep::LoadSystemSettings(ini);
-    EXPECT_EQ(c.read(), c.expected) << c.key << "=" << c.value;
-    EXPECT_NE(message.find(std::string("[") + c.section + "] \"" + c.key + "\""), std::string::npos)
-        << message;
-    EXPECT_NE(message.find("out of range"), std::string::npos) << message;
+    EXPECT_EQ(prep::LoadSystemSettings(ini), c.said);
+    EXPECT_EQ(c.read(), c.expected);
   }
   // The ends of each range are taken as they are.
   WriteFile(dir / "DIrizuru.cfg",
@@ -163,6 +190,23 @@ TEST_F(SettingsTest, DetectorAndFilterValuesOutOfRangeTakeTheDefault) {
   EXPECT_DOUBLE_EQ(prep::StandardDetector.scale, 0.01);
   EXPECT_DOUBLE_EQ(prep::StandardDetector.lowCutoff, 5);
   EXPECT_DOUBLE_EQ(prep::StandardDetector.highCutoff, 100);
+}
+
+// Values the default copy holds in place of the settings file are said to
+// come from it, its path given once, as the analysis program says them.
+TEST_F(SettingsTest, ValuesOfTheDefaultCopyNameIt) {
+  const fs::path copy = dir / "DIrizuru.dfl";
+  WriteFile(copy, "[settings]\r\nsavesett.=1\r\n[R-wave Detector]\r\nconvalr=abc\r\nzak=20000\r\n");
+  platform::TBiggerIniFile ini;
+  EXPECT_EQ(prep::LoadSystemSettings(ini),
+            "The settings file DIrizuru.cfg is missing; the default settings of DIrizuru.dfl are "
+            "used.\r\nInvalid value \"abc\" of [R-wave Detector] \"convalr\" in the default "
+            "settings file \"" +
+                copy.string() +
+                "\"; -1800 is used.\r\nValue \"20000\" of [R-wave Detector] \"zak\" in the default "
+                "settings file is out of range (1..10000); 500 is used.");
+  EXPECT_EQ(prep::StandardDetector.convalr, -1800);
+  EXPECT_EQ(prep::StandardDetector.zak, 500);
 }
 
 TEST_F(SettingsTest, MissingOrDamagedFilesFallBackWithAMessage) {
