@@ -484,6 +484,14 @@ bool HolderRuns(const THolder& holder, const THolder& self) {
   return !running || *running == FileNameOf(holder.ProgramName);
 }
 
+bool SeenRunningItsProgram(const THolder& holder) {
+  if (holder.ProgramName.empty() || ProgramNameOf(holder.Pid)) return true;
+  std::string name = ReadSmallFile("/proc/" + std::to_string(holder.Pid) + "/comm");
+  if (name.ends_with('\n')) name.pop_back();
+  // The system keeps at most 15 characters of the name.
+  return !name.empty() && std::string(FileNameOf(holder.ProgramName)).substr(0, 15) == name;
+}
+
 bool ProcessStartedAfter(long long pid, const struct timespec& when) {
   // The start in clock ticks after boot: the 22nd field, counted after the
   // program's name, which may hold anything but ends with the last ')'.
@@ -670,7 +678,8 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
       // The kernel's lock held by whatever the text names, when that runs
       // here (this process too, holding it through another opening); else
       // by another program, whatever process id the file holds.
-      if (!start.Busy || start.Elsewhere || HolderRuns(look.Holder, AskingAsAnother(self)))
+      if (!start.Busy || start.Elsewhere ||
+          (HolderRuns(look.Holder, AskingAsAnother(self)) && SeenRunningItsProgram(look.Holder)))
         start.Holder = look.Holder;
       if (start.Busy) sayTurnBlocked();
       start.Outcome = THolderLockOutcome::Refused;

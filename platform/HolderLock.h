@@ -80,6 +80,13 @@ bool OnThisMachine(const THolder& holder, const THolder& self);
 // that exists but cannot be inspected (another user's) is taken to be it.
 bool HolderRuns(const THolder& holder, const THolder& self);
 
+// Whether a holder that HolderRuns takes to run is seen to run the program
+// its text names: where the process cannot be inspected (another user's), by
+// the name the system keeps for it. For naming a copy in a message only: a
+// copy started through a link of another name is then not named, but never
+// taken over either.
+bool SeenRunningItsProgram(const THolder& holder);
+
 // Whether the process `pid` of this machine started clearly after the time
 // `when` (a file's modification time): then it cannot have written that file.
 // False when unknown.

@@ -399,6 +399,8 @@ TEST_F(WorkFolderLockCase, ALockHeldByTheKernelRefusesTheStartNamingOnlyAHolderT
        heldByAnother},
       // Texts that name no program of the lock's own, whatever process runs.
       {"process 1 and a program of the system", Text(1, "systemd", kThisHost), heldByAnother},
+      // Process 1 runs no copy, though its program may not be seen.
+      {"process 1 named as a copy", Text(1, "tessina-a", kThisHost), heldByAnother},
       {"a note of five lines", kFiveLineNote, heldByAnother},
       {"a copy of an earlier boot",
        Text(running.Pid(), Self().ProgramName, kThisHost, kThisMachine, kEarlierBoot),
