@@ -63,14 +63,14 @@ LockFileHandle OpenLockFile(const std::filesystem::path& file, mode_t mode, std:
     handle.fd = OpenOwnFile(file.string(), error, O_RDONLY);
   // One made with fewer permissions (a narrower umask, an earlier version)
   // is widened by its owner, so that the others can take it from then on:
-  // only a lock file as the programs make them, empty and open to its owner
-  // for reading and writing. A file of the user's keeps its mode.
+  // only a lock file exactly as the programs make it there, empty and open
+  // to its owner alone for reading and writing. Any other keeps its mode,
+  // its special bits too: a file of the user's.
   struct stat st {};
   constexpr mode_t ownerReadWrite = S_IRUSR | S_IWUSR;
   if (handle.fd >= 0 && ::fstat(handle.fd, &st) == 0 && st.st_uid == ::geteuid() &&
-      st.st_size == 0 && (st.st_mode & ownerReadWrite) == ownerReadWrite &&
-      (st.st_mode & mode) != mode)
-    ::fchmod(handle.fd, (st.st_mode & 07777) | mode);
+      st.st_size == 0 && (st.st_mode & 07777) == ownerReadWrite && (mode & 0777) != ownerReadWrite)
+    ::fchmod(handle.fd, (mode & 0777) | ownerReadWrite);
   return handle;
 }
 

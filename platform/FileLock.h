@@ -28,11 +28,12 @@ LockOutcome TryLockDescriptor(int fd, int* err = nullptr);
 
 // A lock file: the regular file of its own at `file` (never a link, FIFO,
 // device or folder), created when missing with `mode` whatever the umask,
-// opened for writing; an empty one of this user's, open to its owner for
-// reading and writing, with fewer permissions than `mode` gets them (any
-// other keeps its mode: a user's file). Where this user may only read it
-// (made by another user before), it is opened for reading, which still locks
-// on local file systems. The descriptor is not inherited by programs started.
+// opened for writing; an empty one of this user's with the mode 0600 alone
+// (made under a narrower umask, or by an earlier version) gets `mode`'s
+// permissions (any other keeps its mode: a user's file). Where this user may
+// only read it (made by another user before), it is opened for reading, which
+// still locks on local file systems. The descriptor is not inherited by
+// programs started.
 struct LockFileHandle {
   int fd = -1;
   bool created = false;  // this call made the file

@@ -160,7 +160,8 @@ std::string LinkTarget(int dirFd, const std::string& name) {
 // One look at what stands at the lock's name: a regular file is opened, its
 // kernel lock tried and its text read.
 struct TLook {
-  TLook(int dirFd, const std::string& name, THolderTextForm form) {
+  TLook(int dirFd, const std::string& name, THolderTextForm form,
+        const std::vector<std::string>& programs) {
     if (!StatAt(dirFd, name, Seen)) {
       Free = errno == ENOENT;
       Error = Free ? 0 : errno;
@@ -191,7 +192,7 @@ struct TLook {
     }
     if (Seen.st_size > static_cast<off_t>(kMaxHolderTextBytes)) return;
     const std::string text = ReadHolderFile(Fd);
-    Holder = ParseHolderText(text, form);
+    Holder = ParseHolderText(text, form, programs);
     // Only a holder's text is a lock, or none: a copy ended before it wrote.
     LockText = text.empty() || Holder.Pid > 0;
   }
@@ -313,13 +314,14 @@ int Clear(int dirFd, const fs::path& folder, const std::string& from, const std:
 // removed; anything else, what an earlier version moved out of the lock's
 // way, comes back into sight as "<name>.<n>.void".
 void UncoverLeftovers(int dirFd, const fs::path& folder, const std::string& name,
-                      const THolder& self, THolderTextForm form, std::vector<TPlaceEvent>& events) {
+                      const THolder& self, THolderTextForm form,
+                      const std::vector<std::string>& programs, std::vector<TPlaceEvent>& events) {
   for (const std::string& entry : NamesAt(dirFd)) {
     const std::string tag = TemporaryTagOf(name, entry);
     if (tag.empty()) continue;
     const long long pid = std::atoll(tag.c_str());
     if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    const TLook look(dirFd, entry, form);
+    const TLook look(dirFd, entry, form, programs);
     if (look.Free || look.Changed || look.Unreadable || look.Lock == LockOutcome::Busy) continue;
     if (!look.LockText) {
       Clear(dirFd, folder, entry, name, look, events);
@@ -424,17 +426,23 @@ std::string HolderText(const THolder& holder, THolderTextForm form) {
   return text;
 }
 
-THolder ParseHolderText(std::string_view text, THolderTextForm form) {
+THolder ParseHolderText(std::string_view text, THolderTextForm form,
+                        const std::vector<std::string>& programs) {
   THolder holder;
   // Only the whole text, line for line as a holder writes it, names a
-  // holder: anything else (a user's file whose first line is a number) is no
-  // lock, and says nothing.
+  // holder: anything else (a user's file whose first line is a number, a
+  // note of five lines) is no lock, and says nothing.
   const auto lines = std::count(text.begin(), text.end(), '\n');
   if (lines != (form == THolderTextForm::Full ? 5 : 2) || !text.ends_with('\n')) return holder;
   const long long pid = PidOf(NextLine(text));
   if (pid == 0) return holder;
   holder.Pid = pid;
-  if (form == THolderTextForm::Full) holder.ProgramName = NextLine(text);
+  if (form == THolderTextForm::Full) {
+    holder.ProgramName = NextLine(text);
+    if (!programs.empty() &&
+        std::find(programs.begin(), programs.end(), holder.ProgramName) == programs.end())
+      return THolder();
+  }
   holder.HostName = NextLine(text);
   if (form == THolderTextForm::PidAndHost) return holder.HostName.empty() ? THolder() : holder;
   holder.MachineId = NextLine(text);
@@ -474,6 +482,14 @@ bool HolderRuns(const THolder& holder, const THolder& self) {
   if (holder.ProgramName.empty()) return true;
   const std::optional<std::string> running = ProgramNameOf(holder.Pid);
   return !running || *running == FileNameOf(holder.ProgramName);
+}
+
+bool SeenRunningItsProgram(const THolder& holder) {
+  if (holder.ProgramName.empty() || ProgramNameOf(holder.Pid)) return true;
+  std::string name = ReadSmallFile("/proc/" + std::to_string(holder.Pid) + "/comm");
+  if (name.ends_with('\n')) name.pop_back();
+  // The system keeps at most 15 characters of the name.
+  return !name.empty() && std::string(FileNameOf(holder.ProgramName)).substr(0, 15) == name;
 }
 
 bool ProcessStartedAfter(long long pid, const struct timespec& when) {
@@ -600,7 +616,8 @@ void THolderLock::Release() {
 
 THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& name,
                                    const THolder& self, THolderTextForm form, mode_t mode,
-                                   const std::string& turnName) {
+                                   const std::string& turnName,
+                                   const std::vector<std::string>& programs) {
   Release();
   THolderLockStart start;
   // Kept by the lock, which removes its file through it; else closed here.
@@ -624,7 +641,7 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
     start.Outcome = THolderLockOutcome::FolderBusy;
     return start;
   }
-  UncoverLeftovers(dir.fd, folder, name, self, form, start.Events);
+  UncoverLeftovers(dir.fd, folder, name, self, form, programs, start.Events);
   const std::string text = HolderText(self, form);
   // What keeps copies from taking turns is said where the kernel keeps locks
   // (without them nothing takes turns anyway).
@@ -640,7 +657,7 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
     return start;
   };
   for (int round = 0; round < kRounds; ++round) {
-    TLook look(dir.fd, name, form);
+    TLook look(dir.fd, name, form, programs);
     if (look.Changed) continue;
     // A file that cannot even be read may be a live holder's: it stays.
     if (look.Unreadable) return unlocked(look.Error, look.Thing);
@@ -661,7 +678,8 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
       // The kernel's lock held by whatever the text names, when that runs
       // here (this process too, holding it through another opening); else
       // by another program, whatever process id the file holds.
-      if (!start.Busy || start.Elsewhere || HolderRuns(look.Holder, AskingAsAnother(self)))
+      if (!start.Busy || start.Elsewhere ||
+          (HolderRuns(look.Holder, AskingAsAnother(self)) && SeenRunningItsProgram(look.Holder)))
         start.Holder = look.Holder;
       if (start.Busy) sayTurnBlocked();
       start.Outcome = THolderLockOutcome::Refused;

@@ -13,11 +13,12 @@
 //   holds locked has a live holder, whatever its text or its names. What
 //   holds a lock is never moved, rewritten or deleted. Its text names the
 //   holder only when that process runs (or is of another computer).
-// - Only a holder's whole text, line for line as a holder writes it (or
-//   none: a copy killed before it wrote), makes a lock file. A dead holder's
-//   lock held by the kernel's lock is rewritten in place; anything else at
-//   the name is renamed "<name>.<n>.void" and said (a dead lock or a link is
-//   then removed), and a new lock file is made.
+// - Only a holder's whole text, line for line as a holder writes it, its
+//   program one of the lock's own (or no text: a copy killed before it
+//   wrote), makes a lock file. A dead holder's lock held by the kernel's
+//   lock is rewritten in place; anything else at the name is renamed
+//   "<name>.<n>.void" and said (a dead lock or a link is then removed), and
+//   a new lock file is made.
 // - What stands at the turn's name and cannot serve for it (a folder, a link,
 //   a file this user can neither lock nor open) stays as it is, and is said
 //   where the kernel keeps locks: copies then take no turns.
@@ -55,7 +56,11 @@ enum class THolderTextForm {
   PidAndHost,
 };
 std::string HolderText(const THolder& holder, THolderTextForm form);
-THolder ParseHolderText(std::string_view text, THolderTextForm form);
+// `programs`: the file names of the lock's own programs, one of which the
+// program line must name, or it names no process (a note that happens to
+// have five lines); empty: any program line does.
+THolder ParseHolderText(std::string_view text, THolderTextForm form,
+                        const std::vector<std::string>& programs = {});
 
 // This process, on the machine given by its host name, machine id and boot
 // id (empty where unknown).
@@ -70,9 +75,17 @@ bool OnThisMachine(const THolder& holder, const THolder& self);
 
 // The one rule for "the holder runs", for a holder on this machine: another
 // process than `self`, of this machine's present boot (where both boot ids
-// are known), that exists and runs the program the text names. A process
+// are known), that exists and runs the program the text names (one of the
+// lock's own programs, where ParseHolderText was given them). A process
 // that exists but cannot be inspected (another user's) is taken to be it.
 bool HolderRuns(const THolder& holder, const THolder& self);
+
+// Whether a holder that HolderRuns takes to run is seen to run the program
+// its text names: where the process cannot be inspected (another user's), by
+// the name the system keeps for it. For naming a copy in a message only: a
+// copy started through a link of another name is then not named, but never
+// taken over either.
+bool SeenRunningItsProgram(const THolder& holder);
 
 // Whether the process `pid` of this machine started clearly after the time
 // `when` (a file's modification time): then it cannot have written that file.
@@ -166,12 +179,14 @@ class THolderLock {
 
   // Takes the lock `name` in `folder` for `self`, its file made with `mode`
   // (whatever the umask), in the turn kept by the file `turnName` beside it
-  // (made with `mode` too; empty: the folder is this copy's own). Something
-  // that is no lock of a running holder is set aside under "<name>.<n>.void"
-  // (n = 1..1000), a link removed.
+  // (made with `mode` too; empty: the folder is this copy's own). A text is
+  // a holder's only when it names one of `programs` (ParseHolderText).
+  // Something that is no lock of a running holder is set aside under
+  // "<name>.<n>.void" (n = 1..1000), a link removed.
   THolderLockStart Take(const std::filesystem::path& folder, const std::string& name,
                         const THolder& self, THolderTextForm form, mode_t mode,
-                        const std::string& turnName = "");
+                        const std::string& turnName = "",
+                        const std::vector<std::string>& programs = {});
 
   bool Holds() const { return fd_ >= 0; }
   // The lock is the kernel's, not the text's alone.

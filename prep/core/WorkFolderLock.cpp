@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/FileLock.h"
 #include "prep/core/Startup.h"
@@ -22,6 +23,16 @@ std::string HostOf(const TLockHolder& holder, const TLockHolder& self) {
   return holder.HostName;
 }
 
+// The file names a copy of the program runs under, and so writes into its
+// lock: one executable per edition (programs/CMakeLists.txt), and `self`'s
+// own, so that copies started under another name know each other too.
+std::vector<std::string> OwnPrograms(const TLockHolder& self) {
+  std::vector<std::string> programs{"tessina",   "tessina-a", "tessina-b",
+                                    "tessina-f", "tessina-k", "tessina-l"};
+  if (!self.ProgramName.empty()) programs.push_back(self.ProgramName);
+  return programs;
+}
+
 void Tell(TWorkFolderLockStart& start, platform::PromptKind kind, const std::string& text) {
   start.Notice += (start.Notice.empty() ? "" : "\r\n") + text;
   if (kind == platform::PromptKind::Warning) start.NoticeKind = kind;
@@ -33,8 +44,8 @@ std::string LockFileText(const TLockHolder& holder) {
   return platform::HolderText(holder, platform::THolderTextForm::Full);
 }
 
-TLockHolder ParseLockFileText(std::string_view text) {
-  return platform::ParseHolderText(text, platform::THolderTextForm::Full);
+TLockHolder ParseLockFileText(std::string_view text, const TLockHolder& self) {
+  return platform::ParseHolderText(text, platform::THolderTextForm::Full, OwnPrograms(self));
 }
 
 TLockHolder ThisProcessHolder(const std::string& hostName, const std::string& machineId,
@@ -48,7 +59,7 @@ TWorkFolderLockStart TWorkFolderLock::Take(const std::string& folder, const TLoc
   const std::string turnPlace = (std::filesystem::path(folder) / WorkFolderTurnName).string();
   const platform::THolderLockStart taken =
       lock_.Take(folder, WorkFolderLockName, self, platform::THolderTextForm::Full,
-                 platform::LockFileModeFor(folder), WorkFolderTurnName);
+                 platform::LockFileModeFor(folder), WorkFolderTurnName, OwnPrograms(self));
   for (const platform::TPlaceEvent& e : taken.Events) {
     const std::string what = platform::PlaceThingName(e.What);
     if (e.Turn)

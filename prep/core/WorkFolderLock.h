@@ -21,7 +21,10 @@ namespace prep {
 // host name, machine id and boot id, one per line.
 using TLockHolder = platform::THolder;
 std::string LockFileText(const TLockHolder& holder);
-TLockHolder ParseLockFileText(std::string_view text);
+// The copy a lock file names, as the copy `self` reads it: its program line
+// names one of the program's executables or `self`'s own program, or it is
+// no lock.
+TLockHolder ParseLockFileText(std::string_view text, const TLockHolder& self);
 
 // This process as its lock file names it, on the machine given by its host
 // name, machine id and boot id.

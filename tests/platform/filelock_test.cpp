@@ -94,8 +94,8 @@ TEST(FileLock, ALockFileThisUserMayOnlyReadIsOpenedForReading) {
 
 // A lock file made with fewer permissions (a narrower umask, an earlier
 // version) is widened by its owner so that the others can take it; a file of
-// the user's at that name, one with text or closed to its owner's writing,
-// keeps its mode.
+// the user's at that name, one with text or with any other mode than 0600,
+// keeps its mode, its special bits too.
 TEST(FileLock, OnlyALockFileAsTheProgramsMakeThemIsWidened) {
   TempFolder dir;
   const struct {
@@ -107,6 +107,13 @@ TEST(FileLock, OnlyALockFileAsTheProgramsMakeThemIsWidened) {
       {"an empty file closed to writing", "", 0444, 0444},
       {"a file with text", "notes", 0600, 0600},
       {"a read-only file with text", "notes", 0444, 0444},
+      {"an empty file its owner may run", "", 0700, 0700},
+      {"an empty file open to the group for reading", "", 0640, 0640},
+      {"an empty file open to others for reading", "", 0604, 0604},
+      {"an empty file as wide already", "", 0660, 0660},
+      {"an empty file that sets the user id", "", 04600, 04600},
+      {"an empty file that sets the group id", "", 02600, 02600},
+      {"an empty sticky file", "", 01600, 01600},
   };
   WithoutPermissionOverride asUser;
   for (const auto& c : cases) {

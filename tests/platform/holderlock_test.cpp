@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,8 +48,9 @@ class Running {
 // Each lock keeps the text copies of earlier versions wrote and read: the
 // full lines QLockFile writes, and Belvaro's mark of a process id and a host
 // name, nothing more. Only the whole text, line for line as a holder writes
-// it, names a holder; any other (a user's file whose first line is a number)
-// says nothing.
+// it, names a holder, and, where the lock has its own programs, only when
+// its program line names one of them; any other (a user's file whose first
+// line is a number, a note of five lines) says nothing.
 TEST(HolderLock, OnlyAHoldersWholeTextNamesAHolder) {
   const std::string machine = "3d1219c7c4c5404aaa1f6d2a48adfda4";
   const std::string boot = "529edd73-d284-4a80-bf94-90dd46d3a8f9";
@@ -56,11 +58,14 @@ TEST(HolderLock, OnlyAHoldersWholeTextNamesAHolder) {
   const std::string fullText = "4242\ntessina\nhost-1\n" + machine + "\n" + boot + "\n";
   EXPECT_EQ(platform::HolderText(full, THolderTextForm::Full), fullText);
   EXPECT_EQ(platform::HolderText(full, THolderTextForm::PidAndHost), "4242\nhost-1\n");
+  const std::vector<std::string> own{"tessina", "tessina-a"};
+  const std::string note = "4242\nbuy milk\ncall the lab\n\n\n";
   const struct {
     std::string text;
     THolderTextForm form;
     long long pid;
     std::string program, host, machine;
+    std::vector<std::string> programs = {};  // the lock's own programs; empty: any
   } cases[] = {
       {fullText, THolderTextForm::Full, 4242, "tessina", "host-1", machine},
       // Ids the system did not give are left empty, and so is the host name
@@ -85,9 +90,18 @@ TEST(HolderLock, OnlyAHoldersWholeTextNamesAHolder) {
       {"+42\nhost-1\n", THolderTextForm::PidAndHost, 0, "", "", ""},
       {"0\ntessina\n\n\n\n", THolderTextForm::Full, 0, "", "", ""},
       {"2147483648\ntessina\n\n\n\n", THolderTextForm::Full, 0, "", "", ""},
+      // The program line names one of the lock's own programs, or the text
+      // is no lock; Belvaro's mark has no program line.
+      {fullText, THolderTextForm::Full, 4242, "tessina", "host-1", machine, own},
+      {"4242\ntessina-a\n\n\n\n", THolderTextForm::Full, 4242, "tessina-a", "", "", own},
+      {note, THolderTextForm::Full, 4242, "buy milk", "call the lab", ""},
+      {note, THolderTextForm::Full, 0, "", "", "", own},
+      {"1\nsystemd\nhost-1\n\n\n", THolderTextForm::Full, 0, "", "", "", own},
+      {"4242\n\nhost-1\n\n\n", THolderTextForm::Full, 0, "", "", "", own},
+      {"4242\nhost-1\n", THolderTextForm::PidAndHost, 4242, "", "host-1", "", own},
   };
   for (const auto& c : cases) {
-    const THolder h = platform::ParseHolderText(c.text, c.form);
+    const THolder h = platform::ParseHolderText(c.text, c.form, c.programs);
     EXPECT_EQ(h.Pid, c.pid) << c.text;
     EXPECT_EQ(h.ProgramName, c.program) << c.text;
     EXPECT_EQ(h.HostName, c.host) << c.text;

@@ -44,6 +44,10 @@ constexpr const char* kNotes = "my notes for this recording folder\n";
 const std::string kDamaged("\0\xff\x12\n\xfe", 5);
 constexpr const char* kNumbered = "1\nSubject 17 baseline, 5 min ECG\n";
 constexpr const char* kFiveIntervals = "812\n790\n805\n799\n801\n";
+// A note of five lines whose first is a number, and one whose third names
+// this computer: no program of the lock's on the second line.
+constexpr const char* kFiveLineNote = "4242\nbuy milk\ncall the lab\n\n\n";
+const std::string kFiveLineNoteOfThisHost = std::string("4242\nbuy milk\n") + kThisHost + "\n\n\n";
 
 TLockHolder Self() { return prep::ThisProcessHolder(kThisHost, kThisMachine, kThisBoot); }
 
@@ -284,7 +288,7 @@ class WorkFolderLockCase : public ::testing::Test {
       } else {
         EXPECT_TRUE(fs::is_symlink(e.path()) ||
                     (fs::is_regular_file(fs::symlink_status(e.path())) &&
-                     prep::ParseLockFileText(TempFolder::Read(e.path())).Pid > 0))
+                     prep::ParseLockFileText(TempFolder::Read(e.path()), Self()).Pid > 0))
             << round << ": " << name;
       }
     }
@@ -391,8 +395,13 @@ TEST_F(WorkFolderLockCase, ALockHeldByTheKernelRefusesTheStartNamingOnlyAHolderT
       {"a copy of another computer", Text(4242, "tessina", kOtherHost),
        prep::FolderInUseMessage(folder_, 4242, kOtherHost)},
       {"a copy that ended", Text(DeadPid(), Self().ProgramName, kThisHost), heldByAnother},
-      {"a running process of another program", Text(running.Pid(), "notepad", kThisHost),
+      {"a running process of another program", Text(running.Pid(), "tessina-a", kThisHost),
        heldByAnother},
+      // Texts that name no program of the lock's own, whatever process runs.
+      {"process 1 and a program of the system", Text(1, "systemd", kThisHost), heldByAnother},
+      // Process 1 runs no copy, though its program may not be seen.
+      {"process 1 named as a copy", Text(1, "tessina-a", kThisHost), heldByAnother},
+      {"a note of five lines", kFiveLineNote, heldByAnother},
       {"a copy of an earlier boot",
        Text(running.Pid(), Self().ProgramName, kThisHost, kThisMachine, kEarlierBoot),
        heldByAnother},
@@ -437,7 +446,7 @@ TEST_F(WorkFolderLockCase, WithoutLocksOnTheFileSystemItsTextKeepsOutACopyThatRu
       {"a running copy, the long form",
        Text(running.Pid(), program, kThisHost, kThisMachine, kThisBoot), true},
       {"a copy that ended", Text(dead, program, kThisHost), false},
-      {"a running process of another program", Text(running.Pid(), "notepad", kThisHost), false},
+      {"a running process of another program", Text(running.Pid(), "tessina-a", kThisHost), false},
       {"a copy of an earlier boot",
        Text(running.Pid(), program, kThisHost, kThisMachine, kEarlierBoot), false},
       {"empty", "", false},
@@ -471,6 +480,7 @@ TEST_F(WorkFolderLockCase, WhatIsNoLockOfTheProgramIsSetAsideUnchanged) {
   const std::string pidAlone = std::to_string(DeadPid()) + "\n";
   const std::string whole = Text(DeadPid(), Self().ProgramName, kThisHost, kThisMachine, kThisBoot);
   const std::string cutShort = whole.substr(0, whole.size() - 1);
+  const std::string otherProgram = Text(DeadPid(), "notepad", kThisHost, kThisMachine, kThisBoot);
   const std::vector<Case> cases{
       {"an empty folder", "folder", [&] { fs::create_directory(lock_); },
        [](const fs::path& aside) { return fs::is_directory(aside) && fs::is_empty(aside); }},
@@ -500,6 +510,15 @@ TEST_F(WorkFolderLockCase, WhatIsNoLockOfTheProgramIsSetAsideUnchanged) {
       {"RR intervals, five lines as a lock has", "file",
        [&] { TempFolder::Write(lock_, kFiveIntervals); },
        [](const fs::path& aside) { return TempFolder::Read(aside) == kFiveIntervals; }},
+      // Five lines, the first a number, whatever the third: only a program
+      // of the lock's own on the second makes them a holder's.
+      {"a note of five lines", "file", [&] { TempFolder::Write(lock_, kFiveLineNote); },
+       [](const fs::path& aside) { return TempFolder::Read(aside) == kFiveLineNote; }},
+      {"a note of five lines naming this computer", "file",
+       [&] { TempFolder::Write(lock_, kFiveLineNoteOfThisHost); },
+       [](const fs::path& aside) { return TempFolder::Read(aside) == kFiveLineNoteOfThisHost; }},
+      {"another program's lock", "file", [&] { TempFolder::Write(lock_, otherProgram); },
+       [&](const fs::path& aside) { return TempFolder::Read(aside) == otherProgram; }},
       {"RR intervals", "file", [&] { TempFolder::Write(lock_, intervals); },
        [&](const fs::path& aside) { return TempFolder::Read(aside) == intervals; }},
       {"a process id and nothing else", "file", [&] { TempFolder::Write(lock_, pidAlone); },

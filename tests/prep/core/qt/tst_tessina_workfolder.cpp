@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
   return files;
 }
 
+// Set to a lock file's name, it makes this test's program stand in for a copy
+// of the earlier version (initMain).
+constexpr const char* kEarlierVersionLock = "TST_EARLIER_VERSION_LOCK";
+
 // The process a lock file names; 0 when it is no regular file or names none.
 qint64 LockHolder(const fs::path& lock) {
   std::error_code ec;
@@ -62,6 +67,25 @@ qint64 LockHolder(const fs::path& lock) {
 class TstTessinaWorkFolder : public QObject {
   Q_OBJECT
 
+ public:
+  // Started with kEarlierVersionLock, this program is a copy of the earlier
+  // version, which held the folder with QLockFile: it holds that lock file,
+  // says "held", and ends, running no test, once its input is closed.
+  static void initMain() {
+    const QString lockName = qEnvironmentVariable(kEarlierVersionLock);
+    if (lockName.isEmpty()) return;
+    {
+      QLockFile lock(lockName);
+      lock.setStaleLockTime(0);
+      std::cout << (lock.tryLock(0) ? "held" : "refused") << std::endl;
+      std::string rest;
+      while (std::getline(std::cin, rest)) {
+      }
+    }
+    ::_exit(0);
+  }
+
+ private:
   prep::test::TestFolder dir_;
   fs::path work_;
 
@@ -257,12 +281,27 @@ class TstTessinaWorkFolder : public QObject {
   void theEarlierVersionAndThisOneKeepEachOtherOut() {
     const QString lockName = QString::fromStdString((work_ / prep::WorkFolderLockName).string());
     {
-      QLockFile earlier(lockName);
-      earlier.setStaleLockTime(0);
-      QVERIFY(earlier.tryLock(0));
-      const QString fault = RefusalFault(
-          "tessina-a",
-          prep::FolderInUseMessage(work_.string(), QCoreApplication::applicationPid()));
+      // QLockFile names the holder by its program's file name: the earlier
+      // version is this test's program under the name of an edition.
+      const fs::path program = dir_ / "earlier" / "tessina";
+      fs::create_directories(program.parent_path());
+      fs::copy_file(QCoreApplication::applicationFilePath().toStdString(), program,
+                    fs::copy_options::overwrite_existing);
+      QProcess earlier;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(kEarlierVersionLock, lockName);
+      earlier.setProcessEnvironment(env);
+      earlier.start(QString::fromStdString(program.string()), {});
+      QString said;
+      WaitUntil([&] {
+        said += QString::fromLocal8Bit(earlier.readAllStandardOutput());
+        return said.contains('\n') || earlier.state() == QProcess::NotRunning;
+      });
+      QCOMPARE(said, QString("held\n"));
+      const QString fault =
+          RefusalFault("tessina-a", prep::FolderInUseMessage(work_.string(), earlier.processId()));
+      earlier.closeWriteChannel();
+      earlier.waitForFinished(30000);
       QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
     QProcess p;
