@@ -15,6 +15,7 @@
 #    again: the shipped files in the user's folder are brought up to date and
 #    the user's own are kept.
 #   install_test.sh SOURCE_DIR BUILD_DIR WORK_DIR GENERATOR CXX_COMPILER [LAUNCHER]
+#   (as root, WORK_DIR is not used)
 set -uo pipefail
 src=$1
 release=$2/install-release
@@ -42,8 +43,14 @@ finish() {
 # Only a program that hangs meets these; no result depends on speed.
 backstop=600
 
-rm -rf "$work"
-mkdir -p "$work"
+# Root installs only where no other user can change a folder above the prefix
+# (a clone of theirs, say): as root, the test runs in a folder of root's.
+if [ "$(id -u)" -eq 0 ]; then
+  work=$(mktemp -d -t install-test.XXXXXX)
+else
+  rm -rf "$work"
+  mkdir -p "$work"
+fi
 chmod 755 "$work"
 
 analysis=(belvaro-a belvaro-b belvaro-f belvaro)

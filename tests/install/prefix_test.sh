@@ -3,16 +3,24 @@
 # stand-in build folders whose install holds a few files in the real layout:
 # what stands in the install's way, a folder that is a link, files changed
 # after the install, and records that would lead out of the prefix or that
-# someone else wrote. Cases that need root show as skipped (77) without it.
-#   prefix_test.sh SOURCE_DIR WORK_DIR
+# someone else wrote, launchers, an uninstall that cannot finish, and root's
+# refusal of a prefix that another user can change. Cases that need root show
+# as skipped (77) without it.
+#   prefix_test.sh SOURCE_DIR WORK_DIR   (as root, WORK_DIR is not used)
 set -uo pipefail
 src=$1
 work=$2/install-prefix-test
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 skipped=0
-rm -rf "$work"
-mkdir -p "$work"
+# Root installs only where no other user can change a folder above the prefix
+# (a clone of theirs, say): as root, the cases run in a folder of root's.
+if [ "$(id -u)" -eq 0 ]; then
+  work=$(mktemp -d -t install-prefix-test.XXXXXX)
+else
+  rm -rf "$work"
+  mkdir -p "$work"
+fi
 chmod 755 "$work"
 
 # stand_in NAME TESSINA DESKTOP [EXTRA...]: the build folder work/NAME, whose
@@ -39,6 +47,8 @@ stand_in() {
 }
 stand_in one "version 1" "Korv Analysis" lib/belvaro/gone.dfl share/applications/belvaro-x.desktop
 stand_in two "version 2" "Korv Analysis"
+stand_in dead "version 2" "Korv Analysis"
+ln -s ../lib/belvaro/gone "$work/dead/content/bin/nowhere"
 
 state() { (cd "$1" && find . -printf '%p %y %m %l\n' | sort && find . -type f -exec md5sum {} + | sort); }
 # run NAME COMMAND...: the output to work/NAME.log; the exit status.
@@ -98,6 +108,32 @@ run linked-share-uninstall "$prefix/share/belvaro/uninstall" ||
 [ "$(state "$prefix")" = "$before" ] || fail "linked-share: the uninstall did not leave the prefix as it was"
 [ "$(state "$other")" = "$other_before" ] || fail "linked-share: the uninstall did not leave the other disk as it was"
 
+# ---- The prefix's bin is a link to a folder elsewhere (a dotfiles folder):
+# the launcher starts its program; one that leads nowhere fails the install,
+# which names it, and the uninstall removes what it put there.
+fresh "$prefix"
+rm -rf "$work/realbin"
+mv "$prefix/bin" "$work/realbin"
+ln -s "$work/realbin" "$prefix/bin"
+before=$(state "$prefix")
+realbin_before=$(state "$work/realbin")
+run linked-bin install_prefix one "$prefix" || fail "linked-bin: $(cat "$work/linked-bin.log")"
+[ "$prefix/bin/tessina" -ef "$prefix/lib/belvaro/tessina" ] ||
+  fail "linked-bin: $prefix/bin/tessina does not lead to the program: $(ls -l "$work/realbin")"
+run dead install_prefix dead "$prefix"
+rc=$?
+[ $rc -ne 0 ] || fail "dead: a launcher that leads nowhere, and the install succeeded"
+grep -q "^Installed" "$work/dead.log" && fail "dead: says it installed: $(cat "$work/dead.log")"
+for what in "$prefix/bin/nowhere" "$prefix/share/belvaro/uninstall removes it"; do
+  grep -qF -- "$what" "$work/dead.log" || fail "dead: does not name $what: $(cat "$work/dead.log")"
+done
+grep -qF "$prefix/bin/tessina" "$work/dead.log" && fail "dead: names a launcher that starts"
+run linked-bin-uninstall "$prefix/share/belvaro/uninstall" ||
+  fail "linked-bin: uninstall: $(cat "$work/linked-bin-uninstall.log")"
+[ "$(state "$prefix")" = "$before" ] || fail "linked-bin: the uninstall did not leave the prefix as it was"
+[ "$(state "$work/realbin")" = "$realbin_before" ] ||
+  fail "linked-bin: the uninstall did not leave the linked bin as it was"
+
 # ---- Files the user changed after the install: an upgrade keeps the one it
 # no longer has, stops at the one it would replace; the uninstall keeps it and
 # removes the rest.
@@ -143,6 +179,66 @@ changed=$(state "$prefix")
 run old-record-changed install_prefix two "$prefix"
 refused old-record-changed "$changed" "$prefix" $? "$prefix/share/applications/belvaro-a.desktop"
 
+# ---- An uninstall that cannot finish says what failed and what is left,
+# keeps its record and itself, and a second run, once that is mended,
+# finishes: share/mime was there before the install and lost its packages
+# folder since; share/applications cannot be written (by its owner: root
+# could write it all the same).
+# uninstall_failed NAME RC WHAT...: the run NAME of the uninstall failed,
+# said so, named each WHAT and the second run, and kept the record and itself.
+uninstall_failed() {
+  local name=$1 rc=$2
+  shift 2
+  [ "$rc" -ne 0 ] || fail "$name: the uninstall succeeded"
+  grep -q "^Removed the install" "$work/$name.log" && fail "$name: says it removed the install"
+  for what in "$record" "$prefix/share/belvaro/uninstall again" "$@"; do
+    grep -qF -- "$what" "$work/$name.log" || fail "$name: does not name $what: $(cat "$work/$name.log")"
+  done
+  [ -f "$record" ] && [ -x "$prefix/share/belvaro/uninstall" ] || fail "$name: the record or the uninstall is gone"
+}
+as_owner=()
+[ "$(id -u)" -ne 0 ] || as_owner=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+if command -v update-mime-database >/dev/null; then
+  fresh "$prefix"
+  mkdir -p "$prefix/share/mime"
+  run mime-gone install_prefix one "$prefix" || fail "mime-gone: $(cat "$work/mime-gone.log")"
+  rm -rf "$prefix/share/mime/packages"
+  run mime-gone-uninstall "$prefix/share/belvaro/uninstall"
+  uninstall_failed mime-gone-uninstall $? "update-mime-database $prefix/share/mime" "packages' does not exist"
+  mkdir "$prefix/share/mime/packages"
+  run mime-gone-again "$prefix/share/belvaro/uninstall" || fail "mime-gone: again: $(cat "$work/mime-gone-again.log")"
+  left=$(cd "$prefix" && find . ! -path './share/mime/*' | sort)
+  [ "$left" = "$(printf '%s\n' . ./bin ./bin/other ./share ./share/mime)" ] ||
+    fail "mime-gone: the second run did not remove the install: $left"
+else
+  echo "SKIPPED: an uninstall that stops in update-mime-database (package shared-mime-info)"
+  skipped=1
+fi
+fresh "$prefix"
+[ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$prefix"
+before=$(state "$prefix")
+run apps-locked "${as_owner[@]}" "$src/packaging/install-prefix" "$work/one" "$prefix" ||
+  fail "apps-locked: $(cat "$work/apps-locked.log")"
+chmod a-w "$prefix/share/applications"
+run apps-locked-uninstall "${as_owner[@]}" "$prefix/share/belvaro/uninstall"
+uninstall_failed apps-locked-uninstall $? "$prefix/share/applications/belvaro-a.desktop" \
+  "update-desktop-database -q $prefix/share/applications"
+chmod u+w "$prefix/share/applications"
+run apps-locked-again "${as_owner[@]}" "$prefix/share/belvaro/uninstall" ||
+  fail "apps-locked: again: $(cat "$work/apps-locked-again.log")"
+[ "$(state "$prefix")" = "$before" ] || fail "apps-locked: the second run did not remove the install"
+
+# ---- A record whose lines end in CR LF (an editor's) names no file of the
+# install: refused whole, as a line out of the prefix is.
+fresh "$prefix"
+run crlf install_prefix one "$prefix" || fail "crlf: $(cat "$work/crlf.log")"
+sed -i 's/$/\r/' "$record"
+before=$(state "$prefix")
+run crlf-uninstall "$prefix/share/belvaro/uninstall"
+refused crlf-uninstall "$before" "$prefix" $? "is not a line of a record"
+run crlf-install install_prefix two "$prefix"
+refused crlf-install "$before" "$prefix" $? "is not a line of a record"
+
 # ---- Records that would lead out of the prefix, each line naming a file
 # outside with its checksum: the uninstall and the install refuse them whole.
 fresh "$prefix"
@@ -182,8 +278,61 @@ if [ "$(id -u)" -eq 0 ]; then
   refused owner-uninstall "$before" "$prefix" $? "$record belongs to"
   run owner-install install_prefix two "$prefix"
   refused owner-install "$before" "$prefix" $? "$record belongs to"
+
+  # ---- Root refuses a prefix where another user could swap a folder under
+  # it, changing nothing: one that is theirs, or has a folder that is theirs
+  # or that every user can write, also as the folder a link leads to, or as
+  # the folder the prefix is to be made in; above the prefix, a folder that
+  # is theirs, or that every user can write and is not sticky.
+  # root_refused NAME PREFIX DIR WHAT: the install of one into PREFIX, as
+  # root, left DIR as it was and named WHAT.
+  nobody=$(getent passwd 65534 | cut -d: -f1)
+  nobody=${nobody:-user 65534}
+  root_refused() {
+    local before
+    before=$(state "$3")
+    run "$1" install_prefix one "$2"
+    refused "$1" "$before" "$3" $? "$4" "Install into a folder that only root can change, such as /opt/belvaro."
+  }
+  fresh "$prefix"
+  chown -R 65534:65534 "$prefix"
+  root_refused root-theirs "$prefix" "$prefix" "$prefix belongs to $nobody"
+  fresh "$prefix"
+  rm -rf "$work/theirs"
+  mkdir "$work/theirs"
+  chown 65534 "$work/theirs"
+  ln -s "$work/theirs" "$prefix/lib"
+  root_refused root-linked-lib "$prefix" "$work/theirs" "$work/theirs belongs to $nobody"
+  fresh "$prefix"
+  mkdir -p "$prefix/share/applications"
+  chmod 777 "$prefix/share/applications"
+  root_refused root-open-apps "$prefix" "$prefix" "every user can write $prefix/share/applications"
+  mkdir -p "$work/open/roots" "$work/theirs/roots"
+  chmod 1777 "$work/open"
+  root_refused root-made-in-open "$work/open/prefix" "$work/open" "every user can write $work/open"
+  root_refused root-under-theirs "$work/theirs/roots/prefix" "$work/theirs" "$work/theirs belongs to $nobody"
+  # Allowed, each with a group that may write it (/usr/local, group staff, on
+  # older systems): a prefix in a folder of root's inside a sticky one (/tmp),
+  # and one in a folder of root's. The uninstall refuses once a folder inside
+  # became another user's, and removes the install once it is root's again.
+  for allowed in "$work/open/roots/prefix" "$work/staff"; do
+    fresh "$allowed"
+    chgrp -R 50 "$allowed"
+    chmod -R g+ws "$allowed"
+    before=$(state "$allowed")
+    run root-allowed install_prefix one "$allowed" || fail "root-allowed: $allowed: $(cat "$work/root-allowed.log")"
+    chown 65534 "$allowed/lib/belvaro"
+    changed=$(state "$allowed")
+    run root-allowed-uninstall "$allowed/share/belvaro/uninstall"
+    refused root-allowed-uninstall "$changed" "$allowed" $? "$allowed/lib/belvaro belongs to $nobody" \
+      "Run it as the user who owns the prefix"
+    chown 0 "$allowed/lib/belvaro"
+    run root-allowed-uninstall "$allowed/share/belvaro/uninstall" ||
+      fail "root-allowed: $allowed: uninstall: $(cat "$work/root-allowed-uninstall.log")"
+    [ "$(state "$allowed")" = "$before" ] || fail "root-allowed: $allowed: the uninstall did not leave it as it was"
+  done
 else
-  echo "SKIPPED: records of another user and links out of the prefix (needs root)"
+  echo "SKIPPED: records of another user, links out of the prefix, and root's refusal of a prefix another user can change (needs root)"
   skipped=1
 fi
 
