@@ -77,12 +77,6 @@ std::string NotReplaceable(const std::filesystem::path& file) {
   return "it is not a regular file";
 }
 
-// The next name of a temporary of `target` (see RemoveStaleTemporaries).
-std::filesystem::path NextTemporaryName(const std::filesystem::path& target) {
-  static std::atomic<unsigned> counter{0};
-  return TemporaryPathOf(target, std::to_string(::getpid()) + '-' + std::to_string(counter++));
-}
-
 // Creates a new, unique temporary beside `target`. open() with O_EXCL and mode
 // 0666 lets the user's umask decide the permissions, as for any new file; an
 // existing target passes its own permissions on.
@@ -243,6 +237,11 @@ bool IsTemporaryTag(std::string_view tag) {
   const auto dash = tag.find('-');
   return dash != std::string_view::npos && digits(tag.substr(0, dash), 9) &&
          digits(tag.substr(dash + 1), 20);
+}
+
+std::filesystem::path NextTemporaryName(const std::filesystem::path& target) {
+  static std::atomic<unsigned> counter{0};
+  return TemporaryPathOf(target, std::to_string(::getpid()) + '-' + std::to_string(counter++));
 }
 
 std::filesystem::path TemporaryPathOf(const std::filesystem::path& file, std::string_view tag) {

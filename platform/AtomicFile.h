@@ -55,6 +55,8 @@ std::filesystem::path FollowLinks(const std::filesystem::path& target);
 // process and its n-th temporary. For whoever must find them again.
 bool IsTemporaryTag(std::string_view tag);
 std::filesystem::path TemporaryPathOf(const std::filesystem::path& file, std::string_view tag);
+// This process's next temporary name for `target`, beside it.
+std::filesystem::path NextTemporaryName(const std::filesystem::path& target);
 // The tag of `temporary` when it is a temporary of `file` in the same folder;
 // empty otherwise.
 std::string TemporaryTagOf(const std::filesystem::path& file,

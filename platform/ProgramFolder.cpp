@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -164,9 +163,7 @@ bool Give(int fd, const Ownership& ownership) {
 bool MakeFolderIn(const fs::path& folder, const Ownership& ownership, std::string* failure) {
   // One left by a copy killed before its rename.
   RemoveStaleTemporaries(folder);
-  static std::atomic<unsigned> counter{0};
-  const fs::path made =
-      TemporaryPathOf(folder, std::to_string(::getpid()) + '-' + std::to_string(counter++));
+  const fs::path made = NextTemporaryName(folder);
   int err = 0;
   if (::mkdir(made.c_str(), 0700) != 0) {
     err = errno;

@@ -723,8 +723,9 @@ TEST(ProgramFolder, RootLeavesAFolderOthersCanChangeToItsUsers) {
     std::string why = c.why;
     if (const auto at = why.find("PARENT"); at != std::string::npos)
       why.replace(at, 6, named.parent_path());
-    if (why.empty())
+    if (why.empty()) {
       ASSERT_EQ(::chown((folder / "RRIsamples").c_str(), kFirstMember.uid, kGroup), 0);
+    }
     const auto before = Contents(folder);
 
     Ship(shipped, "2.0");
@@ -791,9 +792,11 @@ TEST(ProgramFolder, MembersStartingTogetherOnANewGroupsFolderSayNothing) {
     EXPECT_EQ(first.Said(), "");
     EXPECT_EQ(second.Said(), "");
     EXPECT_EQ(TempFolder::Read(folder / deepest / "notes.txt"), "shipped");
-    for (const auto& e : fs::recursive_directory_iterator(folder))
-      if (const std::string name = e.path().filename().string(); name != ShippedRecordName)
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+      if (const std::string name = e.path().filename().string(); name != ShippedRecordName) {
         EXPECT_NE(name.front(), '.') << "left over: " << e.path();
+      }
+    }
   }
 }
 
