@@ -772,7 +772,8 @@ TEST(ProgramFolder, MembersStartingTogetherOnANewGroupsFolderSayNothing) {
   const auto shipped = t / "lib";
   Ship(shipped, "1.0");
   fs::path deepest = "Extra";
-  for (int depth = 0; depth < 60; ++depth) deepest /= "n" + std::to_string(depth);
+  for (int depth = 0; depth < 60; ++depth)
+    deepest /= std::string("n").append(std::to_string(depth));
   fs::create_directories(shipped / deepest);
   TempFolder::Write(shipped / deepest / "notes.txt", "shipped");
   for (int round = 0; round < 40; ++round) {
