@@ -12,9 +12,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "platform/AtomicFile.h"
 
@@ -161,8 +163,6 @@ bool Give(int fd, const Ownership& ownership) {
 // it has its owner and permissions: another copy starting at the same time
 // finds it at its name ready for use, or not at all.
 bool MakeFolderIn(const fs::path& folder, const Ownership& ownership, std::string* failure) {
-  // One left by a copy killed before its rename.
-  RemoveStaleTemporaries(folder);
   const fs::path made = NextTemporaryName(folder);
   int err = 0;
   if (::mkdir(made.c_str(), 0700) != 0) {
@@ -383,7 +383,6 @@ FolderUpdate UpdateProgramFolder(const fs::path& target, const fs::path& default
   }
   if (old.present && !IsLaterVersion(version, old.version)) return update;
   const bool root = ::geteuid() == 0;
-  if (root && !(update.leftToUsers = WhyOthersCanChange(target)).empty()) return update;
   const bool refresh = !version.empty();
   // A folder that cannot be looked at gives nothing to its group; the first
   // write into it says why.
@@ -424,6 +423,9 @@ FolderUpdate UpdateProgramFolder(const fs::path& target, const fs::path& default
         continue;
       }
     }
+    // What a copy killed on the way left beside it: a folder it made under a
+    // temporary name stays hidden for good once another copy made the folder.
+    RemoveStaleTemporaries(destination);
     if (folder) {
       if (!place.exists && !MakeFolderIn(destination, newFolder, &update.failure)) return update;
       continue;
@@ -477,14 +479,6 @@ std::string FolderUpdateStoppedMessage(const fs::path& folder, const std::string
   return text + "the next start of the program tries again.";
 }
 
-std::string FolderLeftToItsUsersMessage(const fs::path& folder, const std::string& version,
-                                        const std::string& why) {
-  return "The folder " + folder.string() + " is not brought to the installed version " + version +
-         " by a program run as root, because " + why +
-         ": root updates only a folder that no other user can change. The next start by one of "
-         "its users brings it up to date.";
-}
-
 std::string PassedOverMessage(const fs::path& folder, const std::string& version,
                               const std::vector<PassedOver>& passedOver) {
   std::string text = "Updating the folder " + folder.string() + " to the installed version " +
@@ -495,30 +489,99 @@ std::string PassedOverMessage(const fs::path& folder, const std::string& version
   return text;
 }
 
-ProgramFolderChoice ChooseProgramFolder(const ProgramFolderInputs& inputs) {
+namespace {
+
+// Whether the executable's folder is a portable install's, which the program
+// works in. Root, which can write nearly any folder, puts no probe into one
+// that another user can change: it may not work there anyway.
+bool IsPortableFolder(const fs::path& folder) {
+  std::error_code ec;
+  if (fs::exists(folder / InstalledMarkName, ec)) return false;
+  if (::geteuid() == 0 && !WhyOthersCanChange(folder).empty())
+    return ::access(folder.c_str(), W_OK) == 0;
+  return FolderIsWritable(folder);
+}
+
+// The folder ChooseProgramFolder takes, not made yet.
+ProgramFolderChoice PickProgramFolder(const ProgramFolderInputs& inputs) {
   using Source = ProgramFolderChoice::Source;
-  ProgramFolderChoice choice;
   if (!inputs.registryProgramDir.empty()) {
     const fs::path folder = FromRegistry(inputs.registryProgramDir);
-    if (IsFolder(folder)) {
-      choice.folder = folder;
-      choice.source = Source::Registry;
-      return choice;
-    }
+    if (IsFolder(folder)) return {folder, Source::Registry, "", ""};
   }
-  std::error_code ec;
-  if (!fs::exists(inputs.executableFolder / InstalledMarkName, ec) &&
-      FolderIsWritable(inputs.executableFolder))
+  if (IsPortableFolder(inputs.executableFolder))
     return {inputs.executableFolder, Source::Portable, "", ""};
+  return {inputs.perUserFolder, Source::PerUser, "", ""};
+}
 
-  choice.folder = inputs.perUserFolder;
-  choice.source = Source::PerUser;
-  fs::create_directories(inputs.perUserFolder, ec);
-  if (ec) {
-    choice.error = "Cannot create folder " + inputs.perUserFolder.string() + ": " + ec.message();
-    return choice;
-  }
+fs::path AbsoluteFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::path at = fs::absolute(folder, ec).lexically_normal();
+  return at.has_filename() ? at : at.parent_path();
+}
+
+// The folder itself when it is there, else the nearest folder above it that
+// is, in which it would be made.
+fs::path NearestThere(fs::path at) {
+  std::error_code ec;
+  while (at != at.root_path() && !fs::exists(at, ec)) at = at.parent_path();
+  return at;
+}
+
+// Whether HOME is the home of the user the program runs as (or unset).
+bool InOwnHome() {
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return true;
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buffer[1024];
+  std::error_code ec;
+  return ::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
+         fs::equivalent(home, found->pw_dir, ec);
+}
+
+}  // namespace
+
+ProgramFolderChoice ChooseProgramFolder(const ProgramFolderInputs& inputs) {
+  ProgramFolderChoice choice = PickProgramFolder(inputs);
+  if (choice.source != ProgramFolderChoice::Source::PerUser) return choice;
+  std::error_code ec;
+  fs::create_directories(choice.folder, ec);
+  if (ec) choice.error = "Cannot create folder " + choice.folder.string() + ": " + ec.message();
   return choice;
+}
+
+std::string RootStartRefusal(const ProgramFolderInputs& inputs, const fs::path& registryFile,
+                             const fs::path& workFolder) {
+  if (::geteuid() != 0) return {};
+  const ProgramFolderChoice choice = PickProgramFolder(inputs);
+  const std::pair<const char*, fs::path> places[] = {
+      {"the program folder", choice.folder},
+      {"the registry's folder", registryFile.parent_path()},
+      {"the work folder", workFolder == choice.folder ? fs::path() : workFolder}};
+  std::string refused;
+  // Root's own home mends it only where the refused folders come from the
+  // home: not where root was started from a user's portable install.
+  bool ownHomeMends = !InOwnHome();
+  for (const auto& [what, folder] : places) {
+    if (folder.empty()) continue;
+    const fs::path named = AbsoluteFolder(folder), there = NearestThere(named);
+    const std::string why = WhyOthersCanChange(there);
+    if (why.empty()) continue;
+    refused += std::string("\r\n") + what + " " + named.string();
+    if (there != named) refused += ", to be made in " + there.string();
+    refused += ": " + why;
+    if (folder == choice.folder && choice.source == ProgramFolderChoice::Source::Portable)
+      ownHomeMends = false;
+  }
+  if (refused.empty()) return {};
+  return "A program run as root works only in folders that no other user can change, so that no "
+         "link can lead its files elsewhere and none of them is left as root's where another user "
+         "works. Another user can change these:" +
+         refused +
+         "\r\nNothing has been made or changed. Start the program as the user who owns these "
+         "folders or works in them" +
+         (ownHomeMends ? ", or as root with root's own home (sudo without -E)." : ".");
 }
 
 void BringProgramFolderUpToDate(ProgramFolderChoice& choice, const ProgramFolderInputs& inputs) {
@@ -531,9 +594,6 @@ void BringProgramFolderUpToDate(ProgramFolderChoice& choice, const ProgramFolder
   if (!update.failure.empty())
     choice.error = FolderUpdateStoppedMessage(choice.folder, inputs.productVersion, update.failure,
                                               update.unreadableRecord);
-  if (!update.leftToUsers.empty())
-    choice.notice =
-        FolderLeftToItsUsersMessage(choice.folder, inputs.productVersion, update.leftToUsers);
   if (!update.passedOver.empty())
     choice.notice = PassedOverMessage(choice.folder, inputs.productVersion, update.passedOver);
 }

@@ -49,6 +49,18 @@ struct ProgramFolderChoice {
 
 // Chooses the folder (and makes a per-user one); nothing is put into it yet.
 ProgramFolderChoice ChooseProgramFolder(const ProgramFolderInputs& inputs);
+// A program run as root works only where no other user can change a folder
+// (WhyOthersCanChange): the program folder ChooseProgramFolder takes, the
+// folder of `registryFile` (where the registry keeps its values) and
+// `workFolder` (another folder the program works in; "" for none), each
+// judged where it is not there yet by the nearest folder above it that is. Else root's files could
+// be led elsewhere by a link, or be left as root's in another user's folder, which that user could
+// then no longer use. For root, before anything is made or written: the
+// start's message, which names those folders, why and what to do; the program
+// then ends. Empty when root may work there, and for every other user.
+std::string RootStartRefusal(const ProgramFolderInputs& inputs,
+                             const std::filesystem::path& registryFile,
+                             const std::filesystem::path& workFolder = {});
 // Brings the chosen registry's or per-user folder to the running version's
 // shipped files (UpdateProgramFolder) and puts what the user must hear into
 // choice.error and choice.notice. For a program that must hold its folder
@@ -74,8 +86,6 @@ struct FolderUpdate {
   // The folder's record, when it is there and cannot be read: every start
   // stops at it until it is removed.
   std::filesystem::path unreadableRecord;
-  // Root left the update to the folder's users: why others can change it.
-  std::string leftToUsers;
   std::vector<PassedOver> passedOver;
 };
 
@@ -97,24 +107,22 @@ struct FolderUpdate {
 // device or a read-only file stands, the shipped file is passed over and
 // named. New files and folders get the permissions `target` gives its group
 // (a group's shared folder stays usable by all its members), never more than
-// read for others, before they take their names. Root updates only a folder
-// that no other user can change (owned by root and writable by no one else,
-// and so are the folders it lies in, but for the sticky bit): any other it
-// leaves to its users, and a folder inside it that others can change is
-// passed over. What root makes belongs to the folder's owner and group, what
-// it replaces keeps the replaced file's owner, group and permissions. Copies
+// read for others, before they take their names. Root is given only a folder
+// that no other user can change (RootStartRefusal); a folder inside it that
+// others can change is passed over. What root makes belongs to the folder's
+// owner and group, what it replaces keeps the replaced file's owner, group
+// and permissions. What a copy killed on the way left under a temporary name
+// beside a shipped file or folder is removed as the update passes it. Copies
 // of the program that update one folder at the same time leave it whole.
 FolderUpdate UpdateProgramFolder(const std::filesystem::path& target,
                                  const std::filesystem::path& defaults, const std::string& version);
 
 // The user's messages for an update that stopped (at the folder's record,
-// `unreadableRecord`, when that cannot be read), for one root left to the
-// folder's users, and for the files it left out.
+// `unreadableRecord`, when that cannot be read), and for the files it left
+// out.
 std::string FolderUpdateStoppedMessage(const std::filesystem::path& folder,
                                        const std::string& version, const std::string& failure,
                                        const std::filesystem::path& unreadableRecord = {});
-std::string FolderLeftToItsUsersMessage(const std::filesystem::path& folder,
-                                        const std::string& version, const std::string& why);
 std::string PassedOverMessage(const std::filesystem::path& folder, const std::string& version,
                               const std::vector<PassedOver>& passedOver);
 

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     auto registry = std::make_unique<platform::QtRegistry>(QString::fromStdString(key));
     QApplication::setApplicationName(QString::fromStdString(key));
     const auto folders = platform::StandardProgramFolderInputs(*registry);
+    if (platform::RootMayNotStart(folders, registry->FileName())) return nullptr;
     input.ExecutableFolder = folders.executableFolder.string();
     input.ShippedDefaultsFolder = folders.defaultsFolder.string();
     input.PerUserFolder = folders.perUserFolder.string();

@@ -82,14 +82,16 @@ int main(int argc, char** argv) {
   return app.Run([argc, argv, key, &lock]() -> std::unique_ptr<QWidget> {
     platform::QtRegistry editionKey(QString::fromStdString(key));
     const auto folders = platform::StandardProgramFolderInputs(editionKey);
-    auto choice = platform::ChooseProgramFolder(folders);
-    const std::string defaultWorkFolder = choice.folder.string();
     // The folder the main window will work in, decided as it decides it, and
     // taken before anything there is read or written.
-    const std::string workFolder =
+    const std::string namedWorkFolder =
         prep::WorkFolderOf(platform::QtRegistry(QString::fromStdString(prep::EditionRegistryKey()))
                                .ReadString("ProgramDir"),
-                           defaultWorkFolder);
+                           "");
+    if (platform::RootMayNotStart(folders, editionKey.FileName(), namedWorkFolder)) return nullptr;
+    auto choice = platform::ChooseProgramFolder(folders);
+    const std::string defaultWorkFolder = choice.folder.string();
+    const std::string workFolder = namedWorkFolder.empty() ? defaultWorkFolder : namedWorkFolder;
     prep::TTessinaStartup input;
     if (!HoldWorkFolder(lock, workFolder, input)) return nullptr;
     platform::BringProgramFolderUpToDate(choice, folders);

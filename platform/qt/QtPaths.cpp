@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <iostream>
 
+#include "platform/Prompt.h"
 #include "platform/SystemInfo.h"
 
 namespace platform {
@@ -21,6 +23,15 @@ ProgramFolderInputs StandardProgramFolderInputs(const TRegistry& registry) {
   inputs.defaultsFolder = inputs.executableFolder;
   inputs.productVersion = ProgramVersion();
   return inputs;
+}
+
+bool RootMayNotStart(const ProgramFolderInputs& inputs, const std::filesystem::path& registryFile,
+                     const std::filesystem::path& workFolder) {
+  const std::string refusal = RootStartRefusal(inputs, registryFile, workFolder);
+  if (refusal.empty()) return false;
+  std::cerr << DisplayText(refusal) << std::endl;
+  CurrentPrompt().Error(refusal);
+  return true;
 }
 
 std::filesystem::path StandardRuntimeFolder() {

@@ -87,4 +87,8 @@ void QtRegistry::DeleteKey(const std::string& subKey) {
 
 void QtRegistry::Sync() { settings_->sync(); }
 
+std::filesystem::path QtRegistry::FileName() const {
+  return std::filesystem::path(settings_->fileName().toStdString());
+}
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 // application = the edition key ("Korv", "SA-Korv", "LT-Korv", "SA-LTKorv").
 // Value names are kept as they are; a sub-key is a QSettings group.
 #include <QSettings>
+#include <filesystem>
 #include <memory>
 
 #include "platform/Registry.h"
@@ -25,6 +26,8 @@ class QtRegistry : public TRegistry {
   // Writes pending changes to the store now (they are written anyway when the
   // object goes away).
   void Sync();
+  // The file the store is kept in.
+  std::filesystem::path FileName() const;
 
  private:
   std::unique_ptr<QSettings> settings_;

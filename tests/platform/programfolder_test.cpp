@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <latch>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -385,6 +387,34 @@ TEST(ProgramFolder, WhatStandsWhereAShippedFileWouldGoIsPassedOverAndNamedOnce) 
   }
 }
 
+// What copies killed on the way left beside a shipped folder or file under a
+// temporary name goes as the update passes it, also where another copy made
+// the folder meanwhile or the file is the user's and stays; what a running
+// copy is making stays.
+TEST(ProgramFolder, WhatKilledCopiesLeftBesideShippedFilesGoesAsTheUpdatePasses) {
+  TempFolder t;
+  const auto shipped = t / "lib";
+  const auto user = t / "home" / "Korv";
+  Ship(shipped, "1.0");
+  ASSERT_EQ(Start({"", t / "no-such-folder", user, shipped, "1.0"}).error, "");
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const auto left = [&](const std::string& name, pid_t pid) {
+    return TemporaryPathOf(user / name, std::to_string(pid) + "-0");
+  };
+  fs::create_directory(left("RRIsamples", dead));
+  TempFolder::Write(left("DUDAraziv.cfg", dead), "half written");
+  TempFolder::Write(left("RRIsamples/100.RRI", dead), "half written");
+  TempFolder::Write(left("common.cfg", ::getppid()), "being written");
+  Ship(shipped, "2.0");
+  EXPECT_EQ(Start({"", t / "no-such-folder", user, shipped, "2.0"}).error, "");
+  EXPECT_FALSE(fs::exists(left("RRIsamples", dead)));
+  EXPECT_FALSE(fs::exists(left("DUDAraziv.cfg", dead)));
+  EXPECT_FALSE(fs::exists(left("RRIsamples/100.RRI", dead)));
+  EXPECT_TRUE(fs::exists(left("common.cfg", ::getppid())));
+}
+
 TEST(ProgramFolder, FirstStartPassesOverWhatStandsThere) {
   TempFolder t;
   const auto shipped = t / "lib";
@@ -669,31 +699,149 @@ TEST(ProgramFolder, CopiesStartedTogetherLeaveTheFolderWholeAndSayNothing) {
   ::umask(umaskWas);
 }
 
-// Root, started in a folder that another user could change under it (a
-// group's folder, a user's own, one inside a user's folder), changes nothing
-// there and says why: a folder swapped for a link between its look and its
-// write would lead its files anywhere. The folder's users bring it up to
-// date. A folder only root can write, kept for a group, root updates: what it
+// HOME for a scope, as sudo -E leaves it or sudo sets it.
+class ScopedHome {
+ public:
+  explicit ScopedHome(const fs::path& home) {
+    if (const char* was = std::getenv("HOME")) was_ = was;
+    ::setenv("HOME", home.c_str(), 1);
+  }
+  ~ScopedHome() {
+    if (was_)
+      ::setenv("HOME", was_->c_str(), 1);
+    else
+      ::unsetenv("HOME");
+  }
+  ScopedHome(const ScopedHome&) = delete;
+  ScopedHome& operator=(const ScopedHome&) = delete;
+
+ private:
+  std::optional<std::string> was_;
+};
+
+// A program's start as root: the refusal, said before anything is made, ends
+// it; else the folder is chosen and brought to the version. What it said.
+std::string RootStart(const ProgramFolderInputs& in, const fs::path& registryFile) {
+  if (const std::string refusal = RootStartRefusal(in, registryFile); !refusal.empty())
+    return refusal;
+  const auto choice = Start(in);
+  return choice.error + choice.notice;
+}
+
+// Everything in a folder and the folder itself: kind, permissions, owner and
+// a file's content.
+std::map<std::string, std::string> ContentsAndOwners(const fs::path& folder) {
+  auto contents = Contents(folder);
+  contents["."] = "";
+  for (auto& [path, what] : contents) {
+    struct stat st {};
+    ::lstat((folder / path).c_str(), &st);
+    what = std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " +
+           (path == "." ? std::to_string(st.st_mode) : what);
+  }
+  return contents;
+}
+
+// Root started with another user's home (sudo -E), on a fresh account and on
+// one whose folder and registry are there, makes and changes nothing in it:
+// its one message names the folders, why, and what to do. The user's next
+// start is whole. With a home of its own, root works as any user.
+TEST(ProgramFolder, RootStartedWithAnotherUsersHomeMakesNothingThere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TempFolder t;
+  const auto lib = t / "lib";
+  Ship(lib, "1.0");
+  TempFolder::Write(lib / InstalledMarkName, "1.0\n");
+  const auto inHome = [&](const fs::path& home, const std::string& version) {
+    return ProgramFolderInputs{"", lib, home / ".local/share/Veltrasin/Korv", lib, version};
+  };
+  const auto registryIn = [](const fs::path& home) { return home / ".config/Veltrasin/Korv.conf"; };
+  const auto home = t / "home";
+  fs::create_directory(home);
+  ASSERT_EQ(::chown(home.c_str(), kFirstMember.uid, kFirstMember.group), 0);
+  ASSERT_EQ(::chmod(home.c_str(), 0750), 0);
+  {
+    ScopedHome sudoE(home);
+    const auto before = ContentsAndOwners(home);
+    EXPECT_EQ(RootStart(inHome(home, "1.0"), registryIn(home)),
+              "A program run as root works only in folders that no other user can change, so "
+              "that no link can lead its files elsewhere and none of them is left as root's "
+              "where another user works. Another user can change these:\r\nthe program folder " +
+                  (home / ".local/share/Veltrasin/Korv").string() + ", to be made in " +
+                  home.string() + ": it belongs to the user 64101\r\nthe registry's folder " +
+                  (home / ".config/Veltrasin").string() + ", to be made in " + home.string() +
+                  ": it belongs to the user 64101\r\nNothing has been made or changed. Start the "
+                  "program as the user who owns these folders or works in them, or as root "
+                  "with root's own home (sudo without -E).");
+    EXPECT_EQ(ContentsAndOwners(home), before);
+
+    // The user's start, whose registry is written too.
+    ASSERT_EQ(StartAs(kFirstMember, inHome(home, "1.0"),
+                      [&] {
+                        fs::create_directories(registryIn(home).parent_path());
+                        TempFolder::Write(registryIn(home), "[General]\n");
+                        return "";
+                      }),
+              "");
+    const auto seeded = ContentsAndOwners(home);
+    const std::string said = RootStart(inHome(home, "2.0"), registryIn(home));
+    EXPECT_NE(
+        said.find("\r\nthe program folder " + (home / ".local/share/Veltrasin/Korv").string() +
+                  ": it belongs to the user 64101\r\nthe registry's folder " +
+                  (home / ".config/Veltrasin").string() + ": it belongs to the user 64101\r\n"),
+        std::string::npos)
+        << said;
+    EXPECT_EQ(ContentsAndOwners(home), seeded);
+    Ship(lib, "2.0");
+    EXPECT_EQ(StartAs(kFirstMember, inHome(home, "2.0")), "");
+    EXPECT_EQ(TempFolder::Read(home / ".local/share/Veltrasin/Korv/DUDAraziv.dfl"),
+              "DUDAraziv.dfl of 2.0\r\n");
+  }
+  for (const auto& e : fs::recursive_directory_iterator(home)) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kFirstMember.uid) << e.path();
+  }
+
+  const auto rootsHome = t / "root";
+  fs::create_directory(rootsHome);
+  ASSERT_EQ(::chmod(rootsHome.c_str(), 0700), 0);
+  ScopedHome sudo(rootsHome);
+  EXPECT_EQ(RootStart(inHome(rootsHome, "2.0"), registryIn(rootsHome)), "");
+  EXPECT_EQ(TempFolder::Read(rootsHome / ".local/share/Veltrasin/Korv/DUDAraziv.dfl"),
+            "DUDAraziv.dfl of 2.0\r\n");
+}
+
+// Root, given a program folder that another user could change under it (a
+// group's folder, a folder every user may write, a user's own, one inside a
+// user's folder, one reached through a link in a user's folder), changes
+// nothing there and says why: a folder swapped for a link between its look
+// and its write would lead its files anywhere. The folder's users keep using
+// it. A folder only root can write, kept for a group, root updates: what it
 // makes belongs to the folder's owner and group, readable by the group; a
 // folder in it that a member owns is passed over.
-TEST(ProgramFolder, RootLeavesAFolderOthersCanChangeToItsUsers) {
+TEST(ProgramFolder, RootWorksOnlyInAProgramFolderNoOtherUserCanChange) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
   struct Case {
     const char* name;
     uid_t owner;
     mode_t mode;
     uid_t parentOwner;    // of the folder it lies in
-    bool viaMembersLink;  // root starts in it through a link in a member's folder
+    bool viaMembersLink;  // root is given it through a link in a member's folder
     const char* why;      // empty: root updates it
+    const Member* user;   // who brings it up to date instead; none: nobody can
   };
   const Case cases[] = {
-      {"a group's folder", 0, 02770, 0, false, "it can be written by other users"},
-      {"a member's own folder", kFirstMember.uid, 0700, 0, false, "it belongs to the user 64101"},
+      {"a group's folder", 0, 02770, 0, false, "it can be written by other users", &kSecondMember},
+      {"a folder every user may write, sticky", 0, 01777, 0, false,
+       "it can be written by other users", &kFirstMember},
+      {"a member's own folder", kFirstMember.uid, 0700, 0, false, "it belongs to the user 64101",
+       &kFirstMember},
       {"root's folder inside a member's", 0, 0755, kFirstMember.uid, false,
-       "the folder PARENT, which it lies in, belongs to the user 64101"},
+       "the folder PARENT, which it lies in, belongs to the user 64101", nullptr},
       {"root's folder through a link in a member's", 0, 0755, 0, true,
-       "the folder PARENT, which it lies in, belongs to the user 64101"},
-      {"root's folder kept for a group", 0, 02750, 0, false, ""},
+       "the folder PARENT, which it lies in, belongs to the user 64101", nullptr},
+      {"root's folder kept for a group", 0, 02750, 0, false, "", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -701,13 +849,14 @@ TEST(ProgramFolder, RootLeavesAFolderOthersCanChangeToItsUsers) {
     const auto shipped = t / "lib";
     const auto parent = t / "home";
     const auto folder = parent / "lab";
+    const auto registry = t / "config" / "Korv.conf";  // root's own
     Ship(shipped, "1.0");
     fs::create_directories(folder);
     ASSERT_EQ(::chown(folder.c_str(), c.owner, kGroup), 0);
     ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
     // Seeded by those who work there, then the folder above handed over.
     ProgramFolderInputs in{folder.string() + "/", t / "no-such-folder", t / "user", shipped, "1.0"};
-    if (c.owner == 0 && (c.mode & 020) == 0) {
+    if (c.owner == 0 && (c.mode & 022) == 0) {
       ASSERT_EQ(Start(in).error, "");
     } else {
       ASSERT_EQ(StartAs(kFirstMember, in), "");
@@ -726,17 +875,14 @@ TEST(ProgramFolder, RootLeavesAFolderOthersCanChangeToItsUsers) {
     if (why.empty()) {
       ASSERT_EQ(::chown((folder / "RRIsamples").c_str(), kFirstMember.uid, kGroup), 0);
     }
-    const auto before = Contents(folder);
-
     Ship(shipped, "2.0");
+    const auto before = ContentsAndOwners(t.Path());
     in.productVersion = "2.0";
     in.registryProgramDir = named.string() + "/";
-    const auto root = Start(in);
-    EXPECT_EQ(root.error, "");
+    const std::string said = RootStart(in, registry);
     if (why.empty()) {
-      EXPECT_EQ(root.notice,
-                PassedOverMessage(folder, "2.0",
-                                  {{"RRIsamples", "a folder that other users can change"}}));
+      EXPECT_EQ(said, PassedOverMessage(folder, "2.0",
+                                        {{"RRIsamples", "a folder that other users can change"}}));
       EXPECT_EQ(TempFolder::Read(folder / "RRIsamples" / "100.RRI"),
                 "RRIsamples/100.RRI of 1.0\r\n");
       EXPECT_EQ(TempFolder::Read(folder / "DUDAraziv.dfl"), "DUDAraziv.dfl of 2.0\r\n");
@@ -754,11 +900,15 @@ TEST(ProgramFolder, RootLeavesAFolderOthersCanChangeToItsUsers) {
                 "");
       continue;
     }
-    EXPECT_EQ(root.notice, FolderLeftToItsUsersMessage(named, "2.0", why));
-    EXPECT_EQ(Contents(folder), before);
-    if (c.owner == 0 && (c.mode & 020) == 0) continue;  // a folder its users cannot write either
-    const Member& user = c.owner == 0 ? kSecondMember : kFirstMember;
-    EXPECT_EQ(StartAs(user, in), "");
+    // Only the program folder is named: root's registry lies in a folder of
+    // root's.
+    EXPECT_NE(said.find("these:\r\nthe program folder " + named.string() + ": " + why +
+                        "\r\nNothing has been made or changed."),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(ContentsAndOwners(t.Path()), before);
+    if (!c.user) continue;  // a folder its users cannot write either
+    EXPECT_EQ(StartAs(*c.user, in), "");
     EXPECT_EQ(TempFolder::Read(folder / "DUDAraziv.dfl"), "DUDAraziv.dfl of 2.0\r\n");
   }
 }
@@ -824,11 +974,14 @@ TEST(ProgramDocument, AViewerThatFailsLaterSaysWhatTheOpenWasToldToSay) {
                       [](const std::string&) { return true; });
   EXPECT_TRUE(prompt.Messages().empty());
   ProgramDocumentNotShown(help.string());
-  EXPECT_EQ(prompt.LastText(), HelpNotOpenedText(help.string()));
+  EXPECT_EQ(prompt.LastText(),
+            "The Help file cannot be shown: no program on this computer could "
+            "show it!\r\n\r\nOpen it with a web browser:\r\n" +
+                help.string());
   ProgramDocumentNotShown((t / "other.pdf").string());
   EXPECT_EQ(prompt.LastText(),
-            "The document cannot be shown: no program to view it was found on "
-            "this computer!\r\n\r\nIt is the file:\r\n" +
+            "The document cannot be shown: no program on this computer could "
+            "show it!\r\n\r\nIt is the file:\r\n" +
                 (t / "other.pdf").string());
   EXPECT_EQ(prompt.Beeps(), 2);
 }
