@@ -157,11 +157,44 @@ std::string LinkTarget(int dirFd, const std::string& name) {
   return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
 }
 
+// Whether the process `pid` has the file `file` open, as every holder keeps
+// its lock file open; nothing where its descriptors cannot be looked at
+// (another user's process).
+std::optional<bool> HasOpen(long long pid, const struct stat& file) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  const int dirFd = ::open(fds.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return errno == EACCES || errno == EPERM ? std::nullopt : std::optional(false);
+  bool open = false;
+  for (const std::string& fd : NamesAt(dirFd)) {
+    struct stat st {};
+    if (fd != "." && fd != ".." && ::fstatat(dirFd, fd.c_str(), &st, 0) == 0 && SameThing(st, file))
+      open = true;
+  }
+  ::close(dirFd);
+  return open;
+}
+
+// A text that names no program of the lock's own is still a holder's when
+// the process it names runs here the very program it names (a copy started
+// under a file name of its own writes that name) and has `file` open. A note
+// that happens to name a process and its program (1, systemd) stays a note.
+// Where that process cannot be looked into, the name the system keeps for it
+// decides, but only where no kernel's lock (`kernelBusy`) keeps the folder
+// anyway: then a live copy is never set aside, and a refusal names no
+// process it cannot be sure of.
+bool RunsTheProgramItNames(const THolder& holder, const THolder& self, const struct stat& file,
+                           bool kernelBusy) {
+  if (holder.Pid <= 0 || holder.ProgramName.empty() || !OnThisMachine(holder, self) ||
+      !HolderRuns(holder, self) || !SeenRunningItsProgram(holder))
+    return false;
+  return HasOpen(holder.Pid, file).value_or(!kernelBusy);
+}
+
 // One look at what stands at the lock's name: a regular file is opened, its
 // kernel lock tried and its text read.
 struct TLook {
   TLook(int dirFd, const std::string& name, THolderTextForm form,
-        const std::vector<std::string>& programs) {
+        const std::vector<std::string>& programs, const THolder& self) {
     if (!StatAt(dirFd, name, Seen)) {
       Free = errno == ENOENT;
       Error = Free ? 0 : errno;
@@ -193,6 +226,10 @@ struct TLook {
     if (Seen.st_size > static_cast<off_t>(kMaxHolderTextBytes)) return;
     const std::string text = ReadHolderFile(Fd);
     Holder = ParseHolderText(text, form, programs);
+    if (Holder.Pid == 0 && !programs.empty()) {
+      const THolder named = ParseHolderText(text, form);
+      if (RunsTheProgramItNames(named, self, Seen, Lock == LockOutcome::Busy)) Holder = named;
+    }
     // Only a holder's text is a lock, or none: a copy ended before it wrote.
     LockText = text.empty() || Holder.Pid > 0;
   }
@@ -321,7 +358,7 @@ void UncoverLeftovers(int dirFd, const fs::path& folder, const std::string& name
     if (tag.empty()) continue;
     const long long pid = std::atoll(tag.c_str());
     if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    const TLook look(dirFd, entry, form, programs);
+    const TLook look(dirFd, entry, form, programs, self);
     if (look.Free || look.Changed || look.Unreadable || look.Lock == LockOutcome::Busy) continue;
     if (!look.LockText) {
       Clear(dirFd, folder, entry, name, look, events);
@@ -657,7 +694,7 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
     return start;
   };
   for (int round = 0; round < kRounds; ++round) {
-    TLook look(dir.fd, name, form, programs);
+    TLook look(dir.fd, name, form, programs, self);
     if (look.Changed) continue;
     // A file that cannot even be read may be a live holder's: it stays.
     if (look.Unreadable) return unlocked(look.Error, look.Thing);

@@ -14,9 +14,10 @@
 //   holds a lock is never moved, rewritten or deleted. Its text names the
 //   holder only when that process runs (or is of another computer).
 // - Only a holder's whole text, line for line as a holder writes it, its
-//   program one of the lock's own (or no text: a copy killed before it
-//   wrote), makes a lock file. A dead holder's lock held by the kernel's
-//   lock is rewritten in place; anything else at the name is renamed
+//   program one of the lock's own or the very program that the process it
+//   names runs here with the file open (a copy started under another file
+//   name), or no text (a copy killed before it wrote), makes a lock file. A dead holder's lock held
+//   by the kernel's lock is rewritten in place; anything else at the name is renamed
 //   "<name>.<n>.void" and said (a dead lock or a link is then removed), and
 //   a new lock file is made.
 // - What stands at the turn's name and cannot serve for it (a folder, a link,
@@ -180,7 +181,8 @@ class THolderLock {
   // Takes the lock `name` in `folder` for `self`, its file made with `mode`
   // (whatever the umask), in the turn kept by the file `turnName` beside it
   // (made with `mode` too; empty: the folder is this copy's own). A text is
-  // a holder's only when it names one of `programs` (ParseHolderText).
+  // a holder's only when it names one of `programs` (ParseHolderText), or
+  // the program that the process it names runs here with the file open.
   // Something that is no lock of a running holder is set aside under
   // "<name>.<n>.void" (n = 1..1000), a link removed.
   THolderLockStart Take(const std::filesystem::path& folder, const std::string& name,

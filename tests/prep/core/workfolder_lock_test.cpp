@@ -466,6 +466,96 @@ TEST_F(WorkFolderLockCase, WithoutLocksOnTheFileSystemItsTextKeepsOutACopyThatRu
   }
 }
 
+// A copy started under a file name of its own ("cp tessina-a mytessina"):
+// a process that runs a program of that name, with the lock file open (and
+// locked, where the kernel keeps locks) as a copy keeps it, or not.
+class RenamedCopy {
+ public:
+  RenamedCopy(const fs::path& program, const fs::path& lockFile, bool holdsTheFile, bool locks) {
+    const std::string path = program.string(), lock = lockFile.string();
+    char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("1000"), nullptr};
+    int exec[2];
+    if (::pipe2(exec, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Only calls that are safe after a fork: this child never returns.
+      if (holdsTheFile) {
+        const int fd = ::open(lock.c_str(), O_RDWR);
+        if (fd < 0 || (locks && ::flock(fd, LOCK_EX | LOCK_NB) != 0)) ::_exit(1);
+      }
+      ::execv(path.c_str(), argv);
+      ::_exit(1);
+    }
+    // The pipe closes once the child runs the program (or has ended).
+    ::close(exec[1]);
+    char c;
+    while (::read(exec[0], &c, 1) < 0 && errno == EINTR) {
+    }
+    ::close(exec[0]);
+  }
+  ~RenamedCopy() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  RenamedCopy(const RenamedCopy&) = delete;
+  RenamedCopy& operator=(const RenamedCopy&) = delete;
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A copy started under another file name writes that name into its lock: it
+// holds the folder all the same, and is named, with the kernel's locks and
+// without them; nothing of it is set aside. A text naming a process that
+// runs the program it names, but without the lock file open, stays a note:
+// it names no copy, and where no kernel's lock keeps the folder it is set
+// aside.
+TEST_F(WorkFolderLockCase, ACopyStartedUnderAnotherNameHoldsTheFolder) {
+  TempFolder programs;
+  const fs::path renamed = programs / "mytessina";
+  fs::copy_file(fs::exists("/bin/sleep") ? "/bin/sleep" : "/usr/bin/sleep", renamed);
+  fs::permissions(renamed, fs::perms::owner_all);
+  for (const Locks locks : {Locks::Kept, Locks::None}) {
+    for (const bool holdsTheFile : {true, false}) {
+      const std::string what = std::string(NameOf(locks)) +
+                               (holdsTheFile ? ", the lock file open" : ", the lock file not open");
+      TempFolder::Write(lock_, "");
+      RenamedCopy copy(renamed, lock_, holdsTheFile, locks == Locks::Kept);
+      ASSERT_GT(copy.Pid(), 0) << what;
+      const std::string text = Text(copy.Pid(), "mytessina", kThisHost);
+      TempFolder::Write(lock_, text);
+      // Where the copy does not hold the kernel's lock, something else does.
+      const int other = locks == Locks::Kept && !holdsTheFile ? ::open(lock_.c_str(), O_RDWR) : -1;
+      if (other >= 0) {
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << what;
+      }
+      {
+        InjectedFailure failure(LockFailureOf(locks));
+        TWorkFolderLock lock;
+        const TWorkFolderLockStart start = lock.Take(folder_, Self());
+        const fs::path aside = dir_ / (std::string(prep::WorkFolderLockName) + ".1.void");
+        if (holdsTheFile) {
+          EXPECT_FALSE(start.Start) << what;
+          EXPECT_EQ(start.Refusal, prep::FolderInUseMessage(folder_, copy.Pid())) << what;
+          EXPECT_EQ(TempFolder::Read(lock_), text) << what;
+        } else if (locks == Locks::Kept) {
+          EXPECT_EQ(start.Refusal, prep::FolderLockHeldMessage(folder_, lock_.string())) << what;
+        } else {
+          EXPECT_TRUE(start.Start) << what;
+          EXPECT_EQ(start.Notice,
+                    prep::LockPlaceSetAsideMessage("file", lock_.string(), aside.string()))
+              << what;
+          EXPECT_EQ(TempFolder::Read(aside), text) << what;
+        }
+      }
+      if (other >= 0) ::close(other);
+      for (const auto& e : fs::directory_iterator(dir_.Path())) fs::remove_all(e.path());
+    }
+  }
+}
+
 TEST_F(WorkFolderLockCase, WhatIsNoLockOfTheProgramIsSetAsideUnchanged) {
   const fs::path elsewhere = dir_ / "notes.txt";
   struct Case {
