@@ -31,8 +31,8 @@ std::string ProgramDocumentPath(const std::string& shippedFolder, const std::str
 }
 
 std::string HelpNotOpenedText(const std::string& path) {
-  return "The Help file cannot be shown: no program to view it was found on this "
-         "computer!\r\n\r\nOpen it with a web browser:\r\n" +
+  return "The Help file cannot be shown: no program on this computer could show "
+         "it!\r\n\r\nOpen it with a web browser:\r\n" +
          path;
 }
 
@@ -52,8 +52,8 @@ void OpenProgramDocument(const std::string& path, const std::string& missingText
 }
 
 std::string DocumentNotShownText(const std::string& path) {
-  return "The document cannot be shown: no program to view it was found on this "
-         "computer!\r\n\r\nIt is the file:\r\n" +
+  return "The document cannot be shown: no program on this computer could show "
+         "it!\r\n\r\nIt is the file:\r\n" +
          path;
 }
 

@@ -108,8 +108,7 @@ std::string CZFDocumentMissingText(const std::string& path) {
 }
 
 std::string CZFDocumentNotOpenedText(const std::string& path) {
-  return "File " + path +
-         "\r\ncannot be shown: no program to view PDF documents was found on this computer!";
+  return "File " + path + "\r\ncannot be shown: no program on this computer could show it!";
 }
 
 }  // namespace belvaro

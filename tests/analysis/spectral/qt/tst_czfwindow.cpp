@@ -401,6 +401,11 @@ class TestCZFWindow : public QObject, TWindowTest<TCZFanForm> {
     emit form->Label("mxLinkLabel1")->linkActivated("czf");
     QCOMPARE(opened.size(), std::size_t(1));
     QCOMPARE(opened[0].toLocalFile().toStdString(), path);
+    // A viewer was there and failed: no "none was found".
+    form->Shell()->OpenUrl = [](const QUrl&) { return false; };
+    form->mxLinkLabel2Click();
+    QCOMPARE(prompt_->LastText(),
+             "File " + path + "\r\ncannot be shown: no program on this computer could show it!");
   }
 
   // Opened by the main window's launcher on a recording, with the shipped
