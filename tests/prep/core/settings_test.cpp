@@ -130,6 +130,11 @@ TEST_F(SettingsTest, DetectorAndFilterValuesOutOfRangeTakeTheDefault) {
        500,
        "Value \"99999999999\" of [R-wave Detector] \"zak\" is out of range (1..10000); 500 is "
        "used."},
+      // Too wide even for 64 bits: still a number, out of range.
+      {"R-wave Detector", "zak", "99999999999999999999",
+       [] { return double(prep::StandardDetector.zak); }, 500,
+       "Value \"99999999999999999999\" of [R-wave Detector] \"zak\" is out of range (1..10000); "
+       "500 is used."},
       {"R-wave Detector", "convalr", "-20000",
        [] { return double(prep::StandardDetector.convalr); }, -1800,
        "Value \"-20000\" of [R-wave Detector] \"convalr\" is out of range (-10000..10000); -1800 "
