@@ -229,15 +229,21 @@ run apps-locked-again "${as_owner[@]}" "$prefix/share/belvaro/uninstall" ||
 [ "$(state "$prefix")" = "$before" ] || fail "apps-locked: the second run did not remove the install"
 
 # ---- A record whose lines end in CR LF (an editor's) names no file of the
-# install: refused whole, as a line out of the prefix is.
+# install: refused whole, saying so; with its line ends made LF again as the
+# message says, the uninstall goes on.
 fresh "$prefix"
+empty=$(state "$prefix")
 run crlf install_prefix one "$prefix" || fail "crlf: $(cat "$work/crlf.log")"
 sed -i 's/$/\r/' "$record"
 before=$(state "$prefix")
+mend="sed -i 's/\\r\$//' $record"
 run crlf-uninstall "$prefix/share/belvaro/uninstall"
-refused crlf-uninstall "$before" "$prefix" $? "is not a line of a record"
+refused crlf-uninstall "$before" "$prefix" $? "its lines end in a carriage return" "$mend"
 run crlf-install install_prefix two "$prefix"
-refused crlf-install "$before" "$prefix" $? "is not a line of a record"
+refused crlf-install "$before" "$prefix" $? "its lines end in a carriage return" "$mend"
+sed -i 's/\r$//' "$record"
+run crlf-mended "$prefix/share/belvaro/uninstall" || fail "crlf: mended: $(cat "$work/crlf-mended.log")"
+[ "$(state "$prefix")" = "$empty" ] || fail "crlf: the mended record's uninstall did not remove the install"
 
 # ---- Records that would lead out of the prefix, each line naming a file
 # outside with its checksum: the uninstall and the install refuse them whole.
@@ -311,6 +317,16 @@ if [ "$(id -u)" -eq 0 ]; then
   chmod 1777 "$work/open"
   root_refused root-made-in-open "$work/open/prefix" "$work/open" "every user can write $work/open"
   root_refused root-under-theirs "$work/theirs/roots/prefix" "$work/theirs" "$work/theirs belongs to $nobody"
+  # A group other than root's or staff may write the prefix, or a folder
+  # above it: a member could swap a folder in it for a link.
+  fresh "$prefix"
+  chgrp 64100 "$prefix"
+  chmod 2775 "$prefix"
+  root_refused root-group "$prefix" "$prefix" "the group 64100 can write $prefix"
+  mkdir -p "$work/lab"
+  chgrp 64100 "$work/lab"
+  chmod 2775 "$work/lab"
+  root_refused root-under-group "$work/lab/prefix" "$work/lab" "the group 64100 can write $work/lab"
   # Allowed, each with a group that may write it (/usr/local, group staff, on
   # older systems): a prefix in a folder of root's inside a sticky one (/tmp),
   # and one in a folder of root's. The uninstall refuses once a folder inside
@@ -331,6 +347,25 @@ if [ "$(id -u)" -eq 0 ]; then
       fail "root-allowed: $allowed: uninstall: $(cat "$work/root-allowed-uninstall.log")"
     [ "$(state "$allowed")" = "$before" ] || fail "root-allowed: $allowed: the uninstall did not leave it as it was"
   done
+  # Root's uninstall started through a link in another user's folder: that
+  # user could re-point it between root's look and its removal. Nothing is
+  # removed, and the prefix's own path is named; by that path, the install
+  # is removed.
+  allowed=$work/staff
+  fresh "$allowed"
+  before=$(state "$allowed")
+  run root-link install_prefix one "$allowed" || fail "root-link: $(cat "$work/root-link.log")"
+  rm -rf "$work/theirs/link"
+  mkdir "$work/theirs/link"
+  chown 65534 "$work/theirs/link"
+  ln -s "$allowed" "$work/theirs/link/p"
+  installed=$(state "$allowed")
+  run root-link-uninstall "$work/theirs/link/p/share/belvaro/uninstall"
+  refused root-link-uninstall "$installed" "$allowed" $? "$work/theirs/link belongs to $nobody" \
+    "run it by the prefix's own path: $allowed/share/belvaro/uninstall"
+  run root-link-uninstall "$allowed/share/belvaro/uninstall" ||
+    fail "root-link: uninstall: $(cat "$work/root-link-uninstall.log")"
+  [ "$(state "$allowed")" = "$before" ] || fail "root-link: the uninstall did not leave $allowed as it was"
 else
   echo "SKIPPED: records of another user, links out of the prefix, and root's refusal of a prefix another user can change (needs root)"
   skipped=1
