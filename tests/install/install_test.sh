@@ -6,8 +6,9 @@
 #    file type registered; every edition started from its launcher on a
 #    virtual X display (as root and as a user who cannot write the program
 #    folder), where any window but the main one fails the start, and closed
-#    as a user closes it; then removed by its uninstall, which must leave the
-#    prefix as it was;
+#    as a user closes it; as root with another user's home, refused with one
+#    box, leaving that home as it was; then removed by its uninstall, which
+#    must leave the prefix as it was;
 #  - packed as the Debian package, whose contents and control fields are
 #    checked;
 #  - upgraded: the package of version N unpacked, started by a user who then
@@ -161,6 +162,33 @@ run_start() {
   echo "$exe as $who: exit $rc"
 }
 
+# run_refused EXE HOME: starts BIN/EXE as root with another user's HOME and
+# runtime folder (as sudo -E leaves them) on the display: its one box says
+# why it does not start, and HOME is as it was, every file's bytes, owner,
+# mode and time; what is wrong to HOME.fail.
+owned_state() {
+  (cd "$1" && find . -printf '%p %y %m %u:%g %T@ %l\n' | sort && find . -type f -exec md5sum {} + | sort)
+}
+run_refused() {
+  local exe=$1 bin=$2 home=$3 before rc
+  before=$(owned_state "$home")
+  /usr/bin/python3 "$here/start_program.py" "${names[$exe]}" "$backstop" env -i PATH=/usr/bin:/bin \
+    HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb "$bin/$exe" \
+    >"$home.out" 2>&1
+  rc=$?
+  {
+    if [ $rc -eq 0 ] || ! grep -q "a window other than the main window showed" "$home.out"; then
+      echo "$exe as root with another user's home: not refused"
+      cat "$home.out"
+    fi
+    grep -qF "Nothing has been made or changed." "$home.out" ||
+      echo "$exe as root with another user's home: did not say why: $(cat "$home.out")"
+    [ "$(owned_state "$home")" = "$before" ] ||
+      echo "$exe as root changed another user's home: $(diff <(echo "$before") <(owned_state "$home"))"
+  } >"$home.fail"
+  echo "$exe as root with another user's home: exit $rc"
+}
+
 # ---- The install into a prefix, which already holds files of others.
 prefix=$work/prefix
 mkdir -p "$prefix/bin" "$prefix/share/applications" "$prefix/share/doc/other"
@@ -248,6 +276,23 @@ if [ -n "$display_ok" ]; then
       starts+=($!)
     done
   done
+  # Root with another user's home: a fresh one, and one whose folder and
+  # registry are there.
+  if [ "${users[-1]}" = user ]; then
+    for exe in belvaro-a tessina-a; do
+      home=$work/home-other-$exe
+      mkdir -p "$home/run"
+      chmod 700 "$home/run"
+      if [ "$exe" = tessina-a ]; then
+        mkdir -p "$home/.local/share/Veltrasin/Korv" "$home/.config/Veltrasin"
+        cp "$lib"/*.cfg "$lib"/*.dfl "$home/.local/share/Veltrasin/Korv/"
+        printf '[General]\nProduct version=0.9\n' >"$home/.config/Veltrasin/Korv.conf"
+      fi
+      chown -R 65534:65534 "$home"
+      run_refused "$exe" "$prefix/bin" "$home" &
+      starts+=($!)
+    done
+  fi
   wait "${starts[@]}"
   for f in "$work"/home-*.fail; do
     [ -s "$f" ] && fail "$(cat "$f")"
