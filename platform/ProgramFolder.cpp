@@ -1,6 +1,7 @@
 #include "platform/ProgramFolder.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
 #include <pwd.h>
 #include <stdio.h>
@@ -205,14 +206,6 @@ bool WriteShippedFile(const fs::path& file, const std::string& bytes, const Owne
   return writer.Commit(failure);
 }
 
-// Root writes by path, so a folder that another user can change could have a
-// folder of it swapped for a link between root's look and its write, and
-// root's file would land wherever the link leads. Root therefore updates only
-// folders that no one else can change: its own, writable by no one else.
-bool OthersCanChange(const struct stat& folder) {
-  return folder.st_uid != 0 || (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-}
-
 std::string UserName(uid_t uid) {
   struct passwd entry {};
   struct passwd* found = nullptr;
@@ -222,31 +215,114 @@ std::string UserName(uid_t uid) {
              : "the user " + std::to_string(uid);
 }
 
-// Why someone other than root can change `folder` or a folder it lies in,
-// on its path as given (a link on it can be changed by whoever may write
-// the folder the link lies in) or as the links resolve (where the sticky bit
-// keeps others from renaming what is not theirs, their writing there does not
-// count); empty when only root can.
-std::string WhyOthersCanChange(const fs::path& folder) {
+// A group's name, or its number where it has none.
+std::string GroupName(gid_t gid) {
+  struct group entry {};
+  struct group* found = nullptr;
+  char buffer[4096];
+  return ::getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found
+             ? found->gr_name
+             : std::to_string(gid);
+}
+
+// What of a folder of root's others may write so as to change it: everyone's
+// write, and its group's unless that group is root's or staff (which may
+// write /usr/local on older systems, and whose members an administrator
+// trusts). In a folder above (`above`) the sticky bit keeps them from renaming
+// what is not theirs, so there their writing does not count. 0: none.
+mode_t OthersWrite(const struct stat& folder, bool above) {
+  if (above && (folder.st_mode & S_ISVTX)) return 0;
+  mode_t write = folder.st_mode & S_IWOTH;
+  if ((folder.st_mode & S_IWGRP) && folder.st_gid != 0 && GroupName(folder.st_gid) != "staff")
+    write |= S_IWGRP;
+  return write;
+}
+
+// Root writes by path, so a folder that another user can change could have a
+// folder of it swapped for a link between root's look and its write, and
+// root's file would land wherever the link leads. Root therefore updates only
+// folders that no one else can change.
+bool OthersCanChange(const struct stat& folder) {
+  return folder.st_uid != 0 || OthersWrite(folder, false) != 0;
+}
+
+// A path as given, absolute, without "." or ".." steps and without a
+// trailing separator.
+fs::path AbsoluteFolder(const fs::path& folder) {
   std::error_code ec;
-  const fs::path real = fs::canonical(folder, ec);
-  if (ec) return "it cannot be looked at: " + ec.message();
-  fs::path given = fs::absolute(folder, ec).lexically_normal();
-  if (!given.has_filename()) given = given.parent_path();
-  for (fs::path at : {given, real}) {
-    for (bool inside = false;; inside = true, at = at.parent_path()) {
-      const std::string which = inside ? "the folder " + at.string() + ", which it lies in," : "it";
+  fs::path at = fs::absolute(folder, ec).lexically_normal();
+  return at.has_filename() ? at : at.parent_path();
+}
+
+// Where a path really lies: every link on it followed, also one that leads
+// where nothing is yet (the rest is then taken as named), as the system
+// follows them when the folder is made.
+fs::path WhereItLeads(const fs::path& given) {
+  std::vector<fs::path> rest;  // the steps still to take, the next one last
+  for (const fs::path& step : given.relative_path()) rest.insert(rest.begin(), step);
+  fs::path at = given.root_path();
+  for (int links = 0; !rest.empty();) {
+    const fs::path step = rest.back();
+    rest.pop_back();
+    if (step.empty() || step == ".") continue;
+    if (step == "..") {
+      at = at.parent_path();
+      continue;
+    }
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(at / step, ec);
+    // A loop of links stops being followed, as it would stop the system.
+    if (ec || ++links > 40) {
+      at /= step;
+      continue;
+    }
+    if (target.is_absolute()) at = target.root_path();
+    const fs::path relative = target.relative_path();
+    const std::vector<fs::path> steps(relative.begin(), relative.end());
+    rest.insert(rest.end(), steps.rbegin(), steps.rend());
+  }
+  return at;
+}
+
+}  // namespace
+
+// Who other than root can change `folder` or a folder it lies in, on its path
+// as given (a link on it can be changed by whoever may write the folder the
+// link lies in, and by its owner where the sticky bit lets them) and as the
+// links resolve. Where it is not there yet, the nearest folder above that is
+// decides, as the folder would be made in it.
+std::string WhyOthersCanChange(const fs::path& folder, std::string* mend) {
+  const fs::path given = AbsoluteFolder(folder);
+  for (fs::path at : {given, WhereItLeads(given)}) {
+    bool above = false;  // past the first folder that is there
+    for (;; at = at.parent_path()) {
+      const std::string it =
+          at == given ? "it" : "the folder " + at.string() + ", which it lies in";
+      const std::string subject = at == given ? it : it + ",";
       struct stat st {};
-      if (::stat(at.c_str(), &st) != 0)
-        return which + " cannot be looked at: " + std::strerror(errno);
-      if (st.st_uid != 0) return which + " belongs to " + UserName(st.st_uid);
-      if (OthersCanChange(st) && !(inside && (st.st_mode & S_ISVTX)))
-        return which + " can be written by other users";
+      if (::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid != 0)
+        return subject + " belongs to " + UserName(st.st_uid);
+      if (::stat(at.c_str(), &st) == 0) {
+        if (st.st_uid != 0) return subject + " belongs to " + UserName(st.st_uid);
+        if (const mode_t write = OthersWrite(st, above); write != 0) {
+          if (mend)
+            *mend = std::string("chmod ") + ((write & S_IWGRP) ? "g" : "") +
+                    ((write & S_IWOTH) ? "o" : "") + "-w " + at.string();
+          return ((write & S_IWOTH) ? std::string("every user")
+                                    : "the group " + GroupName(st.st_gid)) +
+                 " can write " + it;
+        }
+        above = true;
+      } else if (errno != ENOENT) {
+        return subject + " cannot be looked at: " + std::strerror(errno);
+      }
       if (at == at.root_path()) break;
     }
   }
   return {};
 }
+
+namespace {
 
 // FNV-1a: enough to tell whether a copy is still the file put there.
 std::string ContentMark(const std::string& bytes) {
@@ -514,17 +590,12 @@ ProgramFolderChoice PickProgramFolder(const ProgramFolderInputs& inputs) {
   return {inputs.perUserFolder, Source::PerUser, "", ""};
 }
 
-fs::path AbsoluteFolder(const fs::path& folder) {
-  std::error_code ec;
-  fs::path at = fs::absolute(folder, ec).lexically_normal();
-  return at.has_filename() ? at : at.parent_path();
-}
-
 // The folder itself when it is there, else the nearest folder above it that
-// is, in which it would be made.
+// is, in which it would be made. A link counts as there, also one that leads
+// nowhere yet: the folder would be made where it leads.
 fs::path NearestThere(fs::path at) {
   std::error_code ec;
-  while (at != at.root_path() && !fs::exists(at, ec)) at = at.parent_path();
+  while (at != at.root_path() && !fs::exists(fs::symlink_status(at, ec))) at = at.parent_path();
   return at;
 }
 
@@ -560,28 +631,46 @@ std::string RootStartRefusal(const ProgramFolderInputs& inputs, const fs::path& 
       {"the registry's folder", registryFile.parent_path()},
       {"the work folder", workFolder == choice.folder ? fs::path() : workFolder}};
   std::string refused;
+  std::vector<std::string> mends;
   // Root's own home mends it only where the refused folders come from the
   // home: not where root was started from a user's portable install.
-  bool ownHomeMends = !InOwnHome();
+  bool ownHomeMends = !InOwnHome(), othersFolders = false;
   for (const auto& [what, folder] : places) {
     if (folder.empty()) continue;
     const fs::path named = AbsoluteFolder(folder), there = NearestThere(named);
-    const std::string why = WhyOthersCanChange(there);
+    std::string mend;
+    const std::string why = WhyOthersCanChange(there, &mend);
     if (why.empty()) continue;
     refused += std::string("\r\n") + what + " " + named.string();
     if (there != named) refused += ", to be made in " + there.string();
     refused += ": " + why;
     if (folder == choice.folder && choice.source == ProgramFolderChoice::Source::Portable)
       ownHomeMends = false;
+    // A folder of root's that only a write for others keeps root out of.
+    if (mend.empty())
+      othersFolders = true;
+    else if (std::find(mends.begin(), mends.end(), mend) == mends.end())
+      mends.push_back(mend);
   }
   if (refused.empty()) return {};
+  std::string chmods;
+  for (const std::string& mend : mends) chmods += (chmods.empty() ? "" : "; ") + mend;
+  std::string advice = "\r\nNothing has been made or changed.";
+  if (othersFolders) {
+    advice += " Start the program as the user who owns these folders or works in them";
+    advice += ownHomeMends ? ", or as root with root's own home (sudo without -E)." : ".";
+    if (!mends.empty())
+      advice += " Root's own folders among them need that write removed: " + chmods + ".";
+  } else {
+    advice +=
+        " Start the program as a user who works in these folders, or remove that write for "
+        "root to work there: " +
+        chmods + ".";
+  }
   return "A program run as root works only in folders that no other user can change, so that no "
          "link can lead its files elsewhere and none of them is left as root's where another user "
          "works. Another user can change these:" +
-         refused +
-         "\r\nNothing has been made or changed. Start the program as the user who owns these "
-         "folders or works in them" +
-         (ownHomeMends ? ", or as root with root's own home (sudo without -E)." : ".");
+         refused + advice;
 }
 
 void BringProgramFolderUpToDate(ProgramFolderChoice& choice, const ProgramFolderInputs& inputs) {

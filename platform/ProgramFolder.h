@@ -49,6 +49,18 @@ struct ProgramFolderChoice {
 
 // Chooses the folder (and makes a per-user one); nothing is put into it yet.
 ProgramFolderChoice ChooseProgramFolder(const ProgramFolderInputs& inputs);
+// Why someone other than root can change `folder`, or a folder it lies in,
+// on its path as given and as its links resolve; empty when only root can.
+// Only root can where each of these folders belongs to root and is writable
+// by no one else, but by its group where that is root's or staff, and, for a
+// folder above, but where the sticky bit keeps others from renaming what is
+// not theirs; a link on the path belongs to root. Where the folder is not
+// there yet, the nearest folder above it that is decides (a link that leads
+// nowhere yet: where it leads). `mend`, where given, receives the command
+// that removes the write that alone keeps root out of a folder of its own
+// ("chmod g-w FOLDER"), and stays as it was otherwise.
+std::string WhyOthersCanChange(const std::filesystem::path& folder, std::string* mend = nullptr);
+
 // A program run as root works only where no other user can change a folder
 // (WhyOthersCanChange): the program folder ChooseProgramFolder takes, the
 // folder of `registryFile` (where the registry keeps its values) and

@@ -1,5 +1,6 @@
 // The Lomb periodogram program that the Lomb window starts; see README.md.
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,13 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/ProgramFolder.h"
 #include "programs/lomb/Lomb.h"
 #include "programs/lomb/LombFft.h"
 
 namespace {
 
 // Where the transform's planner keeps what it learns for the next run: the
-// user's cache folder. Empty when there is none.
+// user's cache folder. Empty when there is none, and for root where another
+// user could change that folder (another user's home, as sudo -E leaves it):
+// root's file could be led elsewhere by a link there, or left as root's where
+// that user works.
 std::filesystem::path FftWisdomFile() {
   std::filesystem::path folder;
   if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/')
@@ -22,7 +27,9 @@ std::filesystem::path FftWisdomFile() {
     folder = std::filesystem::path(home) / ".cache";
   else
     return {};
-  return folder / "Veltrasin" / "add1" / "fft-wisdom";
+  folder = folder / "Veltrasin" / "add1";
+  if (::geteuid() == 0 && !platform::WhyOthersCanChange(folder).empty()) return {};
+  return folder / "fft-wisdom";
 }
 
 }  // namespace

@@ -134,8 +134,10 @@ fi
 
 # run_start WHO EXE BIN HOME: starts BIN/EXE in HOME on the display and closes
 # its main window; the outcome goes to HOME.out, what is wrong to HOME.fail.
-run_start() {
+# Root starts with a lab's umask 002: what it makes its group may write.
+run_start() (
   local who=$1 exe=$2 bin=$3 home=$4
+  [ "$who" != root ] || umask 002
   mkdir -p "$home/run"
   chmod 700 "$home/run"
   local run=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$DISPLAY"
@@ -160,7 +162,7 @@ run_start() {
     [ -e "$folder/README.md" ] && echo "$exe as $who: a developers' note copied into $folder"
   } >"$home.fail"
   echo "$exe as $who: exit $rc"
-}
+)
 
 # run_refused EXE HOME: starts BIN/EXE as root with another user's HOME and
 # runtime folder (as sudo -E leaves them) on the display: its one box says
@@ -297,6 +299,18 @@ if [ -n "$display_ok" ]; then
   for f in "$work"/home-*.fail; do
     [ -s "$f" ] && fail "$(cat "$f")"
   done
+  # Root's second start, in the folders its first one made under umask 002.
+  if [ "${users[0]}" = root ]; then
+    starts=()
+    for exe in belvaro-a tessina-a; do
+      run_start root "$exe" "$prefix/bin" "$work/home-root-$exe" &
+      starts+=($!)
+    done
+    wait "${starts[@]}"
+    for exe in belvaro-a tessina-a; do
+      [ -s "$work/home-root-$exe.fail" ] && fail "second start: $(cat "$work/home-root-$exe.fail")"
+    done
+  fi
 fi
 [ "$(listing)" = "$program_folder" ] || fail "a copy changed the program folder"
 

@@ -3,9 +3,10 @@
 # stand-in build folders whose install holds a few files in the real layout:
 # what stands in the install's way, a folder that is a link, files changed
 # after the install, and records that would lead out of the prefix or that
-# someone else wrote, launchers, an uninstall that cannot finish, and root's
-# refusal of a prefix that another user can change. Cases that need root show
-# as skipped (77) without it.
+# someone else wrote, launchers, an uninstall that cannot finish, root's
+# refusal of a prefix that another user can change, and files marked
+# set-user-ID or set-group-ID. Cases that need root show as skipped (77)
+# without it.
 #   prefix_test.sh SOURCE_DIR WORK_DIR   (as root, WORK_DIR is not used)
 set -uo pipefail
 src=$1
@@ -274,6 +275,30 @@ for line in "${lines[@]}"; do
   [ "$(state "$work" | grep victim)" = "$victims" ] || fail "leave: a file outside the prefix removed by: $line"
 done
 
+# ---- The package's files marked set-user-ID or set-group-ID (s, or S where
+# not executable), by the path they are installed at; neither a folder so
+# marked, nor a sticky file, nor a link.
+if command -v dpkg-deb >/dev/null; then
+  pkg=$work/set-id-deb
+  rm -rf "$pkg"
+  mkdir -p "$pkg/DEBIAN" "$pkg/usr/bin" "$pkg/usr/lib/belvaro"
+  printf 'Package: belvaro\nVersion: 1\nArchitecture: all\nMaintainer: Belvaro <belvaro@localhost>\nDescription: set-ID\n' \
+    >"$pkg/DEBIAN/control"
+  for f in 4755:tessina 2755:add1 4644:belvaro.dfl 2644:korv.ini 1755:sticky 755:belvaro; do
+    echo "${f#*:}" >"$pkg/usr/lib/belvaro/${f#*:}"
+    chmod "${f%%:*}" "$pkg/usr/lib/belvaro/${f#*:}"
+  done
+  chmod 2755 "$pkg/usr/lib/belvaro"
+  ln -s ../lib/belvaro/tessina "$pkg/usr/bin/tessina"
+  dpkg-deb -b "$pkg" "$work/set-id.deb" >/dev/null || fail "set-id-deb: dpkg-deb -b"
+  found=$(. "$src/packaging/deb-set-id" && deb_set_id "$work/set-id.deb" | sort)
+  [ "$found" = "$(printf '/usr/lib/belvaro/%s\n' add1 belvaro.dfl korv.ini tessina)" ] ||
+    fail "set-id-deb: named: $found; listing: $(dpkg-deb -c "$work/set-id.deb")"
+else
+  echo "SKIPPED: the package's set-ID files (needs dpkg-deb)"
+  skipped=1
+fi
+
 # ---- A record that neither root nor the prefix's owner wrote is not read.
 if [ "$(id -u)" -eq 0 ]; then
   fresh "$prefix"
@@ -293,7 +318,7 @@ if [ "$(id -u)" -eq 0 ]; then
   # root_refused NAME PREFIX DIR WHAT: the install of one into PREFIX, as
   # root, left DIR as it was and named WHAT.
   nobody=$(getent passwd 65534 | cut -d: -f1)
-  nobody=${nobody:-user 65534}
+  nobody=${nobody:-the user 65534}
   root_refused() {
     local before
     before=$(state "$3")
@@ -363,11 +388,50 @@ if [ "$(id -u)" -eq 0 ]; then
   run root-link-uninstall "$work/theirs/link/p/share/belvaro/uninstall"
   refused root-link-uninstall "$installed" "$allowed" $? "$work/theirs/link belongs to $nobody" \
     "run it by the prefix's own path: $allowed/share/belvaro/uninstall"
+  # Where a folder in the prefix is another user's as well, its own path
+  # meets the same refusal, and is not advised.
+  chown 65534 "$allowed/lib/belvaro"
+  run root-link-both "$work/theirs/link/p/share/belvaro/uninstall"
+  refused root-link-both "$installed" "$allowed" $? "$work/theirs/link belongs to $nobody" \
+    "$allowed/lib/belvaro belongs to $nobody"
+  grep -qF "Started through a link" "$work/root-link-both.log" &&
+    fail "root-link-both: advises a path that is refused as well: $(cat "$work/root-link-both.log")"
+  chown 0 "$allowed/lib/belvaro"
   run root-link-uninstall "$allowed/share/belvaro/uninstall" ||
     fail "root-link: uninstall: $(cat "$work/root-link-uninstall.log")"
   [ "$(state "$allowed")" = "$before" ] || fail "root-link: the uninstall did not leave $allowed as it was"
+  # Root's uninstall started through a link of root's, in a folder of root's,
+  # by a path from that folder: the prefix the install made goes, by its own
+  # path; the link, which is not the install's, stays.
+  made=$work/made
+  rm -rf "$made" "$work/links"
+  run root-made install_prefix one "$made" || fail "root-made: $(cat "$work/root-made.log")"
+  mkdir -m 755 "$work/links"
+  ln -s "$made" "$work/links/p"
+  (cd "$work/links" && run root-made-uninstall p/share/belvaro/uninstall) ||
+    fail "root-made: uninstall: $(cat "$work/root-made-uninstall.log")"
+  [ -e "$made" ] && fail "root-made: the uninstall left $made: $(cd "$made" && find .)"
+  [ "$(readlink "$work/links/p")" = "$made" ] || fail "root-made: the uninstall changed the link it was started through"
+
+  # ---- Another user's build that marks a file set-user-ID or set-group-ID
+  # (its install step, say): root would copy it in as root's. Nothing is
+  # installed, not even the earlier install's files taken away, and the file
+  # is named by its path in the prefix; a folder so marked is not.
+  fresh "$prefix"
+  run set-id-one install_prefix one "$prefix" || fail "set-id: $(cat "$work/set-id-one.log")"
+  before=$(state "$prefix")
+  for mark in "u+s lib/belvaro/tessina" "g+s share/doc/belvaro/copyright"; do
+    rm -rf "$work/set-id"
+    stand_in set-id "version 2" "Korv Analysis"
+    printf 'execute_process(COMMAND chmod %s "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/%s")\n' \
+      "${mark% *}" "${mark#* }" g+s lib/belvaro >>"$work/set-id/cmake_install.cmake"
+    chown -R 65534:65534 "$work/set-id"
+    run set-id install_prefix set-id "$prefix"
+    refused set-id "$before" "$prefix" $? "set-user-ID or set-group-ID" "  $prefix/${mark#* }"
+    grep -qxF "  $prefix/lib/belvaro" "$work/set-id.log" && fail "set-id: $mark: names a folder: $(cat "$work/set-id.log")"
+  done
 else
-  echo "SKIPPED: records of another user, links out of the prefix, and root's refusal of a prefix another user can change (needs root)"
+  echo "SKIPPED: records of another user, links out of the prefix, and root's refusal of a prefix another user can change or of a build with a set-ID file (needs root)"
   skipped=1
 fi
 

@@ -3,17 +3,20 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <latch>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -830,18 +833,20 @@ TEST(ProgramFolder, RootWorksOnlyInAProgramFolderNoOtherUserCanChange) {
     bool viaMembersLink;  // root is given it through a link in a member's folder
     const char* why;      // empty: root updates it
     const Member* user;   // who brings it up to date instead; none: nobody can
+    const char* mend;     // for a folder of root's: what lets root work there
   };
   const Case cases[] = {
-      {"a group's folder", 0, 02770, 0, false, "it can be written by other users", &kSecondMember},
-      {"a folder every user may write, sticky", 0, 01777, 0, false,
-       "it can be written by other users", &kFirstMember},
+      {"a group's folder", 0, 02770, 0, false, "the group 64100 can write it", &kSecondMember,
+       "chmod g-w"},
+      {"a folder every user may write, sticky", 0, 01777, 0, false, "every user can write it",
+       &kFirstMember, "chmod go-w"},
       {"a member's own folder", kFirstMember.uid, 0700, 0, false, "it belongs to the user 64101",
-       &kFirstMember},
+       &kFirstMember, ""},
       {"root's folder inside a member's", 0, 0755, kFirstMember.uid, false,
-       "the folder PARENT, which it lies in, belongs to the user 64101", nullptr},
+       "the folder PARENT, which it lies in, belongs to the user 64101", nullptr, ""},
       {"root's folder through a link in a member's", 0, 0755, 0, true,
-       "the folder PARENT, which it lies in, belongs to the user 64101", nullptr},
-      {"root's folder kept for a group", 0, 02750, 0, false, "", nullptr},
+       "the folder PARENT, which it lies in, belongs to the user 64101", nullptr, ""},
+      {"root's folder kept for a group", 0, 02750, 0, false, "", nullptr, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -906,11 +911,186 @@ TEST(ProgramFolder, RootWorksOnlyInAProgramFolderNoOtherUserCanChange) {
                         "\r\nNothing has been made or changed."),
               std::string::npos)
         << said;
+    // Root's own folder: the advice is the write to remove, not its owner.
+    if (*c.mend) {
+      EXPECT_TRUE(said.ends_with(
+          std::string("Nothing has been made or changed. Start the program as a user who works "
+                      "in these folders, or remove that write for root to work there: ") +
+          c.mend + " " + named.string() + "."))
+          << said;
+    }
     EXPECT_EQ(ContentsAndOwners(t.Path()), before);
     if (!c.user) continue;  // a folder its users cannot write either
     EXPECT_EQ(StartAs(*c.user, in), "");
     EXPECT_EQ(TempFolder::Read(folder / "DUDAraziv.dfl"), "DUDAraziv.dfl of 2.0\r\n");
   }
+}
+
+// What root trusts, case by case from the table the install scripts' test
+// reads too (root_rule_cases.txt): the two judge every folder alike. Where the
+// folder is root's and only a write for others keeps root out, the command
+// the refusal gives mends it.
+TEST(ProgramFolder, RootTrustsAFolderAsTheInstallScriptsDo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give folders to other users";
+  std::ifstream table(FIXTURE_DIR "/root_rule_cases.txt");
+  ASSERT_TRUE(table) << "no table of cases";
+  const struct group* staff = ::getgrnam("staff");
+  const gid_t staffGid = staff ? staff->gr_gid : 0;
+  const struct passwd* user = ::getpwuid(kFirstMember.uid);
+  const std::string userName =
+      user ? user->pw_name : "the user " + std::to_string(kFirstMember.uid);
+  const struct group* other = ::getgrgid(kGroup);
+  const std::string otherName = other ? other->gr_name : std::to_string(kGroup);
+  int cases = 0;
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    std::string place, owner, group, modeText, expected;
+    if (!(fields >> place >> owner >> group >> modeText >> expected) || place.front() == '#')
+      continue;
+    SCOPED_TRACE(line);
+    if (group == "staff" && !staff) continue;  // no group staff here
+    ++cases;
+    TempFolder t;
+    const fs::path base = t.Path();
+    ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
+    ASSERT_EQ(WhyOthersCanChange(base), "") << "the temporary folder is not root's alone";
+    const uid_t uid = owner == "root" ? 0 : kFirstMember.uid;
+    const gid_t gid = group == "staff" ? staffGid : group == "other" ? kGroup : 0;
+    const mode_t mode = modeText == "-" ? 0 : static_cast<mode_t>(std::stoul(modeText, nullptr, 8));
+    // The mode last: chown clears the set-ID bits.
+    const auto give = [&](const fs::path& p) {
+      ASSERT_EQ(::chown(p.c_str(), uid, gid), 0);
+      ASSERT_EQ(::chmod(p.c_str(), mode), 0);
+    };
+    fs::path folder, named;
+    if (place == "folder") {
+      folder = named = base / "f";
+      fs::create_directory(folder);
+      give(folder);
+    } else if (place == "above" || place == "missing") {
+      named = base / "p";
+      folder = named / (place == "above" ? "f" : "new");
+      fs::create_directories(place == "above" ? folder : named);
+      give(named);
+    } else if (place == "link-in") {
+      named = base / "p";
+      folder = named / "l";
+      fs::create_directories(named);
+      fs::create_directory(base / "real");
+      fs::create_directory_symlink(base / "real", folder);
+      give(named);
+    } else if (place == "link-to") {
+      folder = named = base / "l";
+      fs::create_directory(base / "real");
+      give(base / "real");
+      fs::create_directory_symlink(base / "real", folder);
+    } else if (place == "dangling") {
+      named = base / "p";
+      folder = base / "l" / "new";
+      fs::create_directory(named);
+      give(named);
+      fs::create_directory_symlink(named / "gone", base / "l");
+    } else if (place == "link-owner") {
+      folder = named = base / "s" / "l";
+      fs::create_directories(base / "s");
+      ASSERT_EQ(::chmod((base / "s").c_str(), 01777), 0);
+      fs::create_directory(base / "real");
+      fs::create_directory_symlink(base / "real", folder);
+      ASSERT_EQ(::lchown(folder.c_str(), uid, static_cast<gid_t>(-1)), 0);
+    } else {
+      ADD_FAILURE() << "no such place";
+      continue;
+    }
+    const std::string it =
+        named == folder ? "it" : "the folder " + named.string() + ", which it lies in";
+    const std::string subject = named == folder ? it : it + ",";
+    const std::string want = expected == "owner"   ? subject + " belongs to " + userName
+                             : expected == "group" ? "the group " + otherName + " can write " + it
+                             : expected == "every" ? "every user can write " + it
+                                                   : "";
+    std::string mend;
+    EXPECT_EQ(WhyOthersCanChange(folder, &mend), want);
+    if (expected != "group" && expected != "every") {
+      EXPECT_EQ(mend, "");
+      continue;
+    }
+    // The command, done: root may work there.
+    const std::string prefix = "chmod ", suffix = "-w " + named.string();
+    ASSERT_TRUE(mend.starts_with(prefix) && mend.ends_with(suffix)) << mend;
+    mode_t write = 0;
+    for (const char who : mend.substr(prefix.size(), mend.size() - prefix.size() - suffix.size()))
+      write |= who == 'g' ? S_IWGRP : who == 'o' ? S_IWOTH : 07777;
+    ASSERT_EQ(::chmod(named.c_str(), mode & ~write), 0);
+    EXPECT_EQ(WhyOthersCanChange(folder), "") << mend;
+  }
+  EXPECT_GT(cases, 30);
+}
+
+// Root whose umask lets its group write (a lab's umask 002) makes its own
+// folders writable by root's group: they are root's alone all the same, and
+// every later start works in them.
+TEST(ProgramFolder, RootWithAGroupsUmaskStartsAgainAndAgain) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  TempFolder t;
+  const auto lib = t / "lib";
+  const auto home = t / "root";
+  fs::create_directory(home);
+  ASSERT_EQ(::chmod(home.c_str(), 0700), 0);
+  Ship(lib, "1.0");
+  TempFolder::Write(lib / InstalledMarkName, "");
+  const mode_t umask = ::umask(002);
+  ScopedHome sudo(home);
+  const fs::path registry = home / ".config/Veltrasin/Korv.conf";
+  for (int start = 1; start <= 10; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    const std::string version = "1." + std::to_string(start);
+    Ship(lib, version);
+    const ProgramFolderInputs in{"", lib, home / ".local/share/Veltrasin/Korv", lib, version};
+    EXPECT_EQ(RootStart(in, registry), "");
+    // As the registry does at the program's end.
+    fs::create_directories(registry.parent_path());
+    TempFolder::Write(registry, "[General]\n");
+    EXPECT_EQ(TempFolder::Read(home / ".local/share/Veltrasin/Korv/DUDAraziv.dfl"),
+              "DUDAraziv.dfl of " + version + "\r\n");
+  }
+  ::umask(umask);
+  struct stat st {};
+  ASSERT_EQ(::stat((home / ".local/share/Veltrasin/Korv").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0775u);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_gid, 0u);
+}
+
+// A link on the way to root's registry that leads nowhere yet is judged
+// where it leads: into a user's folder, where that user could make the
+// folder and have root's file written there, it is refused; into a folder
+// of root's it is not.
+TEST(ProgramFolder, RootJudgesALinkThatLeadsNowhereYetWhereItLeads) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TempFolder t;
+  const auto lib = t / "lib";
+  Ship(lib, "1.0");
+  TempFolder::Write(lib / InstalledMarkName, "1.0\n");
+  const auto home = t / "rh", users = t / "u1", roots = t / "kept";
+  fs::create_directories(home / ".local/share");
+  fs::create_directory(users);
+  fs::create_directory(roots);
+  ASSERT_EQ(::chown(users.c_str(), kFirstMember.uid, kGroup), 0);
+  ScopedHome sudo(home);
+  const ProgramFolderInputs in{"", lib, home / ".local/share/Veltrasin/Korv", lib, "1.0"};
+  const fs::path registry = home / ".config/Veltrasin/Korv.conf";
+  fs::create_directory_symlink(users / "rcfg-gone", home / ".config");
+  const auto before = ContentsAndOwners(t.Path());
+  const std::string said = RootStart(in, registry);
+  EXPECT_NE(said.find("\r\nthe registry's folder " + registry.parent_path().string() +
+                      ", to be made in " + (home / ".config").string() + ": the folder " +
+                      users.string() + ", which it lies in, belongs to the user 64101\r\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(ContentsAndOwners(t.Path()), before);
+  fs::remove(home / ".config");
+  fs::create_directory_symlink(roots / "rcfg", home / ".config");
+  EXPECT_EQ(RootStart(in, registry), "");
 }
 
 // Two members starting at one instant on a new group's folder: a folder the

@@ -77,6 +77,9 @@ class Add1 : public ::testing::Test {
       if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
           ::chdir(dir_.c_str()) != 0 || ::setenv("XDG_CACHE_HOME", cache_.c_str(), 1) != 0)
         ::_exit(127);
+      for (const auto& [name, value] : environment_)
+        if (value.empty() ? ::unsetenv(name.c_str()) : ::setenv(name.c_str(), value.c_str(), 1))
+          ::_exit(127);
       if (fileLimit > 0) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{fileLimit, fileLimit};
@@ -143,6 +146,8 @@ class Add1 : public ::testing::Test {
   fs::path dir_;
   // The user's cache folder of the runs (the transform's wisdom file).
   fs::path cache_;
+  // Set in the runs' environment after that, or removed where "".
+  std::vector<std::pair<std::string, std::string>> environment_;
 };
 
 TEST_F(Add1, WritesTheSpectrumIntoTheWorkingFolder) {
@@ -502,6 +507,81 @@ TEST_F(Add1, TheWisdomFileIsReadAndWrittenOnlyAsAFileOfItsOwn) {
   }
   EXPECT_EQ(ReadText(notes), "my notes\n");
   EXPECT_FALSE(fs::exists(fs::symlink_status(missing)));
+}
+
+// Root (sudo -E) keeps its plans only in a cache folder no other user can
+// change: in another user's home, or their cache folder, it reads and writes
+// nothing and leaves every file and folder there as it was, computing the
+// same output; in a folder of root's alone (also one its group may write)
+// it keeps them as any user does.
+TEST_F(Add1, RootKeepsNoPlansWhereAnotherUserCouldChangeTheFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give folders to another user";
+  WriteText(dir_ / "templ.$$$", BeatFile());
+  const auto run = [&] {
+    const RunResult r = Run({"-P", (dir_ / "templ.$$$").string()}, 0, std::chrono::seconds(60));
+    EXPECT_EQ(r.exitCode, 0) << r.stdErr;
+    return ReadText(dir_ / "templ.tmp");
+  };
+  environment_ = {{"XDG_CACHE_HOME", "/dev/null"}};
+  const std::string output = run();
+  const fs::path home = cache_ / "home";
+  constexpr uid_t kUser = 64101;
+  // Everything under a folder: kind, owner, mode, time and content.
+  const auto state = [](const fs::path& folder) {
+    std::string text;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+      struct stat st {};
+      ::lstat(e.path().c_str(), &st);
+      text += e.path().string() + " " + std::to_string(st.st_uid) + " " +
+              std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+              std::to_string(st.st_mtim.tv_nsec) + " " +
+              (S_ISREG(st.st_mode) ? ReadText(e.path()) : "") + "\n";
+    }
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::vector<std::pair<std::string, std::string>> environment;
+  } theirs[] = {
+      {"another user's home without a cache folder",
+       [] {},
+       {{"HOME", home}, {"XDG_CACHE_HOME", ""}}},
+      {"another user's cache folder",
+       [&] {
+         fs::create_directory(home / ".cache");
+         ASSERT_EQ(::chown((home / ".cache").c_str(), kUser, kUser), 0);
+       },
+       {{"HOME", home}, {"XDG_CACHE_HOME", ""}}},
+      {"a folder of root's in another user's home",
+       [&] { fs::create_directories(home / ".cache" / "Veltrasin" / "add1"); },
+       {{"XDG_CACHE_HOME", home / ".cache"}}},
+  };
+  for (const auto& c : theirs) {
+    fs::create_directory(home);
+    ASSERT_EQ(::chown(home.c_str(), kUser, kUser), 0);
+    ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+    c.make();
+    const std::string before = state(cache_);
+    environment_ = c.environment;
+    EXPECT_TRUE(run() == output) << c.what;
+    EXPECT_EQ(state(cache_), before) << c.what;
+    fs::remove_all(home);
+  }
+  // Root's own home, and a cache folder of root's that root's group may write.
+  const fs::path roots = cache_ / "root";
+  fs::create_directory(roots);
+  ASSERT_EQ(::chmod(roots.c_str(), 0700), 0);
+  environment_ = {{"HOME", roots}, {"XDG_CACHE_HOME", ""}};
+  EXPECT_TRUE(run() == output);
+  EXPECT_EQ(ReadText(roots / ".cache/Veltrasin/add1/fft-wisdom").rfind("FFT wisdom of fftw-", 0),
+            0u);
+  const fs::path groups = cache_ / "groups";
+  fs::create_directory(groups);
+  ASSERT_EQ(::chmod(groups.c_str(), 0775), 0);
+  environment_ = {{"XDG_CACHE_HOME", groups}};
+  EXPECT_TRUE(run() == output);
+  EXPECT_TRUE(fs::is_regular_file(groups / "Veltrasin/add1/fft-wisdom"));
 }
 
 }  // namespace
