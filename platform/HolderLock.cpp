@@ -178,16 +178,18 @@ std::optional<bool> HasOpen(long long pid, const struct stat& file) {
 // the process it names runs here the very program it names (a copy started
 // under a file name of its own writes that name) and has `file` open. A note
 // that happens to name a process and its program (1, systemd) stays a note.
-// Where that process cannot be looked into, the name the system keeps for it
-// decides, but only where no kernel's lock (`kernelBusy`) keeps the folder
-// anyway: then a live copy is never set aside, and a refusal names no
-// process it cannot be sure of.
+// Where the kernel's lock works and was free (`lock` Held), no copy holds
+// the file, as every copy holds that lock where it works: a note. Where that
+// process cannot be looked into, the name the system keeps for it decides,
+// but only where no kernel's lock (Busy) keeps the folder anyway: then a live
+// copy is never set aside, and a refusal names no process it cannot be sure
+// of.
 bool RunsTheProgramItNames(const THolder& holder, const THolder& self, const struct stat& file,
-                           bool kernelBusy) {
-  if (holder.Pid <= 0 || holder.ProgramName.empty() || !OnThisMachine(holder, self) ||
-      !HolderRuns(holder, self) || !SeenRunningItsProgram(holder))
+                           LockOutcome lock) {
+  if (lock == LockOutcome::Held || holder.Pid <= 0 || holder.ProgramName.empty() ||
+      !OnThisMachine(holder, self) || !HolderRuns(holder, self) || !SeenRunningItsProgram(holder))
     return false;
-  return HasOpen(holder.Pid, file).value_or(!kernelBusy);
+  return HasOpen(holder.Pid, file).value_or(lock != LockOutcome::Busy);
 }
 
 // One look at what stands at the lock's name: a regular file is opened, its
@@ -228,7 +230,7 @@ struct TLook {
     Holder = ParseHolderText(text, form, programs);
     if (Holder.Pid == 0 && !programs.empty()) {
       const THolder named = ParseHolderText(text, form);
-      if (RunsTheProgramItNames(named, self, Seen, Lock == LockOutcome::Busy)) Holder = named;
+      if (RunsTheProgramItNames(named, self, Seen, Lock)) Holder = named;
     }
     // Only a holder's text is a lock, or none: a copy ended before it wrote.
     LockText = text.empty() || Holder.Pid > 0;

@@ -471,7 +471,9 @@ TEST_F(WorkFolderLockCase, WithoutLocksOnTheFileSystemItsTextKeepsOutACopyThatRu
 // locked, where the kernel keeps locks) as a copy keeps it, or not.
 class RenamedCopy {
  public:
-  RenamedCopy(const fs::path& program, const fs::path& lockFile, bool holdsTheFile, bool locks) {
+  // `user`, where not 0: the copy runs as that user, of the group 65534.
+  RenamedCopy(const fs::path& program, const fs::path& lockFile, bool holdsTheFile, bool locks,
+              uid_t user = 0) {
     const std::string path = program.string(), lock = lockFile.string();
     char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("1000"), nullptr};
     int exec[2];
@@ -479,6 +481,9 @@ class RenamedCopy {
     pid_ = ::fork();
     if (pid_ == 0) {
       // Only calls that are safe after a fork: this child never returns.
+      if (user != 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                        ::setresuid(user, user, user) != 0))
+        ::_exit(1);
       if (holdsTheFile) {
         const int fd = ::open(lock.c_str(), O_RDWR);
         if (fd < 0 || (locks && ::flock(fd, LOCK_EX | LOCK_NB) != 0)) ::_exit(1);
@@ -1132,6 +1137,93 @@ TEST_F(WorkFolderLockCase, AnotherUsersCopyRefusesTheSecondByName) {
       EXPECT_FALSE(e.path().string().ends_with(".void")) << e.path();
       fs::remove_all(e.path());
     }
+  }
+}
+
+// Seen by a user who cannot look into another user's processes: a copy of
+// that user's started under another name holds the folder, named where no
+// kernel's lock keeps it; a note at the lock's name naming a process of
+// theirs and its program, or one no longer running the program named, is set
+// aside byte for byte where the kernel's lock works and is free, as for
+// root.
+TEST_F(WorkFolderLockCase, ANoteNamingAnotherUsersProcessStaysANote) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run copies as two users";
+  constexpr uid_t kFirst = 65534, kSecond = 65533;
+  constexpr gid_t kGroup = 65534;
+  ASSERT_EQ(::chown(folder_.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chmod(folder_.c_str(), 02770), 0);
+  TempFolder programs;
+  ASSERT_EQ(::chmod(programs.Path().c_str(), 0755), 0);
+  const fs::path renamed = programs / "mytessina";
+  fs::copy_file(fs::exists("/bin/sleep") ? "/bin/sleep" : "/usr/bin/sleep", renamed);
+  ASSERT_EQ(::chmod(renamed.c_str(), 0755), 0);
+  std::string init = TempFolder::Read("/proc/1/comm");
+  if (!init.empty() && init.back() == '\n') init.pop_back();
+  const auto asSecond = [] {
+    ::umask(077);
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kGroup, kGroup, kGroup) != 0 ||
+        ::setresuid(kSecond, kSecond, kSecond) != 0)
+      ::_exit(3);
+  };
+  enum class Seen { Named, HeldByAnother, SetAside };
+  struct Case {
+    const char* what;
+    Locks locks;
+    bool copyHoldsTheFile;
+    const char* program;  // named on line 2; "" for the first user's copy, "init" for pid 1's
+    Seen seen;
+  };
+  const Case cases[] = {
+      {"the first user's renamed copy", Locks::Kept, true, "", Seen::HeldByAnother},
+      {"the first user's renamed copy", Locks::None, true, "", Seen::Named},
+      {"a note naming the first user's process", Locks::Kept, false, "", Seen::SetAside},
+      {"a note naming process 1", Locks::Kept, false, "init", Seen::SetAside},
+      {"a process no longer running the program named", Locks::Kept, false, "yourtessina",
+       Seen::SetAside},
+      {"a process no longer running the program named", Locks::None, false, "yourtessina",
+       Seen::SetAside},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.what) + ", " + NameOf(c.locks);
+    TempFolder::Write(lock_, "");
+    ASSERT_EQ(::chown(lock_.c_str(), kFirst, kGroup), 0);
+    ASSERT_EQ(::chmod(lock_.c_str(), 0660), 0);
+    RenamedCopy copy(renamed, lock_, c.copyHoldsTheFile, c.locks == Locks::Kept, kFirst);
+    ASSERT_GT(copy.Pid(), 0) << what;
+    const bool init1 = std::string(c.program) == "init";
+    const pid_t pid = init1 ? 1 : copy.Pid();
+    const std::string text = Text(pid,
+                                  init1        ? init
+                                  : *c.program ? c.program
+                                               : "mytessina",
+                                  kThisHost);
+    TempFolder::Write(lock_, text);
+    {
+      InjectedFailure failure(LockFailureOf(c.locks));
+      StartSignal go;
+      ChildCopy second(folder_, go.Go(), asSecond);
+      go.One();
+      const fs::path aside = dir_ / (std::string(prep::WorkFolderLockName) + ".1.void");
+      switch (c.seen) {
+        case Seen::Named:
+          EXPECT_EQ(second.Said(), "R-" + prep::FolderInUseMessage(folder_, copy.Pid())) << what;
+          EXPECT_EQ(TempFolder::Read(lock_), text) << what;
+          break;
+        case Seen::HeldByAnother:
+          EXPECT_EQ(second.Said(), "R-" + prep::FolderLockHeldMessage(folder_, lock_.string()))
+              << what;
+          EXPECT_EQ(TempFolder::Read(lock_), text) << what;
+          break;
+        case Seen::SetAside:
+          EXPECT_EQ(second.Said(), "SH") << what;
+          EXPECT_EQ(second.Notice(),
+                    prep::LockPlaceSetAsideMessage("file", lock_.string(), aside.string()))
+              << what;
+          EXPECT_EQ(TempFolder::Read(aside), text) << what;
+          break;
+      }
+    }
+    for (const auto& e : fs::directory_iterator(dir_.Path())) fs::remove_all(e.path());
   }
 }
 
