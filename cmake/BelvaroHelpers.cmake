@@ -22,6 +22,22 @@ function(belvaro_library name dir)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
   if(NOT A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  else()
+    belvaro_qt_headers_once(${name} belvaro_qt_library_headers <qcustomplot.h>)
+  endif()
+endfunction()
+
+# belvaro_qt_headers_once(TARGET KEY HEADER...): Qt's and the chart library's
+# headers take most of the compile of a window's file. They are compiled once,
+# in the first target given KEY, and every other target of that KEY (whose
+# compile options are the same) reads them from there.
+function(belvaro_qt_headers_once target key)
+  get_property(first GLOBAL PROPERTY ${key})
+  if(first)
+    target_precompile_headers(${target} REUSE_FROM ${first})
+  else()
+    set_property(GLOBAL PROPERTY ${key} ${target})
+    target_precompile_headers(${target} PRIVATE ${ARGN})
   endif()
 endfunction()
 
@@ -116,6 +132,10 @@ function(belvaro_qttests dir)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${A_LIBS} Qt6::Test Qt6::Widgets)
     belvaro_test_target(${name} ${dir} qtest)
+    # One for each folder: the compiler takes them only where the fixture
+    # folder, given on the command line, is the same.
+    string(MAKE_C_IDENTIFIER "belvaro_qt_test_headers_${dir}" key)
+    belvaro_qt_headers_once(${name} ${key} <qcustomplot.h> <QtTest>)
   endforeach()
 endfunction()
 
