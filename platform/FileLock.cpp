@@ -49,6 +49,8 @@ LockFileHandle OpenLockFile(const std::filesystem::path& file, mode_t mode, std:
   if (handle.fd >= 0) {
     // The umask of whoever made it first must not lock the others out.
     ::fchmod(handle.fd, mode);
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    if (struct stat st{}; ::stat(folder.c_str(), &st) == 0) GiveFolderGroup(handle.fd, st);
     handle.created = true;
     return handle;
   }
@@ -79,6 +81,12 @@ bool IsStillAt(int fd, const std::filesystem::path& path) {
   struct stat named {};
   return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+void GiveFolderGroup(int fd, const struct stat& folder) {
+  struct stat st {};
+  if ((folder.st_mode & S_IWGRP) && ::fstat(fd, &st) == 0 && st.st_gid != folder.st_gid)
+    (void)::fchown(fd, static_cast<uid_t>(-1), folder.st_gid);
 }
 
 mode_t LockFileModeFor(const std::filesystem::path& folder) {

@@ -7,6 +7,7 @@
 // (NFS, CIFS) carry flock out as a lock on a byte range, which they grant
 // only on a descriptor open for writing. The kernel releases the lock when
 // its process ends, however it ends.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -47,6 +48,12 @@ LockFileHandle OpenLockFile(const std::filesystem::path& file, mode_t mode, std:
 // inode; a link at `path` is never it): a holder that ended removes its lock
 // file, and whoever opened it before then holds a file nobody else finds.
 bool IsStillAt(int fd, const std::filesystem::path& path);
+
+// A lock file just made in a folder its group may write (`folder`, as stat
+// gives it) goes to that group, as the folder's setgid bit would give it: a
+// member whose own group is another can then open it all the same, where the
+// folder lacks that bit. Only a help: one who is no member keeps their own.
+void GiveFolderGroup(int fd, const struct stat& folder);
 
 // The mode that lets everyone who may write `folder` open a lock file in it
 // for writing: read and write for the owner, and for the group and the others

@@ -290,8 +290,10 @@ TNewLock MakeLockFile(int dirFd, const std::string& name, const std::string& tex
   Act();
   made.Fd = ::openat(dirFd, at.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (made.Fd < 0) return made;
-  // The umask of whoever made it must not lock the others out.
+  // The umask of whoever made it must not lock the others out, nor the
+  // maker's own group those of the folder's who have another.
   ::fchmod(made.Fd, mode);
+  if (struct stat folder{}; ::fstat(dirFd, &folder) == 0) GiveFolderGroup(made.Fd, folder);
   made.KernelLock = TryLockDescriptor(made.Fd) == LockOutcome::Held;
   made.Written = WriteHolderFile(made.Fd, text);
   if (!alone) {
@@ -666,8 +668,9 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
       if (fd >= 0) ::close(fd);
     }
   } dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  const auto unlocked = [&](int err, std::optional<TPlaceThing> blocked = {}) {
-    if (blocked) start.Events.push_back({*blocked, "", "", err, ""});
+  const auto unlocked = [&](int err, std::optional<TPlaceThing> blocked = {},
+                            bool unreadable = false) {
+    if (blocked) start.Events.push_back({*blocked, "", "", err, "", false, unreadable});
     start.Error = err;
     start.Outcome = THolderLockOutcome::Unlocked;
     return start;
@@ -699,7 +702,7 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
     TLook look(dir.fd, name, form, programs, self);
     if (look.Changed) continue;
     // A file that cannot even be read may be a live holder's: it stays.
-    if (look.Unreadable) return unlocked(look.Error, look.Thing);
+    if (look.Unreadable) return unlocked(look.Error, look.Thing, true);
     if (look.Error != 0) return unlocked(look.Error);
     if (look.Free) {
       TNewLock made = MakeLockFile(dir.fd, name, text, mode, turn.Alone());

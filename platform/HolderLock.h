@@ -122,6 +122,9 @@ struct TPlaceEvent {
   // It stands at the turn's name, where it cannot serve for the turn, and
   // stays there (Error: why a file cannot, when known): copies take no turns.
   bool Turn = false;
+  // A file at the lock's name that cannot be read (Error: why): it may be a
+  // live holder's, and stays.
+  bool Unreadable = false;
 };
 
 enum class THolderLockOutcome {

@@ -246,22 +246,36 @@ bool OthersCanChange(const struct stat& folder) {
   return folder.st_uid != 0 || OthersWrite(folder, false) != 0;
 }
 
-// A path as given, absolute, without "." or ".." steps and without a
-// trailing separator.
+// A path as given, absolute, without "." steps and without a trailing
+// separator. A ".." step stays: after a link it leads out of the folder the
+// link leads to, as the system walks it, not back to where the link lies.
 fs::path AbsoluteFolder(const fs::path& folder) {
   std::error_code ec;
-  fs::path at = fs::absolute(folder, ec).lexically_normal();
-  return at.has_filename() ? at : at.parent_path();
+  const fs::path given = fs::absolute(folder, ec);
+  fs::path at = given.root_path();
+  for (const fs::path& step : given.relative_path())
+    if (!step.empty() && step != ".") at /= step;
+  return at;
 }
 
-// Where a path really lies: every link on it followed, also one that leads
-// where nothing is yet (the rest is then taken as named), as the system
-// follows them when the folder is made.
-fs::path WhereItLeads(const fs::path& given) {
+// The most links the system follows on one path.
+constexpr std::size_t kMostLinks = 40;
+
+// A path walked step by step as the system walks it: each link followed where
+// it stands, also one that leads nowhere yet (the rest is then taken as
+// named), and a ".." taken from where the walk really is.
+struct Walk {
+  fs::path real;                // where the path really lies
+  std::vector<fs::path> links;  // each link met, in the folder it really lies in
+  bool loops = false;           // more links than the system follows
+};
+
+Walk WalkAsTheSystemDoes(const fs::path& given) {
+  Walk walk;
   std::vector<fs::path> rest;  // the steps still to take, the next one last
   for (const fs::path& step : given.relative_path()) rest.insert(rest.begin(), step);
   fs::path at = given.root_path();
-  for (int links = 0; !rest.empty();) {
+  while (!rest.empty()) {
     const fs::path step = rest.back();
     rest.pop_back();
     if (step.empty() || step == ".") continue;
@@ -271,55 +285,108 @@ fs::path WhereItLeads(const fs::path& given) {
     }
     std::error_code ec;
     const fs::path target = fs::read_symlink(at / step, ec);
-    // A loop of links stops being followed, as it would stop the system.
-    if (ec || ++links > 40) {
+    if (ec) {
       at /= step;
       continue;
     }
+    // A loop of links, or a chain that grows at each step, stops the
+    // system: it stops the walk.
+    if (walk.links.size() == kMostLinks) {
+      walk.loops = true;
+      break;
+    }
+    walk.links.push_back(at / step);
     if (target.is_absolute()) at = target.root_path();
     const fs::path relative = target.relative_path();
     const std::vector<fs::path> steps(relative.begin(), relative.end());
     rest.insert(rest.end(), steps.rbegin(), steps.rend());
   }
-  return at;
+  walk.real = at;
+  return walk;
+}
+
+// Something on the way to a folder that someone other than root can change.
+struct Obstacle {
+  fs::path folder;  // where it really lies
+  std::string why;  // who can change it, as the refusal says it
+  // For a folder of root's that only others' write keeps root out of: that
+  // write (S_IWGRP where its group is neither root's nor staff, S_IWOTH), its
+  // group, and whether it is sticky (it is then the folder itself).
+  mode_t write = 0;
+  gid_t group = 0;
+  bool sticky = false;
+};
+
+// What keeps root out of `folder` (as WhyOthersCanChange says), as the system
+// walks the path: where it really lies and each folder above (where it is not
+// there yet, the nearest that is stands for it), and each link met on the
+// way, which must be root's, and each folder above that. Every one of them
+// (`all`), or the first.
+std::vector<Obstacle> ObstaclesTo(const fs::path& folder, bool all) {
+  const fs::path given = AbsoluteFolder(folder);
+  const Walk walk = WalkAsTheSystemDoes(given);
+  std::vector<Obstacle> found;
+  const auto subject = [&](const fs::path& at, bool comma) {
+    return at == given || at == walk.real
+               ? std::string("it")
+               : "the folder " + at.string() + ", which it lies in" + (comma ? "," : "");
+  };
+  if (walk.loops) {
+    found.push_back(
+        {given, subject(given, false) + " cannot be looked at: " + std::strerror(ELOOP)});
+    return found;
+  }
+  // Each place once: the folders above are shared by every step.
+  const auto add = [&](Obstacle obstacle) {
+    if (std::none_of(found.begin(), found.end(),
+                     [&](const Obstacle& o) { return o.folder == obstacle.folder; }))
+      found.push_back(std::move(obstacle));
+  };
+  const auto owner = [&](const fs::path& at, uid_t uid) {
+    add({at, subject(at, true) + " belongs to " + UserName(uid)});
+  };
+  // From `at` up: `above` once past the first folder that is there.
+  const auto judge = [&](fs::path at, bool above) {
+    for (;; at = at.parent_path()) {
+      if (!all && !found.empty()) return;
+      struct stat st {};
+      if (::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid != 0) {
+        owner(at, st.st_uid);
+      } else if (::stat(at.c_str(), &st) == 0) {
+        if (st.st_uid != 0) {
+          owner(at, st.st_uid);
+        } else if (const mode_t write = OthersWrite(st, above); write != 0) {
+          add({at,
+               ((write & S_IWOTH) ? std::string("every user")
+                                  : "the group " + GroupName(st.st_gid)) +
+                   " can write " + subject(at, false),
+               write, st.st_gid, (st.st_mode & S_ISVTX) != 0});
+        }
+        above = true;
+      } else if (errno != ENOENT) {
+        add({at, subject(at, true) + " cannot be looked at: " + std::strerror(errno)});
+      }
+      if (at == at.root_path()) return;
+    }
+  };
+  judge(walk.real, false);
+  // A link met on the way can be changed by its owner, and by whoever may
+  // write the folder it lies in (but for what a sticky folder keeps theirs).
+  // Where it leads is judged as the walk goes on.
+  for (const fs::path& link : walk.links) {
+    if (!all && !found.empty()) break;
+    struct stat st {};
+    if (::lstat(link.c_str(), &st) == 0 && st.st_uid != 0) owner(link, st.st_uid);
+    judge(link.parent_path(), true);
+  }
+  return found;
 }
 
 }  // namespace
 
-// Who other than root can change `folder` or a folder it lies in, on its path
-// as given (a link on it can be changed by whoever may write the folder the
-// link lies in, and by its owner where the sticky bit lets them) and as the
-// links resolve. Where it is not there yet, the nearest folder above that is
-// decides, as the folder would be made in it.
-std::string WhyOthersCanChange(const fs::path& folder, std::string* mend) {
-  const fs::path given = AbsoluteFolder(folder);
-  for (fs::path at : {given, WhereItLeads(given)}) {
-    bool above = false;  // past the first folder that is there
-    for (;; at = at.parent_path()) {
-      const std::string it =
-          at == given ? "it" : "the folder " + at.string() + ", which it lies in";
-      const std::string subject = at == given ? it : it + ",";
-      struct stat st {};
-      if (::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid != 0)
-        return subject + " belongs to " + UserName(st.st_uid);
-      if (::stat(at.c_str(), &st) == 0) {
-        if (st.st_uid != 0) return subject + " belongs to " + UserName(st.st_uid);
-        if (const mode_t write = OthersWrite(st, above); write != 0) {
-          if (mend)
-            *mend = std::string("chmod ") + ((write & S_IWGRP) ? "g" : "") +
-                    ((write & S_IWOTH) ? "o" : "") + "-w " + at.string();
-          return ((write & S_IWOTH) ? std::string("every user")
-                                    : "the group " + GroupName(st.st_gid)) +
-                 " can write " + it;
-        }
-        above = true;
-      } else if (errno != ENOENT) {
-        return subject + " cannot be looked at: " + std::strerror(errno);
-      }
-      if (at == at.root_path()) break;
-    }
-  }
-  return {};
+std::string WhyOthersCanChange(const fs::path& folder) {
+  const std::vector<Obstacle> found = ObstaclesTo(folder, false);
+  return found.empty() ? std::string() : found.front().why;
 }
 
 namespace {
@@ -599,16 +666,50 @@ fs::path NearestThere(fs::path at) {
   return at;
 }
 
+// The home the user database names for `uid`; empty where it names none.
+std::string HomeOf(uid_t uid) {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buffer[1024];
+  return ::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir
+             ? found->pw_dir
+             : "";
+}
+
 // Whether HOME is the home of the user the program runs as (or unset).
 bool InOwnHome() {
   const char* home = std::getenv("HOME");
   if (!home || !*home) return true;
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  char buffer[1024];
+  const std::string own = HomeOf(::geteuid());
   std::error_code ec;
-  return ::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
-         fs::equivalent(home, found->pw_dir, ec);
+  return !own.empty() && fs::equivalent(home, own, ec);
+}
+
+// Whether `folder` (where it really lies) is root's home, as the user
+// database names it, or lies in it: there no one else has a claim, so a
+// write for others may be taken away. Never where that home is "/".
+bool InRootsHome(const fs::path& folder) {
+  const std::string home = HomeOf(0);
+  if (home.empty() || AbsoluteFolder(home) == "/") return false;
+  const fs::path relative =
+      folder.lexically_relative(WalkAsTheSystemDoes(AbsoluteFolder(home)).real);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+// The folder to be made straight in `sticky` on the way to `named`, as the
+// system walks it; empty where the way does not pass through `sticky`.
+fs::path MadeStraightIn(const fs::path& sticky, const fs::path& named) {
+  const fs::path relative = WalkAsTheSystemDoes(named).real.lexically_relative(sticky);
+  if (relative.empty() || *relative.begin() == ".." || *relative.begin() == ".") return {};
+  return sticky / *relative.begin();
+}
+
+// "a", "a and b", "a, b and c".
+std::string Listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  return text;
 }
 
 }  // namespace
@@ -622,6 +723,10 @@ ProgramFolderChoice ChooseProgramFolder(const ProgramFolderInputs& inputs) {
   return choice;
 }
 
+void MaskOthersWriteForRoot() {
+  if (::geteuid() == 0) ::umask(::umask(0) | S_IWOTH);
+}
+
 std::string RootStartRefusal(const ProgramFolderInputs& inputs, const fs::path& registryFile,
                              const fs::path& workFolder) {
   if (::geteuid() != 0) return {};
@@ -631,41 +736,62 @@ std::string RootStartRefusal(const ProgramFolderInputs& inputs, const fs::path& 
       {"the registry's folder", registryFile.parent_path()},
       {"the work folder", workFolder == choice.folder ? fs::path() : workFolder}};
   std::string refused;
-  std::vector<std::string> mends;
+  // What mends it, without taking anything from another user: root's own
+  // folders in its home lose every user's write (`chmods`, every one of them
+  // on the way, so that one round is enough); a folder to be made straight in
+  // a sticky folder (/tmp) is made by root first (`mkdirs`); a group's folder
+  // is worked in by its members (`groups`); any other by whoever owns it or
+  // works in it (`others`).
+  std::vector<std::string> chmods, mkdirs, groups;
+  bool others = false;
   // Root's own home mends it only where the refused folders come from the
   // home: not where root was started from a user's portable install.
-  bool ownHomeMends = !InOwnHome(), othersFolders = false;
+  bool ownHomeMends = !InOwnHome();
+  const auto once = [](std::vector<std::string>& list, const std::string& item) {
+    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+  };
   for (const auto& [what, folder] : places) {
     if (folder.empty()) continue;
     const fs::path named = AbsoluteFolder(folder), there = NearestThere(named);
-    std::string mend;
-    const std::string why = WhyOthersCanChange(there, &mend);
-    if (why.empty()) continue;
+    const std::vector<Obstacle> found = ObstaclesTo(there, true);
+    if (found.empty()) continue;
     refused += std::string("\r\n") + what + " " + named.string();
     if (there != named) refused += ", to be made in " + there.string();
-    refused += ": " + why;
+    refused += ": " + found.front().why;
     if (folder == choice.folder && choice.source == ProgramFolderChoice::Source::Portable)
       ownHomeMends = false;
-    // A folder of root's that only a write for others keeps root out of.
-    if (mend.empty())
-      othersFolders = true;
-    else if (std::find(mends.begin(), mends.end(), mend) == mends.end())
-      mends.push_back(mend);
+    for (const Obstacle& o : found) {
+      const fs::path first = o.sticky && there != named ? MadeStraightIn(o.folder, named) : "";
+      if (o.write == S_IWOTH && !o.sticky && InRootsHome(o.folder))
+        once(chmods, o.folder.string());
+      else if (!first.empty())
+        once(mkdirs, first.string());
+      else if ((o.write & S_IWGRP) && !o.sticky)
+        once(groups, GroupName(o.group));
+      else
+        others = true;
+    }
   }
   if (refused.empty()) return {};
-  std::string chmods;
-  for (const std::string& mend : mends) chmods += (chmods.empty() ? "" : "; ") + mend;
   std::string advice = "\r\nNothing has been made or changed.";
-  if (othersFolders) {
-    advice += " Start the program as the user who owns these folders or works in them";
-    advice += ownHomeMends ? ", or as root with root's own home (sudo without -E)." : ".";
-    if (!mends.empty())
-      advice += " Root's own folders among them need that write removed: " + chmods + ".";
-  } else {
+  const std::string orOwnHome =
+      ownHomeMends ? ", or as root with root's own home (sudo without -E)" : "";
+  if (others)
     advice +=
-        " Start the program as a user who works in these folders, or remove that write for "
-        "root to work there: " +
-        chmods + ".";
+        " Start the program as the user who owns these folders or works in them" + orOwnHome + ".";
+  else if (!groups.empty())
+    advice += " Start the program as a member of the group" +
+              std::string(groups.size() > 1 ? "s " : " ") + Listed(groups) + orOwnHome + ".";
+  for (const std::string& first : mkdirs)
+    advice +=
+        " Make " + first + " first as root (mkdir -m 755 " + first + "), or name another folder.";
+  if (!chmods.empty()) {
+    std::string command = "chmod o-w";
+    for (const std::string& folder : chmods) command += " " + folder;
+    advice +=
+        " Root's own folders in its home need every user's write removed for root to work "
+        "there: " +
+        command + ".";
   }
   return "A program run as root works only in folders that no other user can change, so that no "
          "link can lead its files elsewhere and none of them is left as root's where another user "

@@ -50,16 +50,24 @@ struct ProgramFolderChoice {
 // Chooses the folder (and makes a per-user one); nothing is put into it yet.
 ProgramFolderChoice ChooseProgramFolder(const ProgramFolderInputs& inputs);
 // Why someone other than root can change `folder`, or a folder it lies in,
-// on its path as given and as its links resolve; empty when only root can.
-// Only root can where each of these folders belongs to root and is writable
-// by no one else, but by its group where that is root's or staff, and, for a
-// folder above, but where the sticky bit keeps others from renaming what is
-// not theirs; a link on the path belongs to root. Where the folder is not
-// there yet, the nearest folder above it that is decides (a link that leads
-// nowhere yet: where it leads). `mend`, where given, receives the command
-// that removes the write that alone keeps root out of a folder of its own
-// ("chmod g-w FOLDER"), and stays as it was otherwise.
-std::string WhyOthersCanChange(const std::filesystem::path& folder, std::string* mend = nullptr);
+// on its path as the system walks it (each link followed where it stands, a
+// ".." after a link leading out of where the link leads); empty when only
+// root can. Only root can where the folder, where it really lies, and each
+// folder above it belong to root and are writable by no one else, but by
+// their group where that is root's or staff, and, for a folder above, but
+// where the sticky bit keeps others from renaming what is not theirs; and
+// where each link met on the way belongs to root and lies in such a folder.
+// Where the folder is not there yet, the nearest folder above it that is
+// decides (a link that leads nowhere yet: where it leads). A path with more
+// links than the system follows cannot be looked at.
+std::string WhyOthersCanChange(const std::filesystem::path& folder);
+
+// Run as root, first thing: what the program makes (folders, settings, lock
+// and work files) is writable by no other user, whatever the umask (some
+// containers and scripts set 000), or the next start would refuse the
+// folders the first one made. Root's group keeps what the umask gives it, as
+// the rule above allows. Nothing for any other user.
+void MaskOthersWriteForRoot();
 
 // A program run as root works only where no other user can change a folder
 // (WhyOthersCanChange): the program folder ChooseProgramFolder takes, the

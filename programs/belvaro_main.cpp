@@ -6,6 +6,7 @@
 #include "analysis/app/RegisterWindows.h"
 #include "analysis/core/Editions.h"
 #include "analysis/mainwindow/qt/MainForm.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SystemInfo.h"
 #include "platform/qt/GuardedApplication.h"
 #include "platform/qt/QtPaths.h"
@@ -13,6 +14,7 @@
 #include "platform/qt/QtRegistry.h"
 
 int main(int argc, char** argv) {
+  platform::MaskOthersWriteForRoot();
   belvaro::DecodeEdition(BELVARO_EDITION);
   if (const auto end = platform::EndBeforeStart(
           argc, argv,

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/ProgramFolder.h"
 #include "platform/Prompt.h"
 #include "platform/SystemInfo.h"
 #include "platform/qt/GuardedApplication.h"
@@ -63,6 +64,7 @@ void SayFolderUpdate(const platform::ProgramFolderChoice& choice, prep::TTessina
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::MaskOthersWriteForRoot();
   prep::SetEdition(TESSINA_EDITION);
   if (const auto end = platform::EndBeforeStart(
           argc, argv,

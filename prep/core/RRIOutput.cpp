@@ -195,10 +195,19 @@ LaunchPlan PlanLaunch(LaunchKind kind, const std::string& rriFile,
       name = NodraExecutable;
       break;
   }
-  if (folder.empty()) folder = fallbackFolder;
-  plan.program = (fs::path(folder) / name).string();
+  const auto present = [&](const std::string& program) {
+    return exists ? exists(program) : FileCanBeOpened(program);
+  };
+  const std::string own = (fs::path(fallbackFolder) / name).string();
+  plan.program = folder.empty() ? own : (fs::path(folder) / name).string();
   plan.arguments = {rriFile};
-  plan.installed = exists ? exists(plan.program) : FileCanBeOpened(plan.program);
+  plan.installed = present(plan.program);
+  // A "ProgramDir" that names a work folder a lab shares holds no programs:
+  // the install puts the analysis programs beside this one.
+  if (!plan.installed && !folder.empty() && kind != LaunchKind::Nodra && present(own)) {
+    plan.program = own;
+    plan.installed = true;
+  }
   plan.notInstalledMessage =
       kind == LaunchKind::Nodra
           ? "Veltrasin Nodra (Nodra) software\r\n is NOT installed on this computer!"

@@ -97,7 +97,9 @@ struct LaunchPlan {
 };
 // What a launch button starts: the program of the edition in its folder
 // (registry folder, else `fallbackFolder`, the folder of this program),
-// checked with `exists` (FileCanBeOpened when not given).
+// checked with `exists` (FileCanBeOpened when not given). An analysis
+// program the registry folder lacks (a shared work folder) is taken from
+// `fallbackFolder` where it is there.
 LaunchPlan PlanLaunch(LaunchKind kind, const std::string& rriFile,
                       const std::string& fallbackFolder,
                       const std::function<bool(const std::string&)>& exists = {});

@@ -177,6 +177,13 @@ std::string LockPlaceBlockedMessage(const std::string& what, const std::string& 
          " until " + place + " is removed or renamed.";
 }
 
+std::string LockPlaceUnreadableMessage(const std::string& place, const std::string& reason,
+                                       const std::string& folder) {
+  return "The file " + place +
+         " stands in the place of the program's lock and cannot be read: " + reason + "." +
+         WithoutLockText(folder) + " until " + place + " can be read, or is removed or renamed.";
+}
+
 std::string LockUnavailableMessage(const std::string& place, const std::string& reason,
                                    const std::string& folder) {
   return "No lock file can be made at " + place + (reason.empty() ? "" : ": " + reason) + "." +

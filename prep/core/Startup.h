@@ -98,6 +98,10 @@ std::string LockLeftoverMessage(const std::string& what, const std::string& hidd
 // `folder` without its lock.
 std::string LockPlaceBlockedMessage(const std::string& what, const std::string& place,
                                     const std::string& reason, const std::string& folder);
+// ... or is a file this user cannot read (`reason`), which may be a live
+// copy's lock and stays: the copy works in `folder` without its lock.
+std::string LockPlaceUnreadableMessage(const std::string& place, const std::string& reason,
+                                       const std::string& folder);
 // No lock file can be made at the lock's name `place` (`reason`, when known:
 // a folder that cannot be written): the copy works in `folder` without its
 // lock.

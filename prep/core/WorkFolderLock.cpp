@@ -69,6 +69,9 @@ TWorkFolderLockStart TWorkFolderLock::Take(const std::string& folder, const TLoc
     else if (!e.Hidden.empty())
       Tell(start, platform::PromptKind::Information,
            LockLeftoverMessage(what, e.Hidden, e.Aside, e.LinkTarget));
+    else if (e.Unreadable)
+      Tell(start, platform::PromptKind::Warning,
+           LockPlaceUnreadableMessage(place, std::strerror(e.Error), folder));
     else if (e.Error != 0)
       Tell(start, platform::PromptKind::Warning,
            LockPlaceBlockedMessage(what, place, std::strerror(e.Error), folder));

@@ -70,6 +70,16 @@ while read -r place owner group mode expected; do
       mkdir -m 1777 "$base/s" && mkdir "$base/real" && ln -s "$base/real" "$folder" &&
         chown -h "$uid" "$folder"
       ;;
+    dotdot) named=$base/p folder=$base/l/.. && mkdir -p "$named/sub" && give "$named" && ln -s "$named/sub" "$base/l" ;;
+    chain-in)
+      named=$base/p folder=$base/l1
+      mkdir "$named" "$base/real" && ln -s "$base/real" "$named/l2" && ln -s "$named/l2" "$folder" && give "$named"
+      ;;
+    chain-to)
+      named=$base/p folder=$base/l1
+      mkdir -p "$named/real" && give "$named" && ln -s "$named/real" "$base/l2" && ln -s "$base/l2" "$folder"
+      ;;
+    loop) folder=$base/a named=$folder && ln -s b "$folder" && ln -s a/d/x "$base/b" ;;
     *) fail "line '$place $owner $group $mode $expected': no such place" && continue ;;
   esac
   case $expected in
@@ -77,6 +87,7 @@ while read -r place owner group mode expected; do
     owner) want="  $named belongs to $user_name" ;;
     group) want="  the group $other_name can write $named" ;;
     every) want="  every user can write $named" ;;
+    loops) want="  $named cannot be looked at: too many levels of symbolic links" ;;
   esac
   said=$(root_alone_changes "$folder" .)
   rc=$?
@@ -84,9 +95,10 @@ while read -r place owner group mode expected; do
     [ $rc -eq 0 ] || fail "$place $owner $group $mode: refused: $said"
   else
     [ $rc -ne 0 ] || fail "$place $owner $group $mode: allowed, not: $want"
-    # Named as given and, where a link leads, also where it really lies.
-    real=$(realpath "$named")
-    grep -qxF -- "$want" <<<"$said" &&
+    # Named as given or, where a link leads, where it really lies; nothing else.
+    real=$named
+    ! where_it_leads "$named" || real=$walked
+    grep -qxF -e "$want" -e "${want/"$named"/"$real"}" <<<"$said" &&
       ! grep -vxF -e "$want" -e "${want/"$named"/"$real"}" <<<"$said" >/dev/null ||
       fail "$place $owner $group $mode: said '$said', not '$want'"
   fi

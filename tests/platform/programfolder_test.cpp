@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <latch>
@@ -20,6 +23,7 @@
 #include <stdexcept>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 #include "platform/ProgramDocument.h"
@@ -833,13 +837,13 @@ TEST(ProgramFolder, RootWorksOnlyInAProgramFolderNoOtherUserCanChange) {
     bool viaMembersLink;  // root is given it through a link in a member's folder
     const char* why;      // empty: root updates it
     const Member* user;   // who brings it up to date instead; none: nobody can
-    const char* mend;     // for a folder of root's: what lets root work there
+    const char* advice;   // how the refusal ends; empty: not looked at
   };
   const Case cases[] = {
       {"a group's folder", 0, 02770, 0, false, "the group 64100 can write it", &kSecondMember,
-       "chmod g-w"},
+       "Start the program as a member of the group 64100."},
       {"a folder every user may write, sticky", 0, 01777, 0, false, "every user can write it",
-       &kFirstMember, "chmod go-w"},
+       &kFirstMember, "Start the program as the user who owns these folders or works in them."},
       {"a member's own folder", kFirstMember.uid, 0700, 0, false, "it belongs to the user 64101",
        &kFirstMember, ""},
       {"root's folder inside a member's", 0, 0755, kFirstMember.uid, false,
@@ -911,12 +915,9 @@ TEST(ProgramFolder, RootWorksOnlyInAProgramFolderNoOtherUserCanChange) {
                         "\r\nNothing has been made or changed."),
               std::string::npos)
         << said;
-    // Root's own folder: the advice is the write to remove, not its owner.
-    if (*c.mend) {
-      EXPECT_TRUE(said.ends_with(
-          std::string("Nothing has been made or changed. Start the program as a user who works "
-                      "in these folders, or remove that write for root to work there: ") +
-          c.mend + " " + named.string() + "."))
+    // No chmod outside root's own home: the folder is its users'.
+    if (*c.advice) {
+      EXPECT_TRUE(said.ends_with(std::string("Nothing has been made or changed. ") + c.advice))
           << said;
     }
     EXPECT_EQ(ContentsAndOwners(t.Path()), before);
@@ -927,9 +928,7 @@ TEST(ProgramFolder, RootWorksOnlyInAProgramFolderNoOtherUserCanChange) {
 }
 
 // What root trusts, case by case from the table the install scripts' test
-// reads too (root_rule_cases.txt): the two judge every folder alike. Where the
-// folder is root's and only a write for others keeps root out, the command
-// the refusal gives mends it.
+// reads too (root_rule_cases.txt): the two judge every folder alike.
 TEST(ProgramFolder, RootTrustsAFolderAsTheInstallScriptsDo) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give folders to other users";
   std::ifstream table(FIXTURE_DIR "/root_rule_cases.txt");
@@ -997,68 +996,95 @@ TEST(ProgramFolder, RootTrustsAFolderAsTheInstallScriptsDo) {
       fs::create_directory(base / "real");
       fs::create_directory_symlink(base / "real", folder);
       ASSERT_EQ(::lchown(folder.c_str(), uid, static_cast<gid_t>(-1)), 0);
+    } else if (place == "dotdot") {
+      named = base / "p";
+      folder = base / "l" / "..";
+      fs::create_directories(named / "sub");
+      give(named);
+      fs::create_directory_symlink(named / "sub", base / "l");
+    } else if (place == "chain-in") {
+      named = base / "p";
+      folder = base / "l1";
+      fs::create_directories(named);
+      fs::create_directory(base / "real");
+      fs::create_directory_symlink(base / "real", named / "l2");
+      fs::create_directory_symlink(named / "l2", folder);
+      give(named);
+    } else if (place == "chain-to") {
+      named = base / "p";
+      folder = base / "l1";
+      fs::create_directories(named / "real");
+      give(named);
+      fs::create_directory_symlink(named / "real", base / "l2");
+      fs::create_directory_symlink(base / "l2", folder);
+    } else if (place == "loop") {
+      folder = named = base / "a";
+      fs::create_symlink("b", folder);
+      fs::create_symlink("a/d/x", base / "b");
     } else {
       ADD_FAILURE() << "no such place";
       continue;
     }
-    const std::string it =
-        named == folder ? "it" : "the folder " + named.string() + ", which it lies in";
-    const std::string subject = named == folder ? it : it + ",";
+    // The folder that has them is F itself where F is it, as named or as
+    // the system walks "l/..".
+    const bool itself = named == folder || place == "dotdot";
+    const std::string it = itself ? "it" : "the folder " + named.string() + ", which it lies in";
+    const std::string subject = itself ? it : it + ",";
     const std::string want = expected == "owner"   ? subject + " belongs to " + userName
                              : expected == "group" ? "the group " + otherName + " can write " + it
                              : expected == "every" ? "every user can write " + it
-                                                   : "";
-    std::string mend;
-    EXPECT_EQ(WhyOthersCanChange(folder, &mend), want);
-    if (expected != "group" && expected != "every") {
-      EXPECT_EQ(mend, "");
-      continue;
-    }
-    // The command, done: root may work there.
-    const std::string prefix = "chmod ", suffix = "-w " + named.string();
-    ASSERT_TRUE(mend.starts_with(prefix) && mend.ends_with(suffix)) << mend;
-    mode_t write = 0;
-    for (const char who : mend.substr(prefix.size(), mend.size() - prefix.size() - suffix.size()))
-      write |= who == 'g' ? S_IWGRP : who == 'o' ? S_IWOTH : 07777;
-    ASSERT_EQ(::chmod(named.c_str(), mode & ~write), 0);
-    EXPECT_EQ(WhyOthersCanChange(folder), "") << mend;
+                             : expected == "loops"
+                                 ? "it cannot be looked at: " + std::string(std::strerror(ELOOP))
+                                 : "";
+    EXPECT_EQ(WhyOthersCanChange(folder), want);
   }
   EXPECT_GT(cases, 30);
 }
 
 // Root whose umask lets its group write (a lab's umask 002) makes its own
 // folders writable by root's group: they are root's alone all the same, and
-// every later start works in them.
-TEST(ProgramFolder, RootWithAGroupsUmaskStartsAgainAndAgain) {
+// every later start works in them. A umask that lets every user write (000,
+// as some containers and scripts set it) makes nothing of root's theirs, as
+// the programs start, so every later start works as well.
+TEST(ProgramFolder, RootWithAGroupsOrAnOpenUmaskStartsAgainAndAgain) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root";
-  TempFolder t;
-  const auto lib = t / "lib";
-  const auto home = t / "root";
-  fs::create_directory(home);
-  ASSERT_EQ(::chmod(home.c_str(), 0700), 0);
-  Ship(lib, "1.0");
-  TempFolder::Write(lib / InstalledMarkName, "");
-  const mode_t umask = ::umask(002);
-  ScopedHome sudo(home);
-  const fs::path registry = home / ".config/Veltrasin/Korv.conf";
-  for (int start = 1; start <= 10; ++start) {
-    SCOPED_TRACE("start " + std::to_string(start));
-    const std::string version = "1." + std::to_string(start);
-    Ship(lib, version);
-    const ProgramFolderInputs in{"", lib, home / ".local/share/Veltrasin/Korv", lib, version};
-    EXPECT_EQ(RootStart(in, registry), "");
-    // As the registry does at the program's end.
-    fs::create_directories(registry.parent_path());
-    TempFolder::Write(registry, "[General]\n");
-    EXPECT_EQ(TempFolder::Read(home / ".local/share/Veltrasin/Korv/DUDAraziv.dfl"),
-              "DUDAraziv.dfl of " + version + "\r\n");
+  for (const mode_t umask : {002, 000}) {
+    SCOPED_TRACE("umask " + std::to_string(umask));
+    TempFolder t;
+    const auto lib = t / "lib";
+    const auto home = t / "root";
+    fs::create_directory(home);
+    ASSERT_EQ(::chmod(home.c_str(), 0700), 0);
+    Ship(lib, "1.0");
+    TempFolder::Write(lib / InstalledMarkName, "");
+    const mode_t was = ::umask(umask);
+    MaskOthersWriteForRoot();
+    ScopedHome sudo(home);
+    const fs::path registry = home / ".config/Veltrasin/Korv.conf";
+    for (int start = 1; start <= 10; ++start) {
+      SCOPED_TRACE("start " + std::to_string(start));
+      const std::string version = "1." + std::to_string(start);
+      Ship(lib, version);
+      const ProgramFolderInputs in{"", lib, home / ".local/share/Veltrasin/Korv", lib, version};
+      EXPECT_EQ(RootStart(in, registry), "");
+      // As the registry does at the program's end.
+      fs::create_directories(registry.parent_path());
+      TempFolder::Write(registry, "[General]\n");
+      EXPECT_EQ(TempFolder::Read(home / ".local/share/Veltrasin/Korv/DUDAraziv.dfl"),
+                "DUDAraziv.dfl of " + version + "\r\n");
+    }
+    ::umask(was);
+    for (const auto& e : fs::recursive_directory_iterator(home)) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & S_IWOTH, 0u) << e.path();
+      EXPECT_EQ(st.st_uid, 0u) << e.path();
+      EXPECT_EQ(st.st_gid, 0u) << e.path();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat((home / ".local/share/Veltrasin/Korv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0775u);
   }
-  ::umask(umask);
-  struct stat st {};
-  ASSERT_EQ(::stat((home / ".local/share/Veltrasin/Korv").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0775u);
-  EXPECT_EQ(st.st_uid, 0u);
-  EXPECT_EQ(st.st_gid, 0u);
 }
 
 // A link on the way to root's registry that leads nowhere yet is judged
@@ -1091,6 +1117,120 @@ TEST(ProgramFolder, RootJudgesALinkThatLeadsNowhereYetWhereItLeads) {
   fs::remove(home / ".config");
   fs::create_directory_symlink(roots / "rcfg", home / ".config");
   EXPECT_EQ(RootStart(in, registry), "");
+}
+
+// A ".." after a link leads out of the folder the link leads to, as the
+// system walks it: root given a folder named through a link of its own into
+// a user's folder and then "..", as its per-user folder (XDG_DATA_HOME) or as
+// "ProgramDir", is refused and makes nothing there.
+TEST(ProgramFolder, RootWalksDotDotAfterALinkAsTheSystemDoes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TempFolder t;
+  const auto lib = t / "lib";
+  Ship(lib, "1.0");
+  TempFolder::Write(lib / InstalledMarkName, "1.0\n");
+  const auto users = t / "u1";
+  fs::create_directories(users / "sub");
+  fs::create_directory(t / "r");
+  ASSERT_EQ(::chown(users.c_str(), kFirstMember.uid, kGroup), 0);
+  fs::create_directory_symlink(users / "sub", t / "r" / "lnk");
+  const fs::path viaLink = t / "r" / "lnk" / "..";
+  const fs::path registry = t / "config" / "Korv.conf";
+  const auto before = ContentsAndOwners(t.Path());
+  const ProgramFolderInputs perUser{"", lib, viaLink / "Veltrasin" / "Korv", lib, "1.0"};
+  EXPECT_NE(RootStart(perUser, registry)
+                .find("\r\nthe program folder " + (viaLink / "Veltrasin" / "Korv").string() +
+                      ", to be made in " + viaLink.string() + ": it belongs to the user 64101\r\n"),
+            std::string::npos);
+  const ProgramFolderInputs named{viaLink.string() + "/", lib, t / "kept", lib, "1.0"};
+  EXPECT_NE(RootStart(named, registry)
+                .find("\r\nthe program folder " + viaLink.string() +
+                      ": it belongs to the user 64101\r\n"),
+            std::string::npos);
+  EXPECT_EQ(ContentsAndOwners(t.Path()), before);
+}
+
+// What a refusal advises, followed to the letter, lets root start and takes
+// nothing from another user: a folder to be made straight in a sticky folder
+// (as /tmp) is made by root first, never a chmod of the sticky folder; in
+// root's own home, where no one else has a claim, one chmod names every
+// folder that keeps root out (a home made under the umask 000), so that one
+// round of mending is enough.
+TEST(ProgramFolder, AdviceFollowedToTheLetterLetsRootStart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  TempFolder t;
+  const auto lib = t / "lib";
+  Ship(lib, "1.0");
+  TempFolder::Write(lib / InstalledMarkName, "1.0\n");
+  const auto startIn = [&](const fs::path& home) {
+    ScopedHome sudo(home);
+    return RootStart({"", lib, home / ".local/share/Veltrasin/Korv", lib, "1.0"},
+                     home / ".config/Veltrasin/Korv.conf");
+  };
+  // The text after `command` up to the sentence's end.
+  const auto commandIn = [](const std::string& said, const std::string& command,
+                            const std::string& end) {
+    const auto at = said.find(command);
+    return at == std::string::npos
+               ? std::string()
+               : said.substr(at + command.size(), said.find(end, at) - at - command.size());
+  };
+
+  const auto sticky = t / "tmp";
+  fs::create_directory(sticky);
+  ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
+  const auto fresh = sticky / "rh";
+  const std::string said = startIn(fresh);
+  EXPECT_TRUE(said.ends_with("Nothing has been made or changed. Make " + fresh.string() +
+                             " first as root (mkdir -m 755 " + fresh.string() +
+                             "), or name another folder."))
+      << said;
+  EXPECT_EQ(said.find("chmod"), std::string::npos) << said;
+  const std::string made = commandIn(said, "mkdir -m 755 ", ")");
+  ASSERT_EQ(made, fresh.string());
+  ASSERT_EQ(::mkdir(made.c_str(), 0755), 0);
+  EXPECT_EQ(startIn(fresh), "");
+  struct stat st {};
+  ASSERT_EQ(::stat(sticky.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 01777u);
+
+  const std::string rootsHome = ::getpwuid(0) ? ::getpwuid(0)->pw_dir : "";
+  if (rootsHome.empty() || rootsHome == "/" || !fs::is_directory(rootsHome) ||
+      !WhyOthersCanChange(rootsHome).empty())
+    GTEST_SKIP() << "root's home is no folder of root's alone here";
+  std::string pattern = rootsHome + "/.belvaro-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path home = pattern;
+  struct Removed {
+    fs::path folder;
+    ~Removed() { fs::remove_all(folder); }
+  } removed{home};
+  const fs::path open[] = {home,
+                           home / ".config",
+                           home / ".config/Veltrasin",
+                           home / ".local",
+                           home / ".local/share",
+                           home / ".local/share/Veltrasin",
+                           home / ".local/share/Veltrasin/Korv"};
+  for (const fs::path& folder : open) {
+    fs::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  }
+  const std::string inHome = startIn(home);
+  std::string chmod = commandIn(inHome, "chmod o-w ", "\r\n");
+  if (chmod.ends_with(".")) chmod.pop_back();
+  std::vector<std::string> named;
+  std::istringstream words(chmod);
+  for (std::string word; words >> word;) named.push_back(word);
+  std::sort(named.begin(), named.end());
+  std::vector<std::string> expected(std::begin(open), std::end(open));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(named, expected) << inHome;
+  for (const std::string& folder : named) {
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), st.st_mode & 07777 & ~S_IWOTH), 0);
+  }
+  EXPECT_EQ(startIn(home), "");
 }
 
 // Two members starting at one instant on a new group's folder: a folder the

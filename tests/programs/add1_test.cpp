@@ -510,10 +510,12 @@ TEST_F(Add1, TheWisdomFileIsReadAndWrittenOnlyAsAFileOfItsOwn) {
 }
 
 // Root (sudo -E) keeps its plans only in a cache folder no other user can
-// change: in another user's home, or their cache folder, it reads and writes
-// nothing and leaves every file and folder there as it was, computing the
-// same output; in a folder of root's alone (also one its group may write)
-// it keeps them as any user does.
+// change: in another user's home, or their cache folder, also one named
+// through a link of root's and ".." (which leads out of where the link
+// leads), it reads and writes nothing and leaves every file and folder there
+// as it was, computing the same output; in a folder of root's alone (also
+// one its group may write) it keeps them as any user does, and makes nothing
+// another user could write, whatever its umask.
 TEST_F(Add1, RootKeepsNoPlansWhereAnotherUserCouldChangeTheFolder) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give folders to another user";
   WriteText(dir_ / "templ.$$$", BeatFile());
@@ -556,6 +558,13 @@ TEST_F(Add1, RootKeepsNoPlansWhereAnotherUserCouldChangeTheFolder) {
       {"a folder of root's in another user's home",
        [&] { fs::create_directories(home / ".cache" / "Veltrasin" / "add1"); },
        {{"XDG_CACHE_HOME", home / ".cache"}}},
+      {"another user's home, through a link of root's and \"..\"",
+       [&] {
+         fs::create_directory(home / "sub");
+         fs::create_directory(cache_ / "r");
+         fs::create_directory_symlink(home / "sub", cache_ / "r" / "lnk");
+       },
+       {{"XDG_CACHE_HOME", (cache_ / "r" / "lnk" / "..").string()}}},
   };
   for (const auto& c : theirs) {
     fs::create_directory(home);
@@ -567,6 +576,7 @@ TEST_F(Add1, RootKeepsNoPlansWhereAnotherUserCouldChangeTheFolder) {
     EXPECT_TRUE(run() == output) << c.what;
     EXPECT_EQ(state(cache_), before) << c.what;
     fs::remove_all(home);
+    fs::remove_all(cache_ / "r");
   }
   // Root's own home, and a cache folder of root's that root's group may write.
   const fs::path roots = cache_ / "root";
@@ -580,8 +590,16 @@ TEST_F(Add1, RootKeepsNoPlansWhereAnotherUserCouldChangeTheFolder) {
   fs::create_directory(groups);
   ASSERT_EQ(::chmod(groups.c_str(), 0775), 0);
   environment_ = {{"XDG_CACHE_HOME", groups}};
+  const mode_t umask = ::umask(0);
   EXPECT_TRUE(run() == output);
+  ::umask(umask);
   EXPECT_TRUE(fs::is_regular_file(groups / "Veltrasin/add1/fft-wisdom"));
+  for (const fs::path& made : {dir_ / "templ.tmp", groups / "Veltrasin", groups / "Veltrasin/add1",
+                               groups / "Veltrasin/add1/fft-wisdom"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+    EXPECT_EQ(st.st_mode & S_IWOTH, 0u) << made;
+  }
 }
 
 }  // namespace

@@ -192,7 +192,9 @@ void TAreaDlgForm::accept() {
     edits.push_back({MinEdit[i], "Invalid " + std::string(EditLabels[i]) + " MINIMUM entry!"});
     edits.push_back({MaxEdit[i], "Invalid " + std::string(EditLabels[i]) + " MAXIMUM entry!"});
   }
-  edits.push_back({VLFEdit, "Invalid Frequency entry!"});
+  // Made in place: a temporary pair from a literal this long draws GCC 12's
+  // false -Warray-bounds in Release.
+  edits.emplace_back(VLFEdit, "Invalid Frequency entry!");
   if (CheckNumericEdits(edits)) QDialog::accept();
 }
 

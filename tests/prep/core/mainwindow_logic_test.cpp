@@ -225,6 +225,46 @@ TEST(Launch, ProgramOfTheEditionWithThePathAsOneArgument) {
             "Veltrasin Nodra (Nodra) software\r\n is NOT installed on this computer!");
 }
 
+// A lab's "ProgramDir" names the work folder its members share, which holds
+// no programs: each button finds its analysis program beside this one, where
+// the install puts both, and is told it is missing only where neither has it.
+TEST(Launch, AnalysisProgramBesideThisOneWhereTheRegistryFolderHasNone) {
+  prep::test::TestFolder work, install;
+  WriteFile(work / "DUDAraziv.cfg", "[General]\n");
+  const struct {
+    char edition;
+    prep::LaunchKind kind;
+    std::string program;
+  } cases[] = {{'a', prep::LaunchKind::ShortTerm, "belvaro-a"},
+               {'a', prep::LaunchKind::LongTerm, "belvaro-b"},
+               {'b', prep::LaunchKind::ShortTerm, "belvaro-a"},
+               {'f', prep::LaunchKind::ShortTerm, "belvaro-f"},
+               {'g', prep::LaunchKind::LongTerm, "belvaro"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.edition) + " " + c.program);
+    prep::SetEdition(c.edition);
+    prep::AnalysisProgramFolder = prep::LongTermAnalysisProgramFolder = work.path().string() + "/";
+    const std::string beside = (install / c.program).string();
+    const std::string inWork = (work / c.program).string();
+    const auto missing = prep::PlanLaunch(c.kind, "x.rri", install.path().string());
+    EXPECT_FALSE(missing.installed);
+    EXPECT_EQ(missing.notInstalledMessage,
+              "Veltrasin " + prep::EditionKey(prep::LongTermEdition, prep::SmallAnimalEdition) +
+                  " software is NOT installed on this computer!");
+    WriteFile(beside, "program");
+    const auto plan = prep::PlanLaunch(c.kind, "x.rri", install.path().string());
+    EXPECT_TRUE(plan.installed);
+    EXPECT_EQ(plan.program, beside);
+    // Where the registry's folder has the program, that one starts.
+    WriteFile(inWork, "program");
+    EXPECT_EQ(prep::PlanLaunch(c.kind, "x.rri", install.path().string()).program, inWork);
+    fs::remove(beside);
+    fs::remove(inWork);
+  }
+  prep::AnalysisProgramFolder.clear();
+  prep::LongTermAnalysisProgramFolder.clear();
+}
+
 TEST(DetectionRun, RRTempFileLoadSkipsZeroIntervals) {
   prep::test::TestFolder dir;
   WriteFile(dir / "Temp.tmp",

@@ -1064,7 +1064,13 @@ TEST_F(WorkFolderLockCase, AFileThatCannotBeReadAtTheNameStays) {
   EXPECT_TRUE(start.Start);
   EXPECT_FALSE(lock.Holds());
   EXPECT_EQ(start.Notice,
-            prep::LockPlaceBlockedMessage("file", lock_.string(), std::strerror(EACCES), folder_));
+            prep::LockPlaceUnreadableMessage(lock_.string(), std::strerror(EACCES), folder_));
+  EXPECT_EQ(start.Notice, "The file " + lock_.string() +
+                              " stands in the place of the program's lock and cannot be read: "
+                              "Permission denied.\r\nThe program works without its lock: nothing "
+                              "keeps a second copy out of the folder " +
+                              folder_ + " until " + lock_.string() +
+                              " can be read, or is removed or renamed.");
   ::chmod(lock_.c_str(), 0600);
   EXPECT_EQ(TempFolder::Read(lock_), kNotes);
 }
@@ -1101,41 +1107,46 @@ TEST_F(WorkFolderLockCase, WhatEndedCopiesLeftHiddenComesBackIntoSight) {
       "changed.");
 }
 
-// Two users of one group, each with the umask 077, share the program folder:
-// the second user's copy takes its turn on the file the first one's made and
-// is refused by name, with nothing to say of the turn's file. Where the file
-// system keeps no locks, it cannot look into the first one's process, and is
-// refused by name all the same.
+// Two members of one group, each with the umask 077 and a group of their own,
+// share the program folder, with the setgid bit and without it (a folder a
+// member made): the second member's copy takes its turn on the file the
+// first one's made and is refused by name, with nothing to say of the turn's
+// file. Where the file system keeps no locks, it cannot look into the first
+// one's process, and is refused by name all the same.
 TEST_F(WorkFolderLockCase, AnotherUsersCopyRefusesTheSecondByName) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can run copies as two users";
   constexpr uid_t kFirst = 65534, kSecond = 65533;
-  constexpr gid_t kGroup = 65534;
-  ASSERT_EQ(::chown(folder_.c_str(), 0, kGroup), 0);
-  ASSERT_EQ(::chmod(folder_.c_str(), 02770), 0);
-  const auto as = [](uid_t user) {
-    return [user] {
+  constexpr gid_t kGroup = 65534, kFirstsOwn = 65532, kSecondsOwn = 65531;
+  const auto as = [](uid_t user, gid_t own) {
+    return [user, own] {
       ::umask(077);
-      if (::setgroups(0, nullptr) != 0 || ::setresgid(kGroup, kGroup, kGroup) != 0 ||
+      const gid_t member = kGroup;
+      if (::setgroups(1, &member) != 0 || ::setresgid(own, own, own) != 0 ||
           ::setresuid(user, user, user) != 0)
         ::_exit(3);
     };
   };
-  for (const Locks locks : kAllLocks) {
-    InjectedFailure failure(LockFailureOf(locks));
-    {
-      StartSignal go;
-      ChildCopy first(folder_, go.Go(), as(kFirst));
-      go.One();
-      ASSERT_EQ(first.Said(), "SH") << NameOf(locks);
-      ChildCopy second(folder_, go.Go(), as(kSecond));
-      go.One();
-      EXPECT_EQ(second.Said(), "R-" + prep::FolderInUseMessage(folder_, first.Pid()))
-          << NameOf(locks);
-      EXPECT_EQ(second.Notice(), "") << NameOf(locks);
-    }
-    for (const auto& e : fs::directory_iterator(dir_.Path())) {
-      EXPECT_FALSE(e.path().string().ends_with(".void")) << e.path();
-      fs::remove_all(e.path());
+  ASSERT_EQ(::chown(folder_.c_str(), 0, kGroup), 0);
+  for (const mode_t folderMode : {02770, 0770}) {
+    ASSERT_EQ(::chmod(folder_.c_str(), folderMode), 0);
+    for (const Locks locks : kAllLocks) {
+      SCOPED_TRACE(std::string(NameOf(locks)) +
+                   (folderMode & S_ISGID ? ", setgid" : ", no setgid"));
+      InjectedFailure failure(LockFailureOf(locks));
+      {
+        StartSignal go;
+        ChildCopy first(folder_, go.Go(), as(kFirst, kFirstsOwn));
+        go.One();
+        ASSERT_EQ(first.Said(), "SH");
+        ChildCopy second(folder_, go.Go(), as(kSecond, kSecondsOwn));
+        go.One();
+        EXPECT_EQ(second.Said(), "R-" + prep::FolderInUseMessage(folder_, first.Pid()));
+        EXPECT_EQ(second.Notice(), "");
+      }
+      for (const auto& e : fs::directory_iterator(dir_.Path())) {
+        EXPECT_FALSE(e.path().string().ends_with(".void")) << e.path();
+        fs::remove_all(e.path());
+      }
     }
   }
 }

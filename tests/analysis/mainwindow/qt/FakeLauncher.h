@@ -18,7 +18,9 @@ class FakeLauncher : public TLauncher {
   void Launch(AnalysisTarget target) override {
     calls.push_back(std::string("launch ") + NavigationEntry(target).Button);
   }
-  void LaunchARFromLomb() override { calls.push_back("launch SbAR from Lomb"); }
+  // Made in place: a temporary string from a literal this long draws GCC 12's
+  // false -Warray-bounds in Release.
+  void LaunchARFromLomb() override { calls.emplace_back("launch SbAR from Lomb"); }
   void ReturnToTachogram() override { calls.push_back("tachogram"); }
   void LaunchTimeFrequency() override { calls.push_back("time-frequency"); }
   void FileOpen() override { calls.push_back("open"); }
