@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -490,6 +491,32 @@ bool ReadShippedRecord(const fs::path& folder, ShippedRecord& record, std::strin
   return true;
 }
 
+// The files a build folder names as shipped (ShippedListName) and the folders
+// they lie in, by their paths inside it: true when it names none (no list)
+// or they were read; a list that cannot be read says why.
+struct ShippedList {
+  bool present = false;
+  std::set<std::string> files, folders;
+};
+bool ReadShippedList(const fs::path& defaults, ShippedList& list, std::string* failure) {
+  const fs::path file = defaults / ShippedListName;
+  if (!LookAt(file).exists) return true;
+  std::string bytes;
+  if (!ReadRegularFile(file, bytes, failure, kLargestRecord)) return false;
+  list.present = true;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+    const std::string line = bytes.substr(at, end - at);
+    at = end + 1;
+    if (line.empty()) continue;
+    list.files.insert(line);
+    for (fs::path folder = fs::path(line).parent_path(); !folder.empty();
+         folder = folder.parent_path())
+      list.folders.insert(folder.generic_string());
+  }
+  return true;
+}
+
 std::string RecordText(const ShippedRecord& record) {
   std::string text = record.version + "\n";
   for (const auto& [path, mark] : record.marks) text += mark + " " + path + "\n";
@@ -525,6 +552,8 @@ FolderUpdate UpdateProgramFolder(const fs::path& target, const fs::path& default
     return update;
   }
   if (old.present && !IsLaterVersion(version, old.version)) return update;
+  ShippedList list;
+  if (!ReadShippedList(defaults, list, &update.failure)) return update;
   const bool root = ::geteuid() == 0;
   const bool refresh = !version.empty();
   // A folder that cannot be looked at gives nothing to its group; the first
@@ -550,6 +579,11 @@ FolderUpdate UpdateProgramFolder(const fs::path& target, const fs::path& default
     if (!folder && (!it->is_regular_file(ignored) || IsExecutable(it->path()) ||
                     relative == InstalledMarkName || relative == ShippedRecordName))
       continue;
+    // What a run of the programs left in a build folder is not shipped.
+    if (list.present && !(folder ? list.folders : list.files).contains(relative)) {
+      if (folder) it.disable_recursion_pending();
+      continue;
+    }
 
     const Place place = LookAt(destination);
     if (!place.failure.empty()) {

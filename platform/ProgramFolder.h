@@ -34,6 +34,11 @@ inline constexpr const char* InstalledMarkName = ".installed";
 // version that seeded or last refreshed it and the content of each file as
 // it was put there.
 inline constexpr const char* ShippedRecordName = ".shipped";
+// What a build folder ships, one path inside it a line: copies of the
+// programs run there leave their own files beside the shipped ones (a lock,
+// a work folder), which no folder seeded from it takes. A folder without it
+// (an install's, which no run writes) ships every file but the programs.
+inline constexpr const char* ShippedListName = ".shipped-files";
 
 struct ProgramFolderChoice {
   enum class Source { Registry, Portable, PerUser };
@@ -116,7 +121,8 @@ struct FolderUpdate {
 // uses the folder as it stands. A record that cannot be read (damaged, a
 // link, too large, an error) stops the update before anything is written.
 // Otherwise every shipped file the folder lacks is copied (executables
-// excepted: in an install the shipped files lie beside the programs), and the
+// excepted: in an install the shipped files lie beside the programs; where
+// `defaults` names its shipped files, ShippedListName, only those), and the
 // shipped files the user does not edit are replaced whole by the shipped
 // ones: default copies (.dfl), help documents and papers (.html, .pdf), and
 // any other shipped file (the examples) whose copy is still as it was put

@@ -134,10 +134,11 @@ fi
 
 # run_start WHO EXE BIN HOME: starts BIN/EXE in HOME on the display and closes
 # its main window; the outcome goes to HOME.out, what is wrong to HOME.fail.
-# Root starts with a lab's umask 002: what it makes its group may write.
+# Root starts with a lab's umask 002 (or root_umask): what it makes its group
+# may write.
 run_start() (
   local who=$1 exe=$2 bin=$3 home=$4
-  [ "$who" != root ] || umask 002
+  [ "$who" != root ] || umask "${root_umask:-002}"
   mkdir -p "$home/run"
   chmod 700 "$home/run"
   local run=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY="$DISPLAY"
@@ -309,6 +310,23 @@ if [ -n "$display_ok" ]; then
     wait "${starts[@]}"
     for exe in belvaro-a tessina-a; do
       [ -s "$work/home-root-$exe.fail" ] && fail "second start: $(cat "$work/home-root-$exe.fail")"
+    done
+    # Root under the umask 000, as some containers and scripts set it: its
+    # first start makes nothing another user can write, so its second works.
+    for round in first second; do
+      starts=()
+      for exe in belvaro-a tessina-a; do
+        mkdir -p -m 755 "$work/home-root000-$exe"
+        root_umask=000 run_start root "$exe" "$prefix/bin" "$work/home-root000-$exe" &
+        starts+=($!)
+      done
+      wait "${starts[@]}"
+      for exe in belvaro-a tessina-a; do
+        [ -s "$work/home-root000-$exe.fail" ] &&
+          fail "umask 000, $round start: $(cat "$work/home-root000-$exe.fail")"
+        open=$(find "$work/home-root000-$exe" -perm -o+w ! -type l)
+        [ -z "$open" ] || fail "umask 000, $round start of $exe made these writable by every user: $open"
+      done
     done
   fi
 fi

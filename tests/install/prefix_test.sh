@@ -109,6 +109,16 @@ run linked-share-uninstall "$prefix/share/belvaro/uninstall" ||
 [ "$(state "$prefix")" = "$before" ] || fail "linked-share: the uninstall did not leave the prefix as it was"
 [ "$(state "$other")" = "$other_before" ] || fail "linked-share: the uninstall did not leave the other disk as it was"
 
+# ---- A prefix named through links that grow at each step (a -> b, b ->
+# a/d/x), on which the system gives up: refused at once, nothing made.
+mkdir -p "$work/chain"
+ln -s b "$work/chain/a"
+ln -s a/d/x "$work/chain/b"
+before=$(state "$work/chain")
+run chain install_prefix one "$work/chain/a/prefix"
+refused chain "$before" "$work/chain" $? \
+  "$work/chain/a/prefix cannot be looked at: too many levels of symbolic links"
+
 # ---- The prefix's bin is a link to a folder elsewhere (a dotfiles folder):
 # the launcher starts its program; one that leads nowhere fails the install,
 # which names it, and the uninstall removes what it put there.

@@ -435,6 +435,60 @@ TEST(ProgramFolder, FirstStartPassesOverWhatStandsThere) {
   EXPECT_EQ(TempFolder::Read(user / "common.cfg"), "common.cfg of 1.0\r\n");
 }
 
+// A build folder names the files it ships: a user's folder seeded or brought
+// up to date from it takes those alone, never what a run of the programs
+// left beside them there (the lock's files, one the user may not even read,
+// a copy's work folder, hand-over files). A folder without that list ships
+// every file but the programs.
+TEST(ProgramFolder, SeededFromABuildFolderTakesOnlyWhatItShips) {
+  TempFolder t;
+  const auto build = t / "bin";
+  const auto user = t / "home" / "Korv";
+  Ship(build, "1.0");
+  const std::vector<std::string> shipped = {"CZF.pdf",
+                                            "DUDAraziv.cfg",
+                                            "DUDAraziv.dfl",
+                                            "Korvhelp_Help.html",
+                                            "RRIsamples/100.RRI",
+                                            "RRIsamples/100.rec",
+                                            "common.cfg",
+                                            "common.dfl"};
+  std::string list;
+  for (const std::string& file : shipped) list += file + "\n";
+  TempFolder::Write(build / ShippedListName, list);
+  TempFolder::Write(build / "Tessina.lock.turn", "");
+  ::chmod((build / "Tessina.lock.turn").c_str(), 0);
+  TempFolder::Write(build / "Tessina.lock", "4242\ntessina-a\nhost\n\n\n");
+  fs::create_directories(build / "belvaro-4242");
+  TempFolder::Write(build / "belvaro-4242" / "Belvaro.lock", "");
+  TempFolder::Write(build / "belvaro-4242" / "templ.$$$", "beats");
+  TempFolder::Write(build / "Temp.ema", "markers");
+  const auto files = [](const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+      if (!e.is_directory()) found.push_back(fs::relative(e.path(), folder).generic_string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  std::vector<std::string> expected = shipped;
+  expected.push_back(ShippedRecordName);
+  std::sort(expected.begin(), expected.end());
+  WithoutPermissionOverride asUser;
+  for (const char* version : {"1.0", "2.0"}) {
+    SCOPED_TRACE(version);
+    const auto choice = Start({"", t / "no-such-folder", user, build, version});
+    EXPECT_EQ(choice.error, "");
+    EXPECT_EQ(choice.notice, "");
+    EXPECT_EQ(files(user), expected);
+  }
+  EXPECT_EQ(TempFolder::Read(user / "DUDAraziv.dfl"), "DUDAraziv.dfl of 1.0\r\n");
+  ::chmod((build / "Tessina.lock.turn").c_str(), 0600);
+  fs::remove(build / ShippedListName);
+  const auto other = t / "other" / "Korv";
+  EXPECT_EQ(Start({"", t / "no-such-folder", other, build, "1.0"}).error, "");
+  EXPECT_TRUE(fs::exists(other / "Temp.ema"));
+}
+
 // A group's folder: a folder of the group, group-writable and setgid, so that
 // what anyone puts there belongs to the group.
 TEST(ProgramFolder, SharedFolderIsSeededForItsGroup) {
