@@ -824,8 +824,8 @@ std::string RootStartRefusal(const ProgramFolderInputs& inputs, const fs::path& 
     for (const std::string& folder : chmods) command += " " + folder;
     advice +=
         " Root's own folders in its home need every user's write removed for root to work "
-        "there: " +
-        command + ".";
+        "there (" +
+        command + ").";
   }
   return "A program run as root works only in folders that no other user can change, so that no "
          "link can lead its files elsewhere and none of them is left as root's where another user "

@@ -1271,8 +1271,7 @@ TEST(ProgramFolder, AdviceFollowedToTheLetterLetsRootStart) {
     ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
   }
   const std::string inHome = startIn(home);
-  std::string chmod = commandIn(inHome, "chmod o-w ", "\r\n");
-  if (chmod.ends_with(".")) chmod.pop_back();
+  const std::string chmod = commandIn(inHome, "chmod o-w ", ")");
   std::vector<std::string> named;
   std::istringstream words(chmod);
   for (std::string word; words >> word;) named.push_back(word);

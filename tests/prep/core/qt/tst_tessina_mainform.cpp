@@ -373,6 +373,10 @@ class TstTessinaMainForm : public QObject {
   void launchSavesThenStartsWithAnArgumentList() {
     Start s('g');
     fs::create_directories(s.dir / "bin");
+    // "ProgramDir" names a lab's work folder, which holds no programs: the
+    // one beside this program starts.
+    fs::create_directories(s.dir / "work");
+    prep::LongTermAnalysisProgramFolder = (s.dir / "work").string() + "/";
     prep::RRIFileName = (s.dir / "RRIsamples" / "rec with blanks.rri").string();
     prep::BeatCount = 2;
     prep::BeatTimes[0] = 0.8;
@@ -405,6 +409,7 @@ class TstTessinaMainForm : public QObject {
     prompt_->Answer(PromptAnswer::No);
     s.form->close();
     QCOMPARE(QString::fromStdString(prompt_->LastText()), QString("Save RR Interval File?"));
+    prep::LongTermAnalysisProgramFolder.clear();
   }
 
   // What the start said before the window (here a lock's notice naming a
