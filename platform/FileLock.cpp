@@ -89,6 +89,10 @@ void GiveFolderGroup(int fd, const struct stat& folder) {
     (void)::fchown(fd, static_cast<uid_t>(-1), folder.st_gid);
 }
 
+bool MadeWithoutFolderGroup(const struct stat& folder) {
+  return (folder.st_mode & S_IWGRP) && !(folder.st_mode & S_ISGID) && ::getegid() != folder.st_gid;
+}
+
 mode_t LockFileModeFor(const std::filesystem::path& folder) {
   struct stat st {};
   mode_t mode = S_IRUSR | S_IWUSR;

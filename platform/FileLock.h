@@ -54,6 +54,11 @@ bool IsStillAt(int fd, const std::filesystem::path& path);
 // member whose own group is another can then open it all the same, where the
 // folder lacks that bit. Only a help: one who is no member keeps their own.
 void GiveFolderGroup(int fd, const struct stat& folder);
+// Whether a file this process makes in `folder` gets another group than the
+// folder's, which its members may need to open it: a folder its group may
+// write, without the setgid bit, and a maker whose own group is another. Such
+// a file takes its name only once given that group.
+bool MadeWithoutFolderGroup(const struct stat& folder);
 
 // The mode that lets everyone who may write `folder` open a lock file in it
 // for writing: read and write for the owner, and for the group and the others

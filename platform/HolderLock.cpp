@@ -286,17 +286,23 @@ struct TNewLock {
 TNewLock MakeLockFile(int dirFd, const std::string& name, const std::string& text, mode_t mode,
                       bool alone) {
   TNewLock made;
-  const std::string at = alone ? name : PrivateName(name);
+  // Nor does a file that must still be given the folder's group take the
+  // name at once: a member whose own group is another would find it shut.
+  struct stat folder {};
+  const bool regroup = ::fstat(dirFd, &folder) == 0 && MadeWithoutFolderGroup(folder);
+  const std::string at = alone && !regroup ? name : PrivateName(name);
   Act();
   made.Fd = ::openat(dirFd, at.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (made.Fd < 0) return made;
-  // The umask of whoever made it must not lock the others out, nor the
-  // maker's own group those of the folder's who have another.
+  // The umask of whoever made it must not lock the others out.
   ::fchmod(made.Fd, mode);
-  if (struct stat folder{}; ::fstat(dirFd, &folder) == 0) GiveFolderGroup(made.Fd, folder);
+  if (regroup) {
+    Act();
+    GiveFolderGroup(made.Fd, folder);
+  }
   made.KernelLock = TryLockDescriptor(made.Fd) == LockOutcome::Held;
   made.Written = WriteHolderFile(made.Fd, text);
-  if (!alone) {
+  if (at != name) {
     if (const int err = RenameNoReplace(dirFd, at, name); err != 0) {
       ::unlinkat(dirFd, at.c_str(), 0);
       ::close(made.Fd);
@@ -382,6 +388,27 @@ THolder AskingAsAnother(const THolder& self) {
   return asker;
 }
 
+// The turn's file `name` in `folder`, made whole with the folder's group
+// under a private name before it takes its name, where a file made at the
+// name would have the maker's own group (MadeWithoutFolderGroup): a member
+// whose own group is another never finds it there shut to them. What a copy
+// killed on the way left under such a name goes first. Elsewhere, and where
+// this fails, the turn's file is made at its name.
+void MakeTurnFileForTheGroup(const fs::path& folder, const std::string& name, mode_t mode) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !MadeWithoutFolderGroup(st)) return;
+  RemoveStaleTemporaries(folder / name);
+  const std::string made = (folder / PrivateName(name)).string();
+  Act();
+  const int fd = ::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) return;
+  ::fchmod(fd, mode);
+  Act();
+  GiveFolderGroup(fd, st);
+  ::close(fd);
+  if (RenameNoReplace(AT_FDCWD, made, (folder / name).string()) != 0) ::unlink(made.c_str());
+}
+
 // The turn of a copy at the lock's name: the kernel's lock on a file of its
 // own beside the lock (`name`), opened for writing so that it locks wherever
 // the lock file does, and waited for up to kTurnWaitSeconds. Alone(): this
@@ -407,6 +434,7 @@ class TTurn {
         return;
       }
       std::string error;
+      if (!there) MakeTurnFileForTheGroup(folder, name, mode);
       fd_ = OpenLockFile(file, mode, error).fd;
       if (fd_ < 0) {
         if (there && errno != ENOENT) Block(ThingOf(st), errno);

@@ -1151,6 +1151,71 @@ TEST_F(WorkFolderLockCase, AnotherUsersCopyRefusesTheSecondByName) {
   }
 }
 
+// In a group's folder without the setgid bit, a member whose own group is
+// another starts at each act of a copy that has yet another group (each file
+// it makes, each group it gives, each rename): the lock's files never stand
+// at their names shut to the member, so exactly one of the two starts,
+// whether or not the file system keeps locks, and also where a turn's file
+// shut to the member (an earlier version's) keeps it from taking turns.
+TEST_F(WorkFolderLockCase, AMemberStartingAtEachActOfAnothersStartNeverMakesTwoHolders) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run copies as two users";
+  constexpr uid_t kMember = 65533;
+  constexpr gid_t kGroup = 65534, kMembersOwn = 65531;
+  ASSERT_EQ(::chown(folder_.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chmod(folder_.c_str(), 0770), 0);
+  ASSERT_NE(::getegid(), kGroup);
+  const auto asMember = [] {
+    ::umask(077);
+    const gid_t member = kGroup;
+    if (::setgroups(1, &member) != 0 || ::setresgid(kMembersOwn, kMembersOwn, kMembersOwn) != 0 ||
+        ::setresuid(kMember, kMember, kMember) != 0)
+      ::_exit(3);
+  };
+  const fs::path turn = dir_ / prep::WorkFolderTurnName;
+  for (const bool shutTurn : {false, true}) {
+    for (const Locks locks : kAllLocks) {
+      InjectedFailure failure(LockFailureOf(locks));
+      bool delayed = true;
+      for (int act = 0; delayed; ++act) {
+        const std::string what = std::string(NameOf(locks)) + (shutTurn ? ", turn shut" : "") +
+                                 ", act " + std::to_string(act);
+        if (shutTurn) {
+          TempFolder::Write(turn, "");
+          ASSERT_EQ(::chmod(turn.c_str(), 0600), 0);
+        }
+        {
+          StartSignal go;
+          ChildCopy member(folder_, go.Go(), asMember);
+          int acts = 0;
+          delayed = false;
+          TWorkFolderLock first;
+          TWorkFolderLockStart start;
+          {
+            ActHook hook([&] {
+              if (acts++ != act) return;
+              go.One();
+              // Without turns the member's copy ends before this one acts.
+              if (locks == Locks::None || shutTurn) member.Said();
+              delayed = true;
+            });
+            start = first.Take(folder_, Self());
+          }
+          if (!delayed) go.One();
+          EXPECT_EQ(int(start.Start) + int(member.Started()), 1) << what << ": " << member.Said();
+          if (!shutTurn) {
+            EXPECT_EQ(member.Notice(), "") << what;
+            EXPECT_EQ(start.Notice, "") << what;
+          }
+        }
+        for (const auto& e : fs::directory_iterator(dir_.Path())) {
+          EXPECT_FALSE(e.path().filename().string().starts_with(".")) << what << ": " << e.path();
+          fs::remove_all(e.path());
+        }
+      }
+    }
+  }
+}
+
 // Seen by a user who cannot look into another user's processes: a copy of
 // that user's started under another name holds the folder, named where no
 // kernel's lock keeps it; a note at the lock's name naming a process of
