@@ -774,10 +774,11 @@ std::string RootStartRefusal(const ProgramFolderInputs& inputs, const fs::path& 
   // folders in its home lose every user's write (`chmods`, every one of them
   // on the way, so that one round is enough); a folder to be made straight in
   // a sticky folder (/tmp) is made by root first (`mkdirs`); a group's folder
-  // is worked in by its members (`groups`); any other by whoever owns it or
-  // works in it (`others`).
+  // is worked in by its members (`groups`), one that every user may write by
+  // any user who works there (`open`); any other by whoever owns it or works
+  // in it (`others`).
   std::vector<std::string> chmods, mkdirs, groups;
-  bool others = false;
+  bool others = false, open = false;
   // Root's own home mends it only where the refused folders come from the
   // home: not where root was started from a user's portable install.
   bool ownHomeMends = !InOwnHome();
@@ -802,6 +803,8 @@ std::string RootStartRefusal(const ProgramFolderInputs& inputs, const fs::path& 
         once(mkdirs, first.string());
       else if ((o.write & S_IWGRP) && !o.sticky)
         once(groups, GroupName(o.group));
+      else if (o.write != 0)
+        open = true;
       else
         others = true;
     }
@@ -813,9 +816,12 @@ std::string RootStartRefusal(const ProgramFolderInputs& inputs, const fs::path& 
   if (others)
     advice +=
         " Start the program as the user who owns these folders or works in them" + orOwnHome + ".";
-  else if (!groups.empty())
+  else if (!groups.empty() && !open)
     advice += " Start the program as a member of the group" +
               std::string(groups.size() > 1 ? "s " : " ") + Listed(groups) + orOwnHome + ".";
+  else if (open || !groups.empty())
+    advice += " Start the program as a user who works in these folders" + orOwnHome +
+              ", or name another folder.";
   for (const std::string& first : mkdirs)
     advice +=
         " Make " + first + " first as root (mkdir -m 755 " + first + "), or name another folder.";
