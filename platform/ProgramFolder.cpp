@@ -816,12 +816,12 @@ std::string RootStartRefusal(const ProgramFolderInputs& inputs, const fs::path& 
   if (others)
     advice +=
         " Start the program as the user who owns these folders or works in them" + orOwnHome + ".";
-  else if (!groups.empty() && !open)
-    advice += " Start the program as a member of the group" +
-              std::string(groups.size() > 1 ? "s " : " ") + Listed(groups) + orOwnHome + ".";
-  else if (open || !groups.empty())
+  else if (open)
     advice += " Start the program as a user who works in these folders" + orOwnHome +
               ", or name another folder.";
+  else if (!groups.empty())
+    advice += " Start the program as a member of the group" +
+              std::string(groups.size() > 1 ? "s " : " ") + Listed(groups) + orOwnHome + ".";
   for (const std::string& first : mkdirs)
     advice +=
         " Make " + first + " first as root (mkdir -m 755 " + first + "), or name another folder.";

@@ -206,6 +206,30 @@ struct ActHook {
   ~ActHook() { platform::BeforeHolderLockAct = nullptr; }
 };
 
+// `lock` takes `folder` while `other`, waiting for `go`, is let go at the
+// lock's act number `act`; one that takes no turn (`otherRunsThrough`) runs to
+// its end right there. Where the start has fewer acts, the other comes after.
+struct DelayedStart {
+  TWorkFolderLockStart start;
+  bool delayed = false;  // whether the start had that act
+};
+DelayedStart TakeLettingAnotherGoAt(TWorkFolderLock& lock, const std::string& folder, int act,
+                                    StartSignal& go, ChildCopy& other, bool otherRunsThrough) {
+  DelayedStart taken;
+  int acts = 0;
+  {
+    ActHook hook([&] {
+      if (acts++ != act) return;
+      go.One();
+      if (otherRunsThrough) other.Said();
+      taken.delayed = true;
+    });
+    taken.start = lock.Take(folder, Self());
+  }
+  if (!taken.delayed) go.One();
+  return taken;
+}
+
 class WorkFolderLockCase : public ::testing::Test {
  protected:
   TempFolder dir_;
@@ -818,21 +842,11 @@ TEST_F(WorkFolderLockCase, EveryActOfOneCopyDelayedForAnotherNeverMakesTwoHolder
         {
           StartSignal go;
           ChildCopy other(folder_, go.Go());
-          int acts = 0;
-          delayed = false;
           TWorkFolderLock first;
-          TWorkFolderLockStart start;
-          {
-            ActHook hook([&] {
-              if (acts++ != act) return;
-              go.One();
-              // Without turns the other copy ends before this one acts.
-              if (locks == Locks::None) other.Said();
-              delayed = true;
-            });
-            start = first.Take(folder_, Self());
-          }
-          if (!delayed) go.One();  // fewer acts than that: the other comes after
+          // Without turns the other copy ends before this one acts.
+          const auto [start, hadAct] =
+              TakeLettingAnotherGoAt(first, folder_, act, go, other, locks == Locks::None);
+          delayed = hadAct;
           EXPECT_EQ(int(start.Start) + int(other.Started()), 1) << what << ": " << other.Said();
           if (start.Start) {
             EXPECT_TRUE(first.Holds()) << what;
@@ -1186,21 +1200,11 @@ TEST_F(WorkFolderLockCase, AMemberStartingAtEachActOfAnothersStartNeverMakesTwoH
         {
           StartSignal go;
           ChildCopy member(folder_, go.Go(), asMember);
-          int acts = 0;
-          delayed = false;
           TWorkFolderLock first;
-          TWorkFolderLockStart start;
-          {
-            ActHook hook([&] {
-              if (acts++ != act) return;
-              go.One();
-              // Without turns the member's copy ends before this one acts.
-              if (locks == Locks::None || shutTurn) member.Said();
-              delayed = true;
-            });
-            start = first.Take(folder_, Self());
-          }
-          if (!delayed) go.One();
+          // Without turns the member's copy ends before this one acts.
+          const auto [start, hadAct] = TakeLettingAnotherGoAt(first, folder_, act, go, member,
+                                                              locks == Locks::None || shutTurn);
+          delayed = hadAct;
           EXPECT_EQ(int(start.Start) + int(member.Started()), 1) << what << ": " << member.Said();
           if (!shutTurn) {
             EXPECT_EQ(member.Notice(), "") << what;
