@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/AtomicFileSeam.h"
+#include "platform/FileLock.h"
 #include "platform/Parallel.h"
 
 namespace platform {
@@ -77,9 +78,55 @@ std::string NotReplaceable(const std::filesystem::path& file) {
   return "it is not a regular file";
 }
 
+// The shared work folder (SetSharedWorkFolder), as the system names it where
+// it really lies; empty for none.
+std::mutex sharedWorkFolderLock;
+std::filesystem::path sharedWorkFolder;
+
+bool InSharedWorkFolder(const std::filesystem::path& folder) {
+  std::filesystem::path shared;
+  {
+    std::lock_guard<std::mutex> hold(sharedWorkFolderLock);
+    shared = sharedWorkFolder;
+  }
+  if (shared.empty()) return false;
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::canonical(folder, ec);
+  if (ec) return false;
+  const std::filesystem::path inside = real.lexically_relative(shared);
+  return !inside.empty() && *inside.begin() != "..";
+}
+
+// A new file or folder (open as `fd`) in `folder`: where that is the shared
+// work folder or lies in it and its group may write it, the folder's group
+// and what the folder gives its group (a file its read and write), so that
+// a member whose umask shuts the group out, or whose own group is another
+// (no setgid bit), makes nothing the other members cannot use. Given before
+// the file takes its name. Only a help: one who is no member of the group
+// keeps their own.
+void ShareWithFolderGroup(int fd, const std::filesystem::path& folder, bool isFolder) {
+  struct stat in {};
+  struct stat st {};
+  if (!InSharedWorkFolder(folder) || ::stat(folder.c_str(), &in) != 0 || !(in.st_mode & S_IWGRP) ||
+      ::fstat(fd, &st) != 0)
+    return;
+  GiveFolderGroup(fd, in);
+  const mode_t group = in.st_mode & (isFolder ? S_IRWXG : S_IRGRP | S_IWGRP);
+  ::fchmod(fd, (st.st_mode & 07777 & ~S_IRWXG) | group);
+}
+
+// A file replaced keeps its group where the writer may give it (a member of
+// that group may), its owner where root writes (a user's file root saves
+// stays the user's), and its permissions, given last: a change of owner or
+// group clears the set-ID bits.
+void KeepOwnership(int fd, const struct stat& replaced) {
+  (void)::fchown(fd, ::geteuid() == 0 ? replaced.st_uid : static_cast<uid_t>(-1), replaced.st_gid);
+  ::fchmod(fd, replaced.st_mode & 07777);
+}
+
 // Creates a new, unique temporary beside `target`. open() with O_EXCL and mode
-// 0666 lets the user's umask decide the permissions, as for any new file; an
-// existing target passes its own permissions on.
+// 0666 lets the user's umask decide the permissions, as for any new file, but
+// in a shared work folder; an existing target passes its own on.
 int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
   struct stat targetStat {};
   const bool targetExists =
@@ -88,7 +135,11 @@ int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& 
     temporary = NextTemporaryName(target);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      if (targetExists) ::fchmod(fd, targetStat.st_mode & 07777);
+      if (targetExists)
+        KeepOwnership(fd, targetStat);
+      else
+        ShareWithFolderGroup(fd, temporary.has_parent_path() ? temporary.parent_path() : ".",
+                             false);
       return fd;
     }
     if (errno != EEXIST) return -1;
@@ -293,6 +344,25 @@ bool CreateOwnFolders(const std::filesystem::path& folder) {
   if (!parent.empty() && parent != folder && !CreateOwnFolders(parent)) return false;
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
   return std::filesystem::is_directory(folder, ec);
+}
+
+void SetSharedWorkFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::path real =
+      folder.empty() ? folder : std::filesystem::weakly_canonical(folder, ec);
+  if (ec) real.clear();
+  std::lock_guard<std::mutex> hold(sharedWorkFolderLock);
+  sharedWorkFolder = std::move(real);
+}
+
+bool MakeFolder(const std::filesystem::path& folder) {
+  if (::mkdir(folder.c_str(), 0777) != 0) return false;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    ShareWithFolderGroup(fd, folder.has_parent_path() ? folder.parent_path() : ".", true);
+    ::close(fd);
+  }
+  return true;
 }
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }

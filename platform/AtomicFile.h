@@ -7,7 +7,9 @@
 // is replaced (its temporary beside it) and the link stays; files the program
 // finds by itself replace the link instead (LinkRule::ReplaceName). A
 // read-only target is refused, and so is a folder, device, FIFO or socket in
-// the target's place: it is never replaced by a file.
+// the target's place: it is never replaced by a file. A file replaced keeps
+// its permissions and, where the writer may give them, its group and (root)
+// its owner; a new one is made as SetSharedWorkFolder says.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +40,18 @@ bool WriteOwnFileAtomically(const std::filesystem::path& target, std::string_vie
 // owner only (0700): what the program keeps there is the user's own. False
 // when the folder does not exist afterwards.
 bool CreateOwnFolders(const std::filesystem::path& folder);
+
+// The folder the program works in, which a group may share (a lab's program
+// folder). A file or folder made in it, or in a folder inside it, where that
+// folder's group may write, gets the folder's group and the read and write
+// (for a folder, all) the folder gives its group, whatever the umask and
+// whether or not the folder has the setgid bit: what one member saves,
+// another opens and saves again. Elsewhere the umask decides. Empty: none.
+void SetSharedWorkFolder(const std::filesystem::path& folder);
+
+// Makes the folder `folder` (its parent must be there) under the rule above:
+// false with errno when it could not be made (EEXIST: something is there).
+bool MakeFolder(const std::filesystem::path& folder);
 
 // Returns once the second names of the large files replaced so far (see
 // AtomicFileWriter::Commit) are removed: for whoever removes a folder right

@@ -42,6 +42,14 @@ LockOutcome TryLockDescriptor(int fd, int* err) {
   }
 }
 
+namespace {
+
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+  return file.has_parent_path() ? file.parent_path() : ".";
+}
+
+}  // namespace
+
 LockFileHandle OpenLockFile(const std::filesystem::path& file, mode_t mode, std::string& error) {
   LockFileHandle handle;
   // O_EXCL never follows a link: the file is made here, or it was there.
@@ -49,8 +57,7 @@ LockFileHandle OpenLockFile(const std::filesystem::path& file, mode_t mode, std:
   if (handle.fd >= 0) {
     // The umask of whoever made it first must not lock the others out.
     ::fchmod(handle.fd, mode);
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    if (struct stat st{}; ::stat(folder.c_str(), &st) == 0) GiveFolderGroup(handle.fd, st);
+    if (struct stat st{}; ::stat(FolderOf(file).c_str(), &st) == 0) GiveFolderGroup(handle.fd, st);
     handle.created = true;
     return handle;
   }
@@ -63,6 +70,10 @@ LockFileHandle OpenLockFile(const std::filesystem::path& file, mode_t mode, std:
   handle.fd = OpenOwnFile(file.string(), error, O_RDWR);
   if (handle.fd < 0 && (errno == EACCES || errno == EPERM))
     handle.fd = OpenOwnFile(file.string(), error, O_RDONLY);
+  // One of this user's that an earlier version made in their own group goes
+  // to the folder's group, as a new one does (no one else may give it).
+  if (struct stat in{}; handle.fd >= 0 && ::stat(FolderOf(file).c_str(), &in) == 0)
+    GiveFolderGroup(handle.fd, in);
   // One made with fewer permissions (a narrower umask, an earlier version)
   // is widened by its owner, so that the others can take it from then on:
   // only a lock file exactly as the programs make it there, empty and open
@@ -85,7 +96,8 @@ bool IsStillAt(int fd, const std::filesystem::path& path) {
 
 void GiveFolderGroup(int fd, const struct stat& folder) {
   struct stat st {};
-  if ((folder.st_mode & S_IWGRP) && ::fstat(fd, &st) == 0 && st.st_gid != folder.st_gid)
+  if ((folder.st_mode & S_IWGRP) && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
+      st.st_gid != folder.st_gid)
     (void)::fchown(fd, static_cast<uid_t>(-1), folder.st_gid);
 }
 

@@ -49,7 +49,7 @@ LockFileHandle OpenLockFile(const std::filesystem::path& file, mode_t mode, std:
 // file, and whoever opened it before then holds a file nobody else finds.
 bool IsStillAt(int fd, const std::filesystem::path& path);
 
-// A lock file just made in a folder its group may write (`folder`, as stat
+// A file of this user's in a folder its group may write (`folder`, as stat
 // gives it) goes to that group, as the folder's setgid bit would give it: a
 // member whose own group is another can then open it all the same, where the
 // folder lacks that bit. Only a help: one who is no member keeps their own.

@@ -761,6 +761,9 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
     const auto holdInPlace = [&] {
       const int fd = std::exchange(look.Fd, -1);
       if (!Writable(fd)) return hold(fd, true, false, "");
+      // One an earlier version made in its maker's own group goes to the
+      // folder's, as a new one would: the other members read who holds it.
+      if (struct stat in{}; ::fstat(dir.fd, &in) == 0) GiveFolderGroup(fd, in);
       return hold(fd, true, true, WriteHolderFile(fd, text));
     };
     if (look.LockText && held && look.Seen.st_nlink == 1 && Writable(look.Fd)) return holdInPlace();

@@ -154,11 +154,15 @@ Ownership NewFolderIn(const struct stat& folder) {
 
 // What root makes belongs to the folder's owner and group, what it replaces
 // to the replaced file's, so that a folder root keeps for a group (readable by
-// it) stays readable. (Another user's new files get the folder's group from
-// its setgid bit.)
+// it) stays readable. Another user gives the group where they may (a member
+// of it may): a group's folder without the setgid bit would otherwise get
+// files of the maker's own group, which the other members cannot read.
 bool Give(int fd, const Ownership& ownership) {
-  return (::geteuid() != 0 || ::fchown(fd, ownership.owner, ownership.group) == 0) &&
-         ::fchmod(fd, ownership.mode) == 0;
+  if (::geteuid() != 0)
+    (void)::fchown(fd, static_cast<uid_t>(-1), ownership.group);
+  else if (::fchown(fd, ownership.owner, ownership.group) != 0)
+    return false;
+  return ::fchmod(fd, ownership.mode) == 0;
 }
 
 // A new folder is made under a temporary name and takes its name only once
@@ -207,13 +211,28 @@ bool WriteShippedFile(const fs::path& file, const std::string& bytes, const Owne
   return writer.Commit(failure);
 }
 
-std::string UserName(uid_t uid) {
+// The name the user database gives `uid`; empty where it gives none.
+std::string LoginName(uid_t uid) {
   struct passwd entry {};
   struct passwd* found = nullptr;
   char buffer[1024];
-  return ::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found
-             ? found->pw_name
-             : "the user " + std::to_string(uid);
+  return ::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found ? found->pw_name
+                                                                                : "";
+}
+
+}  // namespace
+
+std::string UserName(uid_t uid) {
+  const std::string name = LoginName(uid);
+  return name.empty() ? "the user " + std::to_string(uid) : name;
+}
+
+namespace {
+
+// A user as a command takes them: their name, or their number.
+std::string UserWord(uid_t uid) {
+  const std::string name = LoginName(uid);
+  return name.empty() ? std::to_string(uid) : name;
 }
 
 // A group's name, or its number where it has none.
@@ -224,6 +243,19 @@ std::string GroupName(gid_t gid) {
   return ::getgrgid_r(gid, &entry, buffer, sizeof buffer, &found) == 0 && found
              ? found->gr_name
              : std::to_string(gid);
+}
+
+// A word of a command the user is advised to run, quoted for the shell where
+// it needs it (a blank, a quote, '$', a leading '-', ...), so that the
+// command copied whole acts on exactly that folder or file.
+std::string ShellWord(const std::string& word) {
+  constexpr const char* kPlain =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./+:@%,=-";
+  if (!word.empty() && word.front() != '-' && word.find_first_not_of(kPlain) == word.npos)
+    return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 // What of a folder of root's others may write so as to change it: everyone's
@@ -498,6 +530,21 @@ struct ShippedList {
   bool present = false;
   std::set<std::string> files, folders;
 };
+// A line of the list names a file inside the build folder: never an
+// absolute path, one that climbs out with "..", one that names nothing, nor
+// one that ends in a carriage return (a list written with CR LF, whose names
+// hold no file).
+bool IsShippedListLine(const std::string& line) {
+  const fs::path path(line);
+  if (line.empty() || line.back() == '\r' || path.has_root_path()) return false;
+  bool names = false;
+  for (const fs::path& step : path) {
+    if (step == "..") return false;
+    names = names || (!step.empty() && step != ".");
+  }
+  return names;
+}
+
 bool ReadShippedList(const fs::path& defaults, ShippedList& list, std::string* failure) {
   const fs::path file = defaults / ShippedListName;
   if (!LookAt(file).exists) return true;
@@ -508,11 +555,17 @@ bool ReadShippedList(const fs::path& defaults, ShippedList& list, std::string* f
     const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
     const std::string line = bytes.substr(at, end - at);
     at = end + 1;
-    if (line.empty()) continue;
-    list.files.insert(line);
-    for (fs::path folder = fs::path(line).parent_path(); !folder.empty();
+    if (!IsShippedListLine(line)) continue;
+    const fs::path path = fs::path(line).lexically_normal();
+    list.files.insert(path.generic_string());
+    for (fs::path folder = path.parent_path(); !folder.empty() && folder != folder.parent_path();
          folder = folder.parent_path())
       list.folders.insert(folder.generic_string());
+  }
+  // A list that names no file would seed nothing and say nothing.
+  if (list.files.empty()) {
+    *failure = "Cannot read file " + file.string() + ": it is damaged";
+    return false;
   }
   return true;
 }
@@ -521,6 +574,39 @@ std::string RecordText(const ShippedRecord& record) {
   std::string text = record.version + "\n";
   for (const auto& [path, mark] : record.marks) text += mark + " " + path + "\n";
   return text;
+}
+
+// Another user's file that this user may not read.
+bool IsShutToThisUser(const fs::path& file) {
+  struct stat st {};
+  return ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != ::geteuid() &&
+         ::access(file.c_str(), R_OK) != 0 && errno == EACCES;
+}
+
+// Whom `shutFile` in `folder` belongs to and what gives its group read: its
+// owner gives it (and every other file of theirs there an earlier version
+// made in their own group) to the folder's group, or gives the group read;
+// else the folder's owner does. Empty where no group shares the folder.
+std::string ShutFileMend(const fs::path& folder, const fs::path& shutFile) {
+  struct stat file {};
+  struct stat in {};
+  if (shutFile.empty() || ::lstat(shutFile.c_str(), &file) != 0 ||
+      ::stat(folder.c_str(), &in) != 0 || !(in.st_mode & S_IWGRP))
+    return {};
+  const std::string owner = UserName(file.st_uid), group = GroupName(in.st_gid);
+  std::string mend = "the file belongs to " + owner;
+  if (file.st_gid != in.st_gid) {
+    mend += " and to the group " + GroupName(file.st_gid) + ", not to the folder's group " + group +
+            ": " + owner +
+            " can give it and every other file of theirs there to that group (find " +
+            ShellWord(folder.string()) + " -user " + ShellWord(UserWord(file.st_uid)) +
+            " ! -group " + ShellWord(group) + " -exec chgrp -h " + ShellWord(group) + " {} +)";
+  } else {
+    mend += ", who has not given the group " + group + " its read and write: " + owner +
+            " can (chmod g+rw " + ShellWord(shutFile.string()) + ")";
+  }
+  if (in.st_uid != file.st_uid) mend += ", or the folder's owner, " + UserName(in.st_uid) + ", can";
+  return mend + ".";
 }
 
 }  // namespace
@@ -547,7 +633,9 @@ FolderUpdate UpdateProgramFolder(const fs::path& target, const fs::path& default
   ShippedRecord old;
   if (!IsFolder(defaults)) return update;
   if (!ReadShippedRecord(target, old, &update.failure)) {
-    if (const fs::path record = target / ShippedRecordName; LookAt(record).exists)
+    if (const fs::path record = target / ShippedRecordName; IsShutToThisUser(record))
+      update.shutFile = record;
+    else if (LookAt(record).exists)
       update.unreadableRecord = record;
     return update;
   }
@@ -614,7 +702,10 @@ FolderUpdate UpdateProgramFolder(const fs::path& target, const fs::path& default
       if (!WriteShippedFile(destination, shipped, newFile, &update.failure)) return update;
     } else {
       if (!refresh || IsUsersSettingsFile(relativePath)) continue;
-      if (!ReadRegularFile(destination, copy, &update.failure)) return update;
+      if (!ReadRegularFile(destination, copy, &update.failure)) {
+        if (IsShutToThisUser(destination)) update.shutFile = destination;
+        return update;
+      }
       if (copy != shipped) {
         const auto was = old.marks.find(relative);
         const bool untouched = was != old.marks.end() && was->second == ContentMark(copy);
@@ -642,11 +733,15 @@ FolderUpdate UpdateProgramFolder(const fs::path& target, const fs::path& default
 }
 
 std::string FolderUpdateStoppedMessage(const fs::path& folder, const std::string& version,
-                                       const std::string& failure,
-                                       const fs::path& unreadableRecord) {
+                                       const std::string& failure, const fs::path& unreadableRecord,
+                                       const fs::path& shutFile) {
   std::string text = "Updating the folder " + folder.string() + " to the installed version " +
                      version + " stopped at a file:\r\n" + failure +
                      "\r\nYour own files in the folder are untouched; ";
+  // Removing it would not help: the next file of theirs stops the update
+  // again. Their owner mends them all at once.
+  if (const std::string mend = ShutFileMend(folder, shutFile); !mend.empty())
+    return text + mend + " The next start of the program then brings the folder up to date.";
   // Every start would stop at the same record: without it, the update goes
   // on as in a folder seeded before versions were recorded.
   if (!unreadableRecord.empty())
@@ -757,6 +852,18 @@ ProgramFolderChoice ChooseProgramFolder(const ProgramFolderInputs& inputs) {
   return choice;
 }
 
+std::string ProgramDirAbsentMessage(const std::string& programDir, const fs::path& registryFile,
+                                    const fs::path& worksIn) {
+  if (programDir.empty()) return {};
+  const fs::path named = FromRegistry(programDir);
+  std::error_code ec;
+  if (IsFolder(named)) return {};
+  const bool there = fs::exists(named, ec);
+  return "The folder " + named.string() + " that \"ProgramDir\" names in " + registryFile.string() +
+         (there ? " is not a folder." : " is not there.") + "\r\nThe program works in " +
+         worksIn.string() + " instead.";
+}
+
 void MaskOthersWriteForRoot() {
   if (::geteuid() == 0) ::umask(::umask(0) | S_IWOTH);
 }
@@ -778,6 +885,7 @@ std::string RootStartRefusal(const ProgramFolderInputs& inputs, const fs::path& 
   // any user who works there (`open`); any other by whoever owns it or works
   // in it (`others`).
   std::vector<std::string> chmods, mkdirs, groups;
+  mode_t chmodWrite = 0;  // what the chmod takes: S_IWGRP, S_IWOTH or both
   bool others = false, open = false;
   // Root's own home mends it only where the refused folders come from the
   // home: not where root was started from a user's portable install.
@@ -797,16 +905,19 @@ std::string RootStartRefusal(const ProgramFolderInputs& inputs, const fs::path& 
       ownHomeMends = false;
     for (const Obstacle& o : found) {
       const fs::path first = o.sticky && there != named ? MadeStraightIn(o.folder, named) : "";
-      if (o.write == S_IWOTH && !o.sticky && InRootsHome(o.folder))
+      if (o.write != 0 && !o.sticky && InRootsHome(o.folder)) {
+        // No other user works in root's home: not a group's members either.
         once(chmods, o.folder.string());
-      else if (!first.empty())
+        chmodWrite |= o.write;
+      } else if (!first.empty()) {
         once(mkdirs, first.string());
-      else if ((o.write & S_IWGRP) && !o.sticky)
+      } else if (o.write == S_IWGRP && !o.sticky) {
         once(groups, GroupName(o.group));
-      else if (o.write != 0)
+      } else if (o.write != 0) {
         open = true;
-      else
+      } else {
         others = true;
+      }
     }
   }
   if (refused.empty()) return {};
@@ -823,15 +934,17 @@ std::string RootStartRefusal(const ProgramFolderInputs& inputs, const fs::path& 
     advice += " Start the program as a member of the group" +
               std::string(groups.size() > 1 ? "s " : " ") + Listed(groups) + orOwnHome + ".";
   for (const std::string& first : mkdirs)
-    advice +=
-        " Make " + first + " first as root (mkdir -m 755 " + first + "), or name another folder.";
+    advice += " Make " + first + " first as root (mkdir -m 755 " + ShellWord(first) +
+              "), or name another folder.";
   if (!chmods.empty()) {
-    std::string command = "chmod o-w";
-    for (const std::string& folder : chmods) command += " " + folder;
-    advice +=
-        " Root's own folders in its home need every user's write removed for root to work "
-        "there (" +
-        command + ").";
+    const bool group = chmodWrite & S_IWGRP, everyone = chmodWrite & S_IWOTH;
+    std::string command = std::string("chmod ") + (group ? "g" : "") + (everyone ? "o" : "") + "-w";
+    for (const std::string& folder : chmods) command += " " + ShellWord(folder);
+    advice += std::string(" Root's own folders in its home need ") +
+              (group && everyone ? "their group's and every user's"
+               : group           ? "their group's"
+                                 : "every user's") +
+              " write removed for root to work there (" + command + ").";
   }
   return "A program run as root works only in folders that no other user can change, so that no "
          "link can lead its files elsewhere and none of them is left as root's where another user "
@@ -848,7 +961,7 @@ void BringProgramFolderUpToDate(ProgramFolderChoice& choice, const ProgramFolder
       UpdateProgramFolder(choice.folder, inputs.defaultsFolder, inputs.productVersion);
   if (!update.failure.empty())
     choice.error = FolderUpdateStoppedMessage(choice.folder, inputs.productVersion, update.failure,
-                                              update.unreadableRecord);
+                                              update.unreadableRecord, update.shutFile);
   if (!update.passedOver.empty())
     choice.notice = PassedOverMessage(choice.folder, inputs.productVersion, update.passedOver);
 }

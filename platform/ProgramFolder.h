@@ -10,6 +10,8 @@
 // version is installed (UpdateProgramFolder). A folder that cannot be
 // written also stands for a CD-ROM drive: results of files found there go
 // elsewhere.
+#include <sys/types.h>
+
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -52,8 +54,19 @@ struct ProgramFolderChoice {
   std::string notice;
 };
 
+// A user as messages name them: by the user database's name, else "the user
+// <number>".
+std::string UserName(uid_t uid);
+
 // Chooses the folder (and makes a per-user one); nothing is put into it yet.
 ProgramFolderChoice ChooseProgramFolder(const ProgramFolderInputs& inputs);
+// For the user, once the program's window is up, where the registry's
+// "ProgramDir" (`programDir`, as read from `registryFile`) names no folder:
+// that it is not there and where the program works instead (`worksIn`).
+// Empty where it is unset or names a folder.
+std::string ProgramDirAbsentMessage(const std::string& programDir,
+                                    const std::filesystem::path& registryFile,
+                                    const std::filesystem::path& worksIn);
 // Why someone other than root can change `folder`, or a folder it lies in,
 // on its path as the system walks it (each link followed where it stands, a
 // ".." after a link leading out of where the link leads); empty when only
@@ -111,6 +124,10 @@ struct FolderUpdate {
   // The folder's record, when it is there and cannot be read: every start
   // stops at it until it is removed.
   std::filesystem::path unreadableRecord;
+  // A file of another user's there that this user may not read (one an
+  // earlier version made in its maker's own group): every start stops at it
+  // until its owner gives it to the folder's group.
+  std::filesystem::path shutFile;
   std::vector<PassedOver> passedOver;
 };
 
@@ -144,11 +161,12 @@ FolderUpdate UpdateProgramFolder(const std::filesystem::path& target,
                                  const std::filesystem::path& defaults, const std::string& version);
 
 // The user's messages for an update that stopped (at the folder's record,
-// `unreadableRecord`, when that cannot be read), and for the files it left
-// out.
+// `unreadableRecord`, when that cannot be read; at another user's file this
+// user may not read, `shutFile`), and for the files it left out.
 std::string FolderUpdateStoppedMessage(const std::filesystem::path& folder,
                                        const std::string& version, const std::string& failure,
-                                       const std::filesystem::path& unreadableRecord = {});
+                                       const std::filesystem::path& unreadableRecord = {},
+                                       const std::filesystem::path& shutFile = {});
 std::string PassedOverMessage(const std::filesystem::path& folder, const std::string& version,
                               const std::vector<PassedOver>& passedOver);
 

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromStdString(key));
     const auto folders = platform::StandardProgramFolderInputs(*registry);
     if (platform::RootMayNotStart(folders, registry->FileName())) return nullptr;
+    input.RegistryFile = registry->FileName().string();
     input.ExecutableFolder = folders.executableFolder.string();
     input.ShippedDefaultsFolder = folders.defaultsFolder.string();
     input.PerUserFolder = folders.perUserFolder.string();

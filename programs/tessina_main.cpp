@@ -50,10 +50,12 @@ bool HoldWorkFolder(prep::TWorkFolderLock& lock, const std::string& folder,
   return false;
 }
 
-// What the program folder's update has to tell: on standard error now, and
-// with the start's other messages once the window is made.
-void SayFolderUpdate(const platform::ProgramFolderChoice& choice, prep::TTessinaStartup& start) {
-  for (const std::string* text : {&choice.error, &choice.notice}) {
+// What the choice of the folder (`absent`: the one "ProgramDir" names is not
+// there) and its update have to tell: on standard error now, and with the
+// start's other messages once the window is made.
+void SayFolderChoice(const std::string& absent, const platform::ProgramFolderChoice& choice,
+                     prep::TTessinaStartup& start) {
+  for (const std::string* text : {&absent, &choice.error, &choice.notice}) {
     if (text->empty()) continue;
     std::cerr << platform::DisplayText(*text) << std::endl;
     start.Messages.push_back(*text);
@@ -86,10 +88,9 @@ int main(int argc, char** argv) {
     const auto folders = platform::StandardProgramFolderInputs(editionKey);
     // The folder the main window will work in, decided as it decides it, and
     // taken before anything there is read or written.
-    const std::string namedWorkFolder =
-        prep::WorkFolderOf(platform::QtRegistry(QString::fromStdString(prep::EditionRegistryKey()))
-                               .ReadString("ProgramDir"),
-                           "");
+    const platform::QtRegistry workKey(QString::fromStdString(prep::EditionRegistryKey()));
+    const std::string programDir = workKey.ReadString("ProgramDir");
+    const std::string namedWorkFolder = prep::WorkFolderOf(programDir, "");
     if (platform::RootMayNotStart(folders, editionKey.FileName(), namedWorkFolder)) return nullptr;
     auto choice = platform::ChooseProgramFolder(folders);
     const std::string defaultWorkFolder = choice.folder.string();
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
     prep::TTessinaStartup input;
     if (!HoldWorkFolder(lock, workFolder, input)) return nullptr;
     platform::BringProgramFolderUpToDate(choice, folders);
-    SayFolderUpdate(choice, input);
+    SayFolderChoice(platform::ProgramDirAbsentMessage(programDir, workKey.FileName(), workFolder),
+                    choice, input);
 
     input.Edition = TESSINA_EDITION;
     for (int i = 1; i < argc; ++i) input.Arguments.emplace_back(argv[i]);

@@ -5,6 +5,7 @@
 
 #include "analysis/core/Editions.h"
 #include "analysis/core/Variable.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "shared/StrCon.h"
 
@@ -81,7 +82,12 @@ TStartupState StartProgram(const TStartupInput& input) {
   auto choice = platform::ChooseProgramFolder(folders);
   platform::BringProgramFolderUpToDate(choice, folders);
   ProgramFolder = choice.folder.string();
+  platform::SetSharedWorkFolder(choice.folder);
   ShippedFolder = input.ExecutableFolder;
+  if (const std::string absent =
+          platform::ProgramDirAbsentMessage(programDir, input.RegistryFile, choice.folder);
+      !absent.empty())
+    messages.push_back(absent);
   if (!choice.error.empty()) messages.push_back(choice.error);
   if (!choice.notice.empty()) messages.push_back(choice.notice);
   // A per-user folder has just been brought to this version's shipped files.

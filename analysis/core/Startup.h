@@ -14,6 +14,7 @@ namespace belvaro {
 struct TStartupInput {
   char Edition = 'g';
   TRegistry* Registry = nullptr;       // the edition's registry key
+  std::string RegistryFile;            // where the key's values are kept, as messages name it
   std::string ExecutableFolder;        // where the program runs from
   std::string PerUserFolder;           // used when the executable's folder is read-only
   std::string ShippedDefaultsFolder;   // seeds a new per-user folder

@@ -378,7 +378,7 @@ bool ExportResultsToExcel(const TExportFormat& format) {
   const std::string folder = file.parent_path().string();
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
-    if (folder.empty() || !fs::create_directory(folder, ec) || ec) {
+    if (folder.empty() || !platform::MakeFolder(folder)) {
       prompt.Error("Cannot create " + folder);
       return false;
     }

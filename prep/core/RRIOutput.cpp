@@ -1,5 +1,8 @@
 #include "prep/core/RRIOutput.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -175,6 +178,16 @@ std::string CloseWithoutSavingQuestion(const std::string& fileName, bool refused
          "program open: Save RR File As... keeps them in a file of another name.";
 }
 
+namespace {
+
+// A regular file (its links followed) that this user may run.
+bool IsRunnableFile(const std::string& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
 LaunchPlan PlanLaunch(LaunchKind kind, const std::string& rriFile,
                       const std::string& fallbackFolder,
                       const std::function<bool(const std::string&)>& exists) {
@@ -195,8 +208,12 @@ LaunchPlan PlanLaunch(LaunchKind kind, const std::string& rriFile,
       name = NodraExecutable;
       break;
   }
+  // Only a program counts as installed: a folder or a file that cannot be
+  // run at its name would not start.
   const auto present = [&](const std::string& program) {
-    return exists ? exists(program) : FileCanBeOpened(program);
+    return exists                      ? exists(program)
+           : kind == LaunchKind::Nodra ? FileCanBeOpened(program)
+                                       : IsRunnableFile(program);
   };
   const std::string own = (fs::path(fallbackFolder) / name).string();
   plan.program = folder.empty() ? own : (fs::path(folder) / name).string();

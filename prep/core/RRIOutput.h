@@ -97,9 +97,10 @@ struct LaunchPlan {
 };
 // What a launch button starts: the program of the edition in its folder
 // (registry folder, else `fallbackFolder`, the folder of this program),
-// checked with `exists` (FileCanBeOpened when not given). An analysis
-// program the registry folder lacks (a shared work folder) is taken from
-// `fallbackFolder` where it is there.
+// checked with `exists` (when not given: a regular file this user may run,
+// for Nodra one that can be opened). An analysis program the registry folder
+// lacks (a shared work folder) is taken from `fallbackFolder` where it is
+// there.
 LaunchPlan PlanLaunch(LaunchKind kind, const std::string& rriFile,
                       const std::string& fallbackFolder,
                       const std::function<bool(const std::string&)>& exists = {});

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 #include "prep/core/Settings.h"
 #include "prep/core/Variable.h"
@@ -101,7 +103,10 @@ std::string WorkFolderOf(std::string programDir, const std::string& defaultFolde
   if (programDir.empty()) return defaultFolder;
   while (programDir.size() > 1 && (programDir.back() == '\\' || programDir.back() == '/'))
     programDir.pop_back();
-  return programDir;
+  // A folder that is not there (a mistyped name) is no place to work in: the
+  // analysis program works in its own folder then, and so does this one.
+  std::error_code ec;
+  return std::filesystem::is_directory(programDir, ec) ? programDir : defaultFolder;
 }
 
 std::string FolderInUseMessage(const std::string& folder, long long pid, const std::string& host) {
@@ -178,10 +183,24 @@ std::string LockPlaceBlockedMessage(const std::string& what, const std::string& 
 }
 
 std::string LockPlaceUnreadableMessage(const std::string& place, const std::string& reason,
-                                       const std::string& folder) {
-  return "The file " + place +
-         " stands in the place of the program's lock and cannot be read: " + reason + "." +
-         WithoutLockText(folder) + " until " + place + " can be read, or is removed or renamed.";
+                                       const std::string& folder, const std::string& owner,
+                                       bool groupFolder) {
+  const std::string unreadable =
+      "The file " + place +
+      " stands in the place of the program's lock and cannot be read: " + reason + ".";
+  if (owner.empty())
+    return unreadable + WithoutLockText(folder) + " until " + place +
+           " can be read, or is removed or renamed.";
+  // Another user's file may be the lock of a copy of theirs that works there
+  // now: it is not to be removed, and their next start mends it.
+  return unreadable + "\r\nIt belongs to " + owner + ": a copy of the program that " + owner +
+         " started may be working in the folder." + WithoutLockText(folder) + " until " + place +
+         " can be read" +
+         (groupFolder ? ": once no copy of " + owner +
+                            "'s works there, the next start of the "
+                            "program by " +
+                            owner + " gives it to the folder's group."
+                      : ".");
 }
 
 std::string LockUnavailableMessage(const std::string& place, const std::string& reason,

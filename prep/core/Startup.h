@@ -57,7 +57,7 @@ std::string MemoryLoadText(const platform::MemoryStatus& status);
 // ---- Work folder ----
 // The folder of the settings and hand-over files, as the main window decides
 // it: the edition's "ProgramDir" without its trailing separators when it is
-// set, otherwise `defaultFolder`.
+// set and names a folder, otherwise `defaultFolder`.
 std::string WorkFolderOf(std::string programDir, const std::string& defaultFolder);
 // The lock a running copy holds in its work folder, whatever its edition: a
 // second copy there would rename and delete the first one's hand-over files.
@@ -100,8 +100,12 @@ std::string LockPlaceBlockedMessage(const std::string& what, const std::string& 
                                     const std::string& reason, const std::string& folder);
 // ... or is a file this user cannot read (`reason`), which may be a live
 // copy's lock and stays: the copy works in `folder` without its lock.
+// `owner`: the user it belongs to where that is another ("" for this user's
+// own); `groupFolder`: the folder's group may write it, so that the owner's
+// next start gives the file to that group.
 std::string LockPlaceUnreadableMessage(const std::string& place, const std::string& reason,
-                                       const std::string& folder);
+                                       const std::string& folder, const std::string& owner = "",
+                                       bool groupFolder = false);
 // No lock file can be made at the lock's name `place` (`reason`, when known:
 // a folder that cannot be written): the copy works in `folder` without its
 // lock.

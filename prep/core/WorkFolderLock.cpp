@@ -1,5 +1,8 @@
 #include "prep/core/WorkFolderLock.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -7,6 +10,7 @@
 #include <vector>
 
 #include "platform/FileLock.h"
+#include "platform/ProgramFolder.h"
 #include "prep/core/Startup.h"
 
 namespace prep {
@@ -31,6 +35,17 @@ std::vector<std::string> OwnPrograms(const TLockHolder& self) {
                                     "tessina-f", "tessina-k", "tessina-l"};
   if (!self.ProgramName.empty()) programs.push_back(self.ProgramName);
   return programs;
+}
+
+// A file at the lock's name that this user cannot read, said with whose it
+// is where it is another user's.
+std::string UnreadableLockMessage(const std::string& place, int error, const std::string& folder) {
+  struct stat file {};
+  struct stat in {};
+  const bool others = ::lstat(place.c_str(), &file) == 0 && file.st_uid != ::geteuid();
+  return LockPlaceUnreadableMessage(
+      place, std::strerror(error), folder, others ? platform::UserName(file.st_uid) : "",
+      ::stat(folder.c_str(), &in) == 0 && (in.st_mode & S_IWGRP) != 0);
 }
 
 void Tell(TWorkFolderLockStart& start, platform::PromptKind kind, const std::string& text) {
@@ -70,8 +85,7 @@ TWorkFolderLockStart TWorkFolderLock::Take(const std::string& folder, const TLoc
       Tell(start, platform::PromptKind::Information,
            LockLeftoverMessage(what, e.Hidden, e.Aside, e.LinkTarget));
     else if (e.Unreadable)
-      Tell(start, platform::PromptKind::Warning,
-           LockPlaceUnreadableMessage(place, std::strerror(e.Error), folder));
+      Tell(start, platform::PromptKind::Warning, UnreadableLockMessage(place, e.Error, folder));
     else if (e.Error != 0)
       Tell(start, platform::PromptKind::Warning,
            LockPlaceBlockedMessage(what, place, std::strerror(e.Error), folder));

@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # The install into a prefix (packaging/install-prefix) and its uninstall, on
 # stand-in build folders whose install holds a few files in the real layout:
-# what stands in the install's way, a folder that is a link, files changed
-# after the install, and records that would lead out of the prefix or that
-# someone else wrote, launchers, an uninstall that cannot finish, root's
-# refusal of a prefix that another user can change, and files marked
-# set-user-ID or set-group-ID. Cases that need root show as skipped (77)
+# an empty prefix, what stands in the install's way, a folder that is a link,
+# files changed after the install, and records that would lead out of the
+# prefix or that someone else wrote, launchers, an uninstall that cannot
+# finish, root's refusal of a prefix that another user can change and the
+# command it advises, and files marked set-user-ID or set-group-ID. Cases that need root show as skipped (77)
 # without it.
 #   prefix_test.sh SOURCE_DIR WORK_DIR   (as root, WORK_DIR is not used)
 set -uo pipefail
 src=$1
-work=$2/install-prefix-test
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 skipped=0
@@ -19,6 +18,7 @@ skipped=0
 if [ "$(id -u)" -eq 0 ]; then
   work=$(mktemp -d -t install-prefix-test.XXXXXX)
 else
+  work=${2:?usage: prefix_test.sh SOURCE_DIR WORK_DIR}/install-prefix-test
   rm -rf "$work"
   mkdir -p "$work"
 fi
@@ -118,6 +118,13 @@ before=$(state "$work/chain")
 run chain install_prefix one "$work/chain/a/prefix"
 refused chain "$before" "$work/chain" $? \
   "$work/chain/a/prefix cannot be looked at: too many levels of symbolic links"
+
+# ---- An empty prefix, which walked would be the folder the install is
+# started in: refused, nothing made there.
+mkdir "$work/scratch"
+before=$(state "$work/scratch")
+(cd "$work/scratch" && run empty install_prefix one "")
+refused empty "$before" "$work/scratch" $? "The prefix is empty: name the folder to install into."
 
 # ---- The prefix's bin is a link to a folder elsewhere (a dotfiles folder):
 # the launcher starts its program; one that leads nowhere fails the install,
@@ -376,7 +383,7 @@ if [ "$(id -u)" -eq 0 ]; then
     changed=$(state "$allowed")
     run root-allowed-uninstall "$allowed/share/belvaro/uninstall"
     refused root-allowed-uninstall "$changed" "$allowed" $? "$allowed/lib/belvaro belongs to $nobody" \
-      "Run it as the user who owns the prefix"
+      "Run it as the user who owns those folders or works in them."
     chown 0 "$allowed/lib/belvaro"
     run root-allowed-uninstall "$allowed/share/belvaro/uninstall" ||
       fail "root-allowed: $allowed: uninstall: $(cat "$work/root-allowed-uninstall.log")"
@@ -410,6 +417,40 @@ if [ "$(id -u)" -eq 0 ]; then
   run root-link-uninstall "$allowed/share/belvaro/uninstall" ||
     fail "root-link: uninstall: $(cat "$work/root-link-uninstall.log")"
   [ "$(state "$allowed")" = "$before" ] || fail "root-link: the uninstall did not leave $allowed as it was"
+  # The same for a prefix whose path holds a blank, a quote and a "$": each
+  # command advised names it as one word, and the one the refusal advises,
+  # run as it is written, removes exactly that install.
+  odd="$work/the lab's \$x prefix"
+  fresh "$odd"
+  before=$(state "$odd")
+  run root-odd install_prefix one "$odd" || fail "root-odd: $(cat "$work/root-odd.log")"
+  advised=$(sed -n 's/^Installed into .*; \(.*\) removes it\.$/\1/p' "$work/root-odd.log")
+  [ "$(bash -c "printf '%s|' $advised" 2>&1)" = "$odd/share/belvaro/uninstall|" ] ||
+    fail "root-odd: the install advises $advised"
+  ln -s "$odd" "$work/theirs/link/odd"
+  installed=$(state "$odd")
+  run root-odd-uninstall "$work/theirs/link/odd/share/belvaro/uninstall"
+  refused root-odd-uninstall "$installed" "$odd" $? "$work/theirs/link belongs to $nobody"
+  advised=$(sed -n "s/^Started through a link, run it by the prefix's own path: //p" "$work/root-odd-uninstall.log")
+  run root-odd-advised bash -c "$advised" || fail "root-odd: $advised: $(cat "$work/root-odd-advised.log")"
+  [ "$(state "$odd")" = "$before" ] || fail "root-odd: $advised did not remove the install from $odd"
+  [ "$(readlink "$work/theirs/link/odd")" = "$odd" ] || fail "root-odd: $advised changed the link"
+  # Another user's prefix, installed by them: root is told to run the
+  # uninstall as that user, never to take their folders; as them, it goes.
+  fresh "$prefix"
+  chown -R 65534:65534 "$prefix"
+  before=$(state "$prefix")
+  run root-theirs-made "${as_owner[@]}" "$src/packaging/install-prefix" "$work/one" "$prefix" ||
+    fail "root-theirs: $(cat "$work/root-theirs-made.log")"
+  installed=$(state "$prefix")
+  run root-theirs-uninstall "$prefix/share/belvaro/uninstall"
+  refused root-theirs-uninstall "$installed" "$prefix" $? "$prefix belongs to $nobody" \
+    "Run it as $nobody, whose prefix it is."
+  grep -qF "root's" "$work/root-theirs-uninstall.log" &&
+    fail "root-theirs: advises making their folders root's: $(cat "$work/root-theirs-uninstall.log")"
+  run root-theirs-as-them "${as_owner[@]}" "$prefix/share/belvaro/uninstall" ||
+    fail "root-theirs: as $nobody: $(cat "$work/root-theirs-as-them.log")"
+  [ "$(state "$prefix")" = "$before" ] || fail "root-theirs: as $nobody, the uninstall did not remove the install"
   # Root's uninstall started through a link of root's, in a folder of root's,
   # by a path from that folder: the prefix the install made goes, by its own
   # path; the link, which is not the install's, stays.

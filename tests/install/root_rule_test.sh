@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What root trusts in the install scripts (root_alone_changes), case by case
 # from the table the programs' test reads too, so that the two cannot come to
-# judge a folder apart. Needs root (skipped, 77, without it).
+# judge a folder apart, and that each case's path is walked to where the
+# kernel leads it. Needs root (skipped, 77, without it).
 #   root_rule_test.sh SOURCE_DIR
 set -uo pipefail
 src=$1
@@ -82,6 +83,14 @@ while read -r place owner group mode expected; do
     loop) folder=$base/a named=$folder && ln -s b "$folder" && ln -s a/d/x "$base/b" ;;
     *) fail "line '$place $owner $group $mode $expected': no such place" && continue ;;
   esac
+  # The walk lands where the kernel does (realpath -m where F is not there
+  # yet; it would hang on a chain that grows, on which the kernel gives up).
+  if where_it_leads "$folder"; then
+    if [ -d "$folder" ]; then kernel=$(cd -P -- "$folder" && pwd -P); else kernel=$(realpath -m -- "$folder"); fi
+    [ "$walked" = "$kernel" ] || fail "$place $owner $group $mode: walked to $walked, the kernel to $kernel"
+  elif [[ $(LC_ALL=C stat -L -- "$folder" 2>&1) != *"Too many levels of symbolic links"* ]]; then
+    fail "$place $owner $group $mode: the walk gave up where the kernel does not"
+  fi
   case $expected in
     allowed) want= ;;
     owner) want="  $named belongs to $user_name" ;;
@@ -104,5 +113,26 @@ while read -r place owner group mode expected; do
   fi
 done <"$cases"
 [ $n -gt 0 ] || fail "no cases read from $cases"
+
+# "l/../p", where l, lying in a folder d, leads into a sticky folder s that
+# every user may write (as /tmp), and p is a folder of root's in s: the
+# kernel walks it to s/p, not d/p, and s lies above p, where a sticky folder
+# is allowed; not sticky, it is not. (s itself as the folder root works in is
+# the table's "dotdot root root 1777".)
+for c in "1777 allowed" "0777 every"; do
+  mode=${c% *} base=$work/sticky-$mode
+  mkdir -m 755 "$base" "$base/d" && mkdir -m "$mode" "$base/s" && mkdir -m 755 "$base/s/sub" "$base/s/p" &&
+    ln -s "$base/s/sub" "$base/d/l"
+  path=$base/d/l/../p
+  where_it_leads "$path"
+  [ "$walked" = "$(cd -P -- "$path" && pwd -P)" ] || fail "l/../p, s $mode: walked to $walked, not $base/s/p"
+  said=$(root_alone_changes "$path" .)
+  rc=$?
+  if [ "${c#* }" = allowed ]; then
+    [ $rc -eq 0 ] || fail "l/../p, s $mode: refused: $said"
+  else
+    [ $rc -ne 0 ] && [ "$said" = "  every user can write $base/s" ] || fail "l/../p, s $mode: said '$said'"
+  fi
+done
 [ $failures -eq 0 ] || exit 1
 echo "root's rule: $n cases as the table has them"

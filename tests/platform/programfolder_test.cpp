@@ -31,6 +31,7 @@
 #include "platform/TempFolder.h"
 #include "platform/WithoutPermissionOverride.h"
 #include "support/InjectedRenameFailure.h"
+#include "support/RunAsMember.h"
 
 namespace {
 
@@ -489,6 +490,50 @@ TEST(ProgramFolder, SeededFromABuildFolderTakesOnlyWhatItShips) {
   EXPECT_TRUE(fs::exists(other / "Temp.ema"));
 }
 
+// A list of shipped files with lines that name no file inside the build
+// folder (an absolute path, one that climbs out, "." alone, CR LF line ends)
+// seeds what its other lines name, and the start ends at once; a list that
+// names no file at all is said to be damaged, as a damaged record is, and
+// seeds nothing.
+TEST(ProgramFolder, AListOfShippedFilesSeedsOnlyWhatItNamesInside) {
+  TempFolder t;
+  const auto build = t / "bin";
+  Ship(build, "1.0");
+  TempFolder::Write(t / "outside.txt", "not shipped");
+  const struct {
+    const char* name;
+    std::string list;
+    std::vector<std::string> seeded;  // none: said to be damaged
+  } cases[] = {
+      {"absolute, climbing out and dot lines",
+       (t / "outside.txt").string() + "\n/\n../outside.txt\nRRIsamples/../../outside.txt\n.\n"
+                                      "./CZF.pdf\nRRIsamples//100.RRI\n\n",
+       {"CZF.pdf", "RRIsamples/100.RRI"}},
+      {"CR LF line ends", "CZF.pdf\r\nRRIsamples/100.RRI\r\n", {}},
+      {"CR LF but for the last line", "CZF.pdf\r\nRRIsamples/100.RRI", {"RRIsamples/100.RRI"}},
+      {"empty", "", {}},
+      {"only absolute lines", "/etc/passwd\n/\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto user = t / "home" / c.name;
+    TempFolder::Write(build / ShippedListName, c.list);
+    const auto choice = Start({"", t / "no-such-folder", user, build, "1.0"});
+    std::vector<std::string> seeded;
+    for (const auto& e : fs::recursive_directory_iterator(user))
+      if (!e.is_directory() && e.path().filename() != ShippedRecordName)
+        seeded.push_back(fs::relative(e.path(), user).generic_string());
+    std::sort(seeded.begin(), seeded.end());
+    EXPECT_EQ(seeded, c.seeded);
+    EXPECT_EQ(choice.error, c.seeded.empty()
+                                ? FolderUpdateStoppedMessage(
+                                      user, "1.0",
+                                      "Cannot read file " + (build / ShippedListName).string() +
+                                          ": it is damaged")
+                                : "");
+  }
+}
+
 // A group's folder: a folder of the group, group-writable and setgid, so that
 // what anyone puts there belongs to the group.
 TEST(ProgramFolder, SharedFolderIsSeededForItsGroup) {
@@ -546,6 +591,189 @@ TEST(ProgramFolder, SharedFolderIsSeededForItsGroup) {
     EXPECT_EQ(st.st_gid, folder.st_gid) << e.name;
   }
   EXPECT_FALSE(fs::exists(t / "user"));
+}
+
+// Two members of a lab's group whose own groups are others.
+const test_support::TMember kLabMembers[] = {{64101, 64111, {kGroup}}, {64102, 64112, {kGroup}}};
+
+// The mode and group of a file or folder, as "0660 64100".
+std::string ModeAndGroup(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return "missing";
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  return std::string(mode) + " " + std::to_string(st.st_gid);
+}
+
+// What a member saves in the group's program folder, or in a folder inside
+// it, is the group's whatever the member's umask, with the setgid bit and
+// without it: the other opens it and saves it again, and both append rows
+// to one results file. A replaced file keeps its group and permissions.
+// Outside the program folder the umask decides.
+TEST(ProgramFolder, WhatAMemberSavesInTheGroupsFolderIsTheGroups) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
+  for (const mode_t folderMode : {02770, 0770}) {
+    for (const mode_t umask : {077, 022}) {
+      const std::string what = (folderMode & S_ISGID ? "setgid" : "no setgid") +
+                               std::string(", umask ") + (umask == 077 ? "077" : "022");
+      SCOPED_TRACE(what);
+      TempFolder t;
+      const auto lab = t / "lab", elsewhere = t / "elsewhere";
+      fs::create_directories(lab);
+      fs::create_directories(elsewhere);
+      ASSERT_EQ(::chown(lab.c_str(), 0, kGroup), 0);
+      ASSERT_EQ(::chmod(lab.c_str(), folderMode), 0);
+      ASSERT_EQ(::chmod(elsewhere.c_str(), 0777), 0);
+      const auto results = lab / "Results", rri = results / "100s.rri", csv = results / "test.CSV";
+      // Each member's save, as the program does it once it holds its folder.
+      const auto save = [&](const fs::path& file, const std::string& content) {
+        std::string error;
+        return WriteFileAtomically(file, content, &error) ? std::string() : "\n" + error;
+      };
+      const auto append = [&](const std::string& row) {
+        return save(csv, TempFolder::Read(csv) + row);
+      };
+      // Each member in turn, the steps in order.
+      const auto steps = [](const std::vector<std::function<std::string()>>& all) {
+        return [all] {
+          std::string wrong;
+          for (const auto& step : all) wrong += step();
+          return wrong;
+        };
+      };
+      const auto reads = [&](const std::string& content) {
+        return [&, content] {
+          return TempFolder::Read(rri) == content ? "" : "\ncannot read " + content;
+        };
+      };
+      const auto folder = [&] {
+        SetSharedWorkFolder(lab);  // as the program's start does
+        return MakeFolder(results) ? "" : "\nno folder";
+      };
+      const auto saves = [&](const fs::path& file, const std::string& content) {
+        return [&, file, content] { return save(file, content); };
+      };
+      const auto appends = [&](const std::string& row) { return [&, row] { return append(row); }; };
+      EXPECT_EQ(test_support::RunAsMember(
+                    kLabMembers[0], umask,
+                    steps({folder, saves(rri, "first"), saves(lab / "mine.txt", ""),
+                           appends("row 1\r\n"), saves(elsewhere / "out.rri", "outside")})),
+                "");
+      EXPECT_EQ(test_support::RunAsMember(
+                    kLabMembers[1], umask,
+                    steps({reads("first"), saves(rri, "second"), appends("row 2\r\n")})),
+                "");
+      EXPECT_EQ(test_support::RunAsMember(
+                    kLabMembers[0], umask,
+                    steps({reads("second"), saves(rri, "first again"), appends("row 3\r\n")})),
+                "");
+      EXPECT_EQ(TempFolder::Read(rri), "first again");
+      EXPECT_EQ(TempFolder::Read(csv), "row 1\r\nrow 2\r\nrow 3\r\n");
+      const std::string group = " " + std::to_string(kGroup);
+      const std::string file = (umask == 077 ? "0660" : "0664") + group;
+      EXPECT_EQ(ModeAndGroup(results), (folderMode & S_ISGID ? "2" : "0") +
+                                           std::string(umask == 077 ? "770" : "775") + group);
+      for (const fs::path& f : {rri, csv, lab / "mine.txt"}) EXPECT_EQ(ModeAndGroup(f), file) << f;
+      EXPECT_EQ(ModeAndGroup(elsewhere / "out.rri"),
+                (umask == 077 ? "0600 " : "0644 ") + std::to_string(kLabMembers[0].own));
+    }
+  }
+  SetSharedWorkFolder({});
+}
+
+// A group's folder without the setgid bit: the first member's start gives
+// every file and folder it makes to the folder's group, so the second
+// member's start reads the settings and says nothing. Where an earlier
+// version left them in their maker's own group, the second member is told
+// whose they are and the one command with which their owner gives them all
+// to the group; run as written, the next start brings the folder up to date.
+TEST(ProgramFolder, AGroupsFolderWithoutTheSetgidBitIsSeededForTheGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
+  TempFolder t;
+  const auto shipped = t / "lib";
+  const auto lab = t / "our lab's";  // a name the shell must be given quoted
+  Ship(shipped, "1.0");
+  fs::create_directories(lab);
+  ASSERT_EQ(::chown(lab.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chmod(lab.c_str(), 0770), 0);
+  ProgramFolderInputs in{lab.string() + "/", t / "no-such-folder", t / "user", shipped, "1.0"};
+  const auto start = [&](const std::string& settings) {
+    return [&, settings] {
+      const auto choice = Start(in);
+      // Settings that cannot be read read as none.
+      const std::string read = TempFolder::Read(lab / "DUDAraziv.cfg");
+      return choice.error + choice.notice + (read == settings ? "" : "\nsettings: " + read);
+    };
+  };
+  EXPECT_EQ(test_support::RunAsMember(kLabMembers[0], 077, start("DUDAraziv.cfg of 1.0\r\n")), "");
+  EXPECT_EQ(test_support::RunAsMember(kLabMembers[1], 077, start("DUDAraziv.cfg of 1.0\r\n")), "");
+  for (const auto& e : fs::recursive_directory_iterator(lab)) {
+    EXPECT_EQ(ModeAndGroup(e.path()),
+              (e.is_directory() ? "0770 " : "0660 ") + std::to_string(kGroup))
+        << e.path();
+  }
+
+  // As an earlier version left them: the first member's own group.
+  const test_support::TMember& owner = kLabMembers[0];
+  for (const auto& e : fs::recursive_directory_iterator(lab))
+    ASSERT_EQ(::lchown(e.path().c_str(), owner.uid, owner.own), 0);
+  Ship(shipped, "2.0");
+  in.productVersion = "2.0";
+  const fs::path record = lab / ShippedRecordName;
+  const std::string said = test_support::RunAsMember(kLabMembers[1], 077, start(""));
+  EXPECT_EQ(said, FolderUpdateStoppedMessage(
+                      lab, "2.0", "Cannot read file " + record.string() + ": Permission denied", {},
+                      record));
+  const std::string name = UserName(owner.uid);
+  const std::string command = "find '" + lab.string().substr(0, lab.string().size() - 2) +
+                              "'\\''s' -user " + (name.starts_with("the user ") ? "64101" : name) +
+                              " ! -group 64100 -exec chgrp -h 64100 {} +";
+  EXPECT_NE(said.find("; the file belongs to " + name +
+                      " and to the group 64111, not to the "
+                      "folder's group 64100: " +
+                      name + " can give it and every other file of theirs there to that group (" +
+                      command +
+                      "), or the folder's owner, root, can. The next start of the "
+                      "program then brings the folder up to date."),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("remove"), std::string::npos) << said;
+  // Followed to the letter by their owner, as the shell reads it.
+  EXPECT_EQ(test_support::RunAsMember(
+                owner, 077,
+                [&] { return std::system(command.c_str()) == 0 ? "" : "the command failed"; }),
+            "");
+  EXPECT_EQ(test_support::RunAsMember(kLabMembers[1], 077, start("DUDAraziv.cfg of 1.0\r\n")), "");
+  EXPECT_EQ(TempFolder::Read(lab / "DUDAraziv.dfl"), "DUDAraziv.dfl of 2.0\r\n");
+
+  // The folder's group, but shut to it by its owner's umask (a save of an
+  // earlier version): the owner gives the group its read and write.
+  const fs::path dfl = lab / "DUDAraziv.dfl";
+  ASSERT_EQ(::chown(dfl.c_str(), owner.uid, kGroup), 0);
+  ASSERT_EQ(::chmod(dfl.c_str(), 0600), 0);
+  Ship(shipped, "3.0");
+  in.productVersion = "3.0";
+  const std::string shut =
+      test_support::RunAsMember(kLabMembers[1], 077, start("DUDAraziv.cfg of 1.0\r\n"));
+  const std::string chmod =
+      "chmod g+rw '" + lab.string().substr(0, lab.string().size() - 2) + "'\\''s/DUDAraziv.dfl'";
+  EXPECT_EQ(shut,
+            FolderUpdateStoppedMessage(
+                lab, "3.0", "Cannot read file " + dfl.string() + ": Permission denied", {}, dfl));
+  EXPECT_NE(shut.find("; the file belongs to " + name +
+                      ", who has not given the group 64100 its "
+                      "read and write: " +
+                      name + " can (" + chmod +
+                      "), or the folder's owner, "
+                      "root, can."),
+            std::string::npos)
+      << shut;
+  EXPECT_EQ(
+      test_support::RunAsMember(
+          owner, 077, [&] { return std::system(chmod.c_str()) == 0 ? "" : "the command failed"; }),
+      "");
+  EXPECT_EQ(test_support::RunAsMember(kLabMembers[1], 077, start("DUDAraziv.cfg of 1.0\r\n")), "");
+  EXPECT_EQ(TempFolder::Read(dfl), "DUDAraziv.dfl of 3.0\r\n");
 }
 
 TEST(ProgramFolder, InstalledProgramFolderIsNeverWorkedIn) {
@@ -899,6 +1127,9 @@ TEST(ProgramFolder, RootWorksOnlyInAProgramFolderNoOtherUserCanChange) {
       {"a folder every user may write, sticky", 0, 01777, 0, false, "every user can write it",
        &kFirstMember,
        "Start the program as a user who works in these folders, or name another folder."},
+      {"a folder every user may write, not sticky", 0, 0777, 0, false, "every user can write it",
+       &kFirstMember,
+       "Start the program as a user who works in these folders, or name another folder."},
       {"a member's own folder", kFirstMember.uid, 0700, 0, false, "it belongs to the user 64101",
        &kFirstMember, "Start the program as the user who owns these folders or works in them."},
       {"root's folder inside a member's", 0, 0755, kFirstMember.uid, false,
@@ -1142,6 +1373,20 @@ TEST(ProgramFolder, RootWithAGroupsOrAnOpenUmaskStartsAgainAndAgain) {
   }
 }
 
+// Root's umask loses every user's write and nothing else: a strict one stays
+// as strict.
+TEST(ProgramFolder, RootsUmaskOnlyLosesEveryUsersWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  const mode_t was = ::umask(022);
+  for (const auto& [given, kept] : std::vector<std::pair<mode_t, mode_t>>{
+           {077, 077}, {027, 027}, {022, 022}, {002, 002}, {000, 002}, {070, 072}}) {
+    ::umask(given);
+    MaskOthersWriteForRoot();
+    EXPECT_EQ(::umask(given), kept) << std::oct << given;
+  }
+  ::umask(was);
+}
+
 // A link on the way to root's registry that leads nowhere yet is judged
 // where it leads: into a user's folder, where that user could make the
 // folder and have root's file written there, it is refused; into a folder
@@ -1209,42 +1454,61 @@ TEST(ProgramFolder, RootWalksDotDotAfterALinkAsTheSystemDoes) {
 // nothing from another user: a folder to be made straight in a sticky folder
 // (as /tmp) is made by root first, never a chmod of the sticky folder; in
 // root's own home, where no one else has a claim, one chmod names every
-// folder that keeps root out (a home made under the umask 000), so that one
-// round of mending is enough.
+// folder that keeps root out (a home made under the umask 000; folders its
+// group may write), so that one round of mending is enough. Each command,
+// copied out of the message and run by the shell from another folder, acts
+// on exactly the folders named, blanks and quotes in their names and all.
 TEST(ProgramFolder, AdviceFollowedToTheLetterLetsRootStart) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root";
   TempFolder t;
   const auto lib = t / "lib";
   Ship(lib, "1.0");
   TempFolder::Write(lib / InstalledMarkName, "1.0\n");
-  const auto startIn = [&](const fs::path& home) {
+  // Root started with `home` as HOME, its data and configuration folders
+  // where they are by default, or as XDG_DATA_HOME and XDG_CONFIG_HOME name
+  // them.
+  const auto startIn = [&](const fs::path& home, const fs::path& data, const fs::path& config) {
     ScopedHome sudo(home);
-    return RootStart({"", lib, home / ".local/share/Veltrasin/Korv", lib, "1.0"},
-                     home / ".config/Veltrasin/Korv.conf");
+    return RootStart({"", lib, data / "Veltrasin/Korv", lib, "1.0"},
+                     config / "Veltrasin/Korv.conf");
   };
-  // The text after `command` up to the sentence's end.
-  const auto commandIn = [](const std::string& said, const std::string& command,
+  const auto startAt = [&](const fs::path& home) {
+    return startIn(home, home / ".local/share", home / ".config");
+  };
+  // The command in brackets after `opening`, up to `end`.
+  const auto commandIn = [](const std::string& said, const std::string& opening,
                             const std::string& end) {
-    const auto at = said.find(command);
-    return at == std::string::npos
-               ? std::string()
-               : said.substr(at + command.size(), said.find(end, at) - at - command.size());
+    const auto at = said.find("(" + opening);
+    return at == std::string::npos ? std::string()
+                                   : said.substr(at + 1, said.find(end, at) - at - 1);
+  };
+  // Run by the shell from a folder of its own, where a word split off a
+  // name would land; nothing may.
+  const auto scratch = t / "cwd";
+  fs::create_directory(scratch);
+  fs::create_directory(scratch / "data");
+  ASSERT_EQ(::chmod((scratch / "data").c_str(), 0777), 0);
+  const auto run = [&](const std::string& command) {
+    return std::system(("cd " + scratch.string() + " && " + command).c_str());
   };
 
   const auto sticky = t / "tmp";
   fs::create_directory(sticky);
   ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
-  const auto fresh = sticky / "rh";
-  const std::string said = startIn(fresh);
+  const auto fresh = sticky / "r h's";
+  const std::string said = startAt(fresh);
+  const std::string quoted = "'" + (sticky / "r h").string() + "'\\''s'";
   EXPECT_TRUE(said.ends_with("Nothing has been made or changed. Make " + fresh.string() +
-                             " first as root (mkdir -m 755 " + fresh.string() +
+                             " first as root (mkdir -m 755 " + quoted +
                              "), or name another folder."))
       << said;
   EXPECT_EQ(said.find("chmod"), std::string::npos) << said;
-  const std::string made = commandIn(said, "mkdir -m 755 ", ")");
-  ASSERT_EQ(made, fresh.string());
-  ASSERT_EQ(::mkdir(made.c_str(), 0755), 0);
-  EXPECT_EQ(startIn(fresh), "");
+  ASSERT_EQ(run(commandIn(said, "mkdir -m 755 ", "), or")), 0);
+  std::vector<fs::path> made;
+  for (const auto& e : fs::recursive_directory_iterator(t.Path() / "tmp")) made.push_back(e.path());
+  EXPECT_EQ(made, std::vector<fs::path>{fresh});
+  EXPECT_TRUE(fs::is_empty(scratch / "data"));
+  EXPECT_EQ(startAt(fresh), "");
   struct stat st {};
   ASSERT_EQ(::stat(sticky.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 01777u);
@@ -1253,7 +1517,7 @@ TEST(ProgramFolder, AdviceFollowedToTheLetterLetsRootStart) {
   if (rootsHome.empty() || rootsHome == "/" || !fs::is_directory(rootsHome) ||
       !WhyOthersCanChange(rootsHome).empty())
     GTEST_SKIP() << "root's home is no folder of root's alone here";
-  std::string pattern = rootsHome + "/.belvaro-test-XXXXXX";
+  std::string pattern = rootsHome + "/.belvaro test's XXXXXX";
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path home = pattern;
   struct Removed {
@@ -1271,20 +1535,38 @@ TEST(ProgramFolder, AdviceFollowedToTheLetterLetsRootStart) {
     fs::create_directories(folder);
     ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
   }
-  const std::string inHome = startIn(home);
-  const std::string chmod = commandIn(inHome, "chmod o-w ", ")");
-  std::vector<std::string> named;
-  std::istringstream words(chmod);
-  for (std::string word; words >> word;) named.push_back(word);
-  std::sort(named.begin(), named.end());
-  std::vector<std::string> expected(std::begin(open), std::end(open));
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(named, expected) << inHome;
-  for (const std::string& folder : named) {
+  const std::string inHome = startAt(home);
+  ASSERT_EQ(run(commandIn(inHome, "chmod o-w ", ").")), 0) << inHome;
+  for (const fs::path& folder : open) {
     ASSERT_EQ(::stat(folder.c_str(), &st), 0);
-    ASSERT_EQ(::chmod(folder.c_str(), st.st_mode & 07777 & ~S_IWOTH), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0775u) << folder;
   }
-  EXPECT_EQ(startIn(home), "");
+  ASSERT_EQ(::stat((scratch / "data").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0777u);
+  EXPECT_EQ(startAt(home), "");
+
+  // Folders of root's in its home that a group may write, named as the
+  // per-user data and configuration folders: no member works there, so the
+  // chmod takes the group's write.
+  const fs::path data = home / "data", config = home / "config";
+  for (const fs::path& folder : {data, config}) {
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0775), 0);
+  }
+  const std::string grouped = startIn(home, data, config);
+  EXPECT_TRUE(grouped.ends_with(
+      "Nothing has been made or changed. Root's own folders in its home need their group's write "
+      "removed for root to work there (" +
+      commandIn(grouped, "chmod g-w ", ").") + ")."))
+      << grouped;
+  EXPECT_EQ(grouped.find("member"), std::string::npos) << grouped;
+  ASSERT_EQ(run(commandIn(grouped, "chmod g-w ", ").")), 0);
+  EXPECT_EQ(startIn(home, data, config), "");
+  for (const fs::path& folder : {data, config}) {
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u) << folder;
+  }
 }
 
 // Two members starting at one instant on a new group's folder: a folder the

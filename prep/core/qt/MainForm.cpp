@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/AtomicFile.h"
 #include "platform/ProgramDocument.h"
 #include "platform/Prompt.h"
 #include "platform/qt/BusyCursor.h"
@@ -205,6 +206,7 @@ void TMainForm::FormCreate(const TTessinaStartup& input) {
   std::string programDir;
   ReadInstallInfo(registry_, programDir);
   WorkFolder = WorkFolderOf(programDir, input.DefaultWorkFolder);
+  platform::SetSharedWorkFolder(WorkFolder);
   GetAnalysisProgramDir(registry_, AnalysisProgramFolder);
   GetLongTermAnalysisProgramDir(registry_, LongTermAnalysisProgramFolder);
   GetNodraProgramDir(registry_, NodraProgramFolder);

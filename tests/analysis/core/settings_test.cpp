@@ -1,6 +1,8 @@
 #include "analysis/core/Settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "analysis/core/PreferenceSlots.h"
 #include "analysis/core/Startup.h"
 #include "analysis/core/Variable.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompt.h"
 #include "platform/Registry.h"
@@ -1090,6 +1093,58 @@ TEST_F(SettingsTest, FFTPointsOfABlockKeptAsReadAreSaidOnce) {
 }
 
 }  // namespace
+
+// A "ProgramDir" that names no folder (a mistyped name) is said once the
+// window is up, naming it and the registry's file, and the program works in
+// its per-user folder, where what it makes in a folder its group may write
+// is the group's. A folder that is there says nothing.
+TEST_F(SettingsTest, AProgramDirThatNamesNoFolderIsSaidAndThePerUserFolderServes) {
+  const fs::path shipped = dir_ / "lib", user = dir_ / "user";
+  fs::create_directories(shipped);
+  Write("lib/DUDAraziv.dfl", "shipped");
+  platform::MemoryRegistry registry;
+  TStartupInput input;
+  input.Edition = 'a';
+  input.Registry = &registry;
+  input.RegistryFile = "/home/u1/.config/Veltrasin/Korv.conf";
+  input.ExecutableFolder = (dir_ / "no-such-folder").string();
+  input.ShippedDefaultsFolder = shipped.string();
+  input.PerUserFolder = user.string();
+  const auto start = [&](const std::string& programDir) {
+    ResetVariables();
+    registry.WriteString("ProgramDir", programDir);
+    return StartProgram(input).Messages;
+  };
+  Write("a file", "");
+  for (const auto& [named, is] :
+       {std::pair{"/srv/korvv/", "is not there"}, std::pair{"a file", "is not a folder"}}) {
+    const std::string folder = named[0] == '/' ? std::string(named) : (dir_ / named).string();
+    const SettingsMessages said = start(folder);
+    EXPECT_EQ(ProgramFolder, user.string());
+    const std::string text = "The folder " + folder.substr(0, folder.find_last_not_of('/') + 1) +
+                             " that \"ProgramDir\" names in " + input.RegistryFile + " " + is +
+                             ".\r\nThe program works in " + user.string() + " instead.";
+    EXPECT_EQ(std::count(said.begin(), said.end(), text), 1) << (said.empty() ? "" : said[0]);
+  }
+  if (::geteuid() == 0) {
+    // The folder the program holds is the one whose group shares what it
+    // makes: root's file there gets the group's read and write.
+    ASSERT_EQ(::chown(user.c_str(), 0, 64100), 0);
+    ASSERT_EQ(::chmod(user.c_str(), 0770), 0);
+    const mode_t was = ::umask(077);
+    EXPECT_TRUE(platform::WriteFileAtomically(user / "new.rri", "rr"));
+    ::umask(was);
+    struct stat st {};
+    ASSERT_EQ(::stat((user / "new.rri").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+    EXPECT_EQ(st.st_gid, 64100u);
+    platform::SetSharedWorkFolder({});
+  }
+  fs::create_directories(dir_ / "work");
+  for (const auto& m : start((dir_ / "work").string() + "/"))
+    EXPECT_EQ(m.find("\"ProgramDir\" names"), std::string::npos) << m;
+  EXPECT_EQ(ProgramFolder, (dir_ / "work").string());
+}
 
 // The start brings the per-user folder to the installed version; where that
 // stops or leaves a file out, the user hears it once the window is up, and

@@ -225,9 +225,18 @@ TEST(Launch, ProgramOfTheEditionWithThePathAsOneArgument) {
             "Veltrasin Nodra (Nodra) software\r\n is NOT installed on this computer!");
 }
 
+// A program at `file`, as an install puts it there.
+void WriteProgram(const fs::path& file) {
+  WriteFile(file, "program");
+  fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+}
+
 // A lab's "ProgramDir" names the work folder its members share, which holds
 // no programs: each button finds its analysis program beside this one, where
 // the install puts both, and is told it is missing only where neither has it.
+// Only a program counts: a folder, or a file that cannot be run, at its name
+// in the work folder does not.
 TEST(Launch, AnalysisProgramBesideThisOneWhereTheRegistryFolderHasNone) {
   prep::test::TestFolder work, install;
   WriteFile(work / "DUDAraziv.cfg", "[General]\n");
@@ -251,15 +260,25 @@ TEST(Launch, AnalysisProgramBesideThisOneWhereTheRegistryFolderHasNone) {
     EXPECT_EQ(missing.notInstalledMessage,
               "Veltrasin " + prep::EditionKey(prep::LongTermEdition, prep::SmallAnimalEdition) +
                   " software is NOT installed on this computer!");
-    WriteFile(beside, "program");
+    WriteProgram(beside);
     const auto plan = prep::PlanLaunch(c.kind, "x.rri", install.path().string());
     EXPECT_TRUE(plan.installed);
     EXPECT_EQ(plan.program, beside);
-    // Where the registry's folder has the program, that one starts.
-    WriteFile(inWork, "program");
-    EXPECT_EQ(prep::PlanLaunch(c.kind, "x.rri", install.path().string()).program, inWork);
-    fs::remove(beside);
+    fs::create_directory(inWork);
+    EXPECT_EQ(prep::PlanLaunch(c.kind, "x.rri", install.path().string()).program, beside);
     fs::remove(inWork);
+    WriteFile(inWork, "notes");
+    fs::permissions(inWork, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+    EXPECT_EQ(prep::PlanLaunch(c.kind, "x.rri", install.path().string()).program, beside);
+    // Where the registry's folder has the program, that one starts.
+    WriteProgram(inWork);
+    EXPECT_EQ(prep::PlanLaunch(c.kind, "x.rri", install.path().string()).program, inWork);
+    // A file beside this program that cannot be run is no program either.
+    fs::remove(inWork);
+    fs::permissions(beside, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(prep::PlanLaunch(c.kind, "x.rri", install.path().string()).installed);
+    fs::remove(beside);
   }
   prep::AnalysisProgramFolder.clear();
   prep::LongTermAnalysisProgramFolder.clear();

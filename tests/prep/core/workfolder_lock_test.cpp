@@ -20,6 +20,7 @@
 
 #include "platform/FileLock.h"
 #include "platform/LockSeams.h"
+#include "platform/ProgramFolder.h"
 #include "prep/core/Startup.h"
 #include "prep/core/WorkFolderLock.h"
 #include "tests/platform/TempFolder.h"
@@ -1127,20 +1128,25 @@ TEST_F(WorkFolderLockCase, WhatEndedCopiesLeftHiddenComesBackIntoSight) {
 // first one's made and is refused by name, with nothing to say of the turn's
 // file. Where the file system keeps no locks, it cannot look into the first
 // one's process, and is refused by name all the same.
+// Two members of the group kMembersGroup, each with a group of their own.
+constexpr uid_t kFirst = 65534, kSecond = 65533;
+constexpr gid_t kMembersGroup = 65534, kFirstsOwn = 65532, kSecondsOwn = 65531;
+
+// What a child copy runs first to become `user`, a member of kMembersGroup
+// whose own group is `own`, with the umask 077.
+std::function<void()> AsMember(uid_t user, gid_t own) {
+  return [user, own] {
+    ::umask(077);
+    const gid_t member = kMembersGroup;
+    if (::setgroups(1, &member) != 0 || ::setresgid(own, own, own) != 0 ||
+        ::setresuid(user, user, user) != 0)
+      ::_exit(3);
+  };
+}
+
 TEST_F(WorkFolderLockCase, AnotherUsersCopyRefusesTheSecondByName) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can run copies as two users";
-  constexpr uid_t kFirst = 65534, kSecond = 65533;
-  constexpr gid_t kGroup = 65534, kFirstsOwn = 65532, kSecondsOwn = 65531;
-  const auto as = [](uid_t user, gid_t own) {
-    return [user, own] {
-      ::umask(077);
-      const gid_t member = kGroup;
-      if (::setgroups(1, &member) != 0 || ::setresgid(own, own, own) != 0 ||
-          ::setresuid(user, user, user) != 0)
-        ::_exit(3);
-    };
-  };
-  ASSERT_EQ(::chown(folder_.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chown(folder_.c_str(), 0, kMembersGroup), 0);
   for (const mode_t folderMode : {02770, 0770}) {
     ASSERT_EQ(::chmod(folder_.c_str(), folderMode), 0);
     for (const Locks locks : kAllLocks) {
@@ -1149,10 +1155,10 @@ TEST_F(WorkFolderLockCase, AnotherUsersCopyRefusesTheSecondByName) {
       InjectedFailure failure(LockFailureOf(locks));
       {
         StartSignal go;
-        ChildCopy first(folder_, go.Go(), as(kFirst, kFirstsOwn));
+        ChildCopy first(folder_, go.Go(), AsMember(kFirst, kFirstsOwn));
         go.One();
         ASSERT_EQ(first.Said(), "SH");
-        ChildCopy second(folder_, go.Go(), as(kSecond, kSecondsOwn));
+        ChildCopy second(folder_, go.Go(), AsMember(kSecond, kSecondsOwn));
         go.One();
         EXPECT_EQ(second.Said(), "R-" + prep::FolderInUseMessage(folder_, first.Pid()));
         EXPECT_EQ(second.Notice(), "");
@@ -1165,6 +1171,68 @@ TEST_F(WorkFolderLockCase, AnotherUsersCopyRefusesTheSecondByName) {
   }
 }
 
+// A lock and a turn's file an earlier version left in a group's folder
+// without the setgid bit belong to their maker's own group: the maker's next
+// copy takes them over and gives them to the folder's group, as new ones, so
+// that another member's copy takes its turn and is refused by name. Where
+// such a file stays shut to the member, the member is told whose it is and
+// that a copy of theirs may hold it, not to remove it.
+TEST_F(WorkFolderLockCase, ALockTakenOverGoesToTheFoldersGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run copies as two users";
+  ASSERT_EQ(::chown(folder_.c_str(), 0, kMembersGroup), 0);
+  ASSERT_EQ(::chmod(folder_.c_str(), 0770), 0);
+  const fs::path turn = dir_ / prep::WorkFolderTurnName;
+  const auto earlierVersions = [&](const fs::path& file, const std::string& text) {
+    TempFolder::Write(file, text);
+    ASSERT_EQ(::chown(file.c_str(), kFirst, kFirstsOwn), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+  };
+  for (const Locks locks : kAllLocks) {
+    SCOPED_TRACE(NameOf(locks));
+    earlierVersions(lock_, Text(DeadPid(), "tessina", kThisHost, kThisMachine, kThisBoot));
+    earlierVersions(turn, "");
+    {
+      InjectedFailure failure(LockFailureOf(locks));
+      StartSignal go;
+      ChildCopy first(folder_, go.Go(), AsMember(kFirst, kFirstsOwn));
+      go.One();
+      ASSERT_EQ(first.Said(), "SH");
+      for (const fs::path& file : {lock_, turn}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_gid, kMembersGroup) << file;
+      }
+      ChildCopy second(folder_, go.Go(), AsMember(kSecond, kSecondsOwn));
+      go.One();
+      EXPECT_EQ(second.Said(), "R-" + prep::FolderInUseMessage(folder_, first.Pid()));
+      EXPECT_EQ(second.Notice(), "");
+    }
+    for (const auto& e : fs::directory_iterator(dir_.Path())) fs::remove_all(e.path());
+  }
+
+  // Not yet taken over: shut to the second member, whose copy goes on
+  // without its lock.
+  earlierVersions(lock_, Text(DeadPid(), "tessina", kThisHost, kThisMachine, kThisBoot));
+  StartSignal go;
+  ChildCopy second(folder_, go.Go(), AsMember(kSecond, kSecondsOwn));
+  go.One();
+  EXPECT_EQ(second.Said(), "S-");
+  const std::string owner = platform::UserName(kFirst);
+  EXPECT_EQ(second.Notice(), prep::LockPlaceUnreadableMessage(lock_.string(), std::strerror(EACCES),
+                                                              folder_, owner, true));
+  EXPECT_EQ(second.Notice(),
+            "The file " + lock_.string() +
+                " stands in the place of the program's lock and cannot be read: Permission "
+                "denied.\r\nIt belongs to " +
+                owner + ": a copy of the program that " + owner +
+                " started may be working in the folder.\r\nThe program works without its lock: "
+                "nothing keeps a second copy out of the folder " +
+                folder_ + " until " + lock_.string() + " can be read: once no copy of " + owner +
+                "'s works there, the next start of the program by " + owner +
+                " gives it to the folder's group.");
+  EXPECT_EQ(second.Notice().find("remove"), std::string::npos);
+}
+
 // In a group's folder without the setgid bit, a member whose own group is
 // another starts at each act of a copy that has yet another group (each file
 // it makes, each group it gives, each rename): the lock's files never stand
@@ -1173,18 +1241,10 @@ TEST_F(WorkFolderLockCase, AnotherUsersCopyRefusesTheSecondByName) {
 // shut to the member (an earlier version's) keeps it from taking turns.
 TEST_F(WorkFolderLockCase, AMemberStartingAtEachActOfAnothersStartNeverMakesTwoHolders) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can run copies as two users";
-  constexpr uid_t kMember = 65533;
-  constexpr gid_t kGroup = 65534, kMembersOwn = 65531;
-  ASSERT_EQ(::chown(folder_.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chown(folder_.c_str(), 0, kMembersGroup), 0);
   ASSERT_EQ(::chmod(folder_.c_str(), 0770), 0);
-  ASSERT_NE(::getegid(), kGroup);
-  const auto asMember = [] {
-    ::umask(077);
-    const gid_t member = kGroup;
-    if (::setgroups(1, &member) != 0 || ::setresgid(kMembersOwn, kMembersOwn, kMembersOwn) != 0 ||
-        ::setresuid(kMember, kMember, kMember) != 0)
-      ::_exit(3);
-  };
+  ASSERT_NE(::getegid(), kMembersGroup);
+  const auto asMember = AsMember(kSecond, kSecondsOwn);
   const fs::path turn = dir_ / prep::WorkFolderTurnName;
   for (const bool shutTurn : {false, true}) {
     for (const Locks locks : kAllLocks) {
@@ -1194,7 +1254,9 @@ TEST_F(WorkFolderLockCase, AMemberStartingAtEachActOfAnothersStartNeverMakesTwoH
         const std::string what = std::string(NameOf(locks)) + (shutTurn ? ", turn shut" : "") +
                                  ", act " + std::to_string(act);
         if (shutTurn) {
+          // Another member's, which no copy here may give to the group.
           TempFolder::Write(turn, "");
+          ASSERT_EQ(::chown(turn.c_str(), kFirst, kFirstsOwn), 0);
           ASSERT_EQ(::chmod(turn.c_str(), 0600), 0);
         }
         {

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/ProgramFolder.h"
@@ -14,8 +15,27 @@
 #include "platform/SystemInfo.h"
 #include "prep/core/Startup.h"
 #include "prep/core/TestFolder.h"
+#include "prep/core/qt/ProgramRun.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// What the program says on standard error until `enough` holds for it, it
+// ends, or a minute has passed; it is then ended. Whether it still ran.
+bool SaidUntil(QProcess& p, QString& said, const std::function<bool()>& enough) {
+  QDeadlineTimer deadline(60000);
+  while (!enough() && p.state() == QProcess::Running && !deadline.hasExpired()) {
+    p.waitForReadyRead(1000);
+    said += QString::fromLocal8Bit(p.readAllStandardError());
+  }
+  const bool running = p.state() == QProcess::Running;
+  p.kill();
+  p.waitForFinished(30000);
+  return running;
+}
+
+}  // namespace
 
 class TstTessinaFolderUpdate : public QObject {
   Q_OBJECT
@@ -39,18 +59,7 @@ class TstTessinaFolderUpdate : public QObject {
     const QString lockPlace = QString::fromStdString((work / prep::WorkFolderLockName).string());
 
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* sub : {"config", "home", "data", "run"}) {
-      fs::create_directories(dir / sub);
-      fs::permissions(dir / sub, fs::perms::owner_all);
-    }
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString((dir / "config").string()));
-    env.insert("HOME", QString::fromStdString((dir / "home").string()));
-    env.insert("XDG_DATA_HOME", QString::fromStdString((dir / "data").string()));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString((dir / "run").string()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(BIN_DIR "/tessina-a", {});
+    prep::test::StartProgramIn(p, dir.path(), BIN_DIR "/tessina-a");
     QVERIFY(p.waitForStarted(30000));
 
     const std::string version = platform::ProgramVersion();
@@ -64,23 +73,51 @@ class TstTessinaFolderUpdate : public QObject {
     // All are said before the start's box, which nobody closes offscreen: the
     // lock's notice has no box of its own that would hold the start.
     QString said;
-    QDeadlineTimer deadline(60000);
-    const auto allSaid = [&] {
+    const bool running = SaidUntil(p, said, [&] {
       return said.contains(lockPlace) && said.contains(stopped) && said.contains(leftOut);
-    };
-    while (!allSaid() && p.state() == QProcess::Running && !deadline.hasExpired()) {
-      p.waitForReadyRead(1000);
-      said += QString::fromLocal8Bit(p.readAllStandardError());
-    }
-    const bool running = p.state() == QProcess::Running;
-    p.kill();
-    p.waitForFinished(30000);
+    });
     QVERIFY2(said.contains(lockPlace), qPrintable(said));
     QVERIFY2(said.contains(stopped), qPrintable(said));
     QVERIFY2(said.contains(leftOut), qPrintable(said));
     QVERIFY2(running, "the start went on");
     // The rest of the folder is there.
     QVERIFY(fs::is_regular_file(work / "DIrizuru.cfg"));
+  }
+
+  // A "ProgramDir" that names no folder is said once, naming the registry's
+  // file, and the program works where the analysis program does then: in its
+  // per-user folder (here, as in an install, the program's own folder is not
+  // one to work in), never in the folder that is not there.
+  void aProgramDirThatNamesNoFolderIsSaidOnce() {
+    prep::test::TestFolder dir;
+    const fs::path programs = dir / "lib", config = dir / "config" / "Veltrasin";
+    fs::create_directories(programs);
+    std::error_code linked;
+    fs::create_hard_link(BIN_DIR "/tessina-a", programs / "tessina-a", linked);
+    if (linked) fs::copy_file(BIN_DIR "/tessina-a", programs / "tessina-a");
+    std::ofstream(programs / platform::InstalledMarkName) << "1.0\n";
+    fs::create_directories(config);
+    const fs::path missing = dir / "korvv";
+    std::ofstream(config / "Korv.conf") << "[General]\nProgramDir=" << missing.string() << "/\n";
+    const fs::path perUser = dir / "data" / "Veltrasin" / "Korv";
+    const QString absent = QString::fromStdString(platform::DisplayText(
+        platform::ProgramDirAbsentMessage(missing.string() + "/", config / "Korv.conf", perUser)));
+    QVERIFY(absent.contains("is not there"));
+
+    QProcess p;
+    prep::test::StartProgramIn(p, dir.path(),
+                               QString::fromStdString((programs / "tessina-a").string()));
+    QVERIFY(p.waitForStarted(30000));
+    QString said;
+    bool locked = false;
+    const bool running = SaidUntil(p, said, [&] {
+      locked = fs::exists(perUser / prep::WorkFolderLockName);
+      return said.contains(absent) && locked;
+    });
+    QVERIFY2(said.count(absent) == 1, qPrintable(said));
+    QVERIFY2(locked, "the per-user folder is the one held");
+    QVERIFY2(running, "the start went on");
+    QVERIFY(!fs::exists(missing));
   }
 };
 

@@ -35,6 +35,8 @@ bool WriteMitSampleFile(const std::filesystem::path& header, double gain,
 }  // namespace
 
 #include <qcustomplot.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -394,9 +396,34 @@ class TstTessinaMainForm : public QObject {
     QCOMPARE(QString::fromStdString(prompt_->LastText()),
              QString("Veltrasin SA-LTKorv software is NOT installed on this computer!"));
     QVERIFY(!fs::exists(prep::RRIFileName));
+    // A file that cannot be run is no program.
     std::ofstream(s.dir / "bin" / "belvaro") << "#";
-    std::ofstream(s.dir / "Temp.ema") << "1000.0\tstart\r\n";
     s.form->SpeedButton4Click();
+    QCOMPARE(QString::fromStdString(prompt_->LastText()),
+             QString("Veltrasin SA-LTKorv software is NOT installed on this computer!"));
+    QVERIFY(!fs::exists(prep::RRIFileName));
+    fs::permissions(s.dir / "bin" / "belvaro", fs::perms::owner_exec, fs::perm_options::add);
+    std::ofstream(s.dir / "Temp.ema") << "1000.0\tstart\r\n";
+    // Saved in a folder of the work folder that a group may write: the
+    // group's, whatever the umask.
+    const fs::path samples = s.dir / "RRIsamples";
+    const bool root = ::geteuid() == 0;
+    if (root) {
+      fs::create_directories(samples);
+      QCOMPARE(::chown(samples.c_str(), 0, 64100), 0);
+      QCOMPARE(::chmod(samples.c_str(), 0770), 0);
+    }
+    const mode_t umaskWas = ::umask(077);
+    s.form->SpeedButton4Click();
+    ::umask(umaskWas);
+    if (root) {
+      for (const char* name : {"rec with blanks.rri", "rec with blanks.ema"}) {
+        struct stat st {};
+        QCOMPARE(::stat((samples / name).c_str(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0660u);
+        QCOMPARE(st.st_gid, 64100u);
+      }
+    }
     QCOMPARE(QString::fromStdString(program),
              QString::fromStdString((s.dir / "bin" / "belvaro").string()));
     QCOMPARE(args.size(), std::size_t{1});

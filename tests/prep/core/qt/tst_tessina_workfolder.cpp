@@ -21,6 +21,7 @@
 #include "platform/Prompt.h"
 #include "prep/core/Startup.h"
 #include "prep/core/TestFolder.h"
+#include "prep/core/qt/ProgramRun.h"
 #include "prep/core/qt/TessinaFixture.h"
 
 namespace fs = std::filesystem;
@@ -92,18 +93,7 @@ class TstTessinaWorkFolder : public QObject {
   // A copy of the program, started as a user would start it, its registry
   // and per-user folders in the test's folder.
   void StartCopy(QProcess& p, const char* program, const QStringList& arguments = {}) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* sub : {"config", "home", "data", "run"}) {
-      fs::create_directories(dir_ / sub);
-      fs::permissions(dir_ / sub, fs::perms::owner_all);
-    }
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString((dir_ / "config").string()));
-    env.insert("HOME", QString::fromStdString((dir_ / "home").string()));
-    env.insert("XDG_DATA_HOME", QString::fromStdString((dir_ / "data").string()));
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString((dir_ / "run").string()));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(QString(BIN_DIR "/") + program, arguments);
+    prep::test::StartProgramIn(p, dir_.path(), QString(BIN_DIR "/") + program, arguments);
     QVERIFY2(p.waitForStarted(30000), program);
   }
 
