@@ -74,6 +74,16 @@ struct TessinaStart {
 // Where TessinaStart is used as the tests name it.
 using Start = TessinaStart;
 
+// A stand-in for an analysis program beside this one (`program` in the
+// start's "bin"), which the launch buttons take for installed: a file that
+// can be run. The tests catch the start itself.
+inline void WriteStandInProgram(const TessinaStart& s, const std::string& program) {
+  std::filesystem::create_directories(s.dir / "bin");
+  const std::filesystem::path file = s.dir / "bin" / program;
+  std::ofstream(file) << "#";
+  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+}
+
 // A scripted prompt installed for one test function.
 class TestPrompt {
  public:

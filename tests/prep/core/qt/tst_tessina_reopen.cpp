@@ -128,8 +128,7 @@ class TstTessinaReopen : public QObject {
   // yet, and nothing of a detection.
   void nothingLoadedIsSaidInTrueWords() {
     Start s('g');
-    fs::create_directories(s.dir / "bin");
-    std::ofstream(s.dir / "bin" / "belvaro") << "#";
+    prep::test::WriteStandInProgram(s, "belvaro");
     bool started = false;
     s.form->StartProgram = [&started](const std::string&, const std::vector<std::string>&) {
       return started = true;
@@ -451,9 +450,8 @@ class TstTessinaReopen : public QObject {
     Start s('a');
     prep::test::OpenRecord100(s, *prompt_.get());
     const fs::path rri = s.dir / "RRIsamples" / "100.rri";
-    const fs::path bin = s.dir / "bin";
-    fs::create_directories(bin);
-    for (const char* program : {"belvaro-a", "belvaro-b"}) std::ofstream(bin / program) << "#";
+    for (const char* program : {"belvaro-a", "belvaro-b"})
+      prep::test::WriteStandInProgram(s, program);
     std::vector<std::string> started;
     s.form->StartProgram = [&started, &rri](const std::string& program,
                                             const std::vector<std::string>& args) {

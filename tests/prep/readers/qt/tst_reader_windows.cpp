@@ -463,8 +463,7 @@ class TstReaderWindows : public QObject {
     s.form->Save1Click();
     QCOMPARE(prompt_->LastText(), std::string(prep::EmptyRRSeriesMessage));
     QVERIFY(!fs::exists(s.dir / "Repository" / "100.rpr"));
-    fs::create_directories(s.dir / "bin");
-    std::ofstream(s.dir / "bin" / "belvaro") << "#";
+    prep::test::WriteStandInProgram(s, "belvaro");
     bool started = false;
     s.form->StartProgram = [&started](const std::string&, const std::vector<std::string>&) {
       return started = true;
