@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "platform/AtomicFile.h"
 #include "platform/ProgramDocument.h"
@@ -259,11 +260,12 @@ void TMainForm::FormCreate(const TTessinaStartup& input) {
       openFromCommandLine_ = true;
     }
   }
-  // One box for the whole start; the settings' messages are warnings.
-  auto kind = input.MessagesKind;
-  if (messages.size() > saidBefore && kind == platform::PromptKind::Information)
-    kind = platform::PromptKind::Warning;
-  if (!messages.empty()) P().Message(kind, platform::MessageListText(messages));
+  // One box for the whole start, once the window stands on the screen, so
+  // that it has a window to stand over; the settings' messages are warnings.
+  startBoxKind_ = input.MessagesKind;
+  if (messages.size() > saidBefore && startBoxKind_ == platform::PromptKind::Information)
+    startBoxKind_ = platform::PromptKind::Warning;
+  if (!messages.empty()) startBox_ = platform::MessageListText(messages);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -274,6 +276,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FormActivate() {
+  if (!startBox_.empty()) P().Message(startBoxKind_, std::exchange(startBox_, {}));
   if (openFromCommandLine_) Open1Click();
 }
 

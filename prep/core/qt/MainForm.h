@@ -390,6 +390,9 @@ class TMainForm : public QMainWindow {
   int editorZoomFactor_ = 200, viewerZoomFactor_ = 140;
   bool openFromCommandLine_ = false;
   std::string commandLineFile_;
+  // What the start has to say, said once the window is shown.
+  std::string startBox_;
+  platform::PromptKind startBoxKind_ = platform::PromptKind::Information;
   bool closing_ = false;
   // Beats inserted or removed since the series was loaded or last written.
   bool editsUnsaved_ = false;

@@ -441,7 +441,8 @@ class TstTessinaMainForm : public QObject {
 
   // What the start said before the window (here a lock's notice naming a
   // long path and a folder update's long list) and the settings' messages
-  // come in one box, of the gravest kind, and the box fits the screen.
+  // come in one box, of the gravest kind, once the window stands on the
+  // screen, and only once; the box fits the screen.
   void oneBoxPerStart() {
     const std::string folder = "/home/lab/" + std::string(223, 'p');
     const std::string notice = prep::LockPlaceSetAsideMessage(
@@ -457,6 +458,12 @@ class TstTessinaMainForm : public QObject {
       custom = (dir / prep::CustomPresetFileName(false)).string();
       fs::remove(custom);
     });
+    QCOMPARE(prompt_->Messages().size(), std::size_t(0));
+    s.form->show();
+    QTRY_COMPARE(prompt_->Messages().size(), std::size_t(1));
+    s.form->hide();
+    s.form->show();
+    QCoreApplication::processEvents();
     QCOMPARE(prompt_->Messages().size(), std::size_t(1));
     const auto& box = prompt_->Messages().front();
     QCOMPARE(int(box.kind), int(platform::PromptKind::Warning));
