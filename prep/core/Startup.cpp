@@ -193,14 +193,13 @@ std::string LockPlaceUnreadableMessage(const std::string& place, const std::stri
            " can be read, or is removed or renamed.";
   // Another user's file may be the lock of a copy of theirs that works there
   // now: it is not to be removed, and their next start mends it.
+  const std::string mend = groupFolder ? ": once no copy of " + owner + "'s works there, the " +
+                                             "next start of the program by " + owner +
+                                             " gives it to the folder's group."
+                                       : ".";
   return unreadable + "\r\nIt belongs to " + owner + ": a copy of the program that " + owner +
          " started may be working in the folder." + WithoutLockText(folder) + " until " + place +
-         " can be read" +
-         (groupFolder ? ": once no copy of " + owner +
-                            "'s works there, the next start of the "
-                            "program by " +
-                            owner + " gives it to the folder's group."
-                      : ".");
+         " can be read" + mend;
 }
 
 std::string LockUnavailableMessage(const std::string& place, const std::string& reason,
