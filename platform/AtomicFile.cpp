@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -97,21 +98,33 @@ bool InSharedWorkFolder(const std::filesystem::path& folder) {
   return !inside.empty() && *inside.begin() != "..";
 }
 
+// Whether this process is a member of `group`, and may so give it a file.
+bool IsMemberOf(gid_t group) {
+  if (::getegid() == group) return true;
+  const int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> groups(count > 0 ? static_cast<std::size_t>(count) : 0);
+  return count > 0 && ::getgroups(count, groups.data()) == count &&
+         std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
 // A new file or folder (open as `fd`) in `folder`: where that is the shared
 // work folder or lies in it and its group may write it, the folder's group
-// and what the folder gives its group (a file its read and write), so that
-// a member whose umask shuts the group out, or whose own group is another
-// (no setgid bit), makes nothing the other members cannot use. Given before
-// the file takes its name. Only a help: one who is no member of the group
-// keeps their own.
+// and what the folder gives its group (a file its read and write; a folder
+// all, and the setgid bit where the folder has it), so that a member whose
+// umask shuts the group out, or whose own group is another (no setgid bit),
+// makes nothing the other members cannot use. Given before the file takes
+// its name. Only for a member of that group: anyone else's is as their umask
+// says. Never for root, whose files a group that root or staff may write is
+// not to change.
 void ShareWithFolderGroup(int fd, const std::filesystem::path& folder, bool isFolder) {
   struct stat in {};
   struct stat st {};
-  if (!InSharedWorkFolder(folder) || ::stat(folder.c_str(), &in) != 0 || !(in.st_mode & S_IWGRP) ||
-      ::fstat(fd, &st) != 0)
+  if (::geteuid() == 0 || !InSharedWorkFolder(folder) || ::stat(folder.c_str(), &in) != 0 ||
+      !(in.st_mode & S_IWGRP) || !IsMemberOf(in.st_gid))
     return;
   GiveFolderGroup(fd, in);
-  const mode_t group = in.st_mode & (isFolder ? S_IRWXG : S_IRGRP | S_IWGRP);
+  if (::fstat(fd, &st) != 0 || st.st_gid != in.st_gid) return;
+  const mode_t group = in.st_mode & (isFolder ? S_IRWXG | S_ISGID : S_IRGRP | S_IWGRP);
   ::fchmod(fd, (st.st_mode & 07777 & ~S_IRWXG) | group);
 }
 
@@ -355,13 +368,20 @@ void SetSharedWorkFolder(const std::filesystem::path& folder) {
   sharedWorkFolder = std::move(real);
 }
 
+void ShareMadeWithFolderGroup(const std::filesystem::path& made) {
+  const int fd = ::open(made.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
+      (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+    ShareWithFolderGroup(fd, made.has_parent_path() ? made.parent_path() : ".",
+                         S_ISDIR(st.st_mode));
+  ::close(fd);
+}
+
 bool MakeFolder(const std::filesystem::path& folder) {
   if (::mkdir(folder.c_str(), 0777) != 0) return false;
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0) {
-    ShareWithFolderGroup(fd, folder.has_parent_path() ? folder.parent_path() : ".", true);
-    ::close(fd);
-  }
+  ShareMadeWithFolderGroup(folder);
   return true;
 }
 

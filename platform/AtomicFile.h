@@ -45,9 +45,17 @@ bool CreateOwnFolders(const std::filesystem::path& folder);
 // folder). A file or folder made in it, or in a folder inside it, where that
 // folder's group may write, gets the folder's group and the read and write
 // (for a folder, all) the folder gives its group, whatever the umask and
-// whether or not the folder has the setgid bit: what one member saves,
-// another opens and saves again. Elsewhere the umask decides. Empty: none.
+// whether or not the folder has the setgid bit (a folder also gets that bit
+// where the folder has it): what one member saves, another opens and saves
+// again. Only a member of that group is given it, and never root. Elsewhere
+// the umask decides. Empty: none.
 void SetSharedWorkFolder(const std::filesystem::path& folder);
+
+// Gives `made`, a file or folder that this process has just made outside the
+// writer (a print to a file, a file dialog's new folder), what a new one gets
+// where it lies under the rule above. A link, or what is not this user's, is
+// left as it is.
+void ShareMadeWithFolderGroup(const std::filesystem::path& made);
 
 // Makes the folder `folder` (its parent must be there) under the rule above:
 // false with errno when it could not be made (EEXIST: something is there).

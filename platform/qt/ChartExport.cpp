@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/AtomicFile.h"
+#include "platform/qt/QtMadeFiles.h"
 
 namespace platform {
 
@@ -94,6 +95,7 @@ void CopyChartToClipboard(TChartDrawable& chart) {
 void PaintChartPage(TChartDrawable& chart, QPrinter& printer) {
   // At 96 dpi the chart's point fonts keep their proportion to the plot.
   printer.setResolution(96);
+  const TPrintedFile printed(printer);
   QCPPainter painter;
   if (!painter.begin(&printer)) return;
   painter.setMode(QCPPainter::pmVectorized);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Prompt.h"
+#include "platform/qt/QtMadeFiles.h"
 
 namespace platform {
 
@@ -109,6 +110,7 @@ TGuardedApplication::TGuardedApplication(int& argc, char** argv, const QString& 
     PrintHeldMessages();
   }
   if (!icon.isEmpty()) setWindowIcon(QIcon(icon));
+  ShareFoldersMadeInFileDialogs();
 }
 
 bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "platform/Prompt.h"
+#include "platform/qt/QtMadeFiles.h"
 
 namespace platform {
 
@@ -412,6 +413,7 @@ void PreparePrinter(const TReportLayout& layout, QPrinter& printer) {
 
 bool PrintReport(const TReportLayout& layout, QPrinter& printer, QString* error) {
   PreparePrinter(layout, printer);
+  const TPrintedFile printed(printer);
   return PaintAll(
       layout, printer, [&] { return printer.newPage(); }, error);
 }
@@ -439,11 +441,8 @@ void PreviewReport(const TReportLayout& layout, QWidget* parent) {
   PreparePrinter(layout, printer);
   QPrintPreviewDialog dialog(&printer, parent);
   dialog.setWindowTitle(layout.Caption().isEmpty() ? QString("Print Preview") : layout.Caption());
-  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) {
-    PreparePrinter(layout, *p);
-    PaintAll(
-        layout, *p, [&] { return p->newPage(); }, nullptr);
-  });
+  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                   [&](QPrinter* p) { PrintReport(layout, *p); });
   if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) {
     view->setZoomMode(QPrintPreviewWidget::CustomZoom);
     view->setZoomFactor(layout.PreviewZoomPercent / 100.0);

@@ -130,43 +130,16 @@ class TRepositoryLock {
   int fd_ = -1;
 };
 
-// A group whose members share a work folder shares its repository: a folder
-// or file made there gets the group permissions of the folder it is made in,
-// whatever the umask of the member who makes it (one of 077 would otherwise
-// shut the others out of what the group may write). The owner's and the
-// others' permissions stay as the umask, or the file replaced, gave them.
-// A folder the group may use also takes the folder's group, where the maker
-// may give it that (a member may, one who is no member keeps their own), and
-// the setgid bit, so that what any member makes in it later is the group's
-// too, as in a folder that had the bit. Only a help: where the file system
-// keeps no permissions, nothing changes.
-void ShareWithFolderGroup(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
-  const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  struct stat st {};
-  struct stat folder {};
-  if (::fstat(fd, &st) == 0 && ::stat(parent.c_str(), &folder) == 0 &&
-      (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
-    const mode_t group = folder.st_mode & (S_ISDIR(st.st_mode) ? S_IRWXG : S_IRGRP | S_IWGRP);
-    mode_t setgid = 0;
-    if (S_ISDIR(st.st_mode) && group != 0) {
-      if (st.st_gid != folder.st_gid && ::fchown(fd, static_cast<uid_t>(-1), folder.st_gid) == 0)
-        st.st_gid = folder.st_gid;
-      if (st.st_gid == folder.st_gid) setgid = S_ISGID;
-    }
-    const mode_t mode = (st.st_mode & 07777 & ~S_IRWXG) | group | setgid;
-    if (mode != (st.st_mode & 07777)) (void)::fchmod(fd, mode);
-  }
-  ::close(fd);
-}
-
-// Makes `folder` and the missing folders above it, each shared as above.
+// A group whose members share a work folder shares its repository: every
+// folder and file a save makes there follows the writing layer's rule for
+// the shared work folder. An entry's files and the swap mark, made anew by
+// each save, follow it also where they replace older ones, so that a save
+// opens to the group an entry that an earlier version left shut to it.
 void CreateSharedFolders(const fs::path& folder) {
   std::error_code ec;
   if (folder.empty() || fs::is_directory(folder, ec)) return;
   if (const fs::path parent = folder.parent_path(); parent != folder) CreateSharedFolders(parent);
-  if (::mkdir(folder.c_str(), 0777) == 0) ShareWithFolderGroup(folder);
+  platform::MakeFolder(folder);
 }
 
 // A save replaces the entry's files together. Each new file is written whole
@@ -423,7 +396,7 @@ bool WriteSwapMark(const fs::path& markFile, const std::string& text, std::strin
   if (!writer.Open(markFile, error, true, platform::LinkRule::ReplaceName)) return false;
   writer.Write(text);
   if (!writer.Finish(error)) return false;
-  ShareWithFolderGroup(writer.TemporaryPath());
+  platform::ShareMadeWithFolderGroup(writer.TemporaryPath());
   return writer.Commit(error);
 }
 
@@ -774,7 +747,7 @@ bool SaveRepositoryEntry(const fs::path& workFolder, const TRepositoryEntry& ent
   for (const auto& [writer, extension] :
        {std::pair{&rpr, "rpr"}, std::pair{&rpd, "rpd"}, std::pair{&rpe, "rpe"}}) {
     if (writer->TemporaryPath().empty()) continue;
-    ShareWithFolderGroup(writer->TemporaryPath());
+    platform::ShareMadeWithFolderGroup(writer->TemporaryPath());
     steps.push_back(
         {extension, platform::TemporaryTagOf(writer->ResolvedTarget(), writer->TemporaryPath())});
     if (steps.back().tag.empty()) {

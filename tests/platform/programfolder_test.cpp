@@ -681,6 +681,88 @@ TEST(ProgramFolder, WhatAMemberSavesInTheGroupsFolderIsTheGroups) {
   SetSharedWorkFolder({});
 }
 
+// Who is given the group by the rule, and where. Root's new files in a
+// folder of root's that a trusted group may write are as root's umask says,
+// and a file root saves over stays its owner's; one who is no member of the
+// folder's group keeps their umask; a folder its group may not write gives
+// no group read; and the program folder, named through a link, is the
+// folder where it really lies, by whichever path a file is saved.
+TEST(ProgramFolder, TheGroupIsGivenOnlyToAMemberSavingWhereTheGroupMayWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
+  constexpr gid_t kStaff = 50;
+  const test_support::TMember root{0, 0, {}}, outsider{64103, 64113, {}};
+  const test_support::TMember& member = kLabMembers[0];
+  const struct {
+    const char* what;
+    const test_support::TMember& saver;
+    mode_t umask;
+    gid_t group;         // the program folder's, root's
+    mode_t folderMode;   // the program folder's
+    const char* inside;  // where the file is saved, in the folder
+    const char* named;   // the folder as the program names it: "lab" or "link"
+    const char* saved;   // the path it is saved by: "lab" or "link"
+    std::string expected;
+  } cases[] = {
+      {"root, staff's folder", root, 022, kStaff, 02775, "result.txt", "lab", "lab",
+       "0644 " + std::to_string(kStaff)},
+      {"root, root's group's folder", root, 077, 0, 02770, "result.txt", "lab", "lab", "0600 0"},
+      {"no member, an every-user folder", outsider, 022, kGroup, 01777, "result.txt", "lab", "lab",
+       "0644 " + std::to_string(outsider.own)},
+      {"no member, one whose files are the group's", outsider, 022, kGroup, 03777, "result.txt",
+       "lab", "lab", "0644 " + std::to_string(kGroup)},
+      {"a member, the group may only read", member, 077, kGroup, 0770, "mine/result.txt", "lab",
+       "lab", "0600 " + std::to_string(kGroup)},
+      {"a member, named through a link", member, 077, kGroup, 0770, "result.txt", "link", "lab",
+       "0660 " + std::to_string(kGroup)},
+      {"a member, saved through a link", member, 077, kGroup, 0770, "result.txt", "lab", "link",
+       "0660 " + std::to_string(kGroup)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder t;
+    const fs::path lab = t / "lab", link = t / "link";
+    fs::create_directories(lab / "mine");
+    fs::create_directory_symlink(lab, link);
+    ASSERT_EQ(::chown(lab.c_str(), 0, c.group), 0);
+    ASSERT_EQ(::chmod(lab.c_str(), c.folderMode), 0);
+    // A folder of the member's own, which the group may read but not write
+    // and whose new files are the group's.
+    ASSERT_EQ(::chown((lab / "mine").c_str(), member.uid, kGroup), 0);
+    ASSERT_EQ(::chmod((lab / "mine").c_str(), 02750), 0);
+    const fs::path by = std::string(c.saved) == "lab" ? lab : link;
+    EXPECT_EQ(test_support::RunAsMember(
+                  c.saver, c.umask,
+                  [&] {
+                    MaskOthersWriteForRoot();  // as the programs start
+                    SetSharedWorkFolder(std::string(c.named) == "lab" ? lab : link);
+                    std::string error;
+                    return WriteFileAtomically(by / c.inside, "r", &error) ? "" : error;
+                  }),
+              "");
+    EXPECT_EQ(ModeAndGroup(lab / c.inside), c.expected);
+  }
+  // A member's file that root saves over stays the member's.
+  TempFolder t;
+  const fs::path lab = t / "lab", file = lab / "settings.cfg";
+  fs::create_directories(lab);
+  ASSERT_EQ(::chown(lab.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chmod(lab.c_str(), 02770), 0);
+  TempFolder::Write(file, "the member's");
+  ASSERT_EQ(::chown(file.c_str(), member.uid, kGroup), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+  EXPECT_EQ(test_support::RunAsMember(root, 022,
+                                      [&] {
+                                        SetSharedWorkFolder(lab);
+                                        return WriteFileAtomically(file, "root's") ? "" : "failed";
+                                      }),
+            "");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, member.uid);
+  EXPECT_EQ(ModeAndGroup(file), "0660 " + std::to_string(kGroup));
+  EXPECT_EQ(TempFolder::Read(file), "root's");
+}
+
 // A group's folder without the setgid bit: the first member's start gives
 // every file and folder it makes to the folder's group, so the second
 // member's start reads the settings and says nothing. Where an earlier

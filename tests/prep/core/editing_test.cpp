@@ -1527,31 +1527,35 @@ class UmaskScope {
   mode_t previous_;
 };
 
-// The repository folder a save makes, its entry's files and the swap mark
-// get the group permissions of the folder they are made in, whatever the
-// umask; the owner's and the others' stay as the umask gave them, or, when
-// an entry is saved again, as its file had them. A folder the group may use
-// gets the setgid bit, also where the work folder has none. A folder of one's
-// own stays one's own.
+// The repository folder a member's save makes in the group's work folder,
+// its entry's files and the swap mark follow the rule of every save there:
+// where the group may write the folder, they get the read and write (a
+// folder all and its setgid bit) it gives its group, whatever the umask, and
+// an entry saved again is opened to the group too; the owner's and the
+// others' stay as the umask gave them. A folder the group may not write, or
+// one of the member's own, gives nothing: the umask decides.
 TEST_F(RepositoryCase, WhatASaveMakesTakesItsFoldersGroupPermissions) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a member";
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
   const struct {
     mode_t work, mask;
     mode_t folder, files, resaved;  // resaved: an entry's files of 0600 saved again
   } cases[] = {{02775, 077, 02770, 0660, 0660},
                {02775, 022, 02775, 0664, 0660},
-               {0750, 077, 02750, 0640, 0640},
+               {0750, 077, 0700, 0600, 0600},
                {0700, 077, 0700, 0600, 0600}};
   const fs::path work = dir / "work", repository = prep::RepositoryFolder(work);
   for (const auto& c : cases) {
     SCOPED_TRACE("work folder " + std::to_string(c.work) + ", umask " + std::to_string(c.mask));
     fs::remove_all(work);
     fs::create_directories(work);
+    ASSERT_EQ(::chown(work.c_str(), kFirstMember, kGroup), 0);
     ASSERT_EQ(::chmod(work.c_str(), c.work), 0);
     ASSERT_TRUE(prep::WriteSampleFile(prep::ECGTempFile(work), std::vector<std::int16_t>{1, 2, 3},
                                       500, error));
     WriteAll(prep::EventMarkerFile(work), "1000\tA\r\n");
     const auto entry = prep::RepositoryEntryFiles(repository, "EXAM01");
-    const UmaskScope mask(c.mask);
     for (const bool again : {false, true}) {
       SCOPED_TRACE(again ? "saved again" : "saved first");
       if (again) {
@@ -1559,18 +1563,22 @@ TEST_F(RepositoryCase, WhatASaveMakesTakesItsFoldersGroupPermissions) {
           ASSERT_EQ(::chmod(f.c_str(), 0600), 0);
         }
       }
-      mode_t mark = 0;
-      prep::RepositorySaveStep = [&](int step) {
-        if (step == 5) mark = ModeOf(MarkOf(repository));
-      };
-      const bool saved = prep::SaveRepositoryEntry(work, entry, Times(), Intervals(), 1.0, error);
-      prep::RepositorySaveStep = nullptr;
-      ASSERT_TRUE(saved) << error;
+      // The swap mark, made anew by each save, is seen as the member's save
+      // writes it.
+      const TMemberRun save = AsMember(kFirstMember, c.mask, [&](std::string& e) {
+        platform::SetSharedWorkFolder(work);  // as the program's window does
+        mode_t mark = 0;
+        prep::RepositorySaveStep = [&](int step) {
+          if (step == 5) mark = ModeOf(MarkOf(repository));
+        };
+        if (!prep::SaveRepositoryEntry(work, entry, Times(), Intervals(), 1.0, e)) return false;
+        if (mark != c.files) e = "swap mark " + std::to_string(mark);
+        return e.empty();
+      });
+      ASSERT_TRUE(save.done) << save.error;
       EXPECT_EQ(ModeOf(repository), c.folder);
       const mode_t files = again ? c.resaved : c.files;
       for (const fs::path& f : {entry.rpr, entry.rpd, entry.rpe}) EXPECT_EQ(ModeOf(f), files) << f;
-      // Made anew by each save.
-      EXPECT_EQ(mark, c.files);
     }
   }
 }
@@ -1599,6 +1607,7 @@ TEST_F(RepositoryCase, AGroupsRepositoryMadeUnderANarrowUmaskIsTheGroups) {
   const std::vector<double> times{0.8, 1.6, 2.4, 3.2}, rr{800, 800, 800, 800};
   auto save = [&](int k, const std::string& stem) {
     return AsMember(members[k], 077, [&](std::string& e) {
+      platform::SetSharedWorkFolder(shared);  // the program's work folder, which holds it
       return prep::SaveRepositoryEntry(works[k], prep::RepositoryEntryFiles(repository, stem),
                                        times, rr, 1.0, e);
     });
@@ -1632,11 +1641,10 @@ TEST_F(RepositoryCase, AGroupsRepositoryMadeUnderANarrowUmaskIsTheGroups) {
 
 // A group's work folder without the setgid bit: the Repository that a
 // member's save makes there is the group's, not the member's own group's,
-// and has the bit, so that another member (of another own group, umask 077
-// too) saves into it and the first lists both entries with nothing to
-// report. One who is no member of the group, and writes the folder as anyone
-// may, cannot give the Repository the group: it stays of their own group,
-// without the bit.
+// so that another member (of another own group, umask 077 too) saves into
+// it and the first lists both entries with nothing to report. One who is no
+// member of the group, and writes the folder as anyone may, keeps their
+// umask: the Repository stays of their own group and their own.
 TEST_F(RepositoryCase, ARepositoryMadeInAGroupsFolderWithoutTheSetgidBitIsTheGroups) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
   fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -1655,6 +1663,7 @@ TEST_F(RepositoryCase, ARepositoryMadeInAGroupsFolderWithoutTheSetgidBitIsTheGro
     return AsMember(
         member, 077,
         [&](std::string& e) {
+          platform::SetSharedWorkFolder(shared);  // the program's work folder, which holds it
           return prep::SaveRepositoryEntry(works[k], prep::RepositoryEntryFiles(repository, stem),
                                            times, rr, 1.0, e);
         },
@@ -1670,8 +1679,8 @@ TEST_F(RepositoryCase, ARepositoryMadeInAGroupsFolderWithoutTheSetgidBitIsTheGro
     std::vector<gid_t> groups;
     gid_t group;
     mode_t mode;
-  } cases[] = {{"a member", 0775, {kFirstOwn, kGroup}, kGroup, 02770},
-               {"no member", 0777, {kFirstOwn}, kFirstOwn, 0770}};
+  } cases[] = {{"a member", 0775, {kFirstOwn, kGroup}, kGroup, 0770},
+               {"no member", 0777, {kFirstOwn}, kFirstOwn, 0700}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.saver);
     fs::remove_all(shared);
