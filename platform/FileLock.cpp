@@ -71,19 +71,17 @@ LockFileHandle OpenLockFile(const std::filesystem::path& file, mode_t mode, std:
   if (handle.fd < 0 && (errno == EACCES || errno == EPERM))
     handle.fd = OpenOwnFile(file.string(), error, O_RDONLY);
   // One of this user's that an earlier version made in their own group goes
-  // to the folder's group, as a new one does (no one else may give it).
-  if (struct stat in{}; handle.fd >= 0 && ::stat(FolderOf(file).c_str(), &in) == 0)
-    GiveFolderGroup(handle.fd, in);
-  // One made with fewer permissions (a narrower umask, an earlier version)
-  // is widened by its owner, so that the others can take it from then on:
-  // only a lock file exactly as the programs make it there, empty and open
-  // to its owner alone for reading and writing. Any other keeps its mode,
-  // its special bits too: a file of the user's.
+  // to the folder's group, as a new one does (no one else may give it). Only
+  // an empty one, as the programs make it, also gets a new one's permissions:
+  // a file with text at the name is a user's, and keeps its mode.
+  struct stat in {};
   struct stat st {};
-  constexpr mode_t ownerReadWrite = S_IRUSR | S_IWUSR;
-  if (handle.fd >= 0 && ::fstat(handle.fd, &st) == 0 && st.st_uid == ::geteuid() &&
-      st.st_size == 0 && (st.st_mode & 07777) == ownerReadWrite && (mode & 0777) != ownerReadWrite)
-    ::fchmod(handle.fd, (mode & 0777) | ownerReadWrite);
+  if (handle.fd >= 0 && ::stat(FolderOf(file).c_str(), &in) == 0) {
+    if (::fstat(handle.fd, &st) == 0 && st.st_size == 0)
+      GiveLockFileToFolder(handle.fd, in, mode);
+    else
+      GiveFolderGroup(handle.fd, in);
+  }
   return handle;
 }
 
@@ -99,6 +97,14 @@ void GiveFolderGroup(int fd, const struct stat& folder) {
   if ((folder.st_mode & S_IWGRP) && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
       st.st_gid != folder.st_gid)
     (void)::fchown(fd, static_cast<uid_t>(-1), folder.st_gid);
+}
+
+void GiveLockFileToFolder(int fd, const struct stat& folder, mode_t mode) {
+  GiveFolderGroup(fd, folder);
+  // Read once the group is given, which clears a set-user-ID bit: none is set again.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (mode & 0777 & ~st.st_mode) != 0)
+    ::fchmod(fd, (st.st_mode & 07777) | (mode & 0777));
 }
 
 bool MadeWithoutFolderGroup(const struct stat& folder) {

@@ -29,12 +29,11 @@ LockOutcome TryLockDescriptor(int fd, int* err = nullptr);
 
 // A lock file: the regular file of its own at `file` (never a link, FIFO,
 // device or folder), created when missing with `mode` whatever the umask,
-// opened for writing; an empty one of this user's with the mode 0600 alone
-// (made under a narrower umask, or by an earlier version) gets `mode`'s
-// permissions (any other keeps its mode: a user's file). Where this user may
-// only read it (made by another user before), it is opened for reading, which
-// still locks on local file systems. The descriptor is not inherited by
-// programs started.
+// opened for writing; an empty one of this user's gets what a new one gets
+// there (GiveLockFileToFolder; one with text keeps its mode: a user's file).
+// Where this user may only read it (made by another user before), it is
+// opened for reading, which still locks on local file systems. The
+// descriptor is not inherited by programs started.
 struct LockFileHandle {
   int fd = -1;
   bool created = false;  // this call made the file
@@ -54,6 +53,12 @@ bool IsStillAt(int fd, const std::filesystem::path& path);
 // member whose own group is another can then open it all the same, where the
 // folder lacks that bit. Only a help: one who is no member keeps their own.
 void GiveFolderGroup(int fd, const struct stat& folder);
+// A lock or turn file of this user's taken over where it stands in `folder`
+// (as stat gives it), made under a narrower umask, while the folder was this
+// user's alone, or by an earlier version, gets what a new one gets there:
+// the folder's group (GiveFolderGroup) and `mode`'s permissions, so that the
+// others open it from then on. Bits are only added, never taken away.
+void GiveLockFileToFolder(int fd, const struct stat& folder, mode_t mode);
 // Whether a file this process makes in `folder` gets another group than the
 // folder's, which its members may need to open it: a folder its group may
 // write, without the setgid bit, and a maker whose own group is another. Such

@@ -761,9 +761,10 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
     const auto holdInPlace = [&] {
       const int fd = std::exchange(look.Fd, -1);
       if (!Writable(fd)) return hold(fd, true, false, "");
-      // One an earlier version made in its maker's own group goes to the
-      // folder's, as a new one would: the other members read who holds it.
-      if (struct stat in{}; ::fstat(dir.fd, &in) == 0) GiveFolderGroup(fd, in);
+      // One left in its maker's own group or shut to the others (while the
+      // folder was one user's, or by an earlier version) gets what a new one
+      // would: the other members read who holds it.
+      if (struct stat in{}; ::fstat(dir.fd, &in) == 0) GiveLockFileToFolder(fd, in, mode);
       return hold(fd, true, true, WriteHolderFile(fd, text));
     };
     if (look.LockText && held && look.Seen.st_nlink == 1 && Writable(look.Fd)) return holdInPlace();

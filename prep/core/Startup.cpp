@@ -195,7 +195,9 @@ std::string LockPlaceUnreadableMessage(const std::string& place, const std::stri
   // now: it is not to be removed, and their next start mends it.
   const std::string mend = groupFolder ? ": once no copy of " + owner + "'s works there, the " +
                                              "next start of the program by " + owner +
-                                             " gives it to the folder's group."
+                                             " takes the lock over and gives it to the folder's "
+                                             "group to read and write, so that from then on the "
+                                             "others' copies are refused while a copy holds it."
                                        : ".";
   return unreadable + "\r\nIt belongs to " + owner + ": a copy of the program that " + owner +
          " started may be working in the folder." + WithoutLockText(folder) + " until " + place +

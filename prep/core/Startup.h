@@ -102,7 +102,7 @@ std::string LockPlaceBlockedMessage(const std::string& what, const std::string& 
 // copy's lock and stays: the copy works in `folder` without its lock.
 // `owner`: the user it belongs to where that is another ("" for this user's
 // own); `groupFolder`: the folder's group may write it, so that the owner's
-// next start gives the file to that group.
+// next start takes the lock over and gives it to that group to read and write.
 std::string LockPlaceUnreadableMessage(const std::string& place, const std::string& reason,
                                        const std::string& folder, const std::string& owner = "",
                                        bool groupFolder = false);

@@ -92,11 +92,12 @@ TEST(FileLock, ALockFileThisUserMayOnlyReadIsOpenedForReading) {
   ::close(lock.fd);
 }
 
-// A lock file made with fewer permissions (a narrower umask, an earlier
-// version) is widened by its owner so that the others can take it; a file of
-// the user's at that name, one with text or with any other mode than 0600,
-// keeps its mode, its special bits too.
-TEST(FileLock, OnlyALockFileAsTheProgramsMakeThemIsWidened) {
+// An empty lock file of this user's made with fewer permissions (a narrower
+// umask, while the folder was theirs alone, an earlier version) gets the
+// ones a new file gets, so that the others can take it from then on; none it
+// has is taken away, its special bits neither. A file of the user's with
+// text at that name keeps its mode.
+TEST(FileLock, AnEmptyLockFileGetsTheMissingPermissionsAndOneWithTextKeepsItsMode) {
   TempFolder dir;
   const struct {
     const char* name;
@@ -104,16 +105,16 @@ TEST(FileLock, OnlyALockFileAsTheProgramsMakeThemIsWidened) {
     mode_t before, after;
   } cases[] = {
       {"an empty lock file of a narrower umask", "", 0600, 0660},
-      {"an empty file closed to writing", "", 0444, 0444},
+      {"an empty file closed to writing", "", 0444, 0664},
       {"a file with text", "notes", 0600, 0600},
       {"a read-only file with text", "notes", 0444, 0444},
-      {"an empty file its owner may run", "", 0700, 0700},
-      {"an empty file open to the group for reading", "", 0640, 0640},
-      {"an empty file open to others for reading", "", 0604, 0604},
+      {"an empty file its owner may run", "", 0700, 0760},
+      {"an empty file open to the group for reading", "", 0640, 0660},
+      {"an empty file open to others for reading", "", 0604, 0664},
       {"an empty file as wide already", "", 0660, 0660},
-      {"an empty file that sets the user id", "", 04600, 04600},
-      {"an empty file that sets the group id", "", 02600, 02600},
-      {"an empty sticky file", "", 01600, 01600},
+      {"an empty file that sets the user id", "", 04600, 04660},
+      {"an empty file that sets the group id", "", 02600, 02660},
+      {"an empty sticky file", "", 01600, 01660},
   };
   WithoutPermissionOverride asUser;
   for (const auto& c : cases) {

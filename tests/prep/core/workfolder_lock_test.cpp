@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1171,48 +1172,58 @@ TEST_F(WorkFolderLockCase, AnotherUsersCopyRefusesTheSecondByName) {
   }
 }
 
-// A lock and a turn's file an earlier version left in a group's folder
-// without the setgid bit belong to their maker's own group: the maker's next
-// copy takes them over and gives them to the folder's group, as new ones, so
-// that another member's copy takes its turn and is refused by name. Where
-// such a file stays shut to the member, the member is told whose it is and
-// that a copy of theirs may hold it, not to remove it.
+// A lock and a turn's file left in a group's folder shut to the other
+// members: an earlier version's in their maker's own group (a folder without
+// the setgid bit), or open to their maker alone (made while the folder was
+// the maker's only, who has since made it the lab's, with the setgid bit or
+// without). The maker's next copy takes them over and gives them what new
+// ones get there, the folder's group and its read and write, so that another
+// member's copy takes its turn and is refused by name. Where such a file
+// stays shut to the member, the member is told whose it is and that a copy of
+// theirs may hold it, not to remove it.
 TEST_F(WorkFolderLockCase, ALockTakenOverGoesToTheFoldersGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can run copies as two users";
   ASSERT_EQ(::chown(folder_.c_str(), 0, kMembersGroup), 0);
-  ASSERT_EQ(::chmod(folder_.c_str(), 0770), 0);
   const fs::path turn = dir_ / prep::WorkFolderTurnName;
-  const auto earlierVersions = [&](const fs::path& file, const std::string& text) {
+  const auto earlierVersions = [&](const fs::path& file, const std::string& text, mode_t mode) {
     TempFolder::Write(file, text);
     ASSERT_EQ(::chown(file.c_str(), kFirst, kFirstsOwn), 0);
-    ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
   };
-  for (const Locks locks : kAllLocks) {
-    SCOPED_TRACE(NameOf(locks));
-    earlierVersions(lock_, Text(DeadPid(), "tessina", kThisHost, kThisMachine, kThisBoot));
-    earlierVersions(turn, "");
-    {
-      InjectedFailure failure(LockFailureOf(locks));
-      StartSignal go;
-      ChildCopy first(folder_, go.Go(), AsMember(kFirst, kFirstsOwn));
-      go.One();
-      ASSERT_EQ(first.Said(), "SH");
-      for (const fs::path& file : {lock_, turn}) {
-        struct stat st {};
-        ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
-        EXPECT_EQ(st.st_gid, kMembersGroup) << file;
+  const struct { mode_t folder, files; } cases[] = {{0770, 0660}, {0770, 0600}, {02770, 0600}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(::chmod(folder_.c_str(), c.folder), 0);
+    for (const Locks locks : kAllLocks) {
+      std::ostringstream what;
+      what << NameOf(locks) << ", folder " << std::oct << c.folder << ", files " << c.files;
+      SCOPED_TRACE(what.str());
+      earlierVersions(lock_, Text(DeadPid(), "tessina", kThisHost, kThisMachine, kThisBoot),
+                      c.files);
+      earlierVersions(turn, "", c.files);
+      {
+        InjectedFailure failure(LockFailureOf(locks));
+        StartSignal go;
+        ChildCopy first(folder_, go.Go(), AsMember(kFirst, kFirstsOwn));
+        go.One();
+        ASSERT_EQ(first.Said(), "SH");
+        for (const fs::path& file : {lock_, turn}) {
+          struct stat st {};
+          ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+          EXPECT_EQ(st.st_gid, kMembersGroup) << file;
+          EXPECT_EQ(st.st_mode & 07777, 0660u) << file;
+        }
+        ChildCopy second(folder_, go.Go(), AsMember(kSecond, kSecondsOwn));
+        go.One();
+        EXPECT_EQ(second.Said(), "R-" + prep::FolderInUseMessage(folder_, first.Pid()));
+        EXPECT_EQ(second.Notice(), "");
       }
-      ChildCopy second(folder_, go.Go(), AsMember(kSecond, kSecondsOwn));
-      go.One();
-      EXPECT_EQ(second.Said(), "R-" + prep::FolderInUseMessage(folder_, first.Pid()));
-      EXPECT_EQ(second.Notice(), "");
+      for (const auto& e : fs::directory_iterator(dir_.Path())) fs::remove_all(e.path());
     }
-    for (const auto& e : fs::directory_iterator(dir_.Path())) fs::remove_all(e.path());
   }
 
   // Not yet taken over: shut to the second member, whose copy goes on
   // without its lock.
-  earlierVersions(lock_, Text(DeadPid(), "tessina", kThisHost, kThisMachine, kThisBoot));
+  earlierVersions(lock_, Text(DeadPid(), "tessina", kThisHost, kThisMachine, kThisBoot), 0600);
   StartSignal go;
   ChildCopy second(folder_, go.Go(), AsMember(kSecond, kSecondsOwn));
   go.One();
@@ -1229,7 +1240,8 @@ TEST_F(WorkFolderLockCase, ALockTakenOverGoesToTheFoldersGroup) {
                 "nothing keeps a second copy out of the folder " +
                 folder_ + " until " + lock_.string() + " can be read: once no copy of " + owner +
                 "'s works there, the next start of the program by " + owner +
-                " gives it to the folder's group.");
+                " takes the lock over and gives it to the folder's group to read and write, so "
+                "that from then on the others' copies are refused while a copy holds it.");
   EXPECT_EQ(second.Notice().find("remove"), std::string::npos);
 }
 
