@@ -354,8 +354,10 @@ struct Obstacle {
 // walks the path: where it really lies and each folder above (where it is not
 // there yet, the nearest that is stands for it), and each link met on the
 // way, which must be root's, and each folder above that. Every one of them
-// (`all`), or the first.
-std::vector<Obstacle> ObstaclesTo(const fs::path& folder, bool all) {
+// (`all`), or the first. Asked for another `user`, what is theirs is as
+// root's: only they and root can change it.
+std::vector<Obstacle> ObstaclesTo(const fs::path& folder, bool all, uid_t user = 0) {
+  const auto trusted = [user](uid_t uid) { return uid == 0 || uid == user; };
   const fs::path given = AbsoluteFolder(folder);
   const Walk walk = WalkAsTheSystemDoes(given);
   std::vector<Obstacle> found;
@@ -383,10 +385,10 @@ std::vector<Obstacle> ObstaclesTo(const fs::path& folder, bool all) {
     for (;; at = at.parent_path()) {
       if (!all && !found.empty()) return;
       struct stat st {};
-      if (::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid != 0) {
+      if (::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && !trusted(st.st_uid)) {
         owner(at, st.st_uid);
       } else if (::stat(at.c_str(), &st) == 0) {
-        if (st.st_uid != 0) {
+        if (!trusted(st.st_uid)) {
           owner(at, st.st_uid);
         } else if (const mode_t write = OthersWrite(st, above); write != 0) {
           add({at,
@@ -409,7 +411,7 @@ std::vector<Obstacle> ObstaclesTo(const fs::path& folder, bool all) {
   for (const fs::path& link : walk.links) {
     if (!all && !found.empty()) break;
     struct stat st {};
-    if (::lstat(link.c_str(), &st) == 0 && st.st_uid != 0) owner(link, st.st_uid);
+    if (::lstat(link.c_str(), &st) == 0 && !trusted(st.st_uid)) owner(link, st.st_uid);
     judge(link.parent_path(), true);
   }
   return found;
@@ -420,6 +422,10 @@ std::vector<Obstacle> ObstaclesTo(const fs::path& folder, bool all) {
 std::string WhyOthersCanChange(const fs::path& folder) {
   const std::vector<Obstacle> found = ObstaclesTo(folder, false);
   return found.empty() ? std::string() : found.front().why;
+}
+
+bool OnlyThisUserAndRootCanChange(const fs::path& file) {
+  return ObstaclesTo(file, false, ::geteuid()).empty();
 }
 
 namespace {
@@ -779,7 +785,7 @@ ProgramFolderChoice PickProgramFolder(const ProgramFolderInputs& inputs) {
   using Source = ProgramFolderChoice::Source;
   if (!inputs.registryProgramDir.empty()) {
     const fs::path folder = FromRegistry(inputs.registryProgramDir);
-    if (IsFolder(folder)) return {folder, Source::Registry, "", ""};
+    if (WhyProgramDirServesNot(folder).empty()) return {folder, Source::Registry, "", ""};
   }
   if (IsPortableFolder(inputs.executableFolder))
     return {inputs.executableFolder, Source::Portable, "", ""};
@@ -843,6 +849,17 @@ std::string Listed(const std::vector<std::string>& items) {
 
 }  // namespace
 
+std::string WhyProgramDirServesNot(const fs::path& folder) {
+  struct stat st {};
+  int err = ::stat(folder.c_str(), &st) == 0 ? 0 : errno;
+  if (err == ENOENT || err == ENOTDIR) return "is not there";
+  if (err == 0 && !S_ISDIR(st.st_mode)) return "is not a folder";
+  // Another user's private folder: every file in it would be refused. One
+  // that can be read but not written still serves, as a read-only folder.
+  if (err == 0 && ::faccessat(AT_FDCWD, folder.c_str(), R_OK | X_OK, AT_EACCESS) != 0) err = errno;
+  return err == 0 ? std::string() : std::string("cannot be opened: ") + std::strerror(err);
+}
+
 ProgramFolderChoice ChooseProgramFolder(const ProgramFolderInputs& inputs) {
   ProgramFolderChoice choice = PickProgramFolder(inputs);
   if (choice.source != ProgramFolderChoice::Source::PerUser) return choice;
@@ -856,12 +873,10 @@ std::string ProgramDirAbsentMessage(const std::string& programDir, const fs::pat
                                     const fs::path& worksIn) {
   if (programDir.empty()) return {};
   const fs::path named = FromRegistry(programDir);
-  std::error_code ec;
-  if (IsFolder(named)) return {};
-  const bool there = fs::exists(named, ec);
+  const std::string why = WhyProgramDirServesNot(named);
+  if (why.empty()) return {};
   return "The folder " + named.string() + " that \"ProgramDir\" names in " + registryFile.string() +
-         (there ? " is not a folder." : " is not there.") + "\r\nThe program works in " +
-         worksIn.string() + " instead.";
+         " " + why + ".\r\nThe program works in " + worksIn.string() + " instead.";
 }
 
 void MaskOthersWriteForRoot() {

@@ -2,14 +2,14 @@
 // Where the program keeps its settings, preference sets, examples and
 // temporary files.
 //
-// The folder is the registry's "ProgramDir" when that is set and exists;
-// otherwise the executable's own folder when it can be written (a portable
-// install) and is not an installed program folder; otherwise a per-user
-// folder, created on first start. The registry's and the per-user folder
-// are seeded with the shipped files and brought up to date when another
-// version is installed (UpdateProgramFolder). A folder that cannot be
-// written also stands for a CD-ROM drive: results of files found there go
-// elsewhere.
+// The folder is the registry's "ProgramDir" when that is set and names a
+// folder this user can open; otherwise the executable's own folder when it
+// can be written (a portable install) and is not an installed program
+// folder; otherwise a per-user folder, created on first start. The
+// registry's and the per-user folder are seeded with the shipped files and
+// brought up to date when another version is installed
+// (UpdateProgramFolder). A folder that cannot be written also stands for a
+// CD-ROM drive: results of files found there go elsewhere.
 #include <sys/types.h>
 
 #include <ctime>
@@ -60,10 +60,17 @@ std::string UserName(uid_t uid);
 
 // Chooses the folder (and makes a per-user one); nothing is put into it yet.
 ProgramFolderChoice ChooseProgramFolder(const ProgramFolderInputs& inputs);
+// Why the folder that "ProgramDir" names (`folder`, without its trailing
+// separator) is no folder to work in, as the user is told it: "is not there",
+// "is not a folder", or, where this user can neither enter nor read it
+// (another user's private folder), "cannot be opened: " and the system's
+// reason. Empty where it serves, also where it cannot be written (a
+// read-only folder).
+std::string WhyProgramDirServesNot(const std::filesystem::path& folder);
 // For the user, once the program's window is up, where the registry's
-// "ProgramDir" (`programDir`, as read from `registryFile`) names no folder:
-// that it is not there and where the program works instead (`worksIn`).
-// Empty where it is unset or names a folder.
+// "ProgramDir" (`programDir`, as read from `registryFile`) names no folder
+// to work in: why (WhyProgramDirServesNot) and where the program works
+// instead (`worksIn`). Empty where it is unset or names a folder that serves.
 std::string ProgramDirAbsentMessage(const std::string& programDir,
                                     const std::filesystem::path& registryFile,
                                     const std::filesystem::path& worksIn);
@@ -79,6 +86,11 @@ std::string ProgramDirAbsentMessage(const std::string& programDir,
 // decides (a link that leads nowhere yet: where it leads). A path with more
 // links than the system follows cannot be looked at.
 std::string WhyOthersCanChange(const std::filesystem::path& folder);
+// Whether no one but this user and root can change `file`, or a folder it
+// lies in, on its path as the system walks it: the rule above, with this
+// user trusted as an owner besides root. What another user can change is not
+// to be run.
+bool OnlyThisUserAndRootCanChange(const std::filesystem::path& file);
 
 // Run as root, first thing: what the program makes (folders, settings, lock
 // and work files) is writable by no other user, whatever the umask (some

@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
   return app.Run([argc, argv, key, &lock]() -> std::unique_ptr<QWidget> {
     platform::QtRegistry editionKey(QString::fromStdString(key));
     const auto folders = platform::StandardProgramFolderInputs(editionKey);
-    // The folder the main window will work in, decided as it decides it, and
-    // taken before anything there is read or written.
+    // The folder the main window will work in, decided here once and taken
+    // before anything there is read or written.
     const platform::QtRegistry workKey(QString::fromStdString(prep::EditionRegistryKey()));
     const std::string programDir = workKey.ReadString("ProgramDir");
     const std::string namedWorkFolder = prep::WorkFolderOf(programDir, "");
@@ -98,13 +98,17 @@ int main(int argc, char** argv) {
     prep::TTessinaStartup input;
     if (!HoldWorkFolder(lock, workFolder, input)) return nullptr;
     platform::BringProgramFolderUpToDate(choice, folders);
-    SayFolderChoice(platform::ProgramDirAbsentMessage(programDir, workKey.FileName(), workFolder),
-                    choice, input);
+    // Said only where the decision above passed "ProgramDir" over.
+    const std::string absent =
+        namedWorkFolder.empty()
+            ? platform::ProgramDirAbsentMessage(programDir, workKey.FileName(), workFolder)
+            : "";
+    SayFolderChoice(absent, choice, input);
 
     input.Edition = TESSINA_EDITION;
     for (int i = 1; i < argc; ++i) input.Arguments.emplace_back(argv[i]);
     input.FileVersion = platform::ProgramVersion();
-    input.DefaultWorkFolder = defaultWorkFolder;
+    input.HeldWorkFolder = workFolder;
     input.ExecutableFolder = QCoreApplication::applicationDirPath().toStdString();
     input.OpenRegistryKey = [](const std::string& k) -> std::unique_ptr<platform::TRegistry> {
       return std::make_unique<platform::QtRegistry>(QString::fromStdString(k));

@@ -218,7 +218,11 @@ LaunchPlan PlanLaunch(LaunchKind kind, const std::string& rriFile,
   const std::string own = (fs::path(fallbackFolder) / name).string();
   plan.program = folder.empty() ? own : (fs::path(folder) / name).string();
   plan.arguments = {rriFile};
-  plan.installed = present(plan.program);
+  // An analysis program that another user could change (one in a group's
+  // shared folder, say) would run what they put there as this user: it counts
+  // as missing.
+  plan.installed = present(plan.program) && (folder.empty() || kind == LaunchKind::Nodra ||
+                                             platform::OnlyThisUserAndRootCanChange(plan.program));
   // A "ProgramDir" that names a work folder a lab shares holds no programs:
   // the install puts the analysis programs beside this one.
   if (!plan.installed && !folder.empty() && kind != LaunchKind::Nodra && present(own)) {

@@ -99,8 +99,8 @@ struct LaunchPlan {
 // (registry folder, else `fallbackFolder`, the folder of this program),
 // checked with `exists` (when not given: a regular file this user may run,
 // for Nodra one that can be opened). An analysis program the registry folder
-// lacks (a shared work folder) is taken from `fallbackFolder` where it is
-// there.
+// lacks (a shared work folder), or has where someone other than this user and
+// root can change it, is taken from `fallbackFolder` where it is there.
 LaunchPlan PlanLaunch(LaunchKind kind, const std::string& rriFile,
                       const std::string& fallbackFolder,
                       const std::function<bool(const std::string&)>& exists = {});

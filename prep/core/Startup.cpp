@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <system_error>
 
+#include "platform/ProgramFolder.h"
 #include "prep/core/Settings.h"
 #include "prep/core/Variable.h"
 #include "prep/handover/HandOverFiles.h"
@@ -103,10 +103,10 @@ std::string WorkFolderOf(std::string programDir, const std::string& defaultFolde
   if (programDir.empty()) return defaultFolder;
   while (programDir.size() > 1 && (programDir.back() == '\\' || programDir.back() == '/'))
     programDir.pop_back();
-  // A folder that is not there (a mistyped name) is no place to work in: the
-  // analysis program works in its own folder then, and so does this one.
-  std::error_code ec;
-  return std::filesystem::is_directory(programDir, ec) ? programDir : defaultFolder;
+  // A folder that is not there (a mistyped name), or that this user cannot
+  // open, is no place to work in: the analysis program works in its own
+  // folder then, and so does this one.
+  return platform::WhyProgramDirServesNot(programDir).empty() ? programDir : defaultFolder;
 }
 
 std::string FolderInUseMessage(const std::string& folder, long long pid, const std::string& host) {

@@ -55,9 +55,9 @@ std::string PhysicalMemoryKB(const platform::MemoryStatus& status, const std::st
 std::string MemoryLoadText(const platform::MemoryStatus& status);
 
 // ---- Work folder ----
-// The folder of the settings and hand-over files, as the main window decides
-// it: the edition's "ProgramDir" without its trailing separators when it is
-// set and names a folder, otherwise `defaultFolder`.
+// The folder of the settings and hand-over files, as the start decides it:
+// the edition's "ProgramDir" without its trailing separators when it is set
+// and names a folder this user can open, otherwise `defaultFolder`.
 std::string WorkFolderOf(std::string programDir, const std::string& defaultFolder);
 // The lock a running copy holds in its work folder, whatever its edition: a
 // second copy there would rename and delete the first one's hand-over files.

@@ -876,6 +876,52 @@ TEST(ProgramFolder, InstalledProgramFolderIsNeverWorkedIn) {
       t / "shared");
 }
 
+// A "ProgramDir" folder this user can neither enter nor read (another
+// user's private folder, or one inside it) is said as one that is not
+// there, with the system's reason, and the per-user folder serves; one that
+// can be read but not written is still the program folder, and so is the
+// owner's own private folder for its owner.
+TEST(ProgramFolder, AProgramDirThisUserCannotOpenIsSaidAndThePerUserFolderServes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const test_support::TMember &owner = kLabMembers[0], &other = kLabMembers[1];
+  const struct {
+    const char* name;
+    const char* named;  // "theirs", the owner's folder, or a folder in it
+    mode_t mode;        // of "theirs"
+    const test_support::TMember* as;
+    bool serves;
+  } cases[] = {{"another user's private folder", "theirs", 0700, &other, false},
+               {"one they may enter, not read", "theirs", 0711, &other, false},
+               {"one they may read, not enter", "theirs", 0744, &other, false},
+               {"a folder in another user's private one", "theirs/inner", 0700, &other, false},
+               {"another user's folder, read-only", "theirs", 0755, &other, true},
+               {"one's own private folder", "theirs", 0700, &owner, true}};
+  const std::string registry = "/home/u2/.config/Veltrasin/Korv.conf";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder t;
+    const fs::path theirs = t / "theirs", named = t / c.named, user = t / "user";
+    fs::create_directories(theirs / "inner");
+    fs::create_directories(user);
+    for (const fs::path& p : {theirs, theirs / "inner"})
+      ASSERT_EQ(::chown(p.c_str(), owner.uid, owner.own), 0);
+    ASSERT_EQ(::chmod(theirs.c_str(), c.mode), 0);
+    ASSERT_EQ(::chown(user.c_str(), c.as->uid, c.as->own), 0);
+    const ProgramFolderInputs in{named.string() + "/", t / "no-such-folder", user, t / "lib", ""};
+    const std::string said = test_support::RunAsMember(*c.as, 022, [&] {
+      const ProgramFolderChoice choice = ChooseProgramFolder(in);
+      return choice.folder.string() + "\n" +
+             ProgramDirAbsentMessage(in.registryProgramDir, registry, choice.folder);
+    });
+    EXPECT_EQ(said, c.serves ? named.string() + "\n"
+                             : user.string() + "\nThe folder " + named.string() +
+                                   " that \"ProgramDir\" names in " + registry +
+                                   " cannot be opened: Permission denied.\r\nThe program "
+                                   "works in " +
+                                   user.string() + " instead.");
+  }
+}
+
 // Versions are compared number by number, and only a later one updates the
 // folder: an older program started after a newer one uses the folder as it
 // stands and says nothing.

@@ -206,7 +206,7 @@ void TMainForm::FormCreate(const TTessinaStartup& input) {
   VersionText = VersionTextOf(input.FileVersion);
   std::string programDir;
   ReadInstallInfo(registry_, programDir);
-  WorkFolder = WorkFolderOf(programDir, input.DefaultWorkFolder);
+  WorkFolder = input.HeldWorkFolder;
   platform::SetSharedWorkFolder(WorkFolder);
   GetAnalysisProgramDir(registry_, AnalysisProgramFolder);
   GetLongTermAnalysisProgramDir(registry_, LongTermAnalysisProgramFolder);

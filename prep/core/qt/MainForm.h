@@ -53,8 +53,10 @@ struct TTessinaStartup {
   char Edition = 'g';
   std::vector<std::string> Arguments;  // the command line without the program
   std::string FileVersion;             // "major.minor.patch"; empty: none
-  // Where the program keeps its files when the registry names no folder.
-  std::string DefaultWorkFolder;
+  // The work folder the start decided on and holds the lock of: the window
+  // works there and decides no other, as a "ProgramDir" folder made or
+  // removed since would lead it where the lock is not held.
+  std::string HeldWorkFolder;
   // The folder of this program: where the analysis programs lie when the
   // registry names no folder for them.
   std::string ExecutableFolder;

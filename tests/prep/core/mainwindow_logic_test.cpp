@@ -19,6 +19,7 @@
 #include "prep/core/Startup.h"
 #include "prep/core/TestFolder.h"
 #include "prep/core/Variable.h"
+#include "support/RunAsMember.h"
 
 namespace {
 
@@ -282,6 +283,91 @@ TEST(Launch, AnalysisProgramBesideThisOneWhereTheRegistryFolderHasNone) {
   }
   prep::AnalysisProgramFolder.clear();
   prep::LongTermAnalysisProgramFolder.clear();
+}
+
+// Two members of a lab's group, each with a group of their own.
+constexpr gid_t kLabGroup = 64100;
+const test_support::TMember kLabMembers[] = {{64101, 64111, {kLabGroup}},
+                                             {64102, 64112, {kLabGroup}}};
+
+// A program that someone other than this user and root could change is never
+// started from "ProgramDir", however runnable: the one beside this program
+// starts instead. A member's own, in a folder only they can change, starts.
+TEST(Launch, NoProgramAnotherUserCanChangeIsStarted) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
+  prep::test::TestFolder dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const fs::path install = dir / "lib";
+  fs::create_directory(install);
+  WriteProgram(install / "belvaro-a");
+  const test_support::TMember &member = kLabMembers[1], &other = kLabMembers[0];
+  const struct {
+    const char* name;
+    uid_t owner;  // of the folder and the program in it
+    gid_t group;
+    mode_t mode;  // of the folder
+    bool started;
+  } cases[] = {{"another member's, in the group's folder", other.uid, kLabGroup, 02770, false},
+               {"root's, in the group's folder", 0, kLabGroup, 02770, false},
+               {"another member's, in their own folder", other.uid, other.own, 0755, false},
+               {"the member's own, in their own folder", member.uid, member.own, 0755, true}};
+  prep::SetEdition('a');
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir / ("programs" + std::to_string(++n));
+    fs::create_directory(folder);
+    WriteProgram(folder / "belvaro-a");
+    for (const fs::path& p : {folder, folder / "belvaro-a"})
+      ASSERT_EQ(::chown(p.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    prep::AnalysisProgramFolder = folder.string() + "/";
+    const std::string expected = ((c.started ? folder : install) / "belvaro-a").string();
+    EXPECT_EQ(test_support::RunAsMember(
+                  member, 022,
+                  [&] {
+                    const auto plan =
+                        prep::PlanLaunch(prep::LaunchKind::ShortTerm, "x.rri", install.string());
+                    return plan.installed && plan.program == expected ? std::string()
+                                                                      : "starts " + plan.program;
+                  }),
+              "");
+  }
+  prep::AnalysisProgramFolder.clear();
+}
+
+// Tessina's work folder follows the rule of the program folder: a
+// "ProgramDir" folder this user cannot open (another user's private folder)
+// is passed over for the default; one that can be read but not written, or
+// one's own private folder, is worked in.
+TEST(WorkFolder, AProgramDirThisUserCannotOpenIsPassedOver) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  prep::test::TestFolder dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const fs::path theirs = dir / "theirs";
+  fs::create_directory(theirs);
+  const test_support::TMember &owner = kLabMembers[0], &other = kLabMembers[1];
+  ASSERT_EQ(::chown(theirs.c_str(), owner.uid, owner.own), 0);
+  const struct {
+    const char* name;
+    mode_t mode;
+    const test_support::TMember* as;
+    bool worked;
+  } cases[] = {{"another user's private folder", 0700, &other, false},
+               {"another user's folder, read-only", 0755, &other, true},
+               {"one's own private folder", 0700, &owner, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(::chmod(theirs.c_str(), c.mode), 0);
+    const std::string expected = c.worked ? theirs.string() : "default";
+    EXPECT_EQ(test_support::RunAsMember(*c.as, 022,
+                                        [&] {
+                                          const std::string folder =
+                                              prep::WorkFolderOf(theirs.string() + "/", "default");
+                                          return folder == expected ? "" : "works in " + folder;
+                                        }),
+              "");
+  }
 }
 
 TEST(DetectionRun, RRTempFileLoadSkipsZeroIntervals) {

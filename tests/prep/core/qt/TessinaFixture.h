@@ -58,7 +58,7 @@ struct TessinaStart {
     in.Edition = edition;
     in.Arguments = std::move(args);
     in.FileVersion = "1.2.3";
-    in.DefaultWorkFolder = dir.path().string();
+    in.HeldWorkFolder = dir.path().string();
     in.ExecutableFolder = (dir / "bin").string();
     in.OpenRegistryKey = [this](const std::string& key) {
       auto r = std::make_unique<platform::MemoryRegistry>();

@@ -439,6 +439,40 @@ class TstTessinaMainForm : public QObject {
     prep::LongTermAnalysisProgramFolder.clear();
   }
 
+  // The window works in the folder the start holds and decides no other: a
+  // "ProgramDir" folder made after the start took its lock gets nothing, nor
+  // is anything made where "ProgramDir" names a folder that is not there.
+  void theWindowWorksInTheFolderTheStartHolds_data() {
+    QTest::addColumn<bool>("made");
+    QTest::newRow("ProgramDir's folder made after the lock") << true;
+    QTest::newRow("ProgramDir's folder missing") << false;
+  }
+  void theWindowWorksInTheFolderTheStartHolds() {
+    QFETCH(bool, made);
+    fs::path named;
+    Start s('a', {}, [&](const prep::test::TestFolder& dir, prep::TTessinaStartup& in) {
+      named = dir / "named";
+      if (made) fs::create_directories(named);
+      in.OpenRegistryKey = [open = in.OpenRegistryKey, named](const std::string& key) {
+        auto store = open(key);
+        if (key == prep::EditionRegistryKey())
+          store->WriteString("ProgramDir", named.string() + "/");
+        return store;
+      };
+    });
+    QCOMPARE(QString::fromStdString(prep::WorkFolder),
+             QString::fromStdString(s.dir.path().string()));
+    // Its settings are saved, and its temporary files removed, where it works.
+    const fs::path settings = s.dir / prep::SystemSettingsFileName(false);
+    fs::remove(settings);
+    std::ofstream(s.dir / "Temp1.tmp") << "x";
+    prep::SaveSettingsMode = 0;
+    s.form->close();
+    QVERIFY(fs::exists(settings));
+    QVERIFY(!fs::exists(s.dir / "Temp1.tmp"));
+    QVERIFY(made ? fs::is_empty(named) : !fs::exists(named));
+  }
+
   // What the start said before the window (here a lock's notice naming a
   // long path and a folder update's long list) and the settings' messages
   // come in one box, of the gravest kind, once the window stands on the
