@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/AtomicFile.h"
+#include "platform/ProgramFolder.h"
 #include "platform/TextLines.h"
 #include "shared/Numbers.h"
 
@@ -294,6 +295,9 @@ SettingsFileRead ReadSettingsFile(const std::filesystem::path& file, std::string
     refusals.erase(file.lexically_normal().string());
     return SettingsFileRead::Missing;
   }
+  // Another member's file in a shared folder: the same mend as the folder's
+  // update names, since the update passes settings files over.
+  if (const std::string mend = SharedFileMend(file); !mend.empty()) error += "; " + mend;
   refusals[file.lexically_normal().string()] = error;
   return SettingsFileRead::Refused;
 }

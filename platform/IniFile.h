@@ -122,7 +122,9 @@ class TBiggerIniFile {
 enum class SettingsFileRead { Read, Missing, Refused };
 
 // Reads `file` whole into `text` (LF line ends). Missing or Refused, with a
-// message naming the file and the reason in `error`, when it was not read.
+// message naming the file and the reason in `error`, when it was not read;
+// for another user's file shut to this user in a folder its group may write,
+// also whose it is and what mends it (SharedFileMend).
 SettingsFileRead ReadSettingsFile(const std::filesystem::path& file, std::string& text,
                                   std::string& error);
 // Marks `file`, read but of no use, as refused; `reason` says why.

@@ -589,10 +589,13 @@ bool IsShutToThisUser(const fs::path& file) {
          ::access(file.c_str(), R_OK) != 0 && errno == EACCES;
 }
 
-// Whom `shutFile` in `folder` belongs to and what gives its group read: its
-// owner gives it (and every other file of theirs there an earlier version
-// made in their own group) to the folder's group, or gives the group read;
-// else the folder's owner does. Empty where no group shares the folder.
+// Whom `shutFile` in `folder` belongs to and what mends it: its owner gives
+// it, and every other file and folder of theirs there an earlier version made
+// in their own group or shut to the group, to the folder's group with the
+// group's read and write (folders also its search); else the folder's owner
+// does. One command for both, so that one round mends all whichever the
+// first file shows. find -H enters a folder named through a link, and chmod,
+// which follows a link, is given none. Empty where no group shares the folder.
 std::string ShutFileMend(const fs::path& folder, const fs::path& shutFile) {
   struct stat file {};
   struct stat in {};
@@ -601,21 +604,26 @@ std::string ShutFileMend(const fs::path& folder, const fs::path& shutFile) {
     return {};
   const std::string owner = UserName(file.st_uid), group = GroupName(in.st_gid);
   std::string mend = "the file belongs to " + owner;
-  if (file.st_gid != in.st_gid) {
-    mend += " and to the group " + GroupName(file.st_gid) + ", not to the folder's group " + group +
-            ": " + owner +
-            " can give it and every other file of theirs there to that group (find " +
-            ShellWord(folder.string()) + " -user " + ShellWord(UserWord(file.st_uid)) +
-            " ! -group " + ShellWord(group) + " -exec chgrp -h " + ShellWord(group) + " {} +)";
-  } else {
-    mend += ", who has not given the group " + group + " its read and write: " + owner +
-            " can (chmod g+rw " + ShellWord(shutFile.string()) + ")";
-  }
+  if (file.st_gid != in.st_gid)
+    mend += " and to the group " + GroupName(file.st_gid) + ", not to the folder's group " + group;
+  else
+    mend += ", who has not given the group " + group + " its read and write";
+  mend += ": " + owner +
+          " can give it and every other file of theirs there to that group with the group's read "
+          "and write (find -H " +
+          ShellWord(folder.string()) + " -user " + ShellWord(UserWord(file.st_uid)) +
+          " ! -type l -exec chgrp -h " + ShellWord(group) + " {} + -exec chmod g+rwX {} +)";
   if (in.st_uid != file.st_uid) mend += ", or the folder's owner, " + UserName(in.st_uid) + ", can";
   return mend + ".";
 }
 
 }  // namespace
+
+std::string SharedFileMend(const fs::path& file) {
+  std::error_code ec;
+  const fs::path named = fs::absolute(file, ec);
+  return !ec && IsShutToThisUser(named) ? ShutFileMend(named.parent_path(), named) : "";
+}
 
 bool FolderIsWritable(const fs::path& folder) {
   if (!IsFolder(folder)) return false;

@@ -182,6 +182,14 @@ std::string FolderUpdateStoppedMessage(const std::filesystem::path& folder,
 std::string PassedOverMessage(const std::filesystem::path& folder, const std::string& version,
                               const std::vector<PassedOver>& passedOver);
 
+// Where `file` is another user's that this user may not read, in a folder its
+// group may write (an earlier version made it in its maker's own group, or
+// shut to the group): whose it is and the one command with which its owner
+// gives it, and every other file of theirs in that folder, to the folder's
+// group with the group's read and write, as the update's message says it.
+// Empty otherwise.
+std::string SharedFileMend(const std::filesystem::path& file);
+
 // Temporary files go to the program folder when it can be written, otherwise
 // to the per-user runtime folder (created when missing).
 std::filesystem::path TemporaryFilesFolder(const std::filesystem::path& programFolder,

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/IniFile.h"
 #include "platform/ProgramDocument.h"
 #include "platform/Prompt.h"
 #include "platform/TempFolder.h"
@@ -763,6 +764,13 @@ TEST(ProgramFolder, TheGroupIsGivenOnlyToAMemberSavingWhereTheGroupMayWrite) {
   EXPECT_EQ(TempFolder::Read(file), "root's");
 }
 
+// `command` run by the shell as `member`, as a user copies it whole out of a
+// message: what failed.
+std::string RunAs(const test_support::TMember& member, const std::string& command) {
+  return test_support::RunAsMember(
+      member, 077, [&] { return std::system(command.c_str()) == 0 ? "" : "the command failed"; });
+}
+
 // A group's folder without the setgid bit: the first member's start gives
 // every file and folder it makes to the folder's group, so the second
 // member's start reads the settings and says nothing. Where an earlier
@@ -807,29 +815,29 @@ TEST(ProgramFolder, AGroupsFolderWithoutTheSetgidBitIsSeededForTheGroup) {
                       lab, "2.0", "Cannot read file " + record.string() + ": Permission denied", {},
                       record));
   const std::string name = UserName(owner.uid);
-  const std::string command = "find '" + lab.string().substr(0, lab.string().size() - 2) +
+  const std::string command = "find -H '" + lab.string().substr(0, lab.string().size() - 2) +
                               "'\\''s' -user " + (name.starts_with("the user ") ? "64101" : name) +
-                              " ! -group 64100 -exec chgrp -h 64100 {} +";
+                              " ! -type l -exec chgrp -h 64100 {} + -exec chmod g+rwX {} +";
+  const std::string mend = name +
+                           " can give it and every other file of theirs there to that group with "
+                           "the group's read and write (" +
+                           command;
   EXPECT_NE(said.find("; the file belongs to " + name +
                       " and to the group 64111, not to the "
                       "folder's group 64100: " +
-                      name + " can give it and every other file of theirs there to that group (" +
-                      command +
+                      mend +
                       "), or the folder's owner, root, can. The next start of the "
                       "program then brings the folder up to date."),
             std::string::npos)
       << said;
   EXPECT_EQ(said.find("remove"), std::string::npos) << said;
   // Followed to the letter by their owner, as the shell reads it.
-  EXPECT_EQ(test_support::RunAsMember(
-                owner, 077,
-                [&] { return std::system(command.c_str()) == 0 ? "" : "the command failed"; }),
-            "");
+  EXPECT_EQ(RunAs(owner, command), "");
   EXPECT_EQ(test_support::RunAsMember(kLabMembers[1], 077, start("DUDAraziv.cfg of 1.0\r\n")), "");
   EXPECT_EQ(TempFolder::Read(lab / "DUDAraziv.dfl"), "DUDAraziv.dfl of 2.0\r\n");
 
   // The folder's group, but shut to it by its owner's umask (a save of an
-  // earlier version): the owner gives the group its read and write.
+  // earlier version): the same command gives the group its read and write.
   const fs::path dfl = lab / "DUDAraziv.dfl";
   ASSERT_EQ(::chown(dfl.c_str(), owner.uid, kGroup), 0);
   ASSERT_EQ(::chmod(dfl.c_str(), 0600), 0);
@@ -837,25 +845,103 @@ TEST(ProgramFolder, AGroupsFolderWithoutTheSetgidBitIsSeededForTheGroup) {
   in.productVersion = "3.0";
   const std::string shut =
       test_support::RunAsMember(kLabMembers[1], 077, start("DUDAraziv.cfg of 1.0\r\n"));
-  const std::string chmod =
-      "chmod g+rw '" + lab.string().substr(0, lab.string().size() - 2) + "'\\''s/DUDAraziv.dfl'";
   EXPECT_EQ(shut,
             FolderUpdateStoppedMessage(
                 lab, "3.0", "Cannot read file " + dfl.string() + ": Permission denied", {}, dfl));
   EXPECT_NE(shut.find("; the file belongs to " + name +
                       ", who has not given the group 64100 its "
                       "read and write: " +
-                      name + " can (" + chmod +
+                      mend +
                       "), or the folder's owner, "
                       "root, can."),
             std::string::npos)
       << shut;
-  EXPECT_EQ(
-      test_support::RunAsMember(
-          owner, 077, [&] { return std::system(chmod.c_str()) == 0 ? "" : "the command failed"; }),
-      "");
+  EXPECT_EQ(RunAs(owner, command), "");
   EXPECT_EQ(test_support::RunAsMember(kLabMembers[1], 077, start("DUDAraziv.cfg of 1.0\r\n")), "");
   EXPECT_EQ(TempFolder::Read(dfl), "DUDAraziv.dfl of 3.0\r\n");
+}
+
+// A lab's folder named through a link, whose files an earlier version left
+// shut to the other members: every file and folder in the first member's own
+// group, or in the lab's group without its read and write, or only their
+// settings file in their own group (which the update passes over). The
+// second member's start and its settings read name the owner and one
+// command; copied out of the message and run by the owner, it mends all in
+// one round: the next start says nothing and reads the settings.
+TEST(ProgramFolder, AnEarlierVersionsShutFilesAreMendedInOneRoundAlsoThroughALink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
+  const test_support::TMember &owner = kLabMembers[0], &other = kLabMembers[1];
+  const std::string name = UserName(owner.uid);
+  const struct {
+    const char* what;
+    gid_t group;        // of what the earlier version left
+    bool settingsOnly;  // it left the settings file so, and the rest as this version does
+  } cases[] = {{"their own group", owner.own, false},
+               {"the lab's group, shut to it", kGroup, false},
+               {"only the settings file, their own group", owner.own, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder t;
+    const auto shipped = t / "lib", lab = t / "srv" / "lab", link = t / "the lab";
+    Ship(shipped, "1.0");
+    fs::create_directories(lab);
+    ASSERT_EQ(::chown(lab.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(lab.c_str(), 0770), 0);
+    fs::create_directory_symlink(lab, link);
+    ProgramFolderInputs in{link.string() + "/", t / "no-such-folder", t / "user", shipped, "1.0"};
+    const fs::path settings = link / "DUDAraziv.cfg";
+    // A start, then the settings read as both programs read them.
+    const auto start = [&] {
+      const auto choice = Start(in);
+      std::string text, error;
+      const bool read = ReadSettingsFile(settings, text, error) == SettingsFileRead::Read;
+      return choice.error + choice.notice +
+             (read && text == "DUDAraziv.cfg of 1.0\n" ? "" : "\nsettings: " + error + text);
+    };
+    ASSERT_EQ(test_support::RunAsMember(owner, 077, start), "");
+    for (const auto& e : fs::recursive_directory_iterator(lab)) {
+      if (c.settingsOnly && e.path() != lab / "DUDAraziv.cfg") continue;
+      ASSERT_EQ(::lchown(e.path().c_str(), owner.uid, c.group), 0);
+      ASSERT_EQ(::chmod(e.path().c_str(), e.is_directory() ? 0700 : 0600), 0);
+    }
+    Ship(shipped, "2.0");
+    in.productVersion = "2.0";
+
+    const std::string command = "find -H '" + link.string() + "' -user " +
+                                (name.starts_with("the user ") ? "64101" : name) +
+                                " ! -type l -exec chgrp -h 64100 {} + -exec chmod g+rwX {} +";
+    const std::string mend =
+        "the file belongs to " + name +
+        (c.group == kGroup ? ", who has not given the group 64100 its read and write"
+                           : " and to the group 64111, not to the folder's group 64100") +
+        ": " + name +
+        " can give it and every other file of theirs there to that group with the group's read "
+        "and write (" +
+        command + "), or the folder's owner, root, can.";
+    const fs::path record = link / ShippedRecordName;
+    const std::string stopped =
+        c.settingsOnly
+            ? ""
+            : FolderUpdateStoppedMessage(
+                  link, "2.0", "Cannot read file " + record.string() + ": Permission denied", {},
+                  record);
+    const std::string said = test_support::RunAsMember(other, 077, start);
+    EXPECT_EQ(said, stopped + "\nsettings: Cannot open file " + settings.string() +
+                        ": Permission denied; " + mend);
+    if (!c.settingsOnly) {
+      EXPECT_NE(stopped.find(mend), std::string::npos) << stopped;
+    }
+
+    const auto at = said.find("(find ");
+    ASSERT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(RunAs(owner, said.substr(at + 1, said.find("), or", at) - at - 1)), "");
+    EXPECT_EQ(test_support::RunAsMember(other, 077, start), "");
+    EXPECT_EQ(TempFolder::Read(lab / "DUDAraziv.dfl"), "DUDAraziv.dfl of 2.0\r\n");
+    for (const auto& e : fs::recursive_directory_iterator(lab))
+      EXPECT_EQ(ModeAndGroup(e.path()),
+                (e.is_directory() ? "0770 " : "0660 ") + std::to_string(kGroup))
+          << e.path();
+  }
 }
 
 TEST(ProgramFolder, InstalledProgramFolderIsNeverWorkedIn) {
