@@ -359,8 +359,10 @@ std::string PreferenceText(const PreferenceTable& table) {
 }
 
 bool LoadTableFile(const std::string& name, PreferenceTable& table, SettingsMessages& messages) {
-  bool ok = false;
-  const std::string text = ReadWholeFile(ProgramFile(name), ok);
+  std::string text, reason;
+  const platform::SettingsFileRead state =
+      platform::ReadSettingsFile(ProgramFile(name), text, reason);
+  const bool ok = state == platform::SettingsFileRead::Read;
   PreferenceTable read{};
   if (ok && ParsePreferenceTable(text, read)) {
     table = read;
@@ -372,9 +374,12 @@ bool LoadTableFile(const std::string& name, PreferenceTable& table, SettingsMess
   const std::string copyText = ReadWholeFile(ProgramFile(copy), copyOk);
   PreferenceTable fromCopy{};
   const bool copyUsable = copyOk && ParsePreferenceTable(copyText, fromCopy);
+  // A file that is there but cannot be read says why (another member's,
+  // say, with what mends it).
   messages.push_back("The preference file \"" + name + "\" " +
                      (ok ? "is damaged" : "cannot be read") + "; " +
-                     (copyUsable ? "its default copy is used." : "built-in defaults are used."));
+                     (copyUsable ? "its default copy is used." : "built-in defaults are used.") +
+                     (state == platform::SettingsFileRead::Refused ? "\r\n(" + reason + ")" : ""));
   table = copyUsable ? fromCopy : PreferenceTable{};
   return false;
 }

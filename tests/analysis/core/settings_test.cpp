@@ -23,6 +23,7 @@
 #include "platform/Registry.h"
 #include "platform/WithoutPermissionOverride.h"
 #include "shared/Numbers.h"
+#include "support/RunAsMember.h"
 
 using namespace belvaro;
 namespace fs = std::filesystem;
@@ -415,8 +416,8 @@ bool AnyHolds(const SettingsMessages& messages, const std::string& a, const std:
 }
 
 // A settings or preference file that is there but cannot be used is said so
-// at start, the default copy stands in for it (the FFT window's bands as
-// shipped), and the exit leaves it as it is, in both save modes, and says so.
+// at start, with why where it cannot be read, the default copy stands in for it (the FFT window's
+// bands as shipped), and the exit leaves it as it is, in both save modes, and says so.
 TEST_F(SettingsTest, RefusedFilesAreNamedAtStartAndLeftAsTheyAreAtExit) {
   using test_support::Refused;
   const Bands shipped = ShippedBands();
@@ -454,6 +455,11 @@ TEST_F(SettingsTest, RefusedFilesAreNamedAtStartAndLeftAsTheyAreAtExit) {
           AnyHolds(state.Messages, settings.string() + "\" cannot be read; defaults", c.reason));
       EXPECT_TRUE(
           AnyHolds(state.Messages, std::string(e.CustomFile) + "\" ", "default copy is used"));
+      // A preference file that is there but cannot be read says why too.
+      if (c.kind != Refused::RandomBytes) {
+        EXPECT_TRUE(
+            AnyHolds(state.Messages, std::string(e.CustomFile) + "\" cannot be read", c.reason));
+      }
       EXPECT_EQ(CurrentBands(), shipped);
 
       SaveSettingsMode = mode;
@@ -1128,12 +1134,16 @@ TEST_F(SettingsTest, AProgramDirThatNamesNoFolderIsSaidAndThePerUserFolderServes
   }
   if (::geteuid() == 0) {
     // The folder the program holds is the one whose group shares what it
-    // makes: root's file there gets the group's read and write.
+    // makes: a member's file there gets the group's read and write.
     ASSERT_EQ(::chown(user.c_str(), 0, 64100), 0);
     ASSERT_EQ(::chmod(user.c_str(), 0770), 0);
-    const mode_t was = ::umask(077);
-    EXPECT_TRUE(platform::WriteFileAtomically(user / "new.rri", "rr"));
-    ::umask(was);
+    EXPECT_EQ(test_support::RunAsMember(
+                  {64101, 64111, {64100}}, 077,
+                  [&] {
+                    return platform::WriteFileAtomically(user / "new.rri", "rr") ? ""
+                                                                                 : "not written";
+                  }),
+              "");
     struct stat st {};
     ASSERT_EQ(::stat((user / "new.rri").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0660u);
