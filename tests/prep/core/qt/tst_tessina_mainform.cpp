@@ -47,6 +47,7 @@ bool WriteMitSampleFile(const std::filesystem::path& header, double gain,
 #include <filesystem>
 #include <fstream>
 
+#include "platform/AtomicFile.h"
 #include "platform/ProgramDocument.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompt.h"
@@ -63,6 +64,7 @@ bool WriteMitSampleFile(const std::filesystem::path& header, double gain,
 #include "prep/core/qt/TessinaFixture.h"
 #include "prep/handover/HandOverFiles.h"
 #include "prep/readers/MitScoring.h"
+#include "support/RunAsMember.h"
 
 namespace fs = std::filesystem;
 using platform::PromptAnswer;
@@ -405,7 +407,8 @@ class TstTessinaMainForm : public QObject {
     fs::permissions(s.dir / "bin" / "belvaro", fs::perms::owner_exec, fs::perm_options::add);
     std::ofstream(s.dir / "Temp.ema") << "1000.0\tstart\r\n";
     // Saved in a folder of the work folder that a group may write: the
-    // group's, whatever the umask.
+    // group's, whatever the umask, where a member of the group saves; root's
+    // own are as its umask says.
     const fs::path samples = s.dir / "RRIsamples";
     const bool root = ::geteuid() == 0;
     if (root) {
@@ -420,9 +423,20 @@ class TstTessinaMainForm : public QObject {
       for (const char* name : {"rec with blanks.rri", "rec with blanks.ema"}) {
         struct stat st {};
         QCOMPARE(::stat((samples / name).c_str(), &st), 0);
-        QCOMPARE(st.st_mode & 0777, 0660u);
-        QCOMPARE(st.st_gid, 64100u);
+        QCOMPARE(st.st_mode & 0777, 0600u);
       }
+      // The window holds its work folder as the group's: a member's save
+      // there, by the same writer, is the group's.
+      fs::permissions(s.dir.path(), fs::perms::others_exec, fs::perm_options::add);
+      const fs::path member = samples / "member.rri";
+      QCOMPARE(test_support::RunAsMember(
+                   {64101, 64111, {64100}}, 077,
+                   [&] { return platform::WriteFileAtomically(member, "rr") ? "" : "not saved"; }),
+               std::string());
+      struct stat st {};
+      QCOMPARE(::stat(member.c_str(), &st), 0);
+      QCOMPARE(st.st_mode & 0777, 0660u);
+      QCOMPARE(st.st_gid, 64100u);
     }
     QCOMPARE(QString::fromStdString(program),
              QString::fromStdString((s.dir / "bin" / "belvaro").string()));
