@@ -597,15 +597,6 @@ TEST(ProgramFolder, SharedFolderIsSeededForItsGroup) {
 // Two members of a lab's group whose own groups are others.
 const test_support::TMember kLabMembers[] = {{64101, 64111, {kGroup}}, {64102, 64112, {kGroup}}};
 
-// The mode and group of a file or folder, as "0660 64100".
-std::string ModeAndGroup(const fs::path& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return "missing";
-  char mode[8];
-  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-  return std::string(mode) + " " + std::to_string(st.st_gid);
-}
-
 // What a member saves in the group's program folder, or in a folder inside
 // it, is the group's whatever the member's umask, with the setgid bit and
 // without it: the other opens it and saves it again, and both append rows
@@ -672,10 +663,12 @@ TEST(ProgramFolder, WhatAMemberSavesInTheGroupsFolderIsTheGroups) {
       EXPECT_EQ(TempFolder::Read(csv), "row 1\r\nrow 2\r\nrow 3\r\n");
       const std::string group = " " + std::to_string(kGroup);
       const std::string file = (umask == 077 ? "0660" : "0664") + group;
-      EXPECT_EQ(ModeAndGroup(results), (folderMode & S_ISGID ? "2" : "0") +
-                                           std::string(umask == 077 ? "770" : "775") + group);
-      for (const fs::path& f : {rri, csv, lab / "mine.txt"}) EXPECT_EQ(ModeAndGroup(f), file) << f;
-      EXPECT_EQ(ModeAndGroup(elsewhere / "out.rri"),
+      EXPECT_EQ(
+          test_support::ModeAndGroup(results),
+          (folderMode & S_ISGID ? "2" : "0") + std::string(umask == 077 ? "770" : "775") + group);
+      for (const fs::path& f : {rri, csv, lab / "mine.txt"})
+        EXPECT_EQ(test_support::ModeAndGroup(f), file) << f;
+      EXPECT_EQ(test_support::ModeAndGroup(elsewhere / "out.rri"),
                 (umask == 077 ? "0600 " : "0644 ") + std::to_string(kLabMembers[0].own));
     }
   }
@@ -740,7 +733,7 @@ TEST(ProgramFolder, TheGroupIsGivenOnlyToAMemberSavingWhereTheGroupMayWrite) {
                     return WriteFileAtomically(by / c.inside, "r", &error) ? "" : error;
                   }),
               "");
-    EXPECT_EQ(ModeAndGroup(lab / c.inside), c.expected);
+    EXPECT_EQ(test_support::ModeAndGroup(lab / c.inside), c.expected);
   }
   // A member's file that root saves over stays the member's.
   TempFolder t;
@@ -760,7 +753,7 @@ TEST(ProgramFolder, TheGroupIsGivenOnlyToAMemberSavingWhereTheGroupMayWrite) {
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, member.uid);
-  EXPECT_EQ(ModeAndGroup(file), "0660 " + std::to_string(kGroup));
+  EXPECT_EQ(test_support::ModeAndGroup(file), "0660 " + std::to_string(kGroup));
   EXPECT_EQ(TempFolder::Read(file), "root's");
 }
 
@@ -798,7 +791,7 @@ TEST(ProgramFolder, AGroupsFolderWithoutTheSetgidBitIsSeededForTheGroup) {
   EXPECT_EQ(test_support::RunAsMember(kLabMembers[0], 077, start("DUDAraziv.cfg of 1.0\r\n")), "");
   EXPECT_EQ(test_support::RunAsMember(kLabMembers[1], 077, start("DUDAraziv.cfg of 1.0\r\n")), "");
   for (const auto& e : fs::recursive_directory_iterator(lab)) {
-    EXPECT_EQ(ModeAndGroup(e.path()),
+    EXPECT_EQ(test_support::ModeAndGroup(e.path()),
               (e.is_directory() ? "0770 " : "0660 ") + std::to_string(kGroup))
         << e.path();
   }
@@ -938,7 +931,7 @@ TEST(ProgramFolder, AnEarlierVersionsShutFilesAreMendedInOneRoundAlsoThroughALin
     EXPECT_EQ(test_support::RunAsMember(other, 077, start), "");
     EXPECT_EQ(TempFolder::Read(lab / "DUDAraziv.dfl"), "DUDAraziv.dfl of 2.0\r\n");
     for (const auto& e : fs::recursive_directory_iterator(lab))
-      EXPECT_EQ(ModeAndGroup(e.path()),
+      EXPECT_EQ(test_support::ModeAndGroup(e.path()),
                 (e.is_directory() ? "0770 " : "0660 ") + std::to_string(kGroup))
           << e.path();
   }

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,6 +65,16 @@ inline std::string RunAsMember(const TMember& member, mode_t mask,
   if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     said += "\nthe child did not end";
   return said;
+}
+
+// The mode and group of a file or folder (its link not followed), as "0660
+// 64100": what a member's save left, as the tests compare it.
+inline std::string ModeAndGroup(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return "missing";
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  return std::string(mode) + " " + std::to_string(st.st_gid);
 }
 
 }  // namespace test_support

@@ -47,15 +47,6 @@ const test_support::TMember kLabMembers[] = {{64101, 64111, {kGroup}}, {64102, 6
 // TST_TARGET.
 constexpr const char* kScenario = "TST_MEMBER_SCENARIO";
 
-// The mode and group of a file or folder, as "0660 64100".
-std::string ModeAndGroup(const fs::path& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return "missing";
-  char mode[8];
-  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-  return std::string(mode) + " " + std::to_string(st.st_gid);
-}
-
 // Calls `act` with the next modal dialog of type T once it is up (about
 // five seconds at most).
 template <class T, class Act>
@@ -249,12 +240,12 @@ class TestQtMadeFiles : public QObject {
     const QByteArray scenario = printed.toUtf8();
     const fs::path pdf = lab.lab / "RRIsamples" / "fft report.pdf";
     QCOMPARE(AsMember(kLabMembers[0], scenario, lab.lab, pdf, lab.home), QString());
-    QCOMPARE(ModeAndGroup(pdf), "0660 " + std::to_string(kGroup));
+    QCOMPARE(test_support::ModeAndGroup(pdf), "0660 " + std::to_string(kGroup));
     QVERIFY(fs::file_size(pdf) > 0);
     // Outside the program folder the umask decides.
     const fs::path outside = lab.home / "fft.pdf";
     QCOMPARE(AsMember(kLabMembers[0], scenario, lab.lab, outside, lab.home), QString());
-    QCOMPARE(ModeAndGroup(outside), "0600 " + std::to_string(kLabMembers[0].own));
+    QCOMPARE(test_support::ModeAndGroup(outside), "0600 " + std::to_string(kLabMembers[0].own));
   }
 
   void aFolderMadeInASaveDialogIsTheGroups_data() {
@@ -269,8 +260,8 @@ class TestQtMadeFiles : public QObject {
     QCOMPARE(AsMember(kLabMembers[0], "new folder", lab.lab, folder / "sub.rri", lab.home),
              QString());
     const std::string group = " " + std::to_string(kGroup);
-    QCOMPARE(ModeAndGroup(folder), (mode & S_ISGID ? "2770" : "0770") + group);
-    QCOMPARE(ModeAndGroup(folder / "sub.rri"), "0660" + group);
+    QCOMPARE(test_support::ModeAndGroup(folder), (mode & S_ISGID ? "2770" : "0770") + group);
+    QCOMPARE(test_support::ModeAndGroup(folder / "sub.rri"), "0660" + group);
     // The other member saves there too.
     const std::string second = test_support::RunAsMember(kLabMembers[1], 077, [&] {
       platform::SetSharedWorkFolder(lab.lab);
@@ -278,7 +269,7 @@ class TestQtMadeFiles : public QObject {
       return platform::WriteFileAtomically(folder / "second.rri", "second", &error) ? "" : error;
     });
     QCOMPARE(QString::fromStdString(second), QString());
-    QCOMPARE(ModeAndGroup(folder / "second.rri"), "0660" + group);
+    QCOMPARE(test_support::ModeAndGroup(folder / "second.rri"), "0660" + group);
   }
 };
 
