@@ -70,6 +70,8 @@ void PrintToFile(const QString& file) {
     if (!printers || !name) return dialog.reject();
     printers->setCurrentIndex(printers->count() - 1);  // the last row prints to a file
     name->setText(file);
+    if (const char* shots = std::getenv("BELVARO_SCREENSHOT_DIR"))
+      dialog.grab().save(QString("%1/print-dialog-to-file.png").arg(shots));
     dialog.accept();
   });
 }
@@ -103,6 +105,9 @@ void SaveIntoANewFolder(const QString& folder, const QString& file) {
     const QString renamed = dialog.directory().absoluteFilePath(folder);
     QTest::keyClick(editor, Qt::Key_Return);
     if (!WaitFor([&] { return QFileInfo(renamed).isDir(); })) return;
+    // As the user sees it, when pictures are asked for.
+    if (const char* shots = std::getenv("BELVARO_SCREENSHOT_DIR"))
+      dialog.grab().save(QString("%1/save-dialog-new-folder.png").arg(shots));
     // The user enters it and names the file.
     dialog.setDirectory(renamed);
     name->setText(QFileInfo(file).fileName());
