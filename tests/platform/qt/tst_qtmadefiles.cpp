@@ -47,15 +47,15 @@ const test_support::TMember kLabMembers[] = {{64101, 64111, {kGroup}}, {64102, 6
 // TST_TARGET.
 constexpr const char* kScenario = "TST_MEMBER_SCENARIO";
 
-// Calls `act` with the next modal dialog of type T once it is up (about
-// five seconds at most).
+// Calls `act` with the next modal dialog of type T once it is up (a minute
+// at most: a slow start under the sanitizers takes a few seconds).
 template <class T, class Act>
 void WhenUp(Act act) {
   auto* poll = new QTimer(qApp);
   auto tries = std::make_shared<int>(0);
   QObject::connect(poll, &QTimer::timeout, poll, [=] {
     auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!dialog && ++*tries < 500) return;
+    if (!dialog && ++*tries < 6000) return;
     poll->deleteLater();
     if (dialog) act(*dialog);
   });
@@ -76,10 +76,10 @@ void PrintToFile(const QString& file) {
   });
 }
 
-// Waits with the events running until `done` (about five seconds at most).
+// Waits with the events running until `done` (a minute at most).
 template <class Done>
 bool WaitFor(Done done) {
-  for (int tries = 0; tries < 500 && !done(); ++tries) QTest::qWait(10);
+  for (int tries = 0; tries < 6000 && !done(); ++tries) QTest::qWait(10);
   return done();
 }
 
@@ -197,7 +197,7 @@ class TestQtMadeFiles : public QObject {
       ::umask(077);
     });
     p.start(QCoreApplication::applicationFilePath(), {});
-    if (!p.waitForFinished(120000)) {
+    if (!p.waitForFinished(300000)) {
       p.kill();
       p.waitForFinished();
       return "the member's copy did not end";
