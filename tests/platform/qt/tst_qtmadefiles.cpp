@@ -43,43 +43,34 @@ constexpr gid_t kGroup = 64100;
 const test_support::TMember kLabMembers[] = {{64101, 64111, {kGroup}}, {64102, 64112, {kGroup}}};
 
 // Set in a copy of this program started as a member: what it does there
-// ("report" or "chart" printed, or "new folder"), in the folder it names (TST_LAB), to the file
-// TST_TARGET.
+// ("report" or "chart" printed, or "new folder"), in the folder it names
+// (TST_LAB), to the file TST_TARGET.
 constexpr const char* kScenario = "TST_MEMBER_SCENARIO";
 
-// Calls `act` with the next modal dialog of type T once it is up (a minute
-// at most: a slow start under the sanitizers takes a few seconds).
-template <class T, class Act>
-void WhenUp(Act act) {
-  auto* poll = new QTimer(qApp);
-  auto tries = std::make_shared<int>(0);
-  QObject::connect(poll, &QTimer::timeout, poll, [=] {
-    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!dialog && ++*tries < 6000) return;
-    poll->deleteLater();
-    if (dialog) act(*dialog);
-  });
-  poll->start(10);
-}
+// A minute's polls for a dialog: a slow start under the sanitizers takes a
+// few seconds.
+constexpr int kMinute = 6000;
 
 // The print dialog: "Print to File (PDF)" into `file`, then Print.
 void PrintToFile(const QString& file) {
-  WhenUp<QPrintDialog>([file](QPrintDialog& dialog) {
-    auto* printers = dialog.findChild<QComboBox*>("printers");
-    auto* name = dialog.findChild<QLineEdit*>("filename");
-    if (!printers || !name) return dialog.reject();
-    printers->setCurrentIndex(printers->count() - 1);  // the last row prints to a file
-    name->setText(file);
-    if (const char* shots = std::getenv("BELVARO_SCREENSHOT_DIR"))
-      dialog.grab().save(QString("%1/print-dialog-to-file.png").arg(shots));
-    dialog.accept();
-  });
+  platform::test::WhenModalUp<QPrintDialog>(
+      [file](QPrintDialog& dialog) {
+        auto* printers = dialog.findChild<QComboBox*>("printers");
+        auto* name = dialog.findChild<QLineEdit*>("filename");
+        if (!printers || !name) return dialog.reject();
+        printers->setCurrentIndex(printers->count() - 1);  // the last row prints to a file
+        name->setText(file);
+        if (const char* shots = std::getenv("BELVARO_SCREENSHOT_DIR"))
+          dialog.grab().save(QString("%1/print-dialog-to-file.png").arg(shots));
+        dialog.accept();
+      },
+      kMinute);
 }
 
 // Waits with the events running until `done` (a minute at most).
 template <class Done>
 bool WaitFor(Done done) {
-  for (int tries = 0; tries < 6000 && !done(); ++tries) QTest::qWait(10);
+  for (int tries = 0; tries < kMinute && !done(); ++tries) QTest::qWait(10);
   return done();
 }
 
@@ -129,14 +120,16 @@ std::string MemberScenario(const std::string& scenario, const fs::path& lab,
     // Printed from its preview, whose Print command asks the print dialog.
     QCustomPlot chart;
     chart.addGraph()->setData({0, 1, 2}, {1, 3, 2});
-    WhenUp<QPrintPreviewDialog>([file](QPrintPreviewDialog& preview) {
-      for (QAction* action : preview.findChildren<QAction*>())
-        if (action->text() == "Print") {
-          PrintToFile(file);
-          return action->trigger();
-        }
-      preview.reject();
-    });
+    platform::test::WhenModalUp<QPrintPreviewDialog>(
+        [file](QPrintPreviewDialog& preview) {
+          for (QAction* action : preview.findChildren<QAction*>())
+            if (action->text() == "Print") {
+              PrintToFile(file);
+              return action->trigger();
+            }
+          preview.reject();
+        },
+        kMinute);
     platform::ChartPrintPreview(&chart, "Print Preview");
     return "";
   }
