@@ -15,9 +15,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -51,10 +53,23 @@ constexpr const char* kScenario = "TST_MEMBER_SCENARIO";
 // few seconds.
 constexpr int kMinute = 6000;
 
-// The print dialog: "Print to File (PDF)" into `file`, then Print.
+// The print dialog: "Print to File (PDF)" into `file`, then Print; a file
+// that is there is printed over (Yes to the dialog's question).
 void PrintToFile(const QString& file) {
   platform::test::WhenModalUp<QPrintDialog>(
       [file](QPrintDialog& dialog) {
+        if (QFileInfo::exists(file))
+          platform::test::WhenModalUp<QMessageBox>(
+              [](QMessageBox& box) {
+                if (auto* yes = box.button(QMessageBox::Yes)) return yes->click();
+                // A file the dialog says is not writable: not printed.
+                box.reject();
+                QTimer::singleShot(0, [] {
+                  if (auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+                    d->reject();
+                });
+              },
+              kMinute);
         auto* printers = dialog.findChild<QComboBox*>("printers");
         auto* name = dialog.findChild<QLineEdit*>("filename");
         if (!printers || !name) return dialog.reject();
@@ -199,12 +214,15 @@ class TestQtMadeFiles : public QObject {
     return p.exitCode() == 0 ? said : said + " (exit " + QString::number(p.exitCode()) + ")";
   }
 
-  // A lab's folder of `mode`, the group's, and a home for each member.
+  // A lab's folder of `mode`, the group's, a link to it, and a home for each
+  // member.
   struct TLab {
     TempFolder t;
     fs::path lab = t / "lab";
+    fs::path link = t / "link";
     fs::path home = t / "home";
     explicit TLab(mode_t mode) {
+      fs::create_directory_symlink("lab", link);
       fs::permissions(t.Path(), fs::perms::owner_all | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read |
                                     fs::perms::others_exec);
@@ -223,51 +241,75 @@ class TestQtMadeFiles : public QObject {
     if (::geteuid() != 0) QSKIP("needs root to act as the members of a group");
   }
 
+  // Printed by one member, then over by the other, who may: the first
+  // member's file still, the group's.
   void aReportOrChartPrintedToAFileIsTheGroups_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("printed");
-    QTest::newRow("report, setgid") << 02770 << "report";
-    QTest::newRow("report, no setgid") << 0770 << "report";
-    QTest::newRow("chart, setgid") << 02770 << "chart";
-    QTest::newRow("chart, no setgid") << 0770 << "chart";
+    QTest::addColumn<bool>("linked");  // the folder named through a link
+    QTest::newRow("report, setgid") << 02770 << "report" << false;
+    QTest::newRow("report, no setgid") << 0770 << "report" << false;
+    QTest::newRow("report, no setgid, through a link") << 0770 << "report" << true;
+    QTest::newRow("chart, setgid") << 02770 << "chart" << false;
+    QTest::newRow("chart, no setgid") << 0770 << "chart" << false;
   }
   void aReportOrChartPrintedToAFileIsTheGroups() {
     QFETCH(int, mode);
     QFETCH(QString, printed);
+    QFETCH(bool, linked);
     const TLab lab(static_cast<mode_t>(mode));
     const QByteArray scenario = printed.toUtf8();
-    const fs::path pdf = lab.lab / "RRIsamples" / "fft report.pdf";
-    QCOMPARE(AsMember(kLabMembers[0], scenario, lab.lab, pdf, lab.home), QString());
-    QCOMPARE(test_support::ModeAndGroup(pdf), "0660 " + std::to_string(kGroup));
+    const fs::path named = linked ? lab.link : lab.lab;
+    const fs::path pdf = named / "RRIsamples" / "fft report.pdf";
+    const std::string shared = "0660 " + std::to_string(kGroup);
+    QCOMPARE(AsMember(kLabMembers[0], scenario, named, pdf, lab.home), QString());
+    QCOMPARE(test_support::ModeAndGroup(pdf), shared);
     QVERIFY(fs::file_size(pdf) > 0);
+    const auto first = fs::last_write_time(pdf);
+    QCOMPARE(AsMember(kLabMembers[1], "report", named, pdf, lab.home), QString());
+    QVERIFY(fs::last_write_time(pdf) != first);
+    QCOMPARE(test_support::ModeAndGroup(pdf), shared);
+    struct stat st {};
+    QCOMPARE(::stat(pdf.c_str(), &st), 0);
+    QCOMPARE(st.st_uid, kLabMembers[0].uid);
     // Outside the program folder the umask decides.
     const fs::path outside = lab.home / "fft.pdf";
-    QCOMPARE(AsMember(kLabMembers[0], scenario, lab.lab, outside, lab.home), QString());
+    QCOMPARE(AsMember(kLabMembers[0], scenario, named, outside, lab.home), QString());
     QCOMPARE(test_support::ModeAndGroup(outside), "0600 " + std::to_string(kLabMembers[0].own));
   }
 
   void aFolderMadeInASaveDialogIsTheGroups_data() {
     QTest::addColumn<int>("mode");
-    QTest::newRow("setgid") << 02770;
-    QTest::newRow("no setgid") << 0770;
+    QTest::addColumn<bool>("linked");  // the folder named through a link
+    QTest::newRow("setgid") << 02770 << false;
+    QTest::newRow("no setgid") << 0770 << false;
+    QTest::newRow("no setgid, through a link") << 0770 << true;
   }
   void aFolderMadeInASaveDialogIsTheGroups() {
     QFETCH(int, mode);
+    QFETCH(bool, linked);
     const TLab lab(static_cast<mode_t>(mode));
+    const fs::path named = linked ? lab.link : lab.lab;
     const fs::path folder = lab.lab / "RRIsamples" / "u1 sub";
-    QCOMPARE(AsMember(kLabMembers[0], "new folder", lab.lab, folder / "sub.rri", lab.home),
+    QCOMPARE(AsMember(kLabMembers[0], "new folder", named,
+                      named / "RRIsamples" / "u1 sub" / "sub.rri", lab.home),
              QString());
     const std::string group = " " + std::to_string(kGroup);
     QCOMPARE(test_support::ModeAndGroup(folder), (mode & S_ISGID ? "2770" : "0770") + group);
     QCOMPARE(test_support::ModeAndGroup(folder / "sub.rri"), "0660" + group);
-    // The other member saves there too.
+    // The other member saves there too, and over the first one's file.
     const std::string second = test_support::RunAsMember(kLabMembers[1], 077, [&] {
-      platform::SetSharedWorkFolder(lab.lab);
+      platform::SetSharedWorkFolder(named);
       std::string error;
-      return platform::WriteFileAtomically(folder / "second.rri", "second", &error) ? "" : error;
+      return platform::WriteFileAtomically(folder / "second.rri", "second", &error) &&
+                     platform::WriteFileAtomically(folder / "sub.rri", "saved again", &error)
+                 ? ""
+                 : error;
     });
     QCOMPARE(QString::fromStdString(second), QString());
     QCOMPARE(test_support::ModeAndGroup(folder / "second.rri"), "0660" + group);
+    QCOMPARE(test_support::ModeAndGroup(folder / "sub.rri"), "0660" + group);
+    QCOMPARE(TempFolder::Read(folder / "sub.rri"), std::string("saved again"));
   }
 };
 
