@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/LockSeams.h"
+#include "platform/ProgramFolder.h"
 #include "platform/TextLines.h"
 
 namespace platform {
@@ -111,12 +112,16 @@ bool MadeWithoutFolderGroup(const struct stat& folder) {
   return (folder.st_mode & S_IWGRP) && !(folder.st_mode & S_ISGID) && ::getegid() != folder.st_gid;
 }
 
+// Root's, in a folder of root's, keep no more than root's (masked) umask
+// leaves, as its other files there: a group root or staff may write gets
+// nothing from a root whose umask shuts it out.
 mode_t LockFileModeFor(const std::filesystem::path& folder) {
   struct stat st {};
   mode_t mode = S_IRUSR | S_IWUSR;
   if (::stat(folder.c_str(), &st) != 0) return mode;
   if (st.st_mode & S_IWGRP) mode |= S_IRGRP | S_IWGRP;
   if (st.st_mode & S_IWOTH) mode |= S_IROTH | S_IWOTH;
+  if (::geteuid() == 0 && st.st_uid == 0) mode &= ~ProcessUmask();
   return mode;
 }
 

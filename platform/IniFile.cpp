@@ -319,7 +319,13 @@ bool SettingsFileRefused(const std::filesystem::path& file, std::string* message
 
 bool WriteSettingsFile(const std::filesystem::path& file, std::string_view text,
                        std::string* error) {
-  return !SettingsFileRefused(file, error) && WriteOwnFileAtomically(file, text, error);
+  if (SettingsFileRefused(file, error)) return false;
+  if (WriteOwnFileAtomically(file, text, error)) return true;
+  // Another member's that this one may read but not write (an earlier
+  // version's, in its maker's own group): the same mend as an unreadable one.
+  if (const std::string mend = SharedFileMend(file, SharedFileUse::Write); error && !mend.empty())
+    *error += "; " + mend;
+  return false;
 }
 
 }  // namespace platform

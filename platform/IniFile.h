@@ -133,7 +133,9 @@ void RefuseSettingsFile(const std::filesystem::path& file, const std::string& re
 // that it was not saved, why, and that it is left as it is.
 bool SettingsFileRefused(const std::filesystem::path& file, std::string* message = nullptr);
 // Writes `text` to `file` whole or not at all, replacing its own name. False
-// with *error when the file was refused or cannot be written.
+// with *error when the file was refused or cannot be written; for another
+// user's file this user may not write in a folder its group may write, also
+// whose it is and what mends it (SharedFileMend).
 bool WriteSettingsFile(const std::filesystem::path& file, std::string_view text,
                        std::string* error = nullptr);
 

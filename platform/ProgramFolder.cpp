@@ -143,13 +143,21 @@ Ownership OwnershipOf(const struct stat& st) { return {st.st_uid, st.st_gid, st.
 // shared folder every member can then read and save the settings. Taken from
 // the folder itself, not from a folder inside it that another copy of the
 // program may have made a moment ago and not yet given its permissions.
+// Root's start in a folder of root's gives no more than root's (masked)
+// umask leaves, as root's saves there do: a group root or staff may write
+// gets nothing from a root whose umask shuts it out.
+mode_t AsRootsUmaskSays(const struct stat& folder, mode_t mode) {
+  return ::geteuid() == 0 && folder.st_uid == 0 ? mode & ~(ProcessUmask() & 0777) : mode;
+}
+
 Ownership NewFileIn(const struct stat& folder) {
-  return {folder.st_uid, folder.st_gid, static_cast<mode_t>(0600 | (folder.st_mode & 064))};
+  return {folder.st_uid, folder.st_gid,
+          AsRootsUmaskSays(folder, static_cast<mode_t>(0600 | (folder.st_mode & 064)))};
 }
 
 Ownership NewFolderIn(const struct stat& folder) {
   return {folder.st_uid, folder.st_gid,
-          static_cast<mode_t>(0700 | (folder.st_mode & (S_ISGID | 075)))};
+          AsRootsUmaskSays(folder, static_cast<mode_t>(0700 | (folder.st_mode & (S_ISGID | 075))))};
 }
 
 // What root makes belongs to the folder's owner and group, what it replaces
@@ -582,20 +590,22 @@ std::string RecordText(const ShippedRecord& record) {
   return text;
 }
 
-// Another user's file that this user may not read.
-bool IsShutToThisUser(const fs::path& file) {
+// Another user's file that this user may not read (`access` R_OK) or write
+// (W_OK).
+bool IsShutToThisUser(const fs::path& file, int access = R_OK) {
   struct stat st {};
   return ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != ::geteuid() &&
-         ::access(file.c_str(), R_OK) != 0 && errno == EACCES;
+         ::access(file.c_str(), access) != 0 && errno == EACCES;
 }
 
 // Whom `shutFile` in `folder` belongs to and what mends it: its owner gives
 // it, and every other file and folder of theirs there an earlier version made
 // in their own group or shut to the group, to the folder's group with the
-// group's read and write (folders also its search); else the folder's owner
-// does. One command for both, so that one round mends all whichever the
-// first file shows. find -H enters a folder named through a link, and chmod,
-// which follows a link, is given none. Empty where no group shares the folder.
+// group's read and write (folders also its search); else root does. No one
+// else can give another's file a group, the folder's owner neither. One
+// command for both, so that one round mends all whichever the first file
+// shows. find -H enters a folder named through a link, and chmod, which
+// follows a link, is given none. Empty where no group shares the folder.
 std::string ShutFileMend(const fs::path& folder, const fs::path& shutFile) {
   struct stat file {};
   struct stat in {};
@@ -608,21 +618,21 @@ std::string ShutFileMend(const fs::path& folder, const fs::path& shutFile) {
     mend += " and to the group " + GroupName(file.st_gid) + ", not to the folder's group " + group;
   else
     mend += ", who has not given the group " + group + " its read and write";
-  mend += ": " + owner +
-          " can give it and every other file of theirs there to that group with the group's read "
-          "and write (find -H " +
-          ShellWord(folder.string()) + " -user " + ShellWord(UserWord(file.st_uid)) +
-          " ! -type l -exec chgrp -h " + ShellWord(group) + " {} + -exec chmod g+rwX {} +)";
-  if (in.st_uid != file.st_uid) mend += ", or the folder's owner, " + UserName(in.st_uid) + ", can";
-  return mend + ".";
+  return mend + ": " + owner + (file.st_uid == 0 ? "" : " or root") +
+         " can give it and every other file and folder of theirs in that folder and below it, "
+         "their private ones too, to that group with the group's read and write (find -H " +
+         ShellWord(folder.string()) + " -user " + ShellWord(UserWord(file.st_uid)) +
+         " ! -type l -exec chgrp -h " + ShellWord(group) + " {} + -exec chmod g+rwX {} +).";
 }
 
 }  // namespace
 
-std::string SharedFileMend(const fs::path& file) {
+std::string SharedFileMend(const fs::path& file, SharedFileUse use) {
   std::error_code ec;
   const fs::path named = fs::absolute(file, ec);
-  return !ec && IsShutToThisUser(named) ? ShutFileMend(named.parent_path(), named) : "";
+  return !ec && IsShutToThisUser(named, use == SharedFileUse::Read ? R_OK : W_OK)
+             ? ShutFileMend(named.parent_path(), named)
+             : "";
 }
 
 bool FolderIsWritable(const fs::path& folder) {
@@ -885,6 +895,23 @@ std::string ProgramDirAbsentMessage(const std::string& programDir, const fs::pat
   if (why.empty()) return {};
   return "The folder " + named.string() + " that \"ProgramDir\" names in " + registryFile.string() +
          " " + why + ".\r\nThe program works in " + worksIn.string() + " instead.";
+}
+
+mode_t ProcessUmask() {
+  // Read where the system shows it: setting it to read it would leave, for
+  // a moment, another thread's new file open to everyone.
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status))
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask & 0777);
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
 }
 
 void MaskOthersWriteForRoot() {

@@ -98,6 +98,8 @@ bool OnlyThisUserAndRootCanChange(const std::filesystem::path& file);
 // folders the first one made. Root's group keeps what the umask gives it, as
 // the rule above allows. Nothing for any other user.
 void MaskOthersWriteForRoot();
+// This process's umask, read without changing it.
+mode_t ProcessUmask();
 
 // A program run as root works only where no other user can change a folder
 // (WhyOthersCanChange): the program folder ChooseProgramFolder takes, the
@@ -162,7 +164,8 @@ struct FolderUpdate {
 // device or a read-only file stands, the shipped file is passed over and
 // named. New files and folders get the permissions `target` gives its group
 // (a group's shared folder stays usable by all its members), never more than
-// read for others, before they take their names. Root is given only a folder
+// read for others, before they take their names; root's, in a folder of
+// root's, no more than root's umask leaves. Root is given only a folder
 // that no other user can change (RootStartRefusal); a folder inside it that
 // others can change is passed over. What root makes belongs to the folder's
 // owner and group, what it replaces keeps the replaced file's owner, group
@@ -182,13 +185,16 @@ std::string FolderUpdateStoppedMessage(const std::filesystem::path& folder,
 std::string PassedOverMessage(const std::filesystem::path& folder, const std::string& version,
                               const std::vector<PassedOver>& passedOver);
 
-// Where `file` is another user's that this user may not read, in a folder its
-// group may write (an earlier version made it in its maker's own group, or
-// shut to the group): whose it is and the one command with which its owner
-// gives it, and every other file of theirs in that folder, to the folder's
-// group with the group's read and write, as the update's message says it.
-// Empty otherwise.
-std::string SharedFileMend(const std::filesystem::path& file);
+// Where `file` is another user's that this user may not read (or, for
+// Write, may not write), in a folder its group may write (an earlier version
+// made it in its maker's own group, or shut to the group): whose it is and
+// the one command with which its owner or root gives it, and every other
+// file and folder of its owner's in that folder and below it, to the
+// folder's group with the group's read and write, as the update's message
+// says it. Empty otherwise, also for this user's own file.
+enum class SharedFileUse { Read, Write };
+std::string SharedFileMend(const std::filesystem::path& file,
+                           SharedFileUse use = SharedFileUse::Read);
 
 // Temporary files go to the program folder when it can be written, otherwise
 // to the per-user runtime folder (created when missing).

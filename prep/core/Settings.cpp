@@ -548,6 +548,9 @@ std::string LoadSettingsTable(std::string_view name, int table) {
     case platform::SettingsFileRead::Refused:
       break;
   }
+  // A reason that is a sentence (whose file it is and what mends it) ends
+  // with the parenthesis, not once more before it.
+  if (reason.ends_with('.')) reason.pop_back();
   const std::string copyName = DefaultCopyName(name);
   std::string why =
       "The preference file " + std::string(name) + " is not usable (" + reason + "); ";

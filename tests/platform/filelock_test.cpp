@@ -7,7 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
+#include "platform/ProgramFolder.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/platform/WithoutPermissionOverride.h"
 
@@ -136,6 +139,9 @@ TEST(FileLock, AnEmptyLockFileGetsTheMissingPermissionsAndOneWithTextKeepsItsMod
 
 TEST(FileLock, TheModeLetsEveryoneWhoMayWriteTheFolderWriteTheLock) {
   TempFolder dir;
+  // A member's folder, whatever the umask: root's own is as root's says (below).
+  const mode_t umask = ::umask(077);
+  if (::geteuid() == 0) ASSERT_EQ(::chown(dir.Path().c_str(), 64101, static_cast<gid_t>(-1)), 0);
   const struct {
     mode_t folder, lock;
   } cases[] = {{0700, 0600},  {0755, 0600}, {0770, 0660},
@@ -145,6 +151,35 @@ TEST(FileLock, TheModeLetsEveryoneWhoMayWriteTheFolderWriteTheLock) {
     EXPECT_EQ(platform::LockFileModeFor(dir.Path()), c.lock) << std::oct << c.folder;
   }
   ::chmod(dir.Path().c_str(), 0700);
+  ::umask(umask);
+}
+
+// Root's lock and turn files in a folder of root's that staff may write are
+// as root's umask (masked as the programs start) says, as root's other files
+// there: a umask that shuts the group out gives it nothing.
+TEST(FileLock, RootsLockInAFolderOfRootsIsAsRootsUmaskSays) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  constexpr gid_t kStaff = 50;
+  TempFolder dir;
+  ASSERT_EQ(::chown(dir.Path().c_str(), 0, kStaff), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 02775), 0);
+  const mode_t was = ::umask(022);
+  for (const auto& [umask, lock] :
+       std::vector<std::pair<mode_t, mode_t>>{{077, 0600}, {022, 0640}, {002, 0660}, {000, 0660}}) {
+    ::umask(umask);
+    platform::MaskOthersWriteForRoot();
+    EXPECT_EQ(platform::LockFileModeFor(dir.Path()), lock) << std::oct << umask;
+    std::string error;
+    const auto made =
+        platform::OpenLockFile(dir / "Tessina.lock", platform::LockFileModeFor(dir.Path()), error);
+    ASSERT_GE(made.fd, 0) << error;
+    ::close(made.fd);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "Tessina.lock").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, lock) << std::oct << umask;
+    std::filesystem::remove(dir / "Tessina.lock");
+  }
+  ::umask(was);
 }
 
 }  // namespace

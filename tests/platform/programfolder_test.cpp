@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramDocument.h"
 #include "platform/Prompt.h"
@@ -757,6 +758,12 @@ TEST(ProgramFolder, TheGroupIsGivenOnlyToAMemberSavingWhereTheGroupMayWrite) {
   EXPECT_EQ(TempFolder::Read(file), "root's");
 }
 
+// What the mend says its command does, and who can run it: the file's owner
+// (named before it) or root.
+const std::string kCanGive =
+    " or root can give it and every other file and folder of theirs in that folder and below "
+    "it, their private ones too, to that group with the group's read and write (";
+
 // `command` run by the shell as `member`, as a user copies it whole out of a
 // message: what failed.
 std::string RunAs(const test_support::TMember& member, const std::string& command) {
@@ -811,16 +818,11 @@ TEST(ProgramFolder, AGroupsFolderWithoutTheSetgidBitIsSeededForTheGroup) {
   const std::string command = "find -H '" + lab.string().substr(0, lab.string().size() - 2) +
                               "'\\''s' -user " + (name.starts_with("the user ") ? "64101" : name) +
                               " ! -type l -exec chgrp -h 64100 {} + -exec chmod g+rwX {} +";
-  const std::string mend = name +
-                           " can give it and every other file of theirs there to that group with "
-                           "the group's read and write (" +
-                           command;
+  const std::string mend = name + kCanGive + command;
   EXPECT_NE(said.find("; the file belongs to " + name +
                       " and to the group 64111, not to the "
                       "folder's group 64100: " +
-                      mend +
-                      "), or the folder's owner, root, can. The next start of the "
-                      "program then brings the folder up to date."),
+                      mend + "). The next start of the program then brings the folder up to date."),
             std::string::npos)
       << said;
   EXPECT_EQ(said.find("remove"), std::string::npos) << said;
@@ -844,9 +846,7 @@ TEST(ProgramFolder, AGroupsFolderWithoutTheSetgidBitIsSeededForTheGroup) {
   EXPECT_NE(shut.find("; the file belongs to " + name +
                       ", who has not given the group 64100 its "
                       "read and write: " +
-                      mend +
-                      "), or the folder's owner, "
-                      "root, can."),
+                      mend + ")."),
             std::string::npos)
       << shut;
   EXPECT_EQ(RunAs(owner, command), "");
@@ -907,10 +907,7 @@ TEST(ProgramFolder, AnEarlierVersionsShutFilesAreMendedInOneRoundAlsoThroughALin
         "the file belongs to " + name +
         (c.group == kGroup ? ", who has not given the group 64100 its read and write"
                            : " and to the group 64111, not to the folder's group 64100") +
-        ": " + name +
-        " can give it and every other file of theirs there to that group with the group's read "
-        "and write (" +
-        command + "), or the folder's owner, root, can.";
+        ": " + name + kCanGive + command + ").";
     const fs::path record = link / ShippedRecordName;
     const std::string stopped =
         c.settingsOnly
@@ -927,13 +924,94 @@ TEST(ProgramFolder, AnEarlierVersionsShutFilesAreMendedInOneRoundAlsoThroughALin
 
     const auto at = said.find("(find ");
     ASSERT_NE(at, std::string::npos) << said;
-    EXPECT_EQ(RunAs(owner, said.substr(at + 1, said.find("), or", at) - at - 1)), "");
+    const auto end = said.find("{} +)", said.find("-exec chmod", at)) + 4;
+    EXPECT_EQ(RunAs(owner, said.substr(at + 1, end - at - 1)), "");
     EXPECT_EQ(test_support::RunAsMember(other, 077, start), "");
     EXPECT_EQ(TempFolder::Read(lab / "DUDAraziv.dfl"), "DUDAraziv.dfl of 2.0\r\n");
     for (const auto& e : fs::recursive_directory_iterator(lab))
       EXPECT_EQ(test_support::ModeAndGroup(e.path()),
                 (e.is_directory() ? "0770 " : "0660 ") + std::to_string(kGroup))
           << e.path();
+  }
+}
+
+// A file another member left shut to the group in a folder one member owns
+// (used alone, then made the lab's): the folder's owner cannot give another's
+// file a group, so the owner's start names only the file's owner and root.
+// The command, run by the file's owner, mends it in one round.
+TEST(ProgramFolder, AShutFileInAMembersFolderNamesOnlyItsOwnerAndRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
+  const test_support::TMember &folderOwner = kLabMembers[0], &fileOwner = kLabMembers[1];
+  TempFolder t;
+  const auto shipped = t / "lib", solo = t / "solo";
+  Ship(shipped, "1.0");
+  fs::create_directories(solo);
+  ASSERT_EQ(::chown(solo.c_str(), folderOwner.uid, kGroup), 0);
+  ASSERT_EQ(::chmod(solo.c_str(), 02770), 0);
+  ProgramFolderInputs in{solo.string() + "/", t / "no-such-folder", t / "user", shipped, "1.0"};
+  const auto start = [&] {
+    const auto choice = Start(in);
+    return choice.error + choice.notice;
+  };
+  ASSERT_EQ(test_support::RunAsMember(folderOwner, 077, start), "");
+  const fs::path dfl = solo / "DUDAraziv.dfl";
+  ASSERT_EQ(::chown(dfl.c_str(), fileOwner.uid, fileOwner.own), 0);
+  ASSERT_EQ(::chmod(dfl.c_str(), 0600), 0);
+  Ship(shipped, "2.0");
+  in.productVersion = "2.0";
+
+  const std::string said = test_support::RunAsMember(folderOwner, 077, start);
+  const std::string owner = UserName(fileOwner.uid);
+  const std::string command = "find -H " + solo.string() + " -user " +
+                              (owner.starts_with("the user ") ? "64102" : owner) +
+                              " ! -type l -exec chgrp -h 64100 {} + -exec chmod g+rwX {} +";
+  EXPECT_NE(said.find("; the file belongs to " + owner +
+                      " and to the group 64112, not to the folder's group 64100: " + owner +
+                      kCanGive + command + "). The next start"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find(UserName(folderOwner.uid)), std::string::npos) << said;
+  EXPECT_EQ(said.find("folder's owner"), std::string::npos) << said;
+  EXPECT_EQ(RunAs(fileOwner, command), "");
+  EXPECT_EQ(test_support::RunAsMember(folderOwner, 077, start), "");
+  EXPECT_EQ(TempFolder::Read(dfl), "DUDAraziv.dfl of 2.0\r\n");
+}
+
+// This user's own file that they cannot read or write, in the lab's folder:
+// no one else is named and no group is to be given (it may be the group's
+// already); the reader's or writer's message alone says which file and why.
+TEST(ProgramFolder, ThisUsersOwnShutFileIsNamedWithoutAMend) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
+  const test_support::TMember& member = kLabMembers[0];
+  TempFolder t;
+  const auto lab = t / "lab";
+  fs::create_directories(lab);
+  ASSERT_EQ(::chown(lab.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chmod(lab.c_str(), 0770), 0);
+  const struct {
+    const char* what;
+    gid_t group;
+    mode_t mode;
+  } cases[] = {{"own group, shut", member.own, 0000},
+               {"the lab's group, shut", kGroup, 0000},
+               {"own group, read-only", member.own, 0444}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = lab / "DUDAraziv.cfg";
+    TempFolder::Write(file, "[settings]\n");
+    ASSERT_EQ(::chown(file.c_str(), member.uid, c.group), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    const bool shut = (c.mode & 0400) == 0;
+    const std::string said = test_support::RunAsMember(member, 077, [&] {
+      std::string text, error;
+      if (shut && ReadSettingsFile(file, text, error) != SettingsFileRead::Refused)
+        return std::string("read");
+      if (!shut && WriteSettingsFile(file, "saved", &error)) return std::string("written");
+      return error + "|" + SharedFileMend(file) + "|" + SharedFileMend(file, SharedFileUse::Write);
+    });
+    EXPECT_EQ(said, shut ? "Cannot open file " + file.string() + ": Permission denied||"
+                         : "Cannot write file " + file.string() + ": it is read-only||");
+    fs::remove(file);
   }
 }
 
@@ -1592,6 +1670,53 @@ TEST(ProgramFolder, RootsUmaskOnlyLosesEveryUsersWrite) {
     EXPECT_EQ(::umask(given), kept) << std::oct << given;
   }
   ::umask(was);
+}
+
+// Root's start in a program folder of root's that staff may write makes
+// what root's umask (masked as the programs start) says, as root's saves
+// there: under 077 nothing it seeds, nor its lock and turn files, is
+// staff's. A member's start gives the group its read and write (above).
+TEST(ProgramFolder, RootsSeedingInAFolderStaffMayWriteIsAsRootsUmaskSays) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  constexpr gid_t kStaff = 50;
+  const struct {
+    mode_t umask, file, folder, lock;
+  } cases[] = {{077, 0600, 02700, 0600}, {022, 0644, 02755, 0640}, {002, 0664, 02775, 0660}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("umask " + std::to_string(c.umask));
+    TempFolder t;
+    const auto lib = t / "lib", lab = t / "lab";
+    Ship(lib, "1.0");
+    fs::create_directories(lab);
+    ASSERT_EQ(::chown(lab.c_str(), 0, kStaff), 0);
+    ASSERT_EQ(::chmod(lab.c_str(), 02775), 0);
+    const mode_t was = ::umask(c.umask);
+    MaskOthersWriteForRoot();
+    const ProgramFolderInputs in{lab.string() + "/", t / "no-such-folder", t / "user", lib, "1.0"};
+    EXPECT_EQ(RootStart(in, t / "config" / "Korv.conf"), "");
+    // Tessina's start then takes its lock and turn with the mode for the folder.
+    for (const char* name : {"Tessina.lock", "Tessina.lock.turn"}) {
+      std::string error;
+      const int fd = OpenLockFile(lab / name, LockFileModeFor(lab), error).fd;
+      EXPECT_GE(fd, 0) << error;
+      if (fd >= 0) ::close(fd);
+    }
+    ::umask(was);
+    int made = 0;
+    for (const auto& e : fs::recursive_directory_iterator(lab)) {
+      ++made;
+      struct stat st {};
+      ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+      const bool lock = e.path().filename().string().starts_with("Tessina.lock");
+      EXPECT_EQ(st.st_mode & 07777, S_ISDIR(st.st_mode) ? c.folder
+                                    : lock              ? c.lock
+                                                        : c.file)
+          << std::oct << e.path();
+      EXPECT_EQ(st.st_uid, 0u) << e.path();
+      EXPECT_EQ(st.st_gid, kStaff) << e.path();
+    }
+    EXPECT_EQ(made, 12);  // 8 shipped files, the record, RRIsamples, the lock and the turn
+  }
 }
 
 // A link on the way to root's registry that leads nowhere yet is judged

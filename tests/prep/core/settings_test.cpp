@@ -1,8 +1,11 @@
 #include "prep/core/Settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +15,7 @@
 #include "platform/Registry.h"
 #include "prep/core/TestFolder.h"
 #include "prep/core/Variable.h"
+#include "support/RunAsMember.h"
 
 namespace {
 
@@ -331,6 +335,72 @@ TEST_F(SettingsTest, RefusedFilesAreNamedAtStartAndLeftAsTheyAreAtExit) {
       EXPECT_EQ(test_support::Snapshot(custom), customBefore);
     }
   }
+}
+
+// Preference files an earlier version left in another member's own group
+// in the lab's folder: one this member may read but not write is named at
+// the save that fails, whose it is and the command that mends it; one shut
+// to them is named at the start with the same, the text ending once. The
+// command, run by the files' owner, lets the next save through.
+TEST_F(SettingsTest, AnotherMembersFileThatCannotBeWrittenIsNamedWithItsMend) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
+  constexpr gid_t kGroup = 64100;
+  const test_support::TMember member{64101, 64111, {kGroup}}, other{64102, 64112, {kGroup}};
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const fs::path lab = dir / "lab";
+  fs::create_directory(lab);
+  ASSERT_EQ(::chown(lab.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chmod(lab.c_str(), 0770), 0);
+  prep::WorkFolder = lab.string();
+  for (const char* name : {"DIrizuru", "RRcustom", "RRstand"}) {
+    for (const char* ext : {".cfg", ".dfl"}) {
+      const fs::path file = lab / (std::string(name) + ext);
+      fs::copy_file(kData / (std::string(name) + ext), file);
+      ASSERT_EQ(::chown(file.c_str(), member.uid, kGroup), 0);
+      ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+    }
+  }
+  const fs::path standard = lab / "RRstand.cfg", custom = lab / "RRcustom.cfg";
+  ASSERT_EQ(::chown(standard.c_str(), other.uid, other.own), 0);
+  ASSERT_EQ(::chmod(standard.c_str(), 0664), 0);
+  ASSERT_EQ(::chown(custom.c_str(), other.uid, other.own), 0);
+  ASSERT_EQ(::chmod(custom.c_str(), 0600), 0);
+  const std::string standardBefore = ReadAll(standard);
+
+  const std::string command = "find -H " + lab.string() +
+                              " -user 64102 ! -type l -exec chgrp -h 64100 {} + -exec chmod "
+                              "g+rwX {} +";
+  const std::string mend =
+      "the file belongs to the user 64102 and to the group 64112, not to the folder's group "
+      "64100: the user 64102 or root can give it and every other file and folder of theirs in "
+      "that folder and below it, their private ones too, to that group with the group's read and "
+      "write (" +
+      command + ")";
+  // The start and the exit's save, as the member's copy makes them.
+  const auto session = [&] {
+    std::string said = prep::LoadSettingsTable("RRstand.cfg", 1) + "|" +
+                       prep::LoadSettingsTable("RRcustom.cfg", 3) + "|";
+    platform::TBiggerIniFile ini;
+    said += prep::LoadSystemSettings(ini);
+    for (const auto& error : prep::SaveAllSettings(ini)) said += "|" + error;
+    return said;
+  };
+  EXPECT_EQ(
+      test_support::RunAsMember(member, 077, session),
+      "|The preference file RRcustom.cfg is not usable (Cannot open file " + custom.string() +
+          ": Permission denied; " + mend +
+          "); its default copy RRcustom.dfl is used.||Settings not saved: " + custom.string() +
+          " could not be read when the program started, and it is left as it is.\r\n("
+          "Cannot open file " +
+          custom.string() + ": Permission denied; " + mend + ".)|Cannot write file " +
+          standard.string() + ": it is read-only; " + mend + ".");
+  EXPECT_EQ(ReadAll(standard), standardBefore);
+  // Run as the message gives it, by the files' owner: both are the group's.
+  EXPECT_EQ(test_support::RunAsMember(
+                other, 077,
+                [&] { return std::system(command.c_str()) == 0 ? "" : "the command failed"; }),
+            "");
+  EXPECT_EQ(test_support::RunAsMember(member, 077, session), "||");
 }
 
 TEST_F(SettingsTest, ChosenFolderAndHandlerKeysSurviveARestart) {
