@@ -432,8 +432,10 @@ std::string WhyOthersCanChange(const fs::path& folder) {
   return found.empty() ? std::string() : found.front().why;
 }
 
-bool OnlyThisUserAndRootCanChange(const fs::path& file) {
-  return ObstaclesTo(file, false, ::geteuid()).empty();
+bool OnlyThisUserAndRootCanChange(const fs::path& file, std::string* why) {
+  const std::vector<Obstacle> found = ObstaclesTo(file, false, ::geteuid());
+  if (why) *why = found.empty() ? std::string() : found.front().why;
+  return found.empty();
 }
 
 namespace {

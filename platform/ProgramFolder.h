@@ -89,8 +89,9 @@ std::string WhyOthersCanChange(const std::filesystem::path& folder);
 // Whether no one but this user and root can change `file`, or a folder it
 // lies in, on its path as the system walks it: the rule above, with this
 // user trusted as an owner besides root. What another user can change is not
-// to be run.
-bool OnlyThisUserAndRootCanChange(const std::filesystem::path& file);
+// to be run. Where another can, *why says who can change what, as
+// WhyOthersCanChange does ("it" is `file`).
+bool OnlyThisUserAndRootCanChange(const std::filesystem::path& file, std::string* why = nullptr);
 
 // Run as root, first thing: what the program makes (folders, settings, lock
 // and work files) is writable by no other user, whatever the umask (some

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/AtomicFile.h"
+#include "platform/Prompt.h"
 #include "platform/qt/QtMadeFiles.h"
 
 namespace platform {
@@ -44,6 +45,26 @@ void TPlotDrawable::DrawTo(QPainter& painter, const QRect& rect) {
   chart_->toPainter(&qcp, rect.width(), rect.height());
   qcp.restore();
   chart_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+bool BeginPrint(QPainter& painter, QPaintDevice& device, const QString& what, QString* error) {
+  if (painter.begin(&device)) return true;
+  if (error) *error = "The " + what + " could not be started on the output device.";
+  return false;
+}
+
+void SayNotPrinted(const QString& error) { CurrentPrompt().Error(error.toStdString()); }
+
+void ExecPrintPreview(QPrintPreviewDialog& dialog,
+                      const std::function<bool(QPrinter&, QString*)>& print) {
+  QString failed;
+  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) {
+    QString error;
+    if (!print(*p, &error) && failed.isEmpty()) failed = error;
+  });
+  dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+  dialog.exec();
+  if (!failed.isEmpty()) SayNotPrinted(failed);
 }
 
 bool WriteBytesAtomically(const QString& fileName, const QByteArray& bytes, QString* error) {
@@ -92,12 +113,12 @@ void CopyChartToClipboard(TChartDrawable& chart) {
   QApplication::clipboard()->setMimeData(data);
 }
 
-void PaintChartPage(TChartDrawable& chart, QPrinter& printer) {
+bool PaintChartPage(TChartDrawable& chart, QPrinter& printer, QString* error) {
   // At 96 dpi the chart's point fonts keep their proportion to the plot.
   printer.setResolution(96);
   const TPrintedFile printed(printer);
   QCPPainter painter;
-  if (!painter.begin(&printer)) return;
+  if (!BeginPrint(painter, printer, "chart", error)) return false;
   painter.setMode(QCPPainter::pmVectorized);
   const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
   const QSize size = chart.DrawSize();
@@ -112,7 +133,7 @@ void PaintChartPage(TChartDrawable& chart, QPrinter& printer) {
   chart.DrawTo(painter, QRect(static_cast<int>((page.width() - cw) / 2),
                               static_cast<int>((page.height() - ch) / 2), static_cast<int>(cw),
                               static_cast<int>(ch)));
-  painter.end();
+  return painter.end();
 }
 
 void ChartPrintPreview(TChartDrawable& chart, const QString& title, QWidget* parent) {
@@ -121,10 +142,8 @@ void ChartPrintPreview(TChartDrawable& chart, const QString& title, QWidget* par
   printer.setPageOrientation(QPageLayout::Landscape);
   QPrintPreviewDialog dialog(&printer, parent);
   dialog.setWindowTitle(title);
-  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                   [&chart](QPrinter* p) { PaintChartPage(chart, *p); });
-  dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
-  dialog.exec();
+  ExecPrintPreview(
+      dialog, [&chart](QPrinter& p, QString* error) { return PaintChartPage(chart, p, error); });
 }
 
 bool SaveChartBitmap(QCustomPlot* chart, const QString& fileName, QString* error) {
@@ -144,10 +163,10 @@ void CopyChartToClipboard(QCustomPlot* chart) {
   CopyChartToClipboard(d);
 }
 
-void PaintChartPage(QCustomPlot* chart, QPrinter& printer) {
-  if (!chart) return;
+bool PaintChartPage(QCustomPlot* chart, QPrinter& printer, QString* error) {
+  if (!chart) return false;
   TPlotDrawable d(chart);
-  PaintChartPage(d, printer);
+  return PaintChartPage(d, printer, error);
 }
 
 void ChartPrintPreview(QCustomPlot* chart, const QString& title, QWidget* parent) {

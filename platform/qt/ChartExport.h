@@ -5,9 +5,12 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 class QCustomPlot;
+class QPaintDevice;
 class QPainter;
+class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 
@@ -35,6 +38,20 @@ class TPlotDrawable : public TChartDrawable {
   QCustomPlot* chart_;
 };
 
+// ---- Printing, shared by the reports and the charts ----
+// Begins `painter` on `device`. Where the device cannot start (a printer that
+// cannot begin, a PDF file in a folder this user cannot write), false, and
+// *error says that `what` ("report", "chart") could not be started.
+bool BeginPrint(QPainter& painter, QPaintDevice& device, const QString& what, QString* error);
+// A print that could not be made, said as every print command says it.
+void SayNotPrinted(const QString& error);
+// Runs a print preview whose pages, and the print its Print command makes,
+// are drawn by `print` (false with the reason when it cannot). A print that
+// could not be made is said once the preview has closed, which Qt does as if
+// it had printed.
+void ExecPrintPreview(QPrintPreviewDialog& dialog,
+                      const std::function<bool(QPrinter&, QString*)>& print);
+
 // Writes `bytes` to `fileName` the way every writer of the programs does
 // (platform/AtomicFile: whole or not at all, through a symbolic link, a
 // read-only file refused); false with a message naming the file.
@@ -43,7 +60,7 @@ bool WriteBytesAtomically(const QString& fileName, const QByteArray& bytes, QStr
 bool SaveChartBitmap(TChartDrawable& chart, const QString& fileName, QString* error = nullptr);
 QByteArray ChartSvg(TChartDrawable& chart, int width, int height);
 void CopyChartToClipboard(TChartDrawable& chart);
-void PaintChartPage(TChartDrawable& chart, QPrinter& printer);
+bool PaintChartPage(TChartDrawable& chart, QPrinter& printer, QString* error = nullptr);
 void ChartPrintPreview(TChartDrawable& chart, const QString& title, QWidget* parent = nullptr);
 
 // Saves the chart at its shown size as a BMP file, whole or not at all.
@@ -53,8 +70,9 @@ QByteArray ChartSvg(QCustomPlot* chart, int width, int height);
 // Puts the chart on the clipboard as an image and as SVG, at its shown size.
 void CopyChartToClipboard(QCustomPlot* chart);
 // Draws the chart on the printer's page, as large as the margins allow with
-// its proportions kept.
-void PaintChartPage(QCustomPlot* chart, QPrinter& printer);
+// its proportions kept. False when the printer cannot start; *error then
+// holds the reason.
+bool PaintChartPage(QCustomPlot* chart, QPrinter& printer, QString* error = nullptr);
 // The chart previewer: a modal print preview of the chart with `title`,
 // offering page set-up, orientation and printing.
 void ChartPrintPreview(QCustomPlot* chart, const QString& title, QWidget* parent = nullptr);

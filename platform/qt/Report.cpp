@@ -15,7 +15,6 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/Prompt.h"
 #include "platform/qt/QtMadeFiles.h"
 
 namespace platform {
@@ -386,10 +385,7 @@ QPageLayout PageLayoutOf(const TReportLayout& layout) {
 template <class NewPage>
 bool PaintAll(const TReportLayout& layout, QPaintDevice& device, NewPage newPage, QString* error) {
   QCPPainter painter;
-  if (!painter.begin(&device)) {
-    if (error) *error = "The report could not be started on the output device.";
-    return false;
-  }
+  if (!BeginPrint(painter, device, "report", error)) return false;
   const int pages = layout.PageCount();
   for (int p = 0; p < pages; ++p) {
     if (p > 0 && !newPage()) {
@@ -441,14 +437,12 @@ void PreviewReport(const TReportLayout& layout, QWidget* parent) {
   PreparePrinter(layout, printer);
   QPrintPreviewDialog dialog(&printer, parent);
   dialog.setWindowTitle(layout.Caption().isEmpty() ? QString("Print Preview") : layout.Caption());
-  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                   [&](QPrinter* p) { PrintReport(layout, *p); });
   if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) {
     view->setZoomMode(QPrintPreviewWidget::CustomZoom);
     view->setZoomFactor(layout.PreviewZoomPercent / 100.0);
   }
-  dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
-  dialog.exec();
+  ExecPrintPreview(dialog,
+                   [&](QPrinter& p, QString* error) { return PrintReport(layout, p, error); });
 }
 
 bool PrintReportWithDialog(const TReportLayout& layout, QWidget* parent) {
@@ -459,7 +453,7 @@ bool PrintReportWithDialog(const TReportLayout& layout, QWidget* parent) {
   if (dialog.exec() != QDialog::Accepted) return false;
   QString error;
   if (PrintReport(layout, printer, &error)) return true;
-  CurrentPrompt().Error(error.toStdString());
+  SayNotPrinted(error);
   return false;
 }
 

@@ -214,7 +214,8 @@ bool PrintReport(const TReportLayout& layout, QPrinter& printer, QString* error 
 // Writes the report to a PDF file, whole or not at all.
 bool SaveReportPdf(const TReportLayout& layout, const QString& fileName, QString* error = nullptr);
 // The report's preview, modal; shows every page at the layout's zoom and
-// offers printing.
+// offers printing. A print that cannot be made is said as the print
+// command says it.
 void PreviewReport(const TReportLayout& layout, QWidget* parent = nullptr);
 // The report's print command: the print dialog, then every page to the chosen
 // printer. False when cancelled or failed.

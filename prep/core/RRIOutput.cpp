@@ -218,22 +218,35 @@ LaunchPlan PlanLaunch(LaunchKind kind, const std::string& rriFile,
   const std::string own = (fs::path(fallbackFolder) / name).string();
   plan.program = folder.empty() ? own : (fs::path(folder) / name).string();
   plan.arguments = {rriFile};
-  // An analysis program that another user could change (one in a group's
-  // shared folder, say) would run what they put there as this user: it counts
-  // as missing.
-  plan.installed = present(plan.program) && (folder.empty() || kind == LaunchKind::Nodra ||
-                                             platform::OnlyThisUserAndRootCanChange(plan.program));
+  // A program in "ProgramDir" that another user could change (one in a
+  // group's shared folder, say) would run what they put there as this user:
+  // it is passed over, and why is said where nothing stands in for it.
+  const std::string named = plan.program;
+  std::string passedOver;
+  plan.installed = present(named) &&
+                   (folder.empty() || platform::OnlyThisUserAndRootCanChange(named, &passedOver));
   // A "ProgramDir" that names a work folder a lab shares holds no programs:
   // the install puts the analysis programs beside this one.
   if (!plan.installed && !folder.empty() && kind != LaunchKind::Nodra && present(own)) {
     plan.program = own;
     plan.installed = true;
   }
-  plan.notInstalledMessage =
+  const std::string software =
       kind == LaunchKind::Nodra
-          ? "Veltrasin Nodra (Nodra) software\r\n is NOT installed on this computer!"
-          : "Veltrasin " + EditionKey(LongTermEdition, SmallAnimalEdition) +
-                " software is NOT installed on this computer!";
+          ? std::string("Veltrasin Nodra (Nodra) software")
+          : "Veltrasin " + EditionKey(LongTermEdition, SmallAnimalEdition) + " software";
+  if (!passedOver.empty())
+    plan.notInstalledMessage =
+        software + " in " + named + " was not started: " + passedOver +
+        ".\r\nA program that another user can change is not run" +
+        (kind == LaunchKind::Nodra ? ""
+                                   : ", and none is installed beside this program, in " +
+                                         fs::path(fallbackFolder).string()) +
+        ".";
+  else
+    plan.notInstalledMessage = kind == LaunchKind::Nodra
+                                   ? software + "\r\n is NOT installed on this computer!"
+                                   : software + " is NOT installed on this computer!";
   return plan;
 }
 

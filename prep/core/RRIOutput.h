@@ -98,9 +98,12 @@ struct LaunchPlan {
 // What a launch button starts: the program of the edition in its folder
 // (registry folder, else `fallbackFolder`, the folder of this program),
 // checked with `exists` (when not given: a regular file this user may run,
-// for Nodra one that can be opened). An analysis program the registry folder
-// lacks (a shared work folder), or has where someone other than this user and
-// root can change it, is taken from `fallbackFolder` where it is there.
+// for Nodra one that can be opened). A program in the registry folder that
+// someone other than this user and root can change is never started. An
+// analysis program the registry folder lacks (a shared work folder), or has
+// only so, is taken from `fallbackFolder` where it is there. Where none is
+// started, the message says why: the program passed over and who can change
+// it, else that the software is not installed.
 LaunchPlan PlanLaunch(LaunchKind kind, const std::string& rriFile,
                       const std::string& fallbackFolder,
                       const std::function<bool(const std::string&)>& exists = {});

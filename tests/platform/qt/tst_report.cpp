@@ -1,6 +1,12 @@
 // Report pages rendered to PDF and read back with the poppler tools.
 #include <qcustomplot.h>
+#include <unistd.h>
 
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -9,6 +15,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "platform/Prompt.h"
+#include "platform/WithoutPermissionOverride.h"
+#include "platform/qt/FileDialogDriver.h"
 #include "platform/qt/Report.h"
 
 using namespace platform;
@@ -224,6 +233,90 @@ class TestReport : public QObject {
     QVERIFY(pages >= 3);
     QCOMPARE(zoom, 0.8);
     QCOMPARE(title, QString("Rows"));
+  }
+
+  // A print from a preview, the report's or a chart's, that cannot be made
+  // (a PDF file in a folder this user cannot write) is said as the Print
+  // command says it once the preview has closed; a print that is made says
+  // nothing.
+  void previewPrintThatCannotBeMadeIsSaid() {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    // A minute's polls for each dialog: a slow start under the sanitizers.
+    constexpr int kMinute = 6000;
+    TReportLayout layout;
+    layout.Text("QRLabel1", 20, 20, "Printed from the preview");
+    QCustomPlot chart;
+    chart.addGraph()->setData({0, 1, 2}, {1, 3, 2});
+    chart.resize(400, 300);
+    const struct {
+      const char* name;
+      std::function<void()> preview;
+      QString said;
+    } previews[] = {{"report", [&] { PreviewReport(layout); },
+                     "The report could not be started on the output device."},
+                    {"chart", [&] { ChartPrintPreview(&chart, "Print Preview"); },
+                     "The chart could not be started on the output device."}};
+    for (const auto& p : previews) {
+      for (const bool writable : {true, false}) {
+        const QByteArray name = QByteArray(p.name) + (writable ? " (writable)" : " (0555)");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("out"), pdf = folder + "/printed.pdf";
+        QVERIFY(QDir().mkdir(folder));
+        if (!writable)
+          QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner |
+                                                    QFile::ReadGroup | QFile::ExeGroup |
+                                                    QFile::ReadOther | QFile::ExeOther));
+        ScriptedPrompt prompt;
+        ScopedPrompt shown(prompt);
+        bool chosen = false;
+        QString refused;  // what the print dialog said of the file, if it refused it
+        test::WhenModalUp<QPrintPreviewDialog>(
+            [&](QPrintPreviewDialog& preview) {
+              // Its Print command asks the print dialog: "Print to File (PDF)".
+              test::WhenModalUp<QPrintDialog>(
+                  [&](QPrintDialog& dialog) {
+                    test::WhenModalUp<QMessageBox>(
+                        [&](QMessageBox& box) {
+                          refused = box.text();
+                          box.reject();
+                          QTimer::singleShot(0, [&dialog] { dialog.reject(); });
+                        },
+                        100);
+                    auto* printers = dialog.findChild<QComboBox*>("printers");
+                    auto* file = dialog.findChild<QLineEdit*>("filename");
+                    if (!printers || !file) return dialog.reject();
+                    printers->setCurrentIndex(printers->count() - 1);  // the last row: a file
+                    file->setText(pdf);
+                    dialog.accept();
+                  },
+                  kMinute);
+              for (QAction* action : preview.findChildren<QAction*>())
+                if (action->text() == "Print") {
+                  chosen = true;
+                  return action->trigger();
+                }
+              preview.reject();
+            },
+            kMinute);
+        {
+          // Root meets the folder's permissions as a member does.
+          WithoutPermissionOverride asUser;
+          QVERIFY(asUser.Active() || ::geteuid() != 0);
+          p.preview();
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY2(chosen, name);
+        QVERIFY2(refused.isEmpty(), qPrintable(name + ": " + refused));
+        QVERIFY2(QFileInfo::exists(pdf) == writable, name);
+        if (writable) {
+          QVERIFY2(prompt.Messages().empty(), name);
+          continue;
+        }
+        QVERIFY2(prompt.Messages().size() == 1, name);
+        QVERIFY2(prompt.Messages()[0].kind == PromptKind::Error, name);
+        QCOMPARE(QString::fromStdString(prompt.Messages()[0].text), p.said);
+      }
+    }
   }
 
   void emptyReportStillHasAPage() {

@@ -1,5 +1,6 @@
 // The main window's logic without the window: command line, RRI output,
 // launch, the detection run's files and the arithmetic of the views.
+#include <grp.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -334,6 +335,81 @@ TEST(Launch, NoProgramAnotherUserCanChangeIsStarted) {
               "");
   }
   prep::AnalysisProgramFolder.clear();
+}
+
+// A program passed over because another user could change it is named, with
+// who can, where nothing else is started: for the Korv buttons where none
+// stands beside this program, and for the Nodra button, which follows the
+// same rule.
+TEST(Launch, AProgramPassedOverIsNamedWithWhoCanChangeIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
+  prep::test::TestFolder dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const fs::path install = dir / "lib";  // holds no program
+  fs::create_directory(install);
+  const test_support::TMember &member = kLabMembers[1], &other = kLabMembers[0];
+  std::string labGroup = std::to_string(kLabGroup);
+  if (const struct group* g = ::getgrgid(kLabGroup)) labGroup = g->gr_name;
+  const std::string nodra = "Veltrasin Nodra (Nodra) software";
+  const struct {
+    const char* name;
+    prep::LaunchKind kind;
+    uid_t owner;  // of the folder and the program in it
+    gid_t group;
+    mode_t mode;      // of the folder
+    std::string why;  // "" where it starts; "{}" stands for the folder
+  } cases[] = {
+      {"another member's belvaro-a in the group's folder", prep::LaunchKind::ShortTerm, other.uid,
+       kLabGroup, 02770, "it belongs to " + platform::UserName(other.uid)},
+      {"the member's nodra in a folder the group can write", prep::LaunchKind::Nodra, member.uid,
+       kLabGroup, 02770, "the group " + labGroup + " can write the folder {}, which it lies in"},
+      {"another member's nodra in their own folder", prep::LaunchKind::Nodra, other.uid, other.own,
+       0755, "it belongs to " + platform::UserName(other.uid)},
+      {"the member's own nodra in their own folder", prep::LaunchKind::Nodra, member.uid,
+       member.own, 0755, ""}};
+  prep::SetEdition('a');
+  const std::string korv = "Veltrasin " +
+                           prep::EditionKey(prep::LongTermEdition, prep::SmallAnimalEdition) +
+                           " software";
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir / ("programs" + std::to_string(++n));
+    const bool isNodra = c.kind == prep::LaunchKind::Nodra;
+    const fs::path program = folder / (isNodra ? "nodra" : "belvaro-a");
+    fs::create_directory(folder);
+    WriteProgram(program);
+    for (const fs::path& p : {folder, program}) ASSERT_EQ(::chown(p.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    (isNodra ? prep::NodraProgramFolder : prep::AnalysisProgramFolder) = folder.string() + "/";
+    std::string why = c.why;
+    if (const auto at = why.find("{}"); at != std::string::npos)
+      why.replace(at, 2, folder.string());
+    const std::string said =
+        why.empty()
+            ? ""
+            : (isNodra ? nodra : korv) + " in " + program.string() + " was not started: " + why +
+                  ".\r\nA program that another user can change is not run" +
+                  (isNodra
+                       ? std::string()
+                       : ", and none is installed beside this program, in " + install.string()) +
+                  ".";
+    EXPECT_EQ(test_support::RunAsMember(
+                  member, 022,
+                  [&] {
+                    const auto plan = prep::PlanLaunch(c.kind, "x.rri", install.string());
+                    if (said.empty())
+                      return plan.installed && plan.program == program.string()
+                                 ? std::string()
+                                 : "not started: " + plan.notInstalledMessage;
+                    if (plan.installed) return "starts " + plan.program;
+                    return plan.notInstalledMessage == said ? std::string()
+                                                            : "says " + plan.notInstalledMessage;
+                  }),
+              "");
+  }
+  prep::AnalysisProgramFolder.clear();
+  prep::NodraProgramFolder.clear();
 }
 
 // Tessina's work folder follows the rule of the program folder: a
