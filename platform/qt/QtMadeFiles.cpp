@@ -1,15 +1,21 @@
 #include "platform/qt/QtMadeFiles.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QToolButton>
 #include <filesystem>
-#include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 
@@ -29,36 +35,84 @@ TPrintedFile::~TPrintedFile() {
 
 namespace {
 
-// The names in `folder`.
-std::set<std::string> NamesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    names.insert(it->path().filename().string());
-  return names;
-}
+// Qt's file dialog makes a new folder under the umask, in the folder it
+// shows, and at once opens an editor on its name, "New Folder" selected for
+// the member to type over. The folder gets the rule once that editor has
+// closed, under the name it then has: changed while the editor is open, the
+// dialog's refresh of the changed folder would end that selection, and what
+// the member types would be added to "New Folder". The folder is known by
+// what it is, not by its name, so that only what this dialog made is given
+// anything: whatever else of the member's lies there, and anything that
+// takes the name meanwhile (a link, say), is left as it is.
+class TNewFolders : public QObject {
+ public:
+  explicit TNewFolders(QFileDialog* dialog) : QObject(dialog), dialog_(dialog) {
+    setObjectName("belvaroNewFolders");
+    // Connected after the dialog's own New Folder command, so run once that
+    // has made the folder and opened the editor on it.
+    if (auto* action = dialog->findChild<QAction*>("qt_new_folder_action"))
+      connect(action, &QAction::triggered, this, &TNewFolders::Note);
+    if (auto* button = dialog->findChild<QToolButton*>("newFolderButton"))
+      connect(button, &QToolButton::clicked, this, &TNewFolders::Note);
+    // And whatever is still noted once the dialog shows another folder or
+    // ends, which is before the program saves anything.
+    connect(dialog, &QFileDialog::directoryEntered, this, &TNewFolders::Share);
+    connect(dialog, &QDialog::finished, this, &TNewFolders::Share);
+  }
+  ~TNewFolders() override { Share(); }
+  TNewFolders(const TNewFolders&) = delete;
+  TNewFolders& operator=(const TNewFolders&) = delete;
 
-// Qt's file dialog makes a new folder in the folder it shows, under the
-// umask, by its private command. That command runs here between a look
-// before and a look after, and what it made gets the rule.
-void ShareNewFolders(QFileDialog* dialog) {
-  if (dialog->property("belvaroSharesNewFolders").toBool()) return;
-  dialog->setProperty("belvaroSharesNewFolders", true);
-  const auto makeFolder = [dialog] {
-    const fs::path folder = dialog->directory().absolutePath().toStdString();
-    const std::set<std::string> before = NamesIn(folder);
-    QMetaObject::invokeMethod(dialog, "_q_createDirectory");
-    for (const std::string& name : NamesIn(folder))
-      if (!before.contains(name)) ShareMadeWithFolderGroup(folder / name);
+ private:
+  struct TMade {
+    fs::path in;  // the folder it was made in
+    dev_t device;
+    ino_t inode;
   };
-  if (auto* action = dialog->findChild<QAction*>("qt_new_folder_action");
-      action &&
-      QObject::disconnect(action, SIGNAL(triggered()), dialog, SLOT(_q_createDirectory())))
-    QObject::connect(action, &QAction::triggered, dialog, makeFolder);
-  if (auto* button = dialog->findChild<QToolButton*>("newFolderButton");
-      button && QObject::disconnect(button, SIGNAL(clicked()), dialog, SLOT(_q_createDirectory())))
-    QObject::connect(button, &QToolButton::clicked, dialog, makeFolder);
-}
+
+  // The folder just made: the one whose name the open editor shows.
+  void Note() {
+    auto* editor = qobject_cast<QLineEdit*>(dialog_->focusWidget());
+    if (!editor) return;
+    for (auto* view : dialog_->findChildren<QAbstractItemView*>()) {
+      if (editor->parentWidget() != view->viewport()) continue;
+      const QModelIndex index = view->currentIndex();
+      const fs::path made = index.data(QFileSystemModel::FilePathRole).toString().toStdString();
+      struct stat st {};
+      if (index.data(QFileSystemModel::FileNameRole).toString() != editor->text() || made.empty() ||
+          ::lstat(made.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return;
+      made_.push_back({made.parent_path(), st.st_dev, st.st_ino});
+      connect(view->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, &TNewFolders::Share,
+              Qt::UniqueConnection);
+      return;
+    }
+  }
+
+  // Each folder noted, under whatever name it now has in the folder it was
+  // made in, gets the rule.
+  void Share() {
+    for (const TMade& made : std::exchange(made_, {})) {
+      DIR* folder = ::opendir(made.in.c_str());
+      if (!folder) continue;
+      fs::path found;
+      while (const dirent* entry = ::readdir(folder)) {
+        struct stat st {};
+        const fs::path path = made.in / entry->d_name;
+        if (entry->d_ino == made.inode && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            st.st_dev == made.device && st.st_ino == made.inode) {
+          found = path;
+          break;
+        }
+      }
+      ::closedir(folder);
+      if (!found.empty()) ShareMadeWithFolderGroup(found);
+    }
+  }
+
+  QFileDialog* dialog_;
+  std::vector<TMade> made_;
+};
 
 class TFileDialogWatch : public QObject {
  public:
@@ -67,7 +121,9 @@ class TFileDialogWatch : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show)
-      if (auto* dialog = qobject_cast<QFileDialog*>(watched)) ShareNewFolders(dialog);
+      if (auto* dialog = qobject_cast<QFileDialog*>(watched);
+          dialog && !dialog->findChild<QObject*>("belvaroNewFolders", Qt::FindDirectChildrenOnly))
+        new TNewFolders(dialog);
     return false;
   }
 };

@@ -26,9 +26,10 @@ class TPrintedFile {
 
 // Watches every file dialog of the application, Qt's own among them (the
 // print dialog's choice of a file): a folder its New Folder command makes
-// gets the rule. The dialogs are Qt's own, never the desktop's, whose
-// folders the program cannot see being made. Once, after the application
-// object is made.
+// gets the rule once the member has named it, before anything is saved in
+// it. The dialogs are Qt's own, never the desktop's, whose folders the
+// program cannot see being made. Once, after the application object is
+// made.
 void ShareFoldersMadeInFileDialogs();
 
 }  // namespace platform

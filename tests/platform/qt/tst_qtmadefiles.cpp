@@ -1,9 +1,11 @@
 // What Qt makes by itself in a lab's program folder at a member's command is
 // the group's, as every save there is, whatever the member's umask and with
 // or without the folder's setgid bit: a report printed to a file, and a
-// folder made with a save dialog's New Folder button, into which the other
-// member then saves. The member's part runs as that user in a copy of this
-// program (only root can become another user: skipped without it).
+// folder made with a save dialog's New Folder (its button or the view's
+// menu), named as the member types it, into which the other member then
+// saves; what the member had there keeps its own. The member's part runs as
+// that user in a copy of this program (only root can become another user:
+// skipped without it).
 #include <grp.h>
 #include <qcustomplot.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -89,34 +92,115 @@ bool WaitFor(Done done) {
   return done();
 }
 
-// In the save dialog: New Folder, named `folder` in the editor that opens
-// on it (in whichever view the dialog shows), then into it, and the file
-// named as `file` is saved there.
-void SaveIntoANewFolder(const QString& folder, const QString& file) {
-  platform::test::ChooseInFileDialog(1, file, nullptr, [folder, file](QFileDialog& dialog) {
+// The editor the file dialog opened on a name in its view, which has the
+// keyboard; null while there is none.
+QLineEdit* NameEditor() {
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  auto* view = editor && editor->parentWidget()
+                   ? qobject_cast<QAbstractItemView*>(editor->parentWidget()->parentWidget())
+                   : nullptr;
+  return view && (view->objectName() == "listView" || view->objectName() == "treeView") ? editor
+                                                                                        : nullptr;
+}
+
+// New Folder chosen in the menu that a right click on the empty part of the
+// dialog's view opens: false when there was none.
+bool NewFolderFromMenu(QFileDialog& dialog) {
+  QAbstractItemView* view = nullptr;
+  for (const char* name : {"listView", "treeView"})
+    if (auto* v = dialog.findChild<QAbstractItemView*>(name); v && v->isVisible()) view = v;
+  if (!view) return false;
+  const QPoint spot = view->viewport()->rect().bottomRight() - QPoint(5, 5);  // below the rows
+  if (view->indexAt(spot).isValid()) return false;
+  bool chosen = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || chosen) return;
+    for (QAction* action : menu->actions())
+      if (action->text().remove('&') == "New Folder" && action->isEnabled()) {
+        chosen = true;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        return;
+      }
+    menu->close();
+  });
+  poll.start(10);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, spot, view->viewport()->mapToGlobal(spot));
+  QApplication::sendEvent(view->viewport(), &click);
+  if (!WaitFor([&] { return chosen && !QApplication::activePopupWidget(); })) return false;
+  // A desktop gives the dialog the keyboard back once the menu is gone; the
+  // offscreen platform leaves no window active.
+  dialog.activateWindow();
+  return WaitFor([&] { return QApplication::activeWindow() == &dialog; });
+}
+
+// The names in `folder`, as "a", "b".
+std::string NamesIn(const fs::path& folder) {
+  std::string names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    names += (names.empty() ? "\"" : ", \"") + it->path().filename().string() + "\"";
+  return names;
+}
+
+// In the save dialog: New Folder (its button, or the view's menu), the name
+// typed over the one offered in the editor that opens on it, Enter, and into
+// it; again for each of `folders`, one inside the other; then the file is
+// named as `file`. With `linkTo`, the folder made is replaced by a link to
+// it while its name is typed, and not entered. What went wrong into
+// `problem`, and the dialog is cancelled.
+void SaveIntoNewFolders(const QStringList& folders, const QString& file, const QString& how,
+                        const QString& linkTo, std::string& problem) {
+  platform::test::ChooseInFileDialog(1, file, nullptr, [=, &problem](QFileDialog& dialog) {
+    const auto fail = [&](const std::string& why) {
+      problem = why;
+      dialog.reject();
+    };
     auto* button = dialog.findChild<QToolButton*>("newFolderButton");
     auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-    if (!button || !name || !WaitFor([button] { return button->isEnabled(); })) return;
-    button->click();
-    QLineEdit* editor = nullptr;
-    const auto opened = [&] {
-      for (const char* view : {"listView", "treeView"})
-        if (auto* v = dialog.findChild<QAbstractItemView*>(view))
-          if ((editor = v->findChild<QLineEdit*>())) return true;
-      return false;
-    };
-    if (!WaitFor(opened)) return;
-    editor->setText(folder);
-    // The editor hands its name over once the events run.
-    const QString renamed = dialog.directory().absoluteFilePath(folder);
-    QTest::keyClick(editor, Qt::Key_Return);
-    if (!WaitFor([&] { return QFileInfo(renamed).isDir(); })) return;
-    // As the user sees it, when pictures are asked for.
-    if (const char* shots = std::getenv("BELVARO_SCREENSHOT_DIR"))
-      dialog.grab().save(QString("%1/save-dialog-new-folder.png").arg(shots));
-    // The user enters it and names the file.
-    dialog.setDirectory(renamed);
-    name->setText(QFileInfo(file).fileName());
+    if (!button || !name) return fail("no New Folder button or file name");
+    for (const QString& folder : folders) {
+      if (!WaitFor([button] { return button->isEnabled(); })) return fail("New Folder disabled");
+      if (how == "menu") {
+        if (!NewFolderFromMenu(dialog)) return fail("no New Folder in the menu");
+      } else {
+        button->click();
+      }
+      if (!WaitFor([] { return NameEditor() != nullptr; }))
+        return fail(std::string("no name editor opened; the keyboard is at ") +
+                    (QApplication::focusWidget()
+                         ? QApplication::focusWidget()->metaObject()->className()
+                         : "nothing"));
+      QLineEdit* editor = NameEditor();
+      const QString offered = editor->text();
+      if (!offered.startsWith("New Folder") || editor->selectedText() != offered)
+        return fail("offered \"" + offered.toStdString() + "\", selected \"" +
+                    editor->selectedText().toStdString() + "\"");
+      const fs::path made = dialog.directory().absoluteFilePath(offered).toStdString();
+      if (!linkTo.isEmpty() &&
+          !(fs::remove(made) && ::symlink(linkTo.toLocal8Bit(), made.c_str()) == 0))
+        return fail("no link at " + made.string());
+      // As a user types, into whatever has the keyboard. The editor hands the
+      // name over before it closes.
+      QTest::keyClicks(QApplication::focusWidget(), folder);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      if (!WaitFor([] { return NameEditor() == nullptr; })) return fail("the editor stays open");
+      const fs::path renamed = made.parent_path() / folder.toStdString();
+      struct stat st {};
+      if (::lstat(renamed.c_str(), &st) != 0)
+        return fail("no \"" + folder.toStdString() + "\" but " + NamesIn(made.parent_path()));
+      // As the user sees it, when pictures are asked for.
+      if (const char* shots = std::getenv("BELVARO_SCREENSHOT_DIR"))
+        dialog.grab().save(QString("%1/save-dialog-new-folder.png").arg(shots));
+      // The user enters it; a link, they leave unselected where it is.
+      dialog.setDirectory(
+          QString::fromStdString((linkTo.isEmpty() ? renamed : made.parent_path()).string()));
+    }
+    // The file's name typed where it goes.
+    name->setFocus();
+    name->clear();
+    QTest::keyClicks(name, QFileInfo(file).fileName());
   });
 }
 
@@ -148,15 +232,26 @@ std::string MemberScenario(const std::string& scenario, const fs::path& lab,
     platform::ChartPrintPreview(&chart, "Print Preview");
     return "";
   }
+  // "new folder": each folder between the samples folder and the file made
+  // in the dialog.
+  const fs::path samples = lab / "RRIsamples";
+  QStringList folders;
+  for (const fs::path& folder : target.parent_path().lexically_relative(samples))
+    if (folder != ".") folders << QString::fromStdString(folder.string());
+  // A link left where a folder was made is not entered: the file is saved
+  // beside it.
+  const QString linkTo = qEnvironmentVariable("TST_LINK_TO");
+  const fs::path saved = linkTo.isEmpty() ? target : samples / target.filename();
+  std::string problem;
   platform::QtPrompt prompt;
-  SaveIntoANewFolder(QString::fromStdString(target.parent_path().filename().string()),
-                     QString::fromStdString(target.string()));
-  const auto chosen = prompt.SaveFileName(
-      "Save RR File As", target.parent_path().parent_path().string(), "RRI files (*.rri)|*.rri");
+  SaveIntoNewFolders(folders, file, qEnvironmentVariable("TST_HOW"), linkTo, problem);
+  const auto chosen =
+      prompt.SaveFileName("Save RR File As", samples.string(), "RRI files (*.rri)|*.rri");
+  if (!problem.empty()) return problem;
   if (!chosen) return "no file chosen";
-  if (fs::path(*chosen) != target) return "chose " + *chosen;
+  if (fs::path(*chosen) != saved) return "chose " + *chosen;
   std::string error;
-  return platform::WriteFileAtomically(target, "saved by the first member", &error) ? "" : error;
+  return platform::WriteFileAtomically(saved, "saved by the first member", &error) ? "" : error;
 }
 
 }  // namespace
@@ -182,12 +277,15 @@ class TestQtMadeFiles : public QObject {
   }
 
  private:
-  // Runs this program's `scenario` as `member` under the umask 077; what it
-  // found wrong, or why it did not run.
+  // Runs this program's `scenario` as `member` under the umask `mask`, with
+  // the `more` settings in its environment; what it found wrong, or why it
+  // did not run.
   static QString AsMember(const test_support::TMember& member, const char* scenario,
-                          const fs::path& lab, const fs::path& target, const fs::path& home) {
+                          const fs::path& lab, const fs::path& target, const fs::path& home,
+                          mode_t mask = 077, const QList<QPair<QString, QString>>& more = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : more) env.insert(name, value);
     env.insert(kScenario, scenario);
     env.insert("TST_LAB", QString::fromStdString(lab.string()));
     env.insert("TST_TARGET", QString::fromStdString(target.string()));
@@ -195,14 +293,14 @@ class TestQtMadeFiles : public QObject {
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.string()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
-    p.setChildProcessModifier([member] {
+    p.setChildProcessModifier([member, mask] {
       std::vector<gid_t> groups = member.groups;
       groups.push_back(member.own);
       if (::setgroups(groups.size(), groups.data()) != 0 ||
           ::setresgid(member.own, member.own, member.own) != 0 ||
           ::setresuid(member.uid, member.uid, member.uid) != 0)
         ::_exit(3);
-      ::umask(077);
+      ::umask(mask);
     });
     p.start(QCoreApplication::applicationFilePath(), {});
     if (!p.waitForFinished(300000)) {
@@ -278,38 +376,114 @@ class TestQtMadeFiles : public QObject {
     QCOMPARE(test_support::ModeAndGroup(outside), "0600 " + std::to_string(kLabMembers[0].own));
   }
 
+  // The first member's own file, shut to others, where they print over it.
+  void printingOverOnesOwnFileKeepsItsMode_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("report, setgid") << 02770 << "report";
+    QTest::newRow("report, no setgid") << 0770 << "report";
+    QTest::newRow("chart, setgid") << 02770 << "chart";
+  }
+  void printingOverOnesOwnFileKeepsItsMode() {
+    QFETCH(int, mode);
+    QFETCH(QString, printed);
+    const TLab lab(static_cast<mode_t>(mode));
+    const fs::path pdf = lab.lab / "RRIsamples" / "own.pdf";
+    TempFolder::Write(pdf, "the member's own");
+    ::chown(pdf.c_str(), kLabMembers[0].uid, kLabMembers[0].own);
+    ::chmod(pdf.c_str(), 0600);
+    QCOMPARE(AsMember(kLabMembers[0], printed.toUtf8(), lab.lab, pdf, lab.home), QString());
+    QVERIFY(TempFolder::Read(pdf).starts_with("%PDF"));
+    QCOMPARE(test_support::ModeAndGroup(pdf), "0600 " + std::to_string(kLabMembers[0].own));
+  }
+
+  // New Folder, by the button or the view's menu, twice, the second inside
+  // the first, each named by typing over the name offered; then a file is
+  // saved in the inner one, and the other member saves there too.
   void aFolderMadeInASaveDialogIsTheGroups_data() {
     QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("linked");  // the folder named through a link
-    QTest::newRow("setgid") << 02770 << false;
-    QTest::newRow("no setgid") << 0770 << false;
-    QTest::newRow("no setgid, through a link") << 0770 << true;
+    QTest::newRow("button, setgid, 077") << 02770 << 077 << "button" << false;
+    QTest::newRow("button, setgid, 022") << 02770 << 022 << "button" << false;
+    QTest::newRow("button, no setgid, 077") << 0770 << 077 << "button" << false;
+    QTest::newRow("button, no setgid, 022") << 0770 << 022 << "button" << false;
+    QTest::newRow("button, no setgid, through a link") << 0770 << 077 << "button" << true;
+    QTest::newRow("menu, setgid, 077") << 02770 << 077 << "menu" << false;
+    QTest::newRow("menu, no setgid, 022") << 0770 << 022 << "menu" << false;
   }
   void aFolderMadeInASaveDialogIsTheGroups() {
     QFETCH(int, mode);
+    QFETCH(int, umask);
+    QFETCH(QString, how);
     QFETCH(bool, linked);
     const TLab lab(static_cast<mode_t>(mode));
     const fs::path named = linked ? lab.link : lab.lab;
-    const fs::path folder = lab.lab / "RRIsamples" / "u1 sub";
+    const fs::path samples = lab.lab / "RRIsamples";
+    // The member's own file and folder there, shut to others, stay so.
+    const std::string own = std::to_string(kLabMembers[0].own);
+    TempFolder::Write(samples / "own.rri", "the member's own");
+    fs::create_directory(samples / "own folder");
+    for (const auto& [name, shut] : {std::pair{"own.rri", 0600}, {"own folder", 0700}}) {
+      ::chown((samples / name).c_str(), kLabMembers[0].uid, kLabMembers[0].own);
+      ::chmod((samples / name).c_str(), static_cast<mode_t>(shut));
+    }
+    const fs::path folder = samples / "u1 sub";
+    const fs::path inner = folder / "inner";
     QCOMPARE(AsMember(kLabMembers[0], "new folder", named,
-                      named / "RRIsamples" / "u1 sub" / "sub.rri", lab.home),
+                      named / "RRIsamples" / "u1 sub" / "inner" / "sub.rri", lab.home,
+                      static_cast<mode_t>(umask), {{"TST_HOW", how}}),
              QString());
     const std::string group = " " + std::to_string(kGroup);
-    QCOMPARE(test_support::ModeAndGroup(folder), (mode & S_ISGID ? "2770" : "0770") + group);
-    QCOMPARE(test_support::ModeAndGroup(folder / "sub.rri"), "0660" + group);
+    const std::string others = umask == 022 ? "5" : "0";
+    const std::string shared = (mode & S_ISGID ? "277" : "077") + others + group;
+    // Exactly the names typed, and no "New Folder" left.
+    QCOMPARE(QDir(QString::fromStdString(samples.string()))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{"own folder", "own.rri", "u1 sub"}));
+    QCOMPARE(QDir(QString::fromStdString(folder.string()))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"inner"});
+    QCOMPARE(test_support::ModeAndGroup(folder), shared);
+    QCOMPARE(test_support::ModeAndGroup(inner), shared);
+    const std::string saved = (umask == 022 ? "0664" : "0660") + group;
+    QCOMPARE(test_support::ModeAndGroup(inner / "sub.rri"), saved);
+    QCOMPARE(test_support::ModeAndGroup(samples / "own.rri"), "0600 " + own);
+    QCOMPARE(test_support::ModeAndGroup(samples / "own folder"), "0700 " + own);
     // The other member saves there too, and over the first one's file.
     const std::string second = test_support::RunAsMember(kLabMembers[1], 077, [&] {
       platform::SetSharedWorkFolder(named);
       std::string error;
-      return platform::WriteFileAtomically(folder / "second.rri", "second", &error) &&
-                     platform::WriteFileAtomically(folder / "sub.rri", "saved again", &error)
+      return platform::WriteFileAtomically(inner / "second.rri", "second", &error) &&
+                     platform::WriteFileAtomically(inner / "sub.rri", "saved again", &error)
                  ? ""
                  : error;
     });
     QCOMPARE(QString::fromStdString(second), QString());
-    QCOMPARE(test_support::ModeAndGroup(folder / "second.rri"), "0660" + group);
-    QCOMPARE(test_support::ModeAndGroup(folder / "sub.rri"), "0660" + group);
-    QCOMPARE(TempFolder::Read(folder / "sub.rri"), std::string("saved again"));
+    QCOMPARE(test_support::ModeAndGroup(inner / "second.rri"), "0660" + group);
+    QCOMPARE(test_support::ModeAndGroup(inner / "sub.rri"), saved);
+    QCOMPARE(TempFolder::Read(inner / "sub.rri"), std::string("saved again"));
+  }
+
+  // A link to the member's own folder elsewhere takes the name of the folder
+  // New Folder made while the member types its name: the link is renamed as
+  // typed and the folder it points to keeps what it had.
+  void aLinkAtTheNameMadeIsLeftAsItIs() {
+    const TLab lab(02770);
+    const fs::path elsewhere = lab.home / "u1 private";
+    fs::create_directory(elsewhere);
+    ::chown(elsewhere.c_str(), kLabMembers[0].uid, kLabMembers[0].own);
+    ::chmod(elsewhere.c_str(), 0700);
+    const fs::path samples = lab.lab / "RRIsamples";
+    QCOMPARE(
+        AsMember(
+            kLabMembers[0], "new folder", lab.lab, samples / "u1 link" / "plain.rri", lab.home, 077,
+            {{"TST_HOW", "button"}, {"TST_LINK_TO", QString::fromStdString(elsewhere.string())}}),
+        QString());
+    QVERIFY(fs::is_symlink(samples / "u1 link"));
+    QCOMPARE(fs::read_symlink(samples / "u1 link"), elsewhere);
+    QCOMPARE(test_support::ModeAndGroup(elsewhere), "0700 " + std::to_string(kLabMembers[0].own));
   }
 };
 
