@@ -95,8 +95,9 @@ bool IsStillAt(int fd, const std::filesystem::path& path) {
 
 void GiveFolderGroup(int fd, const struct stat& folder) {
   struct stat st {};
+  // A file with another name elsewhere is someone's file there too: it stays as it is.
   if ((folder.st_mode & S_IWGRP) && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
-      st.st_gid != folder.st_gid)
+      (S_ISDIR(st.st_mode) || st.st_nlink == 1) && st.st_gid != folder.st_gid)
     (void)::fchown(fd, static_cast<uid_t>(-1), folder.st_gid);
 }
 
@@ -104,7 +105,8 @@ void GiveLockFileToFolder(int fd, const struct stat& folder, mode_t mode) {
   GiveFolderGroup(fd, folder);
   // Read once the group is given, which clears a set-user-ID bit: none is set again.
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (mode & 0777 & ~st.st_mode) != 0)
+  if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+      (mode & 0777 & ~st.st_mode) != 0)
     ::fchmod(fd, (st.st_mode & 07777) | (mode & 0777));
 }
 
@@ -112,17 +114,13 @@ bool MadeWithoutFolderGroup(const struct stat& folder) {
   return (folder.st_mode & S_IWGRP) && !(folder.st_mode & S_ISGID) && ::getegid() != folder.st_gid;
 }
 
-// Root's, in a folder of root's, keep no more than root's (masked) umask
-// leaves, as its other files there: a group root or staff may write gets
-// nothing from a root whose umask shuts it out.
 mode_t LockFileModeFor(const std::filesystem::path& folder) {
   struct stat st {};
   mode_t mode = S_IRUSR | S_IWUSR;
   if (::stat(folder.c_str(), &st) != 0) return mode;
   if (st.st_mode & S_IWGRP) mode |= S_IRGRP | S_IWGRP;
   if (st.st_mode & S_IWOTH) mode |= S_IROTH | S_IWOTH;
-  if (::geteuid() == 0 && st.st_uid == 0) mode &= ~ProcessUmask();
-  return mode;
+  return AsRootsUmaskSays(st, mode);
 }
 
 }  // namespace platform

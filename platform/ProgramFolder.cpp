@@ -143,13 +143,8 @@ Ownership OwnershipOf(const struct stat& st) { return {st.st_uid, st.st_gid, st.
 // shared folder every member can then read and save the settings. Taken from
 // the folder itself, not from a folder inside it that another copy of the
 // program may have made a moment ago and not yet given its permissions.
-// Root's start in a folder of root's gives no more than root's (masked)
-// umask leaves, as root's saves there do: a group root or staff may write
-// gets nothing from a root whose umask shuts it out.
-mode_t AsRootsUmaskSays(const struct stat& folder, mode_t mode) {
-  return ::geteuid() == 0 && folder.st_uid == 0 ? mode & ~(ProcessUmask() & 0777) : mode;
-}
-
+// Root's, in a folder of root's that group root or staff may write, as
+// root's umask says (AsRootsUmaskSays).
 Ownership NewFileIn(const struct stat& folder) {
   return {folder.st_uid, folder.st_gid,
           AsRootsUmaskSays(folder, static_cast<mode_t>(0600 | (folder.st_mode & 064)))};
@@ -914,6 +909,12 @@ mode_t ProcessUmask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
+}
+
+mode_t AsRootsUmaskSays(const struct stat& folder, mode_t mode) {
+  const bool rootsGroupFolder = folder.st_uid == 0 && (folder.st_mode & S_IWGRP) &&
+                                (folder.st_gid == 0 || GroupName(folder.st_gid) == "staff");
+  return ::geteuid() == 0 && rootsGroupFolder ? mode & ~(ProcessUmask() & 0777) : mode;
 }
 
 void MaskOthersWriteForRoot() {

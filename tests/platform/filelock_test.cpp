@@ -141,7 +141,9 @@ TEST(FileLock, TheModeLetsEveryoneWhoMayWriteTheFolderWriteTheLock) {
   TempFolder dir;
   // A member's folder, whatever the umask: root's own is as root's says (below).
   const mode_t umask = ::umask(077);
-  if (::geteuid() == 0) ASSERT_EQ(::chown(dir.Path().c_str(), 64101, static_cast<gid_t>(-1)), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(dir.Path().c_str(), 64101, static_cast<gid_t>(-1)), 0);
+  }
   const struct {
     mode_t folder, lock;
   } cases[] = {{0700, 0600},  {0755, 0600}, {0770, 0660},
