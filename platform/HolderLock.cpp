@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -253,6 +255,94 @@ struct TLook {
   bool LockText = false;  // a holder's text, or empty
 };
 
+// What the kernel's list of the locks on this computer (/proc/locks) says of
+// a file that this user cannot open to try its lock.
+enum class TKernelList {
+  Unknown,  // the list cannot be read, or cannot be trusted for this folder
+  Free,     // no process holds a lock on the file
+  Held,     // a process holds one (KernelHolder names it)
+};
+
+// File systems whose locks may be held on another computer, or whose files
+// the kernel's list may name by other numbers than stat gives them.
+bool LocksMayBeElsewhere(int dirFd) {
+  struct statfs fs {};
+  if (::fstatfs(dirFd, &fs) != 0) return true;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x65735546:  // FUSE
+    case 0x00C36400:  // Ceph
+    case 0x5346414F:  // AFS
+    case 0x6B414653:  // kAFS
+    case 0x73757245:  // Coda
+    case 0x01021997:  // 9P
+    case 0x01161970:  // GFS2
+    case 0x7461636F:  // OCFS2
+    case 0x0BD00BD0:  // Lustre
+    case 0x794C7630:  // overlay
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The processes that hold a lock on the file `file` (device and inode) by
+// the kernel's list, 0 for one the list cannot name (another namespace's);
+// nothing when the list cannot be read.
+std::optional<std::vector<long long>> KernelLockHolders(const struct stat& file) {
+  std::ifstream in("/proc/locks");
+  if (!in) return std::nullopt;
+  std::vector<long long> holders;
+  // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line has
+  // "->" after the number and holds nothing.
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, pid, where;
+    if (!(fields >> number >> kind) || kind == "->" || !(fields >> mode >> access >> pid >> where))
+      continue;
+    unsigned major = 0, minor = 0;
+    unsigned long long inode = 0;
+    char tail = 0;
+    if (std::sscanf(where.c_str(), "%x:%x:%llu%c", &major, &minor, &inode, &tail) != 3) continue;
+    if (major == ::major(file.st_dev) && minor == ::minor(file.st_dev) && inode == file.st_ino)
+      holders.push_back(std::max(0LL, std::atoll(pid.c_str())));
+  }
+  return holders;
+}
+
+// Whether the kernel's list tells what holds the files of the folder open as
+// `dirFd`: a local file system whose locks the kernel keeps, seen in the list
+// by the numbers stat gives (this process's own lock on the folder is found).
+bool KernelListServes(int dirFd) {
+  if (LocksMayBeElsewhere(dirFd)) return false;
+  const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool seen = false;
+  // A shared lock: another start looking at the same moment takes one too.
+  if ((!InjectedLockFailure || InjectedLockFailure(fd) == 0) &&
+      ::flock(fd, LOCK_SH | LOCK_NB) == 0 && ::fstat(fd, &st) == 0) {
+    const auto holders = KernelLockHolders(st);
+    seen = holders && std::count(holders->begin(), holders->end(), ::getpid()) > 0;
+  }
+  ::close(fd);
+  return seen;
+}
+
+// What the kernel's list says of the file `file` in the folder open as
+// `dirFd`; `holder`: the first process that holds it, 0 where unnamed.
+TKernelList JudgeByKernelList(int dirFd, const struct stat& file, long long& holder) {
+  if (!KernelListServes(dirFd)) return TKernelList::Unknown;
+  const auto holders = KernelLockHolders(file);
+  if (!holders) return TKernelList::Unknown;
+  if (holders->empty()) return TKernelList::Free;
+  holder = holders->front();
+  return TKernelList::Held;
+}
+
 // A name of this process's own beside the lock, where a new lock file is made
 // whole before it takes the lock's name: only where nothing takes turns.
 std::string PrivateName(const std::string& name) {
@@ -415,7 +505,7 @@ void MakeTurnFileForTheGroup(const fs::path& folder, const std::string& name, mo
 // copy is the only one looking at the lock's name.
 class TTurn {
  public:
-  TTurn(const fs::path& folder, const std::string& name, mode_t mode) {
+  TTurn(int dirFd, const fs::path& folder, const std::string& name, mode_t mode) {
     if (name.empty()) {
       alone_ = true;  // the folder is this copy's own
       return;
@@ -436,12 +526,32 @@ class TTurn {
       std::string error;
       if (!there) MakeTurnFileForTheGroup(folder, name, mode);
       fd_ = OpenLockFile(file, mode, error).fd;
-      if (fd_ < 0) {
-        if (there && errno != ENOENT) Block(ThingOf(st), errno);
+      int err = errno;
+      LockOutcome lock = LockOutcome::Busy;
+      if (fd_ < 0 && there && (err == EACCES || err == EPERM)) {
+        // A file this user cannot open: the kernel's list tells whether a
+        // copy takes its turn on it now (then this one waits), or whether it
+        // can go aside for a turn's file that serves.
+        long long holder = 0;
+        const TKernelList judged = JudgeByKernelList(dirFd, st, holder);
+        if (judged == TKernelList::Free) {
+          std::string aside;
+          bool other = false;
+          const int moved = MoveAside(dirFd, folder, name, name, st, aside, &other);
+          if (moved == 0)
+            aside_ = TPlaceEvent{TPlaceThing::File, "", (folder / aside).string(), 0, "", true};
+          if (moved == 0 || moved == ESTALE) continue;
+        }
+        if (judged != TKernelList::Held) {
+          Block(ThingOf(st), err);
+          return;
+        }
+      } else if (fd_ < 0) {
+        if (there && err != ENOENT) Block(ThingOf(st), err);
         return;
+      } else {
+        lock = TryLockDescriptor(fd_, &err);
       }
-      int err = 0;
-      const LockOutcome lock = TryLockDescriptor(fd_, &err);
       if (lock == LockOutcome::Held && IsStillAt(fd_, file)) {
         alone_ = true;
         return;
@@ -449,8 +559,8 @@ class TTurn {
       // A file this user may only read, where the file system locks only
       // what is open for writing (EBADF), cannot serve; one that keeps no
       // locks at all gives no turns anyway.
-      const bool readOnly = !Writable(fd_);
-      ::close(fd_);
+      const bool readOnly = fd_ >= 0 && !Writable(fd_);
+      if (fd_ >= 0) ::close(fd_);
       fd_ = -1;
       if (lock == LockOutcome::Failed)
         Block(TPlaceThing::File, err);
@@ -475,6 +585,9 @@ class TTurn {
   bool Busy() const { return busy_; }
   // What stands at the turn's name and cannot serve for it (Turn set).
   const std::optional<TPlaceEvent>& Blocked() const { return blocked_; }
+  // A file at the turn's name that no process held and this user could not
+  // open, set aside (Turn set).
+  const std::optional<TPlaceEvent>& SetAside() const { return aside_; }
 
  private:
   void Block(TPlaceThing thing, int err) { blocked_ = TPlaceEvent{thing, "", "", err, "", true}; }
@@ -483,6 +596,7 @@ class TTurn {
   bool alone_ = false;
   bool busy_ = false;
   std::optional<TPlaceEvent> blocked_;
+  std::optional<TPlaceEvent> aside_;
 };
 
 }  // namespace
@@ -705,7 +819,8 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
   };
   if (dir.fd < 0) return unlocked(errno);
   // One copy at a time looks and acts, so a refused copy reads a holder's whole text.
-  const TTurn turn(folder, turnName, mode);
+  const TTurn turn(dir.fd, folder, turnName, mode);
+  if (turn.SetAside()) start.Events.push_back(*turn.SetAside());
   if (turn.Busy()) {
     start.Error = EWOULDBLOCK;
     start.Outcome = THolderLockOutcome::FolderBusy;
@@ -726,17 +841,49 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
     start.Outcome = THolderLockOutcome::Holds;
     return start;
   };
+  // A file this user could not read, set aside because no process held it.
+  std::optional<struct stat> unreadableAside;
   for (int round = 0; round < kRounds; ++round) {
     TLook look(dir.fd, name, form, programs, self);
     if (look.Changed) continue;
-    // A file that cannot even be read may be a live holder's: it stays.
-    if (look.Unreadable) return unlocked(look.Error, look.Thing, true);
+    if (look.Unreadable) {
+      // A file that cannot even be read may be a live holder's: the kernel's
+      // list tells, where it can. Held, it keeps this copy out as any held
+      // lock does; held by no process, it goes aside as anything else at the
+      // name does. Elsewhere, and where it cannot be moved, it stays.
+      long long holder = 0;
+      const TKernelList judged = JudgeByKernelList(dir.fd, look.Seen, holder);
+      if (judged == TKernelList::Held) {
+        start.Busy = true;
+        start.Holder.Pid = holder;
+        sayTurnBlocked();
+        start.Outcome = THolderLockOutcome::Refused;
+        return start;
+      }
+      if (judged == TKernelList::Free) {
+        const int err = Clear(dir.fd, folder, name, name, look, start.Events);
+        if (err == 0) unreadableAside = look.Seen;
+        if (err == 0 || err == ESTALE) continue;
+      }
+      return unlocked(look.Error, look.Thing, true);
+    }
     if (look.Error != 0) return unlocked(look.Error);
     if (look.Free) {
       TNewLock made = MakeLockFile(dir.fd, name, text, mode, turn.Alone());
-      if (made.Fd >= 0) return hold(made.Fd, made.KernelLock, true, std::move(made.Written));
-      if (errno == EEXIST) continue;
-      return unlocked(errno);  // a folder that cannot be written
+      if (made.Fd < 0 && errno == EEXIST) continue;
+      if (made.Fd < 0) return unlocked(errno);  // a folder that cannot be written
+      hold(made.Fd, made.KernelLock, true, std::move(made.Written));
+      // A copy that took the file set aside in the instant before it went
+      // works on it: this one gives its new lock up and is refused.
+      long long holder = 0;
+      if (unreadableAside &&
+          JudgeByKernelList(dirFd_, *unreadableAside, holder) == TKernelList::Held) {
+        Release();
+        start.Busy = true;
+        start.Holder.Pid = holder;
+        start.Outcome = THolderLockOutcome::Refused;
+      }
+      return start;
     }
     // The kernel's lock first: whatever holds it is alive. A lock written on
     // another computer is never taken over; where the kernel keeps no lock, a

@@ -210,6 +210,13 @@ std::string LockUnavailableMessage(const std::string& place, const std::string& 
          WithoutLockText(folder) + ".";
 }
 
+std::string LockTurnSetAsideMessage(const std::string& turnFile, const std::string& aside) {
+  return "The file " + turnFile +
+         ", by which copies of the program take turns at its lock, could not be opened, and no "
+         "copy was using it.\r\nIt has been renamed " +
+         aside + ", with nothing in it changed.";
+}
+
 std::string LockTurnBlockedMessage(const std::string& what, const std::string& turnFile,
                                    const std::string& reason, const std::string& folder) {
   return "The " + what + " " + turnFile +

@@ -101,8 +101,9 @@ std::string LockPlaceBlockedMessage(const std::string& what, const std::string& 
 // ... or is a file this user cannot read (`reason`), which may be a live
 // copy's lock and stays: the copy works in `folder` without its lock.
 // `owner`: the user it belongs to where that is another ("" for this user's
-// own); `groupFolder`: the folder's group may write it, so that the owner's
-// next start takes the lock over and gives it to that group to read and write.
+// own); `groupFolder`: the folder's group may write it and the owner is one
+// whose next start there takes the lock over and gives it to that group to
+// read and write (a user with an account, not root).
 std::string LockPlaceUnreadableMessage(const std::string& place, const std::string& reason,
                                        const std::string& folder, const std::string& owner = "",
                                        bool groupFolder = false);
@@ -116,6 +117,9 @@ std::string LockUnavailableMessage(const std::string& place, const std::string& 
 // `folder` take no turns.
 std::string LockTurnBlockedMessage(const std::string& what, const std::string& turnFile,
                                    const std::string& reason, const std::string& folder);
+// The file at the turn's name `turnFile`, which this user could not open and
+// no process held, has been renamed `aside`.
+std::string LockTurnSetAsideMessage(const std::string& turnFile, const std::string& aside);
 
 // ---- Close ----
 // Writes the folders, extensions, ECG index, text extension and header flag

@@ -1,5 +1,6 @@
 #include "prep/core/WorkFolderLock.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,14 +39,16 @@ std::vector<std::string> OwnPrograms(const TLockHolder& self) {
 }
 
 // A file at the lock's name that this user cannot read, said with whose it
-// is where it is another user's.
+// is where it is another user's. Only a user with an account starts copies
+// that take it over and give it to the group; root's keep to root's umask.
 std::string UnreadableLockMessage(const std::string& place, int error, const std::string& folder) {
   struct stat file {};
   struct stat in {};
   const bool others = ::lstat(place.c_str(), &file) == 0 && file.st_uid != ::geteuid();
+  const bool ownerMends = others && file.st_uid != 0 && ::getpwuid(file.st_uid) != nullptr;
   return LockPlaceUnreadableMessage(
       place, std::strerror(error), folder, others ? platform::UserName(file.st_uid) : "",
-      ::stat(folder.c_str(), &in) == 0 && (in.st_mode & S_IWGRP) != 0);
+      ownerMends && ::stat(folder.c_str(), &in) == 0 && (in.st_mode & S_IWGRP) != 0);
 }
 
 void Tell(TWorkFolderLockStart& start, platform::PromptKind kind, const std::string& text) {
@@ -77,7 +80,9 @@ TWorkFolderLockStart TWorkFolderLock::Take(const std::string& folder, const TLoc
                  platform::LockFileModeFor(folder), WorkFolderTurnName, OwnPrograms(self));
   for (const platform::TPlaceEvent& e : taken.Events) {
     const std::string what = platform::PlaceThingName(e.What);
-    if (e.Turn)
+    if (e.Turn && !e.Aside.empty())
+      Tell(start, platform::PromptKind::Information, LockTurnSetAsideMessage(turnPlace, e.Aside));
+    else if (e.Turn)
       Tell(start, platform::PromptKind::Warning,
            LockTurnBlockedMessage(what, turnPlace, e.Error != 0 ? std::strerror(e.Error) : "",
                                   folder));

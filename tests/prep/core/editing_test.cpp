@@ -1580,6 +1580,29 @@ TEST_F(RepositoryCase, WhatASaveMakesTakesItsFoldersGroupPermissions) {
       const mode_t files = again ? c.resaved : c.files;
       for (const fs::path& f : {entry.rpr, entry.rpd, entry.rpe}) EXPECT_EQ(ModeOf(f), files) << f;
     }
+    // A save ended after its swap mark, the mark left shut to the group (as
+    // an earlier version made it): the next save completes that one and its
+    // own mark is the group's again.
+    AsMember(kFirstMember, c.mask, [&](std::string& e) {
+      platform::SetSharedWorkFolder(work);
+      prep::RepositorySaveStep = [](int step) {
+        if (step == 6) ::_exit(0);
+      };
+      return prep::SaveRepositoryEntry(work, entry, Times(), Intervals(), 1.0, e);
+    });
+    ASSERT_EQ(::chmod(MarkOf(repository).c_str(), 0600), 0);
+    const TMemberRun next = AsMember(kFirstMember, c.mask, [&](std::string& e) {
+      platform::SetSharedWorkFolder(work);
+      mode_t mark = 0;
+      prep::RepositorySaveStep = [&](int step) {
+        if (step == 5) mark = ModeOf(MarkOf(repository));
+      };
+      if (!prep::SaveRepositoryEntry(work, entry, Times(), Intervals(), 1.0, e)) return false;
+      if (mark != c.files) e = "swap mark " + std::to_string(mark);
+      return e.empty();
+    });
+    EXPECT_TRUE(next.done) << next.error;
+    EXPECT_FALSE(fs::exists(MarkOf(repository)));
   }
 }
 

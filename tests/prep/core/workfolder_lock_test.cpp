@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -985,6 +987,9 @@ TEST_F(WorkFolderLockCase, WhatCannotServeAtTheTurnsNameStaysAndIsSaid) {
     // a file open for reading are kept.
     std::string reason;
     bool servesReadOnly;
+    // A file that cannot be opened, which no process holds, goes aside
+    // where the kernel keeps locks and its list tells.
+    bool setAsideWhereLocksKept = false;
   } cases[] = {
       {"a folder", "folder",
        [&] {
@@ -996,7 +1001,7 @@ TEST_F(WorkFolderLockCase, WhatCannotServeAtTheTurnsNameStaysAndIsSaid) {
        [&] { return fs::is_fifo(fs::symlink_status(turn)); }, "", false},
       {"a symbolic link", "symbolic link", [&] { fs::create_symlink(notes, turn); },
        [&] { return fs::is_symlink(turn) && modeOf(notes) == 0644; }, "", false},
-      {"a file nobody may open", "file", userFile(0), userFileKept(0), denied, false},
+      {"a file nobody may open", "file", userFile(0), userFileKept(0), denied, false, true},
       {"a file that may only be read", "file", userFile(0444), userFileKept(0444), denied, true},
   };
   for (const Locks locks : kAllLocks) {
@@ -1006,26 +1011,37 @@ TEST_F(WorkFolderLockCase, WhatCannotServeAtTheTurnsNameStaysAndIsSaid) {
       TempFolder::Write(notes, "keep");
       ::chmod(notes.c_str(), 0644);
       c.make();
+      const bool aside = c.setAsideWhereLocksKept && locks == Locks::Kept;
+      const fs::path asideName = dir_ / (std::string(prep::WorkFolderTurnName) + ".1.void");
       {
         WithoutPermissionOverride asUser;
         TWorkFolderLock lock;
         const TWorkFolderLockStart start = lock.Take(folder_, Self());
         EXPECT_TRUE(start.Start) << what;
         EXPECT_TRUE(lock.Holds()) << what;
-        const bool said = locks != Locks::None && !(c.servesReadOnly && locks == Locks::Kept);
-        EXPECT_EQ(
-            start.Notice,
-            said ? prep::LockTurnBlockedMessage(c.what, turn.string(), c.reason, folder_) : "")
+        const bool said =
+            !aside && locks != Locks::None && !(c.servesReadOnly && locks == Locks::Kept);
+        EXPECT_EQ(start.Notice,
+                  aside  ? prep::LockTurnSetAsideMessage(turn.string(), asideName.string())
+                  : said ? prep::LockTurnBlockedMessage(c.what, turn.string(), c.reason, folder_)
+                         : "")
             << what;
         if (said) {
           EXPECT_EQ(start.NoticeKind, PromptKind::Warning) << what;
         }
         if (locks != Locks::None) ExpectHeldByThisCopy(what);
       }
-      EXPECT_TRUE(c.kept()) << what;
+      if (aside) {
+        EXPECT_EQ(modeOf(asideName), 0u) << what;
+        ::chmod(asideName.c_str(), 0600);
+        EXPECT_EQ(TempFolder::Read(asideName), kNotes) << what;
+      } else {
+        EXPECT_TRUE(c.kept()) << what;
+      }
       EXPECT_EQ(TempFolder::Read(notes), "keep") << what;
       for (const auto& e : fs::directory_iterator(dir_.Path())) {
-        EXPECT_FALSE(e.path().string().ends_with(".void")) << what << ": " << e.path();
+        EXPECT_EQ(e.path().string().ends_with(".void"), aside && e.path() == asideName)
+            << what << ": " << e.path();
         fs::remove_all(e.path());
       }
     }
@@ -1035,6 +1051,10 @@ TEST_F(WorkFolderLockCase, WhatCannotServeAtTheTurnsNameStaysAndIsSaid) {
             "the program take turns at its lock.\r\nUntil it is removed or renamed, copies take "
             "no turns: one started at the same moment as another may be refused without being "
             "told which copy holds the folder /w.");
+  EXPECT_EQ(prep::LockTurnSetAsideMessage("/w/Tessina.lock.turn", "/w/Tessina.lock.turn.1.void"),
+            "The file /w/Tessina.lock.turn, by which copies of the program take turns at its lock, "
+            "could not be opened, and no copy was using it.\r\nIt has been renamed "
+            "/w/Tessina.lock.turn.1.void, with nothing in it changed.");
   EXPECT_EQ(prep::LockTurnBlockedMessage("file", "/w/Tessina.lock.turn", "Permission denied", "/w"),
             "The file /w/Tessina.lock.turn, by which copies of the program take turns at its lock, "
             "cannot be used: Permission denied.\r\nUntil it is removed or renamed, copies take no "
@@ -1068,27 +1088,112 @@ TEST_F(WorkFolderLockCase, AHolderEndingWhileLookedAtLeavesTheNameToTheStart) {
   ExpectHeldByThisCopy("after the holder ended");
 }
 
+// A process that holds the kernel's lock on a file, as another user's copy
+// holds its lock file, until it is ended.
+class FileHolder {
+ public:
+  explicit FileHolder(const fs::path& file) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      const char c = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      (void)!::write(ready[1], &c, 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    held_ = ::read(ready[0], &c, 1) == 1 && c == 'y';
+    ::close(ready[0]);
+  }
+  ~FileHolder() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  pid_t Pid() const { return pid_; }
+  bool Held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
 // A file at the lock's name that this user cannot even read may be a live
-// holder's lock: it stays as it is, and the copy goes on without a lock,
-// saying what to remove.
-TEST_F(WorkFolderLockCase, AFileThatCannotBeReadAtTheNameStays) {
+// holder's lock: where the kernel keeps locks here, its list of them decides.
+// Held, the file keeps the copy out, naming the process; held by none, it is
+// set aside with its bytes and the copy takes the lock. Where the list cannot
+// tell (locks refused or not kept, as on a network file system) or the file
+// cannot be moved (a sticky folder, another user's file), it stays as it is,
+// and the copy goes on without a lock, saying what to remove.
+TEST_F(WorkFolderLockCase, AFileThatCannotBeReadAtTheNameIsJudgedByTheKernelsLocks) {
+  const fs::path aside = dir_ / (std::string(prep::WorkFolderLockName) + ".1.void");
+  const std::string stays =
+      "The file " + lock_.string() +
+      " stands in the place of the program's lock and cannot be read: Permission denied.\r\nThe "
+      "program works without its lock: nothing keeps a second copy out of the folder " +
+      folder_ + " until " + lock_.string() + " can be read, or is removed or renamed.";
+  for (const Locks locks : kAllLocks) {
+    for (const bool held : {false, true}) {
+      const std::string what = std::string(NameOf(locks)) + (held ? ", held" : ", not held");
+      TempFolder::Write(lock_, kNotes);
+      ::chmod(lock_.c_str(), 0);
+      std::optional<FileHolder> holder;
+      if (held) {
+        holder.emplace(lock_);
+        ASSERT_TRUE(holder->Held()) << what;
+      }
+      {
+        InjectedFailure failure(LockFailureOf(locks));
+        WithoutPermissionOverride asUser;
+        TWorkFolderLock lock;
+        const TWorkFolderLockStart start = lock.Take(folder_, Self());
+        if (locks != Locks::Kept) {
+          EXPECT_TRUE(start.Start) << what;
+          EXPECT_FALSE(lock.Holds()) << what;
+          EXPECT_EQ(start.Notice, prep::LockPlaceUnreadableMessage(lock_.string(),
+                                                                   std::strerror(EACCES), folder_))
+              << what;
+          EXPECT_EQ(start.Notice, stays) << what;
+        } else if (held) {
+          EXPECT_FALSE(start.Start) << what;
+          EXPECT_EQ(start.Refusal, prep::FolderInUseMessage(folder_, holder->Pid())) << what;
+        } else {
+          EXPECT_TRUE(start.Start) << what;
+          EXPECT_TRUE(lock.Holds()) << what;
+          EXPECT_EQ(start.Notice,
+                    prep::LockPlaceSetAsideMessage("file", lock_.string(), aside.string()))
+              << what;
+          EXPECT_EQ(TempFolder::Read(lock_), OwnText()) << what;
+        }
+      }
+      const fs::path kept = locks == Locks::Kept && !held ? aside : lock_;
+      ::chmod(kept.c_str(), 0600);
+      EXPECT_EQ(TempFolder::Read(kept), kNotes) << what;
+      for (const auto& e : fs::directory_iterator(dir_.Path())) fs::remove_all(e.path());
+    }
+  }
+
+  // Another user's file in another user's sticky folder cannot be moved: it stays.
+  if (::geteuid() != 0) return;
+  ASSERT_EQ(::chown(folder_.c_str(), 65533, 65533), 0);
+  ASSERT_EQ(::chmod(folder_.c_str(), 01777), 0);
   TempFolder::Write(lock_, kNotes);
-  ::chmod(lock_.c_str(), 0);
-  WithoutPermissionOverride asUser;
-  TWorkFolderLock lock;
-  const TWorkFolderLockStart start = lock.Take(folder_, Self());
-  EXPECT_TRUE(start.Start);
-  EXPECT_FALSE(lock.Holds());
-  EXPECT_EQ(start.Notice,
-            prep::LockPlaceUnreadableMessage(lock_.string(), std::strerror(EACCES), folder_));
-  EXPECT_EQ(start.Notice, "The file " + lock_.string() +
-                              " stands in the place of the program's lock and cannot be read: "
-                              "Permission denied.\r\nThe program works without its lock: nothing "
-                              "keeps a second copy out of the folder " +
-                              folder_ + " until " + lock_.string() +
-                              " can be read, or is removed or renamed.");
+  ASSERT_EQ(::chown(lock_.c_str(), 65534, 65534), 0);
   ::chmod(lock_.c_str(), 0600);
-  EXPECT_EQ(TempFolder::Read(lock_), kNotes);
+  {
+    WithoutPermissionOverride asUser;
+    TWorkFolderLock lock;
+    const TWorkFolderLockStart start = lock.Take(folder_, Self());
+    EXPECT_TRUE(start.Start);
+    EXPECT_FALSE(lock.Holds());
+    EXPECT_EQ(start.Notice, prep::LockPlaceUnreadableMessage(lock_.string(), std::strerror(EACCES),
+                                                             folder_, platform::UserName(65534),
+                                                             ::getpwuid(65534) != nullptr));
+  }
+  EXPECT_FALSE(fs::exists(aside));
+  ASSERT_EQ(::chown(folder_.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
 }
 
 // What copies of an earlier version hid under their private names beside
@@ -1221,28 +1326,128 @@ TEST_F(WorkFolderLockCase, ALockTakenOverGoesToTheFoldersGroup) {
     }
   }
 
-  // Not yet taken over: shut to the second member, whose copy goes on
-  // without its lock.
-  earlierVersions(lock_, Text(DeadPid(), "tessina", kThisHost, kThisMachine, kThisBoot), 0600);
+  // Not yet taken over, shut to the second member: where the kernel keeps
+  // locks, its list shows that no process holds them, so the second member's
+  // copy sets them aside with their bytes and takes the lock, and the first
+  // member's next copy is refused, naming it. Where the list cannot tell, the
+  // second member's copy goes on without its lock, and is told whose the
+  // file is.
+  for (const Locks locks : kAllLocks) {
+    SCOPED_TRACE(std::string(NameOf(locks)) + ", not yet taken over");
+    const std::string dead = Text(DeadPid(), "tessina", kThisHost, kThisMachine, kThisBoot);
+    earlierVersions(lock_, dead, 0600);
+    earlierVersions(turn, "", 0600);
+    InjectedFailure failure(LockFailureOf(locks));
+    StartSignal go;
+    ChildCopy second(folder_, go.Go(), AsMember(kSecond, kSecondsOwn));
+    go.One();
+    if (locks == Locks::Kept) {
+      ASSERT_EQ(second.Said(), "SH");
+      const fs::path lockAside = dir_ / (std::string(prep::WorkFolderLockName) + ".1.void");
+      const fs::path turnAside = dir_ / (std::string(prep::WorkFolderTurnName) + ".1.void");
+      EXPECT_EQ(second.Notice(),
+                prep::LockTurnSetAsideMessage(turn.string(), turnAside.string()) + "\r\n" +
+                    prep::LockPlaceSetAsideMessage("file", lock_.string(), lockAside.string()));
+      EXPECT_EQ(TempFolder::Read(lockAside), dead);
+      EXPECT_EQ(TempFolder::Read(turnAside), "");
+      ChildCopy first(folder_, go.Go(), AsMember(kFirst, kFirstsOwn));
+      go.One();
+      EXPECT_EQ(first.Said(), "R-" + prep::FolderInUseMessage(folder_, second.Pid()));
+    } else {
+      EXPECT_EQ(second.Said(), "S-");
+      const std::string owner = platform::UserName(kFirst);
+      EXPECT_EQ(second.Notice(), prep::LockPlaceUnreadableMessage(
+                                     lock_.string(), std::strerror(EACCES), folder_, owner, true));
+      EXPECT_EQ(second.Notice(),
+                "The file " + lock_.string() +
+                    " stands in the place of the program's lock and cannot be read: Permission "
+                    "denied.\r\nIt belongs to " +
+                    owner + ": a copy of the program that " + owner +
+                    " started may be working in the folder.\r\nThe program works without its "
+                    "lock: nothing keeps a second copy out of the folder " +
+                    folder_ + " until " + lock_.string() + " can be read: once no copy of " +
+                    owner + "'s works there, the next start of the program by " + owner +
+                    " takes the lock over and gives it to the folder's group to read and write, "
+                    "so that from then on the others' copies are refused while a copy holds it.");
+      EXPECT_EQ(second.Notice().find("remove"), std::string::npos);
+    }
+    for (const auto& e : fs::directory_iterator(dir_.Path())) fs::remove_all(e.path());
+  }
+
+  // A lock of root's, or of one who has no account, promises no start of
+  // theirs that would take it over.
+  for (const uid_t owner : {uid_t{0}, uid_t{65000}}) {
+    ASSERT_EQ(::getpwuid(65000), nullptr) << "the test needs a user number without an account";
+    TempFolder::Write(lock_, "");
+    ASSERT_EQ(::chown(lock_.c_str(), owner, owner), 0);
+    ASSERT_EQ(::chmod(lock_.c_str(), 0600), 0);
+    InjectedFailure failure(LockFailureOf(Locks::None));
+    StartSignal go;
+    ChildCopy second(folder_, go.Go(), AsMember(kSecond, kSecondsOwn));
+    go.One();
+    EXPECT_EQ(second.Said(), "S-") << owner;
+    EXPECT_EQ(second.Notice(),
+              prep::LockPlaceUnreadableMessage(lock_.string(), std::strerror(EACCES), folder_,
+                                               platform::UserName(owner), false))
+        << owner;
+    EXPECT_EQ(second.Notice().find("next start"), std::string::npos) << owner;
+    for (const auto& e : fs::directory_iterator(dir_.Path())) fs::remove_all(e.path());
+  }
+}
+
+// A member's copy working in a folder of the member's alone (its lock open
+// to the member only), which is then made the lab's: another member's copy
+// cannot read that lock, and is refused by the kernel's list, naming it.
+TEST_F(WorkFolderLockCase, ALiveCopysLockNoOtherMemberCanReadKeepsTheirCopiesOut) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run copies as two users";
+  ASSERT_EQ(::chown(folder_.c_str(), kFirst, kFirstsOwn), 0);
+  ASSERT_EQ(::chmod(folder_.c_str(), 0700), 0);
   StartSignal go;
+  ChildCopy first(folder_, go.Go(), AsMember(kFirst, kFirstsOwn));
+  go.One();
+  ASSERT_EQ(first.Said(), "SH");
+  struct stat st {};
+  ASSERT_EQ(::stat(lock_.c_str(), &st), 0);
+  ASSERT_EQ(st.st_mode & 0077, 0u);
+  ASSERT_EQ(::chown(folder_.c_str(), kFirst, kMembersGroup), 0);
+  ASSERT_EQ(::chmod(folder_.c_str(), 02770), 0);
   ChildCopy second(folder_, go.Go(), AsMember(kSecond, kSecondsOwn));
   go.One();
-  EXPECT_EQ(second.Said(), "S-");
-  const std::string owner = platform::UserName(kFirst);
-  EXPECT_EQ(second.Notice(), prep::LockPlaceUnreadableMessage(lock_.string(), std::strerror(EACCES),
-                                                              folder_, owner, true));
+  EXPECT_EQ(second.Said(), "R-" + prep::FolderInUseMessage(folder_, first.Pid()));
+  // The turn's file, which no copy held then, went aside; the lock stays.
   EXPECT_EQ(second.Notice(),
-            "The file " + lock_.string() +
-                " stands in the place of the program's lock and cannot be read: Permission "
-                "denied.\r\nIt belongs to " +
-                owner + ": a copy of the program that " + owner +
-                " started may be working in the folder.\r\nThe program works without its lock: "
-                "nothing keeps a second copy out of the folder " +
-                folder_ + " until " + lock_.string() + " can be read: once no copy of " + owner +
-                "'s works there, the next start of the program by " + owner +
-                " takes the lock over and gives it to the folder's group to read and write, so "
-                "that from then on the others' copies are refused while a copy holds it.");
-  EXPECT_EQ(second.Notice().find("remove"), std::string::npos);
+            prep::LockTurnSetAsideMessage(
+                (dir_ / prep::WorkFolderTurnName).string(),
+                (dir_ / (std::string(prep::WorkFolderTurnName) + ".1.void")).string()));
+  EXPECT_EQ(TempFolder::Read(lock_),
+            Text(first.Pid(), Self().ProgramName, kThisHost, kThisMachine, kThisBoot));
+  EXPECT_FALSE(fs::exists(dir_ / (std::string(prep::WorkFolderLockName) + ".1.void")));
+}
+
+// A turn's file with another name elsewhere (a hard link to a file of the
+// member's) is used for the turn but given neither the folder's group nor
+// permissions: the file elsewhere stays as it was.
+TEST_F(WorkFolderLockCase, ATurnFileWithAnotherNameElsewhereIsLeftAsItIs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run copies as two users";
+  ASSERT_EQ(::chown(folder_.c_str(), 0, kMembersGroup), 0);
+  ASSERT_EQ(::chmod(folder_.c_str(), 02770), 0);
+  TempFolder elsewhere;
+  const fs::path own = elsewhere / "elsewhere";
+  TempFolder::Write(own, "");
+  ASSERT_EQ(::chown(own.c_str(), kFirst, kFirstsOwn), 0);
+  ASSERT_EQ(::chmod(own.c_str(), 0600), 0);
+  fs::create_hard_link(own, dir_ / prep::WorkFolderTurnName);
+  {
+    StartSignal go;
+    ChildCopy first(folder_, go.Go(), AsMember(kFirst, kFirstsOwn));
+    go.One();
+    EXPECT_EQ(first.Said(), "SH");
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(own.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_gid, kFirstsOwn);
+  EXPECT_EQ(st.st_uid, kFirst);
 }
 
 // In a group's folder without the setgid bit, a member whose own group is
@@ -1250,7 +1455,9 @@ TEST_F(WorkFolderLockCase, ALockTakenOverGoesToTheFoldersGroup) {
 // it makes, each group it gives, each rename): the lock's files never stand
 // at their names shut to the member, so exactly one of the two starts,
 // whether or not the file system keeps locks, and also where a turn's file
-// shut to the member (an earlier version's) keeps it from taking turns.
+// is shut to the member (an earlier version's): where the kernel keeps locks
+// the member waits while a copy holds it, then sets it aside; elsewhere it
+// keeps the member from taking turns.
 TEST_F(WorkFolderLockCase, AMemberStartingAtEachActOfAnothersStartNeverMakesTwoHolders) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can run copies as two users";
   ASSERT_EQ(::chown(folder_.c_str(), 0, kMembersGroup), 0);
@@ -1275,9 +1482,12 @@ TEST_F(WorkFolderLockCase, AMemberStartingAtEachActOfAnothersStartNeverMakesTwoH
           StartSignal go;
           ChildCopy member(folder_, go.Go(), asMember);
           TWorkFolderLock first;
-          // Without turns the member's copy ends before this one acts.
-          const auto [start, hadAct] = TakeLettingAnotherGoAt(first, folder_, act, go, member,
-                                                              locks == Locks::None || shutTurn);
+          // Without turns the member's copy ends before this one acts. A
+          // turn's file shut to the member is waited for where the kernel's
+          // list shows it held, then set aside.
+          const bool noTurns = locks == Locks::None || (shutTurn && locks != Locks::Kept);
+          const auto [start, hadAct] =
+              TakeLettingAnotherGoAt(first, folder_, act, go, member, noTurns);
           delayed = hadAct;
           EXPECT_EQ(int(start.Start) + int(member.Started()), 1) << what << ": " << member.Said();
           if (!shutTurn) {
