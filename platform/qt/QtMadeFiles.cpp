@@ -99,8 +99,9 @@ class TNewFolders : public QObject {
       while (const dirent* entry = ::readdir(folder)) {
         struct stat st {};
         const fs::path path = made.in / entry->d_name;
-        if (entry->d_ino == made.inode && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-            st.st_dev == made.device && st.st_ino == made.inode) {
+        // By what lstat says: a listing's inode numbers differ on some file systems.
+        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == made.device &&
+            st.st_ino == made.inode) {
           found = path;
           break;
         }

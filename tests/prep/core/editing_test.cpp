@@ -1556,16 +1556,10 @@ TEST_F(RepositoryCase, WhatASaveMakesTakesItsFoldersGroupPermissions) {
                                       500, error));
     WriteAll(prep::EventMarkerFile(work), "1000\tA\r\n");
     const auto entry = prep::RepositoryEntryFiles(repository, "EXAM01");
-    for (const bool again : {false, true}) {
-      SCOPED_TRACE(again ? "saved again" : "saved first");
-      if (again) {
-        for (const fs::path& f : {entry.rpr, entry.rpd, entry.rpe}) {
-          ASSERT_EQ(::chmod(f.c_str(), 0600), 0);
-        }
-      }
-      // The swap mark, made anew by each save, is seen as the member's save
-      // writes it.
-      const TMemberRun save = AsMember(kFirstMember, c.mask, [&](std::string& e) {
+    // The member's save; the swap mark, made anew by each save, is seen as it
+    // writes it.
+    const auto save = [&] {
+      return AsMember(kFirstMember, c.mask, [&](std::string& e) {
         platform::SetSharedWorkFolder(work);  // as the program's window does
         mode_t mark = 0;
         prep::RepositorySaveStep = [&](int step) {
@@ -1575,7 +1569,16 @@ TEST_F(RepositoryCase, WhatASaveMakesTakesItsFoldersGroupPermissions) {
         if (mark != c.files) e = "swap mark " + std::to_string(mark);
         return e.empty();
       });
-      ASSERT_TRUE(save.done) << save.error;
+    };
+    for (const bool again : {false, true}) {
+      SCOPED_TRACE(again ? "saved again" : "saved first");
+      if (again) {
+        for (const fs::path& f : {entry.rpr, entry.rpd, entry.rpe}) {
+          ASSERT_EQ(::chmod(f.c_str(), 0600), 0);
+        }
+      }
+      const TMemberRun saved = save();
+      ASSERT_TRUE(saved.done) << saved.error;
       EXPECT_EQ(ModeOf(repository), c.folder);
       const mode_t files = again ? c.resaved : c.files;
       for (const fs::path& f : {entry.rpr, entry.rpd, entry.rpe}) EXPECT_EQ(ModeOf(f), files) << f;
@@ -1591,16 +1594,7 @@ TEST_F(RepositoryCase, WhatASaveMakesTakesItsFoldersGroupPermissions) {
       return prep::SaveRepositoryEntry(work, entry, Times(), Intervals(), 1.0, e);
     });
     ASSERT_EQ(::chmod(MarkOf(repository).c_str(), 0600), 0);
-    const TMemberRun next = AsMember(kFirstMember, c.mask, [&](std::string& e) {
-      platform::SetSharedWorkFolder(work);
-      mode_t mark = 0;
-      prep::RepositorySaveStep = [&](int step) {
-        if (step == 5) mark = ModeOf(MarkOf(repository));
-      };
-      if (!prep::SaveRepositoryEntry(work, entry, Times(), Intervals(), 1.0, e)) return false;
-      if (mark != c.files) e = "swap mark " + std::to_string(mark);
-      return e.empty();
-    });
+    const TMemberRun next = save();
     EXPECT_TRUE(next.done) << next.error;
     EXPECT_FALSE(fs::exists(MarkOf(repository)));
   }
