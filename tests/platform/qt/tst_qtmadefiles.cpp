@@ -112,27 +112,30 @@ bool NewFolderFromMenu(QFileDialog& dialog) {
   if (!view) return false;
   const QPoint spot = view->viewport()->rect().bottomRight() - QPoint(5, 5);  // below the rows
   if (view->indexAt(spot).isValid()) return false;
-  bool chosen = false;
+  QAction* chosen = nullptr;
+  bool looked = false;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || chosen) return;
+    if (!menu || looked) return;
+    looked = true;
     for (QAction* action : menu->actions())
-      if (action->text().remove('&') == "New Folder" && action->isEnabled()) {
-        chosen = true;
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        return;
-      }
+      if (action->text().remove('&') == "New Folder" && action->isEnabled()) chosen = action;
     menu->close();
   });
   poll.start(10);
   QContextMenuEvent click(QContextMenuEvent::Mouse, spot, view->viewport()->mapToGlobal(spot));
   QApplication::sendEvent(view->viewport(), &click);
-  if (!WaitFor([&] { return chosen && !QApplication::activePopupWidget(); })) return false;
-  // A desktop gives the dialog the keyboard back once the menu is gone; the
-  // offscreen platform leaves no window active.
+  if (!WaitFor([&] { return looked && !QApplication::activePopupWidget(); }) || !chosen)
+    return false;
+  // A menu closes before it carries out what was chosen, and a desktop then
+  // gives the dialog the keyboard back; the offscreen platform leaves no
+  // window active, so the dialog is made active before the choice is
+  // carried out, as a click in the menu would, whatever the machine's load.
   dialog.activateWindow();
-  return WaitFor([&] { return QApplication::activeWindow() == &dialog; });
+  if (!WaitFor([&] { return QApplication::activeWindow() == &dialog; })) return false;
+  chosen->trigger();
+  return true;
 }
 
 // The names in `folder`, as "a", "b".
