@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/LockSeams.h"
-#include "platform/ProgramFolder.h"
+#include "platform/RootsUmask.h"
 #include "platform/TextLines.h"
 
 namespace platform {

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "platform/AtomicFile.h"
+#include "platform/RootsUmask.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -269,8 +270,7 @@ std::string ShellWord(const std::string& word) {
 mode_t OthersWrite(const struct stat& folder, bool above) {
   if (above && (folder.st_mode & S_ISVTX)) return 0;
   mode_t write = folder.st_mode & S_IWOTH;
-  if ((folder.st_mode & S_IWGRP) && folder.st_gid != 0 && GroupName(folder.st_gid) != "staff")
-    write |= S_IWGRP;
+  if ((folder.st_mode & S_IWGRP) && !IsRootOrStaffGroup(folder.st_gid)) write |= S_IWGRP;
   return write;
 }
 
@@ -892,29 +892,6 @@ std::string ProgramDirAbsentMessage(const std::string& programDir, const fs::pat
   if (why.empty()) return {};
   return "The folder " + named.string() + " that \"ProgramDir\" names in " + registryFile.string() +
          " " + why + ".\r\nThe program works in " + worksIn.string() + " instead.";
-}
-
-mode_t ProcessUmask() {
-  // Read where the system shows it: setting it to read it would leave, for
-  // a moment, another thread's new file open to everyone.
-  if (FILE* status = std::fopen("/proc/self/status", "re")) {
-    char line[256];
-    unsigned mask = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, status))
-      found = std::sscanf(line, "Umask: %o", &mask) == 1;
-    std::fclose(status);
-    if (found) return static_cast<mode_t>(mask & 0777);
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
-mode_t AsRootsUmaskSays(const struct stat& folder, mode_t mode) {
-  const bool rootsGroupFolder = folder.st_uid == 0 && (folder.st_mode & S_IWGRP) &&
-                                (folder.st_gid == 0 || GroupName(folder.st_gid) == "staff");
-  return ::geteuid() == 0 && rootsGroupFolder ? mode & ~(ProcessUmask() & 0777) : mode;
 }
 
 void MaskOthersWriteForRoot() {

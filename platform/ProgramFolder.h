@@ -10,7 +10,6 @@
 // brought up to date when another version is installed
 // (UpdateProgramFolder). A folder that cannot be written also stands for a
 // CD-ROM drive: results of files found there go elsewhere.
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <ctime>
@@ -100,13 +99,6 @@ bool OnlyThisUserAndRootCanChange(const std::filesystem::path& file, std::string
 // folders the first one made. Root's group keeps what the umask gives it, as
 // the rule above allows. Nothing for any other user.
 void MaskOthersWriteForRoot();
-// This process's umask, read without changing it.
-mode_t ProcessUmask();
-// Root's start in a folder of root's that group root or staff may write
-// gives what it makes there (`mode`) no more than root's (masked) umask
-// leaves, as root's saves there do: that group gets nothing from a root whose
-// umask shuts it out. `mode` as it is for everyone else and elsewhere.
-mode_t AsRootsUmaskSays(const struct stat& folder, mode_t mode);
 
 // A program run as root works only where no other user can change a folder
 // (WhyOthersCanChange): the program folder ChooseProgramFolder takes, the

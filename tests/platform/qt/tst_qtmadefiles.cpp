@@ -165,6 +165,11 @@ void SaveIntoNewFolders(const QStringList& folders, const QString& file, const Q
     if (!button || !name) return fail("no New Folder button or file name");
     for (const QString& folder : folders) {
       if (!WaitFor([button] { return button->isEnabled(); })) return fail("New Folder disabled");
+      // The user acts in the dialog once it has come up: its window active and
+      // the keyboard given to it, which a busy machine may deliver late and
+      // which would then close a name editor already open.
+      if (!WaitFor([&] { return QApplication::activeWindow() == &dialog; }))
+        return fail("the dialog never became active");
       if (how == "menu") {
         if (!NewFolderFromMenu(dialog)) return fail("no New Folder in the menu");
       } else {
