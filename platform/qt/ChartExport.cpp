@@ -53,6 +53,12 @@ bool BeginPrint(QPainter& painter, QPaintDevice& device, const QString& what, QS
   return false;
 }
 
+bool EndPrint(QPainter& painter, const QString& what, QString* error) {
+  if (painter.end()) return true;
+  if (error) *error = "The " + what + " could not be finished on the output device.";
+  return false;
+}
+
 void SayNotPrinted(const QString& error) { CurrentPrompt().Error(error.toStdString()); }
 
 void ExecPrintPreview(QPrintPreviewDialog& dialog,
@@ -133,7 +139,7 @@ bool PaintChartPage(TChartDrawable& chart, QPrinter& printer, QString* error) {
   chart.DrawTo(painter, QRect(static_cast<int>((page.width() - cw) / 2),
                               static_cast<int>((page.height() - ch) / 2), static_cast<int>(cw),
                               static_cast<int>(ch)));
-  return painter.end();
+  return EndPrint(painter, "chart", error);
 }
 
 void ChartPrintPreview(TChartDrawable& chart, const QString& title, QWidget* parent) {

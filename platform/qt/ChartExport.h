@@ -43,6 +43,9 @@ class TPlotDrawable : public TChartDrawable {
 // cannot begin, a PDF file in a folder this user cannot write), false, and
 // *error says that `what` ("report", "chart") could not be started.
 bool BeginPrint(QPainter& painter, QPaintDevice& device, const QString& what, QString* error);
+// Ends `painter`'s print of `what`: false where the device could not finish
+// it (a PDF file that could not be written whole), *error saying so.
+bool EndPrint(QPainter& painter, const QString& what, QString* error);
 // A print that could not be made, said as every print command says it.
 void SayNotPrinted(const QString& error);
 // Runs a print preview whose pages, and the print its Print command makes,

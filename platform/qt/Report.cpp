@@ -395,7 +395,7 @@ bool PaintAll(const TReportLayout& layout, QPaintDevice& device, NewPage newPage
     }
     layout.PaintPage(painter, p);
   }
-  return painter.end();
+  return EndPrint(painter, "report", error);
 }
 
 void PreparePrinter(const TReportLayout& layout, QPrinter& printer) {
