@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "platform/LockSeams.h"
-#include "platform/RootsUmask.h"
 #include "platform/TextLines.h"
 
 namespace platform {
@@ -112,15 +111,6 @@ void GiveLockFileToFolder(int fd, const struct stat& folder, mode_t mode) {
 
 bool MadeWithoutFolderGroup(const struct stat& folder) {
   return (folder.st_mode & S_IWGRP) && !(folder.st_mode & S_ISGID) && ::getegid() != folder.st_gid;
-}
-
-mode_t LockFileModeFor(const std::filesystem::path& folder) {
-  struct stat st {};
-  mode_t mode = S_IRUSR | S_IWUSR;
-  if (::stat(folder.c_str(), &st) != 0) return mode;
-  if (st.st_mode & S_IWGRP) mode |= S_IRGRP | S_IWGRP;
-  if (st.st_mode & S_IWOTH) mode |= S_IROTH | S_IWOTH;
-  return AsRootsUmaskSays(st, mode);
 }
 
 }  // namespace platform

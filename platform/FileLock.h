@@ -65,11 +65,4 @@ void GiveLockFileToFolder(int fd, const struct stat& folder, mode_t mode);
 // a file takes its name only once given that group.
 bool MadeWithoutFolderGroup(const struct stat& folder);
 
-// The mode that lets everyone who may write `folder` open a lock file in it
-// for writing: read and write for the owner, and for the group and the others
-// where the folder gives them write permission.
-// Root's in a folder of root's that group root or staff may write: no more
-// than root's umask leaves (AsRootsUmaskSays).
-mode_t LockFileModeFor(const std::filesystem::path& folder);
-
 }  // namespace platform

@@ -894,6 +894,15 @@ std::string ProgramDirAbsentMessage(const std::string& programDir, const fs::pat
          " " + why + ".\r\nThe program works in " + worksIn.string() + " instead.";
 }
 
+mode_t LockFileModeFor(const std::filesystem::path& folder) {
+  struct stat st {};
+  mode_t mode = S_IRUSR | S_IWUSR;
+  if (::stat(folder.c_str(), &st) != 0) return mode;
+  if (st.st_mode & S_IWGRP) mode |= S_IRGRP | S_IWGRP;
+  if (st.st_mode & S_IWOTH) mode |= S_IROTH | S_IWOTH;
+  return AsRootsUmaskSays(st, mode);
+}
+
 void MaskOthersWriteForRoot() {
   if (::geteuid() == 0) ::umask(::umask(0) | S_IWOTH);
 }

@@ -93,6 +93,13 @@ std::string WhyOthersCanChange(const std::filesystem::path& folder);
 // WhyOthersCanChange does ("it" is `file`).
 bool OnlyThisUserAndRootCanChange(const std::filesystem::path& file, std::string* why = nullptr);
 
+// The mode that lets everyone who may write `folder` open a lock file in it
+// for writing: read and write for the owner, and for the group and the others
+// where the folder gives them write permission.
+// Root's in a folder of root's that group root or staff may write: no more
+// than root's umask leaves (AsRootsUmaskSays).
+mode_t LockFileModeFor(const std::filesystem::path& folder);
+
 // Run as root, first thing: what the program makes (folders, settings, lock
 // and work files) is writable by no other user, whatever the umask (some
 // containers and scripts set 000), or the next start would refuse the

@@ -17,6 +17,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileLock.h"
+#include "platform/ProgramFolder.h"
 #include "platform/TextLines.h"
 #include "prep/core/RRIOutput.h"
 #include "prep/handover/HandOverFiles.h"
