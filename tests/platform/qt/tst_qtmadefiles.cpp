@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -103,6 +104,16 @@ QLineEdit* NameEditor() {
                                                                                         : nullptr;
 }
 
+// Whether the dialog shows the folder at `index` as it is on disk: its
+// group's permissions there match what lstat says.
+bool ShownAsOnDisk(const QModelIndex& index) {
+  struct stat st {};
+  const std::string path = index.data(QFileSystemModel::FilePathRole).toString().toStdString();
+  const int groupShown = (index.data(QFileSystemModel::FilePermissions).toInt() >> 4) & 7;
+  return index.isValid() && ::lstat(path.c_str(), &st) == 0 &&
+         groupShown == static_cast<int>((st.st_mode >> 3) & 7);
+}
+
 // New Folder chosen in the menu that a right click on the empty part of the
 // dialog's view opens: false when there was none.
 bool NewFolderFromMenu(QFileDialog& dialog) {
@@ -164,7 +175,8 @@ void SaveIntoNewFolders(const QStringList& folders, const QString& file, const Q
     auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
     if (!button || !name) return fail("no New Folder button or file name");
     for (const QString& folder : folders) {
-      if (!WaitFor([button] { return button->isEnabled(); })) return fail("New Folder disabled");
+      if (!WaitFor([button] { return button->isEnabled(); }))
+        return fail("New Folder disabled in " + dialog.directory().absolutePath().toStdString());
       // The user acts in the dialog once it has come up: its window active and
       // the keyboard given to it, which a busy machine may deliver late and
       // which would then close a name editor already open.
@@ -181,6 +193,13 @@ void SaveIntoNewFolders(const QStringList& folders, const QString& file, const Q
                          ? QApplication::focusWidget()->metaObject()->className()
                          : "nothing"));
       QLineEdit* editor = NameEditor();
+      // A user types once the dialog shows the folder as it is on disk (at
+      // once, unless something changed it after it was made).
+      auto* view = qobject_cast<QAbstractItemView*>(editor->parentWidget()->parentWidget());
+      const QPersistentModelIndex shown = view->currentIndex();
+      if (!WaitFor([&] { return ShownAsOnDisk(shown); }))
+        return fail("the dialog never showed the new folder as it is on disk");
+      if (NameEditor() != editor) return fail("the name editor closed before a key was pressed");
       const QString offered = editor->text();
       if (!offered.startsWith("New Folder") || editor->selectedText() != offered)
         return fail("offered \"" + offered.toStdString() + "\", selected \"" +
@@ -201,7 +220,15 @@ void SaveIntoNewFolders(const QStringList& folders, const QString& file, const Q
       // As the user sees it, when pictures are asked for.
       if (const char* shots = std::getenv("BELVARO_SCREENSHOT_DIR"))
         dialog.grab().save(QString("%1/save-dialog-new-folder.png").arg(shots));
-      // The user enters it; a link, they leave unselected where it is.
+      // The user enters it once the dialog shows it under its name, as it is
+      // on disk; a link, they leave unselected where it is.
+      auto* model = qobject_cast<QFileSystemModel*>(view->model());
+      if (!model) return fail("the dialog's view shows no file system");
+      if (linkTo.isEmpty() && !WaitFor([&] {
+            const QModelIndex listed = model->index(QString::fromStdString(renamed.string()));
+            return listed.data().toString() == folder && ShownAsOnDisk(listed);
+          }))
+        return fail("the dialog never showed \"" + folder.toStdString() + "\" as it is on disk");
       dialog.setDirectory(
           QString::fromStdString((linkTo.isEmpty() ? renamed : made.parent_path()).string()));
     }
