@@ -368,15 +368,31 @@ void SetSharedWorkFolder(const std::filesystem::path& folder) {
   sharedWorkFolder = std::move(real);
 }
 
-void ShareMadeWithFolderGroup(const std::filesystem::path& made) {
+namespace {
+
+// `identity`: the device and inode `made` must still have once opened; none
+// where it was just made by its name.
+void ShareMade(const std::filesystem::path& made, const struct stat* identity) {
   const int fd = ::open(made.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
-      (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+      (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) &&
+      (!identity || (st.st_dev == identity->st_dev && st.st_ino == identity->st_ino)))
     ShareWithFolderGroup(fd, made.has_parent_path() ? made.parent_path() : ".",
                          S_ISDIR(st.st_mode));
   ::close(fd);
+}
+
+}  // namespace
+
+void ShareMadeWithFolderGroup(const std::filesystem::path& made) { ShareMade(made, nullptr); }
+
+void ShareMadeWithFolderGroup(const std::filesystem::path& made, dev_t device, ino_t inode) {
+  struct stat identity {};
+  identity.st_dev = device;
+  identity.st_ino = inode;
+  ShareMade(made, &identity);
 }
 
 bool MakeFolder(const std::filesystem::path& folder) {

@@ -10,6 +10,8 @@
 // the target's place: it is never replaced by a file. A file replaced keeps
 // its permissions and, where the writer may give them, its group and (root)
 // its owner; a new one is made as SetSharedWorkFolder says.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -56,6 +58,10 @@ void SetSharedWorkFolder(const std::filesystem::path& folder);
 // where it lies under the rule above. A link, or what is not this user's, is
 // left as it is.
 void ShareMadeWithFolderGroup(const std::filesystem::path& made);
+// The same for what was made and is known by its device and inode: given
+// only where what is opened at `made` is still that, never another thing
+// renamed onto its name meanwhile.
+void ShareMadeWithFolderGroup(const std::filesystem::path& made, dev_t device, ino_t inode);
 
 // Makes the folder `folder` (its parent must be there) under the rule above:
 // false with errno when it could not be made (EEXIST: something is there).

@@ -107,7 +107,9 @@ class TNewFolders : public QObject {
         }
       }
       ::closedir(folder);
-      if (!found.empty()) ShareMadeWithFolderGroup(found);
+      // Only while it is still the folder found: a folder renamed onto that
+      // name meanwhile (another member's doing) keeps what it has.
+      if (!found.empty()) ShareMadeWithFolderGroup(found, made.device, made.inode);
     }
   }
 

@@ -676,6 +676,38 @@ TEST(ProgramFolder, WhatAMemberSavesInTheGroupsFolderIsTheGroups) {
   SetSharedWorkFolder({});
 }
 
+// A folder made outside the writer (a file dialog's New Folder) is found
+// again by its device and inode and given to the group only while it is
+// still that folder once opened: a member's private folder renamed onto its
+// name in the meantime (by another member, who may rename in the lab's
+// folder) keeps what it has; the folder made, still at its name, is the
+// group's.
+TEST(ProgramFolder, OnlyTheFolderMadeIsGivenToTheGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
+  TempFolder t;
+  const auto lab = t / "lab";
+  fs::create_directories(lab);
+  ASSERT_EQ(::chown(lab.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chmod(lab.c_str(), 0770), 0);
+  const fs::path made = lab / "New Folder", mine = lab / "mine", other = lab / "other";
+  const std::string said = test_support::RunAsMember(kLabMembers[0], 077, [&]() -> std::string {
+    SetSharedWorkFolder(lab);
+    struct stat noted {};
+    struct stat madeToo {};
+    if (::mkdir(made.c_str(), 0777) != 0 || ::lstat(made.c_str(), &noted) != 0 ||
+        ::mkdir(mine.c_str(), 0700) != 0 || ::mkdir(other.c_str(), 0777) != 0 ||
+        ::lstat(other.c_str(), &madeToo) != 0)
+      return "no folders";
+    if (::rename(mine.c_str(), made.c_str()) != 0) return "no rename";
+    ShareMadeWithFolderGroup(made, noted.st_dev, noted.st_ino);
+    ShareMadeWithFolderGroup(other, madeToo.st_dev, madeToo.st_ino);
+    return "";
+  });
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(test_support::ModeAndGroup(made), "0700 " + std::to_string(kLabMembers[0].own));
+  EXPECT_EQ(test_support::ModeAndGroup(other), "0770 " + std::to_string(kGroup));
+}
+
 // Who is given the group by the rule, and where. Root's new files in a
 // folder of root's that a trusted group may write are as root's umask says,
 // and a file root saves over stays its owner's; one who is no member of the
