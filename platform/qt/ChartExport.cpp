@@ -47,14 +47,16 @@ void TPlotDrawable::DrawTo(QPainter& painter, const QRect& rect) {
   chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
-bool BeginPrint(QPainter& painter, QPaintDevice& device, const QString& what, QString* error) {
-  if (painter.begin(&device)) return true;
+bool BeginPrint(QPainter& painter, QPaintDevice& device, const QString& what, QString* error,
+                const TPrintedFile* printed) {
+  if ((!printed || printed->Ready()) && painter.begin(&device)) return true;
   if (error) *error = "The " + what + " could not be started on the output device.";
   return false;
 }
 
-bool EndPrint(QPainter& painter, const QString& what, QString* error) {
-  if (painter.end()) return true;
+bool EndPrint(QPainter& painter, const QString& what, QString* error, TPrintedFile* printed) {
+  // Ended by the painter, a PDF is judged by what was written.
+  if (painter.end() && (!printed || printed->Commit())) return true;
   if (error) *error = "The " + what + " could not be finished on the output device.";
   return false;
 }
@@ -122,9 +124,9 @@ void CopyChartToClipboard(TChartDrawable& chart) {
 bool PaintChartPage(TChartDrawable& chart, QPrinter& printer, QString* error) {
   // At 96 dpi the chart's point fonts keep their proportion to the plot.
   printer.setResolution(96);
-  const TPrintedFile printed(printer);
+  TPrintedFile printed(printer);
   QCPPainter painter;
-  if (!BeginPrint(painter, printer, "chart", error)) return false;
+  if (!BeginPrint(painter, printer, "chart", error, &printed)) return false;
   painter.setMode(QCPPainter::pmVectorized);
   const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
   const QSize size = chart.DrawSize();
@@ -139,7 +141,7 @@ bool PaintChartPage(TChartDrawable& chart, QPrinter& printer, QString* error) {
   chart.DrawTo(painter, QRect(static_cast<int>((page.width() - cw) / 2),
                               static_cast<int>((page.height() - ch) / 2), static_cast<int>(cw),
                               static_cast<int>(ch)));
-  return EndPrint(painter, "chart", error);
+  return EndPrint(painter, "chart", error, &printed);
 }
 
 void ChartPrintPreview(TChartDrawable& chart, const QString& title, QWidget* parent) {

@@ -16,6 +16,8 @@ class QWidget;
 
 namespace platform {
 
+class TPrintedFile;
+
 // Anything the chart commands can draw: a QCustomPlot chart or one of our own
 // painters (the 3-D charts). It draws into any rectangle of any painter, so
 // the screen, an image, the printer and a PDF take the same drawing. The
@@ -39,13 +41,17 @@ class TPlotDrawable : public TChartDrawable {
 };
 
 // ---- Printing, shared by the reports and the charts ----
-// Begins `painter` on `device`. Where the device cannot start (a printer that
-// cannot begin, a PDF file in a folder this user cannot write), false, and
-// *error says that `what` ("report", "chart") could not be started.
-bool BeginPrint(QPainter& painter, QPaintDevice& device, const QString& what, QString* error);
+// Begins `painter` on `device`, the printer of `printed` when given. Where
+// the device cannot start (a printer that cannot begin, a PDF file in a
+// folder this user cannot write), false, and *error says that `what`
+// ("report", "chart") could not be started.
+bool BeginPrint(QPainter& painter, QPaintDevice& device, const QString& what, QString* error,
+                const TPrintedFile* printed = nullptr);
 // Ends `painter`'s print of `what`: false where the device could not finish
-// it (a PDF file that could not be written whole), *error saying so.
-bool EndPrint(QPainter& painter, const QString& what, QString* error);
+// it (a PDF file that could not be written whole: a full disk, say), *error
+// saying so.
+bool EndPrint(QPainter& painter, const QString& what, QString* error,
+              TPrintedFile* printed = nullptr);
 // A print that could not be made, said as every print command says it.
 void SayNotPrinted(const QString& error);
 // Runs a print preview whose pages, and the print its Print command makes,

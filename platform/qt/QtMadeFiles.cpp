@@ -11,9 +11,16 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QPrinter>
 #include <QToolButton>
+#include <cctype>
+#include <charconv>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,15 +29,84 @@
 namespace platform {
 namespace fs = std::filesystem;
 
-TPrintedFile::TPrintedFile(const QPrinter& printer) {
-  if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty()) return;
-  const std::string file = printer.outputFileName().toStdString();
-  struct stat st {};
-  if (::lstat(file.c_str(), &st) != 0) made_ = file;
+namespace {
+
+// Whether `pdf` is a whole PDF file as Qt's engine writes it: its end names
+// where its cross-reference table starts, and each object that table lists
+// starts where it says. A write that failed partway leaves the end missing
+// (the engine stops writing at the first failure) or the offsets wrong.
+bool IsWholePdf(const std::string& pdf) {
+  std::string_view text(pdf);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
+  const std::size_t start = text.rfind("startxref");
+  if (!pdf.starts_with("%PDF-") || !text.ends_with("%%EOF") || start == std::string_view::npos)
+    return false;
+  std::istringstream end(std::string(text.substr(start + 9)));
+  std::size_t table = 0;
+  if (!(end >> table) || table >= pdf.size() || pdf.compare(table, 4, "xref") != 0) return false;
+  // Sections of "<first object> <count>", then "<offset> <generation> n|f" each.
+  std::istringstream entries(pdf.substr(table + 4));
+  std::string first;
+  bool listed = false;
+  while (entries >> first && first != "trailer") {
+    long long number = 0, count = 0;
+    const auto [rest, ec] = std::from_chars(first.data(), first.data() + first.size(), number);
+    if (ec != std::errc() || rest != first.data() + first.size() || !(entries >> count) ||
+        number < 0 || count < 0)
+      return false;
+    for (long long n = number; n < number + count; ++n) {
+      unsigned long long offset = 0;
+      int generation = 0;
+      std::string kind;
+      if (!(entries >> offset >> generation >> kind)) return false;
+      if (kind != "n") continue;
+      const std::string object = std::to_string(n) + " " + std::to_string(generation) + " obj";
+      if (offset >= pdf.size() || pdf.compare(offset, object.size(), object) != 0) return false;
+      listed = true;
+    }
+  }
+  return listed && first == "trailer";
+}
+
+// The print goes to the PDF engine, not to a preview's pages.
+bool PrintsToPdfFile(QPrinter& printer) {
+  return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() &&
+         printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Pdf;
+}
+
+}  // namespace
+
+TPrintedFile::TPrintedFile(QPrinter& printer) : printer_(printer) {
+  if (!PrintsToPdfFile(printer)) return;
+  target_ = printer.outputFileName();
+  writer_ = std::make_unique<AtomicFileWriter>();
+  // The writer makes the temporary with what the file is to have; the
+  // printer's engine opens it by its name and writes it.
+  ready_ = writer_->Open(target_.toStdString());
+  if (ready_) printer.setOutputFileName(QString::fromStdString(writer_->TemporaryPath().string()));
 }
 
 TPrintedFile::~TPrintedFile() {
-  if (!made_.empty()) ShareMadeWithFolderGroup(made_);
+  if (!target_.isEmpty() && !printer_.paintingActive()) printer_.setOutputFileName(target_);
+}
+
+bool TPrintedFile::Commit() {
+  if (!writer_ || !ready_) return ready_;
+  printer_.setOutputFileName(target_);
+  std::string pdf;
+  {
+    std::ifstream in(writer_->TemporaryPath(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in) pdf = std::move(bytes).str();
+  }
+  if (!IsWholePdf(pdf)) {
+    writer_->Discard();
+    return false;
+  }
+  // Synced and renamed as every save is; a failure there keeps the old file.
+  return writer_->Commit();
 }
 
 namespace {

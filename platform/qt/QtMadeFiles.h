@@ -3,25 +3,44 @@
 // made with a file dialog's New Folder button) follows the rule of the shared
 // work folder (platform/AtomicFile.h) as every file the programs write does:
 // in a lab's folder it is the group's, whatever the member's umask.
-#include <string>
+#include <QString>
+#include <memory>
+
+#include "platform/AtomicFile.h"
 
 class QPrinter;
 
 namespace platform {
 
-// Held around one print on `printer`: the file that a print to a file makes
-// where nothing was gets the rule once the printer has written it and
-// closed it. A file printed over keeps its owner, group and permissions;
-// nothing but a file is printed to is touched.
+// Held around one print on `printer`. A print to a PDF file is written
+// whole or not at all, as every file the programs write (AtomicFile.h): the
+// printer writes a temporary beside the file, which takes the file's name
+// only once it is judged whole (Qt reports no failed write of its PDF
+// engine), so that a full disk leaves no broken file and an earlier file
+// printed over as it was. A new file follows the rule of the shared work
+// folder; a file printed over keeps its group and permissions, as a file
+// saved over does. The printer names the file again once the print is over.
+// Any other print, and the preview's drawing, pass untouched.
 class TPrintedFile {
  public:
-  explicit TPrintedFile(const QPrinter& printer);
+  explicit TPrintedFile(QPrinter& printer);
   ~TPrintedFile();
   TPrintedFile(const TPrintedFile&) = delete;
   TPrintedFile& operator=(const TPrintedFile&) = delete;
 
+  // False where the file cannot be printed to (a folder this user cannot
+  // write, a read-only file): the print is not to begin.
+  bool Ready() const { return ready_; }
+  // Once the painter has ended: the file, when whole, takes its name. False
+  // where it is not whole or cannot take the name; the file named is then
+  // as it was, and nothing of the print is left.
+  bool Commit();
+
  private:
-  std::string made_;  // a file the print makes; empty for none
+  QPrinter& printer_;
+  QString target_;  // the file printed to; empty when the print is no file's
+  std::unique_ptr<AtomicFileWriter> writer_;
+  bool ready_ = true;
 };
 
 // Watches every file dialog of the application, Qt's own among them (the

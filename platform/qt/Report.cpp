@@ -383,9 +383,10 @@ QPageLayout PageLayoutOf(const TReportLayout& layout) {
 
 // Pages go one after the other; `newPage` starts the next.
 template <class NewPage>
-bool PaintAll(const TReportLayout& layout, QPaintDevice& device, NewPage newPage, QString* error) {
+bool PaintAll(const TReportLayout& layout, QPaintDevice& device, NewPage newPage, QString* error,
+              TPrintedFile* printed = nullptr) {
   QCPPainter painter;
-  if (!BeginPrint(painter, device, "report", error)) return false;
+  if (!BeginPrint(painter, device, "report", error, printed)) return false;
   const int pages = layout.PageCount();
   for (int p = 0; p < pages; ++p) {
     if (p > 0 && !newPage()) {
@@ -395,7 +396,7 @@ bool PaintAll(const TReportLayout& layout, QPaintDevice& device, NewPage newPage
     }
     layout.PaintPage(painter, p);
   }
-  return EndPrint(painter, "report", error);
+  return EndPrint(painter, "report", error, printed);
 }
 
 void PreparePrinter(const TReportLayout& layout, QPrinter& printer) {
@@ -409,9 +410,9 @@ void PreparePrinter(const TReportLayout& layout, QPrinter& printer) {
 
 bool PrintReport(const TReportLayout& layout, QPrinter& printer, QString* error) {
   PreparePrinter(layout, printer);
-  const TPrintedFile printed(printer);
+  TPrintedFile printed(printer);
   return PaintAll(
-      layout, printer, [&] { return printer.newPage(); }, error);
+      layout, printer, [&] { return printer.newPage(); }, error, &printed);
 }
 
 bool SaveReportPdf(const TReportLayout& layout, const QString& fileName, QString* error) {

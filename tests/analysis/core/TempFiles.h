@@ -1,16 +1,15 @@
 #pragma once
 // A fresh folder per test for files written and read back.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "platform/AtomicFile.h"
+#include "support/FileSizeLimit.h"
 
 class TempFolder : public ::testing::Test {
  protected:
@@ -45,19 +44,6 @@ class TempFolder : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-// Makes every write past `bytes` fail for its lifetime (works for root too,
-// unlike permissions): a way to make a save fail half-way.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-
- private:
-  rlimit old_{};
-};
+// Makes every write past `bytes` fail for its lifetime: a way to make a save
+// fail half-way.
+using test_support::FileSizeLimit;

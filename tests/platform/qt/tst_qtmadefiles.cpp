@@ -374,8 +374,9 @@ class TestQtMadeFiles : public QObject {
     if (::geteuid() != 0) QSKIP("needs root to act as the members of a group");
   }
 
-  // Printed by one member, then over by the other, who may: the first
-  // member's file still, the group's.
+  // Printed by one member, then over by the other, who may: the group's
+  // still, with its permissions, and now the other member's, as a file saved
+  // over is.
   void aReportOrChartPrintedToAFileIsTheGroups_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("printed");
@@ -404,7 +405,7 @@ class TestQtMadeFiles : public QObject {
     QCOMPARE(test_support::ModeAndGroup(pdf), shared);
     struct stat st {};
     QCOMPARE(::stat(pdf.c_str(), &st), 0);
-    QCOMPARE(st.st_uid, kLabMembers[0].uid);
+    QCOMPARE(st.st_uid, kLabMembers[1].uid);
     // Outside the program folder the umask decides.
     const fs::path outside = lab.home / "fft.pdf";
     QCOMPARE(AsMember(kLabMembers[0], scenario, named, outside, lab.home), QString());

@@ -19,6 +19,7 @@
 #include "platform/WithoutPermissionOverride.h"
 #include "platform/qt/FileDialogDriver.h"
 #include "platform/qt/Report.h"
+#include "support/FileSizeLimit.h"
 
 using namespace platform;
 
@@ -46,6 +47,54 @@ QSizeF PdfPageSize(const QString& pdf) {
 int PdfPages(const QString& pdf) {
   const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(RunTool("pdfinfo", {pdf}));
   return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// A minute's polls for each dialog: a slow start under the sanitizers.
+constexpr int kMinute = 6000;
+
+// Once the print dialog is up: "Print to File (PDF)" into `pdf`, then Print.
+// What a box the dialog shows says goes into `asked`: a question whether to
+// print over the file is answered Yes, anything else ends the dialog.
+void PrintToPdfInDialog(const QString& pdf, QString* asked) {
+  test::WhenModalUp<QPrintDialog>(
+      [=](QPrintDialog& dialog) {
+        test::WhenModalUp<QMessageBox>(
+            [=, &dialog](QMessageBox& box) {
+              *asked += box.text();
+              if (auto* yes = box.button(QMessageBox::Yes)) return yes->click();
+              box.reject();
+              QTimer::singleShot(0, [&dialog] { dialog.reject(); });
+            },
+            100);
+        auto* printers = dialog.findChild<QComboBox*>("printers");
+        auto* file = dialog.findChild<QLineEdit*>("filename");
+        if (!printers || !file) return dialog.reject();
+        printers->setCurrentIndex(printers->count() - 1);  // the last row: a file
+        file->setText(pdf);
+        dialog.accept();
+      },
+      kMinute);
+}
+
+// Once a print preview is up: its Print command, which asks the print dialog
+// (PrintToPdfInDialog); `chosen` says that it was there.
+void PrintFromPreview(const QString& pdf, QString* asked, bool* chosen) {
+  test::WhenModalUp<QPrintPreviewDialog>(
+      [=](QPrintPreviewDialog& preview) {
+        for (QAction* action : preview.findChildren<QAction*>())
+          if (action->text() == "Print") {
+            *chosen = true;
+            PrintToPdfInDialog(pdf, asked);
+            return action->trigger();
+          }
+        preview.reject();
+      },
+      kMinute);
+}
+
+QByteArray Bytes(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 ReportHeader Header() {
@@ -241,8 +290,6 @@ class TestReport : public QObject {
   // nothing.
   void previewPrintThatCannotBeMadeIsSaid() {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    // A minute's polls for each dialog: a slow start under the sanitizers.
-    constexpr int kMinute = 6000;
     TReportLayout layout;
     layout.Text("QRLabel1", 20, 20, "Printed from the preview");
     QCustomPlot chart;
@@ -270,34 +317,7 @@ class TestReport : public QObject {
         ScopedPrompt shown(prompt);
         bool chosen = false;
         QString refused;  // what the print dialog said of the file, if it refused it
-        test::WhenModalUp<QPrintPreviewDialog>(
-            [&](QPrintPreviewDialog& preview) {
-              // Its Print command asks the print dialog: "Print to File (PDF)".
-              test::WhenModalUp<QPrintDialog>(
-                  [&](QPrintDialog& dialog) {
-                    test::WhenModalUp<QMessageBox>(
-                        [&](QMessageBox& box) {
-                          refused = box.text();
-                          box.reject();
-                          QTimer::singleShot(0, [&dialog] { dialog.reject(); });
-                        },
-                        100);
-                    auto* printers = dialog.findChild<QComboBox*>("printers");
-                    auto* file = dialog.findChild<QLineEdit*>("filename");
-                    if (!printers || !file) return dialog.reject();
-                    printers->setCurrentIndex(printers->count() - 1);  // the last row: a file
-                    file->setText(pdf);
-                    dialog.accept();
-                  },
-                  kMinute);
-              for (QAction* action : preview.findChildren<QAction*>())
-                if (action->text() == "Print") {
-                  chosen = true;
-                  return action->trigger();
-                }
-              preview.reject();
-            },
-            kMinute);
+        PrintFromPreview(pdf, &refused, &chosen);
         {
           // Root meets the folder's permissions as a member does.
           WithoutPermissionOverride asUser;
@@ -308,14 +328,83 @@ class TestReport : public QObject {
         QVERIFY2(chosen, name);
         QVERIFY2(refused.isEmpty(), qPrintable(name + ": " + refused));
         QVERIFY2(QFileInfo::exists(pdf) == writable, name);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), writable ? 1 : 0);
         if (writable) {
           QVERIFY2(prompt.Messages().empty(), name);
+          QCOMPARE(PdfPages(pdf), 1);
           continue;
         }
         QVERIFY2(prompt.Messages().size() == 1, name);
         QVERIFY2(prompt.Messages()[0].kind == PromptKind::Error, name);
         QCOMPARE(QString::fromStdString(prompt.Messages()[0].text), p.said);
       }
+    }
+  }
+
+  // A PDF that cannot be written whole (a full disk, a quota; here a limit
+  // on the size of a file), printed by the Print command, from a report's
+  // preview or as a chart, is said as a print that cannot be finished: the
+  // file it was to print over is byte for byte as it was, and nothing of the
+  // print is left beside it. Without the limit the same print replaces it.
+  void aPdfThatCannotBeWrittenWholeIsSaidAndKeepsTheEarlierFile() {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    TReportLayout layout;
+    AddReportHeaderFooter(layout, Header());
+    layout.Text("QRLabel1", 20, 50, "Printed on a full disk");
+    QCustomPlot chart;
+    chart.addGraph()->setData({0, 1, 2}, {1, 3, 2});
+    chart.xAxis->setLabel("Time (s)");
+    chart.resize(400, 300);
+    const struct {
+      const char* name;
+      bool fromPreview;
+      std::function<void()> print;
+      QString said;
+    } prints[] = {{"the Print command", false, [&] { PrintReportWithDialog(layout); },
+                   "The report could not be finished on the output device."},
+                  {"a report's preview", true, [&] { PreviewReport(layout); },
+                   "The report could not be finished on the output device."},
+                  {"a chart's print", true, [&] { ChartPrintPreview(&chart, "Print Preview"); },
+                   "The chart could not be finished on the output device."}};
+    constexpr rlim_t kLimit = 4096;
+    for (const auto& p : prints) {
+      QTemporaryDir dir;
+      const QString pdf = dir.filePath("printed.pdf");
+      QString asked;  // the dialog's question whether to print over the file
+      const auto print = [&](ScriptedPrompt& prompt) {
+        ScopedPrompt shown(prompt);
+        bool chosen = !p.fromPreview;
+        if (p.fromPreview)
+          PrintFromPreview(pdf, &asked, &chosen);
+        else
+          PrintToPdfInDialog(pdf, &asked);
+        p.print();
+        return chosen;
+      };
+      ScriptedPrompt first;
+      QVERIFY2(print(first), p.name);
+      QVERIFY2(first.Messages().empty(), p.name);
+      const QByteArray earlier = Bytes(pdf);
+      QVERIFY2(static_cast<rlim_t>(earlier.size()) > kLimit, p.name);
+      QCOMPARE(PdfPages(pdf), 1);
+
+      ScriptedPrompt full;
+      {
+        const test_support::FileSizeLimit limit(kLimit);
+        QVERIFY2(print(full), p.name);
+      }
+      QVERIFY2(full.Messages().size() == 1, p.name);
+      QVERIFY2(full.Messages()[0].kind == PromptKind::Error, p.name);
+      QCOMPARE(QString::fromStdString(full.Messages()[0].text), p.said);
+      QVERIFY2(Bytes(pdf) == earlier, p.name);
+      QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"printed.pdf"});
+
+      // Once there is room, the print replaces it whole.
+      ScriptedPrompt again;
+      QVERIFY2(print(again), p.name);
+      QVERIFY2(again.Messages().empty(), p.name);
+      QCOMPARE(PdfPages(pdf), 1);
+      QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"printed.pdf"});
     }
   }
 

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +33,7 @@
 #include "prep/core/Variable.h"
 #include "prep/detect/Turbulence.h"
 #include "prep/readers/MitScoring.h"
+#include "support/FileSizeLimit.h"
 #include "support/InjectedRenameFailure.h"
 
 namespace {
@@ -561,27 +561,7 @@ TEST_F(RepositoryCase, NamesAndDeletion) {
   EXPECT_FALSE(fs::exists(folder() / "EXAM02.rpe"));
 }
 
-// Files larger than `bytes` cannot be written while this lives, as on a full
-// disk: a write past the limit fails (SIGXFSZ ignored) instead of ending the
-// process.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit l = old_;
-    l.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &l);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = nullptr;
-};
+using test_support::FileSizeLimit;
 
 std::set<std::string> Names(const fs::path& folder) {
   std::set<std::string> names;
