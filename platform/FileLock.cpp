@@ -16,6 +16,7 @@ namespace platform {
 std::function<int(int fd)> InjectedLockFailure;
 std::function<void()> BeforeHolderLockAct;
 std::function<bool()> WhileWaitingForTurn;
+std::function<std::string(std::string list)> SeenKernelLockList;
 
 LockOutcome TryLockDescriptor(int fd, int* err) {
   int e = InjectedLockFailure ? InjectedLockFailure(fd) : 0;

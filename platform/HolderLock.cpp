@@ -98,6 +98,27 @@ std::string ReadSmallFile(const std::string& path) {
   return text.str();
 }
 
+// The name the system keeps for the process `pid`: its program's file name,
+// at most 15 characters of it; empty when the process is gone.
+std::string KeptNameOf(long long pid) {
+  std::string name = ReadSmallFile("/proc/" + std::to_string(pid) + "/comm");
+  if (name.ends_with('\n')) name.pop_back();
+  return name;
+}
+
+// Whether the process `pid` runs one of `programs` (any, where none are
+// given): by its program's file name, or by the name the system keeps for it
+// where that cannot be looked at (another user's process).
+bool RunsOneOf(long long pid, const std::vector<std::string>& programs) {
+  if (programs.empty()) return true;
+  const std::string running = ProgramNameOf(pid).value_or("");
+  const std::string kept = running.empty() ? KeptNameOf(pid) : "";
+  return std::any_of(programs.begin(), programs.end(), [&](const std::string& program) {
+    const std::string file(FileNameOf(program));
+    return running.empty() ? !kept.empty() && file.substr(0, 15) == kept : file == running;
+  });
+}
+
 bool SameThing(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -263,42 +284,56 @@ enum class TKernelList {
   Held,     // a process holds one (KernelHolder names it)
 };
 
-// File systems whose locks may be held on another computer, or whose files
-// the kernel's list may name by other numbers than stat gives them.
-bool LocksMayBeElsewhere(int dirFd) {
+// Local file systems whose locks this computer's kernel alone keeps, and
+// whose files its list names by the numbers stat gives them. Any other may
+// keep its locks on another computer (a network or cluster file system,
+// FUSE) or name its files otherwise (overlay; btrfs, whose list names the
+// file system's device, not the subvolume's): not trusted.
+bool LocksKeptHere(int dirFd) {
   struct statfs fs {};
-  if (::fstatfs(dirFd, &fs) != 0) return true;
+  if (::fstatfs(dirFd, &fs) != 0) return false;
   switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0x6969:      // NFS
-    case 0x517B:      // SMB
-    case 0xFF534D42:  // CIFS
-    case 0xFE534D42:  // SMB2
-    case 0x65735546:  // FUSE
-    case 0x00C36400:  // Ceph
-    case 0x5346414F:  // AFS
-    case 0x6B414653:  // kAFS
-    case 0x73757245:  // Coda
-    case 0x01021997:  // 9P
-    case 0x01161970:  // GFS2
-    case 0x7461636F:  // OCFS2
-    case 0x0BD00BD0:  // Lustre
-    case 0x794C7630:  // overlay
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // XFS
+    case 0x01021994:  // tmpfs
+    case 0x858458F6:  // ramfs
+    case 0xF2F52010:  // F2FS
+    case 0x3153464A:  // JFS
+    case 0x52654973:  // ReiserFS
+    case 0x3434:      // NILFS2
+    case 0x482B:      // HFS+
+    case 0x4D44:      // FAT (msdos, vfat)
+    case 0x2011BAB0:  // exFAT
+    case 0x5346544E:  // NTFS
+    case 0x7366746E:  // NTFS (ntfs3)
       return true;
     default:
       return false;
   }
 }
 
+// Whether this process is in the system's first PID namespace, the one whose
+// list of locks shows every process's: the list seen in a sandbox's or a
+// container's leaves out the locks of all processes outside it. The kernel
+// gives the first one a fixed inode number.
+bool InFirstPidNamespace() {
+  struct stat st {};
+  return ::stat("/proc/self/ns/pid", &st) == 0 && st.st_ino == 0xEFFFFFFCU;
+}
+
 // The processes that hold a lock on the file `file` (device and inode) by
-// the kernel's list, 0 for one the list cannot name (another namespace's);
-// nothing when the list cannot be read.
+// the kernel's list, 0 for a lock that names none (an open file
+// description's, listed as -1); nothing when the list cannot be read.
 std::optional<std::vector<long long>> KernelLockHolders(const struct stat& file) {
   std::ifstream in("/proc/locks");
   if (!in) return std::nullopt;
+  std::ostringstream read;
+  read << in.rdbuf();
+  std::istringstream list(SeenKernelLockList ? SeenKernelLockList(read.str()) : read.str());
   std::vector<long long> holders;
   // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line has
   // "->" after the number and holds nothing.
-  for (std::string line; std::getline(in, line);) {
+  for (std::string line; std::getline(list, line);) {
     std::istringstream fields(line);
     std::string number, kind, mode, access, pid, where;
     if (!(fields >> number >> kind) || kind == "->" || !(fields >> mode >> access >> pid >> where))
@@ -314,10 +349,11 @@ std::optional<std::vector<long long>> KernelLockHolders(const struct stat& file)
 }
 
 // Whether the kernel's list tells what holds the files of the folder open as
-// `dirFd`: a local file system whose locks the kernel keeps, seen in the list
-// by the numbers stat gives (this process's own lock on the folder is found).
+// `dirFd`: read in the system's first PID namespace, of a local file system
+// whose locks the kernel keeps, seen in the list by the numbers stat gives
+// (this process's own lock on the folder is found).
 bool KernelListServes(int dirFd) {
-  if (LocksMayBeElsewhere(dirFd)) return false;
+  if (!InFirstPidNamespace() || !LocksKeptHere(dirFd)) return false;
   const int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
@@ -420,6 +456,28 @@ int MoveAside(int dirFd, const fs::path& folder, const std::string& from, const 
   if (StatAt(dirFd, aside, moved) && SameThing(moved, seen)) return 0;
   *other = RenameNoReplace(dirFd, aside, from) != 0;
   return ESTALE;
+}
+
+// Gives the file set aside as `aside` its name `name` back, where this copy's
+// new lock open as `fd` stands: true when it is at its name again. The names
+// are swapped, so that the name is never empty, and this copy's file then
+// goes; where they cannot be swapped, the file goes back over this copy's
+// own only.
+bool GiveNameBack(int dirFd, const std::string& aside, const std::string& name, int fd) {
+  struct stat mine {};
+  if (::fstat(fd, &mine) != 0) return false;
+  Act();
+  if (::renameat2(dirFd, aside.c_str(), dirFd, name.c_str(), RENAME_EXCHANGE) == 0) {
+    struct stat swapped {};
+    if (StatAt(dirFd, aside, swapped) && SameThing(swapped, mine)) {
+      Act();
+      ::unlinkat(dirFd, aside.c_str(), 0);
+    }
+    return true;
+  }
+  if ((errno != EINVAL && errno != ENOSYS) || !StillAt(dirFd, name, fd)) return false;
+  Act();
+  return ::renameat(dirFd, aside.c_str(), dirFd, name.c_str()) == 0;
 }
 
 // What a look found that is no lock of a running holder, set aside at the
@@ -669,8 +727,7 @@ bool HolderRuns(const THolder& holder, const THolder& self) {
 
 bool SeenRunningItsProgram(const THolder& holder) {
   if (holder.ProgramName.empty() || ProgramNameOf(holder.Pid)) return true;
-  std::string name = ReadSmallFile("/proc/" + std::to_string(holder.Pid) + "/comm");
-  if (name.ends_with('\n')) name.pop_back();
+  const std::string name = KeptNameOf(holder.Pid);
   // The system keeps at most 15 characters of the name.
   return !name.empty() && std::string(FileNameOf(holder.ProgramName)).substr(0, 15) == name;
 }
@@ -841,8 +898,22 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
     start.Outcome = THolderLockOutcome::Holds;
     return start;
   };
-  // A file this user could not read, set aside because no process held it.
-  std::optional<struct stat> unreadableAside;
+  // A file this user could not read, set aside because no process held it,
+  // and the event that says where it went.
+  struct TUnreadableAside {
+    struct stat Seen;
+    std::size_t Event;
+  };
+  std::optional<TUnreadableAside> unreadableAside;
+  // Refused by the process that the kernel's list shows holding a file at the
+  // lock's name: a copy where it runs one of the lock's programs, else
+  // another program, named as such.
+  const auto refusedByHolder = [&](long long holder) {
+    start.Busy = true;
+    (RunsOneOf(holder, programs) ? start.Holder.Pid : start.OtherProgramPid) = holder;
+    start.Outcome = THolderLockOutcome::Refused;
+    return start;
+  };
   for (int round = 0; round < kRounds; ++round) {
     TLook look(dir.fd, name, form, programs, self);
     if (look.Changed) continue;
@@ -854,15 +925,12 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
       long long holder = 0;
       const TKernelList judged = JudgeByKernelList(dir.fd, look.Seen, holder);
       if (judged == TKernelList::Held) {
-        start.Busy = true;
-        start.Holder.Pid = holder;
         sayTurnBlocked();
-        start.Outcome = THolderLockOutcome::Refused;
-        return start;
+        return refusedByHolder(holder);
       }
       if (judged == TKernelList::Free) {
         const int err = Clear(dir.fd, folder, name, name, look, start.Events);
-        if (err == 0) unreadableAside = look.Seen;
+        if (err == 0) unreadableAside = TUnreadableAside{look.Seen, start.Events.size() - 1};
         if (err == 0 || err == ESTALE) continue;
       }
       return unlocked(look.Error, look.Thing, true);
@@ -873,15 +941,20 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
       if (made.Fd < 0 && errno == EEXIST) continue;
       if (made.Fd < 0) return unlocked(errno);  // a folder that cannot be written
       hold(made.Fd, made.KernelLock, true, std::move(made.Written));
-      // A copy that took the file set aside in the instant before it went
-      // works on it: this one gives its new lock up and is refused.
+      // A process that took the file set aside in the instant before it went
+      // (its owner's copy) works on it: this one gives its new lock up and is
+      // refused. The file gets its name back, so that the next copy is
+      // refused by it too, and is then no longer said to be set aside.
       long long holder = 0;
       if (unreadableAside &&
-          JudgeByKernelList(dirFd_, *unreadableAside, holder) == TKernelList::Held) {
+          JudgeByKernelList(dirFd_, unreadableAside->Seen, holder) == TKernelList::Held) {
+        auto& events = start.Events;
+        const std::string aside =
+            fs::path(events[unreadableAside->Event].Aside).filename().string();
+        if (GiveNameBack(dirFd_, aside, name, fd_))
+          events.erase(events.begin() + static_cast<std::ptrdiff_t>(unreadableAside->Event));
         Release();
-        start.Busy = true;
-        start.Holder.Pid = holder;
-        start.Outcome = THolderLockOutcome::Refused;
+        return refusedByHolder(holder);
       }
       return start;
     }

@@ -2,6 +2,7 @@
 // Seams of the lock code for tests, kept out of the locks' own headers: the
 // program never sets them. A test sets one, runs the code and resets it.
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -18,5 +19,10 @@ extern std::function<void()> BeforeHolderLockAct;
 // step of the wait instead of the clock: true waits on, false ends the wait
 // as when its time is up.
 extern std::function<bool()> WhileWaitingForTurn;
+
+// When set, the kernel's list of locks (/proc/locks) is passed through it
+// each time it is read, and its answer is the list the lock code reads: a
+// file system whose list names files by other numbers, say.
+extern std::function<std::string(std::string list)> SeenKernelLockList;
 
 }  // namespace platform

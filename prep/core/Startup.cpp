@@ -149,8 +149,11 @@ std::string FolderBusyMessage(const std::string& folder, const std::string& turn
   return FolderUnknownMessage(folder, why, "Start the program again in a moment.");
 }
 
-std::string FolderLockHeldMessage(const std::string& folder, const std::string& lockFile) {
-  return FolderUnknownMessage(folder, "another program holds the lock file " + lockFile,
+std::string FolderLockHeldMessage(const std::string& folder, const std::string& lockFile,
+                                  long long pid) {
+  const std::string program =
+      pid > 0 ? "another program (process " + std::to_string(pid) + ")" : "another program";
+  return FolderUnknownMessage(folder, program + " holds the lock file " + lockFile,
                               "Start the program again once that program has ended.");
 }
 

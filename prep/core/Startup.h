@@ -80,8 +80,10 @@ std::string FolderHeldElsewhereMessage(const std::string& folder, long long pid,
 // was held by another program for `seconds` (0: the lock's name kept changing).
 std::string FolderBusyMessage(const std::string& folder, const std::string& turnFile, int seconds);
 // ... when the lock file `lockFile` is held by the kernel's lock of another
-// program: a process that is no running copy the file names.
-std::string FolderLockHeldMessage(const std::string& folder, const std::string& lockFile);
+// program: a process that is no running copy the file names (`pid`, where
+// known: above 0).
+std::string FolderLockHeldMessage(const std::string& folder, const std::string& lockFile,
+                                  long long pid = 0);
 // Something that is no lock of the program (`what`: "folder", "file", ...)
 // stood at the lock's name `place` and has been renamed `aside`.
 std::string LockPlaceSetAsideMessage(const std::string& what, const std::string& place,

@@ -117,7 +117,7 @@ TWorkFolderLockStart TWorkFolderLock::Take(const std::string& folder, const TLoc
   if (taken.Outcome != platform::THolderLockOutcome::Refused) return start;
   const TLockHolder& holder = taken.Holder;
   start.Start = false;
-  start.Refusal = holder.Pid == 0    ? FolderLockHeldMessage(folder, place)
+  start.Refusal = holder.Pid == 0    ? FolderLockHeldMessage(folder, place, taken.OtherProgramPid)
                   : !taken.Elsewhere ? FolderInUseMessage(folder, holder.Pid)
                   : taken.Busy
                       ? FolderInUseMessage(folder, holder.Pid, HostOf(holder, self))

@@ -5,8 +5,10 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,8 +17,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iomanip>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1089,33 +1093,50 @@ TEST_F(WorkFolderLockCase, AHolderEndingWhileLookedAtLeavesTheNameToTheStart) {
 }
 
 // A process that holds the kernel's lock on a file, as another user's copy
-// holds its lock file, until it is ended.
+// holds its lock file, until it is ended. `later`: it opens the file now, but
+// locks it only on Lock(), under whatever name the file has by then.
 class FileHolder {
  public:
-  explicit FileHolder(const fs::path& file) {
-    int ready[2];
-    if (::pipe(ready) != 0) return;
+  explicit FileHolder(const fs::path& file, bool later = false) {
+    int go[2], ready[2];
+    if (::pipe(go) != 0 || ::pipe(ready) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-      const char c = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      char c = 0;
+      while (::read(go[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      c = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
       (void)!::write(ready[1], &c, 1);
       for (;;) ::pause();
     }
+    ::close(go[0]);
     ::close(ready[1]);
-    char c = 0;
-    held_ = ::read(ready[0], &c, 1) == 1 && c == 'y';
-    ::close(ready[0]);
+    go_ = go[1];
+    ready_ = ready[0];
+    if (!later) Lock();
   }
   ~FileHolder() {
+    ::close(go_);
+    ::close(ready_);
+    if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
+  }
+  FileHolder(const FileHolder&) = delete;
+  FileHolder& operator=(const FileHolder&) = delete;
+  // Locks the file: whether it is held.
+  bool Lock() {
+    char c = 0;
+    held_ = ::write(go_, "g", 1) == 1 && ::read(ready_, &c, 1) == 1 && c == 'y';
+    return held_;
   }
   pid_t Pid() const { return pid_; }
   bool Held() const { return held_; }
 
  private:
   pid_t pid_ = -1;
+  int go_ = -1, ready_ = -1;
   bool held_ = false;
 };
 
@@ -1194,6 +1215,224 @@ TEST_F(WorkFolderLockCase, AFileThatCannotBeReadAtTheNameIsJudgedByTheKernelsLoc
   EXPECT_FALSE(fs::exists(aside));
   ASSERT_EQ(::chown(folder_.c_str(), 0, 0), 0);
   ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+}
+
+// The kernel's list of locks with the minor device number of each lock
+// changed by one: on every line, as where the list names another device than
+// stat gives the folder's files (a btrfs subvolume), or on the lines of the
+// inode `only`, as for a file of the same inode number on another device.
+std::string WithMinorShifted(const std::string& list, std::optional<ino_t> only = {}) {
+  static const std::regex where(R"(\b([0-9a-f]+):([0-9a-f]+):([0-9]+)\b)");
+  std::istringstream lines(list);
+  std::string shifted;
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, where) && (!only || std::stoull(m[3].str()) == *only)) {
+      std::ostringstream minor;
+      minor << std::hex << std::setw(2) << std::setfill('0')
+            << std::stoul(m[2].str(), nullptr, 16) + 1;
+      line =
+          m.prefix().str() + m[1].str() + ":" + minor.str() + ":" + m[3].str() + m.suffix().str();
+    }
+    shifted += line + "\n";
+  }
+  return shifted;
+}
+
+struct SeenKernelList {
+  explicit SeenKernelList(std::function<std::string(std::string)> seen) {
+    platform::SeenKernelLockList = std::move(seen);
+  }
+  ~SeenKernelList() { platform::SeenKernelLockList = nullptr; }
+};
+
+// The kernel's list judges a lock file this user cannot read only where it
+// shows this process's own lock on the folder by the numbers stat gives:
+// elsewhere (btrfs) the file stays at its name, held or not, and the copy
+// works without its lock. A lock of another device's file with the same inode
+// number is no lock on this one.
+TEST_F(WorkFolderLockCase, TheKernelsListJudgesAnUnreadableLockOnlyWhereItShowsThisFoldersFiles) {
+  const fs::path aside = dir_ / (std::string(prep::WorkFolderLockName) + ".1.void");
+  const std::string stays =
+      prep::LockPlaceUnreadableMessage(lock_.string(), std::strerror(EACCES), folder_);
+  const struct {
+    const char* name;
+    bool allLines;  // else the lines of the lock file's inode
+    bool held;
+    bool setAside;
+  } cases[] = {
+      {"a list naming another device, a lock held by none", true, false, false},
+      {"a list naming another device, a held lock", true, true, false},
+      {"a held lock of another device's file", false, true, true},
+  };
+  for (const auto& c : cases) {
+    TempFolder::Write(lock_, kNotes);
+    ::chmod(lock_.c_str(), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(lock_.c_str(), &st), 0);
+    std::optional<FileHolder> holder;
+    if (c.held) {
+      holder.emplace(lock_);
+      ASSERT_TRUE(holder->Held()) << c.name;
+    }
+    {
+      const std::optional<ino_t> only = c.allLines ? std::nullopt : std::optional(st.st_ino);
+      SeenKernelList seen([only](std::string list) { return WithMinorShifted(list, only); });
+      WithoutPermissionOverride asUser;
+      TWorkFolderLock lock;
+      const TWorkFolderLockStart start = lock.Take(folder_, Self());
+      EXPECT_TRUE(start.Start) << c.name << ": " << start.Refusal;
+      EXPECT_EQ(lock.Holds(), c.setAside) << c.name;
+      EXPECT_EQ(start.Notice,
+                c.setAside ? prep::LockPlaceSetAsideMessage("file", lock_.string(), aside.string())
+                           : stays)
+          << c.name;
+    }
+    const fs::path kept = c.setAside ? aside : lock_;
+    ::chmod(kept.c_str(), 0600);
+    EXPECT_EQ(TempFolder::Read(kept), kNotes) << c.name;
+    EXPECT_EQ(fs::exists(aside), c.setAside) << c.name;
+    holder.reset();
+    for (const auto& e : fs::directory_iterator(dir_.Path())) fs::remove_all(e.path());
+  }
+}
+
+// Whether this process may start a child in PID and mount namespaces of its
+// own, with a /proc of its own: a child tries.
+bool MayRunInPidNamespaceOfItsOwn() {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) ::_exit(1);
+    const pid_t inside = ::fork();
+    if (inside == 0)
+      ::_exit(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                      ::mount("proc", "/proc", "proc", 0, nullptr) == 0
+                  ? 0
+                  : 1);
+    int status = 0;
+    ::_exit(inside > 0 && ::waitpid(inside, &status, 0) == inside && WIFEXITED(status)
+                ? WEXITSTATUS(status)
+                : 1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+// What a child copy runs first to go on as a copy in a sandbox does: in a
+// PID namespace of its own, with the /proc of that namespace, meeting file
+// permissions as a user. The child forks the copy, the first process of the
+// namespace, and only waits for it.
+void InPidNamespaceOfItsOwn() {
+  if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) ::_exit(4);
+  const pid_t copy = ::fork();
+  if (copy != 0) {
+    int status = 0;
+    ::_exit(copy > 0 && ::waitpid(copy, &status, 0) == copy && WIFEXITED(status)
+                ? WEXITSTATUS(status)
+                : 5);
+  }
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("proc", "/proc", "proc", 0, nullptr) != 0)
+    ::_exit(6);
+  // For the rest of the copy's life.
+  static WithoutPermissionOverride asUser;
+}
+
+// The /proc of another PID namespace lists no lock of a process outside it:
+// a copy there leaves a held lock it cannot read where it is, and works
+// without its lock, saying so.
+TEST_F(WorkFolderLockCase, ACopyInAPidNamespaceOfItsOwnLeavesAHeldLockItCannotReadAsItIs) {
+  if (::geteuid() != 0 || !MayRunInPidNamespaceOfItsOwn())
+    GTEST_SKIP() << "a PID namespace of its own is not permitted here";
+  TempFolder::Write(lock_, kNotes);
+  ::chmod(lock_.c_str(), 0);
+  FileHolder holder(lock_);
+  ASSERT_TRUE(holder.Held());
+  {
+    StartSignal go;
+    ChildCopy sandboxed(folder_, go.Go(), InPidNamespaceOfItsOwn);
+    go.One();
+    EXPECT_EQ(sandboxed.Said(), "S-");
+    EXPECT_EQ(sandboxed.Notice(),
+              prep::LockPlaceUnreadableMessage(lock_.string(), std::strerror(EACCES), folder_));
+  }
+  ::chmod(lock_.c_str(), 0600);
+  EXPECT_EQ(TempFolder::Read(lock_), kNotes);
+  for (const auto& e : fs::directory_iterator(dir_.Path()))
+    EXPECT_FALSE(e.path().string().ends_with(".void")) << e.path();
+}
+
+// An unreadable lock's owner takes it (a copy of theirs starts) in the
+// instant between its being set aside and the new lock's being made: the
+// start gives its new lock up, the file gets its name back byte for byte, and
+// the start and every later one are refused, naming that process.
+TEST_F(WorkFolderLockCase, AnUnreadableLockTakenAsItIsSetAsideGetsItsNameBack) {
+  const fs::path aside = dir_ / (std::string(prep::WorkFolderLockName) + ".1.void");
+  TempFolder::Write(lock_, kNotes);
+  ::chmod(lock_.c_str(), 0);
+  FileHolder owner(lock_, true);
+  bool taken = false;
+  {
+    ActHook hook([&] {
+      if (!taken && !fs::exists(lock_) && fs::exists(aside)) taken = owner.Lock();
+    });
+    WithoutPermissionOverride asUser;
+    TWorkFolderLock lock;
+    const TWorkFolderLockStart start = lock.Take(folder_, Self());
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(start.Start);
+    EXPECT_EQ(start.Refusal, prep::FolderInUseMessage(folder_, owner.Pid()));
+    EXPECT_EQ(start.Notice, "");
+    EXPECT_FALSE(lock.Holds());
+    TWorkFolderLock third;
+    const TWorkFolderLockStart refused = third.Take(folder_, Self());
+    EXPECT_FALSE(refused.Start);
+    EXPECT_EQ(refused.Refusal, prep::FolderInUseMessage(folder_, owner.Pid()));
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(lock_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0u);
+  ::chmod(lock_.c_str(), 0600);
+  EXPECT_EQ(TempFolder::Read(lock_), kNotes);
+  for (const auto& e : fs::directory_iterator(dir_.Path())) {
+    const std::string name = e.path().filename().string();
+    EXPECT_FALSE(name.ends_with(".void") || name.starts_with(".")) << name;
+  }
+}
+
+// A turn's file this user cannot open that another process holds is a turn
+// taken: the start waits for it, and where the wait is over says the folder
+// is busy, the file left as it is.
+TEST_F(WorkFolderLockCase, AnUnreadableTurnFileThatIsHeldIsWaitedFor) {
+  const fs::path turn = dir_ / prep::WorkFolderTurnName;
+  TempFolder::Write(turn, kNotes);
+  ::chmod(turn.c_str(), 0);
+  FileHolder holder(turn);
+  ASSERT_TRUE(holder.Held());
+  int waits = 0;
+  platform::WhileWaitingForTurn = [&] { return ++waits < 3; };
+  TWorkFolderLockStart start;
+  {
+    WithoutPermissionOverride asUser;
+    TWorkFolderLock lock;
+    start = lock.Take(folder_, Self());
+    EXPECT_FALSE(lock.Holds());
+  }
+  platform::WhileWaitingForTurn = nullptr;
+  EXPECT_EQ(waits, 3);
+  EXPECT_FALSE(start.Start);
+  EXPECT_EQ(start.Refusal,
+            prep::FolderBusyMessage(folder_, turn.string(), platform::kTurnWaitSeconds));
+  EXPECT_EQ(start.Notice, "");
+  EXPECT_FALSE(fs::exists(lock_));
+  struct stat st {};
+  ASSERT_EQ(::lstat(turn.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0u);
+  ::chmod(turn.c_str(), 0600);
+  EXPECT_EQ(TempFolder::Read(turn), kNotes);
+  for (const auto& e : fs::directory_iterator(dir_.Path()))
+    EXPECT_FALSE(e.path().string().ends_with(".void")) << e.path();
 }
 
 // What copies of an earlier version hid under their private names beside
@@ -1422,6 +1661,50 @@ TEST_F(WorkFolderLockCase, ALiveCopysLockNoOtherMemberCanReadKeepsTheirCopiesOut
   EXPECT_EQ(TempFolder::Read(lock_),
             Text(first.Pid(), Self().ProgramName, kThisHost, kThisMachine, kThisBoot));
   EXPECT_FALSE(fs::exists(dir_ / (std::string(prep::WorkFolderLockName) + ".1.void")));
+}
+
+// A lock file this user cannot read, held by a process that runs another
+// program (flock(1) on it, say), is said as a readable one is: another
+// program holds it, named by its process, whether this user may look into
+// that process or, another user's, only knows the name the system keeps.
+TEST_F(WorkFolderLockCase, AnUnreadableLockHeldByAnotherProgramIsSaidAsSuch) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run copies as two users";
+  const fs::path program = fs::exists("/bin/sleep") ? "/bin/sleep" : "/usr/bin/sleep";
+  const struct {
+    const char* name;
+    uid_t owner;  // of the lock and the program that holds it
+    std::function<void()> asUser;
+  } cases[] = {
+      {"its own user's", 0, [] { static WithoutPermissionOverride asUser; }},
+      {"another member's", kFirst, AsMember(kSecond, kSecondsOwn)},
+  };
+  ASSERT_EQ(::chown(folder_.c_str(), 0, kMembersGroup), 0);
+  ASSERT_EQ(::chmod(folder_.c_str(), 02770), 0);
+  for (const auto& c : cases) {
+    TempFolder::Write(lock_, kNotes);
+    ASSERT_EQ(::chown(lock_.c_str(), c.owner, kMembersGroup), 0);
+    ASSERT_EQ(::chmod(lock_.c_str(), c.owner == 0 ? 0 : 0600), 0);
+    {
+      RenamedCopy other(program, lock_, true, true, c.owner);
+      ASSERT_GT(other.Pid(), 0) << c.name;
+      StartSignal go;
+      ChildCopy copy(folder_, go.Go(), c.asUser);
+      go.One();
+      EXPECT_EQ(copy.Said(),
+                "R-" + prep::FolderLockHeldMessage(folder_, lock_.string(), other.Pid()))
+          << c.name;
+      EXPECT_EQ(copy.Notice(), "") << c.name;
+    }
+    EXPECT_EQ(TempFolder::Read(lock_), kNotes) << c.name;
+    for (const auto& e : fs::directory_iterator(dir_.Path())) {
+      EXPECT_FALSE(e.path().string().ends_with(".void")) << c.name << ": " << e.path();
+      fs::remove_all(e.path());
+    }
+  }
+  EXPECT_EQ(prep::FolderLockHeldMessage("/w", "/w/Tessina.lock", 4242),
+            "The folder /w is busy: another program (process 4242) holds the lock file "
+            "/w/Tessina.lock, so this copy cannot tell whether another copy works there.\r\nStart "
+            "the program again once that program has ended.");
 }
 
 // A turn's file with another name elsewhere (a hard link to a file of the
