@@ -296,8 +296,12 @@ SettingsFileRead ReadSettingsFile(const std::filesystem::path& file, std::string
     return SettingsFileRead::Missing;
   }
   // Another member's file in a shared folder: the same mend as the folder's
-  // update names, since the update passes settings files over.
-  if (const std::string mend = SharedFileMend(file); !mend.empty()) error += "; " + mend;
+  // update names, since the update passes settings files over. The reason
+  // is said in parentheses, which end it: the mend's own full stop goes.
+  if (std::string mend = SharedFileMend(file); !mend.empty()) {
+    if (mend.ends_with('.')) mend.pop_back();
+    error += "; " + mend;
+  }
   refusals[file.lexically_normal().string()] = error;
   return SettingsFileRead::Refused;
 }
@@ -326,6 +330,14 @@ bool WriteSettingsFile(const std::filesystem::path& file, std::string_view text,
   if (const std::string mend = SharedFileMend(file, SharedFileUse::Write); error && !mend.empty())
     *error += "; " + mend;
   return false;
+}
+
+std::string UnsavedSettingsFileNotice(const std::filesystem::path& file) {
+  if (SettingsFileRefused(file)) return {};
+  const std::string mend = SharedFileMend(file, SharedFileUse::Write);
+  if (mend.empty()) return {};
+  return "Settings changed in " + file.string() +
+         " will not be saved: the file can be read but not written; " + mend;
 }
 
 }  // namespace platform

@@ -138,5 +138,11 @@ bool SettingsFileRefused(const std::filesystem::path& file, std::string* message
 // whose it is and what mends it (SharedFileMend).
 bool WriteSettingsFile(const std::filesystem::path& file, std::string_view text,
                        std::string* error = nullptr);
+// Where `file`, read as the program started, is another user's that this
+// user may read but not write, in a folder its group may write: what tells
+// the user at the start, before anything is changed, that what is changed in
+// it will not be saved, whose it is and what mends it (SharedFileMend).
+// Empty otherwise, and for a file refused when it was read (that said why).
+std::string UnsavedSettingsFileNotice(const std::filesystem::path& file);
 
 }  // namespace platform

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "analysis/core/Editions.h"
 #include "analysis/core/Variable.h"
 #include "platform/AtomicFile.h"
+#include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "shared/StrCon.h"
 
@@ -119,6 +121,12 @@ TStartupState StartProgram(const TStartupInput& input) {
   // A key the file lacks takes the default copy's value.
   const platform::TBiggerIniFile defaults(copyPath);
   ReadSettingsKeys(*state.Settings, messages, &defaults, input.Registry);
+  // Another member's file that this user can read but not write is said
+  // now, before settings are changed that its save at exit cannot keep.
+  for (const char* name :
+       {e.SettingsFile, e.CustomFile, e.StandardFile, e.PresentationFile, e.CommonFile})
+    if (std::string said = platform::UnsavedSettingsFileNotice(ProgramFile(name)); !said.empty())
+      messages.push_back(std::move(said));
 
   state.Settings->WriteInteger("System", "default format", InputKind);
 

@@ -948,8 +948,10 @@ TEST(ProgramFolder, AnEarlierVersionsShutFilesAreMendedInOneRoundAlsoThroughALin
                   link, "2.0", "Cannot read file " + record.string() + ": Permission denied", {},
                   record);
     const std::string said = test_support::RunAsMember(other, 077, start);
+    // The reader's reason, which the messages put in parentheses, ends
+    // without the mend's full stop.
     EXPECT_EQ(said, stopped + "\nsettings: Cannot open file " + settings.string() +
-                        ": Permission denied; " + mend);
+                        ": Permission denied; " + mend.substr(0, mend.size() - 1));
     if (!c.settingsOnly) {
       EXPECT_NE(stopped.find(mend), std::string::npos) << stopped;
     }

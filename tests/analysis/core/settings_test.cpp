@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <tuple>
+#include <vector>
 
 #include "NumberLocales.h"
 #include "SettingsRefusals.h"
@@ -474,6 +476,75 @@ TEST_F(SettingsTest, RefusedFilesAreNamedAtStartAndLeftAsTheyAreAtExit) {
       }
     }
   }
+}
+
+// In a lab's folder, settings and preference files of another member's that
+// this member can read but not write (an earlier version's, 0640) are named
+// at the start with whose they are and the one command that mends them,
+// before settings are changed that cannot be saved; the exit's save says it
+// once more, each file once, its text ending once. Run by its owner as the
+// message gives it, the command mends them: the next start says nothing.
+TEST_F(SettingsTest, AnotherMembersFileThatCannotBeWrittenIsNamedAtTheStart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
+  constexpr gid_t kGroup = 64100;
+  const test_support::TMember owner{64101, 64111, {kGroup}}, member{64102, 64112, {kGroup}};
+  const auto& e = CurrentEdition();
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  const fs::path lab = dir_ / "lab";
+  fs::create_directory(lab);
+  ASSERT_EQ(::chown(lab.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chmod(lab.c_str(), 02770), 0);
+  const std::vector<std::string> shut{e.CustomFile, e.CommonFile};
+  for (const std::string name :
+       {e.SettingsFile, e.CustomFile, e.StandardFile, e.PresentationFile, e.CommonFile}) {
+    for (const std::string& file : {name, DefaultCopyName(name)}) {
+      const fs::path path = lab / file;
+      std::ofstream(path, std::ios::binary) << Shipped(file);
+      const bool closed = std::count(shut.begin(), shut.end(), file) > 0;
+      ASSERT_EQ(::chown(path.c_str(), owner.uid, kGroup), 0);
+      ASSERT_EQ(::chmod(path.c_str(), closed ? 0640 : 0660), 0);
+    }
+  }
+  const auto session = [&] {
+    return test_support::RunAsMember(member, 077, [&] {
+      ResetVariables();
+      DecodeEdition('a');
+      platform::MemoryRegistry registry;
+      TStartupState state = Start(lab, registry);
+      SaveSettingsMode = 0;
+      platform::ScriptedPrompt prompt;
+      std::string said;
+      for (const auto& m : state.Messages) said += m + "\n";
+      said += "at exit:\n";
+      for (const auto& m : CloseProgram(state, prompt, {})) said += m + "\n";
+      return said;
+    });
+  };
+  const std::string user = platform::UserName(owner.uid);
+  const std::string command = "find -H " + lab.string() + " -user " +
+                              (user.starts_with("the user ") ? "64101" : user) +
+                              " ! -type l -exec chgrp -h 64100 {} + -exec chmod g+rwX {} +";
+  const std::string mend = "the file belongs to " + user +
+                           ", who has not given the group 64100 its read and write: " + user +
+                           " or root can give it and every other file and folder of theirs in "
+                           "that folder and below it, their private ones too, to that group "
+                           "with the group's read and write (" +
+                           command + ").";
+  std::string expected;
+  for (const std::string& name : shut)
+    expected += "Settings changed in " + (lab / name).string() +
+                " will not be saved: the file can be read but not written; " + mend + "\n";
+  expected += "at exit:\n";
+  for (const std::string& name : shut)
+    expected += "Cannot write file " + (lab / name).string() + ": it is read-only; " + mend + "\n";
+  const std::string before = Read("lab/" + std::string(e.CustomFile));
+  EXPECT_EQ(session(), expected);
+  EXPECT_EQ(Read("lab/" + std::string(e.CustomFile)), before);
+  EXPECT_EQ(test_support::RunAsMember(
+                owner, 077,
+                [&] { return std::system(command.c_str()) == 0 ? "" : "the command failed"; }),
+            "");
+  EXPECT_EQ(session(), "at exit:\n");
 }
 
 // A key the settings file lacks takes the default copy's value, not the

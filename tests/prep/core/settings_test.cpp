@@ -392,7 +392,7 @@ TEST_F(SettingsTest, AnotherMembersFileThatCannotBeWrittenIsNamedWithItsMend) {
           "); its default copy RRcustom.dfl is used.||Settings not saved: " + custom.string() +
           " could not be read when the program started, and it is left as it is.\r\n("
           "Cannot open file " +
-          custom.string() + ": Permission denied; " + mend + ".)|Cannot write file " +
+          custom.string() + ": Permission denied; " + mend + ")|Cannot write file " +
           standard.string() + ": it is read-only; " + mend + ".");
   EXPECT_EQ(ReadAll(standard), standardBefore);
   // Run as the message gives it, by the files' owner: both are the group's.
