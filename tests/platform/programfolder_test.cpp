@@ -1011,6 +1011,31 @@ TEST(ProgramFolder, AShutFileInAMembersFolderNamesOnlyItsOwnerAndRoot) {
   EXPECT_EQ(TempFolder::Read(dfl), "DUDAraziv.dfl of 2.0\r\n");
 }
 
+// A file of root's shut to the group names root alone as who can give it:
+// never "root or root".
+TEST(ProgramFolder, AShutFileOfRootsNamesRootOnce) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
+  TempFolder t;
+  const auto lab = t / "lab";
+  fs::create_directories(lab);
+  ASSERT_EQ(::chown(lab.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chmod(lab.c_str(), 0770), 0);
+  const fs::path file = lab / "DUDAraziv.cfg";
+  TempFolder::Write(file, "[settings]\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  const std::string mend = test_support::RunAsMember(kLabMembers[0], 077, [&] {
+    return SharedFileMend(file) + "|" + SharedFileMend(file, SharedFileUse::Write);
+  });
+  const std::string one =
+      "the file belongs to root and to the group root, not to the folder's group "
+      "64100: root can give it and every other file and folder of theirs in that "
+      "folder and below it, their private ones too, to that group with the group's "
+      "read and write (find -H " +
+      lab.string() + " -user root ! -type l -exec chgrp -h 64100 {} + -exec chmod g+rwX {} +).";
+  EXPECT_EQ(mend, one + "|" + one);
+  EXPECT_EQ(mend.find("root or root"), std::string::npos);
+}
+
 // This user's own file that they cannot read or write, in the lab's folder:
 // no one else is named and no group is to be given (it may be the group's
 // already); the reader's or writer's message alone says which file and why.
@@ -1751,6 +1776,51 @@ TEST(ProgramFolder, RootsSeedingInAFolderStaffMayWriteIsAsRootsUmaskSays) {
     }
     EXPECT_EQ(made, 12);  // 8 shipped files, the record, RRIsamples, the lock and the turn
   }
+}
+
+// A member of staff who seeds the same kind of folder and takes Tessina's
+// lock and turn there keeps the members' rule whatever their umask: the
+// group's read and write (files of theirs, in the folder's group), as for
+// every member. Root's umask rule is root's alone.
+TEST(ProgramFolder, AMembersSeedingInAFolderStaffMayWriteKeepsTheMembersRule) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a member of staff";
+  constexpr gid_t kStaff = 50;
+  const test_support::TMember staffMember{64101, 64111, {kStaff}};
+  TempFolder t;
+  const auto lib = t / "lib", lab = t / "lab";
+  Ship(lib, "1.0");
+  fs::create_directories(lab);
+  ASSERT_EQ(::chown(lab.c_str(), 0, kStaff), 0);
+  ASSERT_EQ(::chmod(lab.c_str(), 02775), 0);
+  const ProgramFolderInputs in{lab.string() + "/", t / "no-such-folder", t / "user", lib, "1.0"};
+  EXPECT_EQ(test_support::RunAsMember(
+                staffMember, 077,
+                [&] {
+                  const auto choice = Start(in);
+                  std::string said = choice.error + choice.notice;
+                  for (const char* name : {"Tessina.lock", "Tessina.lock.turn"}) {
+                    std::string error;
+                    const int fd = OpenLockFile(lab / name, LockFileModeFor(lab), error).fd;
+                    if (fd < 0) said += error;
+                    if (fd >= 0) ::close(fd);
+                  }
+                  return said;
+                }),
+            "");
+  int made = 0;
+  for (const auto& e : fs::recursive_directory_iterator(lab)) {
+    ++made;
+    struct stat st {};
+    ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+    const bool lock = e.path().filename().string().starts_with("Tessina.lock");
+    EXPECT_EQ(st.st_mode & 07777, S_ISDIR(st.st_mode) ? 02775u
+                                  : lock              ? 0660u
+                                                      : 0664u)
+        << std::oct << e.path();
+    EXPECT_EQ(st.st_uid, staffMember.uid) << e.path();
+    EXPECT_EQ(st.st_gid, kStaff) << e.path();
+  }
+  EXPECT_EQ(made, 12);  // 8 shipped files, the record, RRIsamples, the lock and the turn
 }
 
 // A link on the way to root's registry that leads nowhere yet is judged
