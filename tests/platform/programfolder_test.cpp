@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -598,6 +599,15 @@ TEST(ProgramFolder, SharedFolderIsSeededForItsGroup) {
 // Two members of a lab's group whose own groups are others.
 const test_support::TMember kLabMembers[] = {{64101, 64111, {kGroup}}, {64102, 64112, {kGroup}}};
 
+// The lab's folder "lab" in `t`: root's, of the group kGroup, 0770.
+fs::path LabFolder(const TempFolder& t) {
+  const auto lab = t / "lab";
+  fs::create_directories(lab);
+  EXPECT_EQ(::chown(lab.c_str(), 0, kGroup), 0);
+  EXPECT_EQ(::chmod(lab.c_str(), 0770), 0);
+  return lab;
+}
+
 // What a member saves in the group's program folder, or in a folder inside
 // it, is the group's whatever the member's umask, with the setgid bit and
 // without it: the other opens it and saves it again, and both append rows
@@ -685,10 +695,7 @@ TEST(ProgramFolder, WhatAMemberSavesInTheGroupsFolderIsTheGroups) {
 TEST(ProgramFolder, OnlyTheFolderMadeIsGivenToTheGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
   TempFolder t;
-  const auto lab = t / "lab";
-  fs::create_directories(lab);
-  ASSERT_EQ(::chown(lab.c_str(), 0, kGroup), 0);
-  ASSERT_EQ(::chmod(lab.c_str(), 0770), 0);
+  const auto lab = LabFolder(t);
   const fs::path made = lab / "New Folder", mine = lab / "mine", other = lab / "other";
   const std::string said = test_support::RunAsMember(kLabMembers[0], 077, [&]() -> std::string {
     SetSharedWorkFolder(lab);
@@ -1016,10 +1023,7 @@ TEST(ProgramFolder, AShutFileInAMembersFolderNamesOnlyItsOwnerAndRoot) {
 TEST(ProgramFolder, AShutFileOfRootsNamesRootOnce) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
   TempFolder t;
-  const auto lab = t / "lab";
-  fs::create_directories(lab);
-  ASSERT_EQ(::chown(lab.c_str(), 0, kGroup), 0);
-  ASSERT_EQ(::chmod(lab.c_str(), 0770), 0);
+  const auto lab = LabFolder(t);
   const fs::path file = lab / "DUDAraziv.cfg";
   TempFolder::Write(file, "[settings]\n");
   ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
@@ -1043,10 +1047,7 @@ TEST(ProgramFolder, ThisUsersOwnShutFileIsNamedWithoutAMend) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
   const test_support::TMember& member = kLabMembers[0];
   TempFolder t;
-  const auto lab = t / "lab";
-  fs::create_directories(lab);
-  ASSERT_EQ(::chown(lab.c_str(), 0, kGroup), 0);
-  ASSERT_EQ(::chmod(lab.c_str(), 0770), 0);
+  const auto lab = LabFolder(t);
   const struct {
     const char* what;
     gid_t group;
@@ -1734,33 +1735,57 @@ TEST(ProgramFolder, RootsUmaskOnlyLosesEveryUsersWrite) {
 // Root's start in a program folder of root's that staff may write makes
 // what root's umask (masked as the programs start) says, as root's saves
 // there: under 077 nothing it seeds, nor its lock and turn files, is
-// staff's. A member's start gives the group its read and write (above).
+// staff's. A member of staff who seeds the same folder and takes the lock
+// and turn there keeps the members' rule whatever their umask: the group's
+// read and write, as for every member. Root's umask rule is root's alone.
 TEST(ProgramFolder, RootsSeedingInAFolderStaffMayWriteIsAsRootsUmaskSays) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root";
   constexpr gid_t kStaff = 50;
+  const test_support::TMember staffMember{64101, 64111, {kStaff}};
   const struct {
+    bool root;
     mode_t umask, file, folder, lock;
-  } cases[] = {{077, 0600, 02700, 0600}, {022, 0644, 02755, 0640}, {002, 0664, 02775, 0660}};
+  } cases[] = {{true, 077, 0600, 02700, 0600},
+               {true, 022, 0644, 02755, 0640},
+               {true, 002, 0664, 02775, 0660},
+               {false, 077, 0664, 02775, 0660}};
   for (const auto& c : cases) {
-    SCOPED_TRACE("umask " + std::to_string(c.umask));
+    char umask[8];
+    std::snprintf(umask, sizeof umask, "%03o", static_cast<unsigned>(c.umask));
+    SCOPED_TRACE((c.root ? "root" : "a member of staff") + std::string(", umask ") + umask);
     TempFolder t;
     const auto lib = t / "lib", lab = t / "lab";
     Ship(lib, "1.0");
     fs::create_directories(lab);
     ASSERT_EQ(::chown(lab.c_str(), 0, kStaff), 0);
     ASSERT_EQ(::chmod(lab.c_str(), 02775), 0);
-    const mode_t was = ::umask(c.umask);
-    MaskOthersWriteForRoot();
     const ProgramFolderInputs in{lab.string() + "/", t / "no-such-folder", t / "user", lib, "1.0"};
-    EXPECT_EQ(RootStart(in, t / "config" / "Korv.conf"), "");
-    // Tessina's start then takes its lock and turn with the mode for the folder.
-    for (const char* name : {"Tessina.lock", "Tessina.lock.turn"}) {
-      std::string error;
-      const int fd = OpenLockFile(lab / name, LockFileModeFor(lab), error).fd;
-      EXPECT_GE(fd, 0) << error;
-      if (fd >= 0) ::close(fd);
+    // The start, then Tessina's lock and turn taken with the mode for the
+    // folder: what failed.
+    const auto start = [&] {
+      std::string said;
+      if (c.root) {
+        said = RootStart(in, t / "config" / "Korv.conf");
+      } else {
+        const auto choice = Start(in);
+        said = choice.error + choice.notice;
+      }
+      for (const char* name : {"Tessina.lock", "Tessina.lock.turn"}) {
+        std::string error;
+        const int fd = OpenLockFile(lab / name, LockFileModeFor(lab), error).fd;
+        if (fd < 0) said += error;
+        if (fd >= 0) ::close(fd);
+      }
+      return said;
+    };
+    if (c.root) {
+      const mode_t was = ::umask(c.umask);
+      MaskOthersWriteForRoot();
+      EXPECT_EQ(start(), "");
+      ::umask(was);
+    } else {
+      EXPECT_EQ(test_support::RunAsMember(staffMember, c.umask, start), "");
     }
-    ::umask(was);
     int made = 0;
     for (const auto& e : fs::recursive_directory_iterator(lab)) {
       ++made;
@@ -1771,56 +1796,11 @@ TEST(ProgramFolder, RootsSeedingInAFolderStaffMayWriteIsAsRootsUmaskSays) {
                                     : lock              ? c.lock
                                                         : c.file)
           << std::oct << e.path();
-      EXPECT_EQ(st.st_uid, 0u) << e.path();
+      EXPECT_EQ(st.st_uid, c.root ? 0u : staffMember.uid) << e.path();
       EXPECT_EQ(st.st_gid, kStaff) << e.path();
     }
     EXPECT_EQ(made, 12);  // 8 shipped files, the record, RRIsamples, the lock and the turn
   }
-}
-
-// A member of staff who seeds the same kind of folder and takes Tessina's
-// lock and turn there keeps the members' rule whatever their umask: the
-// group's read and write (files of theirs, in the folder's group), as for
-// every member. Root's umask rule is root's alone.
-TEST(ProgramFolder, AMembersSeedingInAFolderStaffMayWriteKeepsTheMembersRule) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a member of staff";
-  constexpr gid_t kStaff = 50;
-  const test_support::TMember staffMember{64101, 64111, {kStaff}};
-  TempFolder t;
-  const auto lib = t / "lib", lab = t / "lab";
-  Ship(lib, "1.0");
-  fs::create_directories(lab);
-  ASSERT_EQ(::chown(lab.c_str(), 0, kStaff), 0);
-  ASSERT_EQ(::chmod(lab.c_str(), 02775), 0);
-  const ProgramFolderInputs in{lab.string() + "/", t / "no-such-folder", t / "user", lib, "1.0"};
-  EXPECT_EQ(test_support::RunAsMember(
-                staffMember, 077,
-                [&] {
-                  const auto choice = Start(in);
-                  std::string said = choice.error + choice.notice;
-                  for (const char* name : {"Tessina.lock", "Tessina.lock.turn"}) {
-                    std::string error;
-                    const int fd = OpenLockFile(lab / name, LockFileModeFor(lab), error).fd;
-                    if (fd < 0) said += error;
-                    if (fd >= 0) ::close(fd);
-                  }
-                  return said;
-                }),
-            "");
-  int made = 0;
-  for (const auto& e : fs::recursive_directory_iterator(lab)) {
-    ++made;
-    struct stat st {};
-    ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
-    const bool lock = e.path().filename().string().starts_with("Tessina.lock");
-    EXPECT_EQ(st.st_mode & 07777, S_ISDIR(st.st_mode) ? 02775u
-                                  : lock              ? 0660u
-                                                      : 0664u)
-        << std::oct << e.path();
-    EXPECT_EQ(st.st_uid, staffMember.uid) << e.path();
-    EXPECT_EQ(st.st_gid, kStaff) << e.path();
-  }
-  EXPECT_EQ(made, 12);  // 8 shipped files, the record, RRIsamples, the lock and the turn
 }
 
 // A link on the way to root's registry that leads nowhere yet is judged
