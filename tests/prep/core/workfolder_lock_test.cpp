@@ -1103,6 +1103,8 @@ class FileHolder {
     pid_ = ::fork();
     if (pid_ == 0) {
       const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      // Opened: the file is this process's from now on, whatever its name.
+      (void)!::write(ready[1], "o", 1);
       char c = 0;
       while (::read(go[0], &c, 1) < 0 && errno == EINTR) {
       }
@@ -1114,6 +1116,9 @@ class FileHolder {
     ::close(ready[1]);
     go_ = go[1];
     ready_ = ready[0];
+    // Only once the file is open may it be renamed or removed.
+    char opened = 0;
+    if (pid_ > 0) (void)!::read(ready_, &opened, 1);
     if (!later) Lock();
   }
   ~FileHolder() {
