@@ -98,12 +98,13 @@ std::string ReadSmallFile(const std::string& path) {
   return text.str();
 }
 
-// The name the system keeps for the process `pid`: its program's file name,
-// at most 15 characters of it; empty when the process is gone.
-std::string KeptNameOf(long long pid) {
+// Whether the name the system keeps for the process `pid` is `program`'s: a
+// process gone has none, and the system keeps at most 15 characters of the
+// program's file name.
+bool KeptNameIs(long long pid, const std::string& program) {
   std::string name = ReadSmallFile("/proc/" + std::to_string(pid) + "/comm");
   if (name.ends_with('\n')) name.pop_back();
-  return name;
+  return !name.empty() && std::string(FileNameOf(program)).substr(0, 15) == name;
 }
 
 // Whether the process `pid` runs one of `programs` (any, where none are
@@ -112,10 +113,8 @@ std::string KeptNameOf(long long pid) {
 bool RunsOneOf(long long pid, const std::vector<std::string>& programs) {
   if (programs.empty()) return true;
   const std::string running = ProgramNameOf(pid).value_or("");
-  const std::string kept = running.empty() ? KeptNameOf(pid) : "";
   return std::any_of(programs.begin(), programs.end(), [&](const std::string& program) {
-    const std::string file(FileNameOf(program));
-    return running.empty() ? !kept.empty() && file.substr(0, 15) == kept : file == running;
+    return running.empty() ? KeptNameIs(pid, program) : FileNameOf(program) == running;
   });
 }
 
@@ -726,10 +725,8 @@ bool HolderRuns(const THolder& holder, const THolder& self) {
 }
 
 bool SeenRunningItsProgram(const THolder& holder) {
-  if (holder.ProgramName.empty() || ProgramNameOf(holder.Pid)) return true;
-  const std::string name = KeptNameOf(holder.Pid);
-  // The system keeps at most 15 characters of the name.
-  return !name.empty() && std::string(FileNameOf(holder.ProgramName)).substr(0, 15) == name;
+  return holder.ProgramName.empty() || ProgramNameOf(holder.Pid) ||
+         KeptNameIs(holder.Pid, holder.ProgramName);
 }
 
 bool ProcessStartedAfter(long long pid, const struct timespec& when) {
