@@ -66,6 +66,33 @@ bool IsReadOnly(const std::filesystem::path& file) {
   return (st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0;
 }
 
+}  // namespace
+
+// Whom a user is named as (platform/ProgramFolder), where a program has the
+// user database at hand; a statically linked one that never looks users up
+// names them by number instead.
+__attribute__((weak)) std::string UserName(uid_t uid);
+
+namespace {
+
+// In a folder with the sticky bit (/tmp, a lab's 1770 or 3770 folder) the
+// kernel lets only the file's owner, the folder's owner or root rename
+// another file onto it: without this, the file would be written whole and
+// only then refused.
+std::string StickyRefusal(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  struct stat st {};
+  struct stat in {};
+  const uid_t self = ::geteuid();
+  if (self == 0 || ::lstat(file.c_str(), &st) != 0 || st.st_uid == self ||
+      ::stat(folder.c_str(), &in) != 0 || !(in.st_mode & S_ISVTX) || in.st_uid == self)
+    return {};
+  const std::string owner =
+      &UserName != nullptr ? UserName(st.st_uid) : "the user " + std::to_string(st.st_uid);
+  return "it belongs to " + owner +
+         ", and in this folder only its owner (or the folder's owner) may replace it";
+}
+
 // Why `file` (its last name not followed) may not be replaced by a file:
 // empty when it is a regular file, a symbolic link or absent. A device, FIFO
 // or socket is never turned into a regular file behind whoever uses it.
@@ -332,6 +359,11 @@ std::string TemporaryTagOf(const std::filesystem::path& file,
 
 void WaitForReplacedRemovals() { ReplacedRemovals().WaitAll(); }
 
+std::string RefusedReplacement(const std::filesystem::path& file) {
+  if (IsReadOnly(file)) return "it is read-only";
+  return StickyRefusal(file);
+}
+
 void RemoveStaleTemporaries(const std::filesystem::path& target) {
   const std::filesystem::path resolved = FollowLinks(target);
   if (!resolved.empty()) RemoveStaleTemporariesOf(resolved);
@@ -420,8 +452,8 @@ bool AtomicFileWriter::Open(const std::filesystem::path& target, std::string* er
                         target.string() + ": " + why);
     return false;
   }
-  if (IsReadOnly(resolved_)) {
-    SetError(error, "Cannot write file " + target.string() + ": it is read-only");
+  if (const std::string why = RefusedReplacement(resolved_); !why.empty()) {
+    SetError(error, "Cannot write file " + target.string() + ": " + why);
     return false;
   }
   RemoveStaleTemporariesOf(resolved_);
@@ -477,8 +509,10 @@ bool AtomicFileWriter::Finish(std::string* error) {
   // The content reaches the disk before the rename makes it the target: a
   // crash then leaves the old file or the whole new one.
   if (std::fflush(file_) != 0 && writeErrno_ == 0) writeErrno_ = errno != 0 ? errno : EIO;
-  if (synced_ && writeErrno_ == 0 && ::fsync(::fileno(file_)) != 0)
-    writeErrno_ = errno != 0 ? errno : EIO;
+  if (synced_ && writeErrno_ == 0) {
+    if (&seam::SyncFailure != nullptr) writeErrno_ = seam::SyncFailure(resolved_);
+    if (writeErrno_ == 0 && ::fsync(::fileno(file_)) != 0) writeErrno_ = errno != 0 ? errno : EIO;
+  }
   if (std::fclose(file_) != 0 && writeErrno_ == 0) writeErrno_ = errno != 0 ? errno : EIO;
   file_ = nullptr;
   if (writeErrno_ != 0) {

@@ -90,6 +90,13 @@ std::filesystem::path NextTemporaryName(const std::filesystem::path& target);
 std::string TemporaryTagOf(const std::filesystem::path& file,
                            const std::filesystem::path& temporary);
 
+// Why this user may not replace `file` (its last name not followed), a
+// regular file there, by a file written anew: it is read-only, or it is
+// another user's in a folder with the sticky bit that is not this user's
+// either. Empty where nothing stands in the way. Every writer's Open refuses
+// such a file with this reason.
+std::string RefusedReplacement(const std::filesystem::path& file);
+
 // Removes the temporaries of `target` (its links followed) that processes no
 // longer running left behind, as every Open does. For whoever replaces several
 // files together and must first settle what a crash left (see Finish).

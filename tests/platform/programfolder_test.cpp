@@ -697,22 +697,83 @@ TEST(ProgramFolder, OnlyTheFolderMadeIsGivenToTheGroup) {
   TempFolder t;
   const auto lab = LabFolder(t);
   const fs::path made = lab / "New Folder", mine = lab / "mine", other = lab / "other";
+  // Known by device and inode both: either alone may name another thing.
+  const fs::path otherDevice = lab / "other device", otherInode = lab / "other inode";
   const std::string said = test_support::RunAsMember(kLabMembers[0], 077, [&]() -> std::string {
     SetSharedWorkFolder(lab);
     struct stat noted {};
     struct stat madeToo {};
+    struct stat device {};
+    struct stat inode {};
     if (::mkdir(made.c_str(), 0777) != 0 || ::lstat(made.c_str(), &noted) != 0 ||
         ::mkdir(mine.c_str(), 0700) != 0 || ::mkdir(other.c_str(), 0777) != 0 ||
-        ::lstat(other.c_str(), &madeToo) != 0)
+        ::lstat(other.c_str(), &madeToo) != 0 || ::mkdir(otherDevice.c_str(), 0777) != 0 ||
+        ::lstat(otherDevice.c_str(), &device) != 0 || ::mkdir(otherInode.c_str(), 0777) != 0 ||
+        ::lstat(otherInode.c_str(), &inode) != 0)
       return "no folders";
     if (::rename(mine.c_str(), made.c_str()) != 0) return "no rename";
     ShareMadeWithFolderGroup(made, noted.st_dev, noted.st_ino);
     ShareMadeWithFolderGroup(other, madeToo.st_dev, madeToo.st_ino);
+    ShareMadeWithFolderGroup(otherDevice, device.st_dev + 1, device.st_ino);
+    ShareMadeWithFolderGroup(otherInode, inode.st_dev, inode.st_ino + 1);
     return "";
   });
   EXPECT_EQ(said, "");
-  EXPECT_EQ(test_support::ModeAndGroup(made), "0700 " + std::to_string(kLabMembers[0].own));
+  const std::string own = "0700 " + std::to_string(kLabMembers[0].own);
+  EXPECT_EQ(test_support::ModeAndGroup(made), own);
   EXPECT_EQ(test_support::ModeAndGroup(other), "0770 " + std::to_string(kGroup));
+  EXPECT_EQ(test_support::ModeAndGroup(otherDevice), own);
+  EXPECT_EQ(test_support::ModeAndGroup(otherInode), own);
+}
+
+// In a folder with the sticky bit (a lab's 3770 folder, /tmp) only a file's
+// owner, the folder's owner or root may replace the file: another member's
+// save over it is refused before anything is written, with whose it is, and
+// leaves it as it was and nothing beside it. The others save over it.
+TEST(ProgramFolder, AnotherMembersFileInAStickyFolderIsRefusedAtOnceWithWhoseItIs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
+  const test_support::TMember root{0, 0, {}};
+  const auto& [owner, second] = kLabMembers;
+  const struct {
+    const char* what;
+    mode_t mode;
+    uid_t folderOwner;
+    const test_support::TMember& saver;
+    bool refused;
+  } cases[] = {
+      {"another member, 3770 root's", 03770, 0, second, true},
+      {"another member, 1777 root's", 01777, 0, second, true},
+      {"another member, no sticky bit", 02770, 0, second, false},
+      {"the folder's owner", 03770, second.uid, second, false},
+      {"the file's owner", 03770, 0, owner, false},
+      {"root", 03770, 0, root, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder t;
+    const auto lab = LabFolder(t);
+    ASSERT_EQ(::chown(lab.c_str(), c.folderOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(lab.c_str(), c.mode), 0);
+    const fs::path file = lab / "s.pdf";
+    TempFolder::Write(file, "the first member's");
+    ASSERT_EQ(::chown(file.c_str(), owner.uid, kGroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    const std::string said = test_support::RunAsMember(c.saver, 022, [&] {
+      std::string error;
+      return WriteFileAtomically(file, "saved over", &error) ? "saved" : error;
+    });
+    if (c.refused) {
+      EXPECT_EQ(said, "Cannot write file " + file.string() + ": it belongs to " +
+                          UserName(owner.uid) +
+                          ", and in this folder only its owner (or the folder's owner) may "
+                          "replace it");
+      EXPECT_EQ(TempFolder::Read(file), "the first member's");
+    } else {
+      EXPECT_EQ(said, "saved");
+      EXPECT_EQ(TempFolder::Read(file), "saved over");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(lab), fs::directory_iterator()), 1);
+  }
 }
 
 // Who is given the group by the rule, and where. Root's new files in a

@@ -6,13 +6,15 @@
 
 namespace {
 
-std::function<int(const std::filesystem::path&)> answer;
+std::function<int(const std::filesystem::path&)> answer, syncAnswer;
 
 }  // namespace
 
 namespace platform::seam {
 
 int RenameFailure(const std::filesystem::path& target) { return answer ? answer(target) : 0; }
+
+int SyncFailure(const std::filesystem::path& target) { return syncAnswer ? syncAnswer(target) : 0; }
 
 }  // namespace platform::seam
 
@@ -24,5 +26,12 @@ InjectedRenameFailure::InjectedRenameFailure(
 }
 
 InjectedRenameFailure::~InjectedRenameFailure() { answer = nullptr; }
+
+InjectedSyncFailure::InjectedSyncFailure(
+    std::function<int(const std::filesystem::path& target)> failure) {
+  syncAnswer = std::move(failure);
+}
+
+InjectedSyncFailure::~InjectedSyncFailure() { syncAnswer = nullptr; }
 
 }  // namespace test_support

@@ -15,4 +15,14 @@ class InjectedRenameFailure {
   InjectedRenameFailure& operator=(const InjectedRenameFailure&) = delete;
 };
 
+// Failed syncs on demand, as failed renames above: each sync of a writer's
+// temporary (before it takes its target's name) first asks `answer`.
+class InjectedSyncFailure {
+ public:
+  explicit InjectedSyncFailure(std::function<int(const std::filesystem::path& target)> answer);
+  ~InjectedSyncFailure();
+  InjectedSyncFailure(const InjectedSyncFailure&) = delete;
+  InjectedSyncFailure& operator=(const InjectedSyncFailure&) = delete;
+};
+
 }  // namespace test_support
