@@ -47,17 +47,54 @@ void TPlotDrawable::DrawTo(QPainter& painter, const QRect& rect) {
   chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
+namespace {
+
+// A print of `what` that failed: to a PDF file, with the file and the reason
+// the writer gave, as a failed save says it, and once it had begun, that a
+// file it was to print over is as it was; to a device, `onDevice`.
+QString NotPrinted(const QString& what, const QString& onDevice, const TPrintedFile* printed,
+                   bool begun) {
+  if (!printed || printed->Error().empty()) return onDevice;
+  QString text =
+      "The " + what + " could not be printed. " + QString::fromStdString(printed->Error()) + ".";
+  if (printed->RefusedFile())
+    text += " Print it under another name.";
+  else if (begun && printed->PrintsOver())
+    text += " The file already there is as it was.";
+  return text;
+}
+
+}  // namespace
+
 bool BeginPrint(QPainter& painter, QPaintDevice& device, const QString& what, QString* error,
-                const TPrintedFile* printed) {
-  if ((!printed || printed->Ready()) && painter.begin(&device)) return true;
-  if (error) *error = "The " + what + " could not be started on the output device.";
+                TPrintedFile* printed) {
+  const bool begun = (!printed || printed->Ready()) && painter.begin(&device);
+  if (printed) printed->Begun();
+  if (begun) return true;
+  if (error)
+    *error = NotPrinted(what, "The " + what + " could not be started on the output device.",
+                        printed, false);
+  return false;
+}
+
+bool NextPrintPage(QPainter& painter, const std::function<bool()>& newPage, const QString& what,
+                   QString* error, TPrintedFile* printed) {
+  // A PDF file that can no longer be written whole takes no more pages.
+  if ((!printed || printed->Writing()) && newPage()) return true;
+  painter.end();
+  if (printed) printed->Abandon();
+  if (error) *error = NotPrinted(what, "The output device refused a new page.", printed, true);
   return false;
 }
 
 bool EndPrint(QPainter& painter, const QString& what, QString* error, TPrintedFile* printed) {
   // Ended by the painter, a PDF is judged by what was written.
-  if (painter.end() && (!printed || printed->Commit())) return true;
-  if (error) *error = "The " + what + " could not be finished on the output device.";
+  const bool ended = painter.end();
+  if (ended && (!printed || printed->Commit())) return true;
+  if (!ended && printed) printed->Abandon();
+  if (error)
+    *error = NotPrinted(what, "The " + what + " could not be finished on the output device.",
+                        printed, true);
   return false;
 }
 

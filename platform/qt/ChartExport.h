@@ -41,15 +41,24 @@ class TPlotDrawable : public TChartDrawable {
 };
 
 // ---- Printing, shared by the reports and the charts ----
+// A print to a PDF file that fails (`printed`: TPrintedFile) says which file
+// and the system's reason, as a failed save does, and that a file printed
+// over is as it was; a print to a device says that `what` ("report",
+// "chart") could not be started or finished on it.
+//
 // Begins `painter` on `device`, the printer of `printed` when given. Where
-// the device cannot start (a printer that cannot begin, a PDF file in a
-// folder this user cannot write), false, and *error says that `what`
-// ("report", "chart") could not be started.
+// the print cannot start (a printer that cannot begin, a PDF file that this
+// user cannot write or replace), false with *error.
 bool BeginPrint(QPainter& painter, QPaintDevice& device, const QString& what, QString* error,
-                const TPrintedFile* printed = nullptr);
+                TPrintedFile* printed = nullptr);
+// Starts the next page with `newPage`. Where the device refuses it, or the
+// PDF file can no longer be written whole, the print is given up: false with
+// *error, the painter ended and nothing of the file kept.
+bool NextPrintPage(QPainter& painter, const std::function<bool()>& newPage, const QString& what,
+                   QString* error, TPrintedFile* printed = nullptr);
 // Ends `painter`'s print of `what`: false where the device could not finish
-// it (a PDF file that could not be written whole: a full disk, say), *error
-// saying so.
+// it (a PDF file that could not be written whole: a full disk, say), with
+// *error.
 bool EndPrint(QPainter& painter, const QString& what, QString* error,
               TPrintedFile* printed = nullptr);
 // A print that could not be made, said as every print command says it.

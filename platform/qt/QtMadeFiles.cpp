@@ -1,7 +1,9 @@
 #include "platform/qt/QtMadeFiles.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
@@ -15,6 +17,7 @@
 #include <QPrinter>
 #include <QToolButton>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -28,8 +31,6 @@
 
 namespace platform {
 namespace fs = std::filesystem;
-
-namespace {
 
 // Whether `pdf` is a whole PDF file as Qt's engine writes it: its end names
 // where its cross-reference table starts, and each object that table lists
@@ -69,6 +70,8 @@ bool IsWholePdf(const std::string& pdf) {
   return listed && first == "trailer";
 }
 
+namespace {
+
 // The print goes to the PDF engine, not to a preview's pages.
 bool PrintsToPdfFile(QPrinter& printer) {
   return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() &&
@@ -80,20 +83,67 @@ bool PrintsToPdfFile(QPrinter& printer) {
 TPrintedFile::TPrintedFile(QPrinter& printer) : printer_(printer) {
   if (!PrintsToPdfFile(printer)) return;
   target_ = printer.outputFileName();
+  const fs::path file = target_.toStdString();
+  const fs::path resolved = FollowLinks(file);
+  struct stat st {};
+  printsOver_ = !resolved.empty() && ::lstat(resolved.c_str(), &st) == 0;
   writer_ = std::make_unique<AtomicFileWriter>();
-  // The writer makes the temporary with what the file is to have; the
-  // printer's engine opens it by its name and writes it.
-  ready_ = writer_->Open(target_.toStdString());
-  if (ready_) printer.setOutputFileName(QString::fromStdString(writer_->TemporaryPath().string()));
+  // The writer makes the temporary with what the file is to have.
+  ready_ = writer_->Open(file, &error_);
+  if (!ready_) {
+    refusedFile_ = !resolved.empty() && !RefusedReplacement(resolved).empty();
+    return;
+  }
+  // The printer's engine opens the pipe by its name under /proc and writes
+  // it; where /proc cannot lend it, the engine writes the temporary itself.
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) == 0) {
+    const std::string through = "/proc/self/fd/" + std::to_string(ends[1]);
+    if (::access(through.c_str(), W_OK) == 0) {
+      printerEnd_ = ends[1];
+      copier_ = std::thread([this, from = ends[0]] {
+        std::vector<char> block(std::size_t{1} << 16);
+        for (;;) {
+          const ssize_t got = ::read(from, block.data(), block.size());
+          if (got < 0 && errno == EINTR) continue;
+          if (got <= 0) break;
+          // Read to the end whatever happens: the printer's writes must not
+          // meet a closed pipe.
+          if (!failed_.load() &&
+              !writer_->Write(std::string_view(block.data(), static_cast<std::size_t>(got))))
+            failed_.store(true);
+        }
+        ::close(from);
+      });
+      printer.setOutputFileName(QString::fromStdString(through));
+      return;
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
+  }
+  printer.setOutputFileName(QString::fromStdString(writer_->TemporaryPath().string()));
 }
 
 TPrintedFile::~TPrintedFile() {
+  EndCopy();
   if (!target_.isEmpty() && !printer_.paintingActive()) printer_.setOutputFileName(target_);
+}
+
+void TPrintedFile::Begun() {
+  if (printerEnd_ >= 0) ::close(std::exchange(printerEnd_, -1));
+}
+
+void TPrintedFile::EndCopy() {
+  Begun();
+  if (copier_.joinable()) copier_.join();
 }
 
 bool TPrintedFile::Commit() {
   if (!writer_ || !ready_) return ready_;
   printer_.setOutputFileName(target_);
+  EndCopy();
+  // A failed write, or a failed sync, is said with the system's reason.
+  if (!writer_->Finish(&error_)) return false;
   std::string pdf;
   {
     std::ifstream in(writer_->TemporaryPath(), std::ios::binary);
@@ -103,10 +153,20 @@ bool TPrintedFile::Commit() {
   }
   if (!IsWholePdf(pdf)) {
     writer_->Discard();
+    error_ = "Cannot write file " + target_.toStdString() + ": the PDF could not be made whole";
     return false;
   }
-  // Synced and renamed as every save is; a failure there keeps the old file.
-  return writer_->Commit();
+  // Renamed as every save is; a failure there keeps the old file.
+  return writer_->Commit(&error_);
+}
+
+void TPrintedFile::Abandon() {
+  if (!writer_ || !ready_) return;
+  printer_.setOutputFileName(target_);
+  EndCopy();
+  if (writer_->Finish(&error_))
+    error_ = "Cannot write file " + target_.toStdString() + ": the PDF could not be made whole";
+  writer_->Discard();
 }
 
 namespace {

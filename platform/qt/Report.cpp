@@ -389,11 +389,7 @@ bool PaintAll(const TReportLayout& layout, QPaintDevice& device, NewPage newPage
   if (!BeginPrint(painter, device, "report", error, printed)) return false;
   const int pages = layout.PageCount();
   for (int p = 0; p < pages; ++p) {
-    if (p > 0 && !newPage()) {
-      if (error) *error = "The output device refused a new page.";
-      painter.end();
-      return false;
-    }
+    if (p > 0 && !NextPrintPage(painter, newPage, "report", error, printed)) return false;
     layout.PaintPage(painter, p);
   }
   return EndPrint(painter, "report", error, printed);

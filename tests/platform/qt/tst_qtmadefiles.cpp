@@ -248,7 +248,10 @@ std::string MemberScenario(const std::string& scenario, const fs::path& lab,
     platform::TReportLayout layout;
     layout.Text("QRLabel1", 20, 20, "Printed by a member");
     PrintToFile(file);
-    return platform::PrintReportWithDialog(layout) ? "" : "not printed";
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt shown(prompt);
+    if (platform::PrintReportWithDialog(layout)) return "";
+    return prompt.Messages().empty() ? "not printed" : "not printed: " + prompt.Messages()[0].text;
   }
   if (scenario == "chart") {
     // Printed from its preview, whose Print command asks the print dialog.
@@ -410,6 +413,35 @@ class TestQtMadeFiles : public QObject {
     const fs::path outside = lab.home / "fft.pdf";
     QCOMPARE(AsMember(kLabMembers[0], scenario, named, outside, lab.home), QString());
     QCOMPARE(test_support::ModeAndGroup(outside), "0600 " + std::to_string(kLabMembers[0].own));
+  }
+
+  // In a folder with the sticky bit (the lab's 3770, or one like /tmp) the
+  // other member's print over the first's PDF is refused before any page,
+  // with whose the file is: it stays as it was, and nothing is left beside it.
+  void aPrintOverAnotherMembersPdfInAStickyFolderIsRefusedAtOnce_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("3770") << 03770;
+    QTest::newRow("1777") << 01777;
+  }
+  void aPrintOverAnotherMembersPdfInAStickyFolderIsRefusedAtOnce() {
+    QFETCH(int, mode);
+    const TLab lab(static_cast<mode_t>(mode));
+    const fs::path pdf = lab.lab / "RRIsamples" / "fft report.pdf";
+    QCOMPARE(AsMember(kLabMembers[0], "report", lab.lab, pdf, lab.home), QString());
+    ::chmod(pdf.c_str(), 0664);
+    const std::string before = TempFolder::Read(pdf);
+    QVERIFY(before.starts_with("%PDF"));
+    QCOMPARE(AsMember(kLabMembers[1], "report", lab.lab, pdf, lab.home),
+             QString::fromStdString("not printed: The report could not be printed. Cannot write "
+                                    "file " +
+                                    pdf.string() + ": it belongs to the user " +
+                                    std::to_string(kLabMembers[0].uid) +
+                                    ", and in this folder only its owner (or the folder's owner) "
+                                    "may replace it. Print it under another name."));
+    QCOMPARE(TempFolder::Read(pdf), before);
+    QCOMPARE(QDir(QString::fromStdString(pdf.parent_path().string()))
+                 .entryList(QDir::Files | QDir::Hidden),
+             QStringList{"fft report.pdf"});
   }
 
   // The first member's own file, shut to others, where they print over it.

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -14,12 +16,20 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "platform/Prompt.h"
 #include "platform/WithoutPermissionOverride.h"
 #include "platform/qt/FileDialogDriver.h"
+#include "platform/qt/QtMadeFiles.h"
 #include "platform/qt/Report.h"
 #include "support/FileSizeLimit.h"
+#include "support/InjectedRenameFailure.h"
 
 using namespace platform;
 
@@ -95,6 +105,40 @@ void PrintFromPreview(const QString& pdf, QString* asked, bool* chosen) {
 QByteArray Bytes(const QString& file) {
   QFile f(file);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A chart that counts how often it is drawn.
+class TCountedDrawable : public TChartDrawable {
+ public:
+  int draws = 0;
+  QSize DrawSize() const override { return {400, 300}; }
+  void DrawTo(QPainter& painter, const QRect& rect) override {
+    ++draws;
+    painter.drawRect(rect.adjusted(10, 10, -10, -10));
+  }
+};
+
+// The two prints every print command ends in: a report's, with `drawable`
+// on its page, and a chart's.
+struct TPrint {
+  const char* what;  // as the messages name it
+  std::function<bool(QPrinter&, QString*)> print;
+};
+std::vector<TPrint> Prints(const TReportLayout& layout, TCountedDrawable& drawable) {
+  return {{"report", [&](QPrinter& p, QString* e) { return PrintReport(layout, p, e); }},
+          {"chart", [&](QPrinter& p, QString* e) { return PaintChartPage(drawable, p, e); }}};
+}
+
+// A printer set to print into the PDF file `pdf`, as the print dialog leaves it.
+void ToPdf(QPrinter& printer, const QString& pdf) {
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+}
+
+void WriteEarlier(const QString& file) {
+  QFile f(file);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write("earlier");
 }
 
 ReportHeader Header() {
@@ -298,11 +342,11 @@ class TestReport : public QObject {
     const struct {
       const char* name;
       std::function<void()> preview;
-      QString said;
+      QString said;  // {} for the file
     } previews[] = {{"report", [&] { PreviewReport(layout); },
-                     "The report could not be started on the output device."},
+                     "The report could not be printed. Cannot create file {}: Permission denied."},
                     {"chart", [&] { ChartPrintPreview(&chart, "Print Preview"); },
-                     "The chart could not be started on the output device."}};
+                     "The chart could not be printed. Cannot create file {}: Permission denied."}};
     for (const auto& p : previews) {
       for (const bool writable : {true, false}) {
         const QByteArray name = QByteArray(p.name) + (writable ? " (writable)" : " (0555)");
@@ -336,16 +380,18 @@ class TestReport : public QObject {
         }
         QVERIFY2(prompt.Messages().size() == 1, name);
         QVERIFY2(prompt.Messages()[0].kind == PromptKind::Error, name);
-        QCOMPARE(QString::fromStdString(prompt.Messages()[0].text), p.said);
+        QCOMPARE(QString::fromStdString(prompt.Messages()[0].text),
+                 QString(p.said).replace("{}", pdf));
       }
     }
   }
 
   // A PDF that cannot be written whole (a full disk, a quota; here a limit
   // on the size of a file), printed by the Print command, from a report's
-  // preview or as a chart, is said as a print that cannot be finished: the
-  // file it was to print over is byte for byte as it was, and nothing of the
-  // print is left beside it. Without the limit the same print replaces it.
+  // preview or as a chart, is said with the file and the system's reason, as
+  // a failed save is: the file it was to print over is byte for byte as it
+  // was, and nothing of the print is left beside it. Without the limit the
+  // same print replaces it.
   void aPdfThatCannotBeWrittenWholeIsSaidAndKeepsTheEarlierFile() {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     TReportLayout layout;
@@ -359,13 +405,11 @@ class TestReport : public QObject {
       const char* name;
       bool fromPreview;
       std::function<void()> print;
-      QString said;
-    } prints[] = {{"the Print command", false, [&] { PrintReportWithDialog(layout); },
-                   "The report could not be finished on the output device."},
-                  {"a report's preview", true, [&] { PreviewReport(layout); },
-                   "The report could not be finished on the output device."},
-                  {"a chart's print", true, [&] { ChartPrintPreview(&chart, "Print Preview"); },
-                   "The chart could not be finished on the output device."}};
+      QString what;  // as the message names it
+    } prints[] = {
+        {"the Print command", false, [&] { PrintReportWithDialog(layout); }, "report"},
+        {"a report's preview", true, [&] { PreviewReport(layout); }, "report"},
+        {"a chart's print", true, [&] { ChartPrintPreview(&chart, "Print Preview"); }, "chart"}};
     constexpr rlim_t kLimit = 4096;
     for (const auto& p : prints) {
       QTemporaryDir dir;
@@ -395,7 +439,9 @@ class TestReport : public QObject {
       }
       QVERIFY2(full.Messages().size() == 1, p.name);
       QVERIFY2(full.Messages()[0].kind == PromptKind::Error, p.name);
-      QCOMPARE(QString::fromStdString(full.Messages()[0].text), p.said);
+      QCOMPARE(QString::fromStdString(full.Messages()[0].text),
+               "The " + p.what + " could not be printed. Cannot write file " + pdf +
+                   ": File too large. The file already there is as it was.");
       QVERIFY2(Bytes(pdf) == earlier, p.name);
       QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"printed.pdf"});
 
@@ -406,6 +452,141 @@ class TestReport : public QObject {
       QCOMPARE(PdfPages(pdf), 1);
       QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"printed.pdf"});
     }
+  }
+
+  // Where the file cannot be replaced (read-only, for root too; a writable
+  // file in a folder this user cannot write) a report's or a chart's print
+  // is refused before anything is drawn, with the file and why: the file is
+  // as it was and nothing is left beside it.
+  void aFileThatCannotBeReplacedIsRefusedBeforeAnyPage() {
+    TCountedDrawable drawable;
+    TReportLayout layout;
+    layout.Chart("QRChart1", QRectF(20, 20, 100, 80), &drawable, nullptr, 0);
+    const struct {
+      const char* name;
+      bool asUser;       // root's power over permissions put aside
+      bool shutFolder;   // else a read-only file
+      const char* said;  // {} for the file
+    } cases[] = {{"read-only file", false, false,
+                  "Cannot write file {}: it is read-only. Print it under another name."},
+                 {"folder not writable", true, true, "Cannot create file {}: Permission denied."}};
+    for (const auto& p : Prints(layout, drawable)) {
+      for (const auto& c : cases) {
+        const QByteArray name = QByteArray(p.what) + ", " + c.name;
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("out"), pdf = folder + "/kept.pdf";
+        QVERIFY(QDir().mkdir(folder));
+        WriteEarlier(pdf);
+        const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        const auto entered = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+        QVERIFY(c.shutFolder ? QFile::setPermissions(folder, readOnly | entered)
+                             : QFile::setPermissions(pdf, readOnly));
+        drawable.draws = 0;
+        QPrinter printer;
+        ToPdf(printer, pdf);
+        QString error;
+        bool printed = false;
+        {
+          std::optional<WithoutPermissionOverride> asUser;
+          if (c.asUser) asUser.emplace();
+          printed = p.print(printer, &error);
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY2(!printed, name);
+        QVERIFY2(drawable.draws == 0, name);
+        QCOMPARE(error, "The " + QString(p.what) + " could not be printed. " +
+                            QString(c.said).replace("{}", pdf));
+        QCOMPARE(Bytes(pdf), QByteArray("earlier"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.pdf"});
+        QCOMPARE(printer.outputFileName(), pdf);
+      }
+    }
+  }
+
+  // A print whose file fails at the very end, its sync or its rename onto
+  // the name, is said with the file and the reason: the file printed over is
+  // as it was and nothing is left beside it. The next print replaces it.
+  void aFailedSyncOrRenameAtTheEndIsSaidAndKeepsTheFile() {
+    TCountedDrawable drawable;
+    TReportLayout layout;
+    layout.Chart("QRChart1", QRectF(20, 20, 100, 80), &drawable, nullptr, 0);
+    for (const auto& p : Prints(layout, drawable)) {
+      for (const bool sync : {true, false}) {
+        const QByteArray name = QByteArray(p.what) + (sync ? ", sync" : ", rename");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("kept.pdf");
+        WriteEarlier(pdf);
+        const auto failing = [&](const std::filesystem::path& target) {
+          return target == pdf.toStdString() ? (sync ? EIO : EPERM) : 0;
+        };
+        QPrinter printer;
+        ToPdf(printer, pdf);
+        QString error;
+        drawable.draws = 0;
+        {
+          std::optional<test_support::InjectedSyncFailure> syncFails;
+          std::optional<test_support::InjectedRenameFailure> renameFails;
+          if (sync)
+            syncFails.emplace(failing);
+          else
+            renameFails.emplace(failing);
+          QVERIFY2(!p.print(printer, &error), name);
+        }
+        QVERIFY2(drawable.draws == 1, name);
+        QCOMPARE(error, "The " + QString(p.what) + " could not be printed. Cannot write file " +
+                            pdf + ": " + (sync ? "Input/output error" : "Operation not permitted") +
+                            ". The file already there is as it was.");
+        QCOMPARE(Bytes(pdf), QByteArray("earlier"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.pdf"});
+        QVERIFY2(p.print(printer, &error), qPrintable(error));
+        QCOMPARE(PdfPages(pdf), 1);
+      }
+    }
+  }
+
+  // What the judge of a printed PDF refuses: each way a write failing
+  // partway leaves the file Qt's engine writes.
+  void aDamagedPdfIsNotTakenAsWhole() {
+    QByteArray whole;
+    {
+      QBuffer buffer(&whole);
+      buffer.open(QIODevice::WriteOnly);
+      QPdfWriter writer(&buffer);
+      QPainter painter(&writer);
+      painter.drawText(100, 100, "A page");
+      writer.newPage();
+      painter.drawLine(0, 0, 300, 300);
+    }
+    const std::string pdf = whole.toStdString();
+    QVERIFY(IsWholePdf(pdf));
+    const std::size_t table = pdf.rfind("\nxref\n") + 1, trailer = pdf.rfind("trailer");
+    const std::size_t entry = pdf.find(" 00000 n", table) - 10;  // the first object's offset
+    const auto replaced = [&](std::size_t at, std::size_t length, const std::string& by) {
+      return std::string(pdf).replace(at, length, by);
+    };
+    const auto shifted = [&](std::size_t at) {  // a number there, one more
+      std::size_t end = at;
+      while (std::isdigit(static_cast<unsigned char>(pdf[end]))) ++end;
+      std::string number = std::to_string(std::stoull(pdf.substr(at, end - at)) + 1);
+      number.insert(0, (end - at) > number.size() ? (end - at) - number.size() : 0, '0');
+      return replaced(at, end - at, number);
+    };
+    const std::size_t startxref = pdf.rfind("startxref") + 10;
+    const std::size_t lastEntry = pdf.rfind(" n \n", trailer) - 16;
+    const struct {
+      const char* name;
+      std::string pdf;
+    } damaged[] = {
+        {"no %PDF-", replaced(0, 5, "%PDX-")},
+        {"no %%EOF", pdf.substr(0, pdf.rfind("%%EOF"))},
+        {"cut before its table", pdf.substr(0, table)},
+        {"startxref off the table", shifted(startxref)},
+        {"an object's offset off", shifted(entry)},
+        {"a table entry short", replaced(lastEntry, trailer - lastEntry, "")},
+        {"no trailer", replaced(trailer, 7, "trailor")},
+        {"empty", ""},
+    };
+    for (const auto& d : damaged) QVERIFY2(!IsWholePdf(d.pdf), d.name);
   }
 
   void emptyReportStillHasAPage() {
