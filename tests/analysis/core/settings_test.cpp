@@ -547,6 +547,41 @@ TEST_F(SettingsTest, AnotherMembersFileThatCannotBeWrittenIsNamedAtTheStart) {
   EXPECT_EQ(session(), "at exit:\n");
 }
 
+// Another member's settings file that this member cannot even read is not
+// said at the start as one that can be read but not written: its save is
+// refused as an unreadable file's is, with the unreadable file's own text.
+TEST_F(SettingsTest, AnotherMembersFileThatCannotBeReadIsNotNamedAsReadable) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as the members of a group";
+  constexpr gid_t kGroup = 64100;
+  const test_support::TMember owner{64101, 64111, {kGroup}}, member{64102, 64112, {kGroup}};
+  const auto& e = CurrentEdition();
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  const fs::path lab = dir_ / "lab";
+  fs::create_directory(lab);
+  ASSERT_EQ(::chown(lab.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(::chmod(lab.c_str(), 02770), 0);
+  for (const std::string name :
+       {e.SettingsFile, e.CustomFile, e.StandardFile, e.PresentationFile, e.CommonFile}) {
+    for (const std::string& file : {name, DefaultCopyName(name)}) {
+      const fs::path path = lab / file;
+      std::ofstream(path, std::ios::binary) << Shipped(file);
+      ASSERT_EQ(::chown(path.c_str(), owner.uid, kGroup), 0);
+      ASSERT_EQ(::chmod(path.c_str(), file == e.CustomFile ? 0600 : 0660), 0);
+    }
+  }
+  const std::string said = test_support::RunAsMember(member, 077, [&] {
+    ResetVariables();
+    DecodeEdition('a');
+    platform::MemoryRegistry registry;
+    TStartupState state = Start(lab, registry);
+    std::string all;
+    for (const auto& m : state.Messages) all += m + "\n";
+    return all;
+  });
+  EXPECT_NE(said.find((lab / e.CustomFile).string()), std::string::npos) << said;
+  EXPECT_EQ(said.find("can be read but not written"), std::string::npos) << said;
+}
+
 // A key the settings file lacks takes the default copy's value, not the
 // variable's start value: the FFT window's bands are those shipped.
 TEST_F(SettingsTest, KeysTheFileLacksTakeTheDefaultCopysValues) {
