@@ -401,15 +401,29 @@ class TestReport : public QObject {
     chart.addGraph()->setData({0, 1, 2}, {1, 3, 2});
     chart.xAxis->setLabel("Time (s)");
     chart.resize(400, 300);
+    // A report of many pages, whose file fails long before its last.
+    TReportLayout pages;
+    AddReportHeaderFooter(pages, Header());
+    ReportTable table;
+    table.topMm = table.continueTopMm = 45;
+    table.columns = {{"Segment", 30, Qt::AlignLeft}, {"Mean RR", 40, Qt::AlignRight}};
+    for (int r = 1; r <= 2400; ++r)
+      table.rows.push_back({QString("seg%1").arg(r), QString::number(700 + r)});
+    pages.Table(table);
+    const int many = pages.PageCount();
+    QVERIFY(many >= 40);
     const struct {
       const char* name;
       bool fromPreview;
       std::function<void()> print;
       QString what;  // as the message names it
+      int pages;
     } prints[] = {
-        {"the Print command", false, [&] { PrintReportWithDialog(layout); }, "report"},
-        {"a report's preview", true, [&] { PreviewReport(layout); }, "report"},
-        {"a chart's print", true, [&] { ChartPrintPreview(&chart, "Print Preview"); }, "chart"}};
+        {"the Print command", false, [&] { PrintReportWithDialog(layout); }, "report", 1},
+        {"the Print command, many pages", false, [&] { PrintReportWithDialog(pages); }, "report",
+         many},
+        {"a report's preview", true, [&] { PreviewReport(layout); }, "report", 1},
+        {"a chart's print", true, [&] { ChartPrintPreview(&chart, "Print Preview"); }, "chart", 1}};
     constexpr rlim_t kLimit = 4096;
     for (const auto& p : prints) {
       QTemporaryDir dir;
@@ -430,7 +444,7 @@ class TestReport : public QObject {
       QVERIFY2(first.Messages().empty(), p.name);
       const QByteArray earlier = Bytes(pdf);
       QVERIFY2(static_cast<rlim_t>(earlier.size()) > kLimit, p.name);
-      QCOMPARE(PdfPages(pdf), 1);
+      QCOMPARE(PdfPages(pdf), p.pages);
 
       ScriptedPrompt full;
       {
@@ -449,7 +463,7 @@ class TestReport : public QObject {
       ScriptedPrompt again;
       QVERIFY2(print(again), p.name);
       QVERIFY2(again.Messages().empty(), p.name);
-      QCOMPARE(PdfPages(pdf), 1);
+      QCOMPARE(PdfPages(pdf), p.pages);
       QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"printed.pdf"});
     }
   }
