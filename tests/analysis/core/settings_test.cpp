@@ -32,6 +32,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A file as the programs ship it.
+std::string Shipped(const std::string& name) {
+  return test_support::ReadBytes(FIXTURE_DIR "/../../../data/" + name);
+}
+
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,6 +64,28 @@ class SettingsTest : public ::testing::Test {
     TBiggerIniFile ini;
     ini.SetText(text);
     return ini;
+  }
+  // A lab's folder "lab", root's and of `group` (2770), with the five
+  // settings and preference files and their default copies as shipped, each
+  // `owner`'s in that group with the mode `modeOf` gives its name.
+  fs::path SettingsLab(uid_t owner, gid_t group,
+                       const std::function<mode_t(const std::string&)>& modeOf) {
+    const auto& e = CurrentEdition();
+    EXPECT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const fs::path lab = dir_ / "lab";
+    fs::create_directory(lab);
+    EXPECT_EQ(::chown(lab.c_str(), 0, group), 0);
+    EXPECT_EQ(::chmod(lab.c_str(), 02770), 0);
+    for (const std::string name :
+         {e.SettingsFile, e.CustomFile, e.StandardFile, e.PresentationFile, e.CommonFile}) {
+      for (const std::string& file : {name, DefaultCopyName(name)}) {
+        const fs::path path = lab / file;
+        std::ofstream(path, std::ios::binary) << Shipped(file);
+        EXPECT_EQ(::chown(path.c_str(), owner, group), 0);
+        EXPECT_EQ(::chmod(path.c_str(), modeOf(file)), 0);
+      }
+    }
+    return lab;
   }
   fs::path dir_;
 };
@@ -398,10 +425,6 @@ Bands ShippedBands() {
   return CurrentBands();
 }
 
-std::string Shipped(const std::string& name) {
-  return test_support::ReadBytes(FIXTURE_DIR "/../../../data/" + name);
-}
-
 TStartupState Start(const fs::path& folder, platform::MemoryRegistry& registry) {
   registry.WriteString("ProgramDir", folder.string());
   TStartupInput input;
@@ -489,22 +512,10 @@ TEST_F(SettingsTest, AnotherMembersFileThatCannotBeWrittenIsNamedAtTheStart) {
   constexpr gid_t kGroup = 64100;
   const test_support::TMember owner{64101, 64111, {kGroup}}, member{64102, 64112, {kGroup}};
   const auto& e = CurrentEdition();
-  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
-  const fs::path lab = dir_ / "lab";
-  fs::create_directory(lab);
-  ASSERT_EQ(::chown(lab.c_str(), 0, kGroup), 0);
-  ASSERT_EQ(::chmod(lab.c_str(), 02770), 0);
   const std::vector<std::string> shut{e.CustomFile, e.CommonFile};
-  for (const std::string name :
-       {e.SettingsFile, e.CustomFile, e.StandardFile, e.PresentationFile, e.CommonFile}) {
-    for (const std::string& file : {name, DefaultCopyName(name)}) {
-      const fs::path path = lab / file;
-      std::ofstream(path, std::ios::binary) << Shipped(file);
-      const bool closed = std::count(shut.begin(), shut.end(), file) > 0;
-      ASSERT_EQ(::chown(path.c_str(), owner.uid, kGroup), 0);
-      ASSERT_EQ(::chmod(path.c_str(), closed ? 0640 : 0660), 0);
-    }
-  }
+  const fs::path lab = SettingsLab(owner.uid, kGroup, [&](const std::string& file) {
+    return std::count(shut.begin(), shut.end(), file) > 0 ? 0640 : 0660;
+  });
   const auto session = [&] {
     return test_support::RunAsMember(member, 077, [&] {
       ResetVariables();
@@ -555,20 +566,9 @@ TEST_F(SettingsTest, AnotherMembersFileThatCannotBeReadIsNotNamedAsReadable) {
   constexpr gid_t kGroup = 64100;
   const test_support::TMember owner{64101, 64111, {kGroup}}, member{64102, 64112, {kGroup}};
   const auto& e = CurrentEdition();
-  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
-  const fs::path lab = dir_ / "lab";
-  fs::create_directory(lab);
-  ASSERT_EQ(::chown(lab.c_str(), 0, kGroup), 0);
-  ASSERT_EQ(::chmod(lab.c_str(), 02770), 0);
-  for (const std::string name :
-       {e.SettingsFile, e.CustomFile, e.StandardFile, e.PresentationFile, e.CommonFile}) {
-    for (const std::string& file : {name, DefaultCopyName(name)}) {
-      const fs::path path = lab / file;
-      std::ofstream(path, std::ios::binary) << Shipped(file);
-      ASSERT_EQ(::chown(path.c_str(), owner.uid, kGroup), 0);
-      ASSERT_EQ(::chmod(path.c_str(), file == e.CustomFile ? 0600 : 0660), 0);
-    }
-  }
+  const fs::path lab = SettingsLab(owner.uid, kGroup, [&](const std::string& file) {
+    return file == e.CustomFile ? 0600 : 0660;
+  });
   const std::string said = test_support::RunAsMember(member, 077, [&] {
     ResetVariables();
     DecodeEdition('a');
