@@ -107,6 +107,27 @@ bool KeptNameIs(long long pid, const std::string& program) {
   return !name.empty() && std::string(FileNameOf(program)).substr(0, 15) == name;
 }
 
+// Whether the process `pid` no longer runs: gone, or ended and not yet
+// waited for by its parent.
+bool Ended(long long pid) {
+  if (pid <= 0 || pid > INT_MAX || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
+    return true;
+  // The state follows the program's name, which may hold anything but ends
+  // with the last ')'.
+  const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && stat.size() > close + 2 &&
+         (stat[close + 2] == 'Z' || stat[close + 2] == 'X');
+}
+
+// Whether this user can look at neither the program of the running process
+// `pid` nor the name the system keeps for it: /proc mounted with hidepid
+// hides other users' processes. Whether it runs a copy is then not known.
+bool Hidden(long long pid) {
+  return !Ended(pid) && ProgramNameOf(pid).value_or("").empty() &&
+         ReadSmallFile("/proc/" + std::to_string(pid) + "/comm").empty();
+}
+
 // Whether the process `pid` runs one of `programs` (any, where none are
 // given): by its program's file name, or by the name the system keeps for it
 // where that cannot be looked at (another user's process).
@@ -535,6 +556,15 @@ THolder AskingAsAnother(const THolder& self) {
   return asker;
 }
 
+// Whether the process of this machine's present boot that `holder` names
+// runs, but this user cannot look at it (Hidden): whether it is the copy its
+// text names is not known, so it is named as a process alone.
+bool HidesItsProgram(const THolder& holder, const THolder& self) {
+  THolder anyProgram = holder;
+  anyProgram.ProgramName.clear();
+  return HolderRuns(anyProgram, AskingAsAnother(self)) && Hidden(holder.Pid);
+}
+
 // The turn's file `name` in `folder`, made whole with the folder's group
 // under a private name before it takes its name, where a file made at the
 // name would have the maker's own group (MadeWithoutFolderGroup): a member
@@ -904,11 +934,20 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
   std::optional<TUnreadableAside> unreadableAside;
   // Refused by the process that the kernel's list shows holding a file at the
   // lock's name: a copy where it runs one of the lock's programs, else
-  // another program, named as such.
+  // another program, named as such, or a process alone where this user cannot
+  // look at it. The list keeps naming the process that took the lock after it
+  // has ended, while another it handed the file to (a program it started)
+  // holds it: no process is named then.
   const auto refusedByHolder = [&](long long holder) {
     start.Busy = true;
-    (RunsOneOf(holder, programs) ? start.Holder.Pid : start.OtherProgramPid) = holder;
     start.Outcome = THolderLockOutcome::Refused;
+    if (Ended(holder)) return start;
+    if (RunsOneOf(holder, programs)) {
+      start.Holder.Pid = holder;
+    } else {
+      start.OtherPid = holder;
+      start.OtherHidden = Hidden(holder);
+    }
     return start;
   };
   for (int round = 0; round < kRounds; ++round) {
@@ -968,6 +1007,8 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
       if (!start.Busy || start.Elsewhere ||
           (HolderRuns(look.Holder, AskingAsAnother(self)) && SeenRunningItsProgram(look.Holder)))
         start.Holder = look.Holder;
+      else if (HidesItsProgram(look.Holder, self))
+        start.OtherPid = look.Holder.Pid, start.OtherHidden = true;
       if (start.Busy) sayTurnBlocked();
       start.Outcome = THolderLockOutcome::Refused;
       return start;

@@ -129,7 +129,7 @@ struct TPlaceEvent {
 
 enum class THolderLockOutcome {
   Holds,     // this process holds the lock (Kernel tells whether by the kernel's lock)
-  Refused,   // another copy holds it (Holder, Busy, Elsewhere, OtherProgramPid say which)
+  Refused,   // another copy holds it (Holder, Busy, Elsewhere, OtherPid say which)
   Unlocked,  // no lock can be had here: go on without one, as before locks were taken
   // The turn was not had within kTurnWaitSeconds (Error EWOULDBLOCK), or
   // the name kept changing (ESTALE).
@@ -147,10 +147,15 @@ struct THolderLockStart {
   THolder Holder;
   bool Busy = false;       // Refused: the kernel's lock is held
   bool Elsewhere = false;  // Refused: the text names another machine
-  // Refused, Busy, no Holder: the process of another program that the
-  // kernel's list shows holding a file at the lock's name this user cannot
-  // read (0: none named).
-  long long OtherProgramPid = 0;
+  // Refused, Busy, no Holder: the process that holds the lock where it is
+  // named but not as a copy (0: none named, as where the process the
+  // kernel's list shows holding the file has ended): one of another program
+  // that the kernel's list shows holding a file at the lock's name this user
+  // cannot read, or one this user cannot look at (OtherHidden).
+  long long OtherPid = 0;
+  // OtherPid's program and the name the system keeps for it are hidden from
+  // this user (/proc mounted with hidepid): whether it is a copy is not known.
+  bool OtherHidden = false;
   std::vector<TPlaceEvent> Events;
   int Error = 0;  // Unlocked: why no lock file could be made or opened (errno), when known
 };

@@ -150,9 +150,15 @@ std::string FolderBusyMessage(const std::string& folder, const std::string& turn
 }
 
 std::string FolderLockHeldMessage(const std::string& folder, const std::string& lockFile,
-                                  long long pid) {
-  const std::string program =
-      pid > 0 ? "another program (process " + std::to_string(pid) + ")" : "another program";
+                                  long long pid, bool hidden) {
+  const std::string process = "process " + std::to_string(pid);
+  if (pid > 0 && hidden)
+    return FolderUnknownMessage(
+        folder,
+        process + ", whose program the system hides from this user, holds the lock file " +
+            lockFile,
+        "Start the program again once that process has ended.");
+  const std::string program = pid > 0 ? "another program (" + process + ")" : "another program";
   return FolderUnknownMessage(folder, program + " holds the lock file " + lockFile,
                               "Start the program again once that program has ended.");
 }
@@ -187,7 +193,7 @@ std::string LockPlaceBlockedMessage(const std::string& what, const std::string& 
 
 std::string LockPlaceUnreadableMessage(const std::string& place, const std::string& reason,
                                        const std::string& folder, const std::string& owner,
-                                       bool groupFolder) {
+                                       bool groupFolder, bool ownerUnknown) {
   const std::string unreadable =
       "The file " + place +
       " stands in the place of the program's lock and cannot be read: " + reason + ".";
@@ -202,9 +208,12 @@ std::string LockPlaceUnreadableMessage(const std::string& place, const std::stri
                                              "group to read and write, so that from then on the "
                                              "others' copies are refused while a copy holds it."
                                        : ".";
-  return unreadable + "\r\nIt belongs to " + owner + ": a copy of the program that " + owner +
-         " started may be working in the folder." + WithoutLockText(folder) + " until " + place +
-         " can be read" + mend;
+  const std::string belongs = ownerUnknown
+                                  ? "a user outside this sandbox or container (shown here as " +
+                                        owner + "): a copy of the program started by that user"
+                                  : owner + ": a copy of the program that " + owner + " started";
+  return unreadable + "\r\nIt belongs to " + belongs + " may be working in the folder." +
+         WithoutLockText(folder) + " until " + place + " can be read" + mend;
 }
 
 std::string LockUnavailableMessage(const std::string& place, const std::string& reason,

@@ -81,9 +81,10 @@ std::string FolderHeldElsewhereMessage(const std::string& folder, long long pid,
 std::string FolderBusyMessage(const std::string& folder, const std::string& turnFile, int seconds);
 // ... when the lock file `lockFile` is held by the kernel's lock of another
 // program: a process that is no running copy the file names (`pid`, where
-// known: above 0).
+// known: above 0). `hidden`: the process `pid`'s program is hidden from this
+// user, so it is named as a process alone.
 std::string FolderLockHeldMessage(const std::string& folder, const std::string& lockFile,
-                                  long long pid = 0);
+                                  long long pid = 0, bool hidden = false);
 // Something that is no lock of the program (`what`: "folder", "file", ...)
 // stood at the lock's name `place` and has been renamed `aside`.
 std::string LockPlaceSetAsideMessage(const std::string& what, const std::string& place,
@@ -105,10 +106,12 @@ std::string LockPlaceBlockedMessage(const std::string& what, const std::string& 
 // `owner`: the user it belongs to where that is another ("" for this user's
 // own); `groupFolder`: the folder's group may write it and the owner is one
 // whose next start there takes the lock over and gives it to that group to
-// read and write (a user with an account, not root).
+// read and write (a user with an account, not root). `ownerUnknown`: the
+// owner is a user outside this sandbox or container, whom the system shows
+// as `owner` (the overflow user).
 std::string LockPlaceUnreadableMessage(const std::string& place, const std::string& reason,
                                        const std::string& folder, const std::string& owner = "",
-                                       bool groupFolder = false);
+                                       bool groupFolder = false, bool ownerUnknown = false);
 // No lock file can be made at the lock's name `place` (`reason`, when known:
 // a folder that cannot be written): the copy works in `folder` without its
 // lock.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "platform/FileLock.h"
@@ -38,17 +39,35 @@ std::vector<std::string> OwnPrograms(const TLockHolder& self) {
   return programs;
 }
 
+// Whether `uid`, a file's owner, is a user this process's user namespace
+// does not know (a sandbox's, a rootless container's): the system shows
+// every such owner as the overflow user, which is then no user of the
+// namespace's own.
+bool UnknownInThisUserNamespace(uid_t uid) {
+  unsigned long long overflow = 0;
+  std::ifstream map("/proc/self/uid_map");
+  if (!(std::ifstream("/proc/sys/kernel/overflowuid") >> overflow) || uid != overflow || !map)
+    return false;
+  // "<first id inside> <first id outside> <count>" a line.
+  for (unsigned long long inside = 0, outside = 0, count = 0; map >> inside >> outside >> count;)
+    if (uid >= inside && uid - inside < count) return false;
+  return true;
+}
+
 // A file at the lock's name that this user cannot read, said with whose it
 // is where it is another user's. Only a user with an account starts copies
-// that take it over and give it to the group; root's keep to root's umask.
+// that take it over and give it to the group; root's keep to root's umask,
+// and one this user namespace does not know may have none.
 std::string UnreadableLockMessage(const std::string& place, int error, const std::string& folder) {
   struct stat file {};
   struct stat in {};
   const bool others = ::lstat(place.c_str(), &file) == 0 && file.st_uid != ::geteuid();
-  const bool ownerMends = others && file.st_uid != 0 && ::getpwuid(file.st_uid) != nullptr;
+  const bool unknown = others && UnknownInThisUserNamespace(file.st_uid);
+  const bool ownerMends =
+      others && !unknown && file.st_uid != 0 && ::getpwuid(file.st_uid) != nullptr;
   return LockPlaceUnreadableMessage(
       place, std::strerror(error), folder, others ? platform::UserName(file.st_uid) : "",
-      ownerMends && ::stat(folder.c_str(), &in) == 0 && (in.st_mode & S_IWGRP) != 0);
+      ownerMends && ::stat(folder.c_str(), &in) == 0 && (in.st_mode & S_IWGRP) != 0, unknown);
 }
 
 void Tell(TWorkFolderLockStart& start, platform::PromptKind kind, const std::string& text) {
@@ -117,11 +136,11 @@ TWorkFolderLockStart TWorkFolderLock::Take(const std::string& folder, const TLoc
   if (taken.Outcome != platform::THolderLockOutcome::Refused) return start;
   const TLockHolder& holder = taken.Holder;
   start.Start = false;
-  start.Refusal = holder.Pid == 0    ? FolderLockHeldMessage(folder, place, taken.OtherProgramPid)
-                  : !taken.Elsewhere ? FolderInUseMessage(folder, holder.Pid)
-                  : taken.Busy
-                      ? FolderInUseMessage(folder, holder.Pid, HostOf(holder, self))
-                      : FolderHeldElsewhereMessage(folder, holder.Pid, HostOf(holder, self), place);
+  start.Refusal =
+      holder.Pid == 0    ? FolderLockHeldMessage(folder, place, taken.OtherPid, taken.OtherHidden)
+      : !taken.Elsewhere ? FolderInUseMessage(folder, holder.Pid)
+      : taken.Busy       ? FolderInUseMessage(folder, holder.Pid, HostOf(holder, self))
+                   : FolderHeldElsewhereMessage(folder, holder.Pid, HostOf(holder, self), place);
   return start;
 }
 

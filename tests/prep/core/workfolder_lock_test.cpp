@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iomanip>
 #include <memory>
@@ -1302,6 +1304,117 @@ TEST_F(WorkFolderLockCase, TheKernelsListJudgesAnUnreadableLockOnlyWhereItShowsT
   }
 }
 
+// The kernel's list of locks with the process `from` named `to` on the lines
+// of the inode `inode`.
+std::string WithHolderNamed(const std::string& list, ino_t inode, pid_t from, pid_t to) {
+  std::ostringstream pid, named, where;
+  pid << ' ' << from << ' ';
+  named << ' ' << to << ' ';
+  where << ':' << inode << ' ';
+  std::istringstream lines(list);
+  std::string shown;
+  for (std::string line; std::getline(lines, line);) {
+    if (const std::size_t at = line.find(pid.str());
+        at != std::string::npos && line.find(where.str()) != std::string::npos)
+      line.replace(at, pid.str().size(), named.str());
+    shown += line + '\n';
+  }
+  return shown;
+}
+
+// A file locked by a process that then ended, while another that shares its
+// opening holds the lock on, as `flock FILE sleep 600` leaves it when the
+// flock is killed: the kernel's list names the one that ended. `waitedFor`:
+// its parent has waited for it; else it stays a zombie until this ends.
+class HeldAfterItsTakerEnded {
+ public:
+  HeldAfterItsTakerEnded(const fs::path& file, bool waitedFor) {
+    int said[2];
+    if (::pipe(said) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      const pid_t taker = ::fork();
+      if (taker == 0) ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+      siginfo_t info{};
+      const int wait = WEXITED | (waitedFor ? 0 : WNOWAIT);
+      const pid_t took = taker > 0 && ::waitid(P_PID, taker, &info, wait) == 0 &&
+                                 info.si_code == CLD_EXITED && info.si_status == 0
+                             ? taker
+                             : 0;
+      (void)!::write(said[1], &took, sizeof took);
+      for (;;) ::pause();
+    }
+    ::close(said[1]);
+    if (pid_ > 0 && ::read(said[0], &taker_, sizeof taker_) != sizeof taker_) taker_ = 0;
+    ::close(said[0]);
+  }
+  ~HeldAfterItsTakerEnded() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  HeldAfterItsTakerEnded(const HeldAfterItsTakerEnded&) = delete;
+  HeldAfterItsTakerEnded& operator=(const HeldAfterItsTakerEnded&) = delete;
+  // The process that took the lock and ended; 0 where it did not take it.
+  pid_t Taker() const { return taker_; }
+
+ private:
+  pid_t pid_ = -1;
+  pid_t taker_ = 0;
+};
+
+// A lock file this user cannot read whose holder the kernel's list names by
+// a process that has ended (the list keeps the process that took the lock,
+// while one it handed the file to holds it): the start is refused without
+// naming a process, also while the ended one is not yet waited for.
+TEST_F(WorkFolderLockCase, AHolderTheKernelsListNamesThatHasEndedIsNotNamed) {
+  enum class Taker { ListedAsEnded, EndedAndWaitedFor, EndedNotWaitedFor };
+  const struct {
+    const char* name;
+    Taker taker;
+  } cases[] = {
+      {"a list naming a process that has ended", Taker::ListedAsEnded},
+      {"its taker ended and waited for", Taker::EndedAndWaitedFor},
+      {"its taker ended, not yet waited for", Taker::EndedNotWaitedFor},
+  };
+  for (const auto& c : cases) {
+    TempFolder::Write(lock_, kNotes);
+    struct stat st {};
+    ASSERT_EQ(::stat(lock_.c_str(), &st), 0);
+    std::optional<FileHolder> holder;
+    std::optional<HeldAfterItsTakerEnded> handedOn;
+    std::function<std::string(std::string)> seen;
+    if (c.taker == Taker::ListedAsEnded) {
+      holder.emplace(lock_);
+      ASSERT_TRUE(holder->Held()) << c.name;
+      seen = [inode = st.st_ino, from = holder->Pid(), to = DeadPid()](std::string list) {
+        return WithHolderNamed(list, inode, from, to);
+      };
+    } else {
+      handedOn.emplace(lock_, c.taker == Taker::EndedAndWaitedFor);
+      ASSERT_GT(handedOn->Taker(), 0) << c.name;
+    }
+    // Shut once its holder has it open.
+    ::chmod(lock_.c_str(), 0);
+    {
+      SeenKernelList list(seen);
+      WithoutPermissionOverride asUser;
+      TWorkFolderLock lock;
+      const TWorkFolderLockStart start = lock.Take(folder_, Self());
+      EXPECT_FALSE(start.Start) << c.name;
+      EXPECT_EQ(start.Refusal, prep::FolderLockHeldMessage(folder_, lock_.string())) << c.name;
+      EXPECT_EQ(start.Notice, "") << c.name;
+      EXPECT_FALSE(lock.Holds()) << c.name;
+    }
+    ::chmod(lock_.c_str(), 0600);
+    EXPECT_EQ(TempFolder::Read(lock_), kNotes) << c.name;
+    holder.reset();
+    handedOn.reset();
+    for (const auto& e : fs::directory_iterator(dir_.Path())) fs::remove_all(e.path());
+  }
+}
+
 // Whether this process may start a child in PID and mount namespaces of its
 // own, with a /proc of its own: a child tries.
 bool MayRunInPidNamespaceOfItsOwn() {
@@ -1710,6 +1823,131 @@ TEST_F(WorkFolderLockCase, AnUnreadableLockHeldByAnotherProgramIsSaidAsSuch) {
             "The folder /w is busy: another program (process 4242) holds the lock file "
             "/w/Tessina.lock, so this copy cannot tell whether another copy works there.\r\nStart "
             "the program again once that program has ended.");
+}
+
+// What a child copy runs first to see /proc as a shared server may show it,
+// each user's processes hidden from the others (hidepid): a /proc of its own
+// in a mount namespace of its own. "invisible" is known only to kernels on
+// which each /proc mount keeps options of its own: on an older one the mount
+// fails rather than hiding processes from the whole machine.
+void HidingOthersProcesses() {
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("proc", "/proc", "proc", 0, "hidepid=invisible") != 0)
+    ::_exit(4);
+}
+
+// What a child copy runs, once it is a member, to go on as in a sandbox or a
+// rootless container (`unshare -U -r`): in a user namespace of its own, as
+// its root, where every other user's file is the overflow user's.
+void InUserNamespaceOfItsOwn() {
+  const std::string uid = "0 " + std::to_string(::geteuid()) + " 1";
+  const std::string gid = "0 " + std::to_string(::getegid()) + " 1";
+  // A process that has changed its user may not write its own maps else.
+  ::prctl(PR_SET_DUMPABLE, 1);
+  const auto write = [](const char* file, const std::string& text) {
+    const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (fd >= 0) ::close(fd);
+    return written;
+  };
+  if (::unshare(CLONE_NEWUSER) != 0 || !write("/proc/self/setgroups", "deny") ||
+      !write("/proc/self/uid_map", uid) || !write("/proc/self/gid_map", gid))
+    ::_exit(5);
+}
+
+// Whether a child may run `first` and then `then`: it tries.
+bool ChildMay(const std::function<void()>& first, const std::function<void()>& then = {}) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    first();
+    if (then) then();
+    ::_exit(0);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+// Where /proc hides other users' processes (hidepid, as shared servers are
+// hardened), another member's copy that holds the folder can be looked at
+// neither by its program nor by the name the system keeps for it: the
+// refusal names its process, as a copy no more than as another program,
+// whether the member reads the lock file or only the kernel's list tells
+// who holds it.
+TEST_F(WorkFolderLockCase, AHolderThisUserCannotLookAtIsNamedAsAProcess) {
+  if (::geteuid() != 0 || !ChildMay(HidingOthersProcesses))
+    GTEST_SKIP() << "a /proc of its own in a mount namespace of its own is not permitted here";
+  const auto hidden = [] {
+    HidingOthersProcesses();
+    AsMember(kSecond, kSecondsOwn)();
+  };
+  for (const bool readable : {true, false}) {
+    SCOPED_TRACE(readable ? "a lock file the member reads" : "a lock file shut to the member");
+    // The lab's folder, or the first member's own, made the lab's while
+    // their copy works there: its lock stays shut to the others.
+    ASSERT_EQ(
+        ::chown(folder_.c_str(), readable ? 0 : kFirst, readable ? kMembersGroup : kFirstsOwn), 0);
+    ASSERT_EQ(::chmod(folder_.c_str(), readable ? 02770 : 0700), 0);
+    {
+      StartSignal go;
+      ChildCopy first(folder_, go.Go(), AsMember(kFirst, kFirstsOwn));
+      go.One();
+      ASSERT_EQ(first.Said(), "SH");
+      ASSERT_EQ(::chown(folder_.c_str(), kFirst, kMembersGroup), 0);
+      ASSERT_EQ(::chmod(folder_.c_str(), 02770), 0);
+      ChildCopy second(folder_, go.Go(), hidden);
+      go.One();
+      EXPECT_EQ(second.Said(),
+                "R-" + prep::FolderLockHeldMessage(folder_, lock_.string(), first.Pid(), true));
+    }
+    for (const auto& e : fs::directory_iterator(dir_.Path())) fs::remove_all(e.path());
+  }
+  EXPECT_EQ(prep::FolderLockHeldMessage("/w", "/w/Tessina.lock", 4242, true),
+            "The folder /w is busy: process 4242, whose program the system hides from this user, "
+            "holds the lock file /w/Tessina.lock, so this copy cannot tell whether another copy "
+            "works there.\r\nStart the program again once that process has ended.");
+}
+
+// In a user namespace of its own (a sandbox, a rootless container), a lock
+// file of another user's that the member cannot read shows as the overflow
+// user's, whether a member's with an account or root's: it is said to belong
+// to a user outside, with no start of theirs promised and no mend naming
+// them.
+TEST_F(WorkFolderLockCase, ALockOfAUserOutsideTheUserNamespaceIsSaidAsSuch) {
+  if (::geteuid() != 0 || !ChildMay(AsMember(kSecond, kSecondsOwn), InUserNamespaceOfItsOwn))
+    GTEST_SKIP() << "a member's user namespace of its own is not permitted here";
+  uid_t overflow = 0;
+  ASSERT_TRUE(std::ifstream("/proc/sys/kernel/overflowuid") >> overflow);
+  ASSERT_EQ(::chown(folder_.c_str(), 0, kMembersGroup), 0);
+  ASSERT_EQ(::chmod(folder_.c_str(), 02770), 0);
+  const auto sandboxed = [] {
+    AsMember(kSecond, kSecondsOwn)();
+    InUserNamespaceOfItsOwn();
+  };
+  for (const uid_t owner : {kFirst, uid_t{0}}) {
+    TempFolder::Write(lock_, "");
+    ASSERT_EQ(::chown(lock_.c_str(), owner, owner == 0 ? 0 : kFirstsOwn), 0);
+    ASSERT_EQ(::chmod(lock_.c_str(), 0600), 0);
+    // The kernel's list cannot tell, as on a network file system.
+    InjectedFailure failure(LockFailureOf(Locks::None));
+    StartSignal go;
+    ChildCopy second(folder_, go.Go(), sandboxed);
+    go.One();
+    EXPECT_EQ(second.Said(), "S-") << owner;
+    EXPECT_EQ(second.Notice(),
+              prep::LockPlaceUnreadableMessage(lock_.string(), std::strerror(EACCES), folder_,
+                                               platform::UserName(overflow), false, true))
+        << owner;
+    for (const auto& e : fs::directory_iterator(dir_.Path())) fs::remove_all(e.path());
+  }
+  EXPECT_EQ(prep::LockPlaceUnreadableMessage("/w/Tessina.lock", "Permission denied", "/w", "nobody",
+                                             false, true),
+            "The file /w/Tessina.lock stands in the place of the program's lock and cannot be "
+            "read: Permission denied.\r\nIt belongs to a user outside this sandbox or container "
+            "(shown here as nobody): a copy of the program started by that user may be working in "
+            "the folder.\r\nThe program works without its lock: nothing keeps a second copy out "
+            "of the folder /w until /w/Tessina.lock can be read.");
 }
 
 // A turn's file with another name elsewhere (a hard link to a file of the
