@@ -748,10 +748,12 @@ bool HolderRuns(const THolder& holder, const THolder& self) {
   if (!holder.BootId.empty() && !self.BootId.empty() && holder.BootId != self.BootId) return false;
   // EPERM: the process exists, another user's.
   if (::kill(static_cast<pid_t>(holder.Pid), 0) != 0 && errno == ESRCH) return false;
-  // A process id taken by another program since is no holder.
+  // A process id taken by another program since is no holder; one whose
+  // program the system hides from this user (hidepid) may be the copy, and
+  // keeps what it holds.
   if (holder.ProgramName.empty()) return true;
   const std::optional<std::string> running = ProgramNameOf(holder.Pid);
-  return !running || *running == FileNameOf(holder.ProgramName);
+  return !running || *running == FileNameOf(holder.ProgramName) || Hidden(holder.Pid);
 }
 
 bool SeenRunningItsProgram(const THolder& holder) {
@@ -1004,11 +1006,13 @@ THolderLockStart THolderLock::Take(const fs::path& folder, const std::string& na
       // The kernel's lock held by whatever the text names, when that runs
       // here (this process too, holding it through another opening); else
       // by another program, whatever process id the file holds.
-      if (!start.Busy || start.Elsewhere ||
-          (HolderRuns(look.Holder, AskingAsAnother(self)) && SeenRunningItsProgram(look.Holder)))
-        start.Holder = look.Holder;
-      else if (HidesItsProgram(look.Holder, self))
+      // One whose program the system hides is named as a process alone.
+      if (!start.Elsewhere && HidesItsProgram(look.Holder, self))
         start.OtherPid = look.Holder.Pid, start.OtherHidden = true;
+      else if (!start.Busy || start.Elsewhere ||
+               (HolderRuns(look.Holder, AskingAsAnother(self)) &&
+                SeenRunningItsProgram(look.Holder)))
+        start.Holder = look.Holder;
       if (start.Busy) sayTurnBlocked();
       start.Outcome = THolderLockOutcome::Refused;
       return start;

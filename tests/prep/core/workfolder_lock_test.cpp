@@ -1882,14 +1882,24 @@ TEST_F(WorkFolderLockCase, AHolderThisUserCannotLookAtIsNamedAsAProcess) {
     HidingOthersProcesses();
     AsMember(kSecond, kSecondsOwn)();
   };
-  for (const bool readable : {true, false}) {
-    SCOPED_TRACE(readable ? "a lock file the member reads" : "a lock file shut to the member");
+  const struct {
+    const char* what;
+    bool readable;
+    Locks locks;
+  } cases[] = {{"a lock file the member reads", true, Locks::Kept},
+               {"a lock file shut to the member", false, Locks::Kept},
+               // Where the file system keeps no locks, its text alone keeps
+               // the folder: the hidden holder is no dead one.
+               {"a lock file the member reads, no kernel locks", true, Locks::None}};
+  for (const auto& [what, readable, locks] : cases) {
+    SCOPED_TRACE(what);
     // The lab's folder, or the first member's own, made the lab's while
     // their copy works there: its lock stays shut to the others.
     ASSERT_EQ(
         ::chown(folder_.c_str(), readable ? 0 : kFirst, readable ? kMembersGroup : kFirstsOwn), 0);
     ASSERT_EQ(::chmod(folder_.c_str(), readable ? 02770 : 0700), 0);
     {
+      InjectedFailure failure(LockFailureOf(locks));
       StartSignal go;
       ChildCopy first(folder_, go.Go(), AsMember(kFirst, kFirstsOwn));
       go.One();
