@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -906,6 +907,8 @@ mode_t LockFileModeFor(const std::filesystem::path& folder) {
 void MaskOthersWriteForRoot() {
   if (::geteuid() == 0) ::umask(::umask(0) | S_IWOTH);
 }
+
+void FailWritesPastFileSizeLimit() { ::signal(SIGXFSZ, SIG_IGN); }
 
 std::string RootStartRefusal(const ProgramFolderInputs& inputs, const fs::path& registryFile,
                              const fs::path& workFolder) {

@@ -107,6 +107,12 @@ mode_t LockFileModeFor(const std::filesystem::path& folder);
 // the rule above allows. Nothing for any other user.
 void MaskOthersWriteForRoot();
 
+// First thing too: a write past the file-size limit (ulimit -f, fsize in
+// limits.conf) fails with EFBIG, said and cleaned up as every failed write
+// is, instead of ending the program by SIGXFSZ with the session's unsaved
+// work and a temporary left beside the file.
+void FailWritesPastFileSizeLimit();
+
 // A program run as root works only where no other user can change a folder
 // (WhyOthersCanChange): the program folder ChooseProgramFolder takes, the
 // folder of `registryFile` (where the registry keeps its values) and

@@ -15,6 +15,7 @@
 
 int main(int argc, char** argv) {
   platform::MaskOthersWriteForRoot();
+  platform::FailWritesPastFileSizeLimit();
   belvaro::DecodeEdition(BELVARO_EDITION);
   if (const auto end = platform::EndBeforeStart(
           argc, argv,

@@ -67,6 +67,7 @@ void SayFolderChoice(const std::string& absent, const platform::ProgramFolderCho
 
 int main(int argc, char** argv) {
   platform::MaskOthersWriteForRoot();
+  platform::FailWritesPastFileSizeLimit();
   prep::SetEdition(TESSINA_EDITION);
   if (const auto end = platform::EndBeforeStart(
           argc, argv,

@@ -36,6 +36,7 @@ std::filesystem::path FftWisdomFile() {
 
 int main(int argc, char** argv) {
   platform::MaskOthersWriteForRoot();
+  platform::FailWritesPastFileSizeLimit();
   // The transform is planned on one thread while others start, map and fill
   // memory. The planner's many small allocations would grow its heap a page
   // at a time, each growth a change of the memory map that waits for theirs;

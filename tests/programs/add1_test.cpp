@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "programs/lomb/Lomb.h"
+#include "support/FileSizeLimit.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +33,7 @@ namespace {
 
 struct RunResult {
   int exitCode = -1;
+  int endedBySignal = 0;  // the signal that ended the run, where one did
   std::string stdOut, stdErr;
 };
 
@@ -59,7 +63,8 @@ class Add1 : public ::testing::Test {
   }
 
   // Starts BIN_DIR/add1 with args in dir_ and waits for it; fileLimit, when
-  // set, is the largest file the program may write (a disk that fills). A
+  // set, is the largest file the program may write (a disk that fills, a
+  // file-size limit), with SIGXFSZ at its default, which ends a process. A
   // run still going after `limit` is killed and gives the exit code -2.
   RunResult Run(const std::vector<std::string>& args, rlim_t fileLimit = 0,
                 std::chrono::seconds limit = std::chrono::seconds(600)) {
@@ -80,11 +85,7 @@ class Add1 : public ::testing::Test {
       for (const auto& [name, value] : environment_)
         if (value.empty() ? ::unsetenv(name.c_str()) : ::setenv(name.c_str(), value.c_str(), 1))
           ::_exit(127);
-      if (fileLimit > 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{fileLimit, fileLimit};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
-      }
+      if (fileLimit > 0 && !test_support::LimitFileSizeForProgram(fileLimit)) ::_exit(127);
       ::execv(program.c_str(), argv.data());
       ::_exit(127);
     }
@@ -101,6 +102,7 @@ class Add1 : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (done == pid && WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+    if (done == pid && WIFSIGNALED(status)) r.endedBySignal = WTERMSIG(status);
     r.stdOut = ReadText(outPath);
     r.stdErr = ReadText(errPath);
     fs::remove(outPath);
@@ -404,8 +406,11 @@ TEST_F(Add1, TheOutputOfAnEarlierRunIsReplaced) {
 }
 
 // A disk that fills while the output is written (it is written while the
-// periodogram is still being finished): the failure exit code, a message, no
-// output and no temporary left behind.
+// periodogram is still being finished), here a file-size limit, which would
+// end the program by its signal were the program's start not to ignore it:
+// the failure exit code the Lomb window reads, a message naming the file
+// and why, no output and no temporary left behind, in the cache folder
+// neither.
 TEST_F(Add1, AFullDiskLeavesNoOutput) {
   std::string text;
   double t = 0;
@@ -418,9 +423,13 @@ TEST_F(Add1, AFullDiskLeavesNoOutput) {
   for (const char* option : {"-P", "-s"}) {
     WriteText(dir_ / "templ.tmp", "0.1 1\r\n");
     const RunResult r = Run({option, (dir_ / "templ.$$$").string()}, 200000);
+    EXPECT_EQ(r.endedBySignal, 0) << "ended by a signal";
     EXPECT_EQ(r.exitCode, lomb::kExitFailed) << r.stdErr;
-    EXPECT_NE(r.stdErr.find("templ.tmp"), std::string::npos) << r.stdErr;
+    EXPECT_NE(r.stdErr.find("templ.tmp: " + std::string(std::strerror(EFBIG))), std::string::npos)
+        << r.stdErr;
     EXPECT_EQ(Files(), std::vector<std::string>{"templ.$$$"});
+    for (const auto& e : fs::recursive_directory_iterator(cache_))
+      EXPECT_NE(e.path().extension(), ".tmp") << e.path();
   }
 }
 

@@ -2,13 +2,21 @@
 // its version as it starts, and says where that stopped and what it left
 // out: on standard error at once, and in the start's one box, with what the
 // lock said, once its window is made.
+#include <unistd.h>
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ProgramFolder.h"
 #include "platform/Prompt.h"
@@ -16,6 +24,7 @@
 #include "prep/core/Startup.h"
 #include "prep/core/TestFolder.h"
 #include "prep/core/qt/ProgramRun.h"
+#include "support/FileSizeLimit.h"
 
 namespace fs = std::filesystem;
 
@@ -82,6 +91,66 @@ class TstTessinaFolderUpdate : public QObject {
     QVERIFY2(running, "the start went on");
     // The rest of the folder is there.
     QVERIFY(fs::is_regular_file(work / "DIrizuru.cfg"));
+  }
+
+  // A file-size limit (ulimit -f) smaller than a shipped file: the first
+  // start stops filling the folder at that file, says so, naming the file
+  // and why, and goes on, leaving no temporary; the program's own start
+  // keeps the limit's signal from ending it. The next start, without the
+  // limit, fills the folder.
+  void aFileSizeLimitStopsTheFillAtAFileAndTheNextStartFillsIt() {
+    prep::test::TestFolder dir;
+    const fs::path work = dir / "work";
+    fs::create_directories(work);
+    fs::create_directories(dir / "config" / "Veltrasin");
+    std::ofstream(dir / "config" / "Veltrasin" / "Korv.conf")
+        << "[General]\nProgramDir=" << work.string() << "/\n";
+    // The largest shipped file, the only one past the limit.
+    std::ifstream list(fs::path(BIN_DIR) / platform::ShippedListName);
+    std::vector<std::pair<std::uintmax_t, std::string>> shipped;
+    for (std::string name; std::getline(list, name);)
+      if (fs::is_regular_file(fs::path(BIN_DIR) / name))
+        shipped.emplace_back(fs::file_size(fs::path(BIN_DIR) / name), name);
+    std::sort(shipped.rbegin(), shipped.rend());
+    QVERIFY(shipped.size() >= 2 && shipped[1].first < shipped[0].first - 1);
+    const rlim_t limit = shipped[0].first - 1;
+    const fs::path stopsAt = work / shipped[0].second;
+
+    QProcess first;
+    first.setChildProcessModifier([limit] {
+      if (!test_support::LimitFileSizeForProgram(limit)) ::_exit(127);
+    });
+    prep::test::StartProgramIn(first, dir.path(), BIN_DIR "/tessina-a");
+    QVERIFY(first.waitForStarted(30000));
+    const QString stopped =
+        QString::fromStdString(platform::DisplayText(platform::FolderUpdateStoppedMessage(
+            work, platform::ProgramVersion(),
+            "Cannot write file " + stopsAt.string() + ": " + std::strerror(EFBIG))));
+    QString said;
+    const bool running = SaidUntil(first, said, [&] { return said.contains(stopped); });
+    QVERIFY2(running, qPrintable(QString("ended %1, having said: %2")
+                                     .arg(first.exitStatus() == QProcess::CrashExit
+                                              ? "by a signal"
+                                              : "with " + QString::number(first.exitCode()),
+                                          said)));
+    QVERIFY2(said.contains(stopped), qPrintable(said));
+    QVERIFY(!fs::exists(stopsAt));
+    QVERIFY(!fs::exists(work / platform::ShippedRecordName));
+    for (const auto& e : fs::recursive_directory_iterator(work)) {
+      const std::string name = e.path().filename().string();
+      QVERIFY2(!(name.starts_with('.') && name.ends_with(".tmp")), name.c_str());
+    }
+
+    QProcess next;
+    prep::test::StartProgramIn(next, dir.path(), BIN_DIR "/tessina-a");
+    QVERIFY(next.waitForStarted(30000));
+    said.clear();
+    const bool nextRunning =
+        SaidUntil(next, said, [&] { return fs::exists(work / platform::ShippedRecordName); });
+    QVERIFY2(nextRunning, qPrintable(said));
+    for (const auto& [size, name] : shipped)
+      QVERIFY2(fs::is_regular_file(work / name) && fs::file_size(work / name) == size,
+               name.c_str());
   }
 
   // A "ProgramDir" that names no folder is said once, naming the registry's
