@@ -44,6 +44,17 @@ bool SaidUntil(QProcess& p, QString& said, const std::function<bool()>& enough) 
   return running;
 }
 
+// The folder "work" in `dir`, which the registry there names as
+// "ProgramDir".
+fs::path NamedWorkFolder(const prep::test::TestFolder& dir) {
+  const fs::path work = dir / "work";
+  fs::create_directories(work);
+  fs::create_directories(dir / "config" / "Veltrasin");
+  std::ofstream(dir / "config" / "Veltrasin" / "Korv.conf")
+      << "[General]\nProgramDir=" << work.string() << "/\n";
+  return work;
+}
+
 }  // namespace
 
 class TstTessinaFolderUpdate : public QObject {
@@ -52,11 +63,7 @@ class TstTessinaFolderUpdate : public QObject {
  private slots:
   void stoppedAndLeftOutAreSaid() {
     prep::test::TestFolder dir;
-    const fs::path work = dir / "work";
-    fs::create_directories(work);
-    fs::create_directories(dir / "config" / "Veltrasin");
-    std::ofstream(dir / "config" / "Veltrasin" / "Korv.conf")
-        << "[General]\nProgramDir=" << work.string() << "/\n";
+    const fs::path work = NamedWorkFolder(dir);
     // The record of the folder's version names an older one and is
     // read-only, so it cannot be replaced (not even by root); where the paper
     // belongs a folder stands, so the paper is left out.
@@ -100,11 +107,7 @@ class TstTessinaFolderUpdate : public QObject {
   // limit, fills the folder.
   void aFileSizeLimitStopsTheFillAtAFileAndTheNextStartFillsIt() {
     prep::test::TestFolder dir;
-    const fs::path work = dir / "work";
-    fs::create_directories(work);
-    fs::create_directories(dir / "config" / "Veltrasin");
-    std::ofstream(dir / "config" / "Veltrasin" / "Korv.conf")
-        << "[General]\nProgramDir=" << work.string() << "/\n";
+    const fs::path work = NamedWorkFolder(dir);
     // The largest shipped file, the only one past the limit.
     std::ifstream list(fs::path(BIN_DIR) / platform::ShippedListName);
     std::vector<std::pair<std::uintmax_t, std::string>> shipped;
