@@ -21,6 +21,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -54,7 +55,7 @@ bool IsWholePdf(const std::string& pdf) {
     long long number = 0, count = 0;
     const auto [rest, ec] = std::from_chars(first.data(), first.data() + first.size(), number);
     if (ec != std::errc() || rest != first.data() + first.size() || !(entries >> count) ||
-        number < 0 || count < 0)
+        number < 0 || count < 0 || count > std::numeric_limits<long long>::max() - number)
       return false;
     for (long long n = number; n < number + count; ++n) {
       unsigned long long offset = 0;

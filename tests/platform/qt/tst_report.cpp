@@ -598,6 +598,8 @@ class TestReport : public QObject {
         {"an object's offset off", shifted(entry)},
         {"a table entry short", replaced(lastEntry, trailer - lastEntry, "")},
         {"no trailer", replaced(trailer, 7, "trailor")},
+        // A section that starts at the last number there is: no count reaches past it.
+        {"a section past every number", replaced(table + 5, 1, "9223372036854775807")},
         {"empty", ""},
     };
     for (const auto& d : damaged) QVERIFY2(!IsWholePdf(d.pdf), d.name);
