@@ -154,7 +154,7 @@ bool TPrintedFile::Commit() {
   }
   if (!IsWholePdf(pdf)) {
     writer_->Discard();
-    error_ = "Cannot write file " + target_.toStdString() + ": the PDF could not be made whole";
+    error_ = NotWholeText();
     return false;
   }
   // Renamed as every save is; a failure there keeps the old file.
@@ -165,9 +165,14 @@ void TPrintedFile::Abandon() {
   if (!writer_ || !ready_) return;
   printer_.setOutputFileName(target_);
   EndCopy();
-  if (writer_->Finish(&error_))
-    error_ = "Cannot write file " + target_.toStdString() + ": the PDF could not be made whole";
+  if (writer_->Finish(&error_)) error_ = NotWholeText();
   writer_->Discard();
+}
+
+// Where every write succeeded and Qt's engine still left no whole PDF (a
+// failure inside the engine, whose reason it does not tell).
+std::string TPrintedFile::NotWholeText() const {
+  return "Cannot write file " + target_.toStdString() + ": the PDF could not be made whole";
 }
 
 namespace {

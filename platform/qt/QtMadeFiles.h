@@ -64,6 +64,7 @@ class TPrintedFile {
 
  private:
   void EndCopy();
+  std::string NotWholeText() const;
 
   QPrinter& printer_;
   QString target_;  // the file printed to; empty when the print is no file's
